@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <vector>
 
 // One frame of a segment. A new frame is (0, 0, 1).
@@ -33,3 +34,25 @@ struct AnimFileEntry {
 
 // Preview position meaning that no preview plays.
 inline constexpr qint32 kAnimNotPlaying = 9999;
+
+// The builder's limits, kept where the shape changes: at most 32 segments, at
+// most 65535 steps a segment (the sum of its frames' RepeatCount), at most
+// one endless segment (RepeatCount 0).
+inline constexpr int kAnimMaxSegments = 32;
+inline constexpr std::int64_t kAnimMaxSegmentSteps = 65535;
+
+// The steps a segment plays: the sum of its frames' hold counts, a count below 1 adding none.
+inline std::int64_t AnimSegmentSteps(const AnimSegment& segment)
+{
+    std::int64_t steps = 0;
+    for (const AnimFrame& frame : segment)
+        if (frame.RepeatCount > 0)
+            steps += frame.RepeatCount;
+    return steps;
+}
+
+// The full path of a frame list entry.
+inline QString AnimFilePath(const AnimFileEntry& entry)
+{
+    return entry.Folder + entry.FileName;
+}

@@ -1,11 +1,11 @@
 #include "studio/formatting/FormattingController.h"
 
+#include "studio/formatting/KeyCommands.h"
 #include "studio/shell/frmStart.h"
 
 void FormattingController::ChangeKey()
 {
-    // The key rebuild comes with key processing; the view shows key and fill combined.
-    w_.SetKeyFillAsPict();
+    w_.keyCommands().ChangeKey();
 }
 
 void FormattingController::resetDIBs()
@@ -20,4 +20,6 @@ void FormattingController::resetDIBs()
     s.KeyOldBitmap.reset();
     s.KeyDC.reset();
     s.KeyBitmap.reset();
+    // Nothing is left to free or to draw from.
+    s.PictureLoaded = false;
 }

@@ -1,5 +1,7 @@
 #include "studio/link/frmProgress.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,6 +10,10 @@
 #include <QScreen>
 
 namespace unitlink {
+
+namespace {
+constexpr int BarSteps = 1000;
+}
 
 frmProgress::frmProgress(QWidget* parent) : QDialog(parent)
 {
@@ -22,7 +28,7 @@ frmProgress::frmProgress(QWidget* parent) : QDialog(parent)
 
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
-    pBar->setRange(0, 100);
+    pBar->setRange(0, BarSteps);
     pBar->setValue(0);
     pBar->setTextVisible(false);
     pBar->setGeometry(16, 36, 328, 20);
@@ -86,8 +92,26 @@ void frmProgress::btnCancel_Click()
         cancel_();
 }
 
-void frmProgress::SetBarMaximum(int maximum) { pBar->setMaximum(maximum); }
-void frmProgress::SetBarValue(int value) { pBar->setValue(std::clamp(value, pBar->minimum(), pBar->maximum())); }
+void frmProgress::setMaximum(double maximum)
+{
+    maximum_ = maximum;
+    showBar();
+}
+
+void frmProgress::setValue(double value)
+{
+    value_ = value;
+    showBar();
+}
+
+void frmProgress::showBar()
+{
+    const double ratio = maximum_ > 0 ? std::clamp(value_ / maximum_, 0.0, 1.0) : 0.0;
+    pBar->setValue(static_cast<int>(ratio * BarSteps));
+}
+
+void frmProgress::SetBarMaximum(int maximum) { setMaximum(maximum); }
+void frmProgress::SetBarValue(int value) { setValue(value); }
 void frmProgress::SetActivityText(const QString& text) { pLabel->setText(text); }
 
 void frmProgress::SetPercentText(const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
 // The progress window "Progress (Please Wait)": a bar with tick marks at 10 %
 // to 90 %, the activity line, the percentage, the pack counter and Cancel.
-// Modeless; the transfer driver and the image importers show it.
+// Modeless; the one progress window of the studio: the transfer driver, the
+// unit's TCP replies, the image importers and the start-up show it.
 #include "studio/link/LogoTransfer.h"
 
 #include <QDialog>
@@ -27,6 +28,13 @@ public:
     QPushButton* btnCancel;
     std::array<QFrame*, 9> Line1{};
 
+    // The bar's maximum and value; fractional ones keep their ratio (the bar
+    // itself works in thousandths of the maximum).
+    void setMaximum(double maximum);
+    void setValue(double value);
+    double maximum() const { return maximum_; }
+    double value() const { return value_; }
+
     // TransferProgressView
     void SetBarMaximum(int maximum) override;
     void SetBarValue(int value) override;
@@ -50,7 +58,10 @@ protected:
 
 private:
     void placeTicks();
+    void showBar();
     std::function<void()> cancel_;
+    double maximum_ = 100;
+    double value_ = 0;
 };
 
 } // namespace unitlink

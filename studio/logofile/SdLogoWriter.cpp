@@ -143,6 +143,44 @@ logofile::AnalogClockSection analogClockSectionFor(const SdAnalogClockInput& c)
     return s;
 }
 
+TextElementSections textElementSectionsFor(SdLogoInput& in, const LogoPlacementRect& p)
+{
+    TextElementSections sections;
+    if (!in.reader.TextChoosen[0] && !in.reader.TextChoosen[1] && !in.reader.DateChoosen)
+        return sections;
+    if (!in.preview)
+        refuse(SdWriteFailed, QStringLiteral("The text preview could not be measured."));
+    const TextGlyphContext context{in.VideoStandard, p.FirstLine, in.reader.unformattedFill.Top,
+                                   in.reader.formattedFill.Top};
+    auto glyphs = [&](SdTextElementInput& element) -> TextLogoItem& {
+        if (!element.item)
+            refuse(SdWriteFailed, QStringLiteral("A text element has no settings."));
+        BuildTextGlyphData(element.image, *in.preview, *element.item, context);
+        return *element.item;
+    };
+    if (in.reader.TextChoosen[0]) {
+        sections.temperature.emplace();
+        fillTextFields(*sections.temperature, glyphs(in.temperature));
+    }
+    if (in.reader.TextChoosen[1]) {
+        sections.digitalClock.emplace();
+        fillTextFields(*sections.digitalClock, glyphs(in.digitalClock));
+        sections.digitalClock->timeOffset = in.DigitalTimeOffset;
+    }
+    if (in.reader.DateChoosen) {
+        const TextLogoItem& item = glyphs(in.date);
+        auto& date = sections.date.emplace();
+        date.dateFormat = TextToBytes(item.DateFormat);
+        date.horizontal = wordFrom(item.HorizontalBytes);
+        date.vertical = wordFrom(item.VerticalBytes);
+        date.fontSize = wordFrom(item.FontSizeBytes);
+        date.mode = wordFrom(item.ModeBytes);
+        date.colour = logofile::EightByteColour::fromBytes(item.ColorBytes);
+        date.fontName = MapFontName(item.PostscriptName);
+    }
+    return sections;
+}
+
 SdLogoResult buildSdLogo(SdLogoInput& in)
 {
     if (!in.FormattedFillDC || !in.FormattedKeyDC || !in.FormattedFillDC->bitmap() || !in.FormattedKeyDC->bitmap())
@@ -174,42 +212,14 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
 
     // 5 to 8. Text window and text elements.
     std::optional<logofile::TextWindowSection> window;
-    std::optional<logofile::TemperatureSection> temperature;
-    std::optional<logofile::DigitalClockSection> digitalClock;
-    std::optional<logofile::DateSection> date;
+    TextElementSections text;
     if (textChosen) {
         window = textWindowFor(in.reader.formattedFill, in.reader.unformattedFill, p.FirstLine);
-        if (!in.preview)
-            refuse(SdWriteFailed, QStringLiteral("The text preview could not be measured."));
-        const TextGlyphContext context{in.VideoStandard, p.FirstLine, in.reader.unformattedFill.Top,
-                                       in.reader.formattedFill.Top};
-        auto glyphs = [&](SdTextElementInput& element) -> TextLogoItem& {
-            if (!element.item)
-                refuse(SdWriteFailed, QStringLiteral("A text element has no settings."));
-            BuildTextGlyphData(element.image, *in.preview, *element.item, context);
-            return *element.item;
-        };
-        if (in.reader.TextChoosen[0]) {
-            temperature.emplace();
-            fillTextFields(*temperature, glyphs(in.temperature));
-        }
-        if (in.reader.TextChoosen[1]) {
-            digitalClock.emplace();
-            fillTextFields(*digitalClock, glyphs(in.digitalClock));
-            digitalClock->timeOffset = in.DigitalTimeOffset;
-        }
-        if (in.reader.DateChoosen) {
-            const TextLogoItem& item = glyphs(in.date);
-            date.emplace();
-            date->dateFormat = TextToBytes(item.DateFormat);
-            date->horizontal = wordFrom(item.HorizontalBytes);
-            date->vertical = wordFrom(item.VerticalBytes);
-            date->fontSize = wordFrom(item.FontSizeBytes);
-            date->mode = wordFrom(item.ModeBytes);
-            date->colour = logofile::EightByteColour::fromBytes(item.ColorBytes);
-            date->fontName = MapFontName(item.PostscriptName);
-        }
+        text = textElementSectionsFor(in, p);
     }
+    std::optional<logofile::TemperatureSection>& temperature = text.temperature;
+    std::optional<logofile::DigitalClockSection>& digitalClock = text.digitalClock;
+    std::optional<logofile::DateSection>& date = text.date;
 
     // 9. Placement block.
     const PaneGeometry& pane = in.formattedPane;
@@ -274,20 +284,25 @@ void open(fs::AtomicFile& file, QByteArrayView bytes)
 
 } // namespace
 
+void writeLogoFiles(const QString& path, const QByteArray& logo, const std::optional<QByteArray>& handsFile)
+{
+    fs::AtomicFile logoFile(path);
+    open(logoFile, logo);
+    std::optional<fs::AtomicFile> hands;
+    if (handsFile) {
+        hands.emplace(handsFilePath(path));
+        open(*hands, *handsFile);
+    }
+    if (!logoFile.commit())
+        refuse(SdWriteFailed, logoFile.errorString());
+    if (hands && !hands->commit())
+        refuse(SdWriteFailed, hands->errorString());
+}
+
 SdLogoResult WriteSdLogo(SdLogoInput& input, const QString& path)
 {
     SdLogoResult result = buildSdLogo(input);
-    fs::AtomicFile logo(path);
-    open(logo, result.logo);
-    std::optional<fs::AtomicFile> hands;
-    if (result.handsFile) {
-        hands.emplace(handsFilePath(path));
-        open(*hands, *result.handsFile);
-    }
-    if (!logo.commit())
-        refuse(SdWriteFailed, logo.errorString());
-    if (hands && !hands->commit())
-        refuse(SdWriteFailed, hands->errorString());
+    writeLogoFiles(path, result.logo, result.handsFile);
     return result;
 }
 

@@ -148,9 +148,24 @@ logofile::TextWindowSection textWindowFor(const PaneGeometry& formatted, const P
 // images that cannot be stored.
 logofile::AnalogClockSection analogClockSectionFor(const SdAnalogClockInput& clock);
 
+// The TEMP, DCLK and DAT2 sections of the chosen text elements, measured on
+// the preview (BuildTextGlyphData) for the stored rectangle. Shared by the
+// still writers; throws vb::VbError when a chosen element cannot be measured.
+struct TextElementSections {
+    std::optional<logofile::TemperatureSection> temperature;
+    std::optional<logofile::DigitalClockSection> digitalClock;
+    std::optional<logofile::DateSection> date;
+};
+TextElementSections textElementSectionsFor(SdLogoInput& input, const LogoPlacementRect& placement);
+
 // WriteSdLogo: builds the logo and writes it to `path` (and its hands file)
 // atomically. Throws vb::VbError on any failure; nothing on disk changes then.
 SdLogoResult WriteSdLogo(SdLogoInput& input, const QString& path);
+
+// Writes a built logo to `path` and its hands file beside it, each through the
+// atomic writer, both prepared before either is committed. Throws vb::VbError
+// (SdWriteFailed) when a file cannot be written.
+void writeLogoFiles(const QString& path, const QByteArray& logo, const std::optional<QByteArray>& handsFile);
 
 // The error number of a write that failed: pictures that cannot be read, a
 // logo without pixels, or a file that cannot be written.

@@ -253,4 +253,10 @@ struct StudioState {
     qint16 HardwareCheckResult = 0;     // last unit check: 0 the maker's unit, 1 another server, 2 no answer
     QDateTime TransferStartTime;        // login of the FTP upload: origin of the elapsed time
     // ---- end of network sends ----
+
+    // ---- keying (studio/formatting KeyCommands) ----
+    // The key came from a key file of its own or from the alpha channel of a
+    // 32-bit fill; the low-pass filter then leaves the key alone.
+    bool KeyFromFile = false;
+    // ---- end of keying ----
 };

@@ -106,6 +106,64 @@ ReleaseResult releaseLogoPane(StudioState& s, double paneLeft, double paneTop)
     return r;
 }
 
+namespace {
+
+// The logo's line and pixel as the canvas and the small panes show them:
+// single-precision sums, rounded halves to even.
+QString roundedReadout(float value)
+{
+    return vb::Str(static_cast<double>(vb::CInt(value)));
+}
+
+float logoLine(double paneTop, const ViewMapping& m)
+{
+    return static_cast<float>(paneTop) * static_cast<float>(m.viewScale) + static_cast<float>(m.topLine);
+}
+
+float logoPixel(double paneLeft, const ViewMapping& m)
+{
+    return static_cast<float>(paneLeft) * static_cast<float>(m.viewScale) + static_cast<float>(m.leftPixel);
+}
+
+} // namespace
+
+CanvasMoveResult moveOverCanvas(StudioState& s, float x, float y, double paneLeft, double paneTop)
+{
+    CanvasMoveResult r;
+    if (s.MouseIsDown) {
+        s.MouseIsDown = false;
+        r.cancelDrag = true;
+        return r;
+    }
+    const ViewMapping m = ViewMapping::of(s);
+    const float scale = static_cast<float>(m.viewScale);
+    r.topLine = QStringLiteral("Top: Line ") + roundedReadout(logoLine(paneTop, m));
+    r.leftPixel = QStringLiteral("Left: Pixel ") + roundedReadout(logoPixel(paneLeft, m));
+    r.mouseY = pointReadout(scale * y + static_cast<float>(m.topLine));
+    r.mouseX = pointReadout(scale * x + static_cast<float>(m.leftPixel));
+    return r;
+}
+
+CanvasReleaseResult releaseOverCanvas(StudioState& s, double paneLeft, double paneTop)
+{
+    CanvasReleaseResult r;
+    if (!s.MouseIsDown)
+        return r;
+    if (s.VideoStandard > 1)
+        s.ScrollGuard = false;
+    r.ended = true;
+    r.left = paneLeft + s.DragOffsetX;
+    r.top = paneTop + s.DragOffsetY;
+    s.MouseIsDown = false;
+    return r;
+}
+
+PaneReadouts paneNamedReadouts(int pane, double paneLeft, double paneTop, const ViewMapping& m)
+{
+    const QString name = QStringLiteral("Picture %1: ").arg(pane);
+    return {name + roundedReadout(logoLine(paneTop, m)), name + roundedReadout(logoPixel(paneLeft, m))};
+}
+
 ScrollBars fitAfterHorizontalScroll(ScrollBars b, double canvasLeft, double canvasWidth, double viewportInnerWidth)
 {
     const float edge = static_cast<float>(canvasLeft) + static_cast<float>(canvasWidth);

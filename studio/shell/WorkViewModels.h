@@ -65,6 +65,33 @@ ReleaseResult releaseLogoPane(StudioState& s, double paneLeft, double paneTop);
 // Element 0's place from the quarter view's place (Int: toward minus infinity).
 double fullSizePosition(double quarterPosition, int viewScale);
 
+// The work canvas's own pointer handling, when no logo pane carries a drag.
+struct CanvasMoveResult {
+    bool cancelDrag = false;        // a stray drag: show the fill pane, nothing else
+    QString topLine;                // otherwise the four readouts
+    QString leftPixel;
+    QString mouseY;                 // the pointer's line and pixel
+    QString mouseX;
+};
+// A move over the canvas at canvas point (x, y); paneLeft and paneTop are the fill pane's place.
+CanvasMoveResult moveOverCanvas(StudioState& s, float x, float y, double paneLeft, double paneTop);
+
+struct CanvasReleaseResult {
+    bool ended = false;             // restore the pointer, move the fill pane to (left, top) and show it
+    double left = 0;
+    double top = 0;
+};
+// A release over the canvas: finishes a drag there with the last move's offsets.
+CanvasReleaseResult releaseOverCanvas(StudioState& s, double paneLeft, double paneTop);
+
+// The pane-named readouts of Picture2, Picture3 and Picture4 ("Picture 3: "
+// and the logo's line, then the same text and its pixel).
+struct PaneReadouts {
+    QString top;
+    QString left;
+};
+PaneReadouts paneNamedReadouts(int pane, double paneLeft, double paneTop, const ViewMapping& m);
+
 // The work view scroll bars and corner box, in viewport pixels.
 struct Box {
     double left = 0;

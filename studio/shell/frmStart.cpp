@@ -747,11 +747,7 @@ void frmStart::buildFileUtilitiesPage()
     auto* ip = named(new QGroupBox(QStringLiteral("Local IP Info"), page), QStringLiteral("fLocalIP"));
     fLocalIP = ip;
     auto* li = new QGridLayout(ip);
-    const char* rows[] = {"IP Address", "Subnet Mask", "DHCP Server", "DHCP Status"};
-    for (int i = 0; i < 4; ++i) {
-        li->addWidget(new QLabel(QLatin1String(rows[i]), ip), i, 0);
-        li->addWidget(named(new QLabel(ip), element("lNetInfo", i)), i, 1);
-    }
+    // --- network panel: the adapter list ListView1 and Update (frmStart_Network.cpp) ---
     txtNetworkStatus = named(new QLabel(ip), QStringLiteral("txtNetworkStatus"));
     txtNetworkStatus->setTextFormat(Qt::PlainText);
     imgNetwork = named(new QLabel(ip), QStringLiteral("imgNetwork"));
@@ -883,6 +879,12 @@ void frmStart::mouseReleaseEvent(QMouseEvent* event)
 
 void frmStart::closeEvent(QCloseEvent* event)
 {
+    // --- keying (frmStart_Keys.cpp) ---
+    if (deferCloseForKeys()) {
+        event->ignore();
+        return;
+    }
+    // --- end keying ---
     if (!unloaded_) {
         Form_QueryUnload();
         Form_Unload();

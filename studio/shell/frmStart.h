@@ -38,7 +38,6 @@ class QLineEdit;
 class QTextEdit;
 class QTimer;
 class frmCheckList;
-class frmProgress;
 class LogoDetailsPanel;
 namespace serial {
 class SerialComm;
@@ -60,6 +59,35 @@ class ImportController;
 class StatusPanels;
 class ToolStrip;
 class frmAbout;
+// --- keying (frmStart_Keys.cpp) ---
+namespace formatting {
+class KeyCommands;
+} // namespace formatting
+// --- end keying ---
+// --- saving and audio logos (frmStart_Save.cpp) ---
+namespace formatting {
+class SaveLogo;
+}
+// --- end saving and audio logos ---
+// --- formatting (frmStart_Format.cpp) ---
+namespace formatting {
+class FormattingHost;
+class FormatCommands;
+} // namespace formatting
+// --- end formatting ---
+// --- sending and the network panel (frmStart_Send.cpp, frmStart_Network.cpp) ---
+class QTreeWidget;
+namespace usb {
+class UsbLibrary;
+}
+namespace unitlink {
+class frmProgress;
+class LogoTransfer;
+class UsbDevices;
+class SendCommand;
+class NetworkDiagnostics;
+} // namespace unitlink
+// --- end sending and the network panel ---
 
 class frmStart : public QMainWindow,
                  public unitlink::LinkView,
@@ -192,7 +220,7 @@ public:
     frmCheckList& checkList();
     void ResetCheckList();
     // The progress window, created hidden when it does not exist.
-    frmProgress& progressWindow();
+    unitlink::frmProgress& progressWindow();
 
     // --- files (frmStart_Files.cpp) ---
     // Loads the file named by CD1 by its extension as the load kind says.
@@ -212,6 +240,11 @@ public:
     void logoPane_MouseMove(LogoPane pane, int button, float x, float y);
     void logoPane_MouseUp(LogoPane pane, int button, float x, float y);
     void pixelPicture_MouseDown(int button);
+    // The work canvas's own pointer (readouts, or the end of a drag left to
+    // it) and the pane-named readouts of Picture2, Picture3 and Picture4 (pane 2 to 4).
+    void Picture1_MouseMove(int button, float x, float y);
+    void Picture1_MouseUp(int button, float x, float y);
+    void workPane_MouseMove(int pane);
     // Change handling of the work view scroll bars: the canvas follows the
     // bar's value and the bars are fitted to what is left of it in view.
     void HScroll1_Change();
@@ -245,6 +278,67 @@ public:
     std::function<bool(const QString& path)> openDocument;
     // The start-up's platform check; tests put in their own.
     std::function<void(StudioState&)> platformCheck;
+
+    // --- formatting and the output preview (frmStart_Format.cpp) ---
+    // The formatting commands over this window's panes, menus and controls.
+    formatting::FormattingHost& formattingHost();
+    formatting::FormatCommands& formatCommands();
+    void cbTrim_Click();
+    void cDropShad_Click();
+    void bDelKey_Click();
+    void bDelLogo_Click();
+    QPushButton* bDelLogo = nullptr;        // animation page "Logo": unload the fill resource
+    QPushButton* bDelKey = nullptr;         // animation page "Key": unload the key resource
+    QLabel* lDSR = nullptr;                 // drop-shadow colour readouts in fKey
+    QLabel* lDSG = nullptr;
+    QLabel* lDSB = nullptr;
+    QFrame* Shape2 = nullptr;               // drop-shadow colour swatch
+    QFrame* Picture6 = nullptr;             // holds the output preview
+    QLabel* pPreview = nullptr;             // the output frame of a standard; shows a thumbnail
+    std::array<QFrame*, 6> vpLine{};        // segment borders: 0 to 2 columns, 3 to 5 rows
+    QFrame* SABitmap = nullptr;             // the formatted logo's area on the output preview
+    forms::PictureBox* pScanLine = nullptr; // the filters' progress line on the work view
+    // --- end formatting ---
+
+    // --- sending and the network panel (frmStart_Send.cpp, frmStart_Network.cpp) ---
+    unitlink::LogoTransfer& logoTransfer();
+    unitlink::UsbDevices& usbDevices();
+    unitlink::SendCommand& sendCommand();
+    unitlink::NetworkDiagnostics& networkDiagnostics();
+    // The USB link library; the start-up makes the device one when none was given (tests give a fake).
+    void setUsbLibrary(std::unique_ptr<usb::UsbLibrary> library);
+    void btnSendCommand_Click();
+    void bPreSel_Click();
+    void mnuFTPTransfer_Click();
+    void UpdateNetworkInfo();
+    // Display change: the active window is fitted into the work area.
+    void SysInfo1_DisplayChanged();
+    std::array<QPushButton*, 3> cmdOK{};    // "Open Port", "Close Port", "Update"
+    QTreeWidget* ListView1 = nullptr;        // the network panel's adapter list
+    QAction* mnuFTPTransfer = nullptr;       // Tools: the unit FTP browser frmFTPTransfer
+    // --- end sending and the network panel ---
+
+    // --- saving and audio logos (frmStart_Save.cpp) ---
+    void cbSave_Click();
+    // Presses cbSave.
+    void mnuSave_Click();
+    formatting::SaveLogo& saveLogo();
+    // The audio window on the WAV file named by CD1, modal.
+    void showAudioLogoWindow();
+    QCheckBox* cAnni1 = nullptr;             // animation page "Animation": the logo is an animation
+    // --- end saving and audio logos ---
+
+    // --- keying (frmStart_Keys.cpp) ---
+    // Getting logo and key, undo and delete, key modes, soft key, low-pass
+    // filter, colour picks and self key over this window.
+    formatting::KeyCommands& keyCommands();
+    // The audio-logo window on CD1's file, shown modally; unset does nothing.
+    std::function<void()> ShowAudioProcess;
+    QLabel* lRedMask = nullptr;   // mask colour read-outs of the key frame
+    QLabel* lGreenMask = nullptr;
+    QLabel* lBlueMask = nullptr;
+    QFrame* Shape1 = nullptr;     // mask colour swatch of the key frame
+    // --- end keying ---
 
     // --- controls ---
     std::array<BandContainer*, 3> CBtools{};
@@ -448,6 +542,28 @@ private:
     int interiorHeight() const;
 
     void wireAreas();
+    // --- keying (frmStart_Keys.cpp) ---
+    void wireKeys();
+    // True when a close must wait for the running key command; the close follows it.
+    bool deferCloseForKeys();
+    // --- end keying ---
+    // --- formatting (frmStart_Format.cpp) ---
+    void wireFormatting();
+    // --- end formatting ---
+    // --- sending and the network panel (frmStart_Send.cpp, frmStart_Network.cpp) ---
+    void wireSend();
+    void wireNetwork();
+    void sendStartup();
+    void sendSeriesMode(int index, bool restoreFtp);
+    // --- end sending and the network panel ---
+    // --- saving and audio logos (frmStart_Save.cpp) ---
+    void wireSave();
+    struct SaveArea;
+    struct SaveAreaDeleter {
+        void operator()(SaveArea* area) const;
+    };
+    std::unique_ptr<SaveArea, SaveAreaDeleter> save_;
+    // --- end saving and audio logos ---
     void wireLinkMenus();
     void wirePointer();
     bool pointerEvent(QObject* watched, QEvent* event);
@@ -460,6 +576,24 @@ private:
     StudioState state_;
     struct Areas;
     std::unique_ptr<Areas> areas_;
+    // --- keying (frmStart_Keys.cpp) ---
+    struct KeyArea;
+    std::unique_ptr<KeyArea> keys_;
+    // --- end keying ---
+    // --- formatting (frmStart_Format.cpp) ---
+    struct FormatArea;
+    std::unique_ptr<FormatArea> format_;
+    // --- end formatting ---
+    // --- sending and the network panel (frmStart_Send.cpp, frmStart_Network.cpp) ---
+    struct SendArea;
+    struct NetworkArea;
+    struct AreaDeleter {
+        void operator()(SendArea* area) const;
+        void operator()(NetworkArea* area) const;
+    };
+    std::unique_ptr<SendArea, AreaDeleter> send_;
+    std::unique_ptr<NetworkArea, AreaDeleter> network_;
+    // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;

@@ -4,7 +4,7 @@
 #include "studio/animation/AnimationController.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmStart_Areas.h"
-#include "studio/shell/ProgressWindow.h"
+#include "studio/link/frmProgress.h"
 #include "platform/vb/VbError.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -16,8 +16,10 @@
 void frmStart::linkStartup()
 {
     // The link's state as the start-up leaves it: the fixed packets, no frame
-    // under way, the check table, the serial link closed.
+    // under way, the check table, the serial link closed; then the working
+    // ports, the stored link choices and the USB devices.
     areas_->link->InitLink();
+    sendStartup();
 }
 
 void frmStart::linkNetworkInfo()
@@ -31,9 +33,8 @@ void frmStart::linkSeriesMode(int index, bool userAction)
 {
     // The product-series mode: the menu ticks, the product series, the pages
     // the series offers, the stored choice, a new animation playlist and the
-    // status text. The FTP and USB links follow the mode once the main window
-    // carries the link (userAction lets FTP come back on from Settings/FTPWasOn).
-    Q_UNUSED(userAction);
+    // status text. The FTP and USB links follow the mode (userAction lets FTP
+    // come back on from Settings/FTPWasOn).
     StudioState& s = state_;
     if (index < 0 || index > 1 || mnuSeries[static_cast<size_t>(index)]->isChecked())
         return;
@@ -43,11 +44,13 @@ void frmStart::linkSeriesMode(int index, bool userAction)
         s.Platform = 2;
         oView[4]->setEnabled(true);
         mnuFTP->setEnabled(true);
+        sendSeriesMode(index, userAction);
     } else {
         s.Platform = 1;
         if (oView[4]->isChecked())
             selectView(0);
         oView[4]->setEnabled(false);
+        sendSeriesMode(index, userAction);
         mnuFTP->setEnabled(false);
     }
     if (s.SettingsRegistry)
@@ -72,12 +75,12 @@ void frmStart::linkClosePort()
 
 void frmStart::showProgress(const QString& text)
 {
-    // The progress window while the font lists fill.
-    frmProgress& p = progressWindow();
-    p.pLabel->setText(text);
+    // The progress window while the font lists fill; nothing to cancel there.
+    unitlink::frmProgress& p = progressWindow();
+    p.SetCancelVisible(false);
+    p.SetActivityText(text);
     p.setValue(0);
-    p.show();
-    p.repaint();
+    p.ShowProgress();
 }
 
 void frmStart::hideProgress()

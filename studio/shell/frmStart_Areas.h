@@ -5,6 +5,7 @@
 
 #include "platform/gdi/PictureSurface.h"
 #include "platform/serial/SerialComm.h"
+#include "studio/formatting/FormatCommands.h" // formatting (frmStart_Format.cpp)
 #include "studio/imaging/ImagingController.h"
 #include "studio/imaging/ImagingHost.h"
 #include "studio/imaging/ImportController.h"
@@ -93,3 +94,128 @@ struct frmStart::Areas {
     LogoDetailsPanel details;
     LogoFileReader reader;
 };
+
+// --- formatting (frmStart_Format.cpp) ---
+// FormattingHost over the window's panes, status bar, menus, the animation
+// page's resource lists and the drop-shadow group of the key frame.
+class frmStartFormattingHost : public formatting::FormattingHost {
+public:
+    explicit frmStartFormattingHost(frmStart& window) : w(window) {}
+
+    gdi::PictureSurface& Picture5(int index) override;
+    gdi::PictureSurface& PictKey(int index) override;
+    gdi::PictureSurface& PictCombo(int index) override;
+    gdi::PictureSurface& PictPixnew(int index) override;
+    gdi::PictureSurface& PictPixnewKey(int index) override;
+    gdi::PictureSurface& PictPixnewCombo(int index) override;
+    gdi::PictureSurface& pScanLine() override;
+    int sGrabHandValue(int index) const override;
+    void setStatus(const QString& text, int image) override;
+    void refreshWindow() override;
+    void doEvents() override;
+    void BuildKeyPicture() override;
+    void CopyToDib() override;
+    void markKeyFillView() override;
+    void setSABitmap(double left, double top, double width, double height) override;
+    void enableFormattedMenus() override;
+    void SetKeyFillAsPict() override;
+    void setCheckListItem(int index, int value) override;
+    void PlaceFormattedTextElements() override;
+    void setSoftKeyMenusEnabled(bool enabled) override;
+    QString CD1FileName() const override;
+    formatting::EffectSliders effectSliders() override;
+    std::array<bool, 4> gpiTicks() const override;
+    std::array<bool, 10> quickSelectTicks() const override;
+    int cDropShadValue() const override;
+    void applyDropShadow(const formatting::DropShadowState& state) override;
+    int listIndex(formatting::ResourceKind kind) const override;
+    void removeListItem(formatting::ResourceKind kind, int index) override;
+    void setListIndex(formatting::ResourceKind kind, int index) override;
+
+private:
+    frmStart& w;
+};
+
+struct frmStart::FormatArea {
+    explicit FormatArea(frmStart& window) : host(window), commands(window.state(), host) {}
+    frmStartFormattingHost host;
+    formatting::FormatCommands commands;
+};
+// --- end formatting ---
+
+// --- keying (frmStart_Keys.cpp) ---
+#include "studio/formatting/KeyCommands.h"
+
+// KeyHost over the window's panes, menus, tool bars, read-outs and the
+// neighbouring areas' procedures.
+class frmStartKeyHost : public formatting::KeyHost {
+public:
+    explicit frmStartKeyHost(frmStart& window) : w(window) {}
+
+    gdi::PictureSurface& Picture5(int index) override;
+    gdi::PictureSurface& PictKey(int index) override;
+    gdi::PictureSurface& PictCombo(int index) override;
+    gdi::PictureSurface& PictPixnew(int index) override;
+    gdi::PictureSurface& PictPixnewKey(int index) override;
+    gdi::PictureSurface& PictPixnewCombo(int index) override;
+    gdi::PictureSurface& pScanLine() override;
+    void setStatus(const QString& text, int image) override;
+    QString statusText() const override;
+    void refreshWindow() override;
+    void doEvents() override;
+    bool pageSelected(int page) const override;
+    bool keyButtonDown() const override;
+    void setKeyButtonDown(bool down) override;
+    void pressViewButton(int button) override;
+    bool menuChecked(formatting::KeyMenu item) const override;
+    void setMenuChecked(formatting::KeyMenu item, bool checked) override;
+    void setMenuEnabled(formatting::KeyMenu item, bool enabled) override;
+    int dropShadowValue() const override;
+    void setDropShadowChecked(bool checked) override;
+    void setDropShadowEnabled(bool enabled) override;
+    void SetKeyAsPict() override;
+    void SetFillAsPict() override;
+    void SetKeyFillAsPict() override;
+    void ClearPictPixNew() override;
+    void sResetScreen() override;
+    void pressFormat() override;
+    void SetSlateBCGD() override;
+    void showMapWindow() override;
+    void MakeMaskBitmaps(const QString& mode) override;
+    void CopyToDib() override;
+    void RememberLoadFolder(int mode) override;
+    QString showFileDialog(const QString& folder, const QString& title) override;
+    QString CD1FileName() const override;
+    void CheckFileType(const QString& loadKind) override;
+    void showAudioWindow() override;
+    QString getSetting(const QString& section, const QString& key, const QString& fallback) const override;
+    void saveSetting(const QString& section, const QString& key, const QString& value) override;
+    void setSizeReadouts(const QString& height, const QString& width) override;
+    void setPositionReadouts(const QString& top, const QString& left) override;
+    void resetScrollBars() override;
+    void setMapMarker(double left, double top, double width, double height) override;
+    void moveMapMarker(double left, double top) override;
+    void setMapMarkerVisible(bool visible) override;
+    void setCheckListItem(int index, int value) override;
+    void layOutTextElement(int item) override;
+    void showMaskReadout(const formatting::ColourReadout& readout) override;
+    void showDropReadout(const formatting::ColourReadout& readout) override;
+    void showFrameMaskReadout(const formatting::ColourReadout& readout) override;
+    gdi::ColorRef slateCanvasPixel(int x, int y) override;
+    gdi::ColorRef animationPreviewPixel(int x, int y) override;
+    void setSlateBackSwatch(gdi::ColorRef colour) override;
+    void repaintSlate(int objectIndex) override;
+    int fillListIndex() const override;
+    void setMaxIntensity(int percent) override;
+
+private:
+    QAction* menu(formatting::KeyMenu item) const;
+    frmStart& w;
+};
+
+struct frmStart::KeyArea {
+    explicit KeyArea(frmStart& window) : host(window), commands(window.state(), host) {}
+    frmStartKeyHost host;
+    formatting::KeyCommands commands;
+};
+// --- end keying ---

@@ -7,6 +7,8 @@
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
+#include "studio/standards/StandardGeometry.h"
+#include "studio/standards/StandardsController.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
@@ -170,20 +172,45 @@ void frmStart::LoadLogoFile()
 void frmStart::showLogoDetails()
 {
     LogoDetailsWidgets widgets;
-    // The page's own frames keep their captions and places; the panel fills the values and the outline.
+    // The page's own frames keep their captions and places; the panel fills the values,
+    // the preview frame with its lines and the outline.
     for (size_t i = 0; i < lPrevInfo.size(); ++i)
         widgets.lPrevInfo[i] = lPrevInfo[i];
+    widgets.pPreview = pPreview;
+    for (size_t i = 0; i < vpLine.size(); ++i)
+        widgets.vpLine[i] = vpLine[i];
     widgets.pLogo = pLogo;
     showLogoDetailsPanel(areas_->details, widgets);
 }
 
 void frmStart::SetPositioningPreview(std::int16_t& standard)
 {
-    areas_->details.LayoutPreviewGrid(standard);
+    // The preview frame, its segment lines and the logo rectangle's top and left edge
+    // for the standard, from the header the reader has just filled.
+    StandardsController(*this).SetPositioningPreview(standard);
+    // The details panel holds the same, so that showing it keeps them; the reader then
+    // sets the rectangle's left edge, width and height itself.
+    const logofile::PlacementBlock& p = state_.LogoHeaderFields.placement;
+    const auto layout = standards::positioningPreview(
+        standard, standards::headerTopLine(quint8(p.Logo_Top >> 8), quint8(p.Logo_Top & 0xFF)),
+        standards::headerPosition(quint8(p.Logo_Position >> 8), quint8(p.Logo_Position & 0xFF)),
+        state_.ScreenTwipsPerPixelX, state_.ScreenTwipsPerPixelY);
+    if (!layout)
+        return;
+    LogoDetailsPanel& panel = areas_->details;
+    panel.previewWidth = layout->frameWidth;
+    panel.previewHeight = layout->frameHeight;
+    for (size_t k = 0; k < 3; ++k) {
+        panel.vpLine[k] = layout->columnLines[k];
+        panel.vpLine[k + 3] = layout->rowLines[k];
+    }
+    panel.pLogo.left = layout->logoLeft;
+    panel.pLogo.top = layout->logoTop;
 }
 
 void frmStart::SetLogoPreview()
 {
     areas_->details.resetLogoPreview();
+    StandardsController(*this).SetLogoPreview();
     showLogoDetails();
 }

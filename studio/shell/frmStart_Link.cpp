@@ -2,7 +2,8 @@
 // network sends, and is their LinkView and RemoteLinkView.
 #include "studio/shell/frmStart_Areas.h"
 
-#include "studio/shell/ProgressWindow.h"
+#include "studio/link/frmProgress.h"
+#include "studio/shell/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 
@@ -23,13 +24,7 @@ namespace {
 template <class F>
 void guardedLink(F&& body)
 {
-    try {
-        body();
-    } catch (const vb::VbError& e) {
-        qWarning().noquote() << "Tessaline:" << e.source() << "error" << e.number() << e.description();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Tessaline:" << e.what();
-    }
+    guardedHandler(std::forward<F>(body));
 }
 
 } // namespace
@@ -67,6 +62,11 @@ void frmStart::wireAreas()
     areas_ = std::make_unique<Areas>(*this);
     wireLinkMenus();
     wirePointer();
+    wireSave(); // saving and audio logos (frmStart_Save.cpp)
+    wireFormatting(); // formatting (frmStart_Format.cpp)
+    wireKeys(); // keying (frmStart_Keys.cpp)
+    wireSend(); // sending (frmStart_Send.cpp)
+    wireNetwork(); // network panel (frmStart_Network.cpp)
 }
 
 serial::SerialComm& frmStart::MSComm1() { return *areas_->comm; }
@@ -175,6 +175,7 @@ void frmStart::RedrawMainWindow() { update(); }
 
 void frmStart::HideProgressWindow()
 {
+    // A window that was never made need not be made to be hidden.
     auto it = windows.find(QStringLiteral("frmProgress"));
     if (it != windows.end() && it->second)
         it->second->hide();
@@ -221,19 +222,27 @@ void frmStart::SetProgressValue(float value) { progressWindow().setValue(value);
 
 void frmStart::ShowTransferProgress(const QString& caption)
 {
-    frmProgress& p = progressWindow();
+    unitlink::frmProgress& p = progressWindow();
     p.btnCancel->hide();
     p.pLabel2->hide();
     p.pLabel3->hide();
     p.pLabel->setText(caption);
-    p.show();
-    p.repaint();
+    p.ShowProgress();
 }
 
 void frmStart::SetElapsedCaption(const QString& caption) { lPCSerial->setText(caption); }
 void frmStart::SetNetworkStatusText(const QString& text) { txtNetworkStatus->setText(text); }
-void frmStart::ShowGoodNetworkIcon() { imgNetwork->setText(QStringLiteral("Network OK")); }
-void frmStart::ShowBadNetworkIcon() { imgNetwork->setText(QStringLiteral("No Network")); }
+void frmStart::ShowGoodNetworkIcon()
+{
+    imgNetwork->setText(QStringLiteral("Network OK"));
+    imgNetwork->show();
+}
+
+void frmStart::ShowBadNetworkIcon()
+{
+    imgNetwork->setText(QStringLiteral("No Network"));
+    imgNetwork->show();
+}
 
 // --- LogoControlView ---
 
@@ -262,29 +271,3 @@ void frmStart::SetQuickSelectChecked(int number, bool checked)
 }
 
 void frmStart::TickCheckListItem(int index) { checkList().setValue(index, 1); }
-
-// --- windows ---
-
-frmCheckList& frmStart::checkList()
-{
-    QPointer<QWidget>& slot = windows[QStringLiteral("frmCheckList")];
-    auto* list = qobject_cast<frmCheckList*>(slot.data());
-    if (!list) {
-        list = new frmCheckList(this);
-        slot = list;
-    }
-    return *list;
-}
-
-void frmStart::ResetCheckList() { checkList().ResetCheckList(); }
-
-frmProgress& frmStart::progressWindow()
-{
-    QPointer<QWidget>& slot = windows[QStringLiteral("frmProgress")];
-    auto* p = qobject_cast<frmProgress*>(slot.data());
-    if (!p) {
-        p = new frmProgress(this);
-        slot = p;
-    }
-    return *p;
-}

@@ -9,6 +9,7 @@
 
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/WorkViewModels.h"
+#include "studio/standards/Map.h"
 
 #include "platform/forms/MousePointer.h"
 
@@ -49,7 +50,22 @@ void frmStart::wirePointer()
             w->installEventFilter(this);
         }
     }
-    Picture1->installEventFilter(this);
+    // The canvas, the viewport, the corner box and its picture show readouts as the pointer moves.
+    for (QWidget* w : {static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2),
+                       static_cast<QWidget*>(Picture3), static_cast<QWidget*>(Picture4)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+    // The position map: its window and its logo marker, loaded (hidden) on first use.
+    ShowMap = [this] { Map::load(*this).showOwned(); };
+    PlaceMapLogoMarker = [this](double width, double height, double top, double left) {
+        Map::load(*this).setLogoRect(QRectF(left, top, width, height));
+    };
+    MoveMapLogoMarker = [this](double left, double top) {
+        Map& map = Map::load(*this);
+        map.MapPicture->update();
+        map.setLogoPosition(left, top);
+    };
     // Drops on the controls around the work view.
     auto dropTarget = [this](QWidget* w) {
         w->setAcceptDrops(true);
@@ -117,10 +133,30 @@ bool frmStart::pointerEvent(QObject* watched, QEvent* event)
     auto* me = static_cast<QMouseEvent*>(event);
     const size_t e = static_cast<size_t>(state_.CurrentLogo == 1 ? 1 : 0);
 
+    // The viewport, the corner box and its picture: only moves over the pane itself, not
+    // those passed up from a child.
+    for (QFrame* f : {Picture2, Picture3, Picture4}) {
+        if (watched != f)
+            continue;
+        if (type != QEvent::MouseMove || f->childAt(me->position().toPoint()))
+            return false;
+        workPane_MouseMove(f == Picture2 ? 2 : f == Picture3 ? 3 : 4);
+        return true;
+    }
     // The canvas during a drag: its events are the pressed pane's.
     if (watched == Picture1) {
-        if (!dragPane_)
-            return false;
+        if (!dragPane_) {
+            // The canvas's own events; those passed up from an overlay are not its.
+            if (type == QEvent::MouseButtonPress || Picture1->childAt(me->position().toPoint()))
+                return false;
+            const float x = static_cast<float>(me->position().x());
+            const float y = static_cast<float>(me->position().y());
+            if (type == QEvent::MouseMove)
+                Picture1_MouseMove(buttonValue(me->buttons()), x, y);
+            else
+                Picture1_MouseUp(buttonValue(me->button()), x, y);
+            return true;
+        }
         const gdi::PictureSurface& fill = Picture5[e]->surface();
         const QPointF at = me->position();
         const float x = static_cast<float>(at.x() - fill.left());
@@ -258,6 +294,47 @@ void frmStart::logoPane_MouseUp(LogoPane pane, int, float, float)
         PictPixnew[0]->surface().move(workview::fullSizePosition(pix.left(), scale),
                                       workview::fullSizePosition(pix.top(), scale));
     }
+}
+
+// --- the work canvas and the panes around it ---
+
+void frmStart::Picture1_MouseMove(int, float x, float y)
+{
+    StudioState& s = state_;
+    const size_t e = static_cast<size_t>(s.CurrentLogo == 1 ? 1 : 0);
+    gdi::PictureSurface& fill = Picture5[e]->surface();
+    const workview::CanvasMoveResult r = workview::moveOverCanvas(s, x, y, fill.left(), fill.top());
+    if (r.cancelDrag) {
+        fill.setVisible(true);
+        return;
+    }
+    lIT->setText(r.topLine);
+    lIL->setText(r.leftPixel);
+    lY->setText(r.mouseY);
+    lX->setText(r.mouseX);
+}
+
+void frmStart::Picture1_MouseUp(int, float, float)
+{
+    StudioState& s = state_;
+    const size_t e = static_cast<size_t>(s.CurrentLogo == 1 ? 1 : 0);
+    gdi::PictureSurface& fill = Picture5[e]->surface();
+    const workview::CanvasReleaseResult r = workview::releaseOverCanvas(s, fill.left(), fill.top());
+    if (!r.ended)
+        return;
+    forms::setScreenMousePointer(forms::vbDefault);
+    fill.move(r.left, r.top);
+    fill.setVisible(true);
+}
+
+void frmStart::workPane_MouseMove(int pane)
+{
+    const StudioState& s = state_;
+    const gdi::PictureSurface& fill = Picture5[static_cast<size_t>(s.CurrentLogo == 1 ? 1 : 0)]->surface();
+    const workview::PaneReadouts r =
+        workview::paneNamedReadouts(pane, fill.left(), fill.top(), workview::ViewMapping::of(s));
+    lIT->setText(r.top);
+    lIL->setText(r.left);
 }
 
 std::vector<QWidget*> frmStart::endDropTargets() const

@@ -3,6 +3,7 @@
 // Toolbar1(1) follow whichever of the two the user operates.
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
+#include "studio/standards/Map.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
@@ -165,5 +166,6 @@ void frmStart::ClearPictPixNew()
 {
     for (QCheckBox* box : sGrabHand)
         box->setChecked(false);
-    // The position map's logo marker is collapsed by the standards area along with its window.
+    // The position map's logo marker collapses to the map's origin; the map loads hidden when it is not loaded.
+    Map::load(*this).setLogoRect(QRectF());
 }

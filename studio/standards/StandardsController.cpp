@@ -6,6 +6,7 @@
 
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
+#include "studio/shell/WorkViewOverlays.h"
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -420,23 +421,21 @@ void StandardsController::InitalizeLines(int A, int B, int C, int D)
 {
     frmStart& w = w_;
     w.update();
-    for (int i = 0; i < 5; ++i) {
-        w.vPic[static_cast<size_t>(i)]->setGeometry(whole(standards::gridColumnX(A, C, D, i)), 0, 1, w.Picture1->height());
-        w.hPic[static_cast<size_t>(i)]->setGeometry(0, whole(standards::gridRowY(B, D, i)), w.Picture1->width(), 1);
+    // The overlay positions in whole canvas pixels (studio/shell/WorkViewOverlays.h).
+    const workview::GridLines g = workview::gridLines(A, B, C, D, w.Picture1->width(), w.Picture1->height());
+    for (size_t i = 0; i < 5; ++i) {
+        w.vPic[i]->setGeometry(g.vPic[i]);
+        w.hPic[i]->setGeometry(g.hPic[i]);
     }
-    auto place = [](QFrame* f, const QRectF& r) {
-        f->setGeometry(whole(r.left()), whole(r.top()), whole(r.width()), whole(r.height()));
-    };
-    place(w.Grat1, standards::safeArea(A, B, 0.05));
-    place(w.Grat2, standards::safeArea(A, B, 0.1));
+    w.Grat1->setGeometry(g.Grat1);
+    w.Grat2->setGeometry(g.Grat2);
 }
 
 void StandardsController::SetGrabHandles(int S, int R, int C)
 {
-    for (int n = 0; n < 16; ++n) {
-        const QPointF p = standards::grabHandlePosition(S, R, C, n);
-        w_.sGrabHand[static_cast<size_t>(n)]->move(whole(p.x()), whole(p.y()));
-    }
+    const std::array<QPoint, 16> boxes = workview::grabHandles(S, R, C);
+    for (size_t n = 0; n < 16; ++n)
+        w_.sGrabHand[n]->move(boxes[n]);
 }
 
 void StandardsController::SetscrollOn()

@@ -36,7 +36,8 @@ TEST(ProgressWindow, LabelsTicksAndCancel)
     w.SetCancelVisible(true);
     w.ShowProgress();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.pBar->value(), 51);
+    EXPECT_EQ(w.value(), 51);
+    EXPECT_EQ(w.pBar->value() * 100 / w.pBar->maximum(), 51);
     EXPECT_EQ(w.pLabel3->text(), QStringLiteral(" 3 of  4"));
     // Escape does not end a transfer; the button does.
     w.reject();
@@ -45,4 +46,19 @@ TEST(ProgressWindow, LabelsTicksAndCancel)
     EXPECT_EQ(cancels, 1);
     w.HideProgress();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(ProgressWindow, FractionalMaximaKeepTheirRatio)
+{
+    // The unit's TCP replies and the importers give maxima of their own.
+    frmProgress w;
+    const struct {
+        double maximum, value;
+        int permille;
+    } cases[] = {{200, 50, 250}, {0.5, 0.25, 500}, {100, 150, 1000}, {0, 5, 0}, {10, -1, 0}};
+    for (const auto& c : cases) {
+        w.setMaximum(c.maximum);
+        w.setValue(c.value);
+        EXPECT_EQ(w.pBar->value() * 1000 / w.pBar->maximum(), c.permille) << c.maximum << " " << c.value;
+    }
 }

@@ -6,7 +6,7 @@
 #include "studio/link/LinkSettings.h"
 #include "studio/link/UnitLink.h"
 #include "studio/logofile/LogoDetailsPanel.h"
-#include "studio/shell/ProgressWindow.h"
+#include "studio/link/frmProgress.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 

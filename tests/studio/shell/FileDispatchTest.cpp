@@ -172,8 +172,9 @@ TEST_F(DispatchTest, FileDialogRemembersTheFilterAndPassesCancelOn)
     EXPECT_EQ(dialogs.fileRequests().back().filterIndex, 8);
     EXPECT_EQ(dialogs.fileRequests().back().flags, kMultiSelectFlags);
     EXPECT_EQ(several, dir.path() + QChar(0) + QStringLiteral("a.bmp") + QChar(0) + QStringLiteral("b.bmp"));
-    // The menu command runs the dialog and the dispatch.
+    // The menu command runs the dialog and the dispatch (No to the key prompt).
     dialogs.answerFile(file, 2);
+    box_.script({forms::vbNo});
     w->mnuGetLogo->trigger();
     EXPECT_TRUE(w->state().PictureLoaded);
     EXPECT_EQ(w->CD1.fileName(), file);

@@ -165,3 +165,94 @@ TEST(ScrollFit, BarsFollowTheCanvasEdge)
     EXPECT_DOUBLE_EQ(b.hbar.top, 383);
     EXPECT_DOUBLE_EQ(b.vbar.height, 383);
 }
+
+TEST(LogoDrag, QuarterViewReadoutsStepByFour)
+{
+    // Pane pixels moved from the press at (5, 6), the logo at (10, 10); the
+    // readouts step by 4 and element 0 lands at four times the new place.
+    struct Row {
+        float travel;
+        const char* line;
+        const char* pixel;
+        double full;
+    };
+    const Row rows[] = {
+        {0, "Top: Line  61", "Left: Pixel  104", 40},
+        {1, "Top: Line  65", "Left: Pixel  108", 44},
+        {2, "Top: Line  69", "Left: Pixel  112", 48},
+        {-3, "Top: Line  49", "Left: Pixel  92", 28},
+        {-20, "Top: Line -19", "Left: Pixel  24", -40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.travel);
+        StudioState s = stateFor(kStandards[3]);
+        pressLogoPane(s, LeftButton, 5, 6);
+        const MoveResult m = moveOverLogoPane(s, LeftButton, 5 + row.travel, 6 + row.travel, 10, 10);
+        EXPECT_EQ(m.topLine, QLatin1String(row.line));
+        EXPECT_EQ(m.leftPixel, QLatin1String(row.pixel));
+        EXPECT_FALSE(m.moveMapMarker);
+        const ReleaseResult r = releaseLogoPane(s, 10, 10);
+        EXPECT_DOUBLE_EQ(r.fullLeft, row.full);
+        EXPECT_DOUBLE_EQ(r.fullTop, row.full);
+    }
+}
+
+TEST(CanvasPointer, ReadoutsOverTheCanvasAndTheSmallPanes)
+{
+    struct Row {
+        int standard;   // index into kStandards
+        double logoLeft, logoTop;
+        float x, y;
+        const char* top;
+        const char* left;
+        const char* line;
+        const char* pixel;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, 0, "Top: Line  22", "Left: Pixel  24", " 22", " 24"},
+        {0, 0, 0, 10, 5, "Top: Line  22", "Left: Pixel  24", " 27", " 34"},
+        {1, 6, -3, 0, 0, "Top: Line  20", "Left: Pixel  30", " 23", " 24"},
+        {3, 2, 1, 10, 5, "Top: Line  25", "Left: Pixel  72", " 41", " 104"},
+        {4, 0, 0, 1, 1, "Top: Line  26", "Left: Pixel  128", " 27", " 129"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(kStandards[row.standard].name);
+        StudioState s = stateFor(kStandards[row.standard]);
+        const CanvasMoveResult r = moveOverCanvas(s, row.x, row.y, row.logoLeft, row.logoTop);
+        EXPECT_FALSE(r.cancelDrag);
+        EXPECT_EQ(r.topLine, QLatin1String(row.top));
+        EXPECT_EQ(r.leftPixel, QLatin1String(row.left));
+        EXPECT_EQ(r.mouseY, QLatin1String(row.line));
+        EXPECT_EQ(r.mouseX, QLatin1String(row.pixel));
+        // The viewport, the corner box and its picture name themselves.
+        const PaneReadouts p = paneNamedReadouts(3, row.logoLeft, row.logoTop, ViewMapping::of(s));
+        EXPECT_EQ(p.top, QStringLiteral("Picture 3: ") + r.topLine.mid(10));
+        EXPECT_EQ(p.left, QStringLiteral("Picture 3: ") + r.leftPixel.mid(12));
+    }
+}
+
+TEST(CanvasPointer, StrayDragAndReleaseOverTheCanvas)
+{
+    for (const StandardCase& c : {kStandards[0], kStandards[4]}) {
+        SCOPED_TRACE(c.name);
+        StudioState s = stateFor(c);
+        // A move while a drag is under way only ends it.
+        s.MouseIsDown = true;
+        CanvasMoveResult m = moveOverCanvas(s, 1, 1, 0, 0);
+        EXPECT_TRUE(m.cancelDrag);
+        EXPECT_TRUE(m.topLine.isEmpty());
+        EXPECT_FALSE(s.MouseIsDown);
+        EXPECT_FALSE(releaseOverCanvas(s, 0, 0).ended);
+        // A release finishes the drag with the last offsets; HD also frees the scroll bars.
+        s.MouseIsDown = true;
+        s.ScrollGuard = true;
+        s.DragOffsetX = 12;
+        s.DragOffsetY = -4;
+        const CanvasReleaseResult r = releaseOverCanvas(s, 100, 50);
+        EXPECT_TRUE(r.ended);
+        EXPECT_DOUBLE_EQ(r.left, 112);
+        EXPECT_DOUBLE_EQ(r.top, 46);
+        EXPECT_FALSE(s.MouseIsDown);
+        EXPECT_EQ(s.ScrollGuard, c.standard <= 1);
+    }
+}

@@ -1,0 +1,121 @@
+// Writing a full-frame 1920 x 1080 HD still logo with each series' writer,
+// beside dd writing the same number of bytes to a file in the same folder
+// (synced, as the atomic writer syncs).
+#include "studio/logofile/HdLogoWriter.h"
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+struct FullFrame {
+    FullFrame()
+        : fillDc(gdi::createCompatibleDC()), keyDc(gdi::createCompatibleDC()),
+          fill(std::make_shared<gdi::Dib>(kWidth, kHeight, 24)), key(std::make_shared<gdi::Dib>(kWidth, kHeight, 24))
+    {
+        fillDc->selectBitmap(fill);
+        keyDc->selectBitmap(key);
+        std::uint8_t v = 1;
+        for (std::uint8_t& b : fill->bits())
+            b = v = std::uint8_t(v * 13 + 7);
+        for (std::uint8_t& b : key->bits())
+            b = 255;
+        in.VideoStandard = 2;
+        in.FormattedFillDC = fillDc.get();
+        in.FormattedKeyDC = keyDc.get();
+        in.reader.keyPaneWidth = kWidth;
+        in.reader.keyPaneHeight = kHeight;
+        in.reader.formattedFill = {0, 0, kWidth, kHeight};
+        in.reader.unformattedFill = {0, 0, kWidth, kHeight};
+    }
+    gdi::DcPtr fillDc, keyDc;
+    gdi::DibPtr fill, key;
+    HdLogoInput in;
+};
+
+FullFrame& frame()
+{
+    static FullFrame f;
+    return f;
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+qint64 lastFileSize = 56 + 3 * qint64(kWidth) * (kHeight - 1);
+
+void BM_WriteHdLogo_FullFrame(benchmark::State& state)
+{
+    const QString path = folder().filePath(QStringLiteral("plain.ovl"));
+    FullFrame& f = frame();
+    for (auto _ : state) {
+        const HdLogoResult r = WriteHdLogo(f.in, path);
+        benchmark::DoNotOptimize(r.logo.size());
+    }
+    lastFileSize = QFileInfo(path).size();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
+}
+BENCHMARK(BM_WriteHdLogo_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteHdLogoWithLibrary_FullFrame(benchmark::State& state)
+{
+    const QString path = folder().filePath(QStringLiteral("library.ovl"));
+    FullFrame& f = frame();
+    for (auto _ : state) {
+        const HdLogoResult r = WriteHdLogoWithLibrary(f.in, path);
+        benchmark::DoNotOptimize(r.logo.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * QFileInfo(path).size());
+}
+BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_dd_SameBytes(benchmark::State& state)
+{
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    if (dd.isEmpty()) {
+        state.SkipWithError("dd not found");
+        return;
+    }
+    const QString path = folder().filePath(QStringLiteral("dd.bin"));
+    const QStringList args{QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path,
+                           QStringLiteral("bs=%1").arg(lastFileSize), QStringLiteral("count=1"),
+                           QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
+    for (auto _ : state) {
+        QProcess run;
+        run.start(dd, args);
+        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+            state.SkipWithError("dd failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
+}
+BENCHMARK(BM_dd_SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

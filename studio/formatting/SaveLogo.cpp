@@ -1,0 +1,232 @@
+#include "studio/formatting/SaveLogo.h"
+
+#include "studio/shell/StudioState.h"
+
+#include "common/logofile/LogoEncoding.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/vb/VbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <exception>
+
+namespace formatting {
+
+namespace {
+
+const QString kSource = QStringLiteral("SaveLogo");
+// Base of the application's own error numbers.
+constexpr int vbObjectError = -2147221504;
+
+// A failure of the clock check; it has its own message.
+struct ClockCheckFailed {
+    vb::VbError error;
+};
+
+// One file to replace: prepared first, committed later.
+class PreparedFile {
+public:
+    PreparedFile(const QString& path, const QByteArray& bytes) : file_(path)
+    {
+        // A read-only file of the name is replaced all the same; it gets its
+        // permissions back when the replacement fails.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isWritable()) {
+            oldPermissions_ = QFile::permissions(path);
+            QFile::setPermissions(path, *oldPermissions_ | QFileDevice::WriteOwner);
+        }
+        if (!file_.open() || !file_.write(bytes))
+            fail();
+    }
+    ~PreparedFile()
+    {
+        if (!committed_ && oldPermissions_)
+            QFile::setPermissions(file_.path(), *oldPermissions_);
+    }
+    void commit()
+    {
+        if (!file_.commit())
+            fail();
+        committed_ = true;
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw vb::VbError(SaveWriteFailed, kSource,
+                          QStringLiteral("The file %1 could not be written: %2").arg(file_.path(), file_.errorString()));
+    }
+
+    fs::AtomicFile file_;
+    std::optional<QFileDevice::Permissions> oldPermissions_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+SaveWriterKind chooseSaveWriter(bool animation, std::int16_t VideoStandard, std::int32_t Platform)
+{
+    const bool sd = VideoStandard == 0 || VideoStandard == 1;
+    if (animation)
+        return sd ? SaveWriterKind::SdAnimation : SaveWriterKind::NotSupported;
+    if (sd)
+        return SaveWriterKind::SdStill;
+    return Platform == 2 ? SaveWriterKind::HdStillWithLibrary : SaveWriterKind::HdStill;
+}
+
+const LogoWriter* SaveLogoWriters::forKind(SaveWriterKind kind) const
+{
+    const LogoWriter* writer = nullptr;
+    switch (kind) {
+    case SaveWriterKind::SdStill: writer = &WriteSdLogo; break;
+    case SaveWriterKind::HdStill: writer = &WriteHdLogo; break;
+    case SaveWriterKind::HdStillWithLibrary: writer = &WriteHdLogoWithLibrary; break;
+    case SaveWriterKind::SdAnimation: writer = &WriteAnimationLogo; break;
+    case SaveWriterKind::NotSupported: break;
+    }
+    return writer && *writer ? writer : nullptr;
+}
+
+QString handsFileFor(const QString& logoPath)
+{
+    const QFileInfo info(logoPath);
+    if (info.suffix().isEmpty())
+        return logoPath + QStringLiteral(".ovh");
+    return logoPath.left(logoPath.size() - info.suffix().size()) + QStringLiteral("ovh");
+}
+
+LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> writeToPath)
+{
+    return [writeToPath = std::move(writeToPath)](const QString& path) {
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            throw vb::VbError(SaveWriteFailed, kSource,
+                              QStringLiteral("No scratch folder could be made: ") + scratch.errorString());
+        const QString staged = scratch.filePath(QFileInfo(path).fileName());
+        writeToPath(staged);
+        auto read = [](const QString& file, QByteArray& into) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            into = f.readAll();
+            return f.error() == QFileDevice::NoError;
+        };
+        WrittenLogo written;
+        if (!read(staged, written.logo))
+            throw vb::VbError(SaveWriteFailed, kSource, QStringLiteral("The writer left no logo file."));
+        QByteArray hands;
+        if (QFileInfo::exists(handsFileFor(staged)) && read(handsFileFor(staged), hands))
+            written.handsFile = hands;
+        return written;
+    };
+}
+
+void commitLogoFile(const QString& path, WrittenLogo written)
+{
+    logofile::padToMultipleOf8(written.logo);
+    PreparedFile logo(path, written.logo);
+    std::optional<PreparedFile> hands;
+    if (written.handsFile)
+        hands.emplace(handsFileFor(path), *written.handsFile);
+    logo.commit();
+    if (hands)
+        hands->commit();
+}
+
+SaveLogo::SaveLogo(StudioState& state, SaveLogoHost& host, SaveLogoWriters writers)
+    : state_(state), host_(host), writers_(std::move(writers))
+{
+}
+
+void SaveLogo::cbSave_Click()
+{
+    if (!state_.LogoFormatted) {
+        forms::MsgBox(QStringLiteral("Please Format Logo to ensure size compliance before Save Function."),
+                      forms::vbOKOnly);
+        return;
+    }
+    try {
+        save();
+        return;
+    } catch (const ClockCheckFailed&) {
+        forms::setScreenMousePointer(forms::vbDefault);
+        forms::MsgBox(QStringLiteral("Error creating clock Logo, Please try again"), forms::vbCritical);
+        return;
+    } catch (const vb::VbError&) {
+    } catch (const std::exception&) {
+    }
+    forms::setScreenMousePointer(forms::vbDefault);
+    forms::MsgBox(QStringLiteral("Error creating Logo, Please try again"), forms::vbCritical);
+}
+
+void SaveLogo::clockCheck()
+{
+    SaveClockHands* clock = host_.clockHands();
+    if (!clock)
+        throw ClockCheckFailed{vb::VbError(91, kSource, QStringLiteral("There is no clock model."))};
+    if (clock->customHandsChosen()) {
+        clock->setAutoHands(false);
+        clock->setGenerateAutoHands(false);
+        QString description;
+        const int number = clock->CheckHandsFiles(description);
+        if (number != 0)
+            throw ClockCheckFailed{vb::VbError(vbObjectError + number, kSource, description)};
+    } else if (!clock->AutoHands() && !clock->GenerateAutoHands()) {
+        throw ClockCheckFailed{vb::VbError(vbObjectError + 1001, kSource,
+                                           QStringLiteral("Automatic Analog Clock Hands File is not loaded."))};
+    }
+}
+
+void SaveLogo::save()
+{
+    forms::CommonDialog& cd = host_.CD1();
+    cd.setCancelError(true);
+    cd.setFilter(QStringLiteral("Orvane Logo File|*.ovl"));
+    cd.setFilterIndex(1);
+    cd.setFlags(forms::cdlOFNHideReadOnly);
+    cd.setFileName(state_.CurrentFilePath);
+    cd.setDialogTitle(QStringLiteral("Save OVL"));
+    cd.showSave();
+    const QString path = cd.fileName();
+    state_.CurrentFilePath = path;
+
+    // Every refusal comes before the file on disk is touched.
+    if (state_.ACLKChoosen)
+        clockCheck();
+    host_.RememberLoadFolder(1);
+    const SaveWriterKind kind = chooseSaveWriter(host_.cAnni1Checked(), state_.VideoStandard, state_.Platform);
+    const LogoWriter* writer = writers_.forKind(kind);
+    if (!writer) {
+        forms::MsgBox(QStringLiteral("Function not supported"), forms::vbOKOnly);
+        return;
+    }
+    commitLogoFile(path, (*writer)(path));
+    // A writer that loads frames through the dialog leaves it on the saved file.
+    cd.setFileName(path);
+
+    host_.setCheckListItem(5, 1);
+    forms::setScreenMousePointer(forms::vbDefault);
+    host_.setUndoFormatEnabled(false);
+
+    if (forms::MsgBox(QStringLiteral("Would you like to send this Logo now?"), forms::vbYesNo) != forms::vbYes)
+        return;
+    host_.setSerialSettings(QStringLiteral("9600,n,8,2"));
+    // Only a read-back of this file lets the send start.
+    state_.LogoFileLoaded = false;
+    host_.LoadLogoFile();
+    if (!state_.LogoFileLoaded) {
+        forms::MsgBox(QStringLiteral("File created, but communications not established, use File Tab to transfer logo"),
+                      forms::vbOKOnly);
+        return;
+    }
+    host_.setCheckListItem(6, 1);
+    host_.setCheckListItem(8, 0);
+    host_.pressSendButton();
+}
+
+} // namespace formatting

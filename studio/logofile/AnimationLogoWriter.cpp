@@ -1,0 +1,416 @@
+#include "studio/logofile/AnimationLogoWriter.h"
+
+#include "platform/vb/VbError.h"
+
+#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/HdLogoWriter.h"
+#include "studio/logofile/SdLogoWriter.h"
+#include "studio/shell/StudioState.h"
+
+#include "common/logofile/LogoEncoding.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/vb/Vb.h"
+#include "platform/ycbcr/YCbCr.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using animationwriter::AnimFramePair;
+
+enum class WriterKind {
+    Logo,        // WriteAnimationLogo
+    FromFiles,   // WriteAnimationFromFiles
+    WithLibrary, // WriteAnimationFromFilesWithLibrary
+};
+
+enum StatusImage : int { ImageDone = 2, ImageBusy = 3 };
+
+std::int16_t toWord16(std::int64_t value, const QString& source)
+{
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+        vb::raise(vb::ErrOverflow, source);
+    return std::int16_t(value);
+}
+
+void lowerToMultipleOf4(LogoPlacementRect& p)
+{
+    while (p.PixelCount % 4 != 0)
+        --p.PixelCount;
+}
+
+std::uint16_t firstChecked(const bool* checked, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (checked[i])
+            return std::uint16_t(i + 1);
+    return 0;
+}
+
+class AnimationWriter {
+public:
+    AnimationWriter(WriterKind kind, StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host)
+        : kind(kind), s(state), in(input), host(host)
+    {
+        switch (kind) {
+        case WriterKind::Logo:
+            source = QStringLiteral("WriteAnimationLogo");
+            break;
+        case WriterKind::FromFiles:
+            source = QStringLiteral("WriteAnimationFromFiles");
+            break;
+        case WriterKind::WithLibrary:
+            source = QStringLiteral("WriteAnimationFromFilesWithLibrary");
+            break;
+        }
+    }
+
+    AnimationWriterResult run();
+
+private:
+    [[noreturn]] void refuse(int number, const QString& description) const
+    {
+        throw vb::VbError(number, source, description);
+    }
+    // Shows the message and stops the write.
+    [[noreturn]] void frameFailed(const QString& text) const
+    {
+        host.msgBox(text);
+        refuse(AnimationFrameFailed, text);
+    }
+
+    bool hd() const { return kind == WriterKind::WithLibrary; }
+    void checkStandard() const;
+    void requirePictures(const QString& frameFile) const;
+    LogoPlacementRect placement();
+    logofile::PlacementBlock placementBlock(const LogoPlacementRect& p) const;
+    QByteArray head(logofile::LogoHeaderFields& fields, const logofile::AnimationSequence& sequence) const;
+    // The image of the formatted pictures, appended to the file.
+    void writeImage(fs::AtomicFile& file, const LogoPlacementRect& p, bool keepRows);
+    // Loads and formats pair `index` of the list.
+    void loadPair(std::vector<AnimFramePair>& pairs, std::size_t index);
+    QString checkedFile(const QString& path) const;
+
+    WriterKind kind;
+    StudioState& s;
+    AnimationWriterInput& in;
+    AnimationFrameHost& host;
+    QString source;
+    qsizetype written = 0;
+};
+
+void AnimationWriter::checkStandard() const
+{
+    const bool sd = s.VideoStandard == 0 || s.VideoStandard == 1;
+    const bool hdStandard = s.VideoStandard == 2 || s.VideoStandard == 3;
+    if (hd() ? !hdStandard : !sd)
+        refuse(vb::ErrInvalidCall, QStringLiteral("This writer does not serve the video standard %1.").arg(s.VideoStandard));
+}
+
+void AnimationWriter::requirePictures(const QString& frameFile) const
+{
+    gdi::DeviceContext* fill = host.formattedFillDC();
+    gdi::DeviceContext* key = host.formattedKeyDC();
+    if (fill && key && fill->bitmap() && key->bitmap())
+        return;
+    if (frameFile.isEmpty())
+        refuse(SdWriteFailed, QStringLiteral("The formatted logo could not be read."));
+    frameFailed(QStringLiteral("Animation frame file %1 could not be formatted. Save aborted.").arg(frameFile));
+}
+
+LogoPlacementRect AnimationWriter::placement()
+{
+    LogoPlacementRect p;
+    if (!(hd() && s.AnimOptimized))
+        p = ReadLogoPixels(*host.formattedKeyDC(), in.reader);
+    switch (kind) {
+    case WriterKind::Logo:
+        p = animationLogoPlacement(p, in.unformattedPane);
+        break;
+    case WriterKind::FromFiles:
+        p = animationFromFilesPlacement(p, in.unformattedPane);
+        break;
+    case WriterKind::WithLibrary:
+        p = animationWithLibraryPlacement(p, in.unformattedPane0, s.AnimOptimized);
+        break;
+    }
+    if (p.LineCount <= 0 || p.PixelCount <= 0 || p.FirstLine < 0 || p.FirstPixel < 0)
+        refuse(SdWriteFailed, QStringLiteral("The logo has no pixels to store."));
+    // The last line and pixel are passed on as 16-bit numbers.
+    toWord16(std::int64_t(p.FirstLine) + p.LineCount - 1, source);
+    toWord16(std::int64_t(p.FirstPixel) + p.PixelCount - 1, source);
+    return p;
+}
+
+logofile::PlacementBlock AnimationWriter::placementBlock(const LogoPlacementRect& p) const
+{
+    using logofile::twoByteFromReal;
+    logofile::PlacementBlock b;
+    if (!hd()) {
+        const PaneGeometry& pane = in.formattedPane;
+        const int firstActive = s.VideoStandard == 0 ? 22 : 23;
+        b.Logo_Top = twoByteFromReal(vb::Int(pane.Top / 2.0 + firstActive + p.FirstLine / 2.0));
+        b.Logo_Position = pane.Left < 0 ? logofile::PositionLeftOfEdgeSd : twoByteFromReal(pane.Left);
+        b.Logo_Width = twoByteFromReal(pane.Width);
+    } else {
+        const PaneGeometry& pane0 = in.formattedPane0;
+        const bool i1080 = s.VideoStandard == 2;
+        b.Logo_Top = twoByteFromReal(i1080 ? vb::Int(pane0.Top / 2.0 + 21 + p.FirstLine / 2.0)
+                                           : vb::Int(double(pane0.Top) + 26 + p.FirstLine));
+        if (pane0.Left >= 0)
+            b.Logo_Position = twoByteFromReal(pane0.Left);
+        else if (!i1080)
+            b.Logo_Position = logofile::PositionLeftOfEdge720p;
+        else
+            b.Logo_Position = s.AnimOptimized ? logofile::PositionLeftOfEdgeSd : logofile::PositionLeftOfEdge1080i;
+        b.Logo_Width = twoByteFromReal(double(in.formattedPane.Width) * (s.CurrentLogo == 1 ? 4 : 1));
+    }
+    b.Logo_Height = twoByteFromReal(p.LineCount);
+    b.Logo_HDTop = 0;
+    b.Logo_HDLeft = twoByteFromReal(p.FirstPixel);
+    b.Logo_HDHeight = twoByteFromReal(p.LineCount);
+    b.Logo_HDWidth = twoByteFromReal(p.PixelCount);
+    b.Logo_GPI = firstChecked(in.gpi.data(), int(in.gpi.size()));
+    b.Logo_Quick = firstChecked(in.quick.data(), int(in.quick.size()));
+    return b;
+}
+
+QByteArray AnimationWriter::head(logofile::LogoHeaderFields& f, const logofile::AnimationSequence& sequence) const
+{
+    fs::ByteWriter out;
+    logofile::writeHeader(out, f.header);
+    logofile::writeFad4(out, f.fad4);
+    if (kind != WriterKind::FromFiles && s.ThumbnailsOn && in.writeThumbnail)
+        in.writeThumbnail(out, f);
+    logofile::writeAnimationSequence(out, sequence);
+    if (hd())
+        logofile::writeClsp(out);
+    logofile::writeEndMarker(out);
+    logofile::writePlacement(out, f.placement);
+    return out.take();
+}
+
+void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& p, bool keepRows)
+{
+    gdi::DeviceContext* fillDC = host.formattedFillDC();
+    gdi::DeviceContext* keyDC = host.formattedKeyDC();
+    QByteArray bytes;
+    if (!hd()) {
+        LogoPixelTable rows = formatting::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p);
+        bytes = formatting::encodeSdPixelRows(rows);
+        if (keepRows)
+            s.LogoPixelRows = std::move(rows);
+    } else {
+        std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));
+        std::vector<ycbcr::RowTableEntry> table(rows.size(), nullptr);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].Pixels.resize(std::size_t(p.PixelCount));
+            if (const std::int32_t result = ycbcr::initTable(table[r], rows[r]); result != ycbcr::ResultOk)
+                throw HdLibraryError(result);
+        }
+        std::int32_t lines = 0, pixels = 0, keyed = 0;
+        std::int32_t result = ycbcr::calcHD_YCbCr(
+            fillDC, keyDC, p.FirstLine, std::int16_t(p.FirstLine + p.LineCount - 1), p.FirstPixel,
+            std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, table);
+        if (result != ycbcr::ResultOk)
+            throw HdLibraryError(result);
+        fs::ByteWriter out;
+        result = ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), out, table);
+        if (result != ycbcr::ResultOk)
+            throw HdLibraryError(result);
+        bytes = out.take();
+        if (keepRows) {
+            LogoPixelTable kept(rows.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                kept[r].reserve(rows[r].Pixels.size());
+                for (const ycbcr::PixelRecord& x : rows[r].Pixels)
+                    kept[r].push_back({x.red, x.green, x.blue, x.Y, x.Cb, x.Cr, x.keyLevel});
+            }
+            s.LogoPixelRows = std::move(kept);
+        }
+    }
+    if (!file.write(bytes))
+        refuse(SdWriteFailed, file.errorString());
+    written += bytes.size();
+}
+
+QString AnimationWriter::checkedFile(const QString& path) const
+{
+    if (!QFileInfo(path).isFile())
+        frameFailed(QStringLiteral("Animation frame file %1 not found. Save aborted.").arg(path));
+    return path;
+}
+
+void AnimationWriter::loadPair(std::vector<AnimFramePair>& pairs, std::size_t index)
+{
+    const qint16 F = pairs[index].first;
+    qint16& K = pairs[index].second;
+    if (F <= 0 || std::size_t(F) >= s.AnimFillFiles.size())
+        frameFailed(QStringLiteral("Animation frame %1 has no fill picture. Save aborted.").arg(index + 1));
+    const QString fillPath = AnimFilePath(s.AnimFillFiles[std::size_t(F)]);
+    if (!host.loadFrameFill(checkedFile(fillPath)))
+        frameFailed(QStringLiteral("Animation frame file %1 could not be loaded. Save aborted.").arg(fillPath));
+
+    // A 32-bit fill carries its own key.
+    if (kind != WriterKind::Logo && s.AnimFillFiles[std::size_t(F)].Is32Bit)
+        K = 0;
+
+    QString framePath = fillPath;
+    if (K > 1) {
+        if (std::size_t(K) >= s.AnimKeyFiles.size())
+            frameFailed(QStringLiteral("Animation frame %1 has no key picture. Save aborted.").arg(index + 1));
+        const QString keyPath = AnimFilePath(s.AnimKeyFiles[std::size_t(K)]);
+        host.setStatus(QStringLiteral("Getting Key"), ImageBusy);
+        if (!host.loadFrameKey(checkedFile(keyPath)))
+            frameFailed(QStringLiteral("Animation frame file %1 could not be loaded. Save aborted.").arg(keyPath));
+        host.setStatus(QStringLiteral("Key Retrieved"), ImageDone);
+        s.KeyLoaded = true;
+        framePath = keyPath;
+    } else if (K == 1) {
+        AnimFileEntry& entry = s.AnimFillFiles[std::size_t(F)];
+        entry.MaskRed = s.MaskColor.red;
+        entry.MaskGreen = s.MaskColor.green;
+        entry.MaskBlue = s.MaskColor.blue;
+        host.makeMaskKey();
+    }
+    if (!host.formatFrame())
+        frameFailed(QStringLiteral("Animation frame file %1 could not be formatted. Save aborted.").arg(fillPath));
+    requirePictures(framePath);
+}
+
+AnimationWriterResult AnimationWriter::run()
+{
+    checkStandard();
+    requirePictures(QString());
+
+    // Whatever happens, CD1 names the output file again when the writer returns.
+    struct RestoreCD1 {
+        AnimationFrameHost& host;
+        const QString& path;
+        ~RestoreCD1() { host.setCD1FileName(path); }
+    } restore{host, in.outputPath};
+
+    AnimationWriterResult result;
+    const LogoPlacementRect p = placement();
+    result.placement = p;
+
+    forms::BusyPointer busy;
+    host.setStatus(QStringLiteral("Writing Logo Data"), ImageBusy);
+
+    logofile::LogoHeaderFields& f = result.fields;
+    f.header = logofile::LogoHeader{2, 1};
+    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
+
+    result.pairs = animationwriter::AnimFramePairs(s.AnimSegments);
+    result.sequence = animationwriter::buildAnimationSequence(s.AnimSegments, s.AnimSegmentAttrs, result.pairs);
+    f.placement = placementBlock(p);
+    const QByteArray headBytes = head(f, result.sequence);
+
+    // The file: a temporary beside the target, renamed over it only when complete.
+    fs::AtomicFile file(in.outputPath);
+    if (QFileInfo::exists(file.path()) && !QFileInfo(file.path()).isWritable())
+        QFile::setPermissions(file.path(), QFile::permissions(file.path()) | QFileDevice::WriteOwner);
+    if (!file.open() || !file.write(headBytes))
+        refuse(SdWriteFailed, file.errorString());
+    written = headBytes.size();
+
+    // D + 1 images for the SD writers (the last pair twice), D for the library writer.
+    const std::size_t pairCount = result.pairs.size();
+    const std::size_t images = hd() ? pairCount : pairCount + 1;
+    for (std::size_t r = 0; r < images; ++r) {
+        writeImage(file, p, r + 1 == images);
+        if (r + 1 < pairCount)
+            loadPair(result.pairs, r + 1);
+    }
+    if (!file.commit())
+        refuse(SdWriteFailed, file.errorString());
+
+    result.imageCount = qsizetype(images);
+    result.fileSize = written;
+    s.LogoHeaderFields = f;
+    s.LogoPlacement = p;
+    s.AnimUniqueFrames = result.pairs;
+
+    host.setStatus(QStringLiteral("Logo Data Created"), ImageDone);
+    return result;
+}
+
+} // namespace
+
+LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry& pane)
+{
+    const QString source = QStringLiteral("WriteAnimationLogo");
+    if (p.LineCount < pane.Height) {
+        p.LineCount = vb::CInt(pane.Height);
+        if (p.LineCount % 2 != 0)
+            p.LineCount = toWord16(p.LineCount - 1, source);
+        p.FirstLine = 0;
+    }
+    p.PixelCount = vb::CInt(pane.Width);
+    p.FirstPixel = 0;
+    lowerToMultipleOf4(p);
+    return p;
+}
+
+LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeometry& pane)
+{
+    const QString source = QStringLiteral("WriteAnimationFromFiles");
+    if (pane.Height > p.LineCount) {
+        p.LineCount = vb::CInt(pane.Height);
+        if (p.LineCount % 2 != 0)
+            p.LineCount = toWord16(p.LineCount - 1, source);
+        p.FirstLine = 0;
+    }
+    if (double(pane.Width) - double(pane.Width) * 0.05 > p.PixelCount) {
+        p.PixelCount = vb::CInt(pane.Width);
+        p.FirstPixel = vb::CInt(double(pane.Left) + 24);
+        if (p.FirstPixel % 2 != 0)
+            p.FirstPixel = toWord16(std::int64_t(p.FirstPixel) + 1, source);
+    }
+    lowerToMultipleOf4(p);
+    return p;
+}
+
+LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneGeometry& pane, bool optimized)
+{
+    const QString source = QStringLiteral("WriteAnimationFromFilesWithLibrary");
+    if (optimized)
+        p = LogoPlacementRect{};
+    if (p.LineCount < pane.Height) {
+        p.LineCount = vb::CInt(pane.Height);
+        if (p.LineCount % 2 != 0)
+            p.LineCount = toWord16(std::int64_t(p.LineCount) + (optimized ? 1 : -1), source);
+        p.FirstLine = 0;
+    }
+    if (p.PixelCount < double(pane.Width) - double(pane.Width) * 0.05) {
+        p.PixelCount = vb::CInt(pane.Width);
+        p.FirstPixel = vb::CInt(double(pane.Left) + (optimized ? 24 : 64));
+        if (p.FirstPixel % 2 != 0)
+            p.FirstPixel = toWord16(std::int64_t(p.FirstPixel) + 1, source);
+    }
+    lowerToMultipleOf4(p);
+    return p;
+}
+
+AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host)
+{
+    return AnimationWriter(WriterKind::Logo, state, input, host).run();
+}
+
+AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,
+                                              AnimationFrameHost& host)
+{
+    return AnimationWriter(WriterKind::FromFiles, state, input, host).run();
+}
+
+AnimationWriterResult WriteAnimationFromFilesWithLibrary(StudioState& state, AnimationWriterInput& input,
+                                                         AnimationFrameHost& host)
+{
+    return AnimationWriter(WriterKind::WithLibrary, state, input, host).run();
+}

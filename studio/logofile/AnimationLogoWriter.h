@@ -1,0 +1,122 @@
+#pragma once
+// The animation logo writers. Each writes the animation that the animation
+// builder holds (AnimSegments, AnimSegmentAttrs, AnimFillFiles, AnimKeyFiles in
+// the StudioState) as one logo file with an ASEQ section and the image data of
+// every distinct (fill, key) pair:
+//
+// - WriteAnimationLogo: 525 and 625 on the 7300 series; D + 1 images, the last
+//   pair twice; a thumbnail section when thumbnails are on.
+// - WriteAnimationFromFiles: 525 and 625 on the 7200 series; N + 1 images; no
+//   thumbnail.
+// - WriteAnimationFromFilesWithLibrary: 1080i and 720p; the CLSP section and
+//   N images converted by the YCbCr layer; a thumbnail when thumbnails are on.
+//
+// On entry the formatted pictures hold the first frame of the first segment
+// (pair 0). Every further pair is loaded and formatted in the main window
+// through AnimationFrameHost, so it gets the same formatting and key processing
+// as a still logo. The file goes through the atomic writer: any failure throws
+// vb::VbError and leaves the previous file of that name as it was. A frame file
+// that is missing or cannot be loaded, or a frame that cannot be formatted,
+// stops the write after a message naming the file (error AnimationFrameFailed).
+#include "studio/animation/AnimationModel.h"
+#include "studio/formatting/LogoPixelRecord.h"
+#include "studio/logofile/AnimationSequence.h"
+#include "studio/logofile/EffectsValues.h"
+#include "studio/logofile/LogoPixelReader.h"
+#include "studio/logofile/LogoPlacement.h"
+
+#include "common/logofile/LogoSections.h"
+#include "platform/fs/ByteWriter.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace gdi {
+class DeviceContext;
+}
+struct StudioState;
+
+// What the writers need of the main window to bring a frame into the
+// formatted pictures. The main window implements it; tests use a fake.
+class AnimationFrameHost {
+public:
+    virtual ~AnimationFrameHost() = default;
+
+    // CD1's file name becomes `path` and the picture is imported as the fill of
+    // a new logo (by its extension, as CheckFileType "Image" does), with
+    // Picture5(0) kept in its place and Picture5(CurrentLogo) made visible.
+    // False when the importer refused the file or does not read its kind.
+    virtual bool loadFrameFill(const QString& path) = 0;
+    // CD1's file name becomes `path` and the picture is loaded as the key of
+    // the current fill (CheckFileType "Key"), then mnuKeyOnly enabled, the key
+    // marked present and cDropShad cleared and disabled. False when refused.
+    virtual bool loadFrameKey(const QString& path) = 0;
+    // The key made from the fill by the mask colour: the key button of
+    // Toolbar1(3) pressed and ChangeKey run.
+    virtual void makeMaskKey() = 0;
+    // The format step (cbTrim). False when the frame could not be formatted.
+    virtual bool formatFrame() = 0;
+    // The formatted fill and key (FormattedFillDC, FormattedKeyDC); null when none.
+    virtual gdi::DeviceContext* formattedFillDC() = 0;
+    virtual gdi::DeviceContext* formattedKeyDC() = 0;
+
+    virtual void setCD1FileName(const QString& path) = 0;
+    // Status bar: panel 3 text and image `image` of ImageList1 in panel 2, repainted.
+    virtual void setStatus(const QString& text, int image) = 0;
+    // An OK-only message box with the program's title.
+    virtual void msgBox(const QString& text) = 0;
+};
+
+// What the writers read of the main window besides the animation model.
+struct AnimationWriterInput {
+    QString outputPath;              // CD1's file name on entry
+
+    PaneGeometry unformattedPane;    // Picture5(CurrentLogo)
+    PaneGeometry unformattedPane0;   // Picture5(0)
+    PaneGeometry formattedPane;      // PictPixnew(CurrentLogo)
+    PaneGeometry formattedPane0;     // PictPixnew(0)
+    // Key pane size, panes and text element choices for ReadLogoPixels.
+    LogoPixelReaderInput reader;
+
+    EffectSliderPositions effects;
+    std::array<bool, 4> gpi{};       // mnuGPIA(0..3) checked
+    std::array<bool, 10> quick{};    // mnuQS1..mnuQS10 checked
+
+    // Writes the THMB section (WriteLogoThumbnail with Picture1 and
+    // PictPixnewCombo(0)) from the placement already in `fields`. Used when
+    // thumbnails are on (StudioState::ThumbnailsOn) by the writers that store one.
+    std::function<void(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields)> writeThumbnail;
+};
+
+// What a write leaves behind; the same values are kept in the StudioState
+// (LogoHeaderFields, LogoPlacement, LogoPixelRows, AnimUniqueFrames).
+struct AnimationWriterResult {
+    logofile::LogoHeaderFields fields;
+    LogoPlacementRect placement;
+    std::vector<animationwriter::AnimFramePair> pairs; // AnimFramePairs / AnimFrameImages
+    logofile::AnimationSequence sequence;
+    qsizetype imageCount = 0;          // images written
+    qsizetype fileSize = 0;            // bytes written (unpadded)
+};
+
+// A frame that could not be loaded or formatted stopped the write; its
+// message has been shown.
+inline constexpr int AnimationFrameFailed = 1003;
+
+// Step 1 of each writer: the stored rectangle from the reader's rectangle and
+// the fill pane (exposed for tests).
+LogoPlacementRect animationLogoPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane);
+LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane);
+// `reader` is ignored (all zero) when `optimized` is set.
+LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane0,
+                                                bool optimized);
+
+AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host);
+AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,
+                                              AnimationFrameHost& host);
+AnimationWriterResult WriteAnimationFromFilesWithLibrary(StudioState& state, AnimationWriterInput& input,
+                                                         AnimationFrameHost& host);

@@ -1,0 +1,256 @@
+#include "studio/logofile/HdLogoWriter.h"
+
+#include "common/logofile/LogoEncoding.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/vb/Vb.h"
+#include "platform/ycbcr/YCbCr.h"
+
+#include <vector>
+
+namespace {
+
+const QString kSource = QStringLiteral("WriteHdLogo");
+const QString kLibrarySource = QStringLiteral("WriteHdLogoWithLibrary");
+
+[[noreturn]] void refuse(const QString& source, const QString& description)
+{
+    throw vb::VbError(HdWriteFailed, source, description);
+}
+
+std::uint16_t firstChecked(const bool* checked, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (checked[i])
+            return std::uint16_t(i + 1);
+    return 0;
+}
+
+void requireSurfaces(const HdLogoInput& in, const QString& source)
+{
+    if (!in.FormattedFillDC || !in.FormattedKeyDC || !in.FormattedFillDC->bitmap() || !in.FormattedKeyDC->bitmap())
+        refuse(source, QStringLiteral("The formatted logo could not be read."));
+}
+
+// The ten fields of the last header block, from PictPixnew(0) and the rectangle.
+logofile::PlacementBlock hdPlacement(const HdLogoInput& in, const LogoPlacementRect& p)
+{
+    const PaneGeometry& pane = in.reader.formattedFill;
+    logofile::PlacementBlock b;
+    b.Logo_Top = hdLogoTop(in.VideoStandard, pane.Top);
+    b.Logo_Height = logofile::twoByteFromReal(pane.Height);
+    b.Logo_Position = hdLogoPosition(in.VideoStandard, pane.Left);
+    b.Logo_Width = logofile::twoByteFromReal(pane.Width);
+    b.Logo_HDTop = logofile::twoByteFromReal(p.FirstLine);
+    b.Logo_HDLeft = logofile::twoByteFromReal(p.FirstPixel);
+    b.Logo_HDHeight = logofile::twoByteFromReal(p.LineCount);
+    b.Logo_HDWidth = logofile::twoByteFromReal(p.PixelCount);
+    b.Logo_GPI = firstChecked(in.gpi.data(), int(in.gpi.size()));
+    b.Logo_Quick = firstChecked(in.quick.data(), int(in.quick.size()));
+    return b;
+}
+
+// The studio's pixel table: the library's rows themselves.
+LogoPixelTable takePixelTable(std::vector<ycbcr::PixelRow>& rows)
+{
+    LogoPixelTable table(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        table[i] = std::move(rows[i].Pixels);
+    return table;
+}
+
+// The CWND centre of the text window without the SD writer's limits.
+logofile::TextWindowSection hdTextWindow(const PaneGeometry& P, const PaneGeometry& S)
+{
+    const int dx = vb::CInt(double(S.Left) - P.Left);
+    const int dy = vb::CInt(double(S.Top) - P.Top);
+    const int x = vb::CInt(double(dx) + vb::CInt(S.Width) / 2);
+    const int y = vb::CInt(double(dy) + vb::CInt(S.Height) / 2);
+    return {logofile::wordOf(x), logofile::wordOf(y)};
+}
+
+void checkLibrary(std::int32_t result)
+{
+    if (result != ycbcr::ResultOk)
+        throw HdLibraryError(result);
+}
+
+} // namespace
+
+HdLibraryError::HdLibraryError(int number)
+    : vb::VbError(number, kLibrarySource, unknownOvlCreateMessage(number))
+{
+}
+
+QString unknownOvlCreateMessage(int number)
+{
+    return QStringLiteral("Unknown Error In OVL Create: ") + vb::Str(double(number));
+}
+
+std::uint16_t hdLogoTop(std::int16_t videoStandard, double top)
+{
+    const double value = videoStandard == 3 ? top + 26 : top / 2 + 21;
+    return logofile::twoByteFromReal(vb::Int(value));
+}
+
+std::uint16_t hdLogoPosition(std::int16_t videoStandard, double left)
+{
+    if (left < 0)
+        return videoStandard == 3 ? logofile::PositionLeftOfEdge720p : logofile::PositionLeftOfEdge1080i;
+    return logofile::twoByteFromReal(left);
+}
+
+HdLogoResult buildHdLogo(HdLogoInput& in)
+{
+    requireSurfaces(in, kSource);
+    HdLogoResult result;
+    // 1. The stored rectangle.
+    const LogoPlacementRect p = ReadLogoPixels(*in.FormattedKeyDC, in.reader);
+    if (p.LineCount <= 0 || p.PixelCount <= 0)
+        refuse(kSource, QStringLiteral("The logo has no pixels to store."));
+    result.placement = p;
+
+    // 2. Busy.
+    forms::BusyPointer busy;
+    if (in.status)
+        in.status(QStringLiteral("Writing Logo Data"), 3);
+
+    // 3. Header fields: all computed (and checked) before a byte is produced.
+    logofile::LogoHeaderFields& f = result.fields;
+    f.header = logofile::LogoHeader{1, 1};
+    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(1));
+    f.placement = hdPlacement(in, p);
+
+    // 4. The 56-byte header.
+    fs::ByteWriter out;
+    logofile::writeHeader(out, f.header);
+    logofile::writeFad4(out, f.fad4);
+    logofile::writeEndMarker(out);
+    logofile::writePlacement(out, f.placement);
+
+    // 5, 6. The pixel work table, then the lines.
+    const auto lines = std::size_t(p.LineCount);
+    const auto pixels = std::size_t(p.PixelCount);
+    const gdi::Dib& fill = *in.FormattedFillDC->bitmap();
+    const gdi::Dib& key = *in.FormattedKeyDC->bitmap();
+    std::vector<ycbcr::PixelRecord> line(pixels);
+    for (std::size_t i = 0; i < lines; ++i) {
+        const int y = p.FirstLine + int(i);
+        for (std::size_t j = 0; j < pixels; ++j) {
+            const int x = p.FirstPixel + int(j);
+            const gdi::ColorRef k = key.contains(x, y) ? key.pixel(x, y) : gdi::Black;
+            const gdi::ColorRef c = fill.contains(x, y) ? fill.pixel(x, y) : gdi::Black;
+            line[j] = ycbcr::convertHdPixel(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
+                                            std::uint8_t((c >> 16) & 0xFF), std::int16_t(k & 0xFF));
+        }
+        ycbcr::appendHdLine(out, line.data(), pixels);
+    }
+    result.logo = out.take();
+
+    // 7. Done.
+    if (in.status)
+        in.status(QStringLiteral("Logo Data Created"), 2);
+    return result;
+}
+
+HdLogoResult WriteHdLogo(HdLogoInput& input, const QString& path)
+{
+    HdLogoResult result = buildHdLogo(input);
+    writeLogoFiles(path, result.logo, std::nullopt);
+    return result;
+}
+
+HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
+{
+    requireSurfaces(in, kLibrarySource);
+    HdLogoResult result;
+    // 1, 2. The stored rectangle, with the text elements' defaults.
+    LogoPlacementRect p = ReadLogoPixels(*in.FormattedKeyDC, in.reader);
+    const bool textChosen = in.reader.TextChoosen[0] || in.reader.TextChoosen[1] || in.reader.DateChoosen;
+    if (textChosen) {
+        if (p.LineCount == 0 && in.unformattedCurrentHeight > 0)
+            p.LineCount = std::int16_t(vb::CInt(in.reader.unformattedFill.Height));
+        if (p.PixelCount == 0)
+            p.PixelCount = 250;
+    }
+    while (p.PixelCount > 0 && p.PixelCount % 4 != 0)
+        --p.PixelCount;
+    // An empty region cannot be given rows: the library phase's failure, before anything is built.
+    if (p.LineCount <= 0 || p.PixelCount <= 0)
+        throw HdLibraryError(vb::ErrSubscript);
+    const int lastLine = p.FirstLine + p.LineCount - 1;
+    const int lastPixel = p.FirstPixel + p.PixelCount - 1;
+    if (lastLine > 32767 || lastPixel > 32767)
+        throw HdLibraryError(vb::ErrOverflow);
+    result.placement = p;
+
+    // 3. Busy.
+    forms::BusyPointer busy;
+    if (in.status)
+        in.status(QStringLiteral("Writing Logo Data"), 3);
+
+    // 4 to 7. Header, CLSP, text window and text sections, last header block.
+    logofile::LogoHeaderFields& f = result.fields;
+    f.header = logofile::LogoHeader{2, 1};
+    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
+    std::optional<logofile::TextWindowSection> window;
+    TextElementSections text;
+    if (textChosen) {
+        window = hdTextWindow(in.reader.formattedFill, in.reader.unformattedFill);
+        text = textElementSectionsFor(in, p);
+    }
+    f.placement = hdPlacement(in, p);
+
+    // 8 to 14. The parts of the file in their order.
+    fs::ByteWriter out;
+    logofile::writeHeader(out, f.header);
+    logofile::writeFad4(out, f.fad4);
+    if (in.SaveThumbnails && in.CurrentPage != 3 && in.writeThumbnail)
+        in.writeThumbnail(out, f, in.CurrentPage);
+    if (in.ACLKChoosen) {
+        const logofile::AnalogClockSection clock = analogClockSectionFor(in.clock);
+        logofile::writeAnalogClock(out, clock);
+        if (in.clock.CreateOVHFile)
+            result.handsFile = logofile::handsFileBytes(clock);
+    }
+    logofile::writeClsp(out);
+    if (window)
+        logofile::writeTextWindow(out, *window);
+    if (text.temperature)
+        logofile::writeTemperature(out, *text.temperature);
+    if (text.digitalClock)
+        logofile::writeDigitalClock(out, *text.digitalClock);
+    if (text.date)
+        logofile::writeDate(out, *text.date);
+    logofile::writeEndMarker(out);
+    logofile::writePlacement(out, f.placement);
+
+    // 15. The library converts the rectangle and appends the pixel data.
+    std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));
+    for (ycbcr::PixelRow& row : rows)
+        row.Pixels.resize(std::size_t(p.PixelCount));
+    std::vector<ycbcr::RowTableEntry> rowTable(rows.size(), nullptr);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        checkLibrary(ycbcr::initTable(rowTable[i], rows[i]));
+    std::int32_t lines = 0;
+    std::int32_t perLine = 0;
+    std::int32_t keyed = 0;
+    checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, p.FirstLine, std::int16_t(lastLine),
+                                     p.FirstPixel, std::int16_t(lastPixel), lines, perLine, keyed, rowTable));
+    checkLibrary(ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), out,
+                                          rowTable));
+    result.logo = out.take();
+    result.pixelRows = takePixelTable(rows);
+
+    // 16. Done.
+    if (in.status)
+        in.status(QStringLiteral("Logo Data Created via DLL"), 2);
+    return result;
+}
+
+HdLogoResult WriteHdLogoWithLibrary(HdLogoInput& input, const QString& path)
+{
+    HdLogoResult result = buildHdLogoWithLibrary(input);
+    writeLogoFiles(path, result.logo, result.handsFile);
+    return result;
+}

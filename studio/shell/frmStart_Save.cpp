@@ -1,0 +1,246 @@
+// Saving the logo (cbSave, "Save Logo" in the "Logo Control" menu) and the
+// audio logo window: the window's side of formatting::SaveLogo and
+// formatting::frmAudioProcess, and the writers they use, bound to this
+// window's panes, menus and effects.
+#include "studio/shell/frmStart_Areas.h"
+
+#include "studio/formatting/SaveLogo.h"
+#include "studio/formatting/frmAudioProcess.h"
+#include "studio/logofile/AnimationLogoWriter.h"
+#include "studio/logofile/HdLogoWriter.h"
+#include "studio/logofile/LogoThumbnail.h"
+#include "studio/logofile/SdLogoWriter.h"
+#include "studio/logofile/frmEffects.h"
+#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/StatusPanels.h"
+#include "studio/shell/ToolStrip.h"
+#include "studio/shell/frmCheckList.h"
+
+#include "platform/forms/MsgBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+PaneGeometry paneOf(const forms::PictureBox* box)
+{
+    const gdi::PictureSurface& s = box->surface();
+    return {float(s.left()), float(s.top()), float(s.width()), float(s.height())};
+}
+
+std::size_t element(qint16 index)
+{
+    return index > 0 ? 1u : 0u;
+}
+
+} // namespace
+
+// The window as the save, the audio window and the animation writer see it.
+class frmStartSaveHost : public formatting::SaveLogoHost,
+                         public formatting::AudioLogoHost,
+                         public AnimationFrameHost {
+public:
+    explicit frmStartSaveHost(frmStart& window) : w(window) {}
+
+    // SaveLogoHost and AudioLogoHost
+    forms::CommonDialog& CD1() override { return w.CD1; }
+    bool cAnni1Checked() const override { return w.cAnni1 && w.cAnni1->isChecked(); }
+    void RememberLoadFolder(std::int16_t mode) override { w.pictures().RememberLoadFolder(mode); }
+    void setCheckListItem(int index, int value) override { w.checkList().setValue(index, value); }
+    void setUndoFormatEnabled(bool enabled) override { w.mnuUndoForm->setEnabled(enabled); }
+    void setSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
+    void LoadLogoFile() override { w.LoadLogoFile(); }
+    void pressSendButton() override
+    {
+        if (w.btnSendCommand)
+            w.btnSendCommand->click();
+    }
+    // The clock model has no hand sources to offer yet: a clock logo is refused.
+    formatting::SaveClockHands* clockHands() override { return nullptr; }
+
+    // AnimationFrameHost
+    bool loadFrameFill(const QString& path) override
+    {
+        StudioState& s = w.state();
+        gdi::PictureSurface& pane0 = w.Picture5[0]->surface();
+        const double left = pane0.left();
+        const double top = pane0.top();
+        const gdi::DibPtr before = s.FillBitmap;
+        w.CD1.setFileName(path);
+        w.CheckFileType(QStringLiteral("Image"));
+        pane0.move(left, top);
+        w.Picture5[element(s.CurrentLogo)]->show();
+        return s.PictureLoaded && s.FillBitmap && s.FillBitmap != before;
+    }
+    bool loadFrameKey(const QString& path) override
+    {
+        StudioState& s = w.state();
+        const gdi::DibPtr before = s.KeyBitmap;
+        w.CD1.setFileName(path);
+        w.CheckFileType(QStringLiteral("Key"));
+        if (!s.KeyBitmap || s.KeyBitmap == before)
+            return false;
+        w.mnuKeyOnly->setEnabled(true);
+        s.KeyLoaded = true;
+        w.cDropShad->setChecked(false);
+        w.cDropShad->setEnabled(false);
+        return true;
+    }
+    void makeMaskKey() override
+    {
+        w.Toolbar1[3]->setValue(1, true);
+        w.Toolbar1_ButtonClick(3, 1);
+    }
+    bool formatFrame() override
+    {
+        w.cbTrim->click();
+        return w.state().LogoFormatted;
+    }
+    gdi::DeviceContext* formattedFillDC() override { return w.state().FormattedFillDC.get(); }
+    gdi::DeviceContext* formattedKeyDC() override { return w.state().FormattedKeyDC.get(); }
+    void setCD1FileName(const QString& path) override { w.CD1.setFileName(path); }
+    void setStatus(const QString& text, int image) override
+    {
+        w.SetStatusText(3, text);
+        w.SetStatusImage(image);
+        w.RefreshStatusBar();
+    }
+    void msgBox(const QString& text) override { forms::MsgBox(text, forms::vbOKOnly); }
+
+    // The still writers' input from the window.
+    SdLogoInput stillInput()
+    {
+        StudioState& s = w.state();
+        SdLogoInput in;
+        sdLogoInputFromState(in, s);
+        in.FormattedFillDC = s.FormattedFillDC.get();
+        in.FormattedKeyDC = s.FormattedKeyDC.get();
+        in.reader.keyPaneWidth = float(w.PictPixnewKey[0]->surface().width());
+        in.reader.keyPaneHeight = float(w.PictPixnewKey[0]->surface().height());
+        in.reader.formattedFill = paneOf(w.PictPixnew[0]);
+        in.reader.unformattedFill = paneOf(w.Picture5[0]);
+        in.formattedPane = paneOf(w.PictPixnew[element(s.CurrentLogo)]);
+        in.unformattedCurrentHeight = float(w.Picture5[element(s.CurrentLogo)]->surface().height());
+        in.effects = frmEffects::instance(w.windows, &w).positions();
+        for (std::size_t i = 0; i < in.gpi.size(); ++i)
+            in.gpi[i] = w.mnuGPIA[i] && w.mnuGPIA[i]->isChecked();
+        for (std::size_t i = 0; i < in.quick.size(); ++i)
+            in.quick[i] = w.mnuQS[i] && w.mnuQS[i]->isChecked();
+        in.writeThumbnail = [this](fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, int) {
+            writeThumbnail(out, fields, element(w.state().CurrentLogo));
+        };
+        in.status = [this](const QString& text, int image) { setStatus(text, image); };
+        return in;
+    }
+
+    AnimationWriterInput animationInput(const QString& outputPath)
+    {
+        StudioState& s = w.state();
+        AnimationWriterInput in;
+        in.outputPath = outputPath;
+        in.unformattedPane = paneOf(w.Picture5[element(s.CurrentLogo)]);
+        in.unformattedPane0 = paneOf(w.Picture5[0]);
+        in.formattedPane = paneOf(w.PictPixnew[element(s.CurrentLogo)]);
+        in.formattedPane0 = paneOf(w.PictPixnew[0]);
+        in.reader = textElementInput(s);
+        in.reader.keyPaneWidth = float(w.PictPixnewKey[0]->surface().width());
+        in.reader.keyPaneHeight = float(w.PictPixnewKey[0]->surface().height());
+        in.reader.formattedFill = in.formattedPane0;
+        in.reader.unformattedFill = in.unformattedPane0;
+        in.effects = frmEffects::instance(w.windows, &w).positions();
+        for (std::size_t i = 0; i < in.gpi.size(); ++i)
+            in.gpi[i] = w.mnuGPIA[i] && w.mnuGPIA[i]->isChecked();
+        for (std::size_t i = 0; i < in.quick.size(); ++i)
+            in.quick[i] = w.mnuQS[i] && w.mnuQS[i]->isChecked();
+        in.writeThumbnail = [this](fs::ByteWriter& out, const logofile::LogoHeaderFields& fields) {
+            writeThumbnail(out, fields, 0);
+        };
+        return in;
+    }
+
+    // The thumbnail of the logo on a plain work view of the canvas's size.
+    void writeThumbnail(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, std::size_t pane)
+    {
+        gdi::PictureSurface background;
+        background.setWidth(w.Picture1 ? w.Picture1->width() : 0);
+        background.setHeight(w.Picture1 ? w.Picture1->height() : 0);
+        background.setBackColor(0);
+        WriteLogoThumbnail(out, thumbnailElementsFromState(w.state()), fields.placement, background,
+                           w.PictPixnewCombo[pane]->surface());
+    }
+
+    // The writer of each kind, bound to this window.
+    formatting::SaveLogoWriters writers()
+    {
+        using formatting::WrittenLogo;
+        formatting::SaveLogoWriters table;
+        auto still = [this](SdLogoResult (*build)(SdLogoInput&)) {
+            return [this, build](const QString&) {
+                SdLogoInput in = stillInput();
+                const SdLogoResult r = build(in);
+                keepSdLogoResult(r, w.state());
+                return WrittenLogo{r.logo, r.handsFile};
+            };
+        };
+        table.WriteSdLogo = still(&buildSdLogo);
+        table.WriteHdLogo = still(&buildHdLogo);
+        table.WriteHdLogoWithLibrary = still(&buildHdLogoWithLibrary);
+        table.WriteAnimationLogo = formatting::writerThroughScratchFolder([this](const QString& staged) {
+            AnimationWriterInput in = animationInput(staged);
+            WriteAnimationLogo(w.state(), in, *this);
+        });
+        return table;
+    }
+
+private:
+    frmStart& w;
+};
+
+struct frmStart::SaveArea {
+    explicit SaveArea(frmStart& window) : host(window), save(window.state(), host, host.writers()) {}
+    frmStartSaveHost host;
+    formatting::SaveLogo save;
+};
+
+void frmStart::SaveAreaDeleter::operator()(SaveArea* area) const
+{
+    delete area;
+}
+
+void frmStart::wireSave()
+{
+    save_.reset(new SaveArea(*this));
+    // The animation check box of the animation page: a ticked box saves the logo as an animation.
+    cAnni1 = new QCheckBox(QStringLiteral("Animation"), fdisplay[1]);
+    cAnni1->setObjectName(QStringLiteral("cAnni1"));
+    if (auto* grid = qobject_cast<QGridLayout*>(fdisplay[1]->layout()))
+        grid->addWidget(cAnni1, 3, 0);
+    connect(cbSave, &QPushButton::clicked, this, [this] { cbSave_Click(); });
+    connect(mnuSave, &QAction::triggered, this, [this] { mnuSave_Click(); });
+    // Get Logo opens the audio window for a WAV file.
+    ShowAudioProcess = [this] { showAudioLogoWindow(); };
+}
+
+void frmStart::cbSave_Click()
+{
+    guardedHandler([&] { save_->save.cbSave_Click(); });
+}
+
+void frmStart::mnuSave_Click()
+{
+    cbSave->click();
+}
+
+formatting::SaveLogo& frmStart::saveLogo()
+{
+    return save_->save;
+}
+
+void frmStart::showAudioLogoWindow()
+{
+    guardedHandler([&] { formatting::showAudioLogoWindow(state_, save_->host, this); });
+}

@@ -1,0 +1,106 @@
+#include "platform/audio/WavePlayer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedOutput : public audio::WaveOutput {
+public:
+    ScriptedOutput(bool device, bool loads) : device_(device), loads_(loads) {}
+    bool deviceAvailable() const override { return device_; }
+    bool load(const QString& path, QString* error) override
+    {
+        if (!device_) {
+            *error = audio::noAudioDeviceText();
+            return false;
+        }
+        if (!loads_) {
+            *error = QStringLiteral("cannot play");
+            return false;
+        }
+        loaded = path;
+        return true;
+    }
+    void unload() override { loaded.clear(); }
+    void play() override { playing = true; }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+
+    QString loaded;
+    bool playing = false;
+
+private:
+    bool device_;
+    bool loads_;
+};
+
+QString someFile(QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("RIFF");
+    return path;
+}
+
+} // namespace
+
+TEST(WavePlayer, OpenPlayRewindClose)
+{
+    QTemporaryDir dir;
+    auto out = std::make_unique<ScriptedOutput>(true, true);
+    ScriptedOutput* o = out.get();
+    audio::WavePlayer player(std::move(out));
+    int changes = 0;
+    QObject::connect(&player, &audio::WavePlayer::stateChanged, [&] { ++changes; });
+
+    EXPECT_FALSE(player.play()); // nothing open
+    ASSERT_TRUE(player.open(someFile(dir)));
+    EXPECT_TRUE(player.isOpen());
+    EXPECT_EQ(o->loaded, player.fileName());
+    EXPECT_TRUE(player.play());
+    EXPECT_TRUE(player.isPlaying());
+    player.rewind();
+    EXPECT_FALSE(player.isPlaying());
+    player.close();
+    EXPECT_FALSE(player.isOpen());
+    EXPECT_TRUE(o->loaded.isEmpty());
+    EXPECT_GE(changes, 4);
+}
+
+TEST(WavePlayer, SaysWhyItCannotPlay)
+{
+    QTemporaryDir dir;
+    audio::WavePlayer quiet(std::make_unique<ScriptedOutput>(false, true));
+    EXPECT_FALSE(quiet.open(someFile(dir)));
+    EXPECT_FALSE(quiet.deviceAvailable());
+    EXPECT_EQ(quiet.errorString(), audio::noAudioDeviceText());
+    EXPECT_FALSE(quiet.play());
+    EXPECT_EQ(quiet.errorString(), audio::noAudioDeviceText());
+
+    audio::WavePlayer refusing(std::make_unique<ScriptedOutput>(true, false));
+    EXPECT_FALSE(refusing.open(someFile(dir)));
+    EXPECT_EQ(refusing.errorString(), "cannot play");
+
+    audio::WavePlayer missing(std::make_unique<ScriptedOutput>(true, true));
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("none.wav"))));
+    EXPECT_TRUE(missing.errorString().startsWith("The Wave File was not found"));
+}
+
+// The build's own output: with or without a device it answers, and a player
+// on it opens a file only where a device exists.
+TEST(WavePlayer, DefaultOutputAnswers)
+{
+    QTemporaryDir dir;
+    audio::WavePlayer player;
+    const bool device = player.deviceAvailable();
+    const bool opened = player.open(someFile(dir));
+    if (!device) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(player.errorString(), audio::noAudioDeviceText());
+    }
+    player.close();
+}

@@ -1,0 +1,375 @@
+#include "studio/logofile/AnimationLogoWriter.h"
+
+#include "tests/studio/logofile/FakeAnimationHost.h"
+#include "tests/support/TestSupport.h"
+
+#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/LogoDetailsPanel.h"
+#include "studio/logofile/LogoFileReader.h"
+#include "studio/logofile/LogoThumbnail.h"
+#include "studio/logofile/SdLogoWriter.h"
+
+#include "common/logofile/LogoFile.h"
+#include "platform/forms/FormsTestDoubles.h"
+#include "platform/vb/VbError.h"
+#include "platform/ycbcr/YCbCr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using animationwriter::AnimFramePair;
+using animationwriter::buildAnimationSequence;
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray sequenceBody(const logofile::AnimationSequence& sequence)
+{
+    fs::ByteWriter out;
+    logofile::writeAnimationSequence(out, sequence);
+    return out.data().mid(8);
+}
+
+AnimSegment frames(std::initializer_list<AnimFrame> list) { return AnimSegment(list); }
+
+// ---- the sequence shared by the three writers ----------------------------------
+
+TEST(AnimationSequence, WorkedExampleOfThreeFramesABA)
+{
+    const std::vector<AnimSegment> segments{frames({{1, 0, 1}, {2, 0, 2}, {1, 0, 1}})};
+    const std::vector<AnimSegmentAttr> attrs{{3, 0}};
+    const auto pairs = animationwriter::AnimFramePairs(segments);
+    ASSERT_EQ(pairs, (std::vector<AnimFramePair>{{1, 0}, {2, 0}}));
+    const QByteArray body = sequenceBody(buildAnimationSequence(segments, attrs, pairs));
+    EXPECT_EQ(body, hex("0001 0002 0800 0003 0004 0000 0000 0001 0001 0000") + QByteArray(8, '\0'));
+    EXPECT_EQ(body.size(), 28);
+}
+
+TEST(AnimationSequence, PairsAndStepsFollowFirstUse)
+{
+    // Same fill with two keys: two images. A second segment reusing the first pair refers to 0.
+    // A frame of fill 0 and key 0 adds no image and shows image 0; a hold of 0 adds no step.
+    const std::vector<AnimSegment> segments{frames({{3, 0, 2}, {3, 2, 1}, {0, 0, 1}, {4, 1, 0}}),
+                                            frames({{3, 0, 1}})};
+    const auto pairs = animationwriter::AnimFramePairs(segments);
+    ASSERT_EQ(pairs, (std::vector<AnimFramePair>{{3, 0}, {3, 2}, {4, 1}}));
+    const auto seq = buildAnimationSequence(segments, {{1, 0}, {0, 0}}, pairs);
+    EXPECT_EQ(seq.Seq_ImageCount, 3);
+    EXPECT_EQ(seq.segments[0].Seq_Steps, (std::vector<std::uint16_t>{0, 0, 1, 0}));
+    EXPECT_EQ(seq.segments[1].Seq_Steps, (std::vector<std::uint16_t>{0}));
+    EXPECT_EQ(seq.segments[1].Seq_Repeat, 0); // endless
+}
+
+TEST(AnimationSequence, LevelsPaddingAndLimits)
+{
+    const struct {
+        qint16 trans;
+        std::uint16_t level;
+    } levels[] = {{0, 2048}, {50, 1024}, {100, 0}, {33, 0x055C}};
+    for (const auto& c : levels) {
+        const auto seq = buildAnimationSequence({frames({{1, 0, 1}})}, {{1, c.trans}}, {{1, 0}});
+        EXPECT_EQ(seq.segments[0].Seq_Level, c.level) << c.trans;
+    }
+    // 8 steps need no padding, 9 get 7 entries, a segment without steps is 8 bytes.
+    const auto seq = buildAnimationSequence({frames({{1, 0, 8}}), frames({{1, 0, 9}}), AnimSegment{}},
+                                            {{1, 0}, {1, 0}, {1, 0}}, {{1, 0}});
+    EXPECT_EQ(logofile::sequenceBodySize(seq), 4 + (8 + 16) + (8 + 32) + 8);
+
+    const auto overflow = [](std::vector<AnimSegment> s, std::vector<AnimSegmentAttr> a) {
+        return testsupport::vbErrorNumber([&] { buildAnimationSequence(s, a, {{1, 0}}); });
+    };
+    EXPECT_EQ(overflow({frames({{1, 0, 32000}})}, {{1, 0}}), 0);
+    EXPECT_EQ(overflow({frames({{1, 0, 65535}, {1, 0, 1}})}, {{1, 0}}), vb::ErrOverflow);
+    EXPECT_EQ(overflow({frames({{1, 0, 65535}})}, {{1, 0}}), vb::ErrOverflow); // a body over 65535 bytes
+    EXPECT_EQ(overflow({frames({{1, 0, 0x7FFFFFFF}, {1, 0, 0x7FFFFFFF}})}, {{1, 0}}), vb::ErrOverflow);
+    EXPECT_EQ(overflow({frames({{1, 0, 1}})}, {{1, 101}}), vb::ErrOverflow);
+    EXPECT_EQ(overflow({frames({{1, 0, 1}})}, {{65536, 0}}), vb::ErrOverflow);
+    EXPECT_EQ(overflow({frames({{1, 0, 1}})}, {{-1, 0}}), vb::ErrOverflow);
+    // The body's length field holds 16 bits: one long segment fits, a second does not.
+    EXPECT_EQ(overflow({frames({{1, 0, 32000}}), frames({{1, 0, 1000}})}, {{1, 0}, {1, 0}}), vb::ErrOverflow);
+    EXPECT_EQ(overflow({frames({{1, 0, 1}}), frames({{1, 0, 1}})}, {{1, 0}}), vb::ErrSubscript);
+}
+
+TEST(AnimationPlacement, StoredRectangleOfEachWriter)
+{
+    // The builder's writer: the pane's width from pixel 0, its height from line 0 when taller.
+    EXPECT_EQ(animationLogoPlacement({0, 40, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{0, 60, 0, 100}));
+    EXPECT_EQ(animationLogoPlacement({3, 70, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{3, 70, 0, 100}));
+    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {0, 0, 64, 61}), (LogoPlacementRect{0, 60, 0, 64}));
+    // From files: 95 % of the width decides, the first pixel is Left + 24 made even.
+    EXPECT_EQ(animationFromFilesPlacement({2, 100, 10, 722}, {0, 0, 760, 50}), (LogoPlacementRect{2, 100, 10, 720}));
+    EXPECT_EQ(animationFromFilesPlacement({2, 10, 10, 90}, {7, 0, 100, 51}), (LogoPlacementRect{0, 50, 32, 100}));
+    // With the library: Picture5(0) 722 x 541 at Left 101.
+    const PaneGeometry pane{101, 0, 722, 541};
+    EXPECT_EQ(animationWithLibraryPlacement({5, 5, 5, 5}, pane, true), (LogoPlacementRect{0, 542, 126, 720}));
+    EXPECT_EQ(animationWithLibraryPlacement({5, 100, 5, 300}, pane, false), (LogoPlacementRect{0, 540, 166, 720}));
+    EXPECT_EQ(animationWithLibraryPlacement({5, 600, 5, 700}, pane, false), (LogoPlacementRect{5, 600, 5, 700}));
+}
+
+// ---- the writers ---------------------------------------------------------------
+
+constexpr int kWidth = 16;
+constexpr int kHeight = 8;
+
+class AnimationWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        picture(QStringLiteral("A.bmp"), Qt::white);
+        picture(QStringLiteral("B.bmp"), Qt::red);
+        picture(QStringLiteral("C.bmp"), Qt::blue, true);
+        picture(QStringLiteral("K.bmp"), Qt::gray);
+        s.VideoStandard = 0;
+        s.ThumbnailsOn = false;
+        s.AnimFillFiles = {AnimFileEntry{}, entry("A.bmp"), entry("B.bmp"), entry("C.bmp"), entry("missing.bmp"),
+                           entry("bad.bmp")};
+        s.AnimKeyFiles = {AnimFileEntry{}, AnimFileEntry{}, entry("K.bmp"), entry("gone.bmp")};
+        QFile bad(folder + QStringLiteral("bad.bmp"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("BM this is no picture");
+        bad.close();
+
+        in.outputPath = folder + QStringLiteral("anim.ovl");
+        const PaneGeometry pane{0, 0, float(kWidth), float(kHeight)};
+        in.unformattedPane = in.unformattedPane0 = pane;
+        in.formattedPane = in.formattedPane0 = PaneGeometry{10, 100, float(kWidth), float(kHeight)};
+        in.reader.keyPaneWidth = float(kWidth);
+        in.reader.keyPaneHeight = float(kHeight);
+        in.reader.formattedFill = pane;
+        in.reader.unformattedFill = pane;
+        in.reader.FontMode = {1, 1, 1};
+    }
+
+    // A frame picture of one colour; `corner` gives pixel (0, 0) another one.
+    void picture(const QString& name, Qt::GlobalColor colour, bool corner = false)
+    {
+        QImage image(kWidth, kHeight, QImage::Format_RGB888);
+        image.fill(colour);
+        if (corner)
+            image.setPixelColor(0, 0, Qt::green);
+        ASSERT_TRUE(image.save(folder + name, "BMP"));
+    }
+    AnimFileEntry entry(const QString& name)
+    {
+        AnimFileEntry e;
+        e.Folder = folder;
+        e.FileName = name;
+        return e;
+    }
+    void animate(std::vector<AnimSegment> segments, std::vector<AnimSegmentAttr> attrs)
+    {
+        s.AnimSegments = std::move(segments);
+        s.AnimSegmentAttrs = std::move(attrs);
+        const AnimFrame& first = s.AnimSegments[0][0];
+        ASSERT_TRUE(host.loadFirst(s.AnimFillFiles[std::size_t(first.FillIndex)].Folder +
+                                   s.AnimFillFiles[std::size_t(first.FillIndex)].FileName));
+        host.calls.clear();
+    }
+    // The image the formatted pictures of one frame file give; the first frame's
+    // key has been scanned by ReadLogoPixels.
+    QByteArray sdImage(const QString& name, bool first = false)
+    {
+        animtest::FakeAnimationHost other(s, host.window);
+        EXPECT_TRUE(other.loadFirst(folder + name));
+        if (first)
+            ReadLogoPixels(*other.keyDC, in.reader);
+        const LogoPlacementRect p{0, kHeight, 0, kWidth};
+        return formatting::encodeSdPixelRows(
+            formatting::readSdPixelTable(*other.fillDC->bitmap(), *other.keyDC->bitmap(), p));
+    }
+    static QByteArray read(const QString& path) { return testsupport::readFile(path); }
+
+    QTemporaryDir dir;
+    QString folder;
+    StudioState s;
+    AnimationWriterInput in;
+    animtest::FakeAnimationHost host{s, formatting::FormatWindow{kWidth, kHeight, 0, 0}};
+};
+
+TEST_F(AnimationWriterTest, SdWorkedExampleGivesItsSequenceAndNPlusOneImages)
+{
+    for (const bool builder : {true, false}) {
+        SCOPED_TRACE(builder ? "WriteAnimationLogo" : "WriteAnimationFromFiles");
+        animate({frames({{1, 0, 1}, {2, 0, 2}, {1, 0, 1}})}, {{3, 0}});
+        const AnimationWriterResult r = builder ? WriteAnimationLogo(s, in, host) : WriteAnimationFromFiles(s, in, host);
+        const QByteArray file = read(in.outputPath);
+        ASSERT_EQ(file.size(), r.fileSize);
+
+        EXPECT_EQ(file.mid(28, 8), hex("41534551 0000001C")); // "ASEQ", 28 bytes
+        EXPECT_EQ(file.mid(36, 28), hex("0001 0002 0800 0003 0004 0000 0000 0001 0001 0000") + QByteArray(8, '\0'));
+        const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+        ASSERT_TRUE(layout.placement);
+        EXPECT_EQ(layout.placement->Logo_Height, kHeight); // the line count itself
+        EXPECT_EQ(layout.placement->Logo_HDWidth, kWidth);
+        EXPECT_EQ(layout.placement->Logo_Top, 22 + 100 / 2);
+
+        // Images A, B and B again: N + 1 of them.
+        const qsizetype image = qsizetype(kWidth) * kHeight * 6;
+        EXPECT_EQ(r.imageCount, 3);
+        ASSERT_EQ(file.size() - layout.pixelDataOffset, 3 * image);
+        EXPECT_EQ(file.mid(layout.pixelDataOffset, image), sdImage(QStringLiteral("A.bmp"), true));
+        EXPECT_EQ(file.mid(layout.pixelDataOffset + image, image), sdImage(QStringLiteral("B.bmp")));
+        EXPECT_EQ(file.mid(layout.pixelDataOffset + 2 * image, image), sdImage(QStringLiteral("B.bmp")));
+        // White fill with a full key.
+        EXPECT_EQ(file.mid(layout.pixelDataOffset, 6), hex("800800800EB0"));
+
+        EXPECT_EQ(host.calls, (QStringList{QStringLiteral("fill B.bmp"), QStringLiteral("format")}));
+        EXPECT_EQ(host.cd1, in.outputPath);
+        EXPECT_EQ(host.statuses.front(), std::make_pair(QStringLiteral("Writing Logo Data"), 3));
+        EXPECT_EQ(host.statuses.back(), std::make_pair(QStringLiteral("Logo Data Created"), 2));
+        EXPECT_EQ(s.LogoPlacement, r.placement);
+        EXPECT_EQ(s.AnimUniqueFrames, r.pairs);
+        EXPECT_EQ(s.LogoPixelRows.size(), std::size_t(kHeight));
+        host.statuses.clear();
+    }
+}
+
+TEST_F(AnimationWriterTest, KeysOfTheFrames)
+{
+    s.ThumbnailsOn = true;
+    int thumbnails = 0;
+    in.writeThumbnail = [&](fs::ByteWriter&, const logofile::LogoHeaderFields&) { ++thumbnails; };
+    // A key file, the key made from the mask colour, and a 32-bit fill whose key index is ignored
+    // by the frame-file writer (not by the builder's).
+    s.AnimFillFiles[3].Is32Bit = true;
+    for (const bool builder : {true, false}) {
+        SCOPED_TRACE(builder ? "WriteAnimationLogo" : "WriteAnimationFromFiles");
+        animate({frames({{1, 0, 1}, {1, 2, 1}, {3, 1, 1}, {2, 2, 1}})}, {{1, 0}});
+        const auto r = builder ? WriteAnimationLogo(s, in, host) : WriteAnimationFromFiles(s, in, host);
+        QStringList expected{QStringLiteral("fill A.bmp"), QStringLiteral("key K.bmp"), QStringLiteral("format"),
+                             QStringLiteral("fill C.bmp")};
+        if (builder)
+            expected << QStringLiteral("mask key");
+        expected << QStringLiteral("format") << QStringLiteral("fill B.bmp") << QStringLiteral("key K.bmp")
+                 << QStringLiteral("format");
+        EXPECT_EQ(host.calls, expected);
+        EXPECT_EQ(r.imageCount, 5);
+        EXPECT_EQ(r.pairs[2].second, builder ? 1 : 0);
+        if (builder) { // the mask colour the import picked is kept with the fill
+            EXPECT_EQ(std::make_tuple(s.AnimFillFiles[3].MaskRed, s.AnimFillFiles[3].MaskGreen,
+                                      s.AnimFillFiles[3].MaskBlue),
+                      std::make_tuple(0, 255, 0));
+        }
+        EXPECT_EQ(host.statuses[1], std::make_pair(QStringLiteral("Getting Key"), 3));
+        EXPECT_EQ(host.statuses[2], std::make_pair(QStringLiteral("Key Retrieved"), 2));
+        host.statuses.clear();
+    }
+    EXPECT_EQ(thumbnails, 1); // the frame-file writer stores none
+}
+
+TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
+{
+    const QByteArray previous("the previous logo file");
+    const struct {
+        const char* name;
+        std::vector<AnimSegment> segments;
+        int error;
+        QString named; // the file the message names
+    } cases[] = {
+        {"missing fill", {frames({{1, 0, 1}, {4, 0, 1}})}, AnimationFrameFailed, QStringLiteral("missing.bmp")},
+        {"refused fill", {frames({{1, 0, 1}, {5, 0, 1}})}, AnimationFrameFailed, QStringLiteral("bad.bmp")},
+        {"missing key", {frames({{1, 0, 1}, {2, 3, 1}})}, AnimationFrameFailed, QStringLiteral("gone.bmp")},
+        {"no fill entry", {frames({{1, 0, 1}, {0, 2, 1}})}, AnimationFrameFailed, QString()},
+        {"too many steps", {frames({{1, 0, 65535}, {2, 0, 1}})}, vb::ErrOverflow, QString()},
+    };
+    for (const auto& c : cases) {
+        for (const bool hd : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hd ? " HD" : " SD"));
+            QFile f(in.outputPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(previous);
+            f.close();
+            s.VideoStandard = hd ? 2 : 0;
+            animate(c.segments, {{1, 0}});
+            host.messages.clear();
+            host.cd1 = QStringLiteral("something else");
+            const int error = testsupport::vbErrorNumber([&] {
+                hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host);
+            });
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(read(in.outputPath), previous);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).filter(QStringLiteral("anim")).size(), 1);
+            EXPECT_EQ(host.cd1, in.outputPath);
+            if (c.error == AnimationFrameFailed) {
+                ASSERT_EQ(host.messages.size(), 1);
+                EXPECT_TRUE(host.messages[0].contains(c.named)) << host.messages[0].toStdString();
+            }
+        }
+    }
+    // A frame that cannot be formatted stops the save as well.
+    s.VideoStandard = 0;
+    animate({frames({{1, 0, 1}, {2, 0, 1}})}, {{1, 0}});
+    host.refuseFormat = true;
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationFromFiles(s, in, host); }), AnimationFrameFailed);
+    EXPECT_EQ(read(in.outputPath), previous);
+    // A folder that cannot take the file.
+    host.refuseFormat = false;
+    animate({frames({{1, 0, 1}})}, {{1, 0}});
+    in.outputPath = folder + QStringLiteral("no such folder/anim.ovl");
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationLogo(s, in, host); }), SdWriteFailed);
+}
+
+TEST_F(AnimationWriterTest, HdAnimationReadsBackAsALogo)
+{
+    s.VideoStandard = 2;
+    s.ThumbnailsOn = true;
+    gdi::PictureSurface background, logo;
+    background.setWidth(1920);
+    background.setHeight(1080);
+    logo.setWidth(kWidth);
+    logo.setHeight(kHeight);
+    in.writeThumbnail = [&](fs::ByteWriter& out, const logofile::LogoHeaderFields& fields) {
+        WriteLogoThumbnail(out, thumbnailElementsFromState(s), fields.placement, background, logo);
+    };
+    animate({frames({{1, 0, 1}, {2, 0, 2}, {1, 0, 1}})}, {{3, 0}});
+    const AnimationWriterResult r = WriteAnimationFromFilesWithLibrary(s, in, host);
+
+    const QByteArray file = read(in.outputPath);
+    const LogoFileReadout readout = readLogoBytes(file);
+    EXPECT_TRUE(readout.animation);
+    EXPECT_TRUE(readout.hasThumbnail);
+    EXPECT_EQ(readout.fields.header.Logo_Type, 2);
+    const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+    ASSERT_TRUE(layout.find(logofile::tags::ASEQ) && layout.find(logofile::tags::CLSP));
+    EXPECT_EQ(logofile::decodeAnimationSequence(file, *layout.find(logofile::tags::ASEQ)), r.sequence);
+    EXPECT_EQ(layout.placement->Logo_Top, 100 / 2 + 21);
+
+    // N images of 3-byte samples: A (white) then B (red).
+    const LogoPlacementRect& p = r.placement;
+    const qsizetype image = qsizetype(p.LineCount) * p.PixelCount * 3;
+    EXPECT_EQ(r.imageCount, 2);
+    ASSERT_EQ(file.size() - layout.pixelDataOffset, 2 * image);
+    const auto a = ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset), p.LineCount, p.PixelCount);
+    const auto b = ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset + image), p.LineCount,
+                                          p.PixelCount);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(a[0].luma, 940);
+    EXPECT_EQ(a[0].keyLevel, 8);
+    EXPECT_NE(a[0], b[0]);
+
+    // The studio's reader takes the file, as before a send.
+    LogoDetailsPanel panel;
+    struct : LogoFileReaderHost {
+        void SetPositioningPreview(std::int16_t&) override {}
+        void SetLogoPreview() override {}
+    } readerHost;
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard{box};
+    LogoFileReader reader(s, panel, readerHost);
+    s.LogoFileLoaded = false;
+    reader.LoadLogoFile(in.outputPath, in.outputPath);
+    EXPECT_TRUE(s.LogoFileLoaded) << reader.errorString().toStdString();
+}
+
+} // namespace

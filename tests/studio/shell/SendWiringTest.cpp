@@ -1,0 +1,232 @@
+// The main window sends logos and fills its network panel: the pick and send
+// buttons against the unit emulator on a pseudo-terminal and against the fake
+// USB backend, the product-series switch, and the network diagnostics.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include "common/logofile/LogoFile.h"
+#include "platform/net/NetworkInfo.h"
+#include "platform/serial/SerialComm.h"
+#include "platform/usb/UsbLibrary.h"
+#include "studio/link/frmProgress.h"
+#include "studio/shell/StatusPanels.h"
+#include "studio/shell/frmCheckList.h"
+#include "tests/common/logofile/SampleLogo.h"
+#include "tests/emulator/UnitEmulator.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+const QString UsbDevice = QStringLiteral("\\\\.\\KtUSB1-003");
+
+bool pump(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class SendWiring : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        put("Settings", "NetworkDiagnosis", "0");
+        usb->devices.insert(UsbDevice, QStringLiteral("Unit A"));
+    }
+
+    // The window on a fake USB backend, started.
+    std::unique_ptr<frmStart> startWindow()
+    {
+        auto w = std::make_unique<frmStart>();
+        w->setUsbLibrary(std::move(usbOwned));
+        w->Form_Load();
+        w->show();
+        return w;
+    }
+
+    // A logo file as the writers make it, chosen with the pick button.
+    void pickLogo(frmStart& w)
+    {
+        path = dir.filePath(QStringLiteral("LOGO1.OVL"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(logofile::serializeLogoFile(sample::plainStill(8, 16)));
+        f.close();
+        dialogs.answerFile(path);
+        w.bPreSel->click();
+        ASSERT_TRUE(w.state().LogoFileLoaded);
+        logo = testsupport::readFile(path);
+    }
+
+    std::unique_ptr<usb::FakeUsbBackend> usbOwned = std::make_unique<usb::FakeUsbBackend>();
+    usb::FakeUsbBackend* usb = usbOwned.get();
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    QTemporaryDir dir;
+    QString path;
+    QByteArray logo;
+    QByteArray received;  // the logo data the fake USB unit took
+};
+
+} // namespace
+
+TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
+{
+    emu::UnitEmulator unit;
+    QString error;
+    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    auto w = startWindow();
+    // The start-up found the port and ticked it.
+    EXPECT_TRUE(w->mnuCom[0]->isChecked());
+    EXPECT_FALSE(w->mnuCom[1]->isEnabled());
+
+    pickLogo(*w);
+    ASSERT_EQ(dialogs.fileRequests().size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests()[0].title, QStringLiteral("Load OVL"));
+    EXPECT_EQ(dialogs.fileRequests()[0].filter, QStringLiteral("Orvane Logo(OVL)|*.ovl"));
+    EXPECT_EQ(w->state().CurrentFilePath, QStringLiteral("LOGO1.OVL"));
+    EXPECT_TRUE(w->btnSendCommand->isEnabled());
+    EXPECT_EQ(w->checkList().value(6), 1);
+
+    w->btnSendCommand->click();
+    EXPECT_FALSE(w->btnSendCommand->isEnabled());
+    unit.startSession();
+    ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+
+    QByteArray request(1, char(22));
+    request += QByteArray("LOGO1.OVL") + QByteArray(1, '\0') + QByteArray(6, char(0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        request += char((logo.size() >> shift) & 0xFF);
+    request += '\0';
+    EXPECT_EQ(unit.transferRequest.toHex(' '), request.toHex(' '));
+    EXPECT_EQ(unit.logo, logo);
+    int packs = 0;
+    for (const emu::PcFrame& f : unit.dataFrames())
+        packs += f.body.size() > 2 && quint8(f.body[2]) == 24;
+    EXPECT_EQ(packs, (logo.size() + 255) / 256);
+    // The link closed; the progress window is down and the window takes input again.
+    EXPECT_FALSE(w->MSComm1().PortOpen());
+    EXPECT_FALSE(w->progressWindow().isVisible());
+    EXPECT_TRUE(w->centralWidget()->isEnabled());
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Logo Sent"));
+}
+
+TEST_F(SendWiring, SendOverUsbInTheSeventyTwoHundredSeries)
+{
+    put("Settings", "Platform", "7200");
+    usb->onSend = [this](const QByteArray& data) {
+        if (data.startsWith(char(22))) {
+            // The transfer start (block 256, no window), then the unit is ready.
+            usb->reads.push_back(QByteArray::fromHex("1A01000000000000"));
+            usb->reads.push_back(QByteArray::fromHex("1B00"));
+        }
+        if (data.startsWith(char(24)) && received.append(data.mid(1)).size() >= logo.size())
+            usb->reads.push_back(QByteArray::fromHex("1900"));
+    };
+    auto w = startWindow();
+    ASSERT_EQ(w->mnuUSB.size(), 1u);
+    EXPECT_EQ(w->mnuUSB[0]->text(), QStringLiteral("USB1: Unit A"));
+    EXPECT_TRUE(w->mnuUSB[0]->isChecked());
+    EXPECT_TRUE(w->mnuOverDrive->isChecked());
+    EXPECT_EQ(w->mnuDisUSB->text(), QStringLiteral("Disable USB"));
+
+    pickLogo(*w);
+    w->btnSendCommand->click();
+    ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    ASSERT_FALSE(usb->sent.isEmpty());
+    EXPECT_EQ(usb->sent.front(), w->state().LogoPacket);
+    EXPECT_EQ(quint8(usb->sent[1].back()), 2);  // the request names the USB medium
+    EXPECT_EQ(received, logo);
+    EXPECT_FALSE(w->MSComm1().PortOpen());  // the serial port was never opened
+    EXPECT_EQ(usb->openHandle, 0);
+}
+
+TEST_F(SendWiring, SeriesSwitchRebuildsTheLinksAndIsStored)
+{
+    auto w = startWindow();
+    // The 7300 series turns USB off.
+    EXPECT_EQ(w->mnuDisUSB->text(), QStringLiteral("Enable USB"));
+    EXPECT_FALSE(w->mnuOverDrive->isChecked());
+    EXPECT_FALSE(w->mnuOverDrive->isEnabled());
+    w->mnuFTP->trigger();
+    ASSERT_TRUE(w->mnuFTP->isChecked());
+    w->selectView(4);
+
+    w->mnuSeries[1]->trigger();
+    EXPECT_TRUE(w->oView[0]->isChecked());
+    EXPECT_FALSE(w->oView[4]->isEnabled());
+    EXPECT_FALSE(w->mnuFTP->isChecked());
+    EXPECT_FALSE(w->mnuFTP->isEnabled());
+    EXPECT_EQ(get("Settings", "FTPWasOn"), QStringLiteral("1"));
+    EXPECT_EQ(get("File", "FTP"), QStringLiteral("0"));
+    EXPECT_EQ(get("Settings", "Platform"), QStringLiteral("7200"));
+    EXPECT_EQ(w->sbStatus->panelText(5), QStringLiteral("7200 Series Mode"));
+    // USB is searched again and on.
+    EXPECT_EQ(w->mnuDisUSB->text(), QStringLiteral("Disable USB"));
+    EXPECT_TRUE(w->mnuOverDrive->isChecked());
+    EXPECT_EQ(w->mnuUSB[0]->text(), QStringLiteral("USB1: Unit A"));
+
+    // Back to the 7300 series from the menu: FTP comes back, USB goes off.
+    w->mnuSeries[0]->trigger();
+    EXPECT_TRUE(w->oView[4]->isEnabled());
+    EXPECT_TRUE(w->mnuFTP->isEnabled());
+    EXPECT_TRUE(w->mnuFTP->isChecked());
+    EXPECT_EQ(w->mnuDisUSB->text(), QStringLiteral("Enable USB"));
+    EXPECT_FALSE(w->mnuOverDrive->isChecked());
+    EXPECT_EQ(get("Settings", "Platform"), QStringLiteral("7300"));
+    EXPECT_EQ(w->sbStatus->panelText(5), QStringLiteral("7300 Series Mode"));
+}
+
+TEST_F(SendWiring, NetworkPanelFollowsTheDiagnostics)
+{
+    auto w = startWindow();
+    const QString log = w->state().AppDataFolder + QStringLiteral("/Tessaline.log");
+    // The start-up filled the panel; the diagnostics are switched off.
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
+    EXPECT_EQ(w->ListView1->headerItem()->text(3), QStringLiteral("DHCP Status"));
+    EXPECT_EQ(w->txtNetworkStatus->text(), QStringLiteral("Network Diagnostics Disabled."));
+    EXPECT_EQ(w->imgNetwork->text(), QStringLiteral("No Network"));
+
+    // Switched on, Update writes the report and lists this machine's adapters.
+    put("Settings", "NetworkDiagnosis", "1");
+    QFile::remove(log);
+    w->cmdOK[2]->click();
+    std::vector<net::AdapterInfo> adapters;
+    ASSERT_EQ(net::GetAdaptersInfo(adapters), 0);
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), int(adapters.size()));
+    EXPECT_TRUE(testsupport::readFile(log).contains("End of Log File"));
+    EXPECT_EQ(w->txtNetworkStatus->text(), QStringLiteral("Enter a valid remote server IP address."));
+    EXPECT_TRUE(w->cmdOK[2]->isEnabled());
+    EXPECT_TRUE(w->mnuUpdateNetworkInfo->isEnabled());
+
+    // The menu item runs the same; the browser opens once from the Tools menu.
+    QFile::remove(log);
+    w->mnuUpdateNetworkInfo->trigger();
+    EXPECT_TRUE(QFile::exists(log));
+    ASSERT_NE(w->mnuFTPTransfer, nullptr);
+    w->mnuFTPTransfer->trigger();
+    QWidget* browser = w->windows[QStringLiteral("frmFTPTransfer")];
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("FTP Transefer"));
+    w->mnuFTPTransfer->trigger();
+    EXPECT_EQ(w->windows[QStringLiteral("frmFTPTransfer")], browser);
+}
