@@ -1,6 +1,7 @@
 #include "studio/formatting/SaveLogo.h"
 
 #include "studio/shell/StudioState.h"
+#include "studio/logofile/HdLogoWriter.h"
 
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"
@@ -156,6 +157,11 @@ void SaveLogo::cbSave_Click()
     } catch (const ClockCheckFailed&) {
         forms::setScreenMousePointer(forms::vbDefault);
         forms::MsgBox(QStringLiteral("Error creating clock Logo, Please try again"), forms::vbCritical);
+        return;
+    } catch (const HdLibraryError& e) {
+        // The YCbCr library's own failure text.
+        forms::setScreenMousePointer(forms::vbDefault);
+        forms::MsgBox(e.description(), forms::vbCritical);
         return;
     } catch (const vb::VbError&) {
     } catch (const std::exception&) {

@@ -229,10 +229,8 @@ public:
     std::function<void()> GoSlateCrazy;
     // Deletes the current slate object (slate editor); unset does nothing.
     std::function<void()> DeleteSlateObject;
-    void mnuGetLogo_Click();
     // Loads the picture at path as the fill of a new logo and shows the fill view.
     void OpenLogoFill(const QString& path);
-    void mnuGetKey_Click();
 
     // --- logo pane pointer handling (frmStart_Pointer.cpp) ---
     enum class LogoPane { Fill, Key, Combo };

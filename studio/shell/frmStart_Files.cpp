@@ -213,18 +213,6 @@ void frmStart::CheckFileType(const QString& loadKind)
     }
 }
 
-void frmStart::mnuGetLogo_Click()
-{
-    try {
-        ShowFileDialog(CD1, state_.SettingsRegistry.get(), state_.LoadFolder, QStringLiteral("Get Logo"));
-    } catch (const vb::VbError& e) {
-        if (e.number() == forms::cdlCancel)
-            return;
-        throw;
-    }
-    OpenLogoFill(CD1.fileName());
-}
-
 void frmStart::OpenLogoFill(const QString& path)
 {
     CD1.setFileName(path);
@@ -237,16 +225,4 @@ void frmStart::OpenLogoFill(const QString& path)
     HScroll1->setValue(0);
     VScroll1->setValue(0);
     SetFillAsPict();
-}
-
-void frmStart::mnuGetKey_Click()
-{
-    try {
-        ShowFileDialog(CD1, state_.SettingsRegistry.get(), state_.LoadFolder, QStringLiteral("Get Key"));
-    } catch (const vb::VbError& e) {
-        if (e.number() == forms::cdlCancel)
-            return;
-        throw;
-    }
-    CheckFileType(QStringLiteral("Key"));
 }

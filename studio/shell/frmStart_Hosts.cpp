@@ -3,7 +3,7 @@
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/LogoDetailsView.h"
-#include "studio/shell/ProgressWindow.h"
+#include "studio/link/frmProgress.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -121,7 +121,7 @@ void frmStartWorkHost::showLoadingStatus(const QString& text)
 
 void frmStartWorkHost::showProgress(int maximum, const QString& caption)
 {
-    frmProgress& p = w.progressWindow();
+    unitlink::frmProgress& p = w.progressWindow();
     p.setMaximum(maximum);
     p.pLabel->setText(caption);
     p.setValue(0);
@@ -136,7 +136,7 @@ void frmStartWorkHost::setProgressValue(int value) { w.progressWindow().setValue
 
 void frmStartWorkHost::hideProgress()
 {
-    frmProgress& p = w.progressWindow();
+    unitlink::frmProgress& p = w.progressWindow();
     p.hide();
     p.setValue(0);
 }

@@ -314,12 +314,7 @@ void frmStart::wireKeys()
         grid->addWidget(Shape1, 1, 3);
     setBackground(Shape1, gdi::rgb(255, 0, 0));
 
-    // Get Logo, Get Key: these commands replace the plain file dispatch the
-    // button and menu items were first wired to. The File menu's Get Logo
-    // presses the button.
-    disconnect(Command1, &QPushButton::clicked, this, nullptr);
-    disconnect(mnuGetLogo, &QAction::triggered, this, nullptr);
-    disconnect(mnuGetKey, &QAction::triggered, this, nullptr);
+    // Get Logo, Get Key. The File menu's Get Logo presses the button.
     connect(Command1, &QPushButton::clicked, this, [&k] { guardedHandler([&] { k.Command1_Click(); }); });
     connect(mnuGetLogo, &QAction::triggered, this, [this] { Command1->click(); });
     connect(mnuGetKey, &QAction::triggered, this, [&k] { guardedHandler([&] { k.mnuGetKey_Click(); }); });

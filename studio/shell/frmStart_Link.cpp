@@ -116,9 +116,6 @@ void frmStart::wireLinkMenus()
             guardedLink([&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
         });
     }
-    connect(mnuGetLogo, &QAction::triggered, this, [this] { guardedLink([&] { mnuGetLogo_Click(); }); });
-    connect(mnuGetKey, &QAction::triggered, this, [this] { guardedLink([&] { mnuGetKey_Click(); }); });
-    connect(Command1, &QPushButton::clicked, this, [this] { guardedLink([&] { mnuGetLogo_Click(); }); });
     for (int i = 0; i < 4; ++i) {
         connect(tIP[static_cast<size_t>(i)], &QLineEdit::textChanged, this,
                 [this, i] { guardedLink([&] { areas_->settings->tIP_Change(i); }); });

@@ -339,7 +339,7 @@ void StandardsController::SetPositioningPreview(qint16 code)
     const qint16 position = standards::headerPosition(placement.Logo_Position >> 8, placement.Logo_Position & 0xFF);
     std::array<QWidget*, 6> lines{};
     for (size_t i = 0; i < lines.size(); ++i) {
-        lines[i] = w.findChild<QWidget*>(QStringLiteral("vpLine%1").arg(i));
+        lines[i] = w.vpLine[i];
         if (lines[i])
             lines[i]->show();
     }
@@ -348,7 +348,7 @@ void StandardsController::SetPositioningPreview(qint16 code)
         return;
     // The preview frame and its lines, where the window has them; twips to pixels.
     auto px = [](double twips) { return static_cast<int>(std::floor(forms::twipsToPixelsF(twips))); };
-    if (auto* frame = w.findChild<QWidget*>(QStringLiteral("pPreview")))
+    if (QWidget* frame = w.pPreview)
         frame->resize(px(layout->frameWidth), px(layout->frameHeight));
     for (size_t k = 0; k < 3; ++k) {
         if (lines[k])

@@ -1,4 +1,5 @@
 #include "studio/formatting/SaveLogo.h"
+#include "studio/logofile/HdLogoWriter.h"
 
 #include "studio/shell/StudioState.h"
 #include "tests/support/TestSupport.h"
@@ -91,6 +92,8 @@ struct Fixture {
         return [this, name](const QString& path) {
             used.push_back(QString::fromLatin1(name));
             writtenTo = path;
+            if (libraryFails)
+                throw HdLibraryError(5);
             if (writerThrows)
                 throw vb::VbError(SaveWriteFailed, QStringLiteral("writer"), QStringLiteral("broken"));
             return WrittenLogo{output, hands};
@@ -124,6 +127,7 @@ struct Fixture {
     QStringList used;
     QString writtenTo;
     bool writerThrows = false;
+    bool libraryFails = false;
     QByteArray output = QByteArray(16, 'L');
     std::optional<QByteArray> hands;
 };
@@ -235,6 +239,7 @@ TEST(SaveLogo, AFailedSaveLeavesThePreviousFiles)
         {"name without extension",
          [](Fixture& f) { f.target = f.dir.filePath(QStringLiteral("logo")); }, "Error creating Logo, Please try again"},
         {"writer fails", [](Fixture& f) { f.writerThrows = true; }, "Error creating Logo, Please try again"},
+        {"YCbCr library fails", [](Fixture& f) { f.libraryFails = true; }, "Unknown Error In OVL Create:  5"},
         {"hands file cannot be written",
          [](Fixture& f) {
              f.hands = QByteArray("new hands");
