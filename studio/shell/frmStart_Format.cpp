@@ -4,18 +4,17 @@
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
+#include "studio/shell/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
 
 #include "platform/forms/DoEvents.h"
 #include "platform/forms/Twips.h"
-#include "platform/vb/VbError.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,19 +29,6 @@ constexpr int kComboButton = 10; // "Combo" of Toolbar1(1)
 size_t element(int index)
 {
     return index == 1 ? 1 : 0;
-}
-
-// Runs a handler; a failure is reported in the debug log and goes no further.
-template <class F>
-void guardedFormat(F&& body)
-{
-    try {
-        body();
-    } catch (const vb::VbError& e) {
-        qWarning().noquote() << "Tessaline:" << e.source() << "error" << e.number() << e.description();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Tessaline:" << e.what();
-    }
 }
 
 void setBackground(QWidget* widget, const QColor& colour)
@@ -316,8 +302,8 @@ void frmStart::wireFormatting()
     pScanLine->surface().setWidth(1);
     pScanLine->surface().setHeight(1);
 
-    connect(cbTrim, &QPushButton::clicked, this, [this] { guardedFormat([&] { cbTrim_Click(); }); });
-    connect(cDropShad, &QCheckBox::toggled, this, [this] { guardedFormat([&] { cDropShad_Click(); }); });
-    connect(bDelKey, &QPushButton::clicked, this, [this] { guardedFormat([&] { bDelKey_Click(); }); });
-    connect(bDelLogo, &QPushButton::clicked, this, [this] { guardedFormat([&] { bDelLogo_Click(); }); });
+    connect(cbTrim, &QPushButton::clicked, this, [this] { guardedHandler([&] { cbTrim_Click(); }); });
+    connect(cDropShad, &QCheckBox::toggled, this, [this] { guardedHandler([&] { cDropShad_Click(); }); });
+    connect(bDelKey, &QPushButton::clicked, this, [this] { guardedHandler([&] { bDelKey_Click(); }); });
+    connect(bDelLogo, &QPushButton::clicked, this, [this] { guardedHandler([&] { bDelLogo_Click(); }); });
 }

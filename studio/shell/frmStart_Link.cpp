@@ -19,16 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
-
-template <class F>
-void guardedLink(F&& body)
-{
-    guardedHandler(std::forward<F>(body));
-}
-
-} // namespace
-
 frmStart::Areas::Areas(frmStart& w)
     : comm(std::make_unique<serial::SerialComm>()),
       timers(unitlink::LinkTimers::qt()),
@@ -94,18 +84,18 @@ void frmStart::wireLinkMenus()
     unitlink::LinkSettings& settings = *areas_->settings;
     for (int i = 0; i < 4; ++i)
         connect(mnuCom[static_cast<size_t>(i)], &QAction::triggered, this,
-                [this, i] { guardedLink([&] { areas_->link->mnuCom_Click(i + 1); }); });
-    connect(mnuFlow, &QAction::triggered, this, [&link] { guardedLink([&] { link.mnuFlow_Click(); }); });
-    connect(mnuSlow, &QAction::triggered, this, [&link] { guardedLink([&] { link.mnuSlow_Click(); }); });
-    connect(mnuTurbo, &QAction::triggered, this, [&link] { guardedLink([&] { link.mnuTurbo_Click(); }); });
-    connect(mnuRemote, &QAction::triggered, this, [&settings] { guardedLink([&] { settings.mnuRemote_Click(); }); });
-    connect(mnuFTP, &QAction::triggered, this, [&settings] { guardedLink([&] { settings.mnuFTP_Click(); }); });
+                [this, i] { guardedHandler([&] { areas_->link->mnuCom_Click(i + 1); }); });
+    connect(mnuFlow, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuFlow_Click(); }); });
+    connect(mnuSlow, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuSlow_Click(); }); });
+    connect(mnuTurbo, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuTurbo_Click(); }); });
+    connect(mnuRemote, &QAction::triggered, this, [&settings] { guardedHandler([&] { settings.mnuRemote_Click(); }); });
+    connect(mnuFTP, &QAction::triggered, this, [&settings] { guardedHandler([&] { settings.mnuFTP_Click(); }); });
     for (int i = 0; i < 4; ++i) {
         QAction* a = mnuGPIA[static_cast<size_t>(i)];
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, i] {
-            guardedLink([&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
+            guardedHandler([&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
         });
     }
     for (int n = 1; n <= 10; ++n) {
@@ -113,12 +103,12 @@ void frmStart::wireLinkMenus()
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, n] {
-            guardedLink([&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
+            guardedHandler([&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
         });
     }
     for (int i = 0; i < 4; ++i) {
         connect(tIP[static_cast<size_t>(i)], &QLineEdit::textChanged, this,
-                [this, i] { guardedLink([&] { areas_->settings->tIP_Change(i); }); });
+                [this, i] { guardedHandler([&] { areas_->settings->tIP_Change(i); }); });
     }
 }
 
