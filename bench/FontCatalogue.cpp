@@ -5,16 +5,14 @@
 #include "library/clsFontManager.h"
 #include "platform/fonts/SystemFonts.h"
 
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -57,13 +55,12 @@ void BM_FcScanProgram(benchmark::State& state)
     const QStringList args = QStringList{QStringLiteral("--format"), QStringLiteral("%{postscriptname}\t%{fullname}\n")}
         + ttfFiles();
     for (auto _ : state) {
-        QProcess p;
-        p.start(QStringLiteral("fc-scan"), args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        QByteArray output;
+        if (!benchsupport::runProgram(QStringLiteral("fc-scan"), args, 120000, &output)) {
             state.SkipWithError("fc-scan did not run");
             return;
         }
-        benchmark::DoNotOptimize(p.readAllStandardOutput());
+        benchmark::DoNotOptimize(output);
     }
     state.counters["files/s"] =
         benchmark::Counter(double(ttfFiles().size()) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -93,12 +90,5 @@ BENCHMARK(BM_FcFreeTypeQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithOffscreenApplication(argc, argv);
 }

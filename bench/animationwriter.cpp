@@ -4,11 +4,11 @@
 // frames per second.
 #include "studio/logofile/AnimationLogoWriter.h"
 
+#include "bench/BenchSupport.h"
 #include "tests/studio/logofile/FakeAnimationHost.h"
 
 #include "studio/shell/StudioState.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -83,12 +83,5 @@ BENCHMARK(BM_WriteAnimationLogo100x720x480)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithOffscreenApplication(argc, argv);
 }

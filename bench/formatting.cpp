@@ -4,6 +4,8 @@
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/formatting/SlateFilters.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,9 +17,7 @@ namespace {
 gdi::DibPtr picture(int w, int h)
 {
     auto dib = std::make_shared<gdi::Dib>(w, -h, 24);
-    std::uint8_t v = 1;
-    for (std::uint8_t& b : dib->bits())
-        b = v = std::uint8_t(v * 13 + 7);
+    benchsupport::fillPattern(*dib);
     return dib;
 }
 
@@ -25,18 +25,8 @@ gdi::DibPtr picture(int w, int h)
 gdi::DibPtr patchyKey(int w, int h)
 {
     auto dib = picture(w, h);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = dib->row(y);
-        for (int x = 0; x < w; ++x)
-            if ((x / 7 + y / 5) % 3 == 0)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
-    }
+    benchsupport::punchHoles(*dib);
     return dib;
-}
-
-void bytes(benchmark::State& state, std::size_t perIteration)
-{
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(perIteration));
 }
 
 void BM_FormatAndCombine2048x1080(benchmark::State& state)
@@ -51,7 +41,7 @@ void BM_FormatAndCombine2048x1080(benchmark::State& state)
         size = set.comboPixels.size();
         benchmark::DoNotOptimize(set.comboPixels.data());
     }
-    bytes(state, size);
+    benchsupport::setBytesPerIteration(state, size);
 }
 BENCHMARK(BM_FormatAndCombine2048x1080)->Unit(benchmark::kMillisecond);
 
@@ -66,7 +56,7 @@ void BM_PlainPass2048x1080(benchmark::State& state)
             out[i] = std::uint8_t(fa[i] ^ fb[i]);
         benchmark::DoNotOptimize(out.data());
     }
-    bytes(state, size);
+    benchsupport::setBytesPerIteration(state, size);
 }
 BENCHMARK(BM_PlainPass2048x1080)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +71,7 @@ void BM_SoftKey1920x1080(benchmark::State& state)
         formatting::softenKey(key);
         benchmark::DoNotOptimize(key.bits().data());
     }
-    bytes(state, key.imageSize());
+    benchsupport::setBytesPerIteration(state, key.imageSize());
 }
 BENCHMARK(BM_SoftKey1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +83,7 @@ void BM_LowPass1920x1080(benchmark::State& state)
         formatting::lowPassFilter(buffer, 1920, 1080);
         benchmark::DoNotOptimize(buffer.data());
     }
-    bytes(state, buffer.size());
+    benchsupport::setBytesPerIteration(state, buffer.size());
 }
 BENCHMARK(BM_LowPass1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -107,7 +97,7 @@ void BM_PlainPass1920x1080(benchmark::State& state)
             buffer[i] = std::uint8_t((buffer[i] + buffer[i + 3]) >> 1);
         benchmark::DoNotOptimize(buffer.data());
     }
-    bytes(state, buffer.size());
+    benchsupport::setBytesPerIteration(state, buffer.size());
 }
 BENCHMARK(BM_PlainPass1920x1080)->Unit(benchmark::kMillisecond);
 

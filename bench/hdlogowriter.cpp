@@ -3,13 +3,11 @@
 // (synced, as the atomic writer syncs).
 #include "studio/logofile/HdLogoWriter.h"
 
+#include "bench/BenchSupport.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,9 +24,7 @@ struct FullFrame {
     {
         fillDc->selectBitmap(fill);
         keyDc->selectBitmap(key);
-        std::uint8_t v = 1;
-        for (std::uint8_t& b : fill->bits())
-            b = v = std::uint8_t(v * 13 + 7);
+        benchsupport::fillPattern(*fill);
         for (std::uint8_t& b : key->bits())
             b = 255;
         in.VideoStandard = 2;
@@ -85,19 +81,15 @@ BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->U
 
 void BM_dd_SameBytes(benchmark::State& state)
 {
-    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
-    if (dd.isEmpty()) {
-        state.SkipWithError("dd not found");
+    const QString dd = benchsupport::findProgram(state, QStringLiteral("dd"), "dd not found");
+    if (dd.isEmpty())
         return;
-    }
     const QString path = folder().filePath(QStringLiteral("dd.bin"));
     const QStringList args{QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path,
                            QStringLiteral("bs=%1").arg(lastFileSize), QStringLiteral("count=1"),
                            QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
     for (auto _ : state) {
-        QProcess run;
-        run.start(dd, args);
-        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        if (!benchsupport::runProgram(dd, args)) {
             state.SkipWithError("dd failed");
             return;
         }
@@ -110,12 +102,5 @@ BENCHMARK(BM_dd_SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithOffscreenApplication(argc, argv);
 }

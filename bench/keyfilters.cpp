@@ -6,12 +6,12 @@
 #include "studio/formatting/KeyFilters.h"
 #include "studio/formatting/SlateFilters.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,9 +25,7 @@ constexpr int H = 1080;
 gdi::Dib picture()
 {
     gdi::Dib dib(W, -H, 24);
-    std::uint8_t v = 1;
-    for (std::uint8_t& b : dib.bits())
-        b = v = std::uint8_t(v * 13 + 7);
+    benchsupport::fillPattern(dib);
     return dib;
 }
 
@@ -35,18 +33,8 @@ gdi::Dib picture()
 gdi::Dib patchyKey()
 {
     gdi::Dib dib = picture();
-    for (int y = 0; y < H; ++y) {
-        std::uint8_t* row = dib.row(y);
-        for (int x = 0; x < W; ++x)
-            if ((x / 7 + y / 5) % 3 == 0)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
-    }
+    benchsupport::punchHoles(dib);
     return dib;
-}
-
-void bytes(benchmark::State& state, std::size_t perIteration)
-{
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(perIteration));
 }
 
 void BM_SoftKey1920x1080(benchmark::State& state)
@@ -59,7 +47,7 @@ void BM_SoftKey1920x1080(benchmark::State& state)
         formatting::softenKey(key);
         benchmark::DoNotOptimize(key.bits().data());
     }
-    bytes(state, source.imageSize());
+    benchsupport::setBytesPerIteration(state, source.imageSize());
 }
 BENCHMARK(BM_SoftKey1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +58,7 @@ void BM_LowPass1920x1080(benchmark::State& state)
         formatting::lowPassFilter(fill.bits(), W, H);
         benchmark::DoNotOptimize(fill.bits().data());
     }
-    bytes(state, fill.imageSize());
+    benchsupport::setBytesPerIteration(state, fill.imageSize());
 }
 BENCHMARK(BM_LowPass1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +69,7 @@ void BM_SelfKeyCombine1920x1080(benchmark::State& state)
         auto out = formatting::selfKeyCombine(fill.bits(), fill.bits());
         benchmark::DoNotOptimize(out.data());
     }
-    bytes(state, fill.imageSize());
+    benchsupport::setBytesPerIteration(state, fill.imageSize());
 }
 BENCHMARK(BM_SelfKeyCombine1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -103,11 +91,10 @@ QByteArray ppm(const gdi::Dib& dib)
 
 void BM_ImageMagickBlur1920x1080(benchmark::State& state)
 {
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty()) {
-        state.SkipWithError("ImageMagick convert is not installed");
+    const QString convert =
+        benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick convert is not installed");
+    if (convert.isEmpty())
         return;
-    }
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.ppm"));
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
@@ -119,14 +106,12 @@ void BM_ImageMagickBlur1920x1080(benchmark::State& state)
         }
     }
     for (auto _ : state) {
-        QProcess p;
-        p.start(convert, {in, QStringLiteral("-blur"), QStringLiteral("0x1"), out});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        if (!benchsupport::runProgram(convert, {in, QStringLiteral("-blur"), QStringLiteral("0x1"), out})) {
             state.SkipWithError("convert failed");
             return;
         }
     }
-    bytes(state, std::size_t(W) * H * 3);
+    benchsupport::setBytesPerIteration(state, std::size_t(W) * H * 3);
 }
 BENCHMARK(BM_ImageMagickBlur1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,12 +10,10 @@
 #include "studio/shell/StudioState.h"
 
 #include "platform/forms/FormsTestDoubles.h"
+#include "bench/BenchSupport.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -168,16 +166,13 @@ void BM_ReadTga32(benchmark::State& state)
 
 void BM_ImageMagickConvertTgaToBmp(benchmark::State& state)
 {
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty()) {
-        state.SkipWithError("ImageMagick's convert is not installed");
+    const QString convert =
+        benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick's convert is not installed");
+    if (convert.isEmpty())
         return;
-    }
     const QString out = files().dir.filePath(QStringLiteral("out.bmp"));
     for (auto _ : state) {
-        QProcess process;
-        process.start(convert, {files().tga, out});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        if (!benchsupport::runProgram(convert, {files().tga, out})) {
             state.SkipWithError("convert failed");
             break;
         }
@@ -194,12 +189,5 @@ BENCHMARK(BM_ImageMagickConvertTgaToBmp)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithOffscreenApplication(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "studio/formatting/FormatCommands.h"
 
+#include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/logofile/LogoPixelReader.h"
@@ -20,45 +21,14 @@ namespace formatting {
 
 namespace {
 
-const QString kNoSlate = QStringLiteral("Please Get a Logo or Create-A-Slate first.");
-const QString kErrorLoadingDib = QStringLiteral("Error loading DIB, Contact Orvane with Error ");
+using namespace support;
+
 const QString kErrorCopingDib = QStringLiteral("Error coping DIB, Contact Orvane with Error ");
-const QString kErrorLoadingCombo = QStringLiteral("Error loading DIB Combo, Contact Orvane with Error ");
-const QString kDibCopyError = QStringLiteral("DIB copy Error, Contact Orvane with Error ");
 
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
-void message(const QString& text, int flags = forms::vbOKOnly)
-{
-    forms::MsgBox(text, flags, forms::programTitle());
-}
-
-int element(const StudioState& s)
-{
-    return s.CurrentLogo == 1 ? 1 : 0;
-}
-
-int whole(double v)
-{
-    return imaging::wholeNumber(v);
-}
-
-// Stretches element 0 of a pane pair into element 1 at a quarter of its size.
+// Element 0 of a pane pair stretched into element 1 at a quarter of its size.
 void quarterCopy(gdi::PictureSurface& full, gdi::PictureSurface& quarter)
 {
-    const int w = full.pixelWidth();
-    const int h = full.pixelHeight();
-    gdi::stretchBlt(&quarter.hdc(), 0, 0, quarterRounded(w), quarterRounded(h), &full.hdc(), 0, 0, w, h,
-                    gdi::SrcCopy);
+    support::quarterCopy(full, quarter, full.pixelWidth(), full.pixelHeight());
 }
 
 void setPane(gdi::PictureSurface& pane, double left, double top, double width, double height)
@@ -71,11 +41,6 @@ void setPane(gdi::PictureSurface& pane, double left, double top, double width, d
 }
 
 } // namespace
-
-void FormatCommands::showPictureError(const QString& text, std::int32_t code)
-{
-    message(text + imaging::errorNumberText(code));
-}
 
 void FormatCommands::cbTrim_Click()
 {
@@ -228,10 +193,10 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     try {
         set = formatPictures(s.FillBitmap.get(), s.KeyBitmap.get(), placement);
     } catch (const std::bad_alloc&) {
-        showPictureError(kErrorLoadingDib, gdi::ErrorNotEnoughMemory);
+        pictureError(kErrorLoadingDib, gdi::ErrorNotEnoughMemory);
         return false;
     } catch (const std::invalid_argument&) {
-        showPictureError(kErrorLoadingDib, gdi::ErrorInvalidParameter);
+        pictureError(kErrorLoadingDib, gdi::ErrorInvalidParameter);
         return false;
     }
     s.FormattedDibInfo = gdi::makeBitmapInfo(window.W, window.H, 24);
@@ -248,7 +213,7 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     // 8. Full-size views.
     if (!gdi::bitBlt(&fill0.hdc(), 0, 0, window.W, window.H, s.FormattedFillDC.get(), 0, 0, gdi::SrcCopy)
         || !gdi::bitBlt(&panes[1][0]->hdc(), 0, 0, window.W, window.H, s.FormattedKeyDC.get(), 0, 0, gdi::SrcCopy)) {
-        showPictureError(kErrorCopingDib, gdi::getLastError());
+        pictureError(kErrorCopingDib, gdi::getLastError());
         return false;
     }
     panes[1][0]->refresh();
@@ -262,7 +227,7 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     try {
         comboDib = dibFromTopDownBytes(window.W, window.H, set.comboPixels);
     } catch (const std::bad_alloc&) {
-        showPictureError(kErrorLoadingCombo, gdi::ErrorNotEnoughMemory);
+        pictureError(kErrorLoadingCombo, gdi::ErrorNotEnoughMemory);
         return false;
     }
     gdi::DcPtr comboDC = gdi::createCompatibleDC();
@@ -272,7 +237,7 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     const std::int32_t code = shown ? 0 : gdi::getLastError();
     imaging::ReleaseDib(comboDC, comboDib, comboOld);
     if (!shown) {
-        showPictureError(kDibCopyError, code);
+        pictureError(kDibCopyError, code);
         return false;
     }
     quarterCopy(*panes[2][0], *panes[2][1]);
@@ -286,7 +251,7 @@ void FormatCommands::CreateSoftKey2()
     if (busy_)
         return;
     if (!s.PictureLoaded || !s.FormattedKeyDC || !s.FormattedKeyDib) {
-        message(kNoSlate);
+        message(kNoLogo);
         return;
     }
     BusyFlag guard(busy_);
@@ -298,18 +263,10 @@ void FormatCommands::CreateSoftKey2()
         forms::BusyPointer pointer;
         host.setStatus(QStringLiteral("Key Filter Applied"), ImageError);
         gdi::PictureSurface& view = host.PictPixnewKey(0);
-        try {
-            softenKey(*key, [&](int) {
-                gdi::bitBlt(&view.hdc(), 0, 0, w, h, keyDC.get(), 0, 0, gdi::SrcCopy);
-                view.refresh();
-            });
-        } catch (const std::invalid_argument&) {
-            showPictureError(kErrorLoadingDib, gdi::ErrorInvalidParameter);
+        if (!softenShown(*key, keyDC, view, w, h))
             return;
-        }
         gdi::PictureSurface& quarter = host.PictPixnewKey(1);
-        gdi::stretchBlt(&quarter.hdc(), 0, 0, quarterRounded(w), quarterRounded(h), &view.hdc(), 0, 0, w, h,
-                        gdi::SrcCopy);
+        support::quarterCopy(view, quarter, w, h);
         quarter.refresh();
         host.setStatus(QStringLiteral("Filter done"), ImageDone);
     }
@@ -321,7 +278,7 @@ void FormatCommands::LowPassFilter2()
     if (busy_)
         return;
     if (!s.PictureLoaded || !s.FormattedFillDC || !s.FormattedFillDib) {
-        message(kNoSlate);
+        message(kNoLogo);
         return;
     }
     BusyFlag guard(busy_);
@@ -333,14 +290,7 @@ void FormatCommands::LowPassFilter2()
     const int zoom = std::max<int>(1, s.ViewZoomDivisor);
 
     gdi::PictureSurface& line = host.pScanLine();
-    {
-        gdi::PictureSurface& pane = host.PictPixnew(cur);
-        line.setHeight(1);
-        line.setWidth(pane.width());
-        line.setLeft(pane.left());
-        line.setTop(pane.top() + 1);
-        line.setVisible(true);
-    }
+    showScanLine(line, host.PictPixnew(cur));
     forms::BusyPointer pointer;
     host.setStatus(QStringLiteral("Filter Applied"), ImageError);
 
@@ -353,37 +303,13 @@ void FormatCommands::LowPassFilter2()
     s.RowPadding = rowPadding(w);
 
     // The picture must still be the one the filter started on after each yield.
-    auto stillThere = [&] { return s.PictureLoaded && s.FormattedFillDib == fill; };
-    LowPassProgress progress;
-    progress.verticalRow = [&](std::int32_t n) {
-        if (n % zoom != 0)
-            return true;
-        line.setTop(line.top() + 1);
-        line.refresh();
-        host.doEvents();
-        return stillThere();
-    };
-    // The line moves to its place for the horizontal pass at that pass's first step.
-    gdi::PictureSurface& fillPane = host.Picture5(cur);
-    bool placed = false;
-    int steps = 0;
-    progress.horizontalStep = [&] {
-        if (!placed) {
-            placed = true;
-            line.setVisible(false);
-            line.setTop(fillPane.top());
-            line.setLeft(fillPane.left());
-            line.setHeight(fillPane.height());
-            line.setWidth(1);
-            line.setVisible(true);
-        }
-        if (++steps % zoom != 0)
-            return true;
-        line.setLeft(line.left() + 1);
-        line.refresh();
-        host.doEvents();
-        return stillThere();
-    };
+    const LowPassProgress progress = scanLineProgress(
+        line, host.Picture5(cur), zoom,
+        [&] {
+            host.doEvents();
+            return s.PictureLoaded && s.FormattedFillDib == fill;
+        },
+        [](std::int64_t step) { return step; });
     const bool done = lowPassFilter(buffer, w, h, progress);
     line.setVisible(false);
     if (!done)
@@ -392,19 +318,11 @@ void FormatCommands::LowPassFilter2()
     const bool written = gdi::setDIBits(*fill, 0, h, buffer, info) != 0;
     s.FormattedPixels = std::move(buffer);
     if (!written) {
-        showPictureError(kErrorLoadingDib, gdi::getLastError());
+        pictureError(kErrorLoadingDib, gdi::getLastError());
         return;
     }
-    gdi::PictureSurface& view = host.Picture5(0);
-    if (!gdi::bitBlt(&view.hdc(), 0, 0, w, h, fillDC.get(), 0, 0, gdi::SrcCopy)) {
-        showPictureError(kDibCopyError, gdi::getLastError());
+    if (!showWithQuarter(host.Picture5(0), host.Picture5(1), fillDC, w, h))
         return;
-    }
-    view.refresh();
-    gdi::PictureSurface& quarter = host.Picture5(1);
-    gdi::stretchBlt(&quarter.hdc(), 0, 0, quarterRounded(w), quarterRounded(h), &view.hdc(), 0, 0, w, h,
-                    gdi::SrcCopy);
-    quarter.refresh();
     host.setStatus(QStringLiteral("Filter done"), ImageDone);
 }
 

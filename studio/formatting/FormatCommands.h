@@ -49,7 +49,6 @@ public:
 
 private:
     void removeResource(ResourceKind kind);
-    void showPictureError(const QString& text, std::int32_t code);
 
     StudioState& s;
     FormattingHost& host;

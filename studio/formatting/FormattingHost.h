@@ -4,6 +4,7 @@
 // window. The main window implements it; tests use a recording fake.
 #include "studio/formatting/AnimationResources.h"
 #include "studio/formatting/DropShadow.h"
+#include "studio/formatting/PicturePanes.h"
 
 #include "platform/gdi/PictureSurface.h"
 
@@ -20,19 +21,8 @@ struct EffectSliders {
     int maxIntens = 0;
 };
 
-class FormattingHost : public AnimationResourceView {
+class FormattingHost : public AnimationResourceView, public PicturePanes {
 public:
-    // Unformatted panes (fill, key, combined) and formatted panes; element 0
-    // full size, element 1 the quarter-size copy.
-    virtual gdi::PictureSurface& Picture5(int index) = 0;
-    virtual gdi::PictureSurface& PictKey(int index) = 0;
-    virtual gdi::PictureSurface& PictCombo(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnew(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnewKey(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnewCombo(int index) = 0;
-    // The thin progress line of the filters.
-    virtual gdi::PictureSurface& pScanLine() = 0;
-
     // Value of segment box sGrabHand(index): 0 unticked.
     virtual int sGrabHandValue(int index) const = 0;
 

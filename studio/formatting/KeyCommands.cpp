@@ -1,5 +1,6 @@
 #include "studio/formatting/KeyCommands.h"
 
+#include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/shell/StudioState.h"
@@ -27,51 +28,11 @@ constexpr int kImageFile = 3;
 constexpr int kKeyViewButton = 8;
 constexpr int kFillViewButton = 9;
 
-const QString kNoLogo = QStringLiteral("Please Get a Logo or Create-A-Slate first.");
-const QString kErrorLoadingDib = QStringLiteral("Error loading DIB, Contact Orvane with Error ");
-const QString kErrorLoadingCombo = QStringLiteral("Error loading DIB Combo, Contact Orvane with Error ");
-const QString kDibCopyError = QStringLiteral("DIB copy Error, Contact Orvane with Error ");
-
 constexpr gdi::ColorRef Green = gdi::rgb(0, 255, 0);
 
-void message(const QString& text, int flags = forms::vbOKOnly)
-{
-    forms::MsgBox(text, flags, forms::programTitle());
-}
-
-void pictureError(const QString& text, std::int32_t code)
-{
-    message(text + imaging::errorNumberText(code));
-}
-
-int element(const StudioState& s)
-{
-    return s.CurrentLogo == 1 ? 1 : 0;
-}
-
-int whole(double v)
-{
-    return imaging::wholeNumber(v);
-}
-
-// Element 0 of a pane pair stretched into element 1 at a quarter of w x h.
-void quarterCopy(gdi::PictureSurface& full, gdi::PictureSurface& quarter, std::int32_t w, std::int32_t h)
-{
-    gdi::stretchBlt(&quarter.hdc(), 0, 0, whole(w / 4.0), whole(h / 4.0), &full.hdc(), 0, 0, w, h, gdi::SrcCopy);
-}
-
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 } // namespace
+
+using namespace support;
 
 // ---- get logo and key ------------------------------------------------------
 
@@ -428,15 +389,8 @@ void KeyCommands::CreateSoftKey()
         gdi::setBkColor(keyDC.get(), gdi::Black);
         gdi::PictureSurface& key0 = host.PictKey(0);
         key0.setForeColor(gdi::rgb(127, 127, 127));
-        try {
-            softenKey(*key, [&](int) {
-                gdi::bitBlt(&key0.hdc(), 0, 0, w, h, keyDC.get(), 0, 0, gdi::SrcCopy);
-                key0.refresh();
-            });
-        } catch (const std::invalid_argument&) {
-            pictureError(kErrorLoadingDib, gdi::ErrorInvalidParameter);
+        if (!softenShown(*key, keyDC, key0, w, h))
             return;
-        }
         gdi::setTextColor(keyDC.get(), gdi::rgb(166, 166, 166));
         gdi::PictureSurface& key1 = host.PictKey(1);
         quarterCopy(key0, key1, w, h);
@@ -492,11 +446,7 @@ bool KeyCommands::runLowPass()
 
     gdi::PictureSurface& line = host.pScanLine();
     gdi::PictureSurface& pane = host.Picture5(cur);
-    line.setHeight(1);
-    line.setWidth(pane.width());
-    line.setLeft(pane.left());
-    line.setTop(pane.top() + 1);
-    line.setVisible(true);
+    showScanLine(line, pane);
     forms::BusyPointer pointer;
     host.setStatus(QStringLiteral("Filter Applied"), kImageFilter);
 
@@ -507,35 +457,13 @@ bool KeyCommands::runLowPass()
     gdi::getDIBits(*fill, 0, h, buffer, info);
     s.RowPadding = rowPadding(w);
 
-    auto stillThere = [&] { return s.PictureLoaded && s.FillBitmap == fill; };
-    LowPassProgress progress;
-    progress.verticalRow = [&](std::int32_t counter) {
-        if (counter % zoom != 0)
-            return true;
-        line.setTop(line.top() + 1);
-        line.refresh();
-        host.doEvents();
-        return stillThere();
-    };
-    bool placed = false;
-    std::int64_t steps = 0;
-    progress.horizontalStep = [&] {
-        if (!placed) {
-            placed = true;
-            line.setVisible(false);
-            line.setTop(pane.top());
-            line.setLeft(pane.left());
-            line.setHeight(pane.height());
-            line.setWidth(1);
-            line.setVisible(true);
-        }
-        if (lowPassStepLine(++steps, w, h) % zoom != 0)
-            return true;
-        line.setLeft(line.left() + 1);
-        line.refresh();
-        host.doEvents();
-        return stillThere();
-    };
+    const LowPassProgress progress = scanLineProgress(
+        line, pane, zoom,
+        [&] {
+            host.doEvents();
+            return s.PictureLoaded && s.FillBitmap == fill;
+        },
+        [w, h](std::int64_t step) { return lowPassStepLine(step, w, h); });
     bool done = false;
     try {
         done = formatting::lowPassFilter(buffer, w, h, progress);
@@ -555,15 +483,8 @@ bool KeyCommands::runLowPass()
         pictureError(kErrorLoadingDib, writeError);
         return false;
     }
-    gdi::PictureSurface& view = host.Picture5(0);
-    if (!gdi::bitBlt(&view.hdc(), 0, 0, w, h, fillDC.get(), 0, 0, gdi::SrcCopy)) {
-        pictureError(kDibCopyError, gdi::getLastError());
+    if (!showWithQuarter(host.Picture5(0), host.Picture5(1), fillDC, w, h))
         return false;
-    }
-    view.refresh();
-    gdi::PictureSurface& quarter = host.Picture5(1);
-    quarterCopy(view, quarter, w, h);
-    quarter.refresh();
     if (!host.pageSelected(1)) {
         if (!s.KeyFromFile)
             host.MakeMaskBitmaps(host.keyButtonDown() ? QStringLiteral("Trans") : QStringLiteral("Full"));

@@ -3,6 +3,7 @@
 // views, soft key, low-pass filter, colour picks, self key) need of the main
 // window. The main window implements it with an adapter; tests use a fake.
 #include "studio/formatting/KeyFilters.h"
+#include "studio/formatting/PicturePanes.h"
 
 #include "platform/gdi/PictureSurface.h"
 
@@ -24,20 +25,8 @@ enum class KeyMenu {
     AutoFC,      // mnuAutoFC "Auto Filter Color"
 };
 
-class KeyHost {
+class KeyHost : public PicturePanes {
 public:
-    virtual ~KeyHost() = default;
-
-    // Picture panes: element 0 full size, element 1 the quarter-size copy.
-    virtual gdi::PictureSurface& Picture5(int index) = 0;
-    virtual gdi::PictureSurface& PictKey(int index) = 0;
-    virtual gdi::PictureSurface& PictCombo(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnew(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnewKey(int index) = 0;
-    virtual gdi::PictureSurface& PictPixnewCombo(int index) = 0;
-    // The filters' one-pixel progress line.
-    virtual gdi::PictureSurface& pScanLine() = 0;
-
     // Status bar: panel 3 text and image `image` of ImageList1 in panel 2,
     // repainted at once; panel 3's present text.
     virtual void setStatus(const QString& text, int image) = 0;

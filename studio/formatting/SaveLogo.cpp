@@ -188,18 +188,23 @@ void SaveLogo::clockCheck()
     }
 }
 
-void SaveLogo::save()
+QString askOvlSavePath(forms::CommonDialog& cd, QString& currentFilePath)
 {
-    forms::CommonDialog& cd = host_.CD1();
     cd.setCancelError(true);
     cd.setFilter(QStringLiteral("Orvane Logo File|*.ovl"));
     cd.setFilterIndex(1);
     cd.setFlags(forms::cdlOFNHideReadOnly);
-    cd.setFileName(state_.CurrentFilePath);
+    cd.setFileName(currentFilePath);
     cd.setDialogTitle(QStringLiteral("Save OVL"));
     cd.showSave();
-    const QString path = cd.fileName();
-    state_.CurrentFilePath = path;
+    currentFilePath = cd.fileName();
+    return currentFilePath;
+}
+
+void SaveLogo::save()
+{
+    forms::CommonDialog& cd = host_.CD1();
+    const QString path = askOvlSavePath(cd, state_.CurrentFilePath);
 
     // Every refusal comes before the file on disk is touched.
     if (state_.ACLKChoosen)

@@ -70,6 +70,10 @@ void commitLogoFile(const QString& path, WrittenLogo written);
 
 inline constexpr int SaveWriteFailed = 1002;
 
+// The "Save OVL" dialog on `currentFilePath`, which takes the chosen file. A
+// cancel raises the dialog's cancel error.
+QString askOvlSavePath(forms::CommonDialog& cd, QString& currentFilePath);
+
 // The clock model's hand sources and the custom hand bitmaps, as the clock check reads them.
 class SaveClockHands {
 public:

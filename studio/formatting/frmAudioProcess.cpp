@@ -1,6 +1,7 @@
 #include "studio/formatting/frmAudioProcess.h"
 
 #include "studio/formatting/AudioLogo.h"
+#include "studio/formatting/SaveLogo.h"
 #include "studio/shell/StudioState.h"
 
 #include "platform/forms/MousePointer.h"
@@ -169,17 +170,8 @@ void frmAudioProcess::Command1_Click()
 
 void frmAudioProcess::CmdSend_Click()
 {
-    forms::CommonDialog& cd = host_.CD1();
-    cd.setCancelError(true);
     try {
-        cd.setFilter(QStringLiteral("Orvane Logo File|*.ovl"));
-        cd.setFilterIndex(1);
-        cd.setFlags(forms::cdlOFNHideReadOnly);
-        cd.setFileName(state_.CurrentFilePath);
-        cd.setDialogTitle(QStringLiteral("Save OVL"));
-        cd.showSave();
-        const QString path = cd.fileName();
-        state_.CurrentFilePath = path;
+        const QString path = askOvlSavePath(host_.CD1(), state_.CurrentFilePath);
         host_.RememberLoadFolder(1);
         // The old file is replaced only when the new one is complete.
         WriteAudioLogo(path);

@@ -112,21 +112,17 @@ HdLogoResult buildHdLogo(HdLogoInput& in)
 
     // 2. Busy.
     forms::BusyPointer busy;
-    if (in.status)
-        in.status(QStringLiteral("Writing Logo Data"), 3);
 
     // 3. Header fields: all computed (and checked) before a byte is produced.
     logofile::LogoHeaderFields& f = result.fields;
-    f.header = logofile::LogoHeader{1, 1};
-    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(1));
+    startLogoFields(f, in, 1);
     f.placement = hdPlacement(in, p);
 
     // 4. The 56-byte header.
     fs::ByteWriter out;
     logofile::writeHeader(out, f.header);
     logofile::writeFad4(out, f.fad4);
-    logofile::writeEndMarker(out);
-    logofile::writePlacement(out, f.placement);
+    writeTextAndPlacement(out, std::nullopt, {}, f.placement);
 
     // 5, 6. The pixel work table, then the lines.
     const auto lines = std::size_t(p.LineCount);
@@ -166,15 +162,7 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     HdLogoResult result;
     // 1, 2. The stored rectangle, with the text elements' defaults.
     LogoPlacementRect p = ReadLogoPixels(*in.FormattedKeyDC, in.reader);
-    const bool textChosen = in.reader.TextChoosen[0] || in.reader.TextChoosen[1] || in.reader.DateChoosen;
-    if (textChosen) {
-        if (p.LineCount == 0 && in.unformattedCurrentHeight > 0)
-            p.LineCount = std::int16_t(vb::CInt(in.reader.unformattedFill.Height));
-        if (p.PixelCount == 0)
-            p.PixelCount = 250;
-    }
-    while (p.PixelCount > 0 && p.PixelCount % 4 != 0)
-        --p.PixelCount;
+    const bool textChosen = fitRectToTextElements(p, in);
     // An empty region cannot be given rows: the library phase's failure, before anything is built.
     if (p.LineCount <= 0 || p.PixelCount <= 0)
         throw HdLibraryError(vb::ErrSubscript);
@@ -186,13 +174,10 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
 
     // 3. Busy.
     forms::BusyPointer busy;
-    if (in.status)
-        in.status(QStringLiteral("Writing Logo Data"), 3);
 
     // 4 to 7. Header, CLSP, text window and text sections, last header block.
     logofile::LogoHeaderFields& f = result.fields;
-    f.header = logofile::LogoHeader{2, 1};
-    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
+    startLogoFields(f, in, 2);
     std::optional<logofile::TextWindowSection> window;
     TextElementSections text;
     if (textChosen) {
@@ -203,27 +188,9 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
 
     // 8 to 14. The parts of the file in their order.
     fs::ByteWriter out;
-    logofile::writeHeader(out, f.header);
-    logofile::writeFad4(out, f.fad4);
-    if (in.SaveThumbnails && in.CurrentPage != 3 && in.writeThumbnail)
-        in.writeThumbnail(out, f, in.CurrentPage);
-    if (in.ACLKChoosen) {
-        const logofile::AnalogClockSection clock = analogClockSectionFor(in.clock);
-        logofile::writeAnalogClock(out, clock);
-        if (in.clock.CreateOVHFile)
-            result.handsFile = logofile::handsFileBytes(clock);
-    }
+    writeLeadingParts(out, in, f, result.handsFile);
     logofile::writeClsp(out);
-    if (window)
-        logofile::writeTextWindow(out, *window);
-    if (text.temperature)
-        logofile::writeTemperature(out, *text.temperature);
-    if (text.digitalClock)
-        logofile::writeDigitalClock(out, *text.digitalClock);
-    if (text.date)
-        logofile::writeDate(out, *text.date);
-    logofile::writeEndMarker(out);
-    logofile::writePlacement(out, f.placement);
+    writeTextAndPlacement(out, window, text, f.placement);
 
     // 15. The library converts the rectangle and appends the pixel data.
     std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));

@@ -24,18 +24,6 @@ const QString kSource = QStringLiteral("WriteLogoThumbnail");
                       QStringLiteral("The logo thumbnail could not be drawn (error %1).").arg(code));
 }
 
-std::uint16_t wordFrom(const QByteArray& bytes)
-{
-    if (bytes.size() < 2)
-        return 0;
-    return std::uint16_t((std::uint8_t(bytes[0]) << 8) | std::uint8_t(bytes[1]));
-}
-
-std::uint8_t byte1(const QByteArray& bytes)
-{
-    return bytes.size() >= 2 ? std::uint8_t(bytes[1]) : 0;
-}
-
 // A 24-bit bottom-up picture on a surface of its own.
 struct Canvas {
     gdi::DcPtr dc;
@@ -68,11 +56,11 @@ logofile::ThumbTemperatureRecord temperatureRecord(const ThumbnailElements& e)
         return r;
     const TextLogoItem& item = *e.temperature;
     r.Temperature_Exists = 1;
-    r.Temperature_Format = byte1(item.FormatBytes);
+    r.Temperature_Format = lowByte(item.FormatBytes);
     r.Temperature_Horizontal = wordFrom(item.HorizontalBytes);
     r.Temperature_Vertical = wordFrom(item.VerticalBytes);
-    r.Temperature_FontSize = byte1(item.FontSizeBytes);
-    r.Temperature_Mode = byte1(item.ModeBytes);
+    r.Temperature_FontSize = lowByte(item.FontSizeBytes);
+    r.Temperature_Mode = lowByte(item.ModeBytes);
     r.Temperature_Color = std::uint32_t(item.Color);
     r.Temperature_FontName = MapFontName(item.FontName);
     return r;
@@ -85,11 +73,11 @@ logofile::ThumbDigitalClockRecord digitalClockRecord(const ThumbnailElements& e)
         return r;
     const TextLogoItem& item = *e.digitalClock;
     r.DClock_Exists = 1;
-    r.DClock_Format = byte1(item.FormatBytes);
+    r.DClock_Format = lowByte(item.FormatBytes);
     r.DClock_Horizontal = wordFrom(item.HorizontalBytes);
     r.DClock_Vertical = wordFrom(item.VerticalBytes);
-    r.DClock_FontSize = byte1(item.FontSizeBytes);
-    r.DClock_Mode = byte1(item.ModeBytes);
+    r.DClock_FontSize = lowByte(item.FontSizeBytes);
+    r.DClock_Mode = lowByte(item.ModeBytes);
     r.DClock_Color = std::uint32_t(item.Color);
     r.DClock_FontName = MapFontName(item.FontName);
     r.DClock_OffsetFlag = std::uint8_t(e.DClockTimeOffset.OffsetFlag & 0xFF);

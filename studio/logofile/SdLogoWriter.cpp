@@ -24,18 +24,6 @@ const QString kSource = QStringLiteral("WriteSdLogo");
     throw vb::VbError(number, kSource, description);
 }
 
-std::uint16_t wordFrom(const QByteArray& bytes)
-{
-    if (bytes.size() < 2)
-        return 0;
-    return std::uint16_t((std::uint8_t(bytes[0]) << 8) | std::uint8_t(bytes[1]));
-}
-
-std::uint8_t lowByte(const QByteArray& bytes)
-{
-    return bytes.size() >= 2 ? std::uint8_t(bytes[1]) : 0;
-}
-
 template <class Section>
 void fillTextFields(Section& s, const TextLogoItem& item)
 {
@@ -181,6 +169,56 @@ TextElementSections textElementSectionsFor(SdLogoInput& in, const LogoPlacementR
     return sections;
 }
 
+bool fitRectToTextElements(LogoPlacementRect& p, const SdLogoInput& in)
+{
+    const bool textChosen = in.reader.TextChoosen[0] || in.reader.TextChoosen[1] || in.reader.DateChoosen;
+    if (p.LineCount == 0 && p.LineCount < in.unformattedCurrentHeight && textChosen)
+        p.LineCount = vb::CInt(in.reader.unformattedFill.Height);
+    if (textChosen && p.PixelCount == 0)
+        p.PixelCount = 250;
+    while (p.PixelCount > 0 && p.PixelCount % 4 != 0)
+        --p.PixelCount;
+    return textChosen;
+}
+
+void startLogoFields(logofile::LogoHeaderFields& f, const SdLogoInput& in, std::uint16_t logoType)
+{
+    if (in.status)
+        in.status(QStringLiteral("Writing Logo Data"), 3);
+    f.header = logofile::LogoHeader{logoType, 1};
+    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(logoType));
+}
+
+void writeLeadingParts(fs::ByteWriter& out, SdLogoInput& in, const logofile::LogoHeaderFields& f,
+                       std::optional<QByteArray>& handsFile)
+{
+    logofile::writeHeader(out, f.header);
+    logofile::writeFad4(out, f.fad4);
+    if (in.SaveThumbnails && in.CurrentPage != 3 && in.writeThumbnail)
+        in.writeThumbnail(out, f, in.CurrentPage);
+    if (in.ACLKChoosen) {
+        const logofile::AnalogClockSection clock = analogClockSectionFor(in.clock);
+        logofile::writeAnalogClock(out, clock);
+        if (in.clock.CreateOVHFile)
+            handsFile = logofile::handsFileBytes(clock);
+    }
+}
+
+void writeTextAndPlacement(fs::ByteWriter& out, const std::optional<logofile::TextWindowSection>& window,
+                           const TextElementSections& text, const logofile::PlacementBlock& placement)
+{
+    if (window)
+        logofile::writeTextWindow(out, *window);
+    if (text.temperature)
+        logofile::writeTemperature(out, *text.temperature);
+    if (text.digitalClock)
+        logofile::writeDigitalClock(out, *text.digitalClock);
+    if (text.date)
+        logofile::writeDate(out, *text.date);
+    logofile::writeEndMarker(out);
+    logofile::writePlacement(out, placement);
+}
+
 SdLogoResult buildSdLogo(SdLogoInput& in)
 {
     if (!in.FormattedFillDC || !in.FormattedKeyDC || !in.FormattedFillDC->bitmap() || !in.FormattedKeyDC->bitmap())
@@ -189,26 +227,17 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
     SdLogoResult result;
     // 1, 2. The stored rectangle.
     LogoPlacementRect p = ReadLogoPixels(*in.FormattedKeyDC, in.reader);
-    const bool textChosen = in.reader.TextChoosen[0] || in.reader.TextChoosen[1] || in.reader.DateChoosen;
-    if (p.LineCount == 0 && p.LineCount < in.unformattedCurrentHeight && textChosen)
-        p.LineCount = vb::CInt(in.reader.unformattedFill.Height);
-    if (textChosen && p.PixelCount == 0)
-        p.PixelCount = 250;
-    while (p.PixelCount > 0 && p.PixelCount % 4 != 0)
-        --p.PixelCount;
+    const bool textChosen = fitRectToTextElements(p, in);
     if (p.LineCount <= 0 || p.PixelCount <= 0)
         refuse(SdWriteFailed, QStringLiteral("The logo has no pixels to store."));
     result.placement = p;
 
     // 3. Busy.
     forms::BusyPointer busy;
-    if (in.status)
-        in.status(QStringLiteral("Writing Logo Data"), 3);
 
     // 4. Header and effects.
     logofile::LogoHeaderFields& f = result.fields;
-    f.header = logofile::LogoHeader{2, 1};
-    f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
+    startLogoFields(f, in, 2);
 
     // 5 to 8. Text window and text elements.
     std::optional<logofile::TextWindowSection> window;
@@ -217,9 +246,6 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
         window = textWindowFor(in.reader.formattedFill, in.reader.unformattedFill, p.FirstLine);
         text = textElementSectionsFor(in, p);
     }
-    std::optional<logofile::TemperatureSection>& temperature = text.temperature;
-    std::optional<logofile::DigitalClockSection>& digitalClock = text.digitalClock;
-    std::optional<logofile::DateSection>& date = text.date;
 
     // 9. Placement block.
     const PaneGeometry& pane = in.formattedPane;
@@ -238,26 +264,8 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
 
     // 10 to 13. The parts of the file in their order.
     fs::ByteWriter out;
-    logofile::writeHeader(out, f.header);
-    logofile::writeFad4(out, f.fad4);
-    if (in.SaveThumbnails && in.CurrentPage != 3 && in.writeThumbnail)
-        in.writeThumbnail(out, f, in.CurrentPage);
-    if (in.ACLKChoosen) {
-        const logofile::AnalogClockSection clock = analogClockSectionFor(in.clock);
-        logofile::writeAnalogClock(out, clock);
-        if (in.clock.CreateOVHFile)
-            result.handsFile = logofile::handsFileBytes(clock);
-    }
-    if (window)
-        logofile::writeTextWindow(out, *window);
-    if (temperature)
-        logofile::writeTemperature(out, *temperature);
-    if (digitalClock)
-        logofile::writeDigitalClock(out, *digitalClock);
-    if (date)
-        logofile::writeDate(out, *date);
-    logofile::writeEndMarker(out);
-    logofile::writePlacement(out, b);
+    writeLeadingParts(out, in, f, result.handsFile);
+    writeTextAndPlacement(out, window, text, b);
 
     // 14, 15. Pixels.
     result.pixelRows =

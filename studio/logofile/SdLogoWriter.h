@@ -158,6 +158,26 @@ struct TextElementSections {
 };
 TextElementSections textElementSectionsFor(SdLogoInput& input, const LogoPlacementRect& placement);
 
+// The stored rectangle of a writer that keeps text elements: with one chosen,
+// an empty rectangle takes the unformatted fill's height and 250 pixels; the
+// pixel count is then cut down to a multiple of 4. Returns whether a text
+// element is chosen.
+bool fitRectToTextElements(LogoPlacementRect& placement, const SdLogoInput& input);
+
+// A still writer's start once the rectangle stands: "Writing Logo Data" in
+// the status bar, the header of logo type `logoType` and the effects scaled
+// for that type.
+void startLogoFields(logofile::LogoHeaderFields& fields, const SdLogoInput& input, std::uint16_t logoType);
+
+// The parts of the file before the text window: header, effects, the page's
+// thumbnail and the analog clock (its hands file's bytes into `handsFile` when
+// one is to be made).
+void writeLeadingParts(fs::ByteWriter& out, SdLogoInput& input, const logofile::LogoHeaderFields& fields,
+                       std::optional<QByteArray>& handsFile);
+// The text window and text elements that are there, the end marker and the placement block.
+void writeTextAndPlacement(fs::ByteWriter& out, const std::optional<logofile::TextWindowSection>& window,
+                           const TextElementSections& text, const logofile::PlacementBlock& placement);
+
 // WriteSdLogo: builds the logo and writes it to `path` (and its hands file)
 // atomically. Throws vb::VbError on any failure; nothing on disk changes then.
 SdLogoResult WriteSdLogo(SdLogoInput& input, const QString& path);

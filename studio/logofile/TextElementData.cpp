@@ -63,6 +63,18 @@ QByteArray positionBytes(std::int32_t value)
     return bytes;
 }
 
+std::uint16_t wordFrom(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    return std::uint16_t((std::uint8_t(bytes[0]) << 8) | std::uint8_t(bytes[1]));
+}
+
+std::uint8_t lowByte(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 ? std::uint8_t(bytes[1]) : 0;
+}
+
 void BuildTextGlyphData(const TextElementImage& elementImage, orvanetalun::FontCoordinatesPicture& previewPicture,
                         TextLogoItem& item, const TextGlyphContext& context)
 {

@@ -49,3 +49,8 @@ std::array<std::uint8_t, 96> TextToBytes(const QString& text);
 
 // The two bytes of a signed position: its low 16 bits, high byte first.
 QByteArray positionBytes(std::int32_t value);
+
+// A stored two-byte field read back: its word (high byte first) and its low
+// byte; 0 for a field shorter than two bytes.
+std::uint16_t wordFrom(const QByteArray& bytes);
+std::uint8_t lowByte(const QByteArray& bytes);

@@ -88,21 +88,18 @@ double fullSizePosition(double quarterPosition, int viewScale)
 
 ReleaseResult releaseLogoPane(StudioState& s, double paneLeft, double paneTop)
 {
+    // The drag ends as over the canvas; in the quarter view element 0 follows.
+    const CanvasReleaseResult drag = releaseOverCanvas(s, paneLeft, paneTop);
     ReleaseResult r;
-    if (!s.MouseIsDown)
-        return r;
-    if (s.VideoStandard > 1)
-        s.ScrollGuard = false;
-    r.ended = true;
-    r.left = paneLeft + s.DragOffsetX;
-    r.top = paneTop + s.DragOffsetY;
-    if (s.CurrentLogo == 1) {
+    r.ended = drag.ended;
+    r.left = drag.left;
+    r.top = drag.top;
+    if (r.ended && s.CurrentLogo == 1) {
         const int scale = ViewMapping::of(s).viewScale;
         r.fullSizeFollows = true;
         r.fullLeft = fullSizePosition(r.left, scale);
         r.fullTop = fullSizePosition(r.top, scale);
     }
-    s.MouseIsDown = false;
     return r;
 }
 

@@ -95,20 +95,40 @@ struct frmStart::Areas {
     LogoFileReader reader;
 };
 
+// --- picture panes (frmStart_Format.cpp, frmStart_Keys.cpp) ---
+// A formatting host over the window's picture panes (element 1 for index 1,
+// element 0 otherwise) and the filters' progress line.
+template <class Host>
+class frmStartPanesHost : public Host {
+public:
+    explicit frmStartPanesHost(frmStart& window) : w(window) {}
+
+    gdi::PictureSurface& Picture5(int index) override { return pane(w.Picture5, index); }
+    gdi::PictureSurface& PictKey(int index) override { return pane(w.PictKey, index); }
+    gdi::PictureSurface& PictCombo(int index) override { return pane(w.PictCombo, index); }
+    gdi::PictureSurface& PictPixnew(int index) override { return pane(w.PictPixnew, index); }
+    gdi::PictureSurface& PictPixnewKey(int index) override { return pane(w.PictPixnewKey, index); }
+    gdi::PictureSurface& PictPixnewCombo(int index) override { return pane(w.PictPixnewCombo, index); }
+    gdi::PictureSurface& pScanLine() override { return w.pScanLine->surface(); }
+
+protected:
+    frmStart& w;
+
+private:
+    static gdi::PictureSurface& pane(const std::array<forms::PictureBox*, 2>& pair, int index)
+    {
+        return pair[index == 1 ? 1 : 0]->surface();
+    }
+};
+// --- end picture panes ---
+
 // --- formatting (frmStart_Format.cpp) ---
 // FormattingHost over the window's panes, status bar, menus, the animation
 // page's resource lists and the drop-shadow group of the key frame.
-class frmStartFormattingHost : public formatting::FormattingHost {
+class frmStartFormattingHost : public frmStartPanesHost<formatting::FormattingHost> {
 public:
-    explicit frmStartFormattingHost(frmStart& window) : w(window) {}
+    using frmStartPanesHost::frmStartPanesHost;
 
-    gdi::PictureSurface& Picture5(int index) override;
-    gdi::PictureSurface& PictKey(int index) override;
-    gdi::PictureSurface& PictCombo(int index) override;
-    gdi::PictureSurface& PictPixnew(int index) override;
-    gdi::PictureSurface& PictPixnewKey(int index) override;
-    gdi::PictureSurface& PictPixnewCombo(int index) override;
-    gdi::PictureSurface& pScanLine() override;
     int sGrabHandValue(int index) const override;
     void setStatus(const QString& text, int image) override;
     void refreshWindow() override;
@@ -131,9 +151,6 @@ public:
     int listIndex(formatting::ResourceKind kind) const override;
     void removeListItem(formatting::ResourceKind kind, int index) override;
     void setListIndex(formatting::ResourceKind kind, int index) override;
-
-private:
-    frmStart& w;
 };
 
 struct frmStart::FormatArea {
@@ -148,17 +165,10 @@ struct frmStart::FormatArea {
 
 // KeyHost over the window's panes, menus, tool bars, read-outs and the
 // neighbouring areas' procedures.
-class frmStartKeyHost : public formatting::KeyHost {
+class frmStartKeyHost : public frmStartPanesHost<formatting::KeyHost> {
 public:
-    explicit frmStartKeyHost(frmStart& window) : w(window) {}
+    using frmStartPanesHost::frmStartPanesHost;
 
-    gdi::PictureSurface& Picture5(int index) override;
-    gdi::PictureSurface& PictKey(int index) override;
-    gdi::PictureSurface& PictCombo(int index) override;
-    gdi::PictureSurface& PictPixnew(int index) override;
-    gdi::PictureSurface& PictPixnewKey(int index) override;
-    gdi::PictureSurface& PictPixnewCombo(int index) override;
-    gdi::PictureSurface& pScanLine() override;
     void setStatus(const QString& text, int image) override;
     QString statusText() const override;
     void refreshWindow() override;
@@ -210,7 +220,6 @@ public:
 
 private:
     QAction* menu(formatting::KeyMenu item) const;
-    frmStart& w;
 };
 
 struct frmStart::KeyArea {

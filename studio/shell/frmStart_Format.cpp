@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kComboButton = 10; // "Combo" of Toolbar1(1)
 
-size_t element(int index)
-{
-    return index == 1 ? 1 : 0;
-}
-
 void setBackground(QWidget* widget, const QColor& colour)
 {
     widget->setAutoFillBackground(true);
@@ -52,20 +47,6 @@ QComboBox* resourceList(const frmStart& w, formatting::ResourceKind kind)
 } // namespace
 
 // --- FormattingHost ---
-
-gdi::PictureSurface& frmStartFormattingHost::Picture5(int index) { return w.Picture5[element(index)]->surface(); }
-gdi::PictureSurface& frmStartFormattingHost::PictKey(int index) { return w.PictKey[element(index)]->surface(); }
-gdi::PictureSurface& frmStartFormattingHost::PictCombo(int index) { return w.PictCombo[element(index)]->surface(); }
-gdi::PictureSurface& frmStartFormattingHost::PictPixnew(int index) { return w.PictPixnew[element(index)]->surface(); }
-gdi::PictureSurface& frmStartFormattingHost::PictPixnewKey(int index)
-{
-    return w.PictPixnewKey[element(index)]->surface();
-}
-gdi::PictureSurface& frmStartFormattingHost::PictPixnewCombo(int index)
-{
-    return w.PictPixnewCombo[element(index)]->surface();
-}
-gdi::PictureSurface& frmStartFormattingHost::pScanLine() { return w.pScanLine->surface(); }
 
 int frmStartFormattingHost::sGrabHandValue(int index) const
 {

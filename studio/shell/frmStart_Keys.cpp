@@ -36,11 +36,6 @@ using formatting::KeyMenu;
 
 namespace {
 
-size_t element(int index)
-{
-    return index == 1 ? 1 : 0;
-}
-
 QColor colourOf(gdi::ColorRef c)
 {
     return QColor(gdi::redOf(c), gdi::greenOf(c), gdi::blueOf(c));
@@ -74,17 +69,6 @@ constexpr int kKeyButton = 1; // the single button of Toolbar1(3)
 } // namespace
 
 // --- KeyHost ---
-
-gdi::PictureSurface& frmStartKeyHost::Picture5(int index) { return w.Picture5[element(index)]->surface(); }
-gdi::PictureSurface& frmStartKeyHost::PictKey(int index) { return w.PictKey[element(index)]->surface(); }
-gdi::PictureSurface& frmStartKeyHost::PictCombo(int index) { return w.PictCombo[element(index)]->surface(); }
-gdi::PictureSurface& frmStartKeyHost::PictPixnew(int index) { return w.PictPixnew[element(index)]->surface(); }
-gdi::PictureSurface& frmStartKeyHost::PictPixnewKey(int index) { return w.PictPixnewKey[element(index)]->surface(); }
-gdi::PictureSurface& frmStartKeyHost::PictPixnewCombo(int index)
-{
-    return w.PictPixnewCombo[element(index)]->surface();
-}
-gdi::PictureSurface& frmStartKeyHost::pScanLine() { return w.pScanLine->surface(); }
 
 void frmStartKeyHost::setStatus(const QString& text, int image)
 {

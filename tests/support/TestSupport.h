@@ -16,6 +16,9 @@ int vbErrorNumber(const std::function<void()>& f);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// Runs the event loop until done() holds; false when ms milliseconds pass first.
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
+
 // Sets an environment variable for the lifetime of the object and restores it after.
 class ScopedEnv {
 public:

@@ -1,5 +1,7 @@
 #include "platform/audio/WavePlayer.h"
 
+#include "tests/support/FakeWaveOutput.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -7,35 +9,7 @@
 
 namespace {
 
-class ScriptedOutput : public audio::WaveOutput {
-public:
-    ScriptedOutput(bool device, bool loads) : device_(device), loads_(loads) {}
-    bool deviceAvailable() const override { return device_; }
-    bool load(const QString& path, QString* error) override
-    {
-        if (!device_) {
-            *error = audio::noAudioDeviceText();
-            return false;
-        }
-        if (!loads_) {
-            *error = QStringLiteral("cannot play");
-            return false;
-        }
-        loaded = path;
-        return true;
-    }
-    void unload() override { loaded.clear(); }
-    void play() override { playing = true; }
-    void stop() override { playing = false; }
-    bool isPlaying() const override { return playing; }
-
-    QString loaded;
-    bool playing = false;
-
-private:
-    bool device_;
-    bool loads_;
-};
+using testsupport::FakeWaveOutput;
 
 QString someFile(QTemporaryDir& dir)
 {
@@ -51,8 +25,8 @@ QString someFile(QTemporaryDir& dir)
 TEST(WavePlayer, OpenPlayRewindClose)
 {
     QTemporaryDir dir;
-    auto out = std::make_unique<ScriptedOutput>(true, true);
-    ScriptedOutput* o = out.get();
+    auto out = std::make_unique<FakeWaveOutput>(true, true);
+    FakeWaveOutput* o = out.get();
     audio::WavePlayer player(std::move(out));
     int changes = 0;
     QObject::connect(&player, &audio::WavePlayer::stateChanged, [&] { ++changes; });
@@ -74,18 +48,18 @@ TEST(WavePlayer, OpenPlayRewindClose)
 TEST(WavePlayer, SaysWhyItCannotPlay)
 {
     QTemporaryDir dir;
-    audio::WavePlayer quiet(std::make_unique<ScriptedOutput>(false, true));
+    audio::WavePlayer quiet(std::make_unique<FakeWaveOutput>(false, true));
     EXPECT_FALSE(quiet.open(someFile(dir)));
     EXPECT_FALSE(quiet.deviceAvailable());
     EXPECT_EQ(quiet.errorString(), audio::noAudioDeviceText());
     EXPECT_FALSE(quiet.play());
     EXPECT_EQ(quiet.errorString(), audio::noAudioDeviceText());
 
-    audio::WavePlayer refusing(std::make_unique<ScriptedOutput>(true, false));
+    audio::WavePlayer refusing(std::make_unique<FakeWaveOutput>(true, false));
     EXPECT_FALSE(refusing.open(someFile(dir)));
     EXPECT_EQ(refusing.errorString(), "cannot play");
 
-    audio::WavePlayer missing(std::make_unique<ScriptedOutput>(true, true));
+    audio::WavePlayer missing(std::make_unique<FakeWaveOutput>(true, true));
     EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("none.wav"))));
     EXPECT_TRUE(missing.errorString().startsWith("The Wave File was not found"));
 }

@@ -4,7 +4,6 @@
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,17 +61,7 @@ struct Pty {
     QString path;
 };
 
-template <class Cond>
-bool pumpUntil(Cond cond, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::pumpUntil;
 
 } // namespace
 

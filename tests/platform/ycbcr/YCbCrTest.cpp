@@ -2,26 +2,14 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
+#include "tests/support/FillKeyPictures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Fill and key surfaces of one size; the fill starts white, the key black.
-struct Pictures {
-    Pictures(int width, int height)
-        : fillDc(gdi::createCompatibleDC()), keyDc(gdi::createCompatibleDC()),
-          fill(std::make_shared<gdi::Dib>(width, height, 24)), key(std::make_shared<gdi::Dib>(width, height, 24))
-    {
-        fillDc->selectBitmap(fill);
-        keyDc->selectBitmap(key);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                fill->setPixel(x, y, gdi::White);
-    }
-    gdi::DcPtr fillDc, keyDc;
-    gdi::DibPtr fill, key;
-};
+using Pictures = testsupport::FillKeyPictures;
 
 // Runs the three calls over a rectangle as the library writer does; the samples appended.
 QByteArray convert(const Pictures& p, int firstLine, int lines, int firstPixel, int pixels,

@@ -2,6 +2,7 @@
 #include "studio/formatting/frmAudioProcess.h"
 
 #include "studio/shell/StudioState.h"
+#include "tests/support/FakeWaveOutput.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/forms/FormsTestDoubles.h"
@@ -82,30 +83,7 @@ QByteArray expectedAudioLogo()
     return bytes;
 }
 
-class FakeOutput : public audio::WaveOutput {
-public:
-    explicit FakeOutput(bool device = true) : device_(device) {}
-    bool deviceAvailable() const override { return device_; }
-    bool load(const QString& path, QString* error) override
-    {
-        if (!device_) {
-            *error = audio::noAudioDeviceText();
-            return false;
-        }
-        loaded = path;
-        return true;
-    }
-    void unload() override { loaded.clear(); }
-    void play() override { playing = true; }
-    void stop() override { playing = false; }
-    bool isPlaying() const override { return playing; }
-
-    QString loaded;
-    bool playing = false;
-
-private:
-    bool device_;
-};
+using testsupport::FakeWaveOutput;
 
 class FakeAudioHost : public AudioLogoHost {
 public:
@@ -132,7 +110,7 @@ public:
 struct Window {
     explicit Window(const QString& wav, bool device = true) : host(state)
     {
-        auto out = std::make_unique<FakeOutput>(device);
+        auto out = std::make_unique<FakeWaveOutput>(device);
         output = out.get();
         host.cd.setFileName(wav);
         window = std::make_unique<frmAudioProcess>(state, host, nullptr, std::move(out));
@@ -147,7 +125,7 @@ struct Window {
 
     StudioState state;
     FakeAudioHost host;
-    FakeOutput* output = nullptr;
+    FakeWaveOutput* output = nullptr;
     std::unique_ptr<frmAudioProcess> window;
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> boxGuard{box};

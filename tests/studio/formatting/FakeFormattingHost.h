@@ -2,6 +2,7 @@
 // A main window for the formatting commands: real pane surfaces and a record
 // of every other request.
 #include "studio/formatting/FormattingHost.h"
+#include "tests/studio/formatting/FakePaneHost.h"
 
 #include <QStringList>
 
@@ -12,15 +13,10 @@
 
 namespace formatting::test {
 
-class FakeFormattingHost : public FormattingHost {
+class FakeFormattingHost : public FakePaneHost<FormattingHost> {
 public:
-    std::array<gdi::PictureSurface, 2> picture5, pictKey, pictCombo, pictPixnew, pictPixnewKey, pictPixnewCombo;
-    gdi::PictureSurface scanLine;
     std::array<int, 16> grabHand{};
     QStringList calls;
-    std::vector<std::pair<QString, int>> statuses;
-    std::function<void()> onDoEvents;
-    int doEventsCount = 0;
     std::array<double, 4> saBitmap{};
     std::optional<bool> softKeyMenus;
     QString cd1;
@@ -32,22 +28,8 @@ public:
     std::array<int, 2> listIndexes{-1, -1}; // fill, key
     std::vector<std::pair<int, int>> removed;  // kind, index
 
-    gdi::PictureSurface& Picture5(int i) override { return picture5.at(std::size_t(i)); }
-    gdi::PictureSurface& PictKey(int i) override { return pictKey.at(std::size_t(i)); }
-    gdi::PictureSurface& PictCombo(int i) override { return pictCombo.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnew(int i) override { return pictPixnew.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnewKey(int i) override { return pictPixnewKey.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnewCombo(int i) override { return pictPixnewCombo.at(std::size_t(i)); }
-    gdi::PictureSurface& pScanLine() override { return scanLine; }
     int sGrabHandValue(int i) const override { return grabHand.at(std::size_t(i)); }
-    void setStatus(const QString& text, int image) override { statuses.emplace_back(text, image); }
     void refreshWindow() override { calls << QStringLiteral("refreshWindow"); }
-    void doEvents() override
-    {
-        ++doEventsCount;
-        if (onDoEvents)
-            onDoEvents();
-    }
     void BuildKeyPicture() override { calls << QStringLiteral("BuildKeyPicture"); }
     void CopyToDib() override { calls << QStringLiteral("CopyToDib"); }
     void markKeyFillView() override { calls << QStringLiteral("markKeyFillView"); }

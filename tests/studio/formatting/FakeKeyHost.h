@@ -2,6 +2,7 @@
 // A main window for the key commands: real pane surfaces and a record of every
 // other request.
 #include "studio/formatting/KeyHost.h"
+#include "tests/studio/formatting/FakePaneHost.h"
 
 #include "platform/forms/CommonDialog.h"
 #include "platform/vb/VbError.h"
@@ -17,14 +18,9 @@
 
 namespace formatting::test {
 
-class FakeKeyHost : public KeyHost {
+class FakeKeyHost : public FakePaneHost<KeyHost> {
 public:
-    std::array<gdi::PictureSurface, 2> picture5, pictKey, pictCombo, pictPixnew, pictPixnewKey, pictPixnewCombo;
-    gdi::PictureSurface scanLine;
     QStringList calls;
-    std::vector<std::pair<QString, int>> statuses;
-    std::function<void()> onDoEvents;
-    int doEventsCount = 0;
     int page = 0;
     bool keyButton = false;
     std::vector<int> viewButtons;
@@ -52,23 +48,9 @@ public:
     int fillIndex = -1;
     std::optional<int> maxIntensity;
 
-    gdi::PictureSurface& Picture5(int i) override { return picture5.at(std::size_t(i)); }
-    gdi::PictureSurface& PictKey(int i) override { return pictKey.at(std::size_t(i)); }
-    gdi::PictureSurface& PictCombo(int i) override { return pictCombo.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnew(int i) override { return pictPixnew.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnewKey(int i) override { return pictPixnewKey.at(std::size_t(i)); }
-    gdi::PictureSurface& PictPixnewCombo(int i) override { return pictPixnewCombo.at(std::size_t(i)); }
-    gdi::PictureSurface& pScanLine() override { return scanLine; }
 
-    void setStatus(const QString& text, int image) override { statuses.emplace_back(text, image); }
     QString statusText() const override { return statuses.empty() ? QString() : statuses.back().first; }
     void refreshWindow() override {}
-    void doEvents() override
-    {
-        ++doEventsCount;
-        if (onDoEvents)
-            onDoEvents();
-    }
     bool pageSelected(int p) const override { return p == page; }
     bool keyButtonDown() const override { return keyButton; }
     void setKeyButtonDown(bool down) override { keyButton = down; }

@@ -1,18 +1,16 @@
 #include "tests/support/TestSupport.h"
 #include "studio/logofile/HdLogoWriter.h"
+#include "tests/studio/logofile/LogoWriterFixture.h"
 
 #include "studio/logofile/LogoFileReader.h"
 #include "studio/logofile/LogoThumbnail.h"
 
 #include "common/logofile/LogoFile.h"
-#include "library/clsFontCoordinates.h"
 #include "platform/fs/AtomicFile.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
 #include "platform/vb/VbError.h"
 #include "platform/ycbcr/YCbCr.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -22,55 +20,16 @@
 
 namespace {
 
-class FakePreview : public orvanetalun::FontCoordinatesPicture {
-public:
-    bool AutoRedraw() const override { return false; }
-    void setAutoRedraw(bool) override {}
-    double Width() const override { return 256; }
-    double Height() const override { return 256; }
-    void Line(double, double, double, double, uint32_t) override {}
-    void Refresh() override {}
-};
+using logowritertest::hexAt;
 
 // A formatted HD logo: white fill, black key until keyBlock.
-struct Logo {
-    Logo(int width = 64, int height = 40, std::int16_t standard = 2)
-        : fillDc(gdi::createCompatibleDC()), keyDc(gdi::createCompatibleDC()),
-          fill(std::make_shared<gdi::Dib>(width, height, 24)), key(std::make_shared<gdi::Dib>(width, height, 24))
+struct Logo : logowritertest::WriterLogo {
+    Logo(int width = 64, int height = 40, std::int16_t standard = 2) : WriterLogo(width, height)
     {
-        fillDc->selectBitmap(fill);
-        keyDc->selectBitmap(key);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                fill->setPixel(x, y, gdi::White);
         in.VideoStandard = standard;
-        in.FormattedFillDC = fillDc.get();
-        in.FormattedKeyDC = keyDc.get();
-        in.reader.keyPaneWidth = float(width);
-        in.reader.keyPaneHeight = float(height);
-        in.reader.formattedFill = {0, 0, float(width), float(height)};
-        in.reader.unformattedFill = {0, 0, float(width), float(height)};
-        in.reader.FontMode = {1, 1, 1};
         in.formattedPane = {999, 999, 1, 1}; // never read by the HD writers
-        in.preview = &preview;
     }
-    void keyBlock(int x0, int y0, int x1, int y1, gdi::ColorRef c = gdi::White)
-    {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                key->setPixel(x, y, c);
-    }
-
-    gdi::DcPtr fillDc, keyDc;
-    gdi::DibPtr fill, key;
-    FakePreview preview;
-    HdLogoInput in;
 };
-
-QByteArray hexAt(const QByteArray& file, qsizetype offset, qsizetype n)
-{
-    return file.mid(offset, n).toHex();
-}
 
 // The sample formulas written out again on their own: BT.709 to 10-bit
 // levels, the 1/4 1/2 1/4 chroma filter with the edge value repeated, the
@@ -107,12 +66,6 @@ QByteArray referenceSamples(const gdi::Dib& fill, const gdi::Dib& key, const Log
         }
     }
     return out;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -338,19 +291,19 @@ TEST(HdLogoWriterWithLibrary, LibraryFailureWritesNothing)
         EXPECT_EQ(e.number(), vb::ErrSubscript);
         EXPECT_EQ(e.description(), QStringLiteral("Unknown Error In OVL Create:  9"));
     }
-    EXPECT_EQ(readAll(path), QByteArray("previous logo file"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("previous logo file"));
 
     // A complete write replaces the file and reads back.
     logo.in.reader.keyPaneHeight = 4;
     logo.keyBlock(0, 0, 3, 0);
     const HdLogoResult r = WriteHdLogoWithLibrary(logo.in, path);
-    EXPECT_EQ(readAll(path), r.logo);
+    EXPECT_EQ(testsupport::readFile(path), r.logo);
     EXPECT_EQ(readLogoBytes(r.logo).fields.placement.Logo_HDWidth, 4);
 
     // The plain writer refuses a folder it cannot write into and leaves the file.
     EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteHdLogo(logo.in, path + QStringLiteral("/x.ovl")); }),
               HdWriteFailed);
     const HdLogoResult plain = WriteHdLogo(logo.in, path);
-    EXPECT_EQ(readAll(path), plain.logo);
+    EXPECT_EQ(testsupport::readFile(path), plain.logo);
     EXPECT_EQ(readLogoBytes(plain.logo).fields.header.Logo_Type, 1);
 }

@@ -1,12 +1,10 @@
 #include "tests/support/TestSupport.h"
 #include "studio/logofile/SdLogoWriter.h"
+#include "tests/studio/logofile/LogoWriterFixture.h"
 
 #include "studio/logofile/LogoFileReader.h"
 
 #include "common/logofile/LogoFile.h"
-#include "library/clsFontCoordinates.h"
-#include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/Dib.h"
 #include "platform/vb/VbError.h"
 
 #include <QDir>
@@ -17,54 +15,15 @@
 
 namespace {
 
-class FakePreview : public orvanetalun::FontCoordinatesPicture {
-public:
-    bool AutoRedraw() const override { return false; }
-    void setAutoRedraw(bool) override {}
-    double Width() const override { return 256; }
-    double Height() const override { return 256; }
-    void Line(double, double, double, double, uint32_t) override {}
-    void Refresh() override {}
-};
+using logowritertest::hexAt;
 
 // A formatted logo of 64 x 40 pixels: white fill, key white over a block.
-struct Logo {
-    Logo(int width = 64, int height = 40)
-        : fillDc(gdi::createCompatibleDC()), keyDc(gdi::createCompatibleDC()),
-          fill(std::make_shared<gdi::Dib>(width, height, 24)), key(std::make_shared<gdi::Dib>(width, height, 24))
+struct Logo : logowritertest::WriterLogo {
+    Logo(int width = 64, int height = 40) : WriterLogo(width, height)
     {
-        fillDc->selectBitmap(fill);
-        keyDc->selectBitmap(key);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                fill->setPixel(x, y, gdi::White);
-        in.FormattedFillDC = fillDc.get();
-        in.FormattedKeyDC = keyDc.get();
-        in.reader.keyPaneWidth = float(width);
-        in.reader.keyPaneHeight = float(height);
-        in.reader.formattedFill = {0, 0, float(width), float(height)};
-        in.reader.unformattedFill = {0, 0, float(width), float(height)};
-        in.reader.FontMode = {1, 1, 1};
         in.formattedPane = {10, 100, float(width), float(height)};
-        in.preview = &preview;
     }
-    void keyBlock(int x0, int y0, int x1, int y1, gdi::ColorRef c = gdi::White)
-    {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                key->setPixel(x, y, c);
-    }
-
-    gdi::DcPtr fillDc, keyDc;
-    gdi::DibPtr fill, key;
-    FakePreview preview;
-    SdLogoInput in;
 };
-
-QByteArray bytesAt(const QByteArray& file, qsizetype offset, qsizetype n)
-{
-    return file.mid(offset, n).toHex();
-}
 
 } // namespace
 
@@ -80,14 +39,14 @@ TEST(SdLogoWriter, PlainStillIsByteExact)
     const SdLogoResult r = buildSdLogo(logo.in);
     const QByteArray& f = r.logo;
     ASSERT_EQ(f.size(), 5816); // 8 + 20 + 8 + 20 + 20 x 48 x 6
-    EXPECT_EQ(bytesAt(f, 0, 28), QByteArray("4f564c1a00020001" "464144340000000a" "0000002808000000" "00280000"));
-    EXPECT_EQ(bytesAt(f, 28, 8), QByteArray("0000000000000000"));
+    EXPECT_EQ(hexAt(f, 0, 28), QByteArray("4f564c1a00020001" "464144340000000a" "0000002808000000" "00280000"));
+    EXPECT_EQ(hexAt(f, 28, 8), QByteArray("0000000000000000"));
     // Top Int(100 / 2 + 22 + 10 / 2) = 77, height 19, position 10, width 64, HD 0/8/20/48, GPI B, quick 5.
-    EXPECT_EQ(bytesAt(f, 36, 20), QByteArray("004d0013000a0040" "0000000800140030" "00020005"));
+    EXPECT_EQ(hexAt(f, 36, 20), QByteArray("004d0013000a0040" "0000000800140030" "00020005"));
     // White, opaque: pair key 2048, chroma 2048, key 2048, luma 3760; the last
     // stored line (29) lies below the key's content and is transparent.
     for (qsizetype i = 56; i < f.size(); i += 6)
-        ASSERT_EQ(bytesAt(f, i, 6), QByteArray(i < 56 + 19 * 48 * 6 ? "800800800eb0" : "000800000eb0")) << i;
+        ASSERT_EQ(hexAt(f, i, 6), QByteArray(i < 56 + 19 * 48 * 6 ? "800800800eb0" : "000800000eb0")) << i;
 
     EXPECT_EQ(r.placement, (LogoPlacementRect{10, 20, 8, 48}));
     EXPECT_EQ(r.pixelRows.size(), 20u);
@@ -126,12 +85,12 @@ TEST(SdLogoWriter, KeysAndPlacementFields)
         logo.in.formattedPane = {c.left, c.top, 64, 40};
         const QByteArray f = buildSdLogo(logo.in).logo;
         SCOPED_TRACE(c.topAndPosition);
-        EXPECT_EQ(bytesAt(f, 36, 2) + bytesAt(f, 40, 2), QByteArray(c.topAndPosition));
+        EXPECT_EQ(hexAt(f, 36, 2) + hexAt(f, 40, 2), QByteArray(c.topAndPosition));
         // Pixel 0 opaque (2048), pixel 1 at 128 (1028) carries the pair key of pixel 0.
-        EXPECT_EQ(bytesAt(f, 56, 6).left(3), QByteArray("800"));
-        EXPECT_EQ(bytesAt(f, 62, 6).left(3), QByteArray("800"));
-        EXPECT_EQ(bytesAt(f, 62, 6).mid(6, 3), QByteArray("404")); // 1028
-        EXPECT_EQ(bytesAt(f, 68, 6).left(3), QByteArray("404"));
+        EXPECT_EQ(hexAt(f, 56, 6).left(3), QByteArray("800"));
+        EXPECT_EQ(hexAt(f, 62, 6).left(3), QByteArray("800"));
+        EXPECT_EQ(hexAt(f, 62, 6).mid(6, 3), QByteArray("404")); // 1028
+        EXPECT_EQ(hexAt(f, 68, 6).left(3), QByteArray("404"));
     }
 }
 
@@ -202,7 +161,7 @@ TEST(SdLogoWriter, TextElementsInTheirSectionsAndOrder)
     const logofile::LogoFileContents c = logofile::parseLogoFile(r.logo);
     EXPECT_EQ(c.textWindow->X, 228); // 100 + 128
     EXPECT_EQ(c.textWindow->Y, 178);
-    EXPECT_EQ(bytesAt(r.logo, 48, 2), QByteArray("0002"));
+    EXPECT_EQ(hexAt(r.logo, 48, 2), QByteArray("0002"));
     EXPECT_EQ(c.temperature->format, 2);
     EXPECT_EQ(c.temperature->fontSize, 1);
     EXPECT_EQ(c.temperature->mode, 1);
@@ -210,7 +169,7 @@ TEST(SdLogoWriter, TextElementsInTheirSectionsAndOrder)
                                              | std::uint8_t(temperature.HorizontalBytes[1]));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(c.temperature->fontName.data()), 14),
               QByteArray("Utopia-Regular"));
-    EXPECT_EQ(bytesAt(r.logo, 64, 8), QByteArray("00a403c001b703ff"));
+    EXPECT_EQ(hexAt(r.logo, 64, 8), QByteArray("00a403c001b703ff"));
     EXPECT_EQ(c.digitalClock->format, 3);
     EXPECT_EQ(c.digitalClock->timeOffset, (logofile::ClockTimeOffset{1, 2, 30, 0}));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(c.digitalClock->fontName.data()), 10), QByteArray("DejaVuSans"));
@@ -246,9 +205,9 @@ TEST(SdLogoWriter, GeneratedHandsAndTheirHandsFile)
     const logofile::LogoLayout layout = logofile::walkLogoFile(r.logo);
     ASSERT_EQ(layout.sections.size(), 1u); // no CWND for the clock alone
     EXPECT_EQ(layout.sections[0].offset, 28);
-    EXPECT_EQ(bytesAt(r.logo, 28, 16), QByteArray("41434c4b00330028" "02800018 3c0f80ff").replace(" ", ""));
-    EXPECT_EQ(bytesAt(r.logo, 44, 8), QByteArray("03ac0200020003ff"));
-    EXPECT_EQ(bytesAt(r.logo, 68, 8), QByteArray("0000000500000000"));
+    EXPECT_EQ(hexAt(r.logo, 28, 16), QByteArray("41434c4b00330028" "02800018 3c0f80ff").replace(" ", ""));
+    EXPECT_EQ(hexAt(r.logo, 44, 8), QByteArray("03ac0200020003ff"));
+    EXPECT_EQ(hexAt(r.logo, 68, 8), QByteArray("0000000500000000"));
     EXPECT_EQ(layout.endMarkerOffset, 28 + 8 + 0x330028);
 
     ASSERT_TRUE(r.handsFile);

@@ -1,5 +1,5 @@
 // The format button, the drop-shadow switch and the output preview on a real main window.
-#include "tests/studio/shell/ShellFixture.h"
+#include "tests/studio/shell/PictureShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
 #include "studio/shell/StatusPanels.h"
@@ -11,17 +11,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
 
-class FormatWiringTest : public ShellTest {
+class FormatWiringTest : public PictureShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir.filePath(name);
@@ -30,7 +24,6 @@ protected:
         f.write(bytes);
         return path;
     }
-    QTemporaryDir dir;
 };
 
 QRgb at(const gdi::PictureSurface& pane, int x, int y)
@@ -46,15 +39,7 @@ TEST_F(FormatWiringTest, FormatButtonCutsTheLoadedPictureIntoTheFormattedPanes)
     auto w = start();
     ASSERT_EQ(w->state().VideoStandard, 0);
     // A 64 x 48 picture at the work view's corner; its left half has an opaque key.
-    QImage picture(64, 48, QImage::Format_ARGB32);
-    picture.fill(qRgba(200, 40, 10, 0));
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 32; ++x)
-            picture.setPixel(x, y, qRgba(200, 40, 10, 255));
-    const QString path = dir.filePath(QStringLiteral("fill.tif"));
-    ASSERT_TRUE(picture.save(path, "TIFF"));
-    w->CD1.setFileName(path);
-    w->CheckFileType(QStringLiteral("Image"));
+    ASSERT_NO_FATAL_FAILURE(loadHalfKeyedPicture(*w));
     const StudioState& s = w->state();
     ASSERT_TRUE(s.PictureLoaded);
     ASSERT_FALSE(s.LogoFormatted);

@@ -1,6 +1,6 @@
 // Save Logo on a real main window: the button, the menu item, the writer of
 // the standard and the check list.
-#include "tests/studio/shell/ShellFixture.h"
+#include "tests/studio/shell/PictureShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
 #include "studio/formatting/SaveLogo.h"
@@ -18,31 +18,17 @@
 
 namespace {
 
-class SaveWiringTest : public ShellTest {
+class SaveWiringTest : public PictureShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
     // A 525 picture with an opaque left half, formatted into segment 0.
     void formatPicture(frmStart& w)
     {
-        QImage picture(64, 48, QImage::Format_ARGB32);
-        picture.fill(qRgba(200, 40, 10, 0));
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 32; ++x)
-                picture.setPixel(x, y, qRgba(200, 40, 10, 255));
-        const QString path = dir.filePath(QStringLiteral("fill.tif"));
-        ASSERT_TRUE(picture.save(path, "TIFF"));
-        w.CD1.setFileName(path);
-        w.CheckFileType(QStringLiteral("Image"));
+        ASSERT_NO_FATAL_FAILURE(loadHalfKeyedPicture(w));
         w.sGrabHand[0]->setChecked(true);
         w.cbTrim->click();
         ASSERT_TRUE(w.state().LogoFormatted);
         box_.clear();
     }
-    QTemporaryDir dir;
     forms::FakeCommonDialogs dialogs_;
     forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
 };

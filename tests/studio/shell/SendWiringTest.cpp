@@ -15,8 +15,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -28,15 +26,9 @@ namespace {
 
 const QString UsbDevice = QStringLiteral("\\\\.\\KtUSB1-003");
 
-bool pump(const std::function<bool()>& done, int ms = 30000)
+bool pump(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return testsupport::pumpUntil(done, 30000);
 }
 
 class SendWiring : public ShellTest {

@@ -1,0 +1,80 @@
+#pragma once
+// Small helpers shared by the benchmarks.
+#include "platform/gdi/Dib.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace benchsupport {
+
+// The path of an outside program a benchmark measures against; empty, with
+// the benchmark skipped for `missing`, when it is not installed.
+inline QString findProgram(benchmark::State& state, const QString& name, const char* missing)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        state.SkipWithError(missing);
+    return path;
+}
+
+// Runs program with args to its end: false when it cannot start, runs past
+// timeoutMs, crashes or exits with an error. Its standard output goes to output.
+inline bool runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
+                       QByteArray* output = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (output)
+        *output = p.readAllStandardOutput();
+    return true;
+}
+
+// Gives every byte of dib a fixed pseudo-random value.
+inline void fillPattern(gdi::Dib& dib)
+{
+    std::uint8_t v = 1;
+    for (std::uint8_t& b : dib.bits())
+        b = v = std::uint8_t(v * 13 + 7);
+}
+
+// Blacks out holes all over a 24-bit key, so the soft key finds edges everywhere.
+inline void punchHoles(gdi::Dib& dib)
+{
+    for (int y = 0; y < dib.absHeight(); ++y) {
+        std::uint8_t* row = dib.row(y);
+        for (int x = 0; x < dib.width(); ++x)
+            if ((x / 7 + y / 5) % 3 == 0)
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
+    }
+}
+
+// Reports perIteration bytes handled by each iteration.
+inline void setBytesPerIteration(benchmark::State& state, std::size_t perIteration)
+{
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(perIteration));
+}
+
+// main() of a benchmark that needs a QApplication: offscreen, then every
+// benchmark the command line selects.
+inline int runWithOffscreenApplication(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchsupport
