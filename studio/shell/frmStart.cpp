@@ -496,9 +496,9 @@ void frmStart::buildSideBands()
     Toolbar1[3]->setPictures(studio::toolPictures());
     Toolbar1[3]->addButton(QStringLiteral("  Key  "), ToolStrip::Style::Check, 7, QStringLiteral("Use Selected color to create Key"));
     lk->addWidget(Toolbar1[3], 0, 0, 1, 2);
-    cGradient = named(new QCheckBox(QStringLiteral("Gradient"), fKey), QStringLiteral("cGradient"));
+    cGrad = named(new QCheckBox(QStringLiteral("Gradient"), fKey), QStringLiteral("cGrad"));
     cDropShad = named(new QCheckBox(QStringLiteral("Drop"), fKey), QStringLiteral("cDropShad"));
-    lk->addWidget(cGradient, 1, 0);
+    lk->addWidget(cGrad, 1, 0);
     lk->addWidget(cDropShad, 1, 1);
     const char* mask[] = {"Red = 0", "Green = 0", "Blue = 0"};
     for (int i = 0; i < 3; ++i)

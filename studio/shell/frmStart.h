@@ -406,7 +406,7 @@ public:
     std::array<QFrame*, 16> STColor{};
     std::array<QPushButton*, 12> bMove{};
     QGroupBox* fKey = nullptr;
-    QCheckBox* cGradient = nullptr;
+    QCheckBox* cGrad = nullptr;
     QCheckBox* cDropShad = nullptr;
     QGroupBox* Frame7 = nullptr;
     QCheckBox* chkSingleStep = nullptr;

@@ -148,7 +148,7 @@ void frmStartFormattingHost::applyDropShadow(const formatting::DropShadowState& 
         if (l.caption)
             labels[i]->setText(*l.caption);
     }
-    w.cGradient->setEnabled(state.gradientEnabled);
+    w.cGrad->setEnabled(state.gradientEnabled);
     setBackground(w.Shape2, colourOf(state.swatch));
     w.mnuSetDrop->setEnabled(state.menuEnabled);
 }
@@ -205,7 +205,7 @@ void frmStart::wireFormatting()
             grid->addWidget(Shape2, 1, 2);
         }
     }
-    for (QWidget* c : std::initializer_list<QWidget*>{cDropShad, cGradient, lDSR, lDSG, lDSB}) {
+    for (QWidget* c : std::initializer_list<QWidget*>{cDropShad, cGrad, lDSR, lDSG, lDSB}) {
         c->setEnabled(false);
         c->hide();
     }

@@ -339,7 +339,7 @@ void frmStart::workPane_MouseMove(int pane)
 
 std::vector<QWidget*> frmStart::endDropTargets() const
 {
-    std::vector<QWidget*> list{Command1, cbTrim, cbSave, fKey, cGradient, cDropShad, Frame8, lIH, lIW, lIT, lIL,
+    std::vector<QWidget*> list{Command1, cbTrim, cbSave, fKey, cGrad, cDropShad, Frame8, lIH, lIW, lIT, lIL,
                                lX, lY, HScroll1};
     for (QFrame* f : hPic)
         list.push_back(f);

@@ -105,7 +105,7 @@ TEST_F(FormatWiringTest, DropShadowBoxSwitchesItsGroup)
     auto w = start();
     const std::array<QLabel*, 3> labels{w->lDSR, w->lDSG, w->lDSB};
     // As designed: hidden and disabled, the swatch grey, the colour menu off.
-    for (QWidget* c : {static_cast<QWidget*>(w->cDropShad), static_cast<QWidget*>(w->cGradient),
+    for (QWidget* c : {static_cast<QWidget*>(w->cDropShad), static_cast<QWidget*>(w->cGrad),
                        static_cast<QWidget*>(w->lDSR), static_cast<QWidget*>(w->Shape2)})
         EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
     EXPECT_EQ(w->lDSG->text(), QStringLiteral("Green = 0"));
@@ -121,7 +121,7 @@ TEST_F(FormatWiringTest, DropShadowBoxSwitchesItsGroup)
         EXPECT_EQ(labels[i]->text(), QLatin1String(on[i]));
         EXPECT_EQ(labels[i]->palette().color(QPalette::WindowText), colours[i]);
     }
-    EXPECT_TRUE(w->cGradient->isEnabled());
+    EXPECT_TRUE(w->cGrad->isEnabled());
     EXPECT_TRUE(w->mnuSetDrop->isEnabled());
     EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(255, 255, 255));
 
@@ -131,7 +131,7 @@ TEST_F(FormatWiringTest, DropShadowBoxSwitchesItsGroup)
         EXPECT_FALSE(labels[i]->isEnabled());
         EXPECT_EQ(labels[i]->text(), QLatin1String(on[i]));
     }
-    EXPECT_FALSE(w->cGradient->isEnabled());
+    EXPECT_FALSE(w->cGrad->isEnabled());
     EXPECT_FALSE(w->mnuSetDrop->isEnabled());
     EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(191, 191, 191));
 }
