@@ -9,31 +9,34 @@ DeviceContext::DeviceContext()
 {
 }
 
+namespace {
+
+// Puts a new object in the slot and hands back the one it replaces; a null object selects nothing.
+template <class Ptr>
+Ptr selectInto(Ptr& slot, Ptr object)
+{
+    if (!object)
+        return nullptr;
+    Ptr previous = std::move(slot);
+    slot = std::move(object);
+    return previous;
+}
+
+} // namespace
+
 DibPtr DeviceContext::selectBitmap(DibPtr bitmap)
 {
-    if (!bitmap)
-        return nullptr;
-    DibPtr previous = std::move(bitmap_);
-    bitmap_ = std::move(bitmap);
-    return previous;
+    return selectInto(bitmap_, std::move(bitmap));
 }
 
 PenPtr DeviceContext::selectPen(PenPtr pen)
 {
-    if (!pen)
-        return nullptr;
-    PenPtr previous = std::move(pen_);
-    pen_ = std::move(pen);
-    return previous;
+    return selectInto(pen_, std::move(pen));
 }
 
 BrushPtr DeviceContext::selectBrush(BrushPtr brush)
 {
-    if (!brush)
-        return nullptr;
-    BrushPtr previous = std::move(brush_);
-    brush_ = std::move(brush);
-    return previous;
+    return selectInto(brush_, std::move(brush));
 }
 
 ColorRef DeviceContext::setBkColor(ColorRef color)

@@ -20,6 +20,13 @@ using testpeers::waitUntil;
 
 namespace {
 
+// Points the client at the peer's port and logs in anonymously on loopback.
+void logInAnonymous(FtpClient& c, quint16 port)
+{
+    c.setPort(port);
+    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+}
+
 struct Event {
     enum Kind { Progress, Error, State } kind;
     qint32 op = 0;      // Progress: operation; Error: number; State: the state
@@ -121,8 +128,7 @@ protected:
     // Logs in and waits for the login to finish.
     void login(FtpClient& c, Recorder& r, quint16 port = 0)
     {
-        c.setPort(port ? port : peer_->port());
-        c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        logInAnonymous(c, port ? port : peer_->port());
         ASSERT_TRUE(r.waitFinished(FtpOpLogin));
         ASSERT_EQ(c.State(), FtpStateConnected);
     }
@@ -289,8 +295,7 @@ TEST_F(FtpClientTest, OperationsAskedForDuringLoginRunAfterIt)
     const QString source = writeTemp(local_, QStringLiteral("early.ovl"), bytes);
     FtpClient c;
     Recorder r(c);
-    c.setPort(peer_->port());
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, peer_->port());
     c.Store(QStringLiteral("EARLY.OVL"), source);
     c.Logout();
     EXPECT_TRUE(c.Busy());
@@ -371,8 +376,7 @@ TEST_F(FtpClientTest, HandlersMayEndTheSessionInsideItsOwnEvents)
             if (op == FtpOpLogin && text.startsWith(QStringLiteral("220")))
                 c.Abort();
         });
-        c.setPort(peer_->port());
-        c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        logInAnonymous(c, peer_->port());
         ASSERT_TRUE(r.waitClosed());
         const size_t seen = r.events.size();
         QCoreApplication::processEvents();
@@ -391,8 +395,7 @@ TEST_F(FtpClientTest, HandlersMayEndTheSessionInsideItsOwnEvents)
                 c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
             }
         });
-        c.setPort(peer_->port());
-        c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        logInAnonymous(c, peer_->port());
         ASSERT_TRUE(r.waitFinished(FtpOpLogin));
         EXPECT_EQ(greetings, 2);
         EXPECT_EQ(c.State(), FtpStateConnected);
@@ -405,8 +408,7 @@ TEST_F(FtpClientTest, HandlersMayEndTheSessionInsideItsOwnEvents)
             if (op == FtpOpLogin && st == FtpStatusFinished)
                 c->deleteLater();
         });
-        c->setPort(peer_->port());
-        c->Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        logInAnonymous(*c, peer_->port());
         EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
     }
 }
@@ -422,8 +424,7 @@ TEST_F(FtpClientTest, ManySessionsAtOnceOnOneThread)
         const QString source = writeTemp(local_, QStringLiteral("s%1.ovl").arg(i), contents.back());
         clients.push_back(std::make_unique<FtpClient>());
         recorders.push_back(std::make_unique<Recorder>(*clients.back()));
-        clients.back()->setPort(peer_->port());
-        clients.back()->Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        logInAnonymous(*clients.back(), peer_->port());
         clients.back()->Store(QStringLiteral("UNIT%1.OVL").arg(i), source);
         clients.back()->Logout();
     }
@@ -482,8 +483,7 @@ TEST(FtpClientFaults, ClosedPortIsNotConnected)
     }
     FtpClient c;
     Recorder r(c);
-    c.setPort(port);
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, port);
     ASSERT_TRUE(r.waitClosed());
     ASSERT_TRUE(r.error());
     EXPECT_EQ(r.error()->op, FtpErrNotConnected);
@@ -498,8 +498,7 @@ TEST(FtpClientFaults, SilentServerRunsIntoTheTimeLimit)
     FtpClient c;
     c.setTimeouts(shortTimeouts());
     Recorder r(c);
-    c.setPort(peer.port());
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, peer.port());
     ASSERT_TRUE(r.waitClosed());
     ASSERT_TRUE(r.error());
     EXPECT_EQ(r.error()->op, FtpErrTimedOut);
@@ -518,8 +517,7 @@ TEST(FtpClientFaults, ServerClosingMidRetrieveLeavesTheLocalFile)
     const QString target = writeTemp(local, QStringLiteral("old.ovl"), "old contents");
     FtpClient c;
     Recorder r(c);
-    c.setPort(peer.port());
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, peer.port());
     c.Retrieve(QStringLiteral("BIG.OVL"), target);
     ASSERT_TRUE(r.waitClosed());
     ASSERT_TRUE(r.error());
@@ -542,8 +540,7 @@ TEST(FtpClientFaults, ServerClosingMidStoreIsAnError)
     const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(4 * 1024 * 1024, 11));
     FtpClient c;
     Recorder r(c);
-    c.setPort(peer.port());
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, peer.port());
     c.Store(QStringLiteral("UP.OVL"), source);
     ASSERT_TRUE(r.waitClosed());
     ASSERT_TRUE(r.error());
@@ -564,8 +561,7 @@ TEST(FtpClientFaults, StalledStoreRunsIntoTheTimeLimit)
     t.transferIdleMs = 500;
     c.setTimeouts(t);
     Recorder r(c);
-    c.setPort(peer.port());
-    c.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+    logInAnonymous(c, peer.port());
     c.Store(QStringLiteral("UP.OVL"), source);
     ASSERT_TRUE(r.waitClosed());
     ASSERT_TRUE(r.error());
