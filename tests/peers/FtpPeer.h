@@ -32,7 +32,8 @@ inline QString pythonPath()
 
 inline QString peerScript()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/ftpserver.py");
+    // An absolute path from the build, whatever folder the test runs in.
+    return QStringLiteral(ORVANE_TEST_PEERS_DIR "/ftpserver.py");
 }
 
 // Runs events until pred() holds or the time is up; returns pred(). The time
