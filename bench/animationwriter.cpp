@@ -7,7 +7,7 @@
 #include "bench/BenchSupport.h"
 #include "tests/studio/logofile/FakeAnimationHost.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QFile>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "studio/imaging/ImportController.h"
 #include "studio/imaging/ImportHost.h"
 #include "studio/imaging/TgaReader.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/FormsTestDoubles.h"
 #include "bench/BenchSupport.h"

@@ -6,7 +6,7 @@
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/UnitLink.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <benchmark/benchmark.h>
 

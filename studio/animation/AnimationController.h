@@ -1,10 +1,12 @@
 #pragma once
-// The animation builder's work on the main window's animation page.
-class frmStart;
+// The animation builder's work on the animation page, through its host.
+#include "studio/animation/AnimationHost.h"
+
+struct StudioState;
 
 class AnimationController {
 public:
-    explicit AnimationController(frmStart& window) : w_(window) {}
+    AnimationController(StudioState& state, AnimationHost& host) : s_(state), host_(host) {}
 
     // Creates the "Invert Segment" button, cmdAutoLoad(1), on the animation page.
     void AddInvertSegmentButton();
@@ -16,5 +18,6 @@ public:
     void NewPlaylist();
 
 private:
-    frmStart& w_;
+    StudioState& s_;
+    AnimationHost& host_;
 };

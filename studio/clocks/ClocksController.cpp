@@ -1,11 +1,9 @@
 #include "studio/clocks/ClocksController.h"
 
-#include "studio/shell/frmStart.h"
+#include "studio/model/StudioState.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/vb/Vb.h"
-
-#include <QCheckBox>
 
 namespace {
 
@@ -20,27 +18,25 @@ void ClocksController::SetUpDateImages()
 
 void ClocksController::LoadLogoChoices()
 {
-    frmStart& w = w_;
-    const StudioState& s = w.state();
+    const StudioState& s = s_;
     for (int i = 0; i < 4; ++i) {
         const QString value = s.SettingsRegistry
                                   ? s.SettingsRegistry->GetSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[i]), QStringLiteral("1"))
                                   : QStringLiteral("1");
         const int state = vb::CInt(vb::Val(value));
         // Setting the box runs its click handling when the state changes.
-        w.ChkText[static_cast<size_t>(i)]->setCheckState(state == 0 ? Qt::Unchecked
-                                                         : state == 2 ? Qt::PartiallyChecked
-                                                                      : Qt::Checked);
+        host_.setTextChoiceState(i, state == 0   ? Qt::Unchecked
+                                    : state == 2 ? Qt::PartiallyChecked
+                                                 : Qt::Checked);
     }
 }
 
 void ClocksController::ChkText_Click(int index)
 {
-    frmStart& w = w_;
-    StudioState& s = w.state();
+    StudioState& s = s_;
     if (index < 0 || index > 3)
         return;
-    const bool on = w.ChkText[static_cast<size_t>(index)]->checkState() == Qt::Checked;
+    const bool on = host_.textChoiceState(index) == Qt::Checked;
     if (s.SettingsRegistry)
         s.SettingsRegistry->SaveSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
                                         on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -70,5 +66,5 @@ void ClocksController::HideTextImages()
 
 void ClocksController::UnloadAnalogClock()
 {
-    w_.unloadWindow(QStringLiteral("frmAnalogClock"));
+    host_.unloadAnalogClockWindow();
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The clock, temperature and date logos' work on the main window.
-class frmStart;
+// The clock, temperature and date logos' work on the main window, through its host.
+#include "studio/clocks/ClocksHost.h"
+
+struct StudioState;
 
 class ClocksController {
 public:
-    explicit ClocksController(frmStart& window) : w_(window) {}
+    ClocksController(StudioState& state, ClocksHost& host) : s_(state), host_(host) {}
 
     // Creates the date logo's element images on the logo panes.
     void SetUpDateImages();
@@ -20,5 +22,6 @@ public:
     void UnloadAnalogClock();
 
 private:
-    frmStart& w_;
+    StudioState& s_;
+    ClocksHost& host_;
 };

@@ -2,7 +2,7 @@
 // Taking a fill or key resource out of an animation: the frames' references
 // are renumbered so that every other frame keeps its picture, and frames that
 // used the removed resource fall back to the list's first entry.
-#include "studio/animation/AnimationModel.h"
+#include "studio/model/AnimationModel.h"
 
 #include <vector>
 

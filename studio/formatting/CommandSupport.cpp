@@ -2,7 +2,7 @@
 
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/imaging/DibToolkit.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/GdiError.h"

@@ -4,7 +4,7 @@
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/logofile/LogoPixelReader.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"

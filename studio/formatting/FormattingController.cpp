@@ -1,16 +1,16 @@
 #include "studio/formatting/FormattingController.h"
 
 #include "studio/formatting/KeyCommands.h"
-#include "studio/shell/frmStart.h"
+#include "studio/model/StudioState.h"
 
 void FormattingController::ChangeKey()
 {
-    w_.keyCommands().ChangeKey();
+    keys_.ChangeKey();
 }
 
 void FormattingController::resetDIBs()
 {
-    StudioState& s = w_.state();
+    StudioState& s = s_;
     if (!s.PictureLoaded)
         return;
     // The previously selected bitmaps go back before the surfaces and their bitmaps go.

@@ -1,10 +1,14 @@
 #pragma once
-// Logo formatting and key processing on the main window.
-class frmStart;
+// Logo formatting and key processing on the studio's shared state.
+struct StudioState;
+
+namespace formatting {
+class KeyCommands;
+}
 
 class FormattingController {
 public:
-    explicit FormattingController(frmStart& window) : w_(window) {}
+    FormattingController(StudioState& state, formatting::KeyCommands& keys) : s_(state), keys_(keys) {}
 
     // Rebuilds the key from the selected colour (key button down) or in full,
     // then shows key and fill combined.
@@ -13,5 +17,6 @@ public:
     void resetDIBs();
 
 private:
-    frmStart& w_;
+    StudioState& s_;
+    formatting::KeyCommands& keys_;
 };

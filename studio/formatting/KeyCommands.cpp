@@ -3,8 +3,8 @@
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
-#include "studio/shell/StudioState.h"
-#include "studio/shell/clsFileSystem.h"
+#include "studio/model/StudioState.h"
+#include "library/clsFileSystem.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
@@ -38,7 +38,7 @@ using namespace support;
 
 QString KeyCommands::loadFolder() const
 {
-    return studio::AddTrailingBackslash(
+    return orvanetalun::AddTrailingBackslash(
         host.getSetting(QStringLiteral("File"), QStringLiteral("Load"), s.AppDataFolder + QLatin1Char('/')));
 }
 

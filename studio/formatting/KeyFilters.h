@@ -5,7 +5,7 @@
 // written and the colour readouts. The soft key and the low-pass filter
 // themselves are softenKey and lowPassFilter (SlateFilters.h), which the key
 // commands share with the slate.
-#include "studio/formatting/LogoPixelRecord.h"
+#include "studio/model/LogoPixelRecord.h"
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/Dib.h"

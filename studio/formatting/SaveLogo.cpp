@@ -1,6 +1,6 @@
 #include "studio/formatting/SaveLogo.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 #include "studio/logofile/HdLogoWriter.h"
 
 #include "common/logofile/LogoEncoding.h"

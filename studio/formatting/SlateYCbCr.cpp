@@ -1,6 +1,6 @@
 #include "studio/formatting/SlateYCbCr.h"
 
-#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/SdLogoPixels.h"
 
 #include "common/logofile/LogoEncoding.h"
 #include "platform/fs/AtomicFile.h"

@@ -2,8 +2,8 @@
 // The slate logo written as an SD logo file of 12-bit YCbCr and key pixel
 // records: the 56-byte header (FAD4 effects, end marker, placement block, no
 // thumbnail) followed by one 6-byte record per used pixel.
-#include "studio/formatting/LogoPixelRecord.h"
-#include "studio/logofile/LogoPlacement.h"
+#include "studio/model/LogoPixelRecord.h"
+#include "studio/model/LogoPlacement.h"
 
 #include "common/logofile/LogoSections.h"
 #include "platform/gdi/Dib.h"

@@ -2,7 +2,7 @@
 
 #include "studio/formatting/AudioLogo.h"
 #include "studio/formatting/SaveLogo.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"

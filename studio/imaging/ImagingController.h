@@ -5,7 +5,7 @@
 // bookkeeping of the last loaded file. They work on the StudioState and on the
 // main window through ImagingHost.
 #include "studio/imaging/ImagingHost.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

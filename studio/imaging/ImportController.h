@@ -10,7 +10,7 @@
 #include "studio/imaging/ImagingHost.h"
 #include "studio/imaging/ImportHost.h"
 #include "studio/imaging/TgaReader.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

@@ -16,7 +16,7 @@
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QObject>
 #include <QString>

@@ -9,7 +9,7 @@
 // the chosen serial port).
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

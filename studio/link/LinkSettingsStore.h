@@ -2,7 +2,7 @@
 // Reading and writing the studio's settings from the link code: a missing
 // store or a failing one reads as the default and writes nothing.
 #include "library/clsOrvansRegistry.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

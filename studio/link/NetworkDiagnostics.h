@@ -13,7 +13,7 @@
 #include "platform/net/NetworkInfo.h"
 #include "studio/link/ProgramLog.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 #include <QStringList>

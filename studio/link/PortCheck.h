@@ -12,7 +12,7 @@
 // whose waits run over the port check's own interval ends without a poll.
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QTimer>
 

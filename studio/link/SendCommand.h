@@ -6,7 +6,7 @@
 // The packet log is "Out.bin" in the per-user data folder.
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

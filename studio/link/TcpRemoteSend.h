@@ -9,7 +9,7 @@
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -11,7 +11,7 @@
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/PacketLog.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QByteArray>
 #include <QObject>

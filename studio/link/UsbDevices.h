@@ -7,7 +7,7 @@
 // device a device path names is the prefix followed by its three digits.
 #include "platform/usb/UsbLibrary.h"
 #include "studio/link/LinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 // mode). Nothing in the studio opens it on its own; the main window offers it
 // from a menu item.
 #include "platform/net/FtpClient.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QHash>
 #include <QString>

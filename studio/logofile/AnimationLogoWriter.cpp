@@ -2,10 +2,10 @@
 
 #include "platform/vb/VbError.h"
 
-#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/HdLogoWriter.h"
 #include "studio/logofile/SdLogoWriter.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"

@@ -18,12 +18,12 @@
 // vb::VbError and leaves the previous file of that name as it was. A frame file
 // that is missing or cannot be loaded, or a frame that cannot be formatted,
 // stops the write after a message naming the file (error AnimationFrameFailed).
-#include "studio/animation/AnimationModel.h"
-#include "studio/formatting/LogoPixelRecord.h"
+#include "studio/model/AnimationModel.h"
+#include "studio/model/LogoPixelRecord.h"
 #include "studio/logofile/AnimationSequence.h"
 #include "studio/logofile/EffectsValues.h"
 #include "studio/logofile/LogoPixelReader.h"
-#include "studio/logofile/LogoPlacement.h"
+#include "studio/model/LogoPlacement.h"
 
 #include "common/logofile/LogoSections.h"
 #include "platform/fs/ByteWriter.h"

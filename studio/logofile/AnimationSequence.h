@@ -2,7 +2,7 @@
 // What the three animation writers share: the list of distinct (fill, key)
 // pairs that the frames use, and the body of the ASEQ section built from the
 // animation builder's segments.
-#include "studio/animation/AnimationModel.h"
+#include "studio/model/AnimationModel.h"
 #include "studio/standards/StandardGeometry.h"
 
 #include "common/logofile/LogoSections.h"

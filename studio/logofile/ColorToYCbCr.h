@@ -1,7 +1,7 @@
 #pragma once
 // The colour bytes of a text element: Y, Cb, Cr and key, each a 10-bit level
 // stored as 16 bits high byte first, from the element's colour and key level.
-#include "studio/clocks/TextLogoItem.h"
+#include "studio/model/TextLogoItem.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "studio/logofile/LogoFileReader.h"
 
 #include "studio/logofile/LogoDetailsPanel.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"

@@ -2,7 +2,7 @@
 // ReadLogoPixels: finds the rectangle of the formatted logo that the writers
 // store, from the non-black pixels of the formatted key, or from the panes'
 // positions when text elements are drawn through the key.
-#include "studio/logofile/LogoPlacement.h"
+#include "studio/model/LogoPlacement.h"
 
 #include "platform/gdi/DeviceContext.h"
 

@@ -2,7 +2,7 @@
 
 #include "studio/logofile/SdLogoWriter.h"
 #include "studio/logofile/TextElementData.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Dib.h"

@@ -8,7 +8,7 @@
 // The section is built whole in memory and appended only when complete: a
 // failure shows "Error in creating Logo Thumbnail" and leaves the output as it
 // was, and the calling writer goes on without the section.
-#include "studio/clocks/TextLogoItem.h"
+#include "studio/model/TextLogoItem.h"
 
 #include "common/logofile/LogoSections.h"
 #include "platform/fs/ByteWriter.h"

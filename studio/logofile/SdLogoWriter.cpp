@@ -1,7 +1,7 @@
 #include "studio/logofile/SdLogoWriter.h"
 
-#include "studio/formatting/SdLogoPixels.h"
-#include "studio/shell/StudioState.h"
+#include "studio/logofile/SdLogoPixels.h"
+#include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"

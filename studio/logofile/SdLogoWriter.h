@@ -6,11 +6,11 @@
 // through the atomic writer, with the hands file beside it when the clock asks
 // for one. Any failure throws vb::VbError to the caller; the files on disk are
 // then as they were before the call.
-#include "studio/clocks/TextLogoItem.h"
-#include "studio/formatting/LogoPixelRecord.h"
+#include "studio/model/TextLogoItem.h"
+#include "studio/model/LogoPixelRecord.h"
 #include "studio/logofile/EffectsValues.h"
 #include "studio/logofile/LogoPixelReader.h"
-#include "studio/logofile/LogoPlacement.h"
+#include "studio/model/LogoPlacement.h"
 #include "studio/logofile/TextElementData.h"
 
 #include "common/logofile/LogoSections.h"

@@ -2,7 +2,7 @@
 // The numbers a text logo element (temperature, digital clock, date) gives the
 // unit: its position on the logo measured with the element's font, its size
 // code, its colour bytes, and the fixed-width font name and date format fields.
-#include "studio/clocks/TextLogoItem.h"
+#include "studio/model/TextLogoItem.h"
 #include "common/logofile/LogoSections.h"
 
 #include <QString>

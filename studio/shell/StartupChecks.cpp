@@ -1,6 +1,6 @@
 #include "studio/shell/StartupChecks.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 void CheckWindowsVersion(StudioState& /*state*/)
 {

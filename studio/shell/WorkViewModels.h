@@ -1,7 +1,7 @@
 #pragma once
 // Widget-free models of the work view: the logo drag with its readouts, and
 // the fit of the work view scroll bars after a scroll.
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QString>
 

@@ -6,13 +6,13 @@
 #include "studio/formatting/FormattingController.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
-#include "studio/shell/HandlerGuard.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/StartupChecks.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/slate/SlateController.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include <QAction>
 #include <QDebug>
@@ -130,7 +130,7 @@ void frmStart::buildMenus()
     mnuSlate = item(file, QStringLiteral("mnuSlate"), QStringLiteral("Create-A-Slate"));
     mnuPrtS = item(file, QStringLiteral("mnuPrtS"), QStringLiteral("Print Slate"));
     mnuExit = item(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"));
-    connect(mnuExit, &QAction::triggered, this, [this] { guardedHandler([&] { mnuExit_Click(); }); });
+    connect(mnuExit, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuExit_Click(); }); });
 
     QMenu* edit = menu(bar, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     mnuUndoForm = item(edit, QStringLiteral("mnuUndoForm"), QStringLiteral("Undo Format"));
@@ -144,10 +144,10 @@ void frmStart::buildMenus()
     mnuZoom = item(view, QStringLiteral("mnuZoom"), QStringLiteral("Zoom"));
     mnuZoom->setVisible(false);
     mnuMapOver = item(view, QStringLiteral("mnuMapOver"), QStringLiteral("Map Overview"));
-    connect(mnuKeyOnly, &QAction::triggered, this, [this] { guardedHandler([&] { SetKeyAsPict(); }); });
-    connect(mnuFillOnly, &QAction::triggered, this, [this] { guardedHandler([&] { SetFillAsPict(); }); });
-    connect(mnuKeyFill, &QAction::triggered, this, [this] { guardedHandler([&] { SetKeyFillAsPict(); }); });
-    connect(mnuZoom, &QAction::triggered, this, [this] { guardedHandler([&] { mnuZoom_Click(); }); });
+    connect(mnuKeyOnly, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyAsPict(); }); });
+    connect(mnuFillOnly, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetFillAsPict(); }); });
+    connect(mnuKeyFill, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyFillAsPict(); }); });
+    connect(mnuZoom, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuZoom_Click(); }); });
 
     QMenu* tools = menu(bar, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
     mnuGrid = item(tools, QStringLiteral("mnuGrid"), QStringLiteral("Grid"), true, true);
@@ -172,14 +172,14 @@ void frmStart::buildMenus()
     mnuAutoFC = item(mnuFilter, QStringLiteral("mnuAutoFC"), QStringLiteral("Auto Filter Color"), true);
     tools->addSeparator()->setObjectName(QStringLiteral("mnuToolsLine2"));
     mnuUpdateNetworkInfo = item(tools, QStringLiteral("mnuUpdateNetworkInfo"), QStringLiteral("Update Network Info"));
-    connect(mnuGrid, &QAction::triggered, this, [this] { guardedHandler([&] { gridof(QStringLiteral("mnuGrid")); }); });
-    connect(mnuSel, &QAction::triggered, this, [this] { guardedHandler([&] { Selof(QStringLiteral("mnuSel")); }); });
-    connect(mnuGrat, &QAction::triggered, this, [this] { guardedHandler([&] { Gratof(QStringLiteral("mnuGrat")); }); });
-    connect(mnuClearAll, &QAction::triggered, this, [this] { guardedHandler([&] { ClearPictPixNew(); }); });
-    connect(mnuLeft, &QAction::triggered, this, [this] { guardedHandler([&] { StandardsController(*this).CheckAll(QStringLiteral("Left")); }); });
-    connect(mnuMiddle, &QAction::triggered, this, [this] { guardedHandler([&] { StandardsController(*this).CheckAll(QStringLiteral("Middle")); }); });
-    connect(mnuRight, &QAction::triggered, this, [this] { guardedHandler([&] { StandardsController(*this).CheckAll(QStringLiteral("Right")); }); });
-    connect(mnuAll, &QAction::triggered, this, [this] { guardedHandler([&] { StandardsController(*this).CheckAll(QStringLiteral("All")); }); });
+    connect(mnuGrid, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { gridof(QStringLiteral("mnuGrid")); }); });
+    connect(mnuSel, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { Selof(QStringLiteral("mnuSel")); }); });
+    connect(mnuGrat, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { Gratof(QStringLiteral("mnuGrat")); }); });
+    connect(mnuClearAll, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { ClearPictPixNew(); }); });
+    connect(mnuLeft, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Left")); }); });
+    connect(mnuMiddle, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Middle")); }); });
+    connect(mnuRight, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Right")); }); });
+    connect(mnuAll, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("All")); }); });
 
     mnuOption = menu(bar, QStringLiteral("mnuOption"), QStringLiteral("&Options"));
     for (int i = 0; i < 4; ++i)
@@ -196,15 +196,15 @@ void frmStart::buildMenus()
     mnuPlatform = submenu(mnuOption, QStringLiteral("mnuPlatform"), QStringLiteral("Platform"));
     mnuSeries[0] = item(mnuPlatform, element("mnuSeries", 0), QStringLiteral("7300 Series"), true);
     mnuSeries[1] = item(mnuPlatform, element("mnuSeries", 1), QStringLiteral("7200 Series"), true);
-    connect(mnuSeries[0], &QAction::triggered, this, [this] { guardedHandler([&] { mnuSeries_Click(0); }); });
-    connect(mnuSeries[1], &QAction::triggered, this, [this] { guardedHandler([&] { mnuSeries_Click(1); }); });
+    connect(mnuSeries[0], &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(0); }); });
+    connect(mnuSeries[1], &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(1); }); });
     mnuOption->addSeparator()->setObjectName(QStringLiteral("mnuLine5"));
     mnuSaveThumbnails = item(mnuOption, QStringLiteral("mnuSaveThumbnails"), QStringLiteral("Save Thumbnail"), true, true);
     mnuImagePreview = item(mnuOption, QStringLiteral("mnuImagePreview"), QStringLiteral("Image Preview"), true, true);
     mnuEnhancedFontsSupport = item(mnuOption, QStringLiteral("mnuEnhancedFontsSupport"),
                                    QStringLiteral("Enhanced Fonts Support"), true, true);
-    connect(mnuSaveThumbnails, &QAction::triggered, this, [this] { guardedHandler([&] { mnuSaveThumbnails_Click(); }); });
-    connect(mnuEnhancedFontsSupport, &QAction::triggered, this, [this] { guardedHandler([&] { mnuEnhancedFontsSupport_Click(); }); });
+    connect(mnuSaveThumbnails, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSaveThumbnails_Click(); }); });
+    connect(mnuEnhancedFontsSupport, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuEnhancedFontsSupport_Click(); }); });
 
     mnuSpecs = menu(bar, QStringLiteral("mnuSpecs"), QStringLiteral("&Logo Control"));
     mnuSetKey = item(mnuSpecs, QStringLiteral("mnuSetKey"), QStringLiteral("Key Color"));
@@ -220,19 +220,19 @@ void frmStart::buildMenus()
     QMenu* quick = submenu(mnuSpecs, QStringLiteral("mnuQuickSel"), QStringLiteral("Quick Select"));
     for (int i = 0; i < 10; ++i)
         mnuQS[static_cast<size_t>(i)] = item(quick, QStringLiteral("mnuQS%1").arg(i + 1), QString::number(i + 1), true);
-    connect(mnuEffects, &QAction::triggered, this, [this] { guardedHandler([&] { mnuEffects_Click(); }); });
+    connect(mnuEffects, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuEffects_Click(); }); });
     connect(mnuMapOver, &QAction::triggered, this,
-            [this] { guardedHandler([&] { StandardsController(*this).mnuMapOver_Click(); }); });
+            [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).mnuMapOver_Click(); }); });
     connect(mnuResetLogo, &QAction::triggered, this,
-            [this] { guardedHandler([&] { StandardsController(*this).sResetScreen(); }); });
+            [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).sResetScreen(); }); });
 
     QMenu* help = menu(bar, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     mnuCheckList = item(help, QStringLiteral("mnuCheckList"), QStringLiteral("Check List"));
     mnuContents = item(help, QStringLiteral("mnuContents"), QStringLiteral("Contents"));
     mnuAbout = item(help, QStringLiteral("mnuAbout"), QStringLiteral("About"));
-    connect(mnuCheckList, &QAction::triggered, this, [this] { guardedHandler([&] { mnuCheckList_Click(); }); });
-    connect(mnuContents, &QAction::triggered, this, [this] { guardedHandler([&] { mnuContents_Click(); }); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { guardedHandler([&] { mnuAbout_Click(); }); });
+    connect(mnuCheckList, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuCheckList_Click(); }); });
+    connect(mnuContents, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuContents_Click(); }); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuAbout_Click(); }); });
 }
 
 void frmStart::buildTopBands()
@@ -381,7 +381,7 @@ void frmStart::buildTopBands()
         auto* c = named(new QCheckBox(QLatin1String(kinds[i]), f8), element("ChkText", i));
         ChkText[static_cast<size_t>(i)] = c;
         l8->addWidget(c);
-        connect(c, &QCheckBox::stateChanged, this, [this, i] { guardedHandler([&] { ClocksController(*this).ChkText_Click(i); }); });
+        connect(c, &QCheckBox::stateChanged, this, [this, i] { guardedHandler(studio::kAppTitle, [&] { ClocksController(state(), *this).ChkText_Click(i); }); });
     }
 
     BandContainer* top = CBtools[0];
@@ -400,14 +400,14 @@ void frmStart::buildTopBands()
 
     for (int i = 0; i < 5; ++i)
         connect(oView[static_cast<size_t>(i)], &QRadioButton::toggled, this,
-                [this, i](bool on) { guardedHandler([&] { if (on) oView_Click(i); }); });
+                [this, i](bool on) { guardedHandler(studio::kAppTitle, [&] { if (on) oView_Click(i); }); });
     for (int i = 0; i < 4; ++i)
         connect(oStandard[static_cast<size_t>(i)], &QRadioButton::toggled, this,
-                [this, i](bool on) { guardedHandler([&] { if (on) oStandard_Click(i); }); });
+                [this, i](bool on) { guardedHandler(studio::kAppTitle, [&] { if (on) oStandard_Click(i); }); });
     for (int i = 0; i < 2; ++i)
         connect(Toolbar1[static_cast<size_t>(i)], &ToolStrip::ButtonClick, this,
-                [this, i](int position) { guardedHandler([&] { Toolbar1_ButtonClick(i, position); }); });
-    connect(top, &BandContainer::HeightChanged, this, [this] { guardedHandler([&] { CBtools_HeightChanged(0); }); });
+                [this, i](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(i, position); }); });
+    connect(top, &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(0); }); });
 }
 
 void frmStart::buildSideBands()
@@ -523,9 +523,9 @@ void frmStart::buildSideBands()
     side->addBand(fText, true);
     side->addBand(f7, false);
     side->addBand(f2, false);
-    connect(side, &BandContainer::HeightChanged, this, [this] { guardedHandler([&] { CBtools_HeightChanged(1); }); });
-    connect(Toolbar1[2], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler([&] { Toolbar1_ButtonClick(2, position); }); });
-    connect(Toolbar1[3], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler([&] { Toolbar1_ButtonClick(3, position); }); });
+    connect(side, &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(1); }); });
+    connect(Toolbar1[2], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(2, position); }); });
+    connect(Toolbar1[3], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(3, position); }); });
 }
 
 void frmStart::buildOutlineBar()
@@ -545,7 +545,7 @@ void frmStart::buildOutlineBar()
     CBtools[2]->addBand(t, false);
     CBtools[2]->resize(CBtools[2]->sizeHint().width() + 60, CBtools[2]->height());
     CBtools[2]->hide();
-    connect(CBtools[2], &BandContainer::HeightChanged, this, [this] { guardedHandler([&] { CBtools_HeightChanged(2); }); });
+    connect(CBtools[2], &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(2); }); });
 }
 
 void frmStart::buildPages()
@@ -836,12 +836,12 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
 {
     // The interior's size is the window's scale size: every change of it is a resize.
     if (watched == interior_ && event->type() == QEvent::Resize)
-        guardedHandler([&] { Form_Resize(); });
+        guardedHandler(studio::kAppTitle, [&] { Form_Resize(); });
     if (watched == interior_ && event->type() == QEvent::MouseButtonRelease)
         Form_MouseUp();
     if (areas_ && watched != interior_) {
         bool handled = false;
-        guardedHandler([&] { handled = pointerEvent(watched, event); });
+        guardedHandler(studio::kAppTitle, [&] { handled = pointerEvent(watched, event); });
         if (handled)
             return true;
     }
@@ -852,7 +852,7 @@ void frmStart::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        guardedHandler([&] { Form_Resize(); });
+        guardedHandler(studio::kAppTitle, [&] { Form_Resize(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
 }

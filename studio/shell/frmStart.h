@@ -1,16 +1,20 @@
 #pragma once
 // The studio's main window. It owns the controls, named as the program names
 // them, and the studio's shared variables (StudioState). Each area works on
-// them through its own controller (studio/<area>/<Area>Controller.h); the
+// them through its own controller (studio/<area>/<Area>Controller.h) and the
+// host or view interface the area declares, which this window implements; the
 // handlers here are the shell's: start-up and shut-down, layout, pages, menus
 // and the tool bar.
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/PictureBox.h"
+#include "studio/animation/AnimationHost.h"
+#include "studio/clocks/ClocksHost.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/LogoControlMenus.h"
 #include "studio/link/RemoteLinkView.h"
 #include "studio/logofile/LogoFileReader.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
+#include "studio/slate/SlateHost.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -93,7 +97,10 @@ class frmStart : public QMainWindow,
                  public unitlink::LinkView,
                  public unitlink::RemoteLinkView,
                  public unitlink::LogoControlView,
-                 public LogoFileReaderHost {
+                 public LogoFileReaderHost,
+                 public AnimationHost,
+                 public SlateHost,
+                 public ClocksHost {
     Q_OBJECT
 public:
     explicit frmStart(QWidget* parent = nullptr);
@@ -506,6 +513,31 @@ public:
     // Further single-instance windows of other areas, by name ("frmCheckList", "frmEffects", ...).
     std::map<QString, QPointer<QWidget>> windows;
     void unloadWindow(const QString& name);
+
+    // --- animation page (frmStart_Animation.cpp) ---
+    void addInvertSegmentButton() override;
+    void setAnimationPreviewVisible(bool visible) override;
+    int animationListCount(AnimationList list) const override;
+    void removeAnimationListItem(AnimationList list, int index) override;
+    void setAnimationListIndex(AnimationList list, int index) override;
+    QComboBox* animationList(AnimationList list) const;
+    // --- end animation page ---
+
+    // --- slate controls (frmStart_Slate.cpp) ---
+    void setSlateSwatch(SlateSwatchRow row, int index, const QColor& colour) override;
+    int slateFontCount() const override;
+    void setSlateFonts(const QStringList& families) override;
+    int slatePointSizeCount() const override;
+    void setSlatePointSizeIndex(int index) override;
+    void setSlateBackSample(const QColor& colour) override;
+    void setSlateAlignButton(int button, bool down) override;
+    // --- end slate controls ---
+
+    // --- text-logo choices (frmStart_Clocks.cpp) ---
+    Qt::CheckState textChoiceState(int index) const override;
+    void setTextChoiceState(int index, Qt::CheckState state) override;
+    void unloadAnalogClockWindow() override;
+    // --- end text-logo choices ---
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -56,7 +56,7 @@ void frmStart::linkSeriesMode(int index, bool userAction)
     if (s.SettingsRegistry)
         s.SettingsRegistry->SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"),
                                         index == 0 ? QStringLiteral("7300") : QStringLiteral("7200"));
-    AnimationController(*this).NewPlaylist();
+    AnimationController(state(), *this).NewPlaylist();
     sbStatus->setPanelText(5, index == 0 ? QStringLiteral("7300 Series Mode") : QStringLiteral("7200 Series Mode"));
     if (oView[2]->isChecked())
         oView_Click(2);

@@ -4,7 +4,8 @@
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -283,8 +284,8 @@ void frmStart::wireFormatting()
     pScanLine->surface().setWidth(1);
     pScanLine->surface().setHeight(1);
 
-    connect(cbTrim, &QPushButton::clicked, this, [this] { guardedHandler([&] { cbTrim_Click(); }); });
-    connect(cDropShad, &QCheckBox::toggled, this, [this] { guardedHandler([&] { cDropShad_Click(); }); });
-    connect(bDelKey, &QPushButton::clicked, this, [this] { guardedHandler([&] { bDelKey_Click(); }); });
-    connect(bDelLogo, &QPushButton::clicked, this, [this] { guardedHandler([&] { bDelLogo_Click(); }); });
+    connect(cbTrim, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { cbTrim_Click(); }); });
+    connect(cDropShad, &QCheckBox::toggled, this, [this] { guardedHandler(studio::kAppTitle, [&] { cDropShad_Click(); }); });
+    connect(bDelKey, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { bDelKey_Click(); }); });
+    connect(bDelLogo, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { bDelLogo_Click(); }); });
 }

@@ -8,7 +8,7 @@
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
 #include "studio/standards/StandardGeometry.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"

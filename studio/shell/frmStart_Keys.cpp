@@ -5,14 +5,15 @@
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/clsSmartDialog.h"
 #include "studio/shell/frmCheckList.h"
 #include "studio/slate/SlateController.h"
-#include "studio/standards/Map.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/Map.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/DoEvents.h"
@@ -242,7 +243,7 @@ void frmStartKeyHost::setSlateBackSwatch(gdi::ColorRef colour) { setBackground(w
 void frmStartKeyHost::repaintSlate(int objectIndex)
 {
     qint16 index = qint16(objectIndex);
-    SlateController(w).RepaintRTEnter(index);
+    SlateController(w.state(), w).RepaintRTEnter(index);
 }
 
 int frmStartKeyHost::fillListIndex() const { return w.cLogoList ? w.cLogoList->currentIndex() : -1; }
@@ -299,13 +300,13 @@ void frmStart::wireKeys()
     setBackground(Shape1, gdi::rgb(255, 0, 0));
 
     // Get Logo, Get Key. The File menu's Get Logo presses the button.
-    connect(Command1, &QPushButton::clicked, this, [&k] { guardedHandler([&] { k.Command1_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, [&k] { guardedHandler(studio::kAppTitle, [&] { k.Command1_Click(); }); });
     connect(mnuGetLogo, &QAction::triggered, this, [this] { Command1->click(); });
-    connect(mnuGetKey, &QAction::triggered, this, [&k] { guardedHandler([&] { k.mnuGetKey_Click(); }); });
+    connect(mnuGetKey, &QAction::triggered, this, [&k] { guardedHandler(studio::kAppTitle, [&] { k.mnuGetKey_Click(); }); });
 
     // Edit and Logo Control menus ("Reset Logo" and "Map Overview" are wired with the window).
     auto on = [this](QAction* a, auto handler) {
-        connect(a, &QAction::triggered, this, [handler] { guardedHandler(handler); });
+        connect(a, &QAction::triggered, this, [handler] { guardedHandler(studio::kAppTitle, handler); });
     };
     on(mnuUndoForm, [&k] { k.mnuUndoForm_Click(); });
     on(mnuDeleteLogo, [&k] { k.mnuDeleteLogo_Click(); });
@@ -323,5 +324,5 @@ void frmStart::wireKeys()
     on(mnuAutoFC, [&k] { k.mnuAutoFC_Click(); });
 
     // The importers' mask colour pick.
-    SetMaskColorCommand = [&k](std::int16_t page) { guardedHandler([&] { k.SetMaskColor(page); }); };
+    SetMaskColorCommand = [&k](std::int16_t page) { guardedHandler(studio::kAppTitle, [&] { k.SetMaskColor(page); }); };
 }

@@ -3,7 +3,8 @@
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/link/frmProgress.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 
@@ -84,18 +85,18 @@ void frmStart::wireLinkMenus()
     unitlink::LinkSettings& settings = *areas_->settings;
     for (int i = 0; i < 4; ++i)
         connect(mnuCom[static_cast<size_t>(i)], &QAction::triggered, this,
-                [this, i] { guardedHandler([&] { areas_->link->mnuCom_Click(i + 1); }); });
-    connect(mnuFlow, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuFlow_Click(); }); });
-    connect(mnuSlow, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuSlow_Click(); }); });
-    connect(mnuTurbo, &QAction::triggered, this, [&link] { guardedHandler([&] { link.mnuTurbo_Click(); }); });
-    connect(mnuRemote, &QAction::triggered, this, [&settings] { guardedHandler([&] { settings.mnuRemote_Click(); }); });
-    connect(mnuFTP, &QAction::triggered, this, [&settings] { guardedHandler([&] { settings.mnuFTP_Click(); }); });
+                [this, i] { guardedHandler(studio::kAppTitle, [&] { areas_->link->mnuCom_Click(i + 1); }); });
+    connect(mnuFlow, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuFlow_Click(); }); });
+    connect(mnuSlow, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuSlow_Click(); }); });
+    connect(mnuTurbo, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuTurbo_Click(); }); });
+    connect(mnuRemote, &QAction::triggered, this, [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuRemote_Click(); }); });
+    connect(mnuFTP, &QAction::triggered, this, [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuFTP_Click(); }); });
     for (int i = 0; i < 4; ++i) {
         QAction* a = mnuGPIA[static_cast<size_t>(i)];
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, i] {
-            guardedHandler([&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
+            guardedHandler(studio::kAppTitle, [&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
         });
     }
     for (int n = 1; n <= 10; ++n) {
@@ -103,12 +104,12 @@ void frmStart::wireLinkMenus()
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, n] {
-            guardedHandler([&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
+            guardedHandler(studio::kAppTitle, [&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
         });
     }
     for (int i = 0; i < 4; ++i) {
         connect(tIP[static_cast<size_t>(i)], &QLineEdit::textChanged, this,
-                [this, i] { guardedHandler([&] { areas_->settings->tIP_Change(i); }); });
+                [this, i] { guardedHandler(studio::kAppTitle, [&] { areas_->settings->tIP_Change(i); }); });
     }
 }
 

@@ -6,8 +6,7 @@
 #include "studio/shell/frmStart.h"
 #include "studio/shell/frmCheckList.h"
 #include "studio/logofile/frmEffects.h"
-#include "studio/standards/StandardsController.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsFontManager.h"
 #include "library/clsOrvansRegistry.h"

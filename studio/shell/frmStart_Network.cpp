@@ -7,7 +7,8 @@
 #include "studio/link/ProgramLog.h"
 #include "studio/link/UnitPing.h"
 #include "studio/link/frmFTPTransfer.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -111,7 +112,7 @@ void frmStart::wireNetwork()
             grid->addWidget(cmdOK[2], row + 1, 0);
         }
         connect(cmdOK[2], &QPushButton::clicked, this,
-                [this] { guardedHandler([&] { areas_->link->cmdOK_Click(2); }); });
+                [this] { guardedHandler(studio::kAppTitle, [&] { areas_->link->cmdOK_Click(2); }); });
     }
     connect(mnuUpdateNetworkInfo, &QAction::triggered, this, [this] { UpdateNetworkInfo(); });
 
@@ -119,7 +120,7 @@ void frmStart::wireNetwork()
     if (auto* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"))) {
         mnuFTPTransfer = tools->addAction(QStringLiteral("Unit FTP Browser..."));
         mnuFTPTransfer->setObjectName(QStringLiteral("mnuFTPTransfer"));
-        connect(mnuFTPTransfer, &QAction::triggered, this, [this] { guardedHandler([&] { mnuFTPTransfer_Click(); }); });
+        connect(mnuFTPTransfer, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuFTPTransfer_Click(); }); });
     }
 }
 
@@ -127,7 +128,7 @@ unitlink::NetworkDiagnostics& frmStart::networkDiagnostics() { return network_->
 
 void frmStart::UpdateNetworkInfo()
 {
-    guardedHandler([&] {
+    guardedHandler(studio::kAppTitle, [&] {
         network_->log.setFolder(state_.AppDataFolder);
         network_->diagnostics.UpdateNetworkInfo();
     });

@@ -4,7 +4,7 @@
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
 #include "studio/slate/SlateController.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsOrvansRegistry.h"
 
@@ -61,7 +61,7 @@ void frmStart::oView_Click(int index)
     StudioState& s = state_;
     BandContainer* top = CBtools[0];
     BandContainer* side = CBtools[1];
-    ClocksController clocks(*this);
+    ClocksController clocks(state(), *this);
     auto clearChoices = [&] {
         s.TextChoosen = {false, false};
         s.ACLKChoosen = false;
@@ -178,6 +178,6 @@ void frmStart::oStandard_Click(int index)
     StandardsController(*this).setStandard();
     if (oView[1]->isChecked()) {
         rtEnter[0]->setEnabled(true);
-        SlateController(*this).RepaintRTEnter(s.CurSlateObject);
+        SlateController(state(), *this).RepaintRTEnter(s.CurSlateObject);
     }
 }

@@ -9,7 +9,7 @@
 
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/WorkViewModels.h"
-#include "studio/standards/Map.h"
+#include "studio/shell/Map.h"
 
 #include "platform/forms/MousePointer.h"
 

@@ -11,7 +11,8 @@
 #include "studio/logofile/LogoThumbnail.h"
 #include "studio/logofile/SdLogoWriter.h"
 #include "studio/logofile/frmEffects.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -227,7 +228,7 @@ void frmStart::wireSave()
 
 void frmStart::cbSave_Click()
 {
-    guardedHandler([&] { save_->save.cbSave_Click(); });
+    guardedHandler(studio::kAppTitle, [&] { save_->save.cbSave_Click(); });
 }
 
 void frmStart::mnuSave_Click()
@@ -242,5 +243,5 @@ formatting::SaveLogo& frmStart::saveLogo()
 
 void frmStart::showAudioLogoWindow()
 {
-    guardedHandler([&] { formatting::showAudioLogoWindow(state_, save_->host, this); });
+    guardedHandler(studio::kAppTitle, [&] { formatting::showAudioLogoWindow(state_, save_->host, this); });
 }

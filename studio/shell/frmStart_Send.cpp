@@ -10,7 +10,8 @@
 #include "studio/link/SendCommand.h"
 #include "studio/link/UsbDevices.h"
 #include "studio/link/frmProgress.h"
-#include "studio/shell/HandlerGuard.h"
+#include "studio/shell/AppInfo.h"
+#include "common/HandlerGuard.h"
 #include "studio/shell/frmCheckList.h"
 
 #include <QAction>
@@ -274,19 +275,19 @@ void frmStart::wireSend()
             if (comm->layout())
                 comm->layout()->addWidget(cmdOK[size_t(i)]);
             connect(cmdOK[size_t(i)], &QPushButton::clicked, this,
-                    [this, i] { guardedHandler([&] { areas_->link->cmdOK_Click(i); }); });
+                    [this, i] { guardedHandler(studio::kAppTitle, [&] { areas_->link->cmdOK_Click(i); }); });
         }
     }
 
     connect(btnSendCommand, &QPushButton::clicked, this, [this] { btnSendCommand_Click(); });
     connect(bPreSel, &QPushButton::clicked, this, [this] { bPreSel_Click(); });
-    a.menus.onClick = [this](int index) { guardedHandler([&] { send_->devices.mnuUSB_Click(index); }); };
+    a.menus.onClick = [this](int index) { guardedHandler(studio::kAppTitle, [&] { send_->devices.mnuUSB_Click(index); }); };
     if (!mnuUSB.empty()) {
         QAction* first = mnuUSB[0];
         connect(first, &QAction::triggered, this, [this] { send_->menus.onClick(0); });
     }
     connect(mnuDisUSB, &QAction::triggered, this,
-            [this] { guardedHandler([&] { send_->devices.mnuDisUSB_Click(); }); });
+            [this] { guardedHandler(studio::kAppTitle, [&] { send_->devices.mnuDisUSB_Click(); }); });
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { SysInfo1_DisplayChanged(); });
 }
@@ -296,16 +297,16 @@ void frmStart::sendStartup()
     // The ports that work, the stored link choices, then the USB devices and
     // the watcher that reports their arrival and removal.
     SendArea& a = *send_;
-    guardedHandler([&] { areas_->link->ListComPorts(); });
-    guardedHandler([&] { areas_->settings->portreset(); });
+    guardedHandler(studio::kAppTitle, [&] { areas_->link->ListComPorts(); });
+    guardedHandler(studio::kAppTitle, [&] { areas_->settings->portreset(); });
     if (!a.usb.library)
         a.usb.library = unitlink::UsbDevices::MakeLibrary(state_);
-    guardedHandler([&] { a.devices.CheckUsbSupport(); });
+    guardedHandler(studio::kAppTitle, [&] { a.devices.CheckUsbSupport(); });
     a.watcher = std::make_unique<usb::UsbDeviceWatcher>(a.usb, unitlink::UsbDevices::AllDevicePaths());
     connect(a.watcher.get(), &usb::UsbDeviceWatcher::DeviceArrival, this,
-            [this] { guardedHandler([&] { send_->devices.SysInfo1_DeviceArrival(); }); });
+            [this] { guardedHandler(studio::kAppTitle, [&] { send_->devices.SysInfo1_DeviceArrival(); }); });
     connect(a.watcher.get(), &usb::UsbDeviceWatcher::DeviceRemoval, this,
-            [this] { guardedHandler([&] { send_->devices.SysInfo1_DeviceRemoval(); }); });
+            [this] { guardedHandler(studio::kAppTitle, [&] { send_->devices.SysInfo1_DeviceRemoval(); }); });
 }
 
 void frmStart::sendSeriesMode(int index, bool restoreFtp)
@@ -325,12 +326,12 @@ unitlink::SendCommand& frmStart::sendCommand() { return send_->send; }
 
 void frmStart::btnSendCommand_Click()
 {
-    guardedHandler([&] { send_->send.btnSendCommand_Click(); });
+    guardedHandler(studio::kAppTitle, [&] { send_->send.btnSendCommand_Click(); });
 }
 
 void frmStart::bPreSel_Click()
 {
-    guardedHandler([&] { send_->send.bPreSel_Click(); });
+    guardedHandler(studio::kAppTitle, [&] { send_->send.bPreSel_Click(); });
 }
 
 void frmStart::SysInfo1_DisplayChanged()

@@ -12,7 +12,7 @@
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
 #include "studio/slate/SlateController.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/Enumerations.h"
 #include "library/clsFontManager.h"
@@ -83,9 +83,9 @@ void frmStart::Form_Load()
 {
     StudioState& s = state_;
     StandardsController standards(*this);
-    SlateController slate(*this);
-    AnimationController animation(*this);
-    ClocksController clocks(*this);
+    SlateController slate(state(), *this);
+    AnimationController animation(state(), *this);
+    ClocksController clocks(state(), *this);
 
     // 1-2. Data folder and settings store.
     step("data folder", [&] { s.AppDataFolder = clsSystemFolder(studio::kAppTitle).AppPath(); });
@@ -315,7 +315,7 @@ void frmStart::Form_Unload()
         return;
     unloading_ = true;
     StudioState& s = state_;
-    step("work bitmaps", [&] { FormattingController(*this).resetDIBs(); });
+    step("work bitmaps", [&] { FormattingController(state(), keyCommands()).resetDIBs(); });
     step("work arrays", [&] { EraseWorkArrays(); });
     if (!isMinimizedState()) {
         step("placement", [&] {

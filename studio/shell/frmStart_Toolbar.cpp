@@ -3,7 +3,7 @@
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
 #include "studio/slate/SlateController.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsOrvansRegistry.h"
 
@@ -72,7 +72,7 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
                                                                 : Qt::AlignHCenter);
         cursor.mergeBlockFormat(format);
         entry->setTextCursor(cursor);
-        SlateController(*this).RepaintRTEnter(s.CurSlateObject);
+        SlateController(state(), *this).RepaintRTEnter(s.CurSlateObject);
         return;
     }
     case 1: { // logo view tools
@@ -128,7 +128,7 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
     }
     case 3: // key from the selected colour
         if (s.PictureLoaded)
-            FormattingController(*this).ChangeKey();
+            FormattingController(state(), keyCommands()).ChangeKey();
         return;
     default:
         return;

@@ -3,7 +3,7 @@
 // Toolbar1(1) follow whichever of the two the user operates.
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
-#include "studio/standards/Map.h"
+#include "studio/shell/Map.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"

@@ -1,12 +1,14 @@
 #pragma once
-// The slate editor's work on the main window's slate controls.
+// The slate editor's work on the main window's slate controls, through its host.
+#include "studio/slate/SlateHost.h"
+
 #include <QtGlobal>
 
-class frmStart;
+struct StudioState;
 
 class SlateController {
 public:
-    explicit SlateController(frmStart& window) : w_(window) {}
+    SlateController(StudioState& state, SlateHost& host) : s_(state), host_(host) {}
 
     // Builds the slate colour palette and paints the colour cells from it.
     void setcScroll();
@@ -20,5 +22,6 @@ public:
     void RepaintRTEnter(qint16& index);
 
 private:
-    frmStart& w_;
+    StudioState& s_;
+    SlateHost& host_;
 };

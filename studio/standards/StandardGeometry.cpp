@@ -1,6 +1,6 @@
 #include "studio/standards/StandardGeometry.h"
 
-#include "studio/animation/AnimationModel.h"
+#include "studio/model/AnimationModel.h"
 
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"

@@ -1,7 +1,7 @@
 #include "studio/formatting/AudioLogo.h"
 #include "studio/formatting/frmAudioProcess.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 #include "tests/support/FakeWaveOutput.h"
 #include "tests/support/TestSupport.h"
 

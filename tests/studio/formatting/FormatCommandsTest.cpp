@@ -2,7 +2,7 @@
 
 #include "FakeFormattingHost.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Services.h"

@@ -5,7 +5,7 @@
 
 #include "studio/formatting/KeyCommands.h"
 #include "studio/formatting/SlateFilters.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Raster.h"

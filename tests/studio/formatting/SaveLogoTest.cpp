@@ -1,7 +1,7 @@
 #include "studio/formatting/SaveLogo.h"
 #include "studio/logofile/HdLogoWriter.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/forms/FormsTestDoubles.h"

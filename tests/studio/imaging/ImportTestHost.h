@@ -6,7 +6,7 @@
 #include "studio/imaging/ImagingHost.h"
 #include "studio/imaging/ImportController.h"
 #include "studio/imaging/ImportHost.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/forms/FormsTestDoubles.h"
 #include "platform/forms/MsgBox.h"

@@ -5,7 +5,7 @@
 #include "studio/link/LinkView.h"
 #include "studio/link/LogoControlMenus.h"
 #include "studio/link/RemoteLinkView.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "tests/studio/logofile/FakeAnimationHost.h"
 #include "tests/support/TestSupport.h"
 
-#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/LogoDetailsPanel.h"
 #include "studio/logofile/LogoFileReader.h"
 #include "studio/logofile/LogoThumbnail.h"

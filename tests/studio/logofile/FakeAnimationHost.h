@@ -6,7 +6,7 @@
 
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/imaging/ImageDecoder.h"
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"

@@ -1,6 +1,6 @@
 #include "studio/logofile/LogoPixelReader.h"
 
-#include "studio/shell/StudioState.h"
+#include "studio/model/StudioState.h"
 
 #include "platform/gdi/Raster.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/logofile/LogoFile.h"
 #include "studio/shell/StatusPanels.h"
-#include "studio/standards/Map.h"
+#include "studio/shell/Map.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,8 @@
 #pragma once
 // The video standard switch and the work-area geometry of the main window,
 // the on-screen memory segments and size check, the output preview and the
-// layout of the map window. The geometry itself is in StandardGeometry.h.
+// layout of the map window: the main window's side of the standards. The
+// geometry itself is in studio/standards/StandardGeometry.h.
 #include <QtGlobal>
 
 class frmStart;

@@ -1,4 +1,4 @@
-#include "studio/formatting/SdLogoPixels.h"
+#include "studio/logofile/SdLogoPixels.h"
 #include "studio/formatting/SlateYCbCr.h"
 
 #include "tests/support/TestSupport.h"

@@ -4,8 +4,8 @@
 // subsampling (Cb on even pixels, Cr on odd), and the 6-byte record of four
 // 12-bit fields (pair key, chroma, key, luma). The one encoder of every SD
 // still and slate logo.
-#include "studio/formatting/LogoPixelRecord.h"
-#include "studio/logofile/LogoPlacement.h"
+#include "studio/model/LogoPixelRecord.h"
+#include "studio/model/LogoPlacement.h"
 
 #include "platform/gdi/Dib.h"
 

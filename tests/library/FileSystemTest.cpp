@@ -1,6 +1,6 @@
-// Path and file helpers of the logo studio.
+// Path and file helpers of both programs.
 #include "tests/support/TestSupport.h"
-#include "studio/shell/clsFileSystem.h"
+#include "library/clsFileSystem.h"
 #include "platform/vb/VbError.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-using studio::AddTrailingBackslash;
-using studio::clsFileSystem;
+using orvanetalun::AddTrailingBackslash;
+using orvanetalun::clsFileSystem;
 
 TEST(FileSystemTest, AddTrailingBackslash)
 {

@@ -1,12 +1,12 @@
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/frmStart_Standards.h"
 
-#include "studio/standards/Map.h"
+#include "studio/shell/Map.h"
 #include "studio/standards/StandardGeometry.h"
 #include "studio/shell/AppInfo.h"
 
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/shell/WorkViewOverlays.h"
+#include "studio/standards/WorkViewOverlays.h"
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -421,7 +421,7 @@ void StandardsController::InitalizeLines(int A, int B, int C, int D)
 {
     frmStart& w = w_;
     w.update();
-    // The overlay positions in whole canvas pixels (studio/shell/WorkViewOverlays.h).
+    // The overlay positions in whole canvas pixels (studio/standards/WorkViewOverlays.h).
     const workview::GridLines g = workview::gridLines(A, B, C, D, w.Picture1->width(), w.Picture1->height());
     for (size_t i = 0; i < 5; ++i) {
         w.vPic[i]->setGeometry(g.vPic[i]);

@@ -1,11 +1,11 @@
-#include "studio/shell/clsFileSystem.h"
+#include "library/clsFileSystem.h"
 
 #include "library/PathNames.h"
 #include "platform/vb/VbError.h"
 
 #include <QFileInfo>
 
-namespace studio {
+namespace orvanetalun {
 namespace {
 
 const QString kSource = QStringLiteral("clsFileSystem");
@@ -78,4 +78,4 @@ QString clsFileSystem::FileNameOnly3(const QString& name)
     return name.left(name.size() - extension.size() - 1);
 }
 
-} // namespace studio
+} // namespace orvanetalun

@@ -2,8 +2,8 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "studio/shell/ToolStrip.h"
-#include "studio/standards/Map.h"
-#include "studio/standards/StandardsController.h"
+#include "studio/shell/Map.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #pragma once
-// Path and file helpers of the logo studio. Paths may hold "/" or "\" (settings and files made
+// Path and file helpers of both programs. Paths may hold "/" or "\" (settings and files made
 // on Windows hold "\"); folders come back as native paths. Nothing is kept between calls.
 #include <QString>
 
-namespace studio {
+namespace orvanetalun {
 
 // The folder path ending in exactly one separator, ready for a file name to be appended: a
 // path ending in two separators loses the last one, one ending in none gets "/", any other is
@@ -32,4 +32,4 @@ public:
     static QString FileNameOnly3(const QString& name);
 };
 
-} // namespace studio
+} // namespace orvanetalun

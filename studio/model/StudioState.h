@@ -2,11 +2,11 @@
 // The studio's shared variables, owned by the main window. Each area adds the
 // variables it owns here, under the name its own code gives them; nobody keeps
 // a second copy.
-#include "studio/animation/AnimationModel.h"
-#include "studio/clocks/TextLogoItem.h"
-#include "studio/slate/SlateObject.h"
-#include "studio/logofile/LogoPlacement.h"
-#include "studio/formatting/LogoPixelRecord.h"
+#include "studio/model/AnimationModel.h"
+#include "studio/model/TextLogoItem.h"
+#include "studio/model/SlateObject.h"
+#include "studio/model/LogoPlacement.h"
+#include "studio/model/LogoPixelRecord.h"
 #include "common/logofile/LogoSections.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/DeviceContext.h"

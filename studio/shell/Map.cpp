@@ -1,4 +1,4 @@
-#include "studio/standards/Map.h"
+#include "studio/shell/Map.h"
 
 #include "studio/shell/frmStart.h"
 

@@ -1,4 +1,4 @@
-#include "studio/shell/WorkViewOverlays.h"
+#include "studio/standards/WorkViewOverlays.h"
 
 #include <gtest/gtest.h>
 

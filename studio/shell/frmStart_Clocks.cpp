@@ -1,0 +1,20 @@
+// The main window as host of the clock, temperature and date logos: the
+// text-logo choice boxes and the analog clock window.
+#include "studio/shell/frmStart.h"
+
+#include <QCheckBox>
+
+Qt::CheckState frmStart::textChoiceState(int index) const
+{
+    return ChkText[static_cast<size_t>(index)]->checkState();
+}
+
+void frmStart::setTextChoiceState(int index, Qt::CheckState state)
+{
+    ChkText[static_cast<size_t>(index)]->setCheckState(state);
+}
+
+void frmStart::unloadAnalogClockWindow()
+{
+    unloadWindow(QStringLiteral("frmAnalogClock"));
+}
