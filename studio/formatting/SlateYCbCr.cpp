@@ -96,9 +96,9 @@ SlateYCbCrResult writeSlateYCbCr(const QString& path, const gdi::Dib& formattedF
         result.error = QStringLiteral("The logo's position or effect values do not fit the logo file.");
         return result;
     }
-    LogoPixelTable table = readSdPixelTable(formattedFill, formattedKey, placement);
+    LogoPixelTable table = sdpixels::readSdPixelTable(formattedFill, formattedKey, placement);
     QByteArray bytes = slateHeaderBytes(fields);
-    bytes += encodeSdPixelRows(table);
+    bytes += sdpixels::encodeSdPixelRows(table);
     QString error;
     if (!fs::writeFileAtomically(path, bytes, &error)) {
         result.error = error;

@@ -202,8 +202,8 @@ void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& 
     gdi::DeviceContext* keyDC = host.formattedKeyDC();
     QByteArray bytes;
     if (!hd()) {
-        LogoPixelTable rows = formatting::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p);
-        bytes = formatting::encodeSdPixelRows(rows);
+        LogoPixelTable rows = sdpixels::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p);
+        bytes = sdpixels::encodeSdPixelRows(rows);
         if (keepRows)
             s.LogoPixelRows = std::move(rows);
     } else {

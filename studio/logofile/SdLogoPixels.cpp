@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace formatting {
+namespace sdpixels {
 
 LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
 {
@@ -92,4 +92,4 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
     return out;
 }
 
-} // namespace formatting
+} // namespace sdpixels

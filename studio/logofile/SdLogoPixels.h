@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace formatting {
+namespace sdpixels {
 
 // The record of one fill colour and key level (red byte of the key pixel).
 LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel);
@@ -36,4 +36,4 @@ double sdChroma(const std::vector<LogoPixelRecord>& row, std::size_t j);
 // between rows. Rows of one record take that record as its own neighbour.
 QByteArray encodeSdPixelRows(const LogoPixelTable& rows);
 
-} // namespace formatting
+} // namespace sdpixels

@@ -269,8 +269,8 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
 
     // 14, 15. Pixels.
     result.pixelRows =
-        formatting::readSdPixelTable(*in.FormattedFillDC->bitmap(), *in.FormattedKeyDC->bitmap(), p);
-    out.bytes(formatting::encodeSdPixelRows(result.pixelRows));
+        sdpixels::readSdPixelTable(*in.FormattedFillDC->bitmap(), *in.FormattedKeyDC->bitmap(), p);
+    out.bytes(sdpixels::encodeSdPixelRows(result.pixelRows));
     result.logo = out.take();
 
     // 16. Done.

@@ -184,8 +184,8 @@ protected:
         if (first)
             ReadLogoPixels(*other.keyDC, in.reader);
         const LogoPlacementRect p{0, kHeight, 0, kWidth};
-        return formatting::encodeSdPixelRows(
-            formatting::readSdPixelTable(*other.fillDC->bitmap(), *other.keyDC->bitmap(), p));
+        return sdpixels::encodeSdPixelRows(
+            sdpixels::readSdPixelTable(*other.fillDC->bitmap(), *other.keyDC->bitmap(), p));
     }
     static QByteArray read(const QString& path) { return testsupport::readFile(path); }
 
