@@ -1,0 +1,140 @@
+#pragma once
+// An XML document held in memory, with XPath selection, built on libxml2.
+//
+// Reading is safe for files from outside: no network access, no DTD loading, and a
+// document that carries a DOCTYPE or declares an entity is refused at once, before any
+// entity could be expanded. Only the five predefined entities and character references
+// are understood.
+//
+// Encoding: a document that declares an encoding other than UTF-8 (or starts with a
+// UTF-16 byte-order mark) is read as it declares. Otherwise the bytes are read as UTF-8
+// when they are valid UTF-8, and as Windows-1252 when they are not, so older single-byte
+// files that name no encoding still load.
+//
+// Writing always produces UTF-8 under the version-only declaration
+//     <?xml version="1.0"?>\n<root>...</root>
+// with no whitespace between elements other than what the document itself holds, empty
+// elements as <name/>, and "&", "<", ">" (plus '"', tab, CR and LF in attributes, CR in
+// text) escaped. ASCII content is therefore written byte for byte in that form.
+//
+// Node is a light handle into a Document; it stays valid while its Document lives and the
+// node is not removed. A null Node (isNull()) answers every query with an empty result and
+// ignores every change, so chains of look-ups need no checks in between.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace xml {
+
+enum class NodeKind { Null, Element, Text, CData, Comment, ProcessingInstruction, Other };
+
+class Node {
+public:
+    Node() = default;
+
+    bool isNull() const { return node_ == nullptr; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const Node& other) const { return node_ == other.node_; }
+
+    NodeKind kind() const;
+    bool isElement() const { return kind() == NodeKind::Element; }
+    // A text node holding only blanks, tabs, CRs and LFs.
+    bool isWhitespaceText() const;
+
+    // The qualified name of an element ("p:Units"), empty for other kinds.
+    QString name() const;
+    // The name without a namespace prefix ("Units").
+    QString localName() const;
+    // The text of the node and all its descendants, as the XPath string value.
+    QString text() const;
+
+    Node parent() const;
+    Node firstChild() const;
+    Node nextSibling() const;
+    // All child nodes, in document order.
+    QList<Node> children() const;
+    // The child elements only, in document order.
+    QList<Node> childElements() const;
+
+    // Attribute look-up, the name matched exactly (with case).
+    bool hasAttribute(const QString& name) const;
+    QString attribute(const QString& name) const;
+
+    // XPath relative to this node. selectSingleNode gives the first match in document
+    // order, or a null Node when nothing matches or the expression is not valid.
+    Node selectSingleNode(const QString& xpath) const;
+    QList<Node> selectNodes(const QString& xpath) const;
+
+    // Changes (elements only). Names carry no namespace prefix; appendElement returns a
+    // null Node and setAttribute does nothing for a name that is not a valid XML name.
+    // setText replaces all children by one text node (none when the text is empty).
+    Node appendElement(const QString& name);
+    void appendText(const QString& text);
+    void setText(const QString& text);
+    void setAttribute(const QString& name, const QString& value);
+    void appendComment(const QString& text);
+    // Unlinks and frees the node; every handle to it or below it becomes invalid.
+    void remove();
+
+private:
+    friend class Document;
+    explicit Node(_xmlNode* node) : node_(node) {}
+    _xmlNode* node_ = nullptr;
+};
+
+class Document {
+public:
+    // What happens to text nodes of blanks alone that stand beside element siblings
+    // (the indentation between elements). Text of blanks alone inside a leaf element is
+    // always kept.
+    enum class Blanks { Keep, DropBetweenElements };
+
+    Document();
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Loading replaces the content. On failure the document is empty (no document element),
+    // hasError() is true and errorString() gives the reason with its line number.
+    bool loadFile(const QString& path, Blanks blanks = Blanks::DropBetweenElements);
+    bool loadBytes(QByteArrayView bytes, Blanks blanks = Blanks::DropBetweenElements);
+
+    // Starts a new document with an empty document element of that name; returns it
+    // (null when the name is not a valid XML name).
+    Node create(const QString& rootName);
+
+    bool isEmpty() const;
+    Node documentElement() const;
+    // XPath from the document node ("//Units", "/TalunData/Units/Unit").
+    Node selectSingleNode(const QString& xpath) const;
+    QList<Node> selectNodes(const QString& xpath) const;
+
+    // The serialised form described above; empty with hasError() when the document is empty
+    // or holds characters that XML 1.0 cannot carry (control characters other than tab,
+    // CR and LF).
+    QByteArray toBytes();
+    // Writes toBytes() through the atomic writer: on failure the previous file is kept.
+    bool saveFile(const QString& path);
+
+    bool hasError() const { return !error_.isEmpty(); }
+    QString errorString() const { return error_; }
+
+    // Files larger than this are refused without being read.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+private:
+    struct DocFree {
+        void operator()(_xmlDoc* doc) const;
+    };
+    std::unique_ptr<_xmlDoc, DocFree> doc_;
+    QString error_;
+};
+
+} // namespace xml

@@ -1,0 +1,215 @@
+#include "platform/xml/XmlDocument.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList names(const QList<xml::Node>& nodes)
+{
+    QStringList list;
+    for (const xml::Node& n : nodes)
+        list << n.name();
+    return list;
+}
+
+} // namespace
+
+TEST(XmlDocument, WritesTheCompactFormAndReadsItBack)
+{
+    xml::Document doc;
+    xml::Node root = doc.create(QStringLiteral("Root"));
+    xml::Node list = root.appendElement(QStringLiteral("List"));
+    xml::Node item = list.appendElement(QStringLiteral("Item"));
+    item.setAttribute(QStringLiteral("Name"), QStringLiteral("a \"b\" <c> & d\te\nf"));
+    item.appendElement(QStringLiteral("Text"))
+        .setText(QStringLiteral("x < y & z > w \"q\"\r\n"));
+    item.appendElement(QStringLiteral("Empty")).setText(QString());
+    root.appendElement(QStringLiteral("Other"));
+
+    const QByteArray bytes = doc.toBytes();
+    EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\"?>\n<Root><List><Item "
+                                "Name=\"a &quot;b&quot; &lt;c&gt; &amp; d&#9;e&#10;f\">"
+                                "<Text>x &lt; y &amp; z &gt; w \"q\"&#13;\n</Text><Empty/></Item>"
+                                "</List><Other/></Root>"));
+    EXPECT_FALSE(doc.hasError());
+
+    xml::Document back;
+    ASSERT_TRUE(back.loadBytes(bytes)) << back.errorString().toStdString();
+    const xml::Node readItem = back.selectSingleNode(QStringLiteral("/Root/List/Item"));
+    EXPECT_EQ(readItem.attribute(QStringLiteral("Name")), QStringLiteral("a \"b\" <c> & d\te\nf"));
+    EXPECT_EQ(readItem.selectSingleNode(QStringLiteral("Text")).text(), QStringLiteral("x < y & z > w \"q\"\r\n"));
+    EXPECT_EQ(back.toBytes(), bytes);
+}
+
+TEST(XmlDocument, NonAsciiIsWrittenAsUtf8AndReadBack)
+{
+    xml::Document doc;
+    doc.create(QStringLiteral("R")).setText(QStringLiteral("B\u00fcro \u20ac \u65e5"));
+    const QByteArray bytes = doc.toBytes();
+    EXPECT_TRUE(bytes.contains("B\xC3\xBCro \xE2\x82\xAC \xE6\x97\xA5"));
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\"?>\n"));
+    xml::Document back;
+    ASSERT_TRUE(back.loadBytes(bytes));
+    EXPECT_EQ(back.documentElement().text(), QStringLiteral("B\u00fcro \u20ac \u65e5"));
+}
+
+TEST(XmlDocument, EncodingOfWhatIsRead)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Windows-1252 without a declaration", "<R>B\xFCro \x80</R>", QStringLiteral("B\u00fcro \u20ac")},
+        {"Windows-1252 under a version-only declaration", "<?xml version=\"1.0\"?><R>B\xFCro</R>", QStringLiteral("B\u00fcro")},
+        {"Windows-1252 under a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R>\xFC</R>", QStringLiteral("\u00fc")},
+        {"UTF-8", "<?xml version=\"1.0\"?><R>B\xC3\xBCro</R>", QStringLiteral("B\u00fcro")},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<R>\xC3\xBC</R>", QStringLiteral("\u00fc")},
+        {"a declared ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><R>\xFC</R>", QStringLiteral("\u00fc")},
+        {"character references", "<R>&#xFC;&#228;&amp;</R>", QStringLiteral("\u00fc\u00e4&")},
+    };
+    for (const Case& c : cases) {
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadBytes(c.bytes)) << c.what << ": " << doc.errorString().toStdString();
+        EXPECT_EQ(doc.documentElement().text(), c.text) << c.what;
+    }
+}
+
+TEST(XmlDocument, HostileAndBrokenInputIsRefused)
+{
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n"
+        "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+        "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
+        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+        "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+        "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+        "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+        "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+        "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
+        "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
+        "]>\n<lolz>&lol9;</lolz>";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {"nested entities", laughs, "DOCTYPE"},
+        {"an external entity", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>", "DOCTYPE"},
+        {"an external DTD", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:1/r.dtd\"><r/>", "DOCTYPE"},
+        {"an undeclared entity", "<r>&x;</r>", "line 1"},
+        {"a mismatched end tag", "<?xml version=\"1.0\"?>\n<r>\n<a></b></r>", "line 3"},
+        {"a truncated document", "<r><a>text", "line 1"},
+        {"an empty file", "", "line"},
+        {"text alone", "just text", "line 1"},
+    };
+    for (const Case& c : cases) {
+        xml::Document doc;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(doc.loadBytes(c.bytes)) << c.what;
+        EXPECT_LT(t.elapsed(), 1000) << c.what;
+        EXPECT_TRUE(doc.hasError()) << c.what;
+        EXPECT_TRUE(doc.errorString().contains(QLatin1String(c.inError))) << c.what << ": " << doc.errorString().toStdString();
+        EXPECT_TRUE(doc.isEmpty()) << c.what;
+        EXPECT_TRUE(doc.documentElement().isNull()) << c.what;
+    }
+
+    xml::Document missing;
+    EXPECT_FALSE(missing.loadFile(QStringLiteral("/nonexistent/none.xml")));
+    EXPECT_TRUE(missing.errorString().contains(QLatin1String("/nonexistent/none.xml")));
+}
+
+TEST(XmlDocument, BlanksBetweenElementsAreDroppedUnlessKept)
+{
+    const QByteArray indented = "<?xml version=\"1.0\"?>\n<R>\n  <A>  </A>\n  <B>x</B>\n  <!-- c -->\n</R>\n";
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadBytes(indented));
+    const QList<xml::Node> kids = doc.documentElement().children();
+    ASSERT_EQ(kids.size(), 3);
+    EXPECT_EQ(kids[0].name(), QStringLiteral("A"));
+    EXPECT_EQ(kids[0].text(), QStringLiteral("  ")); // blanks inside a leaf element stay
+    EXPECT_EQ(kids[2].kind(), xml::NodeKind::Comment);
+    EXPECT_EQ(doc.documentElement().childElements().size(), 2);
+
+    xml::Document kept;
+    ASSERT_TRUE(kept.loadBytes(indented, xml::Document::Blanks::Keep));
+    const QList<xml::Node> all = kept.documentElement().children();
+    ASSERT_EQ(all.size(), 7);
+    EXPECT_TRUE(all[0].isWhitespaceText());
+}
+
+TEST(XmlDocument, XPathSelection)
+{
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadBytes("<p:D xmlns:p=\"urn:x\"><units/><X><Units n=\"1\"><U/></Units></X><Units n=\"2\"/>"
+                              "<p:Units/></p:D>"));
+    EXPECT_EQ(doc.documentElement().name(), QStringLiteral("p:D"));
+    EXPECT_EQ(doc.documentElement().localName(), QStringLiteral("D"));
+    // the first element named exactly so, in document order
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//Units")).attribute(QStringLiteral("n")), QStringLiteral("1"));
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//Units")).size(), 2);
+    EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("//UNITS")).isNull());
+    EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("//[bad")).isNull());
+    EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("count(//Units)")).isNull());
+    const xml::Node units = doc.selectSingleNode(QStringLiteral("//Units"));
+    EXPECT_EQ(names(units.selectNodes(QStringLiteral("*"))), QStringList{QStringLiteral("U")});
+    EXPECT_EQ(units.parent().name(), QStringLiteral("X"));
+    EXPECT_TRUE(units.hasAttribute(QStringLiteral("n")));
+    EXPECT_FALSE(units.hasAttribute(QStringLiteral("N")));
+    // a null node answers empty and ignores changes
+    xml::Node none;
+    EXPECT_TRUE(none.selectSingleNode(QStringLiteral("x")).appendElement(QStringLiteral("y")).isNull());
+    none.setText(QStringLiteral("x"));
+    EXPECT_EQ(none.text(), QString());
+}
+
+TEST(XmlDocument, WhatXmlCannotHoldIsRefusedOnWriting)
+{
+    xml::Document doc;
+    xml::Node root = doc.create(QStringLiteral("R"));
+    EXPECT_TRUE(root.appendElement(QStringLiteral("1bad")).isNull());
+    EXPECT_TRUE(root.appendElement(QStringLiteral("a b")).isNull());
+    EXPECT_TRUE(xml::Document().create(QStringLiteral("")).isNull());
+    root.setText(QStringLiteral("bell\x07"));
+    EXPECT_TRUE(doc.toBytes().isEmpty());
+    EXPECT_TRUE(doc.hasError());
+    root.setText(QStringLiteral("fine"));
+    EXPECT_FALSE(doc.toBytes().isEmpty());
+    EXPECT_TRUE(xml::Document().toBytes().isEmpty());
+}
+
+TEST(XmlDocument, SavingReplacesTheFileOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.xml"));
+    xml::Document doc;
+    doc.create(QStringLiteral("R")).setText(QStringLiteral("one"));
+    ASSERT_TRUE(doc.saveFile(path));
+    const QByteArray first = testsupport::readFile(path);
+    EXPECT_EQ(first, QByteArray("<?xml version=\"1.0\"?>\n<R>one</R>"));
+
+    doc.documentElement().setText(QStringLiteral("two\x01"));
+    EXPECT_FALSE(doc.saveFile(path));
+    EXPECT_EQ(testsupport::readFile(path), first);
+
+    // the target cannot be replaced: a folder of that name stands there
+    const QString blocked = dir.filePath(QStringLiteral("blocked.xml"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.xml/inner")));
+    doc.documentElement().setText(QStringLiteral("three"));
+    EXPECT_FALSE(doc.saveFile(blocked));
+    EXPECT_FALSE(doc.errorString().isEmpty());
+
+    xml::Document back;
+    ASSERT_TRUE(back.loadFile(path));
+    EXPECT_EQ(back.documentElement().text(), QStringLiteral("one"));
+}
