@@ -1,0 +1,47 @@
+#pragma once
+// The protected form of unit passwords in the units list file: AES-256-GCM under a random
+// per-user key, text-encoded as kProtectedPrefix followed by base64 of nonce, cipher text and
+// tag. The key lives in the current user's settings store, whose folder only that user can
+// read; it is made at first use. Passwords are never logged by this code.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace orvanetalun {
+class clsOrvansRegistry;
+}
+
+namespace manager {
+
+class UnitPasswordCipher {
+public:
+    static inline const QString kProtectedPrefix = QStringLiteral("AESGCM1:");
+    static inline const QString kKeySection = QStringLiteral("Settings");
+    static inline const QString kKeyName = QStringLiteral("UnitPasswordKey");
+    static constexpr int KeySize = 32;
+
+    // A cipher without a key: protect() fails, unprotect() decodes nothing.
+    UnitPasswordCipher() = default;
+    // key must hold KeySize bytes; any other length gives a cipher without a key.
+    explicit UnitPasswordCipher(const QByteArray& key);
+
+    // The key stored in the settings store, made and stored when none (or no valid one) is
+    // there. A cipher without a key when a new key cannot be stored.
+    static UnitPasswordCipher fromSettings(const orvanetalun::clsOrvansRegistry& settings);
+
+    bool hasKey() const { return key_.size() == KeySize; }
+
+    // True when the text is in the protected form (it starts with the prefix).
+    static bool isProtected(const QString& text);
+
+    // The protected form; nullopt when there is no key or the cipher fails.
+    std::optional<QString> protect(const QString& plain) const;
+    // The plain password of a protected text; nullopt when it does not decode under this key.
+    std::optional<QString> unprotect(const QString& text) const;
+
+private:
+    QByteArray key_;
+};
+
+} // namespace manager

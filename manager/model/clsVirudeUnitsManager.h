@@ -1,0 +1,118 @@
+#pragma once
+// The units and groups store of the network manager and its units list file (Units.xml).
+//
+// There is one store while the program runs, kept in the global UnitsManager. Every window
+// that needs a unit's address, name or login asks it; the entries are shared objects, so a
+// caller that changes an entry's fields changes the store.
+//
+// Reading is all or nothing: the lists are read into new collections and take the place of
+// the old ones only when the whole file was read, so a failed read leaves both lists as they
+// were. Writing goes through the atomic writer, so a failed write keeps the previous file.
+#include "library/clsEntries.h"
+#include "manager/model/UnitPasswordCipher.h"
+#include "manager/model/clsGroup.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace manager {
+
+inline const QString kUnitsListFileName = QStringLiteral("Units.xml");
+inline const QString kOldHardwareListFile = QStringLiteral("HardwareList.txt");
+inline const QString kOldGroupsListFile = QStringLiteral("GroupsList.txt");
+
+// What SaveUnitsListToFile writes.
+enum UnitsFileContent : int {
+    UnitsFileCurrent = 1,
+    UnitsFileSample = 2,
+};
+
+// Error numbers of the units list reader.
+enum UnitsListError : int {
+    ErrUnitsList = 1501,  // GetHardwareList
+    ErrUnitsPart = 1502,  // the Units element
+    ErrGroupsPart = 1503, // the Groups element
+};
+
+class clsVirudeUnitsManager {
+public:
+    // The unit the sample file holds.
+    static inline const QString kSampleUnitAddress = QStringLiteral("192.168.0.100");
+    static inline const QString kSampleUnitName = QStringLiteral("Logo Inserter Unit 1");
+    static inline const QString kSampleGroupName = QStringLiteral("My Office Group");
+
+    clsVirudeUnitsManager() = default;
+
+    // The units, keyed by IP address, in file order; made empty on first read when none.
+    const orvanetalun::clsEntriesPtr& HardwareList();
+    // The groups, keyed by name; made empty on first read when none.
+    const clsGroupsPtr& Groups();
+
+    bool DirtyUnitsFlag() const { return dirty_; }
+    void setDirtyUnitsFlag(bool value) { dirty_ = value; }
+
+    const QString& FileName() const { return fileName_; }
+    void setFileName(const QString& value) { fileName_ = value; }
+
+    // Reads the file named by FileName into HardwareList and Groups. Raises vb::VbError 1501
+    // with the description of the first fault; then both lists are unchanged. A document
+    // element other than TalunData (in any case) changes nothing and raises nothing.
+    void GetHardwareList();
+
+    // The stored entry itself, or none.
+    orvanetalun::clsEntryInfoPtr GetUnitInfo(const QString& ipAddress);
+
+    // One new group entry (EntryType 4) per group, in order, keyed by the group name.
+    orvanetalun::clsEntriesPtr GetGroupsList();
+
+    // Writes the file (content UnitsFileCurrent or UnitsFileSample). True on success, which
+    // clears DirtyUnitsFlag; on failure the flag and the file at path are left as they were.
+    bool SaveUnitsListToFile(const QString& path, int content);
+
+    // Reads the two old comma-separated lists and, when both were read, writes the units list
+    // file at unitsListPath. True when all of it succeeded.
+    bool ImportOldUnits(const QString& oldUnitsPath, const QString& oldGroupsPath, const QString& unitsListPath);
+
+    // Settles the units list file at start-up. storedPath is the setting Data/UnitsListPath
+    // ("*" when none). When it names an existing file, that is the path. Otherwise the path
+    // is appDataFolder/Units.xml, made by importing the old lists of programFolder when both
+    // are there, else (or when the import fails) by writing the sample. Returns the path to
+    // use, or an empty text when no file could be made; storing a new path in the setting is
+    // the caller's.
+    QString SettleUnitsListFile(const QString& storedPath, const QString& appDataFolder, const QString& programFolder);
+
+    // The reason of the last failed save or import, for a debug line.
+    const QString& lastError() const { return lastError_; }
+
+    // The cipher of the stored passwords. Without one set, the key is taken from the settings
+    // store of the running program (made there at first use).
+    void setPasswordCipher(const UnitPasswordCipher& cipher) { cipher_ = cipher; }
+
+private:
+    const UnitPasswordCipher& cipher();
+    QByteArray BuildUnitsXml();
+    QByteArray BuildSampleUnitsXml();
+    orvanetalun::clsEntriesPtr ReadUnits(const xml::Node& units);
+    clsGroupsPtr ReadGroups(const xml::Node& groups);
+    bool ReadOldUnitsList(const QString& path, orvanetalun::clsEntriesPtr& units);
+    bool ReadOldGroupsList(const QString& path, clsGroupsPtr& groups);
+
+    orvanetalun::clsEntriesPtr hardwareList_;
+    clsGroupsPtr groups_;
+    bool dirty_ = false;
+    QString fileName_;
+    QString lastError_;
+    std::optional<UnitPasswordCipher> cipher_;
+};
+
+// The one store of the running program.
+extern std::shared_ptr<clsVirudeUnitsManager> UnitsManager;
+
+// A unit entry as the store keeps it: Path = IPAddress = Key = address, EntryType 1, no Parent.
+orvanetalun::clsEntryInfoPtr makeUnitEntry(const QString& address, const QString& name, const QString& userName,
+                                           const QString& password);
+
+} // namespace manager

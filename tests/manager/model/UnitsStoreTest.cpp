@@ -1,0 +1,458 @@
+#include "manager/model/clsVirudeUnitsManager.h"
+
+#include "library/DefaultUnitLogin.h"
+#include "library/clsOrvansRegistry.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/vb/VbError.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using manager::clsVirudeUnitsManager;
+using orvanetalun::clsEntryInfoPtr;
+
+namespace {
+
+const QByteArray kKey(32, 'k');
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+ToolRun run(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return {};
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput() + p.readAllStandardError()};
+}
+
+QString python()
+{
+    const QString env = qEnvironmentVariable("ORVANE_TEST_PYTHON");
+    return env.isEmpty() ? QStringLiteral("/usr/bin/python3") : env;
+}
+
+// "address|name|user|password" for each unit, "group:member,member" for each group.
+QStringList describe(clsVirudeUnitsManager& store)
+{
+    QStringList d;
+    for (const clsEntryInfoPtr& e : *store.HardwareList())
+        d << QStringLiteral("%1|%2|%3|%4").arg(e->IPAddress(), e->EntryText(), e->UserName(), e->Password());
+    for (const manager::clsGroupPtr& g : *store.Groups()) {
+        QStringList members;
+        for (const clsEntryInfoPtr& m : *g->MembersList())
+            members << m->IPAddress();
+        d << g->GroupName() + u':' + members.join(u',');
+    }
+    return d;
+}
+
+class UnitsStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        store.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+
+    void addUnit(const QString& ip, const QString& name, const QString& user, const QString& password)
+    {
+        auto e = manager::makeUnitEntry(ip, name, user, password);
+        store.HardwareList()->Add(e, ip);
+    }
+
+    void addGroup(const QString& name, const QStringList& members)
+    {
+        auto g = std::make_shared<manager::clsGroup>();
+        g->setGroupName(name);
+        for (const QString& m : members) {
+            auto e = orvanetalun::clsEntryInfo::create();
+            e->setIPAddress(m);
+            g->MembersList()->Add(e, m);
+        }
+        store.Groups()->Add(g, name);
+    }
+
+    // Loads a file into a fresh store with the same key; the number of the error raised.
+    int loadInto(clsVirudeUnitsManager& other, const QString& file)
+    {
+        other.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        other.setFileName(file);
+        return testsupport::vbErrorNumber([&] { other.GetHardwareList(); });
+    }
+
+    QTemporaryDir dir;
+    clsVirudeUnitsManager store;
+};
+
+} // namespace
+
+TEST_F(UnitsStore, RoundTripThroughOtherTools)
+{
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Studio A & B"), QStringLiteral("Orvane"), QStringLiteral("s3cret<>"));
+    addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("B\u00fcro"), QStringLiteral("op"), QString());
+    addGroup(QStringLiteral("North \"1\""), {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
+    addGroup(QStringLiteral("Empty"), {});
+    store.setDirtyUnitsFlag(true);
+    const QString file = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent)) << store.lastError().toStdString();
+    EXPECT_FALSE(store.DirtyUnitsFlag());
+
+    const ToolRun lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    EXPECT_EQ(lint.exitCode, 0) << lint.out.constData();
+
+    const QByteArray script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "r = ET.parse(sys.argv[1]).getroot()\n"
+        "for u in r.findall('Units/Unit'):\n"
+        "    print(','.join(c.tag for c in u), u.find('Password').text)\n"
+        "for g in r.findall('Groups/Group'):\n"
+        "    print('G', g.get('Name'), len(g))\n";
+    const ToolRun py = run(python(), {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    ASSERT_EQ(py.exitCode, 0) << py.out.constData();
+    const QStringList lines = QString::fromUtf8(py.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << py.out.constData();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(QLatin1String("IP,Name,UserName,Password AESGCM1:"))) << lines[i].toStdString();
+        EXPECT_FALSE(lines[i].contains(QLatin1String("s3cret")));
+    }
+    EXPECT_EQ(lines[2], QStringLiteral("G North \"1\" 2"));
+    EXPECT_EQ(lines[3], QStringLiteral("G Empty 0"));
+
+    clsVirudeUnitsManager back;
+    ASSERT_EQ(loadInto(back, file), 0);
+    EXPECT_EQ(describe(back), describe(store));
+
+    // the same file re-indented by xmllint loads the same lists
+    const ToolRun formatted = run(QStringLiteral("xmllint"), {QStringLiteral("--format"), file});
+    ASSERT_EQ(formatted.exitCode, 0);
+    ASSERT_TRUE(formatted.out.contains("\n  <Units>"));
+    clsVirudeUnitsManager indented;
+    ASSERT_EQ(loadInto(indented, write(QStringLiteral("formatted.xml"), formatted.out)), 0);
+    EXPECT_EQ(describe(indented), describe(store));
+}
+
+TEST_F(UnitsStore, AsciiFileHasTheCompactForm)
+{
+    const QString file = path(QStringLiteral("empty.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("<?xml version=\"1.0\"?>\n<TalunData><Units/><Groups/></TalunData>"));
+    clsVirudeUnitsManager back;
+    ASSERT_EQ(loadInto(back, file), 0);
+    EXPECT_EQ(back.HardwareList()->Count(), 0);
+    EXPECT_EQ(back.Groups()->Count(), 0);
+
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("One"), QStringLiteral("u"), QStringLiteral("p"));
+    addGroup(QStringLiteral("G"), {QStringLiteral("10.0.0.1")});
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    QString text = QString::fromLatin1(testsupport::readFile(file));
+    text.replace(QRegularExpression(QStringLiteral("AESGCM1:[A-Za-z0-9+/=]+")), QStringLiteral("P"));
+    EXPECT_EQ(text, QStringLiteral("<?xml version=\"1.0\"?>\n<TalunData><Units><Unit><IP>10.0.0.1</IP><Name>One</Name>"
+                                   "<UserName>u</UserName><Password>P</Password></Unit></Units><Groups>"
+                                   "<Group Name=\"G\"><Unit>10.0.0.1</Unit></Group></Groups></TalunData>"));
+}
+
+TEST_F(UnitsStore, ReadRulesAndFailures)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n";
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int error;
+        QStringList lists; // empty: the previous lists stay
+    };
+    const QStringList previous{QStringLiteral("1.1.1.1|Old|u|p"), QStringLiteral("OldGroup:1.1.1.1")};
+    const Case cases[] = {
+        {"names of a unit's fields in any case",
+         "<TalunData><Units><unit><ip>2.2.2.2</ip><NAME>N</NAME><username>a</username><PassWord>b</PassWord>"
+         "<Extra>x</Extra></unit></Units><Groups/></TalunData>",
+         0, {QStringLiteral("2.2.2.2|N|a|b")}},
+        {"document element in lower case", "<talundata><Units/><Groups><Group Name=\"G\"/></Groups></talundata>", 0,
+         {QStringLiteral("G:")}},
+        {"another document element", "<Other><Units/><Groups/></Other>", 0, {}},
+        {"units element in lower case: units keep their content",
+         "<TalunData><units><Unit><IP>2.2.2.2</IP></Unit></units><Groups><Group Name=\"G\"/></Groups></TalunData>", 0,
+         {QStringLiteral("1.1.1.1|Old|u|p"), QStringLiteral("G:")}},
+        {"a later field wins", "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>A</Name><Name>B</Name><UserName/>"
+                               "<Password/></Unit></Units><Groups/></TalunData>",
+         0, {QStringLiteral("2.2.2.2|B||")}},
+        {"duplicate groups and members",
+         "<TalunData><Units/><Groups><Group Name=\"G\"><Unit>1</Unit><Unit>2</Unit><Unit>1</Unit></Group>"
+         "<Group Name=\"g\"><Unit>3</Unit></Group></Groups></TalunData>",
+         0, {QStringLiteral("G:1,2")}},
+        {"a unit without IP", "<TalunData><Units><Unit><Name>N</Name><UserName>a</UserName><Password>b</Password></Unit>"
+                              "<Unit><Name>M</Name><UserName>a</UserName><Password>b</Password></Unit></Units></TalunData>",
+         0, {QStringLiteral("|N|a|b"), QStringLiteral("|M|a|b"), QStringLiteral("OldGroup:1.1.1.1")}},
+        {"a duplicate IP", "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit><Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>",
+         1501, {}},
+        {"a comment in Units", "<TalunData><Units><!-- c --></Units></TalunData>", 1501, {}},
+        {"a comment in a Unit", "<TalunData><Units><Unit><IP>2.2.2.2</IP><!-- c --></Unit></Units></TalunData>", 1501, {}},
+        {"text in Units", "<TalunData><Units>x<Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>", 1501, {}},
+        {"a comment in a Group", "<TalunData><Units/><Groups><Group Name=\"G\"><!--c--></Group></Groups></TalunData>", 1501, {}},
+        {"a group without Name", "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups><Group/></Groups></TalunData>",
+         1501, {}},
+        {"a group with name in other case", "<TalunData><Units/><Groups><Group name=\"G\"/></Groups></TalunData>", 1501, {}},
+        {"not well-formed", "<TalunData><Units></TalunData>", 1501, {}},
+    };
+    for (const Case& c : cases) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        s.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("1.1.1.1"), QStringLiteral("Old"), QStringLiteral("u"),
+                                                     QStringLiteral("p")),
+                              QStringLiteral("1.1.1.1"));
+        auto g = std::make_shared<manager::clsGroup>();
+        g->setGroupName(QStringLiteral("OldGroup"));
+        auto m = orvanetalun::clsEntryInfo::create();
+        m->setIPAddress(QStringLiteral("1.1.1.1"));
+        g->MembersList()->Add(m, QStringLiteral("1.1.1.1"));
+        s.Groups()->Add(g, QStringLiteral("OldGroup"));
+        s.setFileName(write(QStringLiteral("case.xml"), head + c.body));
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { s.GetHardwareList(); }), c.error) << c.what;
+        const QStringList expected = c.lists.isEmpty() ? previous : c.lists;
+        EXPECT_EQ(describe(s), expected) << c.what;
+        EXPECT_FALSE(s.DirtyUnitsFlag()) << c.what;
+    }
+
+    clsVirudeUnitsManager missing;
+    missing.setFileName(path(QStringLiteral("none.xml")));
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { missing.GetHardwareList(); }), 1501);
+}
+
+TEST_F(UnitsStore, Windows1252FileLoadsAndIsSavedAsUtf8)
+{
+    const QByteArray utf8 = "<?xml version=\"1.0\"?>\n<TalunData><Units><Unit><IP>10.0.0.9</IP><Name>B\xC3\xBCro</Name>"
+                            "<UserName>Orvane</UserName><Password>plain</Password></Unit></Units>"
+                            "<Groups><Group Name=\"K\xC3\xBC" "che\"><Unit>10.0.0.9</Unit></Group></Groups></TalunData>";
+    const ToolRun conv = run(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                                   QStringLiteral("WINDOWS-1252")},
+                         utf8);
+    ASSERT_EQ(conv.exitCode, 0);
+    ASSERT_TRUE(conv.out.contains("B\xFCro"));
+    const QString file = write(QStringLiteral("old.xml"), conv.out);
+    store.setFileName(file);
+    ASSERT_EQ(testsupport::vbErrorNumber([&] { store.GetHardwareList(); }), 0);
+    const QStringList expected{QStringLiteral("10.0.0.9|B\u00fcro|Orvane|plain"), QStringLiteral("K\u00fcche:10.0.0.9")};
+    EXPECT_EQ(describe(store), expected);
+
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    const QByteArray saved = testsupport::readFile(file);
+    EXPECT_TRUE(saved.contains("<Name>B\xC3\xBCro</Name>"));
+    EXPECT_FALSE(saved.contains("plain")); // a plain password is stored protected at the next save
+    clsVirudeUnitsManager back;
+    ASSERT_EQ(loadInto(back, file), 0);
+    EXPECT_EQ(describe(back), expected);
+}
+
+TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
+{
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Keep"), QStringLiteral("u"), QStringLiteral("p"));
+    const QString file = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    const QByteArray before = testsupport::readFile(file);
+
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE TalunData [<!ENTITY a0 \"aaaaaaaaaa\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"" + ("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    laughs += "]><TalunData><Units><Unit><IP>&a9;</IP></Unit></Units></TalunData>";
+    store.setFileName(write(QStringLiteral("hostile.xml"), laughs));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { store.GetHardwareList(); }), 1501);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(describe(store), QStringList{QStringLiteral("10.0.0.1|Keep|u|p")});
+
+    // a folder the program may not write to keeps the old file byte for byte
+    const QString roDir = path(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(roDir));
+    const QString roFile = roDir + QStringLiteral("/Units.xml");
+    ASSERT_TRUE(store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent));
+    const QByteArray roBefore = testsupport::readFile(roFile);
+    QFile::setPermissions(roDir, QFile::ReadOwner | QFile::ExeOwner);
+    addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("New"), QStringLiteral("u"), QStringLiteral("p"));
+    store.setDirtyUnitsFlag(true);
+    if (::access(QFile::encodeName(roDir).constData(), W_OK) == 0) {
+        // running with rights that ignore permissions: a folder in place of the file fails the rename instead
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("blocked/Units.xml/inner"))));
+        EXPECT_FALSE(store.SaveUnitsListToFile(path(QStringLiteral("blocked/Units.xml")), manager::UnitsFileCurrent));
+    } else {
+        EXPECT_FALSE(store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent));
+        EXPECT_EQ(testsupport::readFile(roFile), roBefore);
+    }
+    EXPECT_TRUE(store.DirtyUnitsFlag());
+    EXPECT_FALSE(store.lastError().isEmpty());
+    QFile::setPermissions(roDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(testsupport::readFile(file), before);
+}
+
+TEST_F(UnitsStore, PasswordsUnderAnotherKeyAreLeftEmpty)
+{
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("A"), QStringLiteral("u"), QStringLiteral("secret"));
+    const QString file = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    clsVirudeUnitsManager other;
+    other.setPasswordCipher(manager::UnitPasswordCipher(QByteArray(32, 'x')));
+    other.setFileName(file);
+    ASSERT_EQ(testsupport::vbErrorNumber([&] { other.GetHardwareList(); }), 0);
+    EXPECT_EQ(describe(other), QStringList{QStringLiteral("10.0.0.1|A|u|")});
+
+    manager::UnitPasswordCipher cipher(kKey);
+    const auto p = cipher.protect(QStringLiteral("p\u00e4ss"));
+    ASSERT_TRUE(p);
+    EXPECT_NE(*p, *cipher.protect(QStringLiteral("p\u00e4ss"))); // a fresh nonce each time
+    EXPECT_EQ(cipher.unprotect(*p), QStringLiteral("p\u00e4ss"));
+    QString altered = *p;
+    altered[altered.size() - 3] = altered[altered.size() - 3] == u'A' ? u'B' : u'A';
+    EXPECT_FALSE(cipher.unprotect(altered));
+    EXPECT_FALSE(cipher.unprotect(QStringLiteral("AESGCM1:!!")));
+    EXPECT_FALSE(manager::UnitPasswordCipher().protect(QStringLiteral("x")));
+}
+
+TEST_F(UnitsStore, KeyIsMadeOnceInTheUsersSettings)
+{
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+    orvanetalun::clsOrvansRegistry settings;
+    settings.setAppName(QStringLiteral("UnitsStoreTest"));
+    const manager::UnitPasswordCipher first = manager::UnitPasswordCipher::fromSettings(settings);
+    ASSERT_TRUE(first.hasKey());
+    const manager::UnitPasswordCipher second = manager::UnitPasswordCipher::fromSettings(settings);
+    EXPECT_EQ(second.unprotect(*first.protect(QStringLiteral("x"))), QStringLiteral("x"));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("config/Orvane"))).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST_F(UnitsStore, SampleLookupsAndGroupEntries)
+{
+    store.setDirtyUnitsFlag(true);
+    const QString file = path(QStringLiteral("sample.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileSample));
+    EXPECT_FALSE(store.DirtyUnitsFlag());
+    EXPECT_EQ(store.GetGroupsList()->Count(), 0);
+    store.setFileName(file);
+    store.GetHardwareList();
+    const orvanetalun::UnitLogin login = orvanetalun::defaultUnitLogin();
+    EXPECT_EQ(describe(store), (QStringList{clsVirudeUnitsManager::kSampleUnitAddress + QStringLiteral("|Logo Inserter Unit 1|") +
+                                                login.userName + u'|' + login.password,
+                                            QStringLiteral("My Office Group:") + clsVirudeUnitsManager::kSampleUnitAddress}));
+
+    const clsEntryInfoPtr unit = store.GetUnitInfo(clsVirudeUnitsManager::kSampleUnitAddress);
+    ASSERT_TRUE(unit);
+    unit->setEntryText(QStringLiteral("Renamed"));
+    EXPECT_EQ(store.HardwareList()->Item(1)->EntryText(), QStringLiteral("Renamed"));
+    EXPECT_EQ(unit->EntryType(), orvanetalun::eEntryType::tHardware);
+    EXPECT_FALSE(store.GetUnitInfo(QStringLiteral("10.9.9.9")));
+
+    const auto groups = store.GetGroupsList();
+    ASSERT_EQ(groups->Count(), 1);
+    EXPECT_EQ(groups->Item(QStringLiteral("my office group"))->EntryType(), orvanetalun::eEntryType::tGroup);
+    EXPECT_FALSE(store.SaveUnitsListToFile(file, 3));
+}
+
+TEST_F(UnitsStore, OldListsImport)
+{
+    struct Case {
+        const char* what;
+        QByteArray units;
+        QByteArray groups;
+        bool ok;
+        QStringList lists;
+    };
+    const Case cases[] = {
+        {"four fields each with its comma", "10.0.0.1,One,op,pw,ignored\r\n10.0.0.2,Two,u,p,\n", "G1,10.0.0.1,10.0.0.2,\nG2,\n",
+         true, {"10.0.0.1|One|op|pw", "10.0.0.2|Two|u|p", "G1:10.0.0.1,10.0.0.2", "G2:"}},
+        {"fields as they stand", " 10.0.0.1 , A ,,,\n", "G,  \n", true, {" 10.0.0.1 | A ||", "G:"}},
+        {"a repeated address and group are skipped", "1,A,u,p,\n1,B,u,p,\n", "G,1,\ng,2,\n", true, {"1|A|u|p", "G:1"}},
+        {"empty files", "", "", true, {}},
+        {"a missing last comma in units", "1,A,u,p\n", "G,\n", false, {}},
+        {"a missing last comma in groups", "1,A,u,p,\n", "G,1,2\n", false, {}},
+        {"a group line without a comma", "1,A,u,p,\n", "G\n", false, {}},
+        {"a member repeated in one line", "1,A,u,p,\n", "G,1,1,\n", false, {}},
+        {"Windows-1252 text", "1,B\xFCro,u,p,\n", "K\xFC" "che,1,\n", true, {"1|B\u00fcro|u|p", "K\u00fcche:1"}},
+    };
+    for (const Case& c : cases) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        const QString target = path(QStringLiteral("import.xml"));
+        QFile::remove(target);
+        const bool ok = s.ImportOldUnits(write(QStringLiteral("HardwareList.txt"), c.units),
+                                         write(QStringLiteral("GroupsList.txt"), c.groups), target);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(QFileInfo::exists(target), c.ok) << c.what;
+        if (!c.ok)
+            continue;
+        clsVirudeUnitsManager back;
+        ASSERT_EQ(loadInto(back, target), 0) << c.what;
+        EXPECT_EQ(describe(back), c.lists) << c.what;
+    }
+
+    clsVirudeUnitsManager s;
+    s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    EXPECT_FALSE(s.ImportOldUnits(write(QStringLiteral("HardwareList.txt"), "1,A,u,p,\n"), path(QStringLiteral("none.txt")),
+                                  path(QStringLiteral("only-one.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("only-one.xml"))));
+}
+
+TEST_F(UnitsStore, StartUpImportsOnlyWhenBothOldListsExist)
+{
+    const QString appData = path(QStringLiteral("appdata"));
+    const QString program = path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(appData) && QDir().mkpath(program));
+    const QString units = appData + QStringLiteral("/Units.xml");
+    const QString oldUnits = program + QStringLiteral("/HardwareList.txt");
+    const QString oldGroups = program + QStringLiteral("/GroupsList.txt");
+    auto settle = [&](const QString& stored) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        const QString got = s.SettleUnitsListFile(stored, appData, program);
+        clsVirudeUnitsManager back;
+        if (!got.isEmpty()) {
+            EXPECT_EQ(loadInto(back, got), 0);
+        }
+        return std::make_pair(got, back.HardwareList()->Count() ? back.HardwareList()->Item(1)->IPAddress() : QString());
+    };
+    ASSERT_TRUE(fs::writeFileAtomically(oldUnits, "10.1.1.1,A,u,p,\n"));
+    // only one old list: the sample is written
+    EXPECT_EQ(settle(QStringLiteral("*")), std::make_pair(units, clsVirudeUnitsManager::kSampleUnitAddress));
+    ASSERT_TRUE(fs::writeFileAtomically(oldGroups, "G,10.1.1.1,\n"));
+    EXPECT_EQ(settle(QStringLiteral("/missing/Units.xml")), std::make_pair(units, QStringLiteral("10.1.1.1")));
+    // a stored path of an existing file is used as it is
+    EXPECT_EQ(settle(units).first, units);
+    // a broken old list falls back to the sample
+    ASSERT_TRUE(fs::writeFileAtomically(oldGroups, "G\n"));
+    EXPECT_EQ(settle(QStringLiteral("*")), std::make_pair(units, clsVirudeUnitsManager::kSampleUnitAddress));
+    // nothing can be written
+    clsVirudeUnitsManager s;
+    s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    EXPECT_EQ(s.SettleUnitsListFile(QStringLiteral("*"), path(QStringLiteral("no/such/folder")), program), QString());
+}
