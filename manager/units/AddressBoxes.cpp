@@ -1,0 +1,89 @@
+#include "manager/units/AddressBoxes.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace manager {
+
+QString digitsOnly(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            out += c;
+    return out;
+}
+
+DigitBoxFilter::DigitBoxFilter(QLineEdit* box) : QObject(box)
+{
+    box->installEventFilter(this);
+    // The length limit is kept here, after filtering, so that pasted "1a2" gives "12".
+    box->setMaxLength(32767);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        const QString digits = digitsOnly(text).left(kAddressPartLength);
+        if (digits != text)
+            box->setText(digits);
+    });
+}
+
+bool DigitBoxFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste))
+            return false; // filtered on change
+        const QString text = key->text();
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && text.at(0).isPrint()) {
+            const QChar c = text.at(0);
+            if (c < u'0' || c > u'9')
+                return true;
+            auto* box = static_cast<QLineEdit*>(watched);
+            if (box->text().size() - box->selectedText().size() >= kAddressPartLength)
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::array<QLineEdit*, 4> makeAddressBoxes(QWidget* parent, QHBoxLayout* row, bool editable)
+{
+    std::array<QLineEdit*, 4> boxes{};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto* dot = new QLabel(QStringLiteral("."), parent);
+            dot->setObjectName(QStringLiteral("lDot_%1").arg(i - 1));
+            row->addWidget(dot);
+        }
+        auto* box = new QLineEdit(parent);
+        box->setObjectName(QStringLiteral("txtIPAddress_%1").arg(i));
+        box->setMaxLength(kAddressPartLength);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        box->setReadOnly(!editable);
+        if (editable)
+            new DigitBoxFilter(box);
+        row->addWidget(box);
+        boxes[std::size_t(i)] = box;
+    }
+    row->addStretch();
+    return boxes;
+}
+
+std::array<QString, 4> SplitAddress(const QString& address)
+{
+    std::array<QString, 4> parts;
+    qsizetype from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype dot = address.indexOf(u'.', from);
+        if (dot < 0) {
+            parts[std::size_t(i)] = address.mid(from);
+            return parts;
+        }
+        parts[std::size_t(i)] = address.mid(from, dot - from);
+        from = dot + 1;
+    }
+    parts[3] = address.mid(from);
+    return parts;
+}
+
+} // namespace manager
