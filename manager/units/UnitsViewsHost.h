@@ -16,4 +16,9 @@ public:
     virtual void AddListItems(const orvanetalun::clsEntriesPtr& entries, bool append) = 0;
 };
 
+// Shows a newly added unit or group: in the tree at once, and in the list when the list
+// shows entries of that type. key is the entry's key in the collection passed on (may be
+// empty). Does nothing without a host.
+void showAddedEntry(UnitsViewsHost* host, const orvanetalun::clsEntryInfoPtr& entry, const QString& key);
+
 } // namespace manager

@@ -43,6 +43,19 @@ void box(QPainter& p)
     p.drawRect(2, 2, 11, 11);
 }
 
+// A filled disc with a white mark on it.
+QIcon roundMark(const QColor& colour, std::initializer_list<QLine> mark)
+{
+    return drawIcon([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(2, 2, 12, 12);
+        p.setPen(QPen(Qt::white, 2));
+        for (const QLine& line : mark)
+            p.drawLine(line);
+    });
+}
+
 } // namespace
 
 CheckedTreeImageList imgCheckedTree()
@@ -55,22 +68,8 @@ CheckedTreeImageList imgCheckedTree()
         p.drawLine(4, 8, 7, 11);
         p.drawLine(7, 11, 12, 4);
     }));
-    images.insert(kDone, drawIcon([](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 160, 0));
-        p.drawEllipse(2, 2, 12, 12);
-        p.setPen(QPen(Qt::white, 2));
-        p.drawLine(5, 8, 7, 10);
-        p.drawLine(7, 10, 11, 5);
-    }));
-    images.insert(kNotDone, drawIcon([](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 0, 0));
-        p.drawEllipse(2, 2, 12, 12);
-        p.setPen(QPen(Qt::white, 2));
-        p.drawLine(5, 5, 10, 10);
-        p.drawLine(10, 5, 5, 10);
-    }));
+    images.insert(kDone, roundMark(QColor(0, 160, 0), {QLine(5, 8, 7, 10), QLine(7, 10, 11, 5)}));
+    images.insert(kNotDone, roundMark(QColor(200, 0, 0), {QLine(5, 5, 10, 10), QLine(10, 5, 5, 10)}));
     images.insert(kUnits, drawIcon([](QPainter& p) {
         p.setPen(QColor(32, 32, 96));
         p.setBrush(QColor(96, 128, 208));

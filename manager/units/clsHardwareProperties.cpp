@@ -1,7 +1,7 @@
 #include "manager/units/clsHardwareProperties.h"
 
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "manager/units/AddressBoxes.h"
+#include "manager/units/UnitFields.h"
 #include "manager/units/frmHardwareProperties.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "manager/units/frmAddGroup.h"
 
 #include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/units/UnitFields.h"
 #include "manager/units/UnitsViewsHost.h"
 #include "platform/forms/MsgBox.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,13 +20,9 @@ frmAddGroup::frmAddGroup(UnitsViewsHost* host, QWidget* parent) : QDialog(parent
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtGroupName);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtonRow({cmdOK, cmdCancel}));
     connect(cmdOK, &QPushButton::clicked, this, &frmAddGroup::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddGroup::cmdCancel_Click);
 }
@@ -46,17 +42,11 @@ void frmAddGroup::cmdOK_Click()
     group->MembersList();
     UnitsManager->Groups()->Add(group, name);
     UnitsManager->setDirtyUnitsFlag(true);
-    if (host_) {
-        auto entry = orvanetalun::clsEntryInfo::create();
-        entry->setEntryText(name);
-        entry->setKey(name);
-        entry->setEntryType(orvanetalun::eEntryType::tGroup);
-        auto entries = std::make_shared<orvanetalun::clsEntries>();
-        entries->Add(entry, name);
-        host_->AddTreeNodes(entries);
-        if (host_->ListType() == int(orvanetalun::eEntryType::tGroup))
-            host_->AddListItems(entries, true);
-    }
+    auto entry = orvanetalun::clsEntryInfo::create();
+    entry->setEntryText(name);
+    entry->setKey(name);
+    entry->setEntryType(orvanetalun::eEntryType::tGroup);
+    showAddedEntry(host_, entry, name);
     accept();
 }
 

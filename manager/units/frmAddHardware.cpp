@@ -2,57 +2,31 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "manager/units/AddressBoxes.h"
 #include "manager/units/UnitsViewsHost.h"
 #include "platform/forms/MsgBox.h"
 
-#include <QDialogButtonBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace manager {
 
-using orvanetalun::clsEntries;
 
 frmAddHardware::frmAddHardware(UnitsViewsHost* host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("frmAddHardware"));
     setWindowTitle(QStringLiteral("Add New Hardware"));
-    Frame1 = new QGroupBox(this);
-    auto* grid = new QGridLayout(Frame1);
-    const char* captions[] = {"IP Address:", "Unit Name:", "Login Name:", "Password:"};
-    for (int i = 0; i < 4; ++i) {
-        Label1[std::size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
-        grid->addWidget(Label1[std::size_t(i)], i, 0);
-    }
-    auto* row = new QHBoxLayout;
-    txtIPAddress = makeAddressBoxes(Frame1, row, true);
-    grid->addLayout(row, 0, 1);
-    txtName = new QLineEdit(Frame1);
-    txtLoginName = new QLineEdit(Frame1);
-    txtPassword = new QLineEdit(Frame1);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(txtName, 1, 1);
-    grid->addWidget(txtLoginName, 2, 1);
-    grid->addWidget(txtPassword, 3, 1);
+    makeUnitFields(this, true);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtonRow({cmdOK, cmdCancel}));
 
     QWidget* order[] = {txtIPAddress[0], txtIPAddress[1], txtIPAddress[2], txtIPAddress[3],
                         txtName, txtLoginName, txtPassword, cmdOK, cmdCancel};
@@ -135,13 +109,7 @@ void frmAddHardware::cmdOK_Click()
     auto shown = entry;
     UnitsManager->HardwareList()->Add(entry, address);
     UnitsManager->setDirtyUnitsFlag(true);
-    if (host_) {
-        auto entries = std::make_shared<clsEntries>();
-        entries->Add(shown);
-        host_->AddTreeNodes(entries);
-        if (host_->ListType() == int(orvanetalun::eEntryType::tHardware))
-            host_->AddListItems(entries, true);
-    }
+    showAddedEntry(host_, shown, QString());
     accept();
 }
 

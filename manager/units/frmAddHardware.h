@@ -1,20 +1,17 @@
 #pragma once
 // "Add New Hardware": adds a unit to the units store and shows it in the explorer at once.
 // The units list file is not written here; the store is marked as changed.
+#include "manager/units/UnitFields.h"
+
 #include <QDialog>
 
-#include <array>
-
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QGroupBox;
 
 namespace manager {
 
 class UnitsViewsHost;
 
-class frmAddHardware : public QDialog {
+class frmAddHardware : public QDialog, public UnitFields {
     Q_OBJECT
 public:
     // host may be null: then only the store changes.
@@ -27,12 +24,6 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
-    QGroupBox* Frame1;
-    std::array<QLabel*, 4> Label1{};
-    std::array<QLineEdit*, 4> txtIPAddress{};
-    QLineEdit* txtName;
-    QLineEdit* txtLoginName;
-    QLineEdit* txtPassword;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 

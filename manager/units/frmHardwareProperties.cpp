@@ -1,15 +1,11 @@
 #include "manager/units/frmHardwareProperties.h"
 
 #include "library/DefaultUnitLogin.h"
-#include "manager/units/AddressBoxes.h"
 #include "manager/units/PropertiesFallbackPassword.h"
 #include "manager/units/clsHardwareProperties.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,23 +21,7 @@ frmHardwareProperties::frmHardwareProperties(QWidget* parent) : QWidget(parent, 
     SSTab1 = new QTabWidget(this);
 
     auto* network = new QWidget;
-    Frame1 = new QGroupBox(network);
-    auto* grid = new QGridLayout(Frame1);
-    const char* captions[] = {"IP Address:", "Unit Name:", "Login Name:", "Password:"};
-    for (int i = 0; i < 4; ++i) {
-        Label1[std::size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
-        grid->addWidget(Label1[std::size_t(i)], i, 0);
-    }
-    auto* row = new QHBoxLayout;
-    txtIPAddress = makeAddressBoxes(Frame1, row, false);
-    grid->addLayout(row, 0, 1);
-    txtName = new QLineEdit(Frame1);
-    txtLoginName = new QLineEdit(Frame1);
-    txtPassword = new QLineEdit(Frame1);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(txtName, 1, 1);
-    grid->addWidget(txtLoginName, 2, 1);
-    grid->addWidget(txtPassword, 3, 1);
+    makeUnitFields(network, false);
     auto* networkLayout = new QVBoxLayout(network);
     networkLayout->addWidget(Frame1);
     networkLayout->addStretch();
@@ -56,24 +36,16 @@ frmHardwareProperties::frmHardwareProperties(QWidget* parent) : QWidget(parent, 
     cmdClearLog = new QPushButton(QStringLiteral("Clear Log"), log);
     auto* logLayout = new QVBoxLayout(log);
     logLayout->addWidget(txtLog);
-    auto* clearRow = new QHBoxLayout;
-    clearRow->addStretch();
-    clearRow->addWidget(cmdClearLog);
-    logLayout->addLayout(clearRow);
+    logLayout->addLayout(makeButtonRow({cmdClearLog}));
     SSTab1->addTab(log, QStringLiteral("Log"));
 
     cmdApply = new QPushButton(QStringLiteral("Apply"), this);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdApply->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdApply);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtonRow({cmdOK, cmdCancel, cmdApply}));
 
     for (QLineEdit* box : {txtName, txtLoginName, txtPassword})
         connect(box, &QLineEdit::textEdited, this, &frmHardwareProperties::txtEdit_KeyPress);

@@ -1,22 +1,19 @@
 #pragma once
 // "Unit Properties": a unit's address, name and login on the "Network" tab and its log on
 // the "Log" tab. It edits the store's own entry on Apply and reports to its record.
+#include "manager/units/UnitFields.h"
+
 #include <QWidget>
 
-#include <array>
-
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QGroupBox;
 
 namespace manager {
 
 class clsHardwareProperties;
 
-class frmHardwareProperties : public QWidget {
+class frmHardwareProperties : public QWidget, public UnitFields {
     Q_OBJECT
 public:
     explicit frmHardwareProperties(QWidget* parent = nullptr);
@@ -32,12 +29,6 @@ public:
     void cmdClearLog_Click();
 
     QTabWidget* SSTab1;
-    QGroupBox* Frame1;
-    std::array<QLabel*, 4> Label1{};
-    std::array<QLineEdit*, 4> txtIPAddress{};
-    QLineEdit* txtName;
-    QLineEdit* txtLoginName;
-    QLineEdit* txtPassword;
     QPlainTextEdit* txtLog;
     QPushButton* cmdClearLog;
     QPushButton* cmdApply;

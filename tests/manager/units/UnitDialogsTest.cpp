@@ -3,7 +3,7 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "manager/units/AddressBoxes.h"
+#include "manager/units/UnitFields.h"
 #include "manager/units/UnitsViewsHost.h"
 #include "platform/forms/FormsTestDoubles.h"
 

@@ -1,12 +1,16 @@
 #pragma once
-// The four boxes of a unit's IP address, as the add and properties windows show them.
+// The fields of a unit as the add and properties windows show them: the four boxes of its
+// IP address, its name and its login.
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
 
 #include <array>
 
+class QGroupBox;
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
 
 namespace manager {
 
@@ -33,5 +37,22 @@ std::array<QLineEdit*, 4> makeAddressBoxes(QWidget* parent, QHBoxLayout* row, bo
 // The four parts of an address: the text up to the first, second and third dot and the rest.
 // An address with fewer dots fills the parts it has and leaves the others empty.
 std::array<QString, 4> SplitAddress(const QString& address);
+
+// The frame "Frame1" with the labels "IP Address:", "Unit Name:", "Login Name:" and
+// "Password:", the address boxes and the text boxes; the password box shows mask characters.
+struct UnitFields {
+    QGroupBox* Frame1 = nullptr;
+    std::array<QLabel*, 4> Label1{};
+    std::array<QLineEdit*, 4> txtIPAddress{};
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtLoginName = nullptr;
+    QLineEdit* txtPassword = nullptr;
+
+    // Makes the controls in parent; the address boxes take typing only when editable.
+    void makeUnitFields(QWidget* parent, bool editableAddress);
+};
+
+// A row of buttons, right-aligned, in the order given.
+QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons);
 
 } // namespace manager

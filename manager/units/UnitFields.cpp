@@ -1,6 +1,9 @@
-#include "manager/units/AddressBoxes.h"
+#include "manager/units/UnitFields.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -84,6 +87,36 @@ std::array<QString, 4> SplitAddress(const QString& address)
     }
     parts[3] = address.mid(from);
     return parts;
+}
+
+void UnitFields::makeUnitFields(QWidget* parent, bool editableAddress)
+{
+    Frame1 = new QGroupBox(parent);
+    auto* grid = new QGridLayout(Frame1);
+    const char* captions[] = {"IP Address:", "Unit Name:", "Login Name:", "Password:"};
+    for (int i = 0; i < 4; ++i) {
+        Label1[std::size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
+        grid->addWidget(Label1[std::size_t(i)], i, 0);
+    }
+    auto* row = new QHBoxLayout;
+    txtIPAddress = makeAddressBoxes(Frame1, row, editableAddress);
+    grid->addLayout(row, 0, 1);
+    txtName = new QLineEdit(Frame1);
+    txtLoginName = new QLineEdit(Frame1);
+    txtPassword = new QLineEdit(Frame1);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(txtName, 1, 1);
+    grid->addWidget(txtLoginName, 2, 1);
+    grid->addWidget(txtPassword, 3, 1);
+}
+
+QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
 }
 
 } // namespace manager
