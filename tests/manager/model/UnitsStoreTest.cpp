@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using manager::clsVirudeUnitsManager;
@@ -298,19 +299,35 @@ TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
     const QString roFile = roDir + QStringLiteral("/Units.xml");
     ASSERT_TRUE(store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent));
     const QByteArray roBefore = testsupport::readFile(roFile);
-    QFile::setPermissions(roDir, QFile::ReadOwner | QFile::ExeOwner);
     addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("New"), QStringLiteral("u"), QStringLiteral("p"));
     store.setDirtyUnitsFlag(true);
-    if (::access(QFile::encodeName(roDir).constData(), W_OK) == 0) {
-        // running with rights that ignore permissions: a folder in place of the file fails the rename instead
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("blocked/Units.xml/inner"))));
-        EXPECT_FALSE(store.SaveUnitsListToFile(path(QStringLiteral("blocked/Units.xml")), manager::UnitsFileCurrent));
-    } else {
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(roDir, readOnly));
+    if (::geteuid() != 0) {
         EXPECT_FALSE(store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent));
-        EXPECT_EQ(testsupport::readFile(roFile), roBefore);
+        EXPECT_TRUE(store.DirtyUnitsFlag());
+        EXPECT_FALSE(store.lastError().isEmpty());
+    } else {
+        // root ignores the folder's permissions: the save runs in a child as an ordinary user
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ExeGroup));
+        // the file itself may be written by that user: only the folder refuses
+        ASSERT_TRUE(QFile::setPermissions(roFile, QFile::permissions(roFile) | QFile::WriteOther));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            const bool saved = store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent);
+            ::_exit(saved ? 1 : (store.DirtyUnitsFlag() && !store.lastError().isEmpty() ? 0 : 2));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded, 2: flag or reason wrong, 3: no ordinary user";
     }
-    EXPECT_TRUE(store.DirtyUnitsFlag());
-    EXPECT_FALSE(store.lastError().isEmpty());
+    EXPECT_EQ(testsupport::readFile(roFile), roBefore);
+    EXPECT_EQ(QDir(roDir).entryList(QDir::Files), QStringList{QStringLiteral("Units.xml")});
     QFile::setPermissions(roDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(testsupport::readFile(file), before);
 }
