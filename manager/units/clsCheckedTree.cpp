@@ -132,15 +132,25 @@ void clsCheckedTree::setImage(QTreeWidgetItem* item, const QString& image) const
 
 QString clsCheckedTree::imageOf(const QTreeWidgetItem* item) { return item->data(0, ImageRole).toString(); }
 
+bool clsCheckedTree::ready() const
+{
+    if (!tree_ && root_) {
+        // the control is gone and its nodes with it
+        root_ = nullptr;
+        nodes_.clear();
+    }
+    return root_ != nullptr;
+}
+
 QTreeWidgetItem* clsCheckedTree::node(const QString& nodeKey) const
 {
-    return tree_ && !nodeKey.isEmpty() ? nodes_.value(nodeKey) : nullptr;
+    return ready() && !nodeKey.isEmpty() ? nodes_.value(nodeKey) : nullptr;
 }
 
 QList<QTreeWidgetItem*> clsCheckedTree::unitNodes() const
 {
     QList<QTreeWidgetItem*> list;
-    if (root_)
+    if (ready())
         for (int i = 0; i < root_->childCount(); ++i)
             list.append(root_->child(i));
     return list;
@@ -154,7 +164,7 @@ QString clsCheckedTree::NodeImage(const QString& unitKey) const
 
 void clsCheckedTree::AddNodes(const clsEntries& entries)
 {
-    if (!root_)
+    if (!ready())
         return;
     for (const clsEntryInfoPtr& entry : entries) {
         const QString key = NodeKeyFromAddress(entry->Key());

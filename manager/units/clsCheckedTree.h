@@ -70,13 +70,15 @@ private:
     void setImage(QTreeWidgetItem* item, const QString& image) const;
     static QString imageOf(const QTreeWidgetItem* item);
     QList<QTreeWidgetItem*> unitNodes() const;
+    // True while the control and its root node exist.
+    bool ready() const;
 
     QPointer<QTreeWidget> tree_;
     CheckedTreeImageList images_;
     bool lockTree_ = false;
     orvanetalun::clsEntriesPtr lastPicked_;
-    QTreeWidgetItem* root_ = nullptr;
-    QHash<QString, QTreeWidgetItem*> nodes_;
+    mutable QTreeWidgetItem* root_ = nullptr;
+    mutable QHash<QString, QTreeWidgetItem*> nodes_;
 };
 
 } // namespace manager

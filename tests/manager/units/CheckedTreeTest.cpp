@@ -143,3 +143,19 @@ TEST_F(CheckedTree, CheckedNodesCarryTheStoredLogin)
     EXPECT_EQ(unknown->Password(), orvanetalun::defaultUnitLogin().password);
     EXPECT_NE(known, UnitsManager->GetUnitInfo(QStringLiteral("10.0.0.1"))); // new entries, not the store's
 }
+
+TEST(CheckedTreeControl, OutlivedByThePicker)
+{
+    clsCheckedTree picker;
+    EXPECT_EQ(picker.CheckedNodes()->Count(), 0); // no control yet
+    auto tree = std::make_unique<QTreeWidget>();
+    picker.setImageList(imgCheckedTree());
+    picker.setTreeView(tree.get());
+    picker.AddNodes(entries({QStringLiteral("10.0.0.1")}));
+    tree.reset();
+    picker.AddNodes(entries({QStringLiteral("10.0.0.2")}));
+    picker.CheckAll();
+    picker.SetNodeDone(QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(picker.CheckedNodes()->Count(), 0);
+    EXPECT_EQ(picker.NodeImage(QStringLiteral("10.0.0.1")), QString());
+}
