@@ -78,7 +78,7 @@ qsizetype sectionExtent(const Tag& tag, std::uint32_t length)
 {
     const qsizetype n = qsizetype(length);
     if (tag == tags::THMB || tag == tags::CWND || tag == tags::TEMP || tag == tags::DCLK || tag == tags::DAT2
-        || tag == tags::ASEQ)
+        || tag == tags::ASEQ || tag == tags::TGRD)
         return n;
     if (tag == tags::ACLK)
         return n + n % 4;

@@ -8,7 +8,9 @@
 //
 // Tags are matched on all four letters. A section the system does not write
 // itself (the crawl and animated-text sections among them) is passed over by
-// its length rounded up to a multiple of 4, so the walk stays on the tags.
+// its length rounded up to a multiple of 4, so the walk stays on the tags; TGRD,
+// which only animated-text logos hold, counts every byte of its section and is
+// passed by its length exactly.
 #include "common/logofile/LogoSections.h"
 
 #include <QByteArray>

@@ -251,7 +251,8 @@ TEST(LogoFileWalk, UnknownSectionsArePassedByTheirLength)
     writeSection(s, tags::TEXT, QByteArray("Hello"));
     writeSection(s, tags::PTXT, QByteArray("olleH"));
     writeSection(s, tags::LINK, QByteArray("tmpl"));
-    writeSection(s, tags::TGRD, QByteArray(10, '\x02'));
+    // TGRD counts every byte of its section, with no fill after it.
+    s.bytes("TGRD").u32be(10).bytes(QByteArray(10, '\x02'));
     const QByteArray file = fileWithSections(s.data(), "PIXELS");
 
     const LogoLayout layout = walkLogoFile(file);
@@ -261,6 +262,7 @@ TEST(LogoFileWalk, UnknownSectionsArePassedByTheirLength)
     EXPECT_EQ(layout.sections[1].length, 5u);
     EXPECT_EQ(layout.sections[1].extent, 8);
     EXPECT_EQ(layout.sections[4].tag, tags::TGRD);
+    EXPECT_EQ(layout.sections[4].extent, 10);
     ASSERT_TRUE(layout.placement);
     EXPECT_EQ(layout.placement->Logo_Quick, 10);
     EXPECT_EQ(file.mid(layout.pixelDataOffset), QByteArray("PIXELS"));
