@@ -1,6 +1,7 @@
 #include "manager/crawls/frmAnimText.h"
 
-#include "library/PathNames.h"
+#include "manager/crawls/AnimTextTemplates.h"
+
 #include "library/clsEntryInfo.h"
 #include "library/clsFileSys.h"
 #include "library/clsOrvansRegistry.h"
@@ -31,8 +32,6 @@ using orvanetalun::clsEntryInfo;
 namespace {
 
 const QString kAnimText = QStringLiteral("AnimText");
-const QString kTemplate1 = QStringLiteral("QRT_Lidmark1.ovl");
-const QString kTemplate2 = QStringLiteral("QRT_Lidmark2.ovl");
 constexpr int kMaxLinesPerGroup = 4;
 
 // The name without a logo, audio or keyer extension.
@@ -150,7 +149,7 @@ frmAnimText::frmAnimText(Setup setup, QWidget* parent) : QWidget(parent), setup_
     move(forms::twipsToPixels(settingNumber(setup_.settings.get(), QStringLiteral("AnimTextLeft"))),
          forms::twipsToPixels(settingNumber(setup_.settings.get(), QStringLiteral("AnimTextTop"))));
     templatesFolder_ = withSlash(setup_.templatesFolder.isEmpty()
-                                     ? withSlash(QCoreApplication::applicationDirPath()) + QStringLiteral("Templates")
+                                     ? withSlash(QCoreApplication::applicationDirPath()) + kTemplatesFolderName
                                      : setup_.templatesFolder);
 
     animTextTree_ = new clsAnimTextGroupTree(this);
@@ -176,7 +175,7 @@ frmAnimText::~frmAnimText()
 
 QString frmAnimText::templateFile(int number) const
 {
-    return templatesFolder_ + (number == 1 ? kTemplate1 : kTemplate2);
+    return templatesFolder_ + (number == 1 ? kBuiltInTemplate1 : kBuiltInTemplate2);
 }
 
 void frmAnimText::FillTemplateList()

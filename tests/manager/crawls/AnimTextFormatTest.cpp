@@ -1,4 +1,5 @@
 #include "manager/crawls/AnimTextFormat.h"
+#include "manager/crawls/AnimTextTemplates.h"
 #include "manager/crawls/clsAnimTextManger.h"
 
 #include "AnimTextFixtures.h"
@@ -376,4 +377,23 @@ TEST(AnimTextTemplates, BuiltInTemplateShape)
     EXPECT_EQ(layout.sections[0].tag, logofile::tags::TGRD);
     EXPECT_EQ(bytes.right(8), QByteArray(8, '\0'));
     EXPECT_EQ(linesOf(bytes)[0].at(0).text, QStringLiteral("New Text"));
+}
+
+TEST(AnimTextTemplates, BuiltInTemplatesLoadOneLineEach)
+{
+    const auto templates = builtInAnimTextTemplates();
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0].fileName, QStringLiteral("QRT_Lidmark1.ovl"));
+    EXPECT_EQ(templates[1].fileName, QStringLiteral("QRT_Lidmark2.ovl"));
+    for (const auto& t : templates) {
+        const auto lines = linesOf(t.bytes);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].size(), 1u);
+        EXPECT_FALSE(lines[0][0].text.isEmpty());
+        EXPECT_TRUE(logofile::walkLogoFile(t.bytes).fad4);
+    }
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(writeBuiltInAnimTextTemplates(dir.filePath(QStringLiteral("Templates")), &error));
+    EXPECT_EQ(testsupport::readFile(dir.filePath(QStringLiteral("Templates/QRT_Lidmark2.ovl"))), templates[1].bytes);
 }
