@@ -3,6 +3,8 @@
 #include "platform/charset/Charset.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace crawls {
 
 qsizetype animTextByteLength(const QString& text)
@@ -21,14 +23,23 @@ void clsAnimTextElement::setAnimText(const QString& value)
     padding_ = animTextPadding(animTextByteLength(value));
 }
 
+namespace {
+
+// Stores the member and empties the caller's variable; on an error the variable keeps it.
+template <class T>
+std::shared_ptr<T> takeOver(vb::Collection<std::shared_ptr<T>>& items, std::shared_ptr<T>& member, const QString& key)
+{
+    if (!member)
+        vb::raise(vb::ErrObjectNotSet);
+    items.Add(member, key);
+    return std::exchange(member, nullptr);
+}
+
+} // namespace
+
 clsAnimTextElementPtr clsAnimTextElements::Add(clsAnimTextElementPtr& element, const QString& key)
 {
-    if (!element)
-        vb::raise(vb::ErrObjectNotSet);
-    clsAnimTextElementPtr added = element;
-    items_.Add(added, key);
-    element.reset();
-    return added;
+    return takeOver(items_, element, key);
 }
 
 int16_t clsAnimTextElements::GetElementCounter()
@@ -105,12 +116,7 @@ void clsAnimTextGroups::NewGroup(int n)
 
 clsAnimTextGroupPtr clsAnimTextGroups::Add(clsAnimTextGroupPtr& group, const QString& key)
 {
-    if (!group)
-        vb::raise(vb::ErrObjectNotSet);
-    clsAnimTextGroupPtr added = group;
-    items_.Add(added, key);
-    group.reset();
-    return added;
+    return takeOver(items_, group, key);
 }
 
 } // namespace crawls
