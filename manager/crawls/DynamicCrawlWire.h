@@ -1,0 +1,50 @@
+#pragma once
+// The texts of the dynamic crawl service (TCP port 9700): the four commands a
+// client sends and the replies a unit gives.
+//
+// Commands, every line ending in CR LF, text in the ANSI code page:
+//   add <id> <group> <length>      then the text line
+//   change <id> <group> <length>   then the text line
+//   remove <id>
+//   list                           (the word and one blank)
+// The length counts the text's bytes. A group is one word: no blanks, no
+// control characters; a text holds no control characters; both must be
+// writable in the code page, or the fields and lines would shift.
+//
+// A reply: its first line is skipped; then a status line ("1" success, "4" or
+// "5" failure) or a list of entries, each a header line " <id> <group> <length>"
+// and a text line " <text>", with empty lines between entries.
+#include "manager/crawls/clsDynamicCrawls.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace crawls {
+
+// Why a group or a text cannot go on the wire; empty when both can.
+QString crawlFieldProblem(const QString& group, const QString& text);
+
+// The command texts. Add and change take fields that crawlFieldProblem passed.
+QByteArray addCommand(int16_t id, const QString& group, const QString& text);
+QByteArray changeCommand(int16_t id, const QString& group, const QString& text);
+QByteArray removeCommand(int16_t id);
+QByteArray listCommand();
+
+struct CrawlReply {
+    enum Kind { Dropped, Successful, Failed, List };
+    Kind kind = Dropped;
+    QString text;              // Successful, Failed: the reply from its second line on
+    clsDynamicCrawlsPtr crawls; // List: the entries in reply order, keyed by crawlKey(ID)
+    int skipped = 0;           // List: entries left out (an ID twice, or outside 16 bits)
+};
+
+// Parses one whole reply.
+CrawlReply parseCrawlReply(const QByteArray& bytes);
+
+// A whole number from -32768 to 32767, blanks around it allowed; false for
+// anything else.
+bool parseCrawlId(const QString& text, int16_t* id);
+
+} // namespace crawls

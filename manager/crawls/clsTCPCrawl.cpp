@@ -1,0 +1,233 @@
+#include "manager/crawls/clsTCPCrawl.h"
+
+#include "manager/crawls/DynamicCrawlWire.h"
+#include "platform/net/TcpClient.h"
+#include "platform/vb/VbError.h"
+
+#include <utility>
+
+namespace crawls {
+
+namespace {
+
+const QString kSource = QStringLiteral("clsTCPCrawl");
+
+QString seconds(int ms)
+{
+    const int s = (ms + 999) / 1000;
+    return s == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(s);
+}
+
+} // namespace
+
+clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpClient(this))
+{
+    tcp_->SetConnectTimeout(ConnectTimeoutMs);
+    gapTimer_.setSingleShot(true);
+    replyTimer_.setSingleShot(true);
+    connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::endReply);
+    connect(&replyTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyTimeout);
+    connect(tcp_, &net::TcpClient::Connected, this, &clsTCPCrawl::onConnected);
+    connect(tcp_, &net::TcpClient::DataArrival, this, &clsTCPCrawl::onDataArrival);
+    connect(tcp_, &net::TcpClient::Error, this, &clsTCPCrawl::onSocketError);
+    connect(tcp_, &net::TcpClient::Closed, this, &clsTCPCrawl::onClosed);
+}
+
+clsTCPCrawl::~clsTCPCrawl()
+{
+    QObject::disconnect(tcp_, nullptr, this, nullptr);
+    if (tcp_->State() != net::sckClosed)
+        tcp_->Close();
+}
+
+void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs)
+{
+    tcp_->SetConnectTimeout(connectMs > 0 ? connectMs : ConnectTimeoutMs);
+    replyTimeoutMs_ = replyMs > 0 ? replyMs : ReplyTimeoutMs;
+    replyDurationMs_ = replyDurationMs > 0 ? replyDurationMs : ReplyDurationMs;
+}
+
+qint32 clsTCPCrawl::State() const
+{
+    switch (tcp_->State()) {
+    case net::sckClosed:
+        return 0;
+    case net::sckConnected:
+        return 2;
+    case net::sckListening: // never used by a client; kept apart from "connected"
+        return 1;
+    default:
+        return tcp_->State();
+    }
+}
+
+void clsTCPCrawl::AddMessage(int16_t id, const QString& group, const QString& text)
+{
+    const QString problem = crawlFieldProblem(group, text);
+    if (!problem.isEmpty())
+        throw vb::VbError(vb::ErrInvalidCall, kSource, problem);
+    send(addCommand(id, group, text));
+}
+
+void clsTCPCrawl::ChangeMessage(int16_t id, const QString& group, const QString& text)
+{
+    const QString problem = crawlFieldProblem(group, text);
+    if (!problem.isEmpty())
+        throw vb::VbError(vb::ErrInvalidCall, kSource, problem);
+    send(changeCommand(id, group, text));
+}
+
+void clsTCPCrawl::RemoveMessage(int16_t id)
+{
+    send(removeCommand(id));
+}
+
+void clsTCPCrawl::List()
+{
+    send(listCommand());
+}
+
+void clsTCPCrawl::send(const QByteArray& command)
+{
+    if (tcp_->State() == net::sckConnected) {
+        transmit(command);
+        return;
+    }
+    pending_ = command;
+    hasPending_ = true;
+    Connect();
+}
+
+void clsTCPCrawl::transmit(const QByteArray& command)
+{
+    tcp_->SendData(command);
+    awaiting_ = true;
+    if (reply_.isEmpty())
+        replyTimer_.start(replyTimeoutMs_);
+}
+
+void clsTCPCrawl::Connect()
+{
+    switch (tcp_->State()) {
+    case net::sckConnected:
+    case net::sckConnecting:
+    case net::sckResolvingHost:
+    case net::sckHostResolved:
+        return; // up, or on its way up
+    case net::sckClosed:
+        break;
+    default:
+        tcp_->Close(); // failed or closed by the unit: start afresh
+        break;
+    }
+    tcp_->SetRemoteHost(ipAddress_);
+    tcp_->SetRemotePort(port_);
+    tcp_->Connect();
+}
+
+void clsTCPCrawl::Disconnect()
+{
+    gapTimer_.stop();
+    replyTimer_.stop();
+    reply_.clear();
+    awaiting_ = false;
+    tcp_->Close();
+}
+
+void clsTCPCrawl::onConnected()
+{
+    if (!hasPending_ || pending_.isEmpty())
+        return;
+    const QByteArray command = pending_;
+    pending_.clear();
+    hasPending_ = false;
+    transmit(command);
+}
+
+void clsTCPCrawl::onDataArrival()
+{
+    const QByteArray data = tcp_->GetData();
+    if (data.isEmpty())
+        return;
+    if (reply_.isEmpty())
+        replyTimer_.start(replyDurationMs_);
+    if (reply_.size() + data.size() > ReplyCapBytes) {
+        fail(ErrReplyTooLarge, QStringLiteral("The unit's reply is larger than 1 MiB; it was dropped."));
+        return;
+    }
+    reply_ += data;
+    gapTimer_.start(ReplyGapMs);
+}
+
+void clsTCPCrawl::endReply()
+{
+    gapTimer_.stop();
+    replyTimer_.stop();
+    awaiting_ = false;
+    const QByteArray bytes = std::exchange(reply_, QByteArray());
+    if (bytes.isEmpty())
+        return;
+    const CrawlReply reply = parseCrawlReply(bytes);
+    switch (reply.kind) {
+    case CrawlReply::Successful:
+        emit CommandSuccessful(reply.text);
+        break;
+    case CrawlReply::Failed:
+        emit CommandFailed(reply.text);
+        break;
+    case CrawlReply::List:
+        emit ListRetreived(reply.crawls);
+        break;
+    case CrawlReply::Dropped:
+        break;
+    }
+}
+
+void clsTCPCrawl::onReplyTimeout()
+{
+    if (reply_.isEmpty())
+        fail(ErrNoReply, QStringLiteral("The unit did not answer within %1.").arg(seconds(replyTimeoutMs_)));
+    else
+        fail(ErrNoReply, QStringLiteral("The unit's reply did not end within %1.").arg(seconds(replyDurationMs_)));
+}
+
+void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
+{
+    if (!reply_.isEmpty()) {
+        // The unit broke the link after it answered: the answer counts.
+        tcp_->Close();
+        endReply();
+        return;
+    }
+    fail(number, description);
+}
+
+void clsTCPCrawl::onClosed()
+{
+    if (!reply_.isEmpty()) {
+        // The unit ended its reply by closing. Closed before the reply is
+        // handed on, so that a command its handler issues connects afresh.
+        tcp_->Close();
+        endReply();
+        return;
+    }
+    if (awaiting_) {
+        fail(net::sckConnectionReset, QStringLiteral("The unit closed the connection without an answer."));
+        return;
+    }
+    tcp_->Close();
+}
+
+void clsTCPCrawl::fail(qint32 number, const QString& description)
+{
+    gapTimer_.stop();
+    replyTimer_.stop();
+    reply_.clear();
+    awaiting_ = false;
+    pending_.clear();
+    hasPending_ = false;
+    tcp_->Close();
+    emit CommandError(number, description);
+}
+
+} // namespace crawls

@@ -1,0 +1,134 @@
+// Command texts, refused fields and reply parsing of the dynamic crawl service.
+#include "manager/crawls/DynamicCrawlWire.h"
+
+#include <gtest/gtest.h>
+
+using namespace crawls;
+
+TEST(DynamicCrawlWire, CommandTexts)
+{
+    EXPECT_EQ(addCommand(5, QStringLiteral("News"), QStringLiteral("Hello world!")),
+              QByteArray("add 5 News 12\r\nHello world!\r\n"));
+    EXPECT_EQ(changeCommand(-7, QStringLiteral("Sport"), QStringLiteral("Score")),
+              QByteArray("change -7 Sport 5\r\nScore\r\n"));
+    EXPECT_EQ(addCommand(0, QStringLiteral("G"), QString()), QByteArray("add 0 G 0\r\n\r\n"));
+    EXPECT_EQ(removeCommand(-3), QByteArray("remove -3\r\n"));
+    EXPECT_EQ(listCommand(), QByteArray("list \r\n"));
+    // Single-byte text: the length counts bytes, "é" and "€" are one each.
+    EXPECT_EQ(addCommand(1, QStringLiteral("Caf\u00e9"), QStringLiteral("5 \u20ac & <b>")),
+              QByteArray("add 1 Caf\xe9 9\r\n5 \x80 & <b>\r\n"));
+}
+
+TEST(DynamicCrawlWire, FieldsThatWouldShiftTheWireAreRefused)
+{
+    const struct {
+        const char16_t* group;
+        const char16_t* text;
+        bool ok;
+    } cases[] = {
+        {u"News", u"Hello world!", true},
+        {u"News", u"", true},
+        {u"News", u"  blanks inside and out  ", true},
+        {u"Caf\u00e9", u"\u20ac 5", true},
+        {u"a b", u"text", false},
+        {u"", u"text", false},
+        {u"News", u"line\r\nremove 1", false},
+        {u"News", u"tab\there", false},
+        {u"News\r\n", u"x", false},
+        {u"News", u"\u0081", false},          // a C1 control, though the code page holds it
+        {u"News", u"\u4e2d\u6587", false},     // outside the code page
+        {u"\u0416", u"x", false},
+    };
+    for (const auto& c : cases) {
+        const QString problem = crawlFieldProblem(QString::fromUtf16(c.group), QString::fromUtf16(c.text));
+        EXPECT_EQ(problem.isEmpty(), c.ok) << QString::fromUtf16(c.group).toStdString() << " / "
+                                           << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(DynamicCrawlWire, StatusReplies)
+{
+    const struct {
+        const char* bytes;
+        CrawlReply::Kind kind;
+        const char* text;
+    } cases[] = {
+        {"CRAWL\r\n1 Message 5 added\r\n", CrawlReply::Successful, "1 Message 5 added\r\n"},
+        {"anything\r\n4 in use\r\nmore\r\n", CrawlReply::Failed, "4 in use\r\nmore\r\n"},
+        {"x\r\n5 Syntax error\r\n", CrawlReply::Failed, "5 Syntax error\r\n"},
+        {"x1 no line end", CrawlReply::Successful, "1 no line end"}, // no CR LF: one character skipped
+        {"1 OK\r\n", CrawlReply::Dropped, ""},                       // the status line is the first line
+        {"", CrawlReply::Dropped, ""},
+        {"x\r\n2 what\r\n", CrawlReply::Dropped, ""},
+        {"x\r\n", CrawlReply::Dropped, ""},
+    };
+    for (const auto& c : cases) {
+        const CrawlReply r = parseCrawlReply(QByteArray(c.bytes));
+        EXPECT_EQ(r.kind, c.kind) << c.bytes;
+        EXPECT_EQ(r.text, QString::fromLatin1(c.text)) << c.bytes;
+    }
+}
+
+TEST(DynamicCrawlWire, ListReplies)
+{
+    const CrawlReply r = parseCrawlReply(
+        "x\r\n 5 News 12\r\n Hello world!\r\n\r\n 6 Sport 5\r\n Score\r\n\r\n\r\n -3 Two words 3\r\n abc\r\n"
+        " 7 Last 4\r\n no line end");
+    ASSERT_EQ(r.kind, CrawlReply::List);
+    ASSERT_EQ(r.crawls->Count(), 4);
+    const auto five = r.crawls->Item("000005");
+    EXPECT_EQ(five->ID(), 5);
+    EXPECT_EQ(five->CrawlGroup(), QStringLiteral("News"));
+    EXPECT_EQ(five->CrawlText(), QStringLiteral("Hello world!"));
+    EXPECT_EQ(r.crawls->Item(2)->CrawlText(), QStringLiteral("Score"));
+    const auto minus = r.crawls->Item("-000003");
+    EXPECT_EQ(minus->CrawlGroup(), QStringLiteral("Two")); // a group ends at its first blank
+    EXPECT_EQ(r.crawls->Item(4)->ID(), 7);
+    EXPECT_TRUE(r.crawls->Item(4)->CrawlText().isEmpty()); // a text line without CR LF
+}
+
+TEST(DynamicCrawlWire, ListStopsAtALineWithoutLeadingBlank)
+{
+    const CrawlReply r = parseCrawlReply("x\r\n 1 A 1\r\n a\r\n2 B 1\r\n b\r\n");
+    ASSERT_EQ(r.kind, CrawlReply::List);
+    EXPECT_EQ(r.crawls->Count(), 1);
+}
+
+TEST(DynamicCrawlWire, DuplicateAndOutOfRangeIdsAreSkipped)
+{
+    const CrawlReply r = parseCrawlReply(
+        "x\r\n 5 A 1\r\n a\r\n 5 B 1\r\n b\r\n 40000 C 1\r\n c\r\n -32769 D 1\r\n d\r\n -32768 E 1\r\n e\r\n"
+        " 1e9 F 1\r\n f\r\n");
+    ASSERT_EQ(r.kind, CrawlReply::List);
+    ASSERT_EQ(r.crawls->Count(), 2);
+    EXPECT_EQ(r.crawls->Item(1)->CrawlGroup(), QStringLiteral("A"));
+    EXPECT_EQ(r.crawls->Item(2)->ID(), -32768);
+    EXPECT_EQ(r.skipped, 4);
+}
+
+TEST(DynamicCrawlWire, ListTextsAreWindows1252)
+{
+    const CrawlReply r = parseCrawlReply("x\r\n 1 Caf\xe9 3\r\n \x80 \xe9\r\n");
+    ASSERT_EQ(r.kind, CrawlReply::List);
+    EXPECT_EQ(r.crawls->Item(1)->CrawlGroup(), QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(r.crawls->Item(1)->CrawlText(), QStringLiteral("\u20ac \u00e9"));
+}
+
+TEST(DynamicCrawlWire, IdBoxTexts)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        int id;
+    } cases[] = {{"7", true, 7},        {" -3 ", true, -3},     {"+12", true, 12},   {"32767", true, 32767},
+                 {"-32768", true, -32768}, {"32768", false, 0}, {"-32769", false, 0}, {"x", false, 0},
+                 {"", false, 0},        {"1.5", false, 0},      {"5a", false, 0},    {"0000000001", true, 1}, {"99999999999999999999", false, 0},
+                 {"-", false, 0}};
+    for (const auto& c : cases) {
+        int16_t id = 0;
+        EXPECT_EQ(parseCrawlId(QString::fromLatin1(c.text), &id), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+    }
+}

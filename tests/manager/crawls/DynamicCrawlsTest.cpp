@@ -1,0 +1,56 @@
+// The crawl record, its keyed collection and the six-digit keys.
+#include "manager/crawls/clsDynamicCrawls.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace crawls;
+using testsupport::vbErrorNumber;
+
+TEST(DynamicCrawls, NewRecordIsEmpty)
+{
+    clsDynamicCrawl c;
+    EXPECT_TRUE(c.InListKey().isEmpty());
+    EXPECT_TRUE(c.CrawlText().isEmpty());
+    EXPECT_TRUE(c.CrawlGroup().isEmpty());
+    EXPECT_EQ(c.ID(), 0);
+}
+
+TEST(DynamicCrawls, KeysPositionsAndErrors)
+{
+    clsDynamicCrawls list;
+    const auto a = clsDynamicCrawl::create(1, QStringLiteral("News"), QStringLiteral("a"));
+    const auto b = clsDynamicCrawl::create(2, QStringLiteral("News"), QStringLiteral("b"));
+    EXPECT_EQ(list.Add(a, QStringLiteral("000001")), a);
+    list.Add(b); // no key: reached by position only
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(2), b);
+    EXPECT_EQ(list.Item("000001"), a);
+    EXPECT_TRUE(list.ItemExists(QStringLiteral("000001")));
+    EXPECT_FALSE(list.ItemExists(QString()));
+    EXPECT_FALSE(list.ItemExists(QStringLiteral("000002")));
+
+    EXPECT_EQ(vbErrorNumber([&] { list.Add(b, QStringLiteral("000001")); }), vb::ErrKeyExists);
+    EXPECT_EQ(vbErrorNumber([&] { list.Item("000009"); }), vb::ErrInvalidCall);
+    EXPECT_EQ(vbErrorNumber([&] { list.Remove(3); }), vb::ErrSubscript);
+    EXPECT_EQ(list.Count(), 2);
+
+    list.Remove("000001");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(list.ItemExists(QStringLiteral("000001")));
+    int seen = 0;
+    for (const auto& c : list)
+        seen += c->ID();
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(DynamicCrawls, SixDigitKeys)
+{
+    const struct {
+        int number;
+        const char* key;
+    } cases[] = {{0, "000000"}, {5, "000005"}, {42, "000042"}, {-5, "-000005"},
+                 {32767, "032767"}, {-32768, "-032768"}, {1234567, "1234567"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(crawlKey(c.number), QString::fromLatin1(c.key)) << c.number;
+}

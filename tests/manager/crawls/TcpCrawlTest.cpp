@@ -1,0 +1,229 @@
+// The crawl client against the crawl peer and against loopback listeners.
+#include "manager/crawls/clsTCPCrawl.h"
+#include "platform/net/TcpClient.h"
+#include "tests/peers/CrawlPeer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace crawls;
+using testpeers::CrawlPeer;
+using testpeers::CrawlPeerOptions;
+using testpeers::waitUntil;
+
+namespace {
+
+// What a client reported.
+struct Events {
+    explicit Events(clsTCPCrawl& c)
+    {
+        QObject::connect(&c, &clsTCPCrawl::CommandSuccessful, [this](const QString& r) { successes << r; });
+        QObject::connect(&c, &clsTCPCrawl::CommandFailed, [this](const QString& r) { failures << r; });
+        QObject::connect(&c, &clsTCPCrawl::ListRetreived, [this](clsDynamicCrawlsPtr l) { lists.push_back(l); });
+        QObject::connect(&c, &clsTCPCrawl::CommandError, [this](qint32 n, const QString& t) {
+            errors << t;
+            lastError = n;
+        });
+    }
+    int total() const { return int(successes.size() + failures.size() + lists.size() + errors.size()); }
+
+    QStringList successes, failures, errors;
+    std::vector<clsDynamicCrawlsPtr> lists;
+    qint32 lastError = 0;
+};
+
+void pointAt(clsTCPCrawl& c, const CrawlPeer& peer)
+{
+    c.setIPAddress(peer.host());
+    c.setPort(peer.port());
+}
+
+quint16 closedPort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost) ? s.serverPort() : 0;
+}
+
+} // namespace
+
+TEST(TcpCrawl, CommandsArriveAsExactWireTexts)
+{
+    CrawlPeerOptions o;
+    o.host = QStringLiteral("127.0.0.7");
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    EXPECT_EQ(c.Port(), 9700);
+    EXPECT_EQ(c.State(), 0);
+    pointAt(c, peer);
+    Events ev(c);
+
+    c.AddMessage(5, QStringLiteral("News"), QStringLiteral("Hello world!"));
+    ASSERT_TRUE(waitUntil([&] { return ev.successes.size() == 1; }));
+    EXPECT_EQ(c.State(), 2);
+    EXPECT_EQ(ev.successes[0], QStringLiteral("1 Message 5 added\r\n"));
+    c.RemoveMessage(-3);
+    ASSERT_TRUE(waitUntil([&] { return ev.failures.size() == 1; }));
+    EXPECT_EQ(ev.failures[0], QStringLiteral("5 No message -3\r\n"));
+    c.AddMessage(5, QStringLiteral("News"), QStringLiteral("again"));
+    ASSERT_TRUE(waitUntil([&] { return ev.failures.size() == 2; }));
+    EXPECT_TRUE(ev.failures[1].startsWith(u'4'));
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.lists.size() == 1; }));
+    ASSERT_EQ(ev.lists[0]->Count(), 1);
+    EXPECT_EQ(ev.lists[0]->Item("000005")->CrawlText(), QStringLiteral("Hello world!"));
+    EXPECT_TRUE(ev.errors.isEmpty());
+
+    EXPECT_EQ(peer.received(), QByteArray("add 5 News 12\r\nHello world!\r\n"
+                                          "remove -3\r\n"
+                                          "add 5 News 5\r\nagain\r\n"
+                                          "list \r\n"));
+}
+
+TEST(TcpCrawl, OnlyTheLastCommandBeforeTheConnectionIsSent)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    c.RemoveMessage(1);
+    c.List();
+    EXPECT_NE(c.State(), 2);
+    ASSERT_TRUE(waitUntil([&] { return ev.total() == 1; }));
+    EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 No messages\r\n")});
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+}
+
+TEST(TcpCrawl, AReplyInPiecesIsParsedWhole)
+{
+    CrawlPeerOptions o;
+    o.firstLine = QStringLiteral("x");
+    o.store = {{5, QStringLiteral("News"), QStringLiteral("Hello world!")},
+               {6, QStringLiteral("Sport"), QStringLiteral("Score 2-1")}};
+    o.fragment = 20; // "x\r\n 5 News 12\r\n Hello" | " world!\r\n\r\n 6 Sport" | ...
+    o.gapMs = 50;
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
+    ASSERT_EQ(ev.lists.size(), 1u);
+    ASSERT_EQ(ev.lists[0]->Count(), 2);
+    EXPECT_EQ(ev.lists[0]->Item("000005")->CrawlText(), QStringLiteral("Hello world!"));
+    EXPECT_EQ(ev.lists[0]->Item("000006")->CrawlGroup(), QStringLiteral("Sport"));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(ev.total(), 1); // no second, partial reply
+}
+
+TEST(TcpCrawl, RefusedFieldsSendNothing)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { c.AddMessage(1, QStringLiteral("a b"), QStringLiteral("t")); }),
+              vb::ErrInvalidCall);
+    EXPECT_EQ(testsupport::vbErrorNumber(
+                  [&] { c.ChangeMessage(1, QStringLiteral("News"), QStringLiteral("x\r\nremove 1")); }),
+              vb::ErrInvalidCall);
+    EXPECT_EQ(c.State(), 0); // not even a connection
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() == 1; }));
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+}
+
+TEST(TcpCrawl, SilentUnitAndClosedPortEndInOneError)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent");
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    clsTCPCrawl c;
+    c.setTimeLimits(0, 300);
+    pointAt(c, silent);
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
+    EXPECT_EQ(ev.errors, QStringList{QStringLiteral("The unit did not answer within 1 second.")});
+    EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrNoReply);
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_EQ(silent.received(), QByteArray("list \r\n"));
+
+    // The next command connects afresh.
+    c.setIPAddress(QStringLiteral("127.0.0.1"));
+    c.setPort(closedPort());
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 1; }, 5000));
+    EXPECT_EQ(ev.errors.size(), 2);
+    EXPECT_EQ(ev.lastError, net::sckConnectionRefused);
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(ev.total(), 2);
+}
+
+TEST(TcpCrawl, ASilentUnitIsReportedWithinFiveSeconds)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent");
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    clsTCPCrawl c;
+    pointAt(c, silent);
+    Events ev(c);
+    QElapsedTimer t;
+    t.start();
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 10000));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(ev.errors.size(), 1);
+}
+
+TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    clsTCPCrawl c;
+    c.setIPAddress(QStringLiteral("127.0.0.1"));
+    c.setPort(server.serverPort());
+    Events ev(c);
+
+    // A reply past the cap is dropped with an error and the link closed.
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
+    const QByteArray big = "x\r\n" + QByteArray(clsTCPCrawl::ReplyCapBytes, ' ');
+    unit->write(big);
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
+    EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrReplyTooLarge);
+    EXPECT_EQ(c.State(), 0);
+
+    // A unit that answers and hangs up: the answer counts, at once.
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    unit.reset(server.nextPendingConnection());
+    ASSERT_TRUE(waitUntil([&] { return unit->bytesAvailable() > 0; }));
+    unit->write("x\r\n1 done\r\n");
+    unit->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 1; }));
+    EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 done\r\n")});
+    EXPECT_EQ(c.State(), 0);
+
+    // A unit that hangs up without a word.
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    unit.reset(server.nextPendingConnection());
+    ASSERT_TRUE(waitUntil([&] { return unit->bytesAvailable() > 0; }));
+    unit->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 2; }));
+    EXPECT_EQ(ev.errors.size(), 2);
+    EXPECT_EQ(ev.errors.last(), QStringLiteral("The unit closed the connection without an answer."));
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Starts tests/peers/crawlpeer.py, a unit's dynamic crawl service, on a
+// 127.0.0.N address for the length of a test: a scripted store of messages,
+// replies in pieces and after delays on demand, and a log of every byte it
+// received. Header only, so that test areas and benchmarks can share it.
+#include "tests/peers/FtpPeer.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace testpeers {
+
+struct CrawlPeerEntry {
+    int id = 0;
+    QString group;
+    QString text;
+};
+
+struct CrawlPeerOptions {
+    QString host = QStringLiteral("127.0.0.1"); // any 127.0.0.N
+    QString mode = QStringLiteral("normal");    // normal or silent, see crawlpeer.py
+    QString firstLine = QStringLiteral("CRAWL"); // the line every reply begins with
+    std::vector<CrawlPeerEntry> store;           // the messages it starts with
+    int fragment = 0;                            // bytes per piece of a reply; 0 whole
+    int gapMs = 0;                               // between the pieces
+    int delayMs = 0;                             // before a reply begins
+};
+
+class CrawlPeer {
+public:
+    explicit CrawlPeer(CrawlPeerOptions options = {}) : options_(std::move(options)) {}
+    ~CrawlPeer() { stop(); }
+    CrawlPeer(const CrawlPeer&) = delete;
+    CrawlPeer& operator=(const CrawlPeer&) = delete;
+
+    // Starts the peer and waits for its port; false when it did not come up.
+    bool start()
+    {
+        if (!dir_.isValid())
+            return false;
+        QJsonArray store;
+        for (const CrawlPeerEntry& e : options_.store)
+            store.append(QJsonArray{e.id, e.group, e.text});
+        QFile f(dir_.filePath(QStringLiteral("store.json")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(store).toJson()) < 0)
+            return false;
+        f.close();
+        const QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
+                               QStringLiteral("--host"), options_.host,
+                               QStringLiteral("--mode"), options_.mode,
+                               QStringLiteral("--store"), f.fileName(),
+                               QStringLiteral("--log"), logPath(),
+                               QStringLiteral("--first-line"), options_.firstLine,
+                               QStringLiteral("--fragment"), QString::number(options_.fragment),
+                               QStringLiteral("--gap-ms"), QString::number(options_.gapMs),
+                               QStringLiteral("--delay-ms"), QString::number(options_.delayMs),
+                               QStringLiteral("--lifetime"), QStringLiteral("300")};
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(pythonPath(), args);
+        if (!process_.waitForStarted(20000))
+            return false;
+        QByteArray out;
+        QDeadlineTimer deadline(30000);
+        while (!out.contains('\n')) {
+            if (deadline.hasExpired() || process_.state() != QProcess::Running)
+                return false;
+            process_.waitForReadyRead(200);
+            out += process_.readAllStandardOutput();
+        }
+        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+        if (!line.startsWith("PORT "))
+            return false;
+        port_ = quint16(line.mid(5).toUInt());
+        return port_ != 0;
+    }
+
+    void stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    const QString& host() const { return options_.host; }
+    quint16 port() const { return port_; }
+    // Every byte the peer has received so far, in order.
+    QByteArray received() const
+    {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QString logPath() const { return dir_.filePath(QStringLiteral("received.log")); }
+
+    CrawlPeerOptions options_;
+    QTemporaryDir dir_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+} // namespace testpeers
