@@ -1,0 +1,89 @@
+#pragma once
+// Binds a collection of dynamic crawls to a list view (a QTreeWidget in
+// report view: columns "ID", "Crawl Group", "Text"), one row per crawl, and
+// raises ItemClicked when the operator clicks a row with the right button.
+//
+// Keys: a crawl's list key is six digits (crawlKey); it is stored in the
+// crawl's InListKey and keys it in DynamicCrawls; its row is keyed "I" + key.
+//   active list (ListType 1):  the crawl's ID, so one ID gives one row;
+//   history list (ListType 2): the largest key in use plus 1, so a new crawl
+//                               never meets a live key.
+// A crawl whose key is already in the list is skipped; keys that are not in
+// the list are ignored: no collection error reaches the caller.
+//
+// Set ImageViewControl before ListControl, and ListType before adding.
+#include "manager/crawls/clsDynamicCrawls.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTreeWidget>
+
+#include <cstdint>
+
+namespace crawls {
+
+// The images of an image list by key.
+using ImageList = QHash<QString, QIcon>;
+
+class clsDynamicCrawlList : public QObject {
+    Q_OBJECT
+public:
+    enum : int32_t { ActiveList = 1, HistoryList = 2 };
+    // Where a row keeps its key and its tag (the crawl's ID).
+    static constexpr int RowKeyRole = Qt::UserRole;
+    static constexpr int RowTagRole = Qt::UserRole + 1;
+
+    explicit clsDynamicCrawlList(QObject* parent = nullptr);
+    ~clsDynamicCrawlList() override;
+
+    int32_t ListType() const { return listType_; }
+    void setListType(int32_t value) { listType_ = value; }
+
+    // The crawl of the selected row; none without a selection.
+    clsDynamicCrawlPtr SelectedCrawl() const;
+
+    const ImageList* ImageViewControl() const { return images_; }
+    void setImageViewControl(const ImageList* value) { images_ = value; }
+
+    // Updates the group and text of a crawl already in the list (by its InListKey).
+    void ChangeCrawl(const clsDynamicCrawlPtr& crawl);
+    void RemoveCrawl(const clsDynamicCrawlPtr& crawl);
+    void RemoveAll();
+    void AddCrawl(const clsDynamicCrawlPtr& crawl);
+    void AddCrawlGroup(const clsDynamicCrawlsPtr& crawls);
+
+    // The collection behind the rows; created empty when none is held.
+    clsDynamicCrawlsPtr DynamicCrawls();
+    void setDynamicCrawls(clsDynamicCrawlsPtr value);
+
+    QTreeWidget* ListControl() const { return list_; }
+    // Stores the control and prepares it (columns, widths, options, icons).
+    void setListControl(QTreeWidget* control);
+
+signals:
+    void ItemClicked(crawls::clsDynamicCrawlPtr crawl);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpListControl();
+    void ListControl_MouseDown(Qt::MouseButton button);
+    void ListControl_ItemClick(QTreeWidgetItem* item);
+    QTreeWidgetItem* rowOf(const QString& key) const;
+    QString nextKey(const clsDynamicCrawl& crawl) const;
+    void rescanLargestKey();
+
+    clsDynamicCrawlsPtr crawls_;
+    int32_t lastButton_ = 0;
+    const ImageList* images_ = nullptr;
+    int32_t listType_ = 0;
+    QPointer<QTreeWidget> list_;
+    QTreeWidgetItem* pressedRow_ = nullptr;
+    qint64 largestKey_ = 0; // history list: the largest key in use
+};
+
+} // namespace crawls
