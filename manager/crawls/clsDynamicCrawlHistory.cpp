@@ -99,7 +99,10 @@ void clsDynamicCrawlHistory::GetHistoryCrawls()
         const xml::Node root = doc.documentElement();
         if (root.localName().toUpper() != kRoot.toUpper())
             return;
-        const xml::Node basic = doc.selectSingleNode(QStringLiteral("//Basic"));
+        // The first "Basic" element, its name in any case as the other names.
+        const xml::Node basic = doc.selectSingleNode(
+            QStringLiteral("//*[translate(local-name(), 'abcdefghijklmnopqrstuvwxyz', "
+                           "'ABCDEFGHIJKLMNOPQRSTUVWXYZ') = 'BASIC']"));
         if (basic.isNull())
             return;
         // GetCrawlHistoryInfo

@@ -7,9 +7,9 @@
 //   </Basic></DynamicCrawlHistoryData>
 //
 // written in UTF-8 with no whitespace between elements, through the atomic
-// writer. Reading accepts any letter case in the root, entry and field names,
-// takes the entries from the first "Basic" element, and reads files that are
-// not UTF-8 as Windows-1252.
+// writer. Reading accepts any letter case in the names of the elements, takes
+// the entries from the first "Basic" element, and reads files that are not
+// UTF-8 as Windows-1252.
 //
 // Each object serves one read or one save. GetHistoryCrawls raises
 // vb::VbError 1501 when the file cannot be read (1502 inside: an entry that

@@ -163,7 +163,6 @@ void clsDynamicCrawlList::RemoveCrawl(const clsDynamicCrawlPtr& crawl)
         delete row;
         if (wasSelected)
             list_->clearSelection(); // the view would select a neighbour
-
     }
     crawls_->Remove(key);
     if (listType_ == HistoryList && key.toLongLong() == largestKey_)

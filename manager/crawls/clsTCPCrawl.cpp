@@ -66,7 +66,7 @@ void clsTCPCrawl::AddMessage(int16_t id, const QString& group, const QString& te
     const QString problem = crawlFieldProblem(group, text);
     if (!problem.isEmpty())
         throw vb::VbError(vb::ErrInvalidCall, kSource, problem);
-    send(addCommand(id, group, text));
+    send(Command::Add, addCommand(id, group, text));
 }
 
 void clsTCPCrawl::ChangeMessage(int16_t id, const QString& group, const QString& text)
@@ -74,33 +74,35 @@ void clsTCPCrawl::ChangeMessage(int16_t id, const QString& group, const QString&
     const QString problem = crawlFieldProblem(group, text);
     if (!problem.isEmpty())
         throw vb::VbError(vb::ErrInvalidCall, kSource, problem);
-    send(changeCommand(id, group, text));
+    send(Command::Change, changeCommand(id, group, text));
 }
 
 void clsTCPCrawl::RemoveMessage(int16_t id)
 {
-    send(removeCommand(id));
+    send(Command::Remove, removeCommand(id));
 }
 
 void clsTCPCrawl::List()
 {
-    send(listCommand());
+    send(Command::List, listCommand());
 }
 
-void clsTCPCrawl::send(const QByteArray& command)
+void clsTCPCrawl::send(Command kind, const QByteArray& command)
 {
     if (tcp_->State() == net::sckConnected) {
-        transmit(command);
+        transmit(kind, command);
         return;
     }
     pending_ = command;
+    pendingKind_ = kind;
     hasPending_ = true;
     Connect();
 }
 
-void clsTCPCrawl::transmit(const QByteArray& command)
+void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
 {
     tcp_->SendData(command);
+    lastCommand_ = kind;
     awaiting_ = true;
     if (reply_.isEmpty())
         replyTimer_.start(replyTimeoutMs_);
@@ -141,7 +143,7 @@ void clsTCPCrawl::onConnected()
     const QByteArray command = pending_;
     pending_.clear();
     hasPending_ = false;
-    transmit(command);
+    transmit(pendingKind_, command);
 }
 
 void clsTCPCrawl::onDataArrival()

@@ -72,6 +72,10 @@ public:
     // 0 closed, 2 connected, any other number not connected.
     qint32 State() const;
 
+    // The last command that went out on the link (None before the first).
+    enum class Command { None, Add, Change, Remove, List };
+    Command LastCommand() const { return lastCommand_; }
+
 signals:
     void CommandError(qint32 number, const QString& description);
     void CommandSuccessful(const QString& reply);
@@ -79,8 +83,8 @@ signals:
     void ListRetreived(crawls::clsDynamicCrawlsPtr crawls);
 
 private:
-    void send(const QByteArray& command);
-    void transmit(const QByteArray& command);
+    void send(Command kind, const QByteArray& command);
+    void transmit(Command kind, const QByteArray& command);
     void onConnected();
     void onDataArrival();
     void onSocketError(qint32 number, const QString& description);
@@ -101,7 +105,9 @@ private:
     int replyTimeoutMs_ = ReplyTimeoutMs;
     int replyDurationMs_ = ReplyDurationMs;
     QByteArray pending_;
+    Command pendingKind_ = Command::None;
     bool hasPending_ = false;
+    Command lastCommand_ = Command::None;
     QByteArray reply_;
     bool awaiting_ = false; // a command went out and its reply has not ended
 };

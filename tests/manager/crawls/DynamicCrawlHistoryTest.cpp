@@ -93,10 +93,10 @@ TEST_F(DynamicCrawlHistory, CrawlsSurviveASaveAndARead)
 TEST_F(DynamicCrawlHistory, FilesWrittenByHandOrByOlderVersions)
 {
     // Any case in the names, indentation, unknown elements, a missing group, later fields win.
-    write("<?xml version=\"1.0\"?>\r\n<dynamiccrawlhistorydata>\r\n  <Basic>\r\n"
+    write("<?xml version=\"1.0\"?>\r\n<dynamiccrawlhistorydata>\r\n  <basic>\r\n"
           "    <crawl><id> 12 </id><TEXT>first</TEXT><Extra>x</Extra><text>second</text></crawl>\r\n"
           "    <Other/>\r\n"
-          "    <CRAWL><Id>-4</Id><gRoUp>G</gRoUp></CRAWL>\r\n  </Basic>\r\n</dynamiccrawlhistorydata>\r\n");
+          "    <CRAWL><Id>-4</Id><gRoUp>G</gRoUp></CRAWL>\r\n  </basic>\r\n</dynamiccrawlhistorydata>\r\n");
     int error = -1;
     auto back = read(&error);
     EXPECT_EQ(error, 0);

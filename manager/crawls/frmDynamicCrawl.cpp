@@ -1,0 +1,422 @@
+#include "manager/crawls/frmDynamicCrawl.h"
+
+#include "library/clsOrvansRegistry.h"
+#include "manager/crawls/DynamicCrawlWire.h"
+#include "manager/crawls/clsDynamicCrawlHistory.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using crawls::clsDynamicCrawl;
+using crawls::clsDynamicCrawlHistory;
+using crawls::clsDynamicCrawlList;
+using crawls::clsDynamicCrawlPtr;
+using crawls::clsDynamicCrawlsPtr;
+using crawls::clsTCPCrawl;
+
+namespace {
+
+const QString kSection = QStringLiteral("DynamicCrawl");
+
+QToolBar* commandBar(QWidget* parent, const crawls::ImageList& images, const QString& name,
+                     const std::function<void(const QString&)>& clicked)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (const QString& key : {QStringLiteral("Edit"), QStringLiteral("Delete")}) {
+        QAction* a = bar->addAction(images.value(key), key);
+        a->setObjectName(key);
+        QObject::connect(a, &QAction::triggered, parent, [clicked, key] { clicked(key); });
+    }
+    return bar;
+}
+
+QTreeWidget* crawlView(QWidget* parent, const QString& name)
+{
+    auto* view = new QTreeWidget(parent);
+    view->setObjectName(name);
+    return view;
+}
+
+} // namespace
+
+frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup))
+{
+    setObjectName(QStringLiteral("frmDynamicCrawl"));
+    setWindowTitle(QStringLiteral("Dynamic Crawls"));
+    resize(720, 560);
+
+    QStyle* st = style();
+    ImageList1.insert(QStringLiteral("LCrawl"), st->standardIcon(QStyle::SP_FileIcon));
+    ImageList1.insert(QStringLiteral("Delete"), st->standardIcon(QStyle::SP_TrashIcon));
+    ImageList1.insert(QStringLiteral("Edit"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    Frame1 = new QGroupBox(QStringLiteral("Active Crawls"), this);
+    Toolbar2 = commandBar(Frame1, ImageList1, QStringLiteral("Toolbar2"),
+                          [this](const QString& key) { Toolbar2_ButtonClick(key); });
+    lvActiveCrawl = crawlView(Frame1, QStringLiteral("lvActiveCrawl"));
+    auto* f1 = new QVBoxLayout(Frame1);
+    f1->addWidget(Toolbar2);
+    f1->addWidget(lvActiveCrawl);
+
+    Frame3 = new QGroupBox(QStringLiteral("Resources"), this);
+    Toolbar1 = commandBar(Frame3, ImageList1, QStringLiteral("Toolbar1"),
+                          [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    Toolbar1->addSeparator()->setObjectName(QStringLiteral("SP1"));
+    SSTab1 = new QTabWidget(Frame3);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    lvHistoryCrawl = crawlView(SSTab1, QStringLiteral("lvHistoryCrawl"));
+    lvServicesCrawl = crawlView(SSTab1, QStringLiteral("lvServicesCrawl"));
+    SSTab1->addTab(lvHistoryCrawl, QStringLiteral("History"));
+    SSTab1->addTab(lvServicesCrawl, QStringLiteral("Services "));
+    auto* f3 = new QVBoxLayout(Frame3);
+    f3->addWidget(Toolbar1);
+    f3->addWidget(SSTab1);
+
+    Frame2 = new QGroupBox(QStringLiteral("Crawl Message"), this);
+    Label1 = new QLabel(QStringLiteral("ID"), Frame2);
+    txtID = new QLineEdit(Frame2);
+    txtID->setObjectName(QStringLiteral("txtID"));
+    Label2 = new QLabel(QStringLiteral("Group"), Frame2);
+    txtGroup = new QLineEdit(Frame2);
+    txtGroup->setObjectName(QStringLiteral("txtGroup"));
+    Label3 = new QLabel(QStringLiteral("Message"), Frame2);
+    txtMessage = new QLineEdit(Frame2);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setFont(QFont(QStringLiteral("Arial")));
+    cmdAdd = new QPushButton(QStringLiteral("Add to List"), Frame2);
+    cmdChange = new QPushButton(QStringLiteral("Apply Changes"), Frame2);
+    auto* f2 = new QGridLayout(Frame2);
+    f2->addWidget(Label1, 0, 0);
+    f2->addWidget(txtID, 0, 1);
+    f2->addWidget(Label2, 0, 2);
+    f2->addWidget(txtGroup, 0, 3);
+    f2->addWidget(Label3, 1, 0);
+    f2->addWidget(txtMessage, 1, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdChange);
+    f2->addLayout(buttons, 2, 0, 1, 4);
+
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    stat = new QLabel(StatusBar1);
+    stat->setObjectName(QStringLiteral("stat"));
+    stat->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar1->addWidget(stat, 1);
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(Frame1, 1);
+    lists->addWidget(Frame3, 1);
+    auto* exitRow = new QHBoxLayout;
+    exitRow->addStretch();
+    exitRow->addWidget(cmdExit);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(lists, 1);
+    main->addWidget(Frame2);
+    main->addLayout(exitRow);
+    main->addWidget(StatusBar1);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmDynamicCrawl::cmdAdd_Click);
+    connect(cmdChange, &QPushButton::clicked, this, &frmDynamicCrawl::cmdChange_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmDynamicCrawl::cmdExit_Click);
+}
+
+frmDynamicCrawl::~frmDynamicCrawl() = default;
+
+QString frmDynamicCrawl::HistoryFile() const
+{
+    return QDir(setup_.appDataFolder).filePath(clsDynamicCrawlHistory::kFileName);
+}
+
+QString frmDynamicCrawl::statusText() const
+{
+    return stat->text();
+}
+
+void frmDynamicCrawl::setIPAddress(const QString& value)
+{
+    ipAddress_ = value;
+    if (tcpCrawl_)
+        tcpCrawl_->setIPAddress(value);
+}
+
+QString frmDynamicCrawl::setting(const QString& key, const QString& fallback) const
+{
+    return setup_.settings ? setup_.settings->GetSetting(kSection, key, fallback) : fallback;
+}
+
+void frmDynamicCrawl::saveSetting(const QString& key, const QString& value) const
+{
+    if (setup_.settings)
+        setup_.settings->SaveSetting(kSection, key, value);
+}
+
+void frmDynamicCrawl::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        Form_Load();
+    QWidget::showEvent(event);
+}
+
+void frmDynamicCrawl::Form_Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // A stored position that is not a number counts as 0.
+    move(forms::twipsToPixels(vb::Val(setting(QStringLiteral("DynamicCrawlLeft"), QStringLiteral("0")))),
+         forms::twipsToPixels(vb::Val(setting(QStringLiteral("DynamicCrawlTop"), QStringLiteral("0")))));
+    txtID->setText(setting(QStringLiteral("ID"), QStringLiteral("1")));
+    txtGroup->setText(setting(QStringLiteral("Group"), QStringLiteral("1")));
+
+    activeCrawlList_ = std::make_unique<clsDynamicCrawlList>();
+    activeCrawlList_->setListType(clsDynamicCrawlList::ActiveList);
+    activeCrawlList_->setImageViewControl(&ImageList1);
+    activeCrawlList_->setListControl(lvActiveCrawl);
+    connect(activeCrawlList_.get(), &clsDynamicCrawlList::ItemClicked, this,
+            [this](clsDynamicCrawlPtr c) { ShowCrawl(c); });
+
+    historyCrawls_ = std::make_unique<clsDynamicCrawlList>();
+    historyCrawls_->setListType(clsDynamicCrawlList::HistoryList);
+    historyCrawls_->setImageViewControl(&ImageList1);
+    historyCrawls_->setListControl(lvHistoryCrawl);
+    connect(historyCrawls_.get(), &clsDynamicCrawlList::ItemClicked, this,
+            [this](clsDynamicCrawlPtr c) { ShowCrawl(c); });
+
+    EnsureHistoryFile();
+    LoadHistory();
+
+    tcpCrawl_ = std::make_unique<clsTCPCrawl>();
+    tcpCrawl_->setIPAddress(ipAddress_);
+    tcpCrawl_->setPort(setup_.port);
+    tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs);
+    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandError, this, &frmDynamicCrawl::TCPCrawl_CommandError);
+    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandFailed, this, &frmDynamicCrawl::TCPCrawl_CommandFailed);
+    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandSuccessful, this, &frmDynamicCrawl::TCPCrawl_CommandSuccessful);
+    connect(tcpCrawl_.get(), &clsTCPCrawl::ListRetreived, this, &frmDynamicCrawl::TCPCrawl_ListRetreived);
+    tcpCrawl_->List();
+}
+
+void frmDynamicCrawl::EnsureHistoryFile()
+{
+    if (QFileInfo::exists(HistoryFile()))
+        return;
+    clsDynamicCrawlHistory history;
+    history.setHistoryFilename(HistoryFile());
+    history.SaveHistoryCrawls(nullptr, clsDynamicCrawlHistory::SaveDefault); // a failure shows in the read
+}
+
+void frmDynamicCrawl::LoadHistory()
+{
+    clsDynamicCrawlHistory history;
+    history.setHistoryFilename(HistoryFile());
+    try {
+        history.GetHistoryCrawls();
+        historyCrawls_->AddCrawlGroup(history.HistoryCrawls());
+        return;
+    } catch (const vb::VbError& e) {
+        // The window goes on with an empty history; the damaged file is set
+        // aside, so that closing cannot overwrite what it held.
+        QString text = QStringLiteral("The crawl history could not be read: %1").arg(e.description());
+        const QString bad = HistoryFile() + QStringLiteral(".bad");
+        if (QFileInfo::exists(HistoryFile())) {
+            QFile::remove(bad);
+            if (QFile::rename(HistoryFile(), bad))
+                text += QStringLiteral("\n\nIt was renamed %1, and the history starts empty.")
+                            .arg(QFileInfo(bad).fileName());
+            else
+                text += QStringLiteral("\n\nIt could not be renamed %1; the history starts empty.")
+                            .arg(QFileInfo(bad).fileName());
+        } else {
+            text += QStringLiteral("\n\nThe history starts empty.");
+        }
+        // Shown once the window is up, not from inside its loading.
+        QTimer::singleShot(0, this, [text] { forms::MsgBox(text, forms::vbExclamation); });
+    }
+}
+
+void frmDynamicCrawl::ShowCrawl(const clsDynamicCrawlPtr& crawl)
+{
+    if (!crawl)
+        return;
+    txtID->setText(QString::number(crawl->ID()));
+    txtGroup->setText(crawl->CrawlGroup());
+    txtMessage->setText(crawl->CrawlText());
+}
+
+bool frmDynamicCrawl::readId(int16_t* id)
+{
+    if (crawls::parseCrawlId(txtID->text(), id))
+        return true;
+    forms::MsgBox(QStringLiteral("The ID must be a whole number from -32768 to 32767."), forms::vbCritical);
+    return false;
+}
+
+void frmDynamicCrawl::saveEntrySettings()
+{
+    saveSetting(QStringLiteral("ID"), txtID->text());
+    saveSetting(QStringLiteral("Group"), txtGroup->text());
+}
+
+void frmDynamicCrawl::cmdAdd_Click()
+{
+    if (!loaded_)
+        return;
+    int16_t id = 0;
+    if (!readId(&id))
+        return;
+    const QString group = txtGroup->text();
+    const QString text = txtMessage->text();
+    try {
+        tcpCrawl_->AddMessage(id, group, text);
+    } catch (const vb::VbError& e) {
+        forms::MsgBox(e.description(), forms::vbCritical);
+        return;
+    }
+    historyCrawls_->AddCrawl(clsDynamicCrawl::create(id, group, text));
+    saveEntrySettings();
+}
+
+void frmDynamicCrawl::cmdChange_Click()
+{
+    if (!loaded_)
+        return;
+    int16_t id = 0;
+    if (!readId(&id))
+        return;
+    try {
+        tcpCrawl_->ChangeMessage(id, txtGroup->text(), txtMessage->text());
+    } catch (const vb::VbError& e) {
+        forms::MsgBox(e.description(), forms::vbCritical);
+        return;
+    }
+    saveEntrySettings();
+}
+
+void frmDynamicCrawl::cmdExit_Click()
+{
+    close();
+}
+
+void frmDynamicCrawl::Toolbar2_ButtonClick(const QString& key)
+{
+    if (!loaded_)
+        return;
+    const QString k = key.toUpper();
+    if (k == QLatin1String("EDIT")) {
+        ShowCrawl(activeCrawlList_->SelectedCrawl());
+    } else if (k == QLatin1String("DELETE")) {
+        if (const auto crawl = activeCrawlList_->SelectedCrawl())
+            tcpCrawl_->RemoveMessage(crawl->ID());
+    }
+}
+
+void frmDynamicCrawl::Toolbar1_ButtonClick(const QString& key)
+{
+    if (!loaded_)
+        return;
+    const auto crawl = historyCrawls_->SelectedCrawl();
+    if (!crawl || SSTab1->currentIndex() != 0)
+        return;
+    const QString k = key.toUpper();
+    if (k == QLatin1String("EDIT"))
+        ShowCrawl(crawl);
+    else if (k == QLatin1String("DELETE"))
+        historyCrawls_->RemoveCrawl(crawl);
+}
+
+void frmDynamicCrawl::setStatus(const QString& text)
+{
+    // One line in the panel: the reply's line breaks become blanks.
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(u'\n', u' ');
+    line.replace(u'\r', u' ');
+    stat->setText(line.trimmed());
+}
+
+void frmDynamicCrawl::TCPCrawl_CommandError(qint32, const QString& description)
+{
+    setStatus(QStringLiteral("Command Error: ") + description);
+}
+
+void frmDynamicCrawl::TCPCrawl_CommandFailed(const QString& reply)
+{
+    setStatus(QStringLiteral("Command Failed: ") + reply);
+}
+
+void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
+{
+    setStatus(QStringLiteral("Command Successful: ") + reply);
+    if (tcpCrawl_->LastCommand() == clsTCPCrawl::Command::List) {
+        // A unit without crawls answers the list with a status line: asking
+        // again would go round for ever.
+        activeCrawlList_->RemoveAll();
+        return;
+    }
+    tcpCrawl_->List();
+}
+
+void frmDynamicCrawl::TCPCrawl_ListRetreived(clsDynamicCrawlsPtr crawls)
+{
+    activeCrawlList_->RemoveAll();
+    activeCrawlList_->AddCrawlGroup(crawls);
+}
+
+void frmDynamicCrawl::closeEvent(QCloseEvent* event)
+{
+    if (loaded_) {
+        Form_QueryUnload();
+        Form_Unload();
+    }
+    event->accept();
+}
+
+void frmDynamicCrawl::Form_QueryUnload()
+{
+    if (!isMinimized()) {
+        saveSetting(QStringLiteral("DynamicCrawlLeft"), QString::number(forms::pixelsToTwips(x())));
+        saveSetting(QStringLiteral("DynamicCrawlTop"), QString::number(forms::pixelsToTwips(y())));
+    }
+    clsDynamicCrawlHistory history;
+    history.setHistoryFilename(HistoryFile());
+    if (!history.SaveHistoryCrawls(historyCrawls_->DynamicCrawls(), clsDynamicCrawlHistory::SaveCrawls))
+        forms::MsgBox(QStringLiteral("The crawl history could not be saved: %1\n\nThe file keeps its previous crawls.")
+                          .arg(history.errorString()),
+                      forms::vbCritical);
+}
+
+void frmDynamicCrawl::Form_Unload()
+{
+    activeCrawlList_.reset();
+    historyCrawls_.reset();
+    tcpCrawl_.reset(); // closes the connection
+    lvActiveCrawl->clear();
+    lvHistoryCrawl->clear();
+    stat->clear();
+    loaded_ = false;
+}

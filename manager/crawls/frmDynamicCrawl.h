@@ -1,0 +1,117 @@
+#pragma once
+// "Dynamic Crawls": manages the dynamic crawls of one unit. It shows the
+// crawls on the unit (the active list), adds, changes and removes them over
+// the unit's crawl service, keeps a local history of the crawls added in
+// DynamicCrawlHistory.xml in the program's data folder, and reports every
+// command result in its status bar.
+//
+// The opener sets IPAddress and shows the window; the first show loads it
+// (settings, lists, history, the client and a list request), closing unloads
+// it (position, history) and the next show loads it afresh.
+#include "manager/crawls/clsDynamicCrawlList.h"
+#include "manager/crawls/clsTCPCrawl.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+
+namespace orvanetalun {
+class clsOrvansRegistry;
+}
+
+class frmDynamicCrawl : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
+        QString appDataFolder;                                    // where the history file lives
+        quint16 port = crawls::clsTCPCrawl::DefaultPort;           // of the unit's crawl service
+        int connectTimeoutMs = 0;                                 // 0: the client's defaults
+        int replyTimeoutMs = 0;
+    };
+
+    explicit frmDynamicCrawl(Setup setup, QWidget* parent = nullptr);
+    ~frmDynamicCrawl() override;
+
+    const QString& IPAddress() const { return ipAddress_; }
+    void setIPAddress(const QString& value);
+
+    QString HistoryFile() const;
+    bool isLoaded() const { return loaded_; }
+    // The text of the status panel "stat".
+    QString statusText() const;
+
+    // Handlers.
+    void Form_Load();
+    void cmdAdd_Click();
+    void cmdChange_Click();
+    void cmdExit_Click();
+    void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar2_ButtonClick(const QString& key);
+
+    // What the window holds while loaded, for the tests.
+    crawls::clsDynamicCrawlList* ActiveCrawlList() const { return activeCrawlList_.get(); }
+    crawls::clsDynamicCrawlList* HistoryCrawls() const { return historyCrawls_.get(); }
+    crawls::clsTCPCrawl* TCPCrawl() const { return tcpCrawl_.get(); }
+
+    // Controls.
+    QGroupBox* Frame1;
+    QToolBar* Toolbar2;
+    QTreeWidget* lvActiveCrawl;
+    QGroupBox* Frame3;
+    QToolBar* Toolbar1;
+    QTabWidget* SSTab1;
+    QTreeWidget* lvHistoryCrawl;
+    QTreeWidget* lvServicesCrawl;
+    QGroupBox* Frame2;
+    QLabel* Label1;
+    QLineEdit* txtID;
+    QLabel* Label2;
+    QLineEdit* txtGroup;
+    QLabel* Label3;
+    QLineEdit* txtMessage;
+    QPushButton* cmdAdd;
+    QPushButton* cmdChange;
+    QPushButton* cmdExit;
+    QStatusBar* StatusBar1;
+    QLabel* stat;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowCrawl(const crawls::clsDynamicCrawlPtr& crawl);
+    void EnsureHistoryFile();
+    void LoadHistory();
+    void Form_QueryUnload();
+    void Form_Unload();
+    // The ID box as a number; false, with a message, when it holds none.
+    bool readId(int16_t* id);
+    void saveEntrySettings();
+    void setStatus(const QString& text);
+    void TCPCrawl_CommandError(qint32 number, const QString& description);
+    void TCPCrawl_CommandFailed(const QString& reply);
+    void TCPCrawl_CommandSuccessful(const QString& reply);
+    void TCPCrawl_ListRetreived(crawls::clsDynamicCrawlsPtr crawls);
+    QString setting(const QString& key, const QString& fallback) const;
+    void saveSetting(const QString& key, const QString& value) const;
+
+    Setup setup_;
+    QString ipAddress_;
+    bool loaded_ = false;
+    crawls::ImageList ImageList1;
+    std::unique_ptr<crawls::clsDynamicCrawlList> activeCrawlList_;
+    std::unique_ptr<crawls::clsDynamicCrawlList> historyCrawls_;
+    std::unique_ptr<crawls::clsTCPCrawl> tcpCrawl_;
+};

@@ -1,0 +1,357 @@
+// The dynamic crawl window against the crawl peer: lists, commands, refusals,
+// dead units, history and settings.
+#include "library/clsOrvansRegistry.h"
+#include "manager/crawls/clsDynamicCrawlHistory.h"
+#include "manager/crawls/frmDynamicCrawl.h"
+#include "platform/forms/FormsTestDoubles.h"
+#include "tests/peers/CrawlPeer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using crawls::clsDynamicCrawlHistory;
+using testpeers::CrawlPeer;
+using testpeers::CrawlPeerOptions;
+using testpeers::waitUntil;
+
+namespace {
+
+class DynamicCrawlWindow : public ::testing::Test {
+protected:
+    DynamicCrawlWindow() : config_("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))))
+    {
+        settings_->setAppName(QStringLiteral("Orvane TALUN Vova"));
+    }
+
+    std::unique_ptr<frmDynamicCrawl> open(const CrawlPeer& peer, int replyTimeoutMs = 0)
+    {
+        return open(peer.host(), peer.port(), replyTimeoutMs);
+    }
+
+    std::unique_ptr<frmDynamicCrawl> open(const QString& host, quint16 port, int replyTimeoutMs = 0)
+    {
+        frmDynamicCrawl::Setup s;
+        s.settings = settings_;
+        s.appDataFolder = dir_.path();
+        s.port = port;
+        s.replyTimeoutMs = replyTimeoutMs;
+        auto w = std::make_unique<frmDynamicCrawl>(s);
+        w->setIPAddress(host);
+        w->show();
+        return w;
+    }
+
+    QString historyFile() const { return dir_.filePath(clsDynamicCrawlHistory::kFileName); }
+
+    static QStringList rowKeys(const QTreeWidget* view)
+    {
+        QStringList keys;
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            keys << view->topLevelItem(i)->data(0, crawls::clsDynamicCrawlList::RowKeyRole).toString();
+        return keys;
+    }
+
+    static QStringList texts(const QTreeWidget* view)
+    {
+        QStringList list;
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            list << view->topLevelItem(i)->text(2);
+        return list;
+    }
+
+    static void enter(frmDynamicCrawl& w, const QString& id, const QString& group, const QString& text)
+    {
+        w.txtID->setText(id);
+        w.txtGroup->setText(group);
+        w.txtMessage->setText(text);
+    }
+
+    static QByteArray xmllint(const QStringList& args, int* exitCode)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), args);
+        if (!p.waitForFinished(10000)) {
+            *exitCode = -1;
+            return {};
+        }
+        *exitCode = p.exitCode();
+        return p.readAllStandardOutput();
+    }
+
+    QTemporaryDir dir_;
+    testsupport::ScopedEnv config_;
+    std::shared_ptr<orvanetalun::clsOrvansRegistry> settings_ = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    forms::FakeMessageBox box_;
+    forms::ServiceGuard<forms::MessageBoxService> guard_{box_};
+};
+
+CrawlPeerOptions storeOf(std::vector<testpeers::CrawlPeerEntry> store)
+{
+    CrawlPeerOptions o;
+    o.store = std::move(store);
+    return o;
+}
+
+} // namespace
+
+TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
+{
+    CrawlPeerOptions o = storeOf({{5, QStringLiteral("News"), QStringLiteral("Hello world!")},
+                                  {6, QStringLiteral("News"), QStringLiteral("Second")}});
+    o.host = QStringLiteral("127.0.0.9");
+    o.firstLine = QStringLiteral("x");
+    o.fragment = 30; // the list arrives in two parts, 50 ms apart
+    o.gapMs = 50;
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls"));
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->txtID->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->txtGroup->text(), QStringLiteral("1"));
+    EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
+    EXPECT_TRUE(QFile::exists(historyFile()));
+
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
+    EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+    EXPECT_TRUE(box_.calls().empty());
+}
+
+TEST_F(DynamicCrawlWindow, CommandsShowTheirResultAndRefreshTheList)
+{
+    CrawlPeer peer(storeOf({{3, QStringLiteral("Sport"), QStringLiteral("Score")}}));
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+
+    enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("Hello world!"));
+    w->cmdAdd->click();
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 7 added"));
+    EXPECT_EQ(rowKeys(w->lvHistoryCrawl), (QStringList{"I000001", "I000002"}));
+    EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "ID"), QStringLiteral("7"));
+    EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "Group"), QStringLiteral("News"));
+
+    // A refusal by the unit: shown, no new list request, but kept in the history.
+    w->cmdAdd->click();
+    ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Failed: ")); }));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Failed: 4 Message 7 already exists"));
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 3);
+
+    enter(*w, QStringLiteral("9"), QStringLiteral("News"), QStringLiteral("nobody"));
+    w->cmdChange->click();
+    ASSERT_TRUE(waitUntil([&] { return w->statusText().contains(QLatin1String("No message 9")); }));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Failed: 5 No message 9"));
+
+    // Remove the selected active crawl; the list follows the unit's reply.
+    w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+    w->Toolbar2_ButtonClick(QStringLiteral("delete"));
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+    EXPECT_EQ(rowKeys(w->lvActiveCrawl), QStringList{"I000007"});
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"
+                                          "add 7 News 12\r\nHello world!\r\nlist \r\n"
+                                          "add 7 News 12\r\nHello world!\r\n"
+                                          "change 9 News 6\r\nnobody\r\n"
+                                          "remove 3\r\nlist \r\n"));
+
+    // Without a selection Delete sends nothing; Edit shows the crawl.
+    w->lvActiveCrawl->clearSelection();
+    w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
+    w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+    enter(*w, QString(), QString(), QString());
+    w->Toolbar2_ButtonClick(QStringLiteral("Edit"));
+    EXPECT_EQ(w->txtID->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->txtMessage->text(), QStringLiteral("Hello world!"));
+    waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(peer.received().endsWith("remove 3\r\nlist \r\n"));
+}
+
+TEST_F(DynamicCrawlWindow, RefusedInputSendsNothing)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
+    // A unit without crawls answers the list with a status line, once.
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 No messages"));
+    const int history = w->lvHistoryCrawl->topLevelItemCount();
+
+    const struct {
+        const char* id;
+        const char* group;
+        const char* text;
+    } cases[] = {{"1", "a b", "text"}, {"1", "News", "two\r\nremove 1"}, {"x", "News", "text"}, {"40000", "N", "t"}};
+    for (const auto& c : cases) {
+        enter(*w, QString::fromLatin1(c.id), QString::fromLatin1(c.group), QString::fromLatin1(c.text));
+        w->cmdAdd->click();
+        w->cmdChange->click();
+    }
+    ASSERT_EQ(box_.calls().size(), 8u);
+    for (const auto& call : box_.calls())
+        EXPECT_EQ(call.request.icon, forms::vbCritical);
+    EXPECT_TRUE(box_.texts()[4].contains(QLatin1String("-32768 to 32767")));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), history);
+    EXPECT_NE(settings_->GetSetting("DynamicCrawl", "Group"), QStringLiteral("a b"));
+}
+
+TEST_F(DynamicCrawlWindow, DeadUnitsShowAnErrorInTheStatus)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent");
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    auto w = open(silent, 300);
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The unit did not answer within 1 second."));
+    w->close();
+
+    quint16 port = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        port = s.serverPort();
+    }
+    w = open(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: "))) << w->statusText().toStdString();
+    // The window stays usable: the next command tries again.
+    enter(*w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("t"));
+    w->stat->clear();
+    w->cmdAdd->click();
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: ")));
+}
+
+TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    enter(*w, QStringLiteral("1"), QStringLiteral("Caf\u00e9"), QStringLiteral("Caf\u00e9 & <b>"));
+    w->cmdAdd->click();
+    enter(*w, QStringLiteral("-2"), QStringLiteral("News"), QStringLiteral("\u20ac 5"));
+    w->cmdAdd->click();
+    w->move(150, 90);
+    const int rows = w->lvHistoryCrawl->topLevelItemCount();
+    ASSERT_EQ(rows, 3);
+    w->cmdExit->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "DynamicCrawlLeft"), QStringLiteral("2250"));
+    EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "DynamicCrawlTop"), QStringLiteral("1350"));
+
+    int code = -1;
+    xmllint({QStringLiteral("--noout"), historyFile()}, &code);
+    EXPECT_EQ(code, 0);
+    const QByteArray count = xmllint({QStringLiteral("--xpath"), QStringLiteral("count(//Crawl)"), historyFile()}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(count.trimmed().toInt(), rows);
+
+    // Reopened: the same history, the crawls in their order, the position back.
+    w->show();
+    EXPECT_TRUE(w->isLoaded());
+    EXPECT_EQ(w->pos(), QPoint(150, 90));
+    EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
+                                                     QStringLiteral("Caf\u00e9 & <b>"), QStringLiteral("\u20ac 5")}));
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItem(2)->text(0), QStringLiteral("-2"));
+
+    // History Delete acts only on the History tab; closing minimised keeps the position.
+    w->lvHistoryCrawl->setCurrentItem(w->lvHistoryCrawl->topLevelItem(0));
+    w->SSTab1->setCurrentIndex(1);
+    w->Toolbar1_ButtonClick(QStringLiteral("DELETE"));
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 3);
+    w->SSTab1->setCurrentIndex(0);
+    w->Toolbar1_ButtonClick(QStringLiteral("Delete"));
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 2);
+    w->move(300, 300);
+    w->showMinimized();
+    w->close();
+    EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "DynamicCrawlLeft"), QStringLiteral("2250"));
+    clsDynamicCrawlHistory h;
+    h.setHistoryFilename(historyFile());
+    h.GetHistoryCrawls();
+    EXPECT_EQ(h.HistoryCrawls()->Count(), 2);
+    EXPECT_TRUE(box_.calls().empty());
+}
+
+TEST_F(DynamicCrawlWindow, HandEditedAndDamagedHistoryFiles)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    {
+        QFile f(historyFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<dynamiccrawlhistorydata>\n <basic>\n"
+                "  <crawl><id>4</id><group>g</group><text>lower case</text></crawl>\n </basic>\n"
+                "</dynamiccrawlhistorydata>\n");
+    }
+    auto w = open(peer);
+    EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("lower case")});
+    w->close();
+
+    const QByteArray damaged = "<?xml version=\"1.0\"?><DynamicCrawlHistoryData><Basic><Crawl><ID>1";
+    {
+        QFile f(historyFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    w = open(peer);
+    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }, 2000));
+    EXPECT_EQ(box_.calls().size(), 1u);
+    EXPECT_TRUE(box_.last().request.text.contains(QLatin1String("DynamicCrawlHistory.xml.bad")));
+    EXPECT_EQ(testsupport::readFile(historyFile() + QStringLiteral(".bad")), damaged);
+    EXPECT_FALSE(QFile::exists(historyFile()));
+
+    // The window goes on: a crawl added now is what the next file holds.
+    enter(*w, QStringLiteral("8"), QStringLiteral("N"), QStringLiteral("fresh"));
+    w->cmdAdd->click();
+    w->close();
+    clsDynamicCrawlHistory h;
+    h.setHistoryFilename(historyFile());
+    h.GetHistoryCrawls();
+    ASSERT_EQ(h.HistoryCrawls()->Count(), 1);
+    EXPECT_EQ(h.HistoryCrawls()->Item(1)->CrawlText(), QStringLiteral("fresh"));
+}
+
+TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
+{
+    CrawlPeer peer(storeOf({{5, QStringLiteral("Sport"), QStringLiteral("on the unit")}}));
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+
+    QWidget* vp = w->lvActiveCrawl->viewport();
+    const QPoint at = w->lvActiveCrawl->visualItemRect(w->lvActiveCrawl->topLevelItem(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    EXPECT_EQ(w->txtID->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->txtGroup->text(), QStringLiteral("Sport"));
+    EXPECT_EQ(w->txtMessage->text(), QStringLiteral("on the unit"));
+
+    // Another unit: the client's address changes, the list waits for a reply.
+    w->setIPAddress(QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(w->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(texts(w->lvActiveCrawl), QStringList{QStringLiteral("on the unit")});
+}
