@@ -37,6 +37,27 @@ bool isEntryElement(const xml::Node& node, const xml::Node& parent)
     return false;
 }
 
+// The first "Basic" element in document order, its name in any case as the
+// other names; it stands near the top, so the walk ends early.
+xml::Node firstBasic(const xml::Node& root)
+{
+    xml::Node n = root;
+    while (!n.isNull()) {
+        if (n.isElement() && n.localName().toUpper() == QLatin1String("BASIC"))
+            return n;
+        if (xml::Node child = n.firstChild(); !child.isNull()) {
+            n = child;
+            continue;
+        }
+        while (!n.isNull() && !(n == root) && n.nextSibling().isNull())
+            n = n.parent();
+        if (n.isNull() || n == root)
+            return {};
+        n = n.nextSibling();
+    }
+    return {};
+}
+
 int16_t idOf(const QString& text)
 {
     bool ok = false;
@@ -99,10 +120,7 @@ void clsDynamicCrawlHistory::GetHistoryCrawls()
         const xml::Node root = doc.documentElement();
         if (root.localName().toUpper() != kRoot.toUpper())
             return;
-        // The first "Basic" element, its name in any case as the other names.
-        const xml::Node basic = doc.selectSingleNode(
-            QStringLiteral("//*[translate(local-name(), 'abcdefghijklmnopqrstuvwxyz', "
-                           "'ABCDEFGHIJKLMNOPQRSTUVWXYZ') = 'BASIC']"));
+        const xml::Node basic = firstBasic(root);
         if (basic.isNull())
             return;
         // GetCrawlHistoryInfo

@@ -106,6 +106,14 @@ TEST_F(DynamicCrawlHistory, FilesWrittenByHandOrByOlderVersions)
     EXPECT_TRUE(back->Item(1)->CrawlGroup().isEmpty());
     EXPECT_EQ(back->Item(2)->ID(), -4);
 
+    // The first Basic anywhere, after other branches, in document order.
+    write("<DynamicCrawlHistoryData><Notes><a><b/></a></Notes><Wrap><x/><BASIC><Crawl><ID>1</ID></Crawl></BASIC>"
+          "</Wrap><Basic><Crawl><ID>2</ID></Crawl></Basic></DynamicCrawlHistoryData>");
+    back = read(&error);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(back->Item(1)->ID(), 1);
+
     // Single-byte files of the older version, which named no encoding.
     write("<?xml version=\"1.0\"?>\n<DynamicCrawlHistoryData><Basic><Crawl><ID>1</ID><Group>N</Group>"
           "<Text>Caf\xe9 \x80</Text></Crawl></Basic></DynamicCrawlHistoryData>");

@@ -1,0 +1,271 @@
+// Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
+// 1 MB) fetched over loopback, parsed and shown in the window's list view,
+// beside a plain python socket client that only fetches the same bytes; and
+// a 10,000-crawl history saved and loaded, beside xmllint --noout reading it.
+#include "bench/BenchSupport.h"
+#include "manager/crawls/clsDynamicCrawlHistory.h"
+#include "manager/crawls/clsDynamicCrawlList.h"
+#include "manager/crawls/clsTCPCrawl.h"
+#include "platform/vb/VbError.h"
+#include "tests/peers/CrawlPeer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kCrawls = 10000;
+
+// Seconds per iteration of each benchmark, for the ratios at the end.
+std::map<std::string, double> seconds;
+
+void record(benchmark::State& state, const char* name, double total)
+{
+    if (state.iterations() > 0)
+        seconds[name] = total / double(state.iterations());
+}
+
+QString textOf(int i)
+{
+    // 78 characters: each entry is about 100 bytes on the wire.
+    return QStringLiteral("Crawl %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(78, u'x');
+}
+
+struct Shared {
+    std::unique_ptr<testpeers::CrawlPeer> peer;
+    QTemporaryDir dir;
+    crawls::clsDynamicCrawlsPtr history = crawls::clsDynamicCrawls::create();
+    qint64 replyBytes = 0;
+};
+
+Shared* shared = nullptr;
+
+bool prepare()
+{
+    shared = new Shared;
+    testpeers::CrawlPeerOptions o;
+    for (int i = 1; i <= kCrawls; ++i) {
+        o.store.push_back({i, QStringLiteral("Group"), textOf(i)});
+        shared->history->Add(crawls::clsDynamicCrawl::create(int16_t(i), QStringLiteral("Group"), textOf(i)));
+        shared->replyBytes += QStringLiteral(" %1 Group 78\r\n %2\r\n\r\n").arg(i).arg(textOf(i)).size();
+    }
+    shared->replyBytes += 7; // "CRAWL\r\n"
+    shared->peer = std::make_unique<testpeers::CrawlPeer>(o);
+    return shared->peer->start() && shared->replyBytes < crawls::clsTCPCrawl::ReplyCapBytes;
+}
+
+void BM_ListIntoTheView(benchmark::State& state)
+{
+    QTreeWidget view;
+    view.resize(800, 400);
+    crawls::ImageList images;
+    double total = 0;
+    for (auto _ : state) {
+        crawls::clsDynamicCrawlList list;
+        list.setListType(crawls::clsDynamicCrawlList::ActiveList);
+        list.setImageViewControl(&images);
+        list.setListControl(&view);
+        crawls::clsTCPCrawl client;
+        client.setIPAddress(shared->peer->host());
+        client.setPort(shared->peer->port());
+        QEventLoop loop;
+        int rows = -1;
+        QObject::connect(&client, &crawls::clsTCPCrawl::ListRetreived, [&](crawls::clsDynamicCrawlsPtr crawls) {
+            list.RemoveAll();
+            list.AddCrawlGroup(crawls);
+            rows = view.topLevelItemCount();
+            loop.quit();
+        });
+        QObject::connect(&client, &crawls::clsTCPCrawl::CommandError, [&] { loop.quit(); });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        QElapsedTimer t;
+        t.start();
+        client.List();
+        loop.exec();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (rows != kCrawls) {
+            state.SkipWithError("the list did not arrive whole");
+            return;
+        }
+        state.SetIterationTime(s);
+        total += s;
+    }
+    record(state, "list", total);
+    state.SetBytesProcessed(state.iterations() * shared->replyBytes);
+}
+
+void BM_PythonFetchesTheList(benchmark::State& state)
+{
+    const QString script = QStringLiteral(
+        "import socket,sys\n"
+        "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+        "s.sendall(b'list \\r\\n')\n"
+        "n=int(sys.argv[3]);got=0\n"
+        "while got<n:\n"
+        "    d=s.recv(65536)\n"
+        "    if not d: sys.exit(1)\n"
+        "    got+=len(d)\n");
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!benchsupport::runProgram(testpeers::pythonPath(),
+                                      {QStringLiteral("-c"), script, shared->peer->host(),
+                                       QString::number(shared->peer->port()), QString::number(shared->replyBytes)})) {
+            state.SkipWithError("python could not fetch the list");
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    record(state, "python", total);
+    state.SetBytesProcessed(state.iterations() * shared->replyBytes);
+}
+
+QString historyPath()
+{
+    return shared->dir.filePath(crawls::clsDynamicCrawlHistory::kFileName);
+}
+
+void BM_HistorySave(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        crawls::clsDynamicCrawlHistory h;
+        h.setHistoryFilename(historyPath());
+        if (!h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls)) {
+            state.SkipWithError("the history could not be saved");
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    record(state, "save", total);
+}
+
+bool ensureHistoryFile()
+{
+    crawls::clsDynamicCrawlHistory h;
+    h.setHistoryFilename(historyPath());
+    return QFileInfo::exists(historyPath()) ||
+           h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
+}
+
+void BM_HistoryLoad(benchmark::State& state)
+{
+    if (!ensureHistoryFile()) {
+        state.SkipWithError("the history could not be saved");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        crawls::clsDynamicCrawlHistory h;
+        h.setHistoryFilename(historyPath());
+        try {
+            h.GetHistoryCrawls();
+        } catch (const vb::VbError& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (!h.HistoryCrawls() || h.HistoryCrawls()->Count() != kCrawls) {
+            state.SkipWithError("the history did not load whole");
+            return;
+        }
+        state.SetIterationTime(s);
+        total += s;
+    }
+    record(state, "load", total);
+}
+
+void BM_XmllintNoout(benchmark::State& state, QString xmllint)
+{
+    if (!ensureHistoryFile()) {
+        state.SkipWithError("the history could not be saved");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()})) {
+            state.SkipWithError("xmllint failed");
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    record(state, "xmllint", total);
+}
+
+void printRatio(const char* what, const char* ours, const char* theirs)
+{
+    if (seconds.count(ours) && seconds.count(theirs) && seconds[theirs] > 0)
+        std::printf("%-48s %.2f\n", what, seconds[ours] / seconds[theirs]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!prepare()) {
+        std::fprintf(stderr, "the crawl peer could not be started\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("DynamicCrawlList10000IntoTheView", BM_ListIntoTheView)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("PythonSocketFetches10000", BM_PythonFetchesTheList)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("HistorySave10000", BM_HistorySave)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("HistoryLoad10000", BM_HistoryLoad)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (!xmllint.isEmpty()) {
+        benchmark::RegisterBenchmark("XmllintNoout10000", BM_XmllintNoout, xmllint)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nratios (ours / theirs, per iteration)\n");
+    printRatio("list into the view / python fetch", "list", "python");
+    printRatio("history save / xmllint --noout", "save", "xmllint");
+    printRatio("history load / xmllint --noout", "load", "xmllint");
+    delete shared;
+    return 0;
+}
