@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,8 +33,22 @@ constexpr int kCrawls = 10000;
 // Seconds per iteration of each benchmark, for the ratios at the end.
 std::map<std::string, double> seconds;
 
-void record(benchmark::State& state, const char* name, double total)
+// Times once() in every iteration; a false from it ends the benchmark with failure.
+void timeEach(benchmark::State& state, const char* name, const char* failure, const std::function<bool()>& once)
 {
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = once();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (!ok) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(s);
+        total += s;
+    }
     if (state.iterations() > 0)
         seconds[name] = total / double(state.iterations());
 }
@@ -72,8 +87,7 @@ void BM_ListIntoTheView(benchmark::State& state)
     QTreeWidget view;
     view.resize(800, 400);
     crawls::ImageList images;
-    double total = 0;
-    for (auto _ : state) {
+    timeEach(state, "list", "the list did not arrive whole", [&] {
         crawls::clsDynamicCrawlList list;
         list.setListType(crawls::clsDynamicCrawlList::ActiveList);
         list.setImageViewControl(&images);
@@ -82,28 +96,17 @@ void BM_ListIntoTheView(benchmark::State& state)
         client.setIPAddress(shared->peer->host());
         client.setPort(shared->peer->port());
         QEventLoop loop;
-        int rows = -1;
         QObject::connect(&client, &crawls::clsTCPCrawl::ListRetreived, [&](crawls::clsDynamicCrawlsPtr crawls) {
             list.RemoveAll();
             list.AddCrawlGroup(crawls);
-            rows = view.topLevelItemCount();
             loop.quit();
         });
         QObject::connect(&client, &crawls::clsTCPCrawl::CommandError, [&] { loop.quit(); });
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        QElapsedTimer t;
-        t.start();
         client.List();
         loop.exec();
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (rows != kCrawls) {
-            state.SkipWithError("the list did not arrive whole");
-            return;
-        }
-        state.SetIterationTime(s);
-        total += s;
-    }
-    record(state, "list", total);
+        return view.topLevelItemCount() == kCrawls;
+    });
     state.SetBytesProcessed(state.iterations() * shared->replyBytes);
 }
 
@@ -118,21 +121,11 @@ void BM_PythonFetchesTheList(benchmark::State& state)
         "    d=s.recv(65536)\n"
         "    if not d: sys.exit(1)\n"
         "    got+=len(d)\n");
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!benchsupport::runProgram(testpeers::pythonPath(),
-                                      {QStringLiteral("-c"), script, shared->peer->host(),
-                                       QString::number(shared->peer->port()), QString::number(shared->replyBytes)})) {
-            state.SkipWithError("python could not fetch the list");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-    }
-    record(state, "python", total);
+    timeEach(state, "python", "python could not fetch the list", [&] {
+        return benchsupport::runProgram(testpeers::pythonPath(),
+                                        {QStringLiteral("-c"), script, shared->peer->host(),
+                                         QString::number(shared->peer->port()), QString::number(shared->replyBytes)});
+    });
     state.SetBytesProcessed(state.iterations() * shared->replyBytes);
 }
 
@@ -143,21 +136,11 @@ QString historyPath()
 
 void BM_HistorySave(benchmark::State& state)
 {
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    timeEach(state, "save", "the history could not be saved", [] {
         crawls::clsDynamicCrawlHistory h;
         h.setHistoryFilename(historyPath());
-        if (!h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls)) {
-            state.SkipWithError("the history could not be saved");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-    }
-    record(state, "save", total);
+        return h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
+    });
 }
 
 bool ensureHistoryFile()
@@ -174,27 +157,16 @@ void BM_HistoryLoad(benchmark::State& state)
         state.SkipWithError("the history could not be saved");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    timeEach(state, "load", "the history did not load whole", [] {
         crawls::clsDynamicCrawlHistory h;
         h.setHistoryFilename(historyPath());
         try {
             h.GetHistoryCrawls();
-        } catch (const vb::VbError& e) {
-            state.SkipWithError(e.what());
-            return;
+        } catch (const vb::VbError&) {
+            return false;
         }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (!h.HistoryCrawls() || h.HistoryCrawls()->Count() != kCrawls) {
-            state.SkipWithError("the history did not load whole");
-            return;
-        }
-        state.SetIterationTime(s);
-        total += s;
-    }
-    record(state, "load", total);
+        return h.HistoryCrawls() && h.HistoryCrawls()->Count() == kCrawls;
+    });
 }
 
 void BM_XmllintNoout(benchmark::State& state, QString xmllint)
@@ -203,19 +175,8 @@ void BM_XmllintNoout(benchmark::State& state, QString xmllint)
         state.SkipWithError("the history could not be saved");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()})) {
-            state.SkipWithError("xmllint failed");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-    }
-    record(state, "xmllint", total);
+    timeEach(state, "xmllint", "xmllint failed",
+             [&] { return benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()}); });
 }
 
 void printRatio(const char* what, const char* ours, const char* theirs)

@@ -276,6 +276,17 @@ bool frmDynamicCrawl::readId(int16_t* id)
     return false;
 }
 
+bool frmDynamicCrawl::sendChecked(const std::function<void()>& send)
+{
+    try {
+        send();
+        return true;
+    } catch (const vb::VbError& e) {
+        forms::MsgBox(e.description(), forms::vbCritical);
+        return false;
+    }
+}
+
 void frmDynamicCrawl::saveEntrySettings()
 {
     saveSetting(QStringLiteral("ID"), txtID->text());
@@ -291,12 +302,8 @@ void frmDynamicCrawl::cmdAdd_Click()
         return;
     const QString group = txtGroup->text();
     const QString text = txtMessage->text();
-    try {
-        tcpCrawl_->AddMessage(id, group, text);
-    } catch (const vb::VbError& e) {
-        forms::MsgBox(e.description(), forms::vbCritical);
+    if (!sendChecked([&] { tcpCrawl_->AddMessage(id, group, text); }))
         return;
-    }
     historyCrawls_->AddCrawl(clsDynamicCrawl::create(id, group, text));
     saveEntrySettings();
 }
@@ -308,12 +315,8 @@ void frmDynamicCrawl::cmdChange_Click()
     int16_t id = 0;
     if (!readId(&id))
         return;
-    try {
-        tcpCrawl_->ChangeMessage(id, txtGroup->text(), txtMessage->text());
-    } catch (const vb::VbError& e) {
-        forms::MsgBox(e.description(), forms::vbCritical);
+    if (!sendChecked([&] { tcpCrawl_->ChangeMessage(id, txtGroup->text(), txtMessage->text()); }))
         return;
-    }
     saveEntrySettings();
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -98,6 +99,8 @@ private:
     void Form_Unload();
     // The ID box as a number; false, with a message, when it holds none.
     bool readId(int16_t* id);
+    // Runs an add or change; false, with the reason shown, when the client refused it.
+    bool sendChecked(const std::function<void()>& send);
     void saveEntrySettings();
     void setStatus(const QString& text);
     void TCPCrawl_CommandError(qint32 number, const QString& description);

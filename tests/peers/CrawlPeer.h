@@ -3,15 +3,15 @@
 // 127.0.0.N address for the length of a test: a scripted store of messages,
 // replies in pieces and after delays on demand, and a log of every byte it
 // received. Header only, so that test areas and benchmarks can share it.
-#include "tests/peers/FtpPeer.h"
+#include "tests/peers/PeerProcess.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QString>
+#include <QTcpServer>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -64,32 +64,11 @@ public:
                                QStringLiteral("--gap-ms"), QString::number(options_.gapMs),
                                QStringLiteral("--delay-ms"), QString::number(options_.delayMs),
                                QStringLiteral("--lifetime"), QStringLiteral("300")};
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(pythonPath(), args);
-        if (!process_.waitForStarted(20000))
-            return false;
-        QByteArray out;
-        QDeadlineTimer deadline(30000);
-        while (!out.contains('\n')) {
-            if (deadline.hasExpired() || process_.state() != QProcess::Running)
-                return false;
-            process_.waitForReadyRead(200);
-            out += process_.readAllStandardOutput();
-        }
-        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-        if (!line.startsWith("PORT "))
-            return false;
-        port_ = quint16(line.mid(5).toUInt());
+        port_ = startPeerProcess(process_, args);
         return port_ != 0;
     }
 
-    void stop()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    void stop() { stopPeerProcess(process_); }
 
     const QString& host() const { return options_.host; }
     quint16 port() const { return port_; }
@@ -108,5 +87,12 @@ private:
     QProcess process_;
     quint16 port_ = 0;
 };
+
+// A loopback port that nothing listens on (it was free a moment ago).
+inline quint16 closedLoopbackPort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost) ? s.serverPort() : 0;
+}
 
 } // namespace testpeers

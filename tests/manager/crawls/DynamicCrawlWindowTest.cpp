@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -222,13 +221,7 @@ TEST_F(DynamicCrawlWindow, DeadUnitsShowAnErrorInTheStatus)
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The unit did not answer within 1 second."));
     w->close();
 
-    quint16 port = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
-        port = s.serverPort();
-    }
-    w = open(QStringLiteral("127.0.0.1"), port);
+    w = open(QStringLiteral("127.0.0.1"), testpeers::closedLoopbackPort());
     ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
     EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: "))) << w->statusText().toStdString();
     // The window stays usable: the next command tries again.

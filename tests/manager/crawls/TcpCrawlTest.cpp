@@ -44,12 +44,6 @@ void pointAt(clsTCPCrawl& c, const CrawlPeer& peer)
     c.setPort(peer.port());
 }
 
-quint16 closedPort()
-{
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost) ? s.serverPort() : 0;
-}
-
 } // namespace
 
 TEST(TcpCrawl, CommandsArriveAsExactWireTexts)
@@ -161,7 +155,7 @@ TEST(TcpCrawl, SilentUnitAndClosedPortEndInOneError)
 
     // The next command connects afresh.
     c.setIPAddress(QStringLiteral("127.0.0.1"));
-    c.setPort(closedPort());
+    c.setPort(testpeers::closedLoopbackPort());
     c.List();
     ASSERT_TRUE(waitUntil([&] { return ev.total() > 1; }, 5000));
     EXPECT_EQ(ev.errors.size(), 2);
