@@ -145,7 +145,12 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent,
     connect(cmdExit, &QPushButton::clicked, this, &frmDynamicCrawl::cmdExit_Click);
 }
 
-frmDynamicCrawl::~frmDynamicCrawl() = default;
+frmDynamicCrawl::~frmDynamicCrawl()
+{
+    // Destroyed while open (the program ends): the history is kept all the same.
+    if (loaded_)
+        saveHistory(false);
+}
 
 QString frmDynamicCrawl::HistoryFile() const
 {
@@ -405,9 +410,14 @@ void frmDynamicCrawl::Form_QueryUnload()
         saveSetting(QStringLiteral("DynamicCrawlLeft"), QString::number(forms::pixelsToTwips(x())));
         saveSetting(QStringLiteral("DynamicCrawlTop"), QString::number(forms::pixelsToTwips(y())));
     }
+    saveHistory(true);
+}
+
+void frmDynamicCrawl::saveHistory(bool report)
+{
     clsDynamicCrawlHistory history;
     history.setHistoryFilename(HistoryFile());
-    if (!history.SaveHistoryCrawls(historyCrawls_->DynamicCrawls(), clsDynamicCrawlHistory::SaveCrawls))
+    if (!history.SaveHistoryCrawls(historyCrawls_->DynamicCrawls(), clsDynamicCrawlHistory::SaveCrawls) && report)
         forms::MsgBox(QStringLiteral("The crawl history could not be saved: %1\n\nThe file keeps its previous crawls.")
                           .arg(history.errorString()),
                       forms::vbCritical);

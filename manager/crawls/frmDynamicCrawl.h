@@ -96,6 +96,8 @@ private:
     void EnsureHistoryFile();
     void LoadHistory();
     void Form_QueryUnload();
+    // Writes the history list to the file; on failure tells the user when report is set.
+    void saveHistory(bool report);
     void Form_Unload();
     // The ID box as a number; false, with a message, when it holds none.
     bool readId(int16_t* id);

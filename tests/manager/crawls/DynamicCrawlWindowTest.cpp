@@ -324,6 +324,46 @@ TEST_F(DynamicCrawlWindow, HandEditedAndDamagedHistoryFiles)
     EXPECT_EQ(h.HistoryCrawls()->Item(1)->CrawlText(), QStringLiteral("fresh"));
 }
 
+TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    // A data "folder" that is a file: nothing can be written below it.
+    const QString notAFolder = dir_.filePath(QStringLiteral("plain-file"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    frmDynamicCrawl::Setup s;
+    s.settings = settings_;
+    s.appDataFolder = notAFolder;
+    s.port = peer.port();
+    auto w = std::make_unique<frmDynamicCrawl>(s);
+    w->setIPAddress(peer.host());
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }, 2000));
+    EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
+    w->close();
+    ASSERT_EQ(box_.calls().size(), 2u);
+    EXPECT_TRUE(box_.texts()[1].startsWith(QLatin1String("The crawl history could not be saved: ")));
+    EXPECT_EQ(box_.last().request.icon, forms::vbCritical);
+}
+
+TEST_F(DynamicCrawlWindow, AWindowDestroyedWhileOpenKeepsItsHistory)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    enter(*w, QStringLiteral("3"), QStringLiteral("N"), QStringLiteral("kept at the end"));
+    w->cmdAdd->click();
+    w.reset();
+    clsDynamicCrawlHistory h;
+    h.setHistoryFilename(historyFile());
+    h.GetHistoryCrawls();
+    ASSERT_EQ(h.HistoryCrawls()->Count(), 2);
+    EXPECT_EQ(h.HistoryCrawls()->Item(2)->CrawlText(), QStringLiteral("kept at the end"));
+}
+
 TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
 {
     CrawlPeer peer(storeOf({{5, QStringLiteral("Sport"), QStringLiteral("on the unit")}}));
