@@ -56,6 +56,15 @@ protected:
 
     QString historyFile() const { return dir_.filePath(clsDynamicCrawlHistory::kFileName); }
 
+    // The crawls the history file holds now.
+    crawls::clsDynamicCrawlsPtr savedHistory() const
+    {
+        clsDynamicCrawlHistory h;
+        h.setHistoryFilename(historyFile());
+        h.GetHistoryCrawls();
+        return h.HistoryCrawls();
+    }
+
     static QStringList rowKeys(const QTreeWidget* view)
     {
         QStringList keys;
@@ -277,10 +286,7 @@ TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
     w->showMinimized();
     w->close();
     EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "DynamicCrawlLeft"), QStringLiteral("2250"));
-    clsDynamicCrawlHistory h;
-    h.setHistoryFilename(historyFile());
-    h.GetHistoryCrawls();
-    EXPECT_EQ(h.HistoryCrawls()->Count(), 2);
+    EXPECT_EQ(savedHistory()->Count(), 2);
     EXPECT_TRUE(box_.calls().empty());
 }
 
@@ -317,11 +323,9 @@ TEST_F(DynamicCrawlWindow, HandEditedAndDamagedHistoryFiles)
     enter(*w, QStringLiteral("8"), QStringLiteral("N"), QStringLiteral("fresh"));
     w->cmdAdd->click();
     w->close();
-    clsDynamicCrawlHistory h;
-    h.setHistoryFilename(historyFile());
-    h.GetHistoryCrawls();
-    ASSERT_EQ(h.HistoryCrawls()->Count(), 1);
-    EXPECT_EQ(h.HistoryCrawls()->Item(1)->CrawlText(), QStringLiteral("fresh"));
+    const auto saved = savedHistory();
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_EQ(saved->Item(1)->CrawlText(), QStringLiteral("fresh"));
 }
 
 TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
@@ -357,11 +361,9 @@ TEST_F(DynamicCrawlWindow, AWindowDestroyedWhileOpenKeepsItsHistory)
     enter(*w, QStringLiteral("3"), QStringLiteral("N"), QStringLiteral("kept at the end"));
     w->cmdAdd->click();
     w.reset();
-    clsDynamicCrawlHistory h;
-    h.setHistoryFilename(historyFile());
-    h.GetHistoryCrawls();
-    ASSERT_EQ(h.HistoryCrawls()->Count(), 2);
-    EXPECT_EQ(h.HistoryCrawls()->Item(2)->CrawlText(), QStringLiteral("kept at the end"));
+    const auto saved = savedHistory();
+    ASSERT_EQ(saved->Count(), 2);
+    EXPECT_EQ(saved->Item(2)->CrawlText(), QStringLiteral("kept at the end"));
 }
 
 TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
