@@ -95,7 +95,7 @@ const SectionRef* LogoLayout::find(const Tag& tag) const
     return nullptr;
 }
 
-LogoLayout walkLogoFile(QByteArrayView file)
+LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
 {
     if (!startsWithLogoMagic(file))
         throw LogoFormatError(QStringLiteral("The file is not a Logo File."));
@@ -117,32 +117,47 @@ LogoLayout walkLogoFile(QByteArrayView file)
         pos = SectionsOffset;
     }
 
+    // In a head, once a whole thumbnail is in hand, the end of the data ends the walk.
+    const auto cutAllowed = [&] { return mode == WalkMode::Head && layout.find(tags::THMB) != nullptr; };
+    const auto cut = [&](qsizetype at, const QString& reason) {
+        if (!cutAllowed())
+            throw LogoFormatError(reason);
+        layout.cutOffset = at;
+    };
+
     for (;;) {
         const qsizetype remaining = size - pos;
         if (remaining == 0)
             break;
-        if (remaining < 4)
-            throw LogoFormatError(QStringLiteral("The Logo File ends inside a section tag."));
+        if (remaining < 4) {
+            cut(pos, QStringLiteral("The Logo File ends inside a section tag."));
+            break;
+        }
         const Tag tag = tagAt(file, pos);
         if (tag[0] == 0) {
-            if (remaining < EndMarkerSize)
-                throw LogoFormatError(QStringLiteral("The Logo File ends inside its end marker."));
+            if (remaining < EndMarkerSize) {
+                cut(pos, QStringLiteral("The Logo File ends inside its end marker."));
+                break;
+            }
             layout.endMarkerOffset = pos;
             pos += EndMarkerSize;
             break;
         }
-        if (remaining < 8)
-            throw LogoFormatError(
-                QStringLiteral("The Logo File ends inside the length of its %1 section.").arg(tagText(tag)));
+        if (remaining < 8) {
+            cut(pos, QStringLiteral("The Logo File ends inside the length of its %1 section.").arg(tagText(tag)));
+            break;
+        }
         SectionRef s;
         s.tag = tag;
         s.offset = pos;
         s.length = u32At(file, pos + 4);
         s.bodyOffset = pos + 8;
         s.extent = sectionExtent(tag, s.length);
-        if (s.extent > size - s.bodyOffset)
-            throw LogoFormatError(
+        if (s.extent > size - s.bodyOffset) {
+            cut(pos,
                 QStringLiteral("The %1 section of the Logo File runs past the end of the file.").arg(tagText(tag)));
+            break;
+        }
         layout.sections.push_back(s);
         pos = s.end();
     }

@@ -46,14 +46,26 @@ struct LogoLayout {
     std::optional<PlacementBlock> placement;
     qsizetype placementOffset = -1;
     qsizetype pixelDataOffset = -1;
+    // A head walk only: the data ended inside the section that starts here (-1 when it did not).
+    qsizetype cutOffset = -1;
 
     const SectionRef* find(const Tag& tag) const; // first section with the tag
 };
 
+// How a walk treats data that ends inside a section.
+enum class WalkMode {
+    WholeFile, // the data is the whole file: a cut section is an error
+    // The data is the first bytes of a file (a thumbnail download stops early): once a
+    // whole THMB section has been walked, data that ends inside a later section (its
+    // tag, its length or its body) or inside the end marker ends the walk without an
+    // error; cutOffset tells where. A cut before that is an error.
+    Head,
+};
+
 // Walks a file that starts with the magic. Throws LogoFormatError for a file
 // without the magic, a tag or length cut off by the end of the file, a section
-// that runs past it, or an end marker that is cut off.
-LogoLayout walkLogoFile(QByteArrayView file);
+// that runs past it, or an end marker that is cut off (as the mode allows).
+LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode = WalkMode::WholeFile);
 
 // Decoders of walked sections; `file` is the whole file the section was found in.
 // They throw LogoFormatError when the section is too short for its fields.

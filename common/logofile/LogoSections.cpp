@@ -39,6 +39,15 @@ bool startsWithLogoMagic(QByteArrayView data)
     return data.size() >= 4 && data.first(4) == logoMagic();
 }
 
+QString fontNameText(QByteArrayView bytes)
+{
+    QByteArray kept;
+    for (char c : bytes)
+        if (c != '\0')
+            kept.append(c);
+    return charset::fromAnsi(kept).trimmed();
+}
+
 FontName32 fontNameField(const QString& text)
 {
     FontName32 field{};

@@ -76,6 +76,9 @@ inline std::int16_t signedWord(std::uint16_t word) { return static_cast<std::int
 // Text as 8-bit ANSI codes, zero-filled to 32 bytes (longer text is cut).
 using FontName32 = std::array<std::uint8_t, 32>;
 FontName32 fontNameField(const QString& text);
+// A stored font name as text: every non-zero byte an ANSI character (a zero does not
+// end the name), then trimmed of blanks.
+QString fontNameText(QByteArrayView bytes);
 // The font name a text element stores: "Default Font" and "" become "Utopia-Regular".
 FontName32 storedFontName(const QString& fontName);
 

@@ -548,6 +548,26 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
     return true;
 }
 
+bool drawRaisedEdge(DeviceContext* dc, const Rect& rect)
+{
+    if (!dc)
+        return fail(ErrorInvalidHandle);
+    const ColorRef rings[2][2] = {{EdgeFace, EdgeDarkShadow}, {EdgeHighlight, EdgeShadow}};
+    Rect r = rect;
+    for (const auto& ring : rings) {
+        if (r.right - r.left < 1 || r.bottom - r.top < 1)
+            break;
+        const Brush topLeft{false, ring[0]};
+        const Brush bottomRight{false, ring[1]};
+        fillRect(dc, {r.left, r.top, r.right - 1, r.top + 1}, &topLeft);
+        fillRect(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, &topLeft);
+        fillRect(dc, {r.left, r.bottom - 1, r.right, r.bottom}, &bottomRight);
+        fillRect(dc, {r.right - 1, r.top, r.right, r.bottom}, &bottomRight);
+        r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+    return true;
+}
+
 bool moveToEx(DeviceContext* dc, int x, int y, Point* previous)
 {
     if (!dc)

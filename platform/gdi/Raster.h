@@ -75,6 +75,18 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
 bool patBlt(DeviceContext* dst, int x, int y, int width, int height, RasterOp rop);
 
 bool invertRect(DeviceContext* dc, const Rect& rect);
+
+// The fixed 3-D colours of edges.
+inline constexpr ColorRef EdgeHighlight = rgb(255, 255, 255);
+inline constexpr ColorRef EdgeFace = rgb(192, 192, 192);
+inline constexpr ColorRef EdgeShadow = rgb(128, 128, 128);
+inline constexpr ColorRef EdgeDarkShadow = rgb(64, 64, 64);
+
+// A raised edge, outer and inner, on all four sides just inside the rectangle: the
+// outer ring face-coloured at the top and left and dark shadow at the right and
+// bottom, the inner ring highlight and shadow. The right and bottom lines run
+// over the corners they share with the top and left lines.
+bool drawRaisedEdge(DeviceContext* dc, const Rect& rect);
 // Fills with the brush (the surface's own one when brush is null).
 bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush = nullptr);
 // Outline with the pen, inside with the brush; right and bottom excluded.

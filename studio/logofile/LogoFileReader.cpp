@@ -229,13 +229,7 @@ LogoFileReadout readLogoBytes(QByteArrayView bytes)
 
 QString BytesToString(QByteArrayView bytes, bool present)
 {
-    if (!present)
-        return QString();
-    QByteArray kept;
-    for (char c : bytes)
-        if (c != '\0')
-            kept.append(c);
-    return charset::fromAnsi(kept).trimmed();
+    return present ? logofile::fontNameText(bytes) : QString();
 }
 
 LogoFileReader::LogoFileReader(StudioState& state, LogoDetailsPanel& panel, LogoFileReaderHost& host)

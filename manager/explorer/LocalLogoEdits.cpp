@@ -1,0 +1,68 @@
+#include "manager/explorer/LocalLogoEdits.h"
+
+#include "manager/model/LogoEdits.h"
+
+#include "library/clsFileSys.h"
+#include "platform/forms/MsgBox.h"
+
+namespace {
+
+bool isPlainFile(const orvanetalun::clsFileSys& file)
+{
+    return file.IsNormalFile() || file.IsHiddenFile() || file.IsArchiveFile() || file.IsReadOnlyFile();
+}
+
+QString alignmentText(int alignment)
+{
+    switch (alignment) {
+    case 0: return QStringLiteral("Non");
+    case 1: return QStringLiteral("Left");
+    case 2: return QStringLiteral("Right");
+    case 3: return QStringLiteral("Center");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
+{
+    orvanetalun::clsFileSys file;
+    file.setFilePath(filePath);
+    if (!isPlainFile(file)) {
+        forms::MsgBox(QStringLiteral("Logo was not aligned successfully."), forms::vbExclamation | forms::vbOKOnly);
+        return;
+    }
+    const QString name = file.FileName();
+    clsAlignLogo edit;
+    edit.setFilePath(filePath);
+    edit.setAlignmentType(alignment);
+    edit.setTrimLogoBox(trimCode);
+    if (!edit.AlignLogo())
+        forms::MsgBox(QStringLiteral("Logo was not aligned/trimmed successfully."), forms::vbExclamation | forms::vbOKOnly);
+    else if (trimCode != 0)
+        forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was trimmed successfully."),
+                      forms::vbInformation | forms::vbOKOnly);
+    else
+        forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was ") + alignmentText(alignment)
+                          + QStringLiteral(" aligned successfully."),
+                      forms::vbInformation | forms::vbOKOnly);
+}
+
+bool Convert_12HourClock(const QString& FilePath, const QString& ClockFormat)
+{
+    orvanetalun::clsFileSys file;
+    file.setFilePath(FilePath);
+    const ClockConversion result = isPlainFile(file) ? convertClockFormat(FilePath, ClockFormat) : ClockConversion{};
+    if (!result.ok) {
+        forms::MsgBox(QStringLiteral("Logo was not converted successfully."), forms::vbExclamation | forms::vbOKOnly);
+        return false;
+    }
+    if (result.clocksConverted == 0) {
+        forms::MsgBox(QStringLiteral("Logo ") + file.FileName() + QStringLiteral(" has no digital clock to convert."),
+                      forms::vbExclamation | forms::vbOKOnly);
+        return false;
+    }
+    forms::MsgBox(QStringLiteral("Logo converted to 12-Hour clock"), forms::vbInformation | forms::vbOKOnly);
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The local files pane's in-place logo edits with their reports to the user: the
+// alignment and trim commands and the "12-Hour Clock" submenu. Results of an
+// edit are shown with an information icon, failures with an exclamation icon.
+#include <QString>
+
+// "Left" (1, 0), "Right" (2, 0), "Center" (3, 0), "Trim SD Logo" (1, 4), "Trim HD Logo" (1, 8).
+void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode);
+
+// Rewrites the clock format of the logo file to the chosen caption and reports the
+// result; true when the file was converted.
+bool Convert_12HourClock(const QString& FilePath, const QString& ClockFormat);

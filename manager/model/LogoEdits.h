@@ -1,0 +1,78 @@
+#pragma once
+// In-place edits of a local logo file: moving the logo left, right or to the
+// centre and trimming its width field (clsAlignLogo), and rewriting the format
+// code of its digital clocks (convertClockFormat).
+//
+// The file is walked with the logo file walker, every length checked against
+// the bytes that remain. Every new value is worked out before anything is
+// written; then only those fields are overwritten where they stand, and the
+// file keeps its length. A failure leaves the file byte for byte as it was.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Bytes an edit puts at an offset of the file.
+struct LogoPatch {
+    qsizetype offset = 0;
+    QByteArray bytes;
+    friend bool operator==(const LogoPatch&, const LogoPatch&) = default;
+};
+
+// The outcome of working out an edit on a file's bytes, before anything is written.
+struct LogoEditPlan {
+    bool ok = false;
+    std::vector<LogoPatch> patches; // in file order; every patch lies inside the file
+    int clocks = 0;                  // DCLK sections met (clock conversion)
+    QString failure;
+};
+
+class clsAlignLogo {
+public:
+    const QString& FilePath() const { return filePath_; }
+    void setFilePath(const QString& value) { filePath_ = value; }
+    // 0 none, 1 left, 2 right, 3 centre.
+    std::int32_t AlignmentType() const { return alignment_; }
+    void setAlignmentType(std::int32_t value) { alignment_ = value; }
+    // Trim step code: 1 256, 2 512, 4 64, 8 128, 16 and 32 8; 0 no trim.
+    std::int32_t TrimLogoBox() const { return trim_; }
+    void setTrimLogoBox(std::int32_t value) { trim_ = value; }
+
+    // Performs the edit; true on success.
+    bool AlignLogo();
+    // Works out the edit on a file's bytes without writing anything.
+    LogoEditPlan plan(QByteArrayView file) const;
+    // Why the last edit failed.
+    const QString& failure() const { return failure_; }
+
+    // The new HDLeft for the alignment; throws vb::VbError (overflow) where the
+    // arithmetic leaves 16 bits.
+    std::int32_t ComputeAlignedOffset(std::int32_t current, std::int32_t width, std::int32_t logoWidth) const;
+    // The logo width rounded up to the trim step; throws vb::VbError for a code
+    // without a step (division by zero) or a result above 32767 (overflow).
+    std::int32_t RoundUpToBox(std::int32_t width) const;
+
+private:
+    QString filePath_;
+    std::int32_t alignment_ = 0;
+    std::int32_t trim_ = 0;
+    QString failure_;
+};
+
+// The clock format code a caption of the "12-Hour Clock" menu writes; -1 for any other text.
+int clockFormatCode(const QString& caption);
+
+// The code of the caption in the format field (the first two bytes of the body)
+// of every DCLK section. A caption of none of the four formats changes nothing.
+LogoEditPlan planClockConversion(QByteArrayView file, const QString& clockFormat);
+
+struct ClockConversion {
+    bool ok = false;         // the walk reached its end and every write was made
+    int clocksConverted = 0; // DCLK sections whose format field was rewritten
+    QString failure;
+};
+
+// Converts the file in place.
+ClockConversion convertClockFormat(const QString& path, const QString& clockFormat);

@@ -1,0 +1,314 @@
+#include "manager/model/LogoEdits.h"
+
+#include "tests/common/logofile/SampleLogo.h"
+
+#include "platform/vb/VbError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A logo file written by an outside script, field by field: header, FAD4, a small THMB,
+// optionally an ACLK of length 34 (two pad bytes) and a CWND, a DCLK of length 64 with
+// format code 6 when asked, the end marker, the placement block and some pixel bytes.
+const char* const kBuilder = R"(
+import struct, sys
+path, width, hdwidth, aclk, dclk = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1', sys.argv[5] == '1'
+out = b'OVL\x1a' + struct.pack('>HH', 2, 1)
+out += b'FAD4' + struct.pack('>I', 10) + struct.pack('>6H', 0, 30, 512, 600, 45, 0)
+thumb = struct.pack('>4BI', 1, 0, 0, 0, 0) + bytes(132) + bytes(range(64))
+out += b'THMB' + struct.pack('>I', len(thumb)) + thumb
+if aclk:
+    out += b'ACLK' + struct.pack('>I', 34) + bytes([2, 4, 3] + [1] * 31) + b'\0\0'
+    out += b'CWND' + struct.pack('>I', 4) + struct.pack('>HH', 360, 128)
+if dclk:
+    out += b'DCLK' + struct.pack('>I', 64) + struct.pack('>H', 6) + bytes(range(1, 63))
+out += bytes(8)
+out += struct.pack('>10H', 40, 19, 0, width, 40, 0, 20, hdwidth, 0, 0)
+out += bytes([0x5A]) * 96
+open(path, 'wb').write(out)
+)";
+
+class LogoEditsTest : public ::testing::Test {
+protected:
+    QString python() const
+    {
+        const QByteArray env = qgetenv("ORVANE_TEST_PYTHON");
+        return env.isEmpty() ? QStringLiteral("/usr/bin/python3") : QString::fromLocal8Bit(env);
+    }
+
+    // Builds a logo with the script; the placement block's offset is the file size - 116.
+    QString build(const QString& name, int width, int hdWidth, bool aclk = false, bool dclk = true)
+    {
+        const QString path = dir.filePath(name);
+        QProcess run;
+        run.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kBuilder), path, QString::number(width),
+                             QString::number(hdWidth), aclk ? QStringLiteral("1") : QStringLiteral("0"),
+                             dclk ? QStringLiteral("1") : QStringLiteral("0")});
+        EXPECT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static int word(const QByteArray& b, qsizetype at) { return std::uint8_t(b[at]) * 256 + std::uint8_t(b[at + 1]); }
+
+    // Offsets whose bytes differ.
+    static std::vector<qsizetype> changed(const QByteArray& a, const QByteArray& b)
+    {
+        std::vector<qsizetype> at;
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                at.push_back(i);
+        return at;
+    }
+
+    static bool align(const QString& path, int alignment, int trim)
+    {
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(alignment);
+        edit.setTrimLogoBox(trim);
+        return edit.AlignLogo();
+    }
+
+    QTemporaryDir dir;
+};
+
+constexpr qsizetype kPlacementFromEnd = 116; // placement block (20) and pixel bytes (96)
+
+} // namespace
+
+TEST_F(LogoEditsTest, AlignmentAndTrimWriteOnlyThePlacementFields)
+{
+    struct Case {
+        int hdWidth, alignment, trim;
+        int width, hdLeft; // expected afterwards
+        int changedBytes;
+    };
+    const Case cases[] = {
+        {100, 2, 0, 720, 620, 2}, // "Right"
+        {100, 3, 0, 720, 308, 2}, // "Center": 310 rounded down
+        {100, 1, 0, 720, 0, 0},   // "Left": already 0
+        {101, 2, 0, 720, 616, 2}, // 619 rounded down
+        {100, 1, 4, 128, 0, 2},   // "Trim SD Logo"
+        {300, 1, 8, 384, 0, 2},   // "Trim HD Logo"
+        {128, 1, 4, 128, 0, 2},   // already whole steps
+        {100, 2, 8, 720, 620, 2}, // a trim code with another alignment changes no width
+    };
+    for (const Case& c : cases) {
+        const QString path = build(QStringLiteral("a.ovl"), 720, c.hdWidth);
+        const QByteArray before = read(path);
+        ASSERT_TRUE(align(path, c.alignment, c.trim)) << c.hdWidth << " " << c.alignment;
+        const QByteArray after = read(path);
+        const qsizetype placement = after.size() - kPlacementFromEnd;
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(word(after, placement + 6), c.width);
+        EXPECT_EQ(word(after, placement + 10), c.hdLeft);
+        const auto diff = changed(before, after);
+        EXPECT_EQ(int(diff.size()), c.changedBytes) << c.hdWidth << " " << c.alignment << " " << c.trim;
+        for (qsizetype at : diff)
+            EXPECT_TRUE(at == placement + 6 || at == placement + 7 || at == placement + 10 || at == placement + 11);
+    }
+}
+
+TEST_F(LogoEditsTest, RightAlignmentChangesTwoBytesAsCmpShowsThem)
+{
+    const QString path = build(QStringLiteral("cmp.ovl"), 720, 100);
+    const QString copy = dir.filePath(QStringLiteral("copy.ovl"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(align(path, 2, 0));
+    const QString cmp = QStandardPaths::findExecutable(QStringLiteral("cmp"));
+    if (cmp.isEmpty())
+        GTEST_SKIP() << "cmp is not installed";
+    QProcess run;
+    run.start(cmp, {QStringLiteral("-l"), copy, path});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    // cmp counts from 1 and prints octal bytes: 620 = 0x026C.
+    const qsizetype hdLeft = read(path).size() - kPlacementFromEnd + 10;
+    EXPECT_EQ(lines[0].simplified(), QByteArray::number(hdLeft + 1) + " 0 2");
+    EXPECT_EQ(lines[1].simplified(), QByteArray::number(hdLeft + 2) + " 0 154");
+}
+
+TEST_F(LogoEditsTest, ClockPadIsPassedOverBeforeTheTextWindow)
+{
+    // After an ACLK whose length leaves 2 pad bytes, the pad and "CW" must not be taken for the end marker.
+    const QString path = build(QStringLiteral("pad.ovl"), 720, 100, true);
+    const QByteArray before = read(path);
+    ASSERT_TRUE(align(path, 2, 0));
+    const QByteArray after = read(path);
+    const qsizetype placement = after.size() - kPlacementFromEnd;
+    EXPECT_EQ(changed(before, after), (std::vector<qsizetype>{placement + 10, placement + 11}));
+    EXPECT_EQ(word(after, placement + 10), 620);
+
+    const QByteArray clockBefore = read(path);
+    ASSERT_TRUE(convertClockFormat(path, QStringLiteral("hh:MM AM")).ok);
+    EXPECT_EQ(changed(clockBefore, read(path)).size(), 1u);
+}
+
+TEST_F(LogoEditsTest, RefusedEditsLeaveTheFileAsItWas)
+{
+    const QString wide = build(QStringLiteral("wide.ovl"), 720, 800);
+    const QByteArray before = read(wide);
+    clsAlignLogo edit;
+    edit.setFilePath(wide);
+    edit.setAlignmentType(2);
+    EXPECT_FALSE(edit.AlignLogo()); // a negative offset
+    EXPECT_FALSE(edit.failure().isEmpty());
+    EXPECT_EQ(read(wide), before);
+
+    // A trim code without a step, a foreign magic, a missing file.
+    EXPECT_FALSE(align(wide, 1, 3));
+    EXPECT_EQ(read(wide), before);
+    QByteArray foreign = before;
+    foreign[3] = 0x1B;
+    const QString other = dir.filePath(QStringLiteral("other.ovl"));
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(foreign);
+    f.close();
+    EXPECT_FALSE(align(other, 2, 0));
+    EXPECT_EQ(read(other), foreign);
+    EXPECT_FALSE(convertClockFormat(other, QStringLiteral("hh:MM")).ok);
+    EXPECT_EQ(read(other), foreign);
+    const QString missing = dir.filePath(QStringLiteral("missing.ovl"));
+    EXPECT_FALSE(align(missing, 1, 0));
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // A field with its high bit set.
+    const QString high = build(QStringLiteral("high.ovl"), 0x8000 + 720, 100);
+    const QByteArray highBefore = read(high);
+    EXPECT_FALSE(align(high, 2, 0));
+    EXPECT_EQ(read(high), highBefore);
+}
+
+TEST_F(LogoEditsTest, RoundingOfOffsetsAndBoxes)
+{
+    clsAlignLogo a;
+    a.setAlignmentType(2);
+    EXPECT_EQ(a.ComputeAlignedOffset(5, 720, 101), 616);
+    EXPECT_EQ(a.ComputeAlignedOffset(5, 720, 721), -4); // -1 rounds down to -4
+    a.setAlignmentType(3);
+    EXPECT_EQ(a.ComputeAlignedOffset(5, 720, 100), 308);
+    a.setAlignmentType(0);
+    EXPECT_EQ(a.ComputeAlignedOffset(5, 720, 100), 5);
+    a.setAlignmentType(9);
+    EXPECT_EQ(a.ComputeAlignedOffset(5, 720, 100), 0);
+    const std::pair<int, int> steps[] = {{1, 256}, {2, 512}, {4, 64}, {8, 128}, {16, 8}, {32, 8}};
+    for (auto [code, step] : steps) {
+        a.setTrimLogoBox(code);
+        EXPECT_EQ(a.RoundUpToBox(step * 3), step * 3) << code;
+        EXPECT_EQ(a.RoundUpToBox(step * 3 + 1), step * 4) << code;
+    }
+    a.setTrimLogoBox(2);
+    EXPECT_THROW(a.RoundUpToBox(32767), vb::VbError); // 32768 does not fit
+}
+
+TEST_F(LogoEditsTest, TwelveHourClockRewritesOneByte)
+{
+    const QString path = build(QStringLiteral("clock.ovl"), 720, 100);
+    const QByteArray before = read(path);
+    const ClockConversion result = convertClockFormat(path, QStringLiteral("hh:MM AM"));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.clocksConverted, 1);
+    const QByteArray after = read(path);
+    const auto diff = changed(before, after);
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_EQ(after[diff[0]], char(0x05));
+    EXPECT_EQ(after[diff[0] - 1], char(0x00));
+    EXPECT_EQ(after.mid(diff[0] - 9, 4), QByteArray("DCLK"));
+    EXPECT_EQ(after.size(), before.size());
+
+    // The other captions, and one of none of them.
+    const std::pair<const char*, int> codes[] = {{"hh:MM:SS AM", 4}, {"hh:MM:SS", 6}, {"hh:MM", 7}, {"HH:MM", 7}};
+    for (auto [caption, code] : codes) {
+        ASSERT_TRUE(convertClockFormat(path, QString::fromLatin1(caption)).ok);
+        EXPECT_EQ(read(path)[diff[0]], char(code)) << caption;
+    }
+
+    // Without a digital clock nothing is written and nothing counts as converted.
+    const QString none = build(QStringLiteral("none.ovl"), 720, 100, true, false);
+    const QByteArray noneBefore = read(none);
+    const ClockConversion noClock = convertClockFormat(none, QStringLiteral("hh:MM AM"));
+    EXPECT_TRUE(noClock.ok);
+    EXPECT_EQ(noClock.clocksConverted, 0);
+    EXPECT_EQ(read(none), noneBefore);
+}
+
+TEST_F(LogoEditsTest, EveryDigitalClockIsRewritten)
+{
+    logofile::LogoFileContents c = sample::everySection(0, 2);
+    c.thumbnail->pixels = QByteArray(64, '\x10');
+    logofile::RawSection second{logofile::tags::DCLK, 64, QByteArray(64, '\0')};
+    second.body[1] = 6;
+    c.otherSections.push_back(second);
+    const QByteArray file = sample::bytes(c);
+    const LogoEditPlan plan = planClockConversion(file, QStringLiteral("hh:MM:SS AM"));
+    ASSERT_TRUE(plan.ok);
+    EXPECT_EQ(plan.clocks, 2);
+    ASSERT_EQ(plan.patches.size(), 2u);
+    for (const LogoPatch& p : plan.patches)
+        EXPECT_EQ(p.bytes, QByteArray("\0\4", 2));
+}
+
+TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
+{
+    logofile::LogoFileContents c = sample::everySection(0, 2);
+    c.sequence.reset();
+    c.date.reset();
+    c.thumbnail->pixels = QByteArray(64, '\x10');
+    c.placement->Logo_HDWidth = 100;
+    c.placement->Logo_HDLeft = 6;
+    const QByteArray file = sample::bytes(c);
+    const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+    const qsizetype needed = layout.placementOffset + logofile::PlacementBlockSize;
+    const QString path = dir.filePath(QStringLiteral("cut.ovl"));
+    auto hash = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); };
+    auto put = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+
+    for (qsizetype cut = 0; cut < needed; ++cut) {
+        const QByteArray part = file.left(cut);
+        put(part);
+        EXPECT_FALSE(align(path, 2, 0)) << cut;
+        EXPECT_FALSE(convertClockFormat(path, QStringLiteral("hh:MM AM")).ok) << cut;
+        EXPECT_EQ(hash(read(path)), hash(part)) << cut;
+    }
+
+    std::mt19937 rng(33);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bad = file;
+        for (int i = 0, n = 1 + int(rng() % 6); i < n; ++i)
+            bad[qsizetype(rng() % std::uint32_t(needed))] = char(rng());
+        put(bad);
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(2);
+        const LogoEditPlan plan = edit.plan(bad);
+        const bool ok = edit.AlignLogo();
+        EXPECT_EQ(ok, plan.ok);
+        QByteArray expected = bad;
+        for (const LogoPatch& p : plan.patches)
+            expected.replace(p.offset, p.bytes.size(), p.bytes);
+        EXPECT_EQ(hash(read(path)), hash(expected)) << round;
+        EXPECT_LE(changed(bad, expected).size(), 4u);
+    }
+}
