@@ -397,3 +397,23 @@ TEST(Raster, StretchIsClippedToTheTarget)
     ASSERT_TRUE(stretchBlt(dst.get(), 0, 0, 0x3FFFFFFF, 0x3FFFFFFF, src.get(), 0, 0, 4, 4, SrcCopy));
     ASSERT_TRUE(stretchBlt(dst.get(), 0, 0, 3, 3, src.get(), -0x3FFFFFFF, 0, 0x7FFFFFFF, 4, SrcCopy));
 }
+
+TEST(RaisedEdge, TwoRingsOfTheFixedColours)
+{
+    DcPtr dc = createCompatibleDC();
+    selectObject(dc.get(), createDIBSection(makeBitmapInfo(6, -5, 24)));
+    ASSERT_TRUE(drawRaisedEdge(dc.get(), {0, 0, 6, 5}));
+    // F face, H highlight, S shadow, D dark shadow, . untouched (black).
+    const char* const rows[] = {"FFFFFD", "FHHHSD", "FH..SD", "FSSSSD", "DDDDDD"};
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const ColorRef expected = rows[y][x] == 'F'   ? EdgeFace
+                                      : rows[y][x] == 'H' ? EdgeHighlight
+                                      : rows[y][x] == 'S' ? EdgeShadow
+                                      : rows[y][x] == 'D' ? EdgeDarkShadow
+                                                          : Black;
+            EXPECT_EQ(getPixel(dc.get(), x, y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_FALSE(drawRaisedEdge(nullptr, {0, 0, 6, 5}));
+}

@@ -1,0 +1,133 @@
+#include "manager/explorer/LocalLogoEdits.h"
+
+#include "tests/common/logofile/SampleLogo.h"
+
+#include "platform/forms/FormsTestDoubles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A logo with THMB, ACLK, CLSP, CWND, TEMP and DCLK, a small thumbnail and a 100 wide logo in 720.
+QByteArray realLogo()
+{
+    logofile::LogoFileContents c = sample::everySection(0, 2);
+    c.sequence.reset();
+    c.date.reset();
+    c.thumbnail->pixels = QByteArray(64, '\x10');
+    c.placement->Logo_HDWidth = 100;
+    return sample::bytes(c);
+}
+
+class LocalLogoEditsTest : public ::testing::Test {
+protected:
+    QString put(const QByteArray& bytes, const QString& name = QStringLiteral("a.ovl"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QByteArray hash(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
+
+    QTemporaryDir dir;
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard{box};
+};
+
+} // namespace
+
+TEST_F(LocalLogoEditsTest, ResultsAreReportedInTheProgramsWords)
+{
+    const QString path = put(realLogo());
+    AlignOrTrimLogo(path, 2, 0);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo a.ovl was Right aligned successfully."));
+    EXPECT_EQ(box.last().request.icon, forms::vbInformation);
+    AlignOrTrimLogo(path, 3, 0);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo a.ovl was Center aligned successfully."));
+    AlignOrTrimLogo(path, 1, 8);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo a.ovl was trimmed successfully."));
+    AlignOrTrimLogo(path, 0, 0);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo a.ovl was Non aligned successfully."));
+
+    AlignOrTrimLogo(dir.filePath(QStringLiteral("missing.ovl")), 2, 0);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned successfully."));
+    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+    AlignOrTrimLogo(dir.path(), 2, 0); // a folder
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned successfully."));
+
+    const QString foreign = put(QByteArray("BM not a logo"), QStringLiteral("b.ovl"));
+    AlignOrTrimLogo(foreign, 2, 0);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned/trimmed successfully."));
+    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+    EXPECT_EQ(read(foreign), QByteArray("BM not a logo"));
+}
+
+TEST_F(LocalLogoEditsTest, TwelveHourClockReports)
+{
+    const QString path = put(realLogo());
+    EXPECT_TRUE(Convert_12HourClock(path, QStringLiteral("hh:MM AM")));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo converted to 12-Hour clock"));
+    EXPECT_EQ(box.last().request.icon, forms::vbInformation);
+
+    logofile::LogoFileContents noClock = sample::everySection(0, 2);
+    noClock.digitalClock.reset();
+    const QByteArray plain = sample::bytes(noClock);
+    const QString none = put(plain, QStringLiteral("none.ovl"));
+    EXPECT_FALSE(Convert_12HourClock(none, QStringLiteral("hh:MM AM")));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo none.ovl has no digital clock to convert."));
+    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+    EXPECT_EQ(read(none), plain);
+    EXPECT_EQ(box.texts().count(QStringLiteral("Logo converted to 12-Hour clock")), 1);
+
+    const QString foreign = put(QByteArray("OVL\x1B rest", 9), QStringLiteral("c.ovl"));
+    EXPECT_FALSE(Convert_12HourClock(foreign, QStringLiteral("hh:MM")));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not converted successfully."));
+}
+
+TEST_F(LocalLogoEditsTest, TruncatedAndCorruptedLogosAreRefusedUntouched)
+{
+    const QByteArray file = realLogo();
+    const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+    const qsizetype needed = layout.placementOffset + logofile::PlacementBlockSize;
+    for (qsizetype cut = 0; cut < needed; ++cut) {
+        const QByteArray part = file.left(cut);
+        const QString path = put(part);
+        box.clear();
+        AlignOrTrimLogo(path, 2, 0);
+        Convert_12HourClock(path, QStringLiteral("hh:MM AM"));
+        ASSERT_EQ(box.texts(), (QStringList{QStringLiteral("Logo was not aligned/trimmed successfully."),
+                                            QStringLiteral("Logo was not converted successfully.")}))
+            << cut;
+        EXPECT_EQ(hash(read(path)), hash(part)) << cut;
+    }
+
+    // Random corruptions: an edit either reports success or fails leaving the file as it was.
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bad = file;
+        for (int i = 0, n = 1 + int(rng() % 6); i < n; ++i)
+            bad[qsizetype(rng() % std::uint32_t(needed))] = char(rng());
+        const QString path = put(bad);
+        box.clear();
+        AlignOrTrimLogo(path, 1, 4);
+        if (box.last().request.icon == forms::vbExclamation) {
+            EXPECT_EQ(hash(read(path)), hash(bad)) << round;
+        }
+        EXPECT_EQ(read(path).size(), bad.size());
+    }
+}
