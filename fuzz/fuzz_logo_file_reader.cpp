@@ -1,7 +1,11 @@
 // libFuzzer target of the logo file readers: any bytes must give either a
 // refusal (LogoFormatError) or values taken only from inside the file, without
-// a crash, a read past the end or any other exception.
+// a crash, a read past the end or any other exception. The manager's thumbnail
+// reader and its in-place edits run on the same bytes (the edits on a copy in
+// memory): an edit changes at most four bytes inside the file.
 #include "common/logofile/LogoFile.h"
+#include "manager/model/LogoEdits.h"
+#include "manager/model/ThumbnailReader.h"
 #include "studio/logofile/LogoFileReader.h"
 
 #include "platform/vb/VbError.h"
@@ -71,5 +75,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)decodeHandsFile(file);
     } catch (const LogoFormatError&) {
     }
+
+    // The head walk, as a thumbnail download sees the file.
+    try {
+        const LogoLayout head = walkLogoFile(file, WalkMode::Head);
+        for (const SectionRef& s : head.sections)
+            if (s.end() > file.size())
+                __builtin_trap();
+        if (head.cutOffset >= 0 && (head.cutOffset > file.size() || !head.find(tags::THMB)))
+            __builtin_trap();
+    } catch (const LogoFormatError&) {
+    }
+
+    // The thumbnail reader of both sources; a record comes with the whole picture.
+    for (ThumbSource source : {ThumbSource::File, ThumbSource::Memory}) {
+        const ThumbnailRead r = readThumbnailHead(file, source, QStringLiteral("fuzz.ovl"));
+        if (r.info && r.pixels.size() < thumbnailSize(r.info->Thumb_Standard).value().imageBytes())
+            __builtin_trap();
+        if (r.info && r.error != ThumbNoError)
+            __builtin_trap();
+    }
+
+    // The in-place edits, applied to a copy: the length stays, at most four bytes change.
+    const auto checkPlan = [&](const LogoEditPlan& plan, qsizetype most) {
+        QByteArray copy = file.toByteArray();
+        qsizetype written = 0;
+        for (const LogoPatch& p : plan.patches) {
+            if (!plan.ok || p.offset < 0 || p.offset + p.bytes.size() > copy.size())
+                __builtin_trap();
+            copy.replace(p.offset, p.bytes.size(), p.bytes);
+            written += p.bytes.size();
+        }
+        if (copy.size() != file.size() || written > most)
+            __builtin_trap();
+    };
+    for (int alignment : {1, 2, 3}) {
+        clsAlignLogo edit;
+        edit.setAlignmentType(alignment);
+        edit.setTrimLogoBox(alignment == 1 ? 8 : 0);
+        checkPlan(edit.plan(file), 4);
+    }
+    const LogoEditPlan clock = planClockConversion(file, QStringLiteral("hh:MM AM"));
+    checkPlan(clock, 2 * qsizetype(clock.patches.size()));
     return 0;
 }

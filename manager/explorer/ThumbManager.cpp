@@ -20,6 +20,11 @@ clsThumbForm::~clsThumbForm()
     parent_ = nullptr;
 }
 
+frmThumbProperty* clsThumbForm::ThumbPropertyForm() const
+{
+    return form_;
+}
+
 void clsThumbForm::ShowThumbForm()
 {
     showRead(false);

@@ -36,7 +36,7 @@ public:
     void setThumbData(const QByteArray& value) { thumbData_ = value; }
     const std::optional<clsThumbnailInfo>& ThumbInfo() const { return thumbInfo_; }
     void setThumbInfo(const std::optional<clsThumbnailInfo>& value) { thumbInfo_ = value; }
-    frmThumbProperty* ThumbPropertyForm() const { return form_; }
+    frmThumbProperty* ThumbPropertyForm() const;
 
     // Reads the downloaded head / the local file into a new window and shows it.
     void ShowThumbForm();
