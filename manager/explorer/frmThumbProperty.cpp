@@ -28,7 +28,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 QLabel* colourBox(QWidget* parent)
 {
     auto* box = plainLabel(QString(), parent);
-    box->setMinimumSize(40, 16);
+    box->setFixedSize(48, 16);
     box->setFrameShape(QFrame::Box);
     box->setAutoFillBackground(true);
     return box;
@@ -105,9 +105,11 @@ frmThumbProperty::frmThumbProperty(QWidget* parent) : QWidget(parent, Qt::Window
     auto* thumbFrame = new QGroupBox(QStringLiteral("Thumbnail"), logoPage);
     Frame1 = thumbFrame;
     auto* thumbLayout = new QVBoxLayout(thumbFrame);
-    PicThumb = new forms::PictureBox(thumbFrame);
-    PicThumb->setMinimumSize(239, 134);
-    thumbLayout->addWidget(PicThumb);
+    // The picture box places itself by its surface, inside a holder of the canvas size.
+    auto* holder = new QWidget(thumbFrame);
+    holder->setFixedSize(239, 134);
+    PicThumb = new forms::PictureBox(holder);
+    thumbLayout->addWidget(holder);
     thumbLayout->addStretch();
     logoLayout->addWidget(thumbFrame);
     QGridLayout* grid = nullptr;
