@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace net {
 
 namespace {
@@ -91,6 +93,19 @@ qint32 statusOfErrno(int e)
     }
 }
 
+int openIcmpSocket(bool* raw)
+{
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    *raw = false;
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        *raw = true;
+    }
+    return fd;
+}
+
+IcmpSocketOpener socketOpener = openIcmpSocket;
+
 quint16 nextSequence()
 {
     static quint16 seq = 0;
@@ -98,6 +113,11 @@ quint16 nextSequence()
 }
 
 } // namespace
+
+IcmpSocketOpener setIcmpSocketOpener(IcmpSocketOpener opener)
+{
+    return std::exchange(socketOpener, opener ? opener : openIcmpSocket);
+}
 
 QString GetIcmpStatusText(qint32 code)
 {
@@ -130,6 +150,7 @@ QString GetIcmpStatusText(qint32 code)
 qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, const QByteArray& payload)
 {
     reply = EchoReply{};
+    reply.notSent = EchoNotSent::BadAddress;
     for (const QChar c : address) {
         if (c.unicode() < 0x21 || c.unicode() > 0x7E)
             return -1;
@@ -141,13 +162,12 @@ qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, cons
 
     SocketFd sock;
     bool raw = false;
-    sock.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    sock.fd = socketOpener(&raw);
     if (sock.fd < 0) {
-        sock.fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        raw = true;
-    }
-    if (sock.fd < 0)
+        reply.notSent = EchoNotSent::NoSocket;
         return -1;
+    }
+    reply.notSent = EchoNotSent::No;
     if (!raw) {
         const int on = 1;
         ::setsockopt(sock.fd, SOL_IP, IP_RECVERR, &on, sizeof on);

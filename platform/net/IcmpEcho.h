@@ -32,8 +32,16 @@ enum IpStatus : qint32 {
     IpGeneralFailure = 11050,
 };
 
+// Why PingAddress returned -1 without sending.
+enum class EchoNotSent {
+    No,          // an echo was sent
+    BadAddress,  // not a usable address
+    NoSocket,    // no ICMP socket, datagram or raw, could be opened
+};
+
 // What an echo left: the status and the round trip of the answer.
 struct EchoReply {
+    EchoNotSent notSent = EchoNotSent::No;
     QString address;          // the replying address (empty when none answered)
     qint32 status = 0;
     quint32 roundTripTime = 0;  // milliseconds
@@ -50,5 +58,11 @@ QString GetIcmpStatusText(qint32 code);
 // 11010).
 qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs = 1000,
                    const QByteArray& payload = QByteArrayLiteral("hello"));
+
+// Tests: replaces how the ICMP socket is opened (returns a descriptor, or -1
+// for none; *raw tells which kind it is). Null restores the real one. Returns
+// the previous opener.
+using IcmpSocketOpener = int (*)(bool* raw);
+IcmpSocketOpener setIcmpSocketOpener(IcmpSocketOpener opener);
 
 } // namespace net

@@ -6,18 +6,20 @@
 //   a key that is already present -> 457, a position below 1 or above Count -> 9,
 //   a key that is not present -> 5, both a before and an after position -> 5.
 // An empty key means "no key": such members are reached by position or by iteration only.
+// Members live in a double-ended queue of nodes, so that taking the first one off (as the
+// action queues do all the time) moves nothing.
 #include "platform/vb/VbError.h"
 
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace vb {
 
@@ -162,8 +164,8 @@ public:
     private:
         It it_{};
     };
-    using iterator = Iter<T, typename std::vector<std::unique_ptr<Node>>::iterator>;
-    using const_iterator = Iter<const T, typename std::vector<std::unique_ptr<Node>>::const_iterator>;
+    using iterator = Iter<T, typename std::deque<std::unique_ptr<Node>>::iterator>;
+    using const_iterator = Iter<const T, typename std::deque<std::unique_ptr<Node>>::const_iterator>;
 
     iterator begin() { return iterator(nodes_.begin()); }
     iterator end() { return iterator(nodes_.end()); }
@@ -209,12 +211,15 @@ private:
         if (!nodes_[i]->key.isEmpty()) {
             index_.remove(collectionKeyFold(nodes_[i]->key));
         }
-        nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i == 0) {
+            nodes_.pop_front();
+        } else {
+            nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 
     void copyFrom(const Collection& other)
     {
-        nodes_.reserve(other.nodes_.size());
         for (const auto& n : other.nodes_) {
             auto node = std::make_unique<Node>(*n);
             if (!node->key.isEmpty()) {
@@ -224,7 +229,7 @@ private:
         }
     }
 
-    std::vector<std::unique_ptr<Node>> nodes_;
+    std::deque<std::unique_ptr<Node>> nodes_;
     QHash<QString, Node*> index_;
 };
 

@@ -1,8 +1,15 @@
 #pragma once
-// Starts tests/peers/ftpserver.py (pyftpdlib) on 127.0.0.1 for the length of a
+// Starts tests/peers/ftpserver.py (pyftpdlib) on loopback for the length of a
 // test, in a private root folder. Header only, so that test areas and
 // benchmarks can share it.
+//
+// With no units it serves 127.0.0.1 from root(). With units, one process
+// plays every unit on one port, each on its own address 127.0.0.N with its
+// own root folder, scripted SITE replies, faults and command log.
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,14 +21,42 @@
 #include <QThread>
 
 #include <functional>
+#include <vector>
 
 namespace testpeers {
 
+// A fault injected into the commands of one unit that match (see ftpserver.py).
+struct FtpFault {
+    QString command;        // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
+    QString argument;       // a shell pattern; empty: any argument
+    QString action = QStringLiteral("reply");  // reply, delay, close, silent, close-after, cut
+    QString reply;          // for "reply": the whole reply line, "552 Disk full."
+    double seconds = 0;     // for "delay"
+    qint64 bytes = 0;       // for "cut"
+    int skip = 0;           // matching commands let through first
+    int times = 0;          // how often it applies; 0: always
+};
+
+// One fake unit.
+struct FtpUnit {
+    QString address;                        // 127.0.0.N
+    QString password;                       // empty: any password
+    QString listing = QStringLiteral("unit");  // "unit" or "normal"
+    bool bootFolder = true;                 // a "[boot]" folder in its root
+    QString model = QStringLiteral("ZU7310VO");
+    int state = 1;                          // STATE digit
+    int fadeOut = 25;                       // FADE_OUT and FRAMES value
+    QString crawl = QStringLiteral("NO CRAWL");
+    std::vector<std::pair<QString, QString>> replies;  // SITE word -> reply template
+    std::vector<FtpFault> faults;
+};
+
 struct FtpPeerOptions {
-    QString mode = QStringLiteral("normal");  // see ftpserver.py
+    QString mode = QStringLiteral("normal");  // see ftpserver.py (without units)
     QString banner = QStringLiteral("pyftpdlib ready.");
     QString anonPassword;                     // empty: any password
     qint64 limit = 65536;                     // bytes for the close-* modes
+    std::vector<FtpUnit> units;               // empty: one server on 127.0.0.1
 };
 
 inline QString pythonPath()
@@ -67,6 +102,11 @@ public:
                          QString::number(options_.limit)};
         if (!options_.anonPassword.isEmpty())
             args << QStringLiteral("--anon-password") << options_.anonPassword;
+        if (!options_.units.empty()) {
+            if (!writeUnits())
+                return false;
+            args << QStringLiteral("--units") << root_.filePath(QStringLiteral("units.json"));
+        }
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(pythonPath(), args);
         if (!process_.waitForStarted(20000))
@@ -96,6 +136,31 @@ public:
 
     quint16 port() const { return port_; }
     QString root() const { return root_.path(); }
+
+    // A unit's root folder, its files and the lines of its command log.
+    QString unitRoot(const QString& address) const { return root_.path() + QStringLiteral("/units/") + address; }
+    QString unitPath(const QString& address, const QString& name) const { return unitRoot(address) + u'/' + name; }
+    QByteArray unitFileBytes(const QString& address, const QString& name) const
+    {
+        QFile f(unitPath(address, name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool putUnitFile(const QString& address, const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(unitPath(address, name)).absolutePath());
+        QFile f(unitPath(address, name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    QStringList commands(const QString& address) const
+    {
+        QFile f(root_.path() + QStringLiteral("/logs/") + address + QStringLiteral(".log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromLatin1(f.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
     QString pathOf(const QString& name) const { return root_.path() + u'/' + name; }
     QByteArray fileBytes(const QString& name) const
     {
@@ -109,6 +174,48 @@ public:
     }
 
 private:
+    bool writeUnits() const
+    {
+        QJsonArray units;
+        QDir().mkpath(root_.path() + QStringLiteral("/logs"));
+        for (const FtpUnit& u : options_.units) {
+            QDir().mkpath(unitRoot(u.address));
+            QJsonObject o{{"address", u.address},
+                          {"root", unitRoot(u.address)},
+                          {"log", root_.path() + QStringLiteral("/logs/") + u.address + QStringLiteral(".log")},
+                          {"listing", u.listing},
+                          {"boot", u.bootFolder},
+                          {"model", u.model},
+                          {"state", u.state},
+                          {"fade_out", u.fadeOut},
+                          {"crawl", u.crawl}};
+            if (!u.password.isEmpty())
+                o.insert(QStringLiteral("password"), u.password);
+            QJsonObject replies;
+            for (const auto& [word, text] : u.replies)
+                replies.insert(word, text);
+            o.insert(QStringLiteral("replies"), replies);
+            QJsonArray faults;
+            for (const FtpFault& f : u.faults) {
+                QJsonObject fo{{"command", f.command}, {"action", f.action}, {"skip", f.skip}, {"times", f.times}};
+                if (!f.argument.isEmpty())
+                    fo.insert(QStringLiteral("argument"), f.argument);
+                if (!f.reply.isEmpty())
+                    fo.insert(QStringLiteral("reply"), f.reply);
+                if (f.seconds > 0)
+                    fo.insert(QStringLiteral("seconds"), f.seconds);
+                if (f.bytes > 0)
+                    fo.insert(QStringLiteral("bytes"), double(f.bytes));
+                faults.append(fo);
+            }
+            o.insert(QStringLiteral("faults"), faults);
+            units.append(o);
+        }
+        QFile f(root_.filePath(QStringLiteral("units.json")));
+        const QByteArray json = QJsonDocument(QJsonObject{{"units", units}}).toJson();
+        return f.open(QIODevice::WriteOnly) && f.write(json) == json.size();
+    }
+
     FtpPeerOptions options_;
     QTemporaryDir root_;
     QProcess process_;

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""FTP peer for the tests and benchmarks: pyftpdlib on 127.0.0.1.
+"""FTP peer for the tests and benchmarks: pyftpdlib on loopback.
 
 Prints "PORT <n>" on standard output once it listens, then serves until it is
 killed (or --lifetime seconds have passed, so that a crashed test leaves no
 server behind).
 
-Modes:
-  normal       a plain server (anonymous login, write access to --root)
+Without --units it serves one address, 127.0.0.1, from --root in one of these
+modes:
+  normal       a plain server (any user, write access to --root)
   silent       accepts connections and never says a word
   close-retr   closes the session after sending --limit bytes of a RETR
   close-stor   closes the session after receiving --limit bytes of a STOR
@@ -15,25 +16,60 @@ Modes:
                for the top folder), then one line per folder (its name,
                as "[NAME]" on disk) and "NAME   SIZE" per file
 
-SITE commands answered in every mode, as a unit answers them:
-  SITE FADEIN f     200 FADEIN: f.
-  SITE STATE f      200 STATE: 1 FADE_OUT: 25.
-  SITE PROD_INFO    200 PROD_INFO: ZU7310VO.
-  SITE ECHO text    200 text
-  SITE FAIL         550 Site command failed.
+With --units FILE (JSON) it plays many units at once: every unit has its own
+loopback address 127.0.0.N, all on the one port, each with its own root
+folder, scripted SITE replies, faults and command log:
+
+  {"units": [{"address": "127.0.0.5", "root": "/tmp/x/5", "log": "/tmp/x/5.log",
+              "password": null, "listing": "unit", "boot": true,
+              "model": "ZU7310VO", "state": 1, "fade_out": 25, "crawl": "NO CRAWL",
+              "replies": {"STATE": "201 STATE: {arg} not found."},
+              "faults": [{"command": "STOR", "argument": "B.OVL", "skip": 0,
+                          "times": 1, "action": "reply", "reply": "550 No room."}]}]}
+
+  boot      the unit has a "[boot]" folder for firmware
+  replies   SITE reply templates by command word, with {arg}, {model},
+            {state}, {fade_out} and {crawl}.
+  faults    applied to the commands that match (command word as the server
+            names it: "USER", "STOR", "SITE STATE", ...; "CONNECT" for the
+            greeting; argument a shell pattern, any when absent), after
+            letting "skip" of them pass, "times" times (0: always):
+              reply        answer "reply" instead of running the command
+              delay        wait "seconds", then run it
+              close        close the session without an answer
+              silent       never answer
+              close-after  run it, then close the session
+              cut          run the transfer, but close the session after
+                           "bytes" bytes of data
+  log       every command line received (PASS masked), and one line per
+            transfer: "TRANSFER <cmd> <name> <bytes> complete|cut".
+
+SITE commands, as a unit answers them (the defaults of the templates):
+  FADEIN f            200 FADEIN: f.
+  FADEOUT f           200 FADEOUT: f FRAMES: <fade_out>.
+  CUE f               200 CUE: f.
+  SCHEDULE_ENABLE f   200 SCHEDULE_ENABLE: f.
+  SCHEDULE_DISABLE f  200 SCHEDULE_DISABLE: f.
+  STATE f             200 STATE: <state> FADE_OUT: <fade_out>.
+  PROD_INFO           200 PROD_INFO: <model>.
+  CRAWL_ST            200 CRAWL_ST: <crawl>.
+  REBOOT ...          200 UNIT WILL REBOOT WHEN FTP SESSION TERMINATES.
+  ECHO text           200 text
+  FAIL                550 Site command failed.
 """
 import argparse
-import warnings
+import fnmatch
+import json
 import logging
 import os
 import signal
 import socket
-import sys
 import threading
-import time
+import warnings
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
 
@@ -44,29 +80,135 @@ def parse_args():
                    choices=["normal", "silent", "close-retr", "close-stor", "stall-stor", "unit"])
     p.add_argument("--banner", default="pyftpdlib ready.")
     p.add_argument("--anon-password", default=None,
-                   help="the password the anonymous login must give")
+                   help="the password every login must give")
     p.add_argument("--limit", type=int, default=65536)
     p.add_argument("--lifetime", type=float, default=600.0)
+    p.add_argument("--units", default=None, help="JSON file of the units to play")
     return p.parse_args()
 
 
 ARGS = parse_args()
 
+DEFAULT_REPLIES = {
+    "FADEIN": "200 FADEIN: {arg}.",
+    "FADEOUT": "200 FADEOUT: {arg} FRAMES: {fade_out}.",
+    "CUE": "200 CUE: {arg}.",
+    "SCHEDULE_ENABLE": "200 SCHEDULE_ENABLE: {arg}.",
+    "SCHEDULE_DISABLE": "200 SCHEDULE_DISABLE: {arg}.",
+    "STATE": "200 STATE: {state} FADE_OUT: {fade_out}.",
+    "PROD_INFO": "200 PROD_INFO: {model}.",
+    "CRAWL_ST": "200 CRAWL_ST: {crawl}.",
+    "REBOOT": "200 UNIT WILL REBOOT WHEN FTP SESSION TERMINATES.",
+    "ECHO": "200 {arg}",
+    "FAIL": "550 Site command failed.",
+}
 
-class Authorizer(DummyAuthorizer):
+
+class Unit:
+    def __init__(self, spec):
+        self.address = spec["address"]
+        self.root = os.path.abspath(spec["root"])
+        self.password = spec.get("password")
+        self.listing = spec.get("listing", "unit")
+        self.mode = spec.get("mode", "normal")
+        self.values = {
+            "model": spec.get("model", "ZU7310VO"),
+            "state": spec.get("state", 1),
+            "fade_out": spec.get("fade_out", 25),
+            "crawl": spec.get("crawl", "NO CRAWL"),
+        }
+        self.replies = dict(DEFAULT_REPLIES)
+        self.replies.update({k.upper(): v for k, v in spec.get("replies", {}).items()})
+        self.faults = [dict(f, seen=0, used=0) for f in spec.get("faults", [])]
+        self.log_path = spec.get("log")
+        self._log = open(self.log_path, "a", encoding="latin-1", errors="replace") if self.log_path else None
+        if spec.get("boot", False):
+            os.makedirs(os.path.join(self.root, "[boot]"), exist_ok=True)
+
+    def log(self, text):
+        if self._log:
+            self._log.write(text.replace("\r", "\\r").replace("\n", "\\n") + "\n")
+            self._log.flush()
+
+    def fault_for(self, cmd, arg):
+        for f in self.faults:
+            if f.get("command", "").upper() != cmd:
+                continue
+            pattern = f.get("argument")
+            if pattern is not None and not fnmatch.fnmatchcase(arg, pattern):
+                continue
+            f["seen"] += 1
+            if f["seen"] <= f.get("skip", 0):
+                continue
+            if f.get("times", 0) and f["used"] >= f["times"]:
+                continue
+            f["used"] += 1
+            return f
+        return None
+
+
+def load_units():
+    if ARGS.units:
+        with open(ARGS.units, encoding="utf-8") as fh:
+            return [Unit(s) for s in json.load(fh)["units"]]
+    mode = ARGS.mode
+    return [Unit({"address": "127.0.0.1", "root": ARGS.root, "password": ARGS.anon_password,
+                  "listing": "unit" if mode == "unit" else "normal", "mode": mode})]
+
+
+UNITS = load_units()
+UNIT_BY_ADDRESS = {u.address: u for u in UNITS}
+
+
+class UnitAuthorizer(DummyAuthorizer):
+    """Any user name; the unit's password when it has one."""
+
     def validate_authentication(self, username, password, handler):
-        if username == "anonymous" and ARGS.anon_password is not None \
-                and password != ARGS.anon_password:
+        required = handler.unit.password
+        if required is not None and password != required:
             raise AuthenticationFailed("Authentication failed.")
-        DummyAuthorizer.validate_authentication(self, username, password, handler)
+
+    def get_home_dir(self, username):
+        return ""
+
+    def has_user(self, username):
+        return True
+
+    def has_perm(self, username, perm, path=None):
+        return True
+
+    def get_perms(self, username):
+        return "elradfmwMT"
+
+    def get_msg_login(self, username):
+        return "Login successful."
+
+    def get_msg_quit(self, username):
+        return "Goodbye."
+
+    def impersonate_user(self, username, password):
+        pass
+
+    def terminate_impersonation(self, username):
+        pass
 
 
 class PeerDTP(DTPHandler):
     sent = 0
 
+    def _limit(self):
+        cut = self.cmd_channel.cut_bytes
+        if cut is not None:
+            return cut
+        mode = self.cmd_channel.unit.mode
+        if mode in ("close-retr", "close-stor"):
+            return ARGS.limit
+        return None
+
     def send(self, data):
-        if ARGS.mode == "close-retr":
-            room = ARGS.limit - self.sent
+        limit = self._limit()
+        if limit is not None and not self.receive:
+            room = limit - self.sent
             if room <= 0:
                 self._close_all()
                 return 0
@@ -76,12 +218,13 @@ class PeerDTP(DTPHandler):
         return n
 
     def handle_read(self):
-        if ARGS.mode == "stall-stor" and self.tot_bytes_received > 0:
+        if self.cmd_channel.unit.mode == "stall-stor" and self.tot_bytes_received > 0:
             # Stop reading: the client's writes back up and stall.
             self.modify_ioloop_events(0)
             return
         DTPHandler.handle_read(self)
-        if ARGS.mode == "close-stor" and self.tot_bytes_received >= ARGS.limit:
+        limit = self._limit()
+        if limit is not None and self.receive and self.tot_bytes_received >= limit:
             self._close_all()
 
     handle_read_event = handle_read
@@ -94,37 +237,130 @@ class PeerDTP(DTPHandler):
             cmd.close()
 
 
-SITE_COMMANDS = {
-    "SITE FADEIN": "fade a logo in",
-    "SITE STATE": "the state of a logo",
-    "SITE PROD_INFO": "product information",
-    "SITE ECHO": "answer the text",
-    "SITE FAIL": "refuse",
-}
+SITE_WORDS = ["FADEIN", "FADEOUT", "CUE", "SCHEDULE_ENABLE", "SCHEDULE_DISABLE", "STATE",
+              "PROD_INFO", "CRAWL_ST", "REBOOT", "ECHO", "FAIL"]
 
 
 class PeerHandler(FTPHandler):
     proto_cmds = FTPHandler.proto_cmds.copy()
-    for _name, _help in SITE_COMMANDS.items():
-        proto_cmds[_name] = dict(perm=None, auth=True, arg=None, help=_help)
+    for _word in SITE_WORDS:
+        proto_cmds["SITE " + _word] = dict(perm=None, auth=True, arg=None, help="unit command")
+
+    unit = None
+    cut_bytes = None
+
+    def handle(self):
+        self.unit = UNIT_BY_ADDRESS.get(self.socket.getsockname()[0])
+        if self.unit is None:
+            self.close()
+            return
+        self.unit.log("CONNECT")
+        fault = self.unit.fault_for("CONNECT", "")
+        if self.unit.mode == "silent" or (fault and fault.get("action") == "silent"):
+            return
+        if fault and fault.get("action") == "close":
+            self.close()
+            return
+        FTPHandler.handle(self)
+
+    def handle_timeout(self):
+        if self.unit is not None and self.unit.mode == "silent":
+            return
+        FTPHandler.handle_timeout(self)
+
+    def found_terminator(self):
+        if self.unit is not None:
+            raw = b"".join(self._in_buffer).decode("latin-1")
+            if raw.split(" ")[0].upper() == "PASS":
+                raw = "PASS ******"
+            self.unit.log(raw)
+        FTPHandler.found_terminator(self)
+
+    def pre_process_command(self, line, cmd, arg):
+        site_cmd, site_arg = cmd, arg
+        if cmd == "SITE" and arg:
+            site_cmd = "SITE %s" % arg.split(" ")[0].upper()
+            site_arg = line[len(site_cmd) + 1:]
+        fault = self.unit.fault_for(site_cmd, site_arg)
+        if fault is None:
+            return FTPHandler.pre_process_command(self, line, cmd, arg)
+        action = fault.get("action", "reply")
+        if action == "reply":
+            self.respond(fault.get("reply", "550 Refused."))
+        elif action == "delay":
+            def later():
+                if not self._closed:
+                    FTPHandler.pre_process_command(self, line, cmd, arg)
+            self.ioloop.call_later(float(fault.get("seconds", 1.0)), later, _errback=self.handle_error)
+        elif action == "close":
+            self.close()
+        elif action == "silent":
+            pass
+        elif action == "close-after":
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+            if self.data_channel is None:
+                self.close_when_done()
+            else:
+                self._close_after_transfer = True
+        elif action == "cut":
+            self.cut_bytes = int(fault.get("bytes", 65536))
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        return None
+
+    _close_after_transfer = False
+
+    def _on_dtp_close(self):
+        FTPHandler._on_dtp_close(self)
+        if self._close_after_transfer:
+            self.close_when_done()
+
+    def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+        self.unit.log("TRANSFER %s %s %d %s" % (cmd, os.path.basename(filename), bytes,
+                                                "complete" if completed else "cut"))
+        FTPHandler.log_transfer(self, cmd, filename, receive, completed, elapsed, bytes)
+
+    def handle_auth_success(self, home, password, msg_login):
+        FTPHandler.handle_auth_success(self, self.unit.root, password, msg_login)
+
+    def _site_reply(self, word, arg):
+        values = dict(self.unit.values, arg=arg)
+        self.respond(self.unit.replies[word].format(**values))
 
     def ftp_SITE_FADEIN(self, line):
-        self.respond("200 FADEIN: %s." % line)
+        self._site_reply("FADEIN", line)
+
+    def ftp_SITE_FADEOUT(self, line):
+        self._site_reply("FADEOUT", line)
+
+    def ftp_SITE_CUE(self, line):
+        self._site_reply("CUE", line)
+
+    def ftp_SITE_SCHEDULE_ENABLE(self, line):
+        self._site_reply("SCHEDULE_ENABLE", line)
+
+    def ftp_SITE_SCHEDULE_DISABLE(self, line):
+        self._site_reply("SCHEDULE_DISABLE", line)
 
     def ftp_SITE_STATE(self, line):
-        self.respond("200 STATE: 1 FADE_OUT: 25.")
+        self._site_reply("STATE", line)
 
     def ftp_SITE_PROD_INFO(self, line):
-        self.respond("200 PROD_INFO: ZU7310VO.")
+        self._site_reply("PROD_INFO", line)
+
+    def ftp_SITE_CRAWL_ST(self, line):
+        self._site_reply("CRAWL_ST", line)
+
+    def ftp_SITE_REBOOT(self, line):
+        self._site_reply("REBOOT", line)
 
     def ftp_SITE_ECHO(self, line):
-        self.respond("200 %s" % line)
+        self._site_reply("ECHO", line)
 
     def ftp_SITE_FAIL(self, line):
-        self.respond("550 Site command failed.")
+        self._site_reply("FAIL", line)
 
     def ftp_LIST(self, path):
-        if ARGS.mode != "unit":
+        if self.unit.listing != "unit":
             return FTPHandler.ftp_LIST(self, path)
         try:
             names = sorted(os.listdir(path))
@@ -144,16 +380,43 @@ class PeerHandler(FTPHandler):
         return path
 
 
-def serve_silent():
-    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", 0))
-    srv.listen(64)
-    print("PORT %d" % srv.getsockname()[1], flush=True)
+def listen_all(port):
+    """One listening socket per unit address, all on one port (0: any)."""
+    socks = []
+    try:
+        for unit in UNITS:
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            socks.append(s)
+            s.bind((unit.address, port))
+            s.listen(128)
+            port = s.getsockname()[1]
+        return socks
+    except OSError:
+        for s in socks:
+            s.close()
+        return None
+
+
+def bind_units():
+    for _ in range(50):
+        socks = listen_all(0)
+        if socks is not None:
+            return socks
+    raise SystemExit("no common port for the units")
+
+
+def serve_silent(socks):
     held = []
     while True:
-        conn, _ = srv.accept()
-        held.append(conn)  # kept open, never answered
+        for s in socks:
+            s.setblocking(False)
+            try:
+                conn, _ = s.accept()
+                held.append(conn)  # kept open, never answered
+            except BlockingIOError:
+                pass
+        threading.Event().wait(0.01)
 
 
 def main():
@@ -161,23 +424,28 @@ def main():
     warnings.filterwarnings("ignore")
     # Never outlive the test that started us.
     threading.Timer(ARGS.lifetime, lambda: os.kill(os.getpid(), signal.SIGTERM)).start()
-    if ARGS.mode == "silent":
-        serve_silent()
+    socks = bind_units()
+    port = socks[0].getsockname()[1]
+    if not ARGS.units and ARGS.mode == "silent":
+        print("PORT %d" % port, flush=True)
+        serve_silent(socks)
         return
-    authorizer = Authorizer()
-    authorizer.add_anonymous(os.path.abspath(ARGS.root), perm="elradfmwMT")
     handler = PeerHandler
-    handler.authorizer = authorizer
+    handler.authorizer = UnitAuthorizer()
     handler.banner = ARGS.banner
     handler.dtp_handler = PeerDTP
     handler.use_sendfile = False
     handler.timeout = 600
     handler.auth_failed_timeout = 0.1
-    server = FTPServer(("127.0.0.1", 0), handler)
-    server.max_cons = 1024
-    server.max_cons_per_ip = 0
-    print("PORT %d" % server.address[1], flush=True)
-    server.serve_forever(handle_exit=True)
+    ioloop = IOLoop()
+    servers = []
+    for s in socks:
+        server = FTPServer(s, handler, ioloop=ioloop)
+        server.max_cons = 1024
+        server.max_cons_per_ip = 0
+        servers.append(server)
+    print("PORT %d" % port, flush=True)
+    servers[0].serve_forever(handle_exit=True)
 
 
 if __name__ == "__main__":
