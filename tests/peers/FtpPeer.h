@@ -43,6 +43,8 @@ struct FtpUnit {
     QString password;                       // empty: any password
     QString listing = QStringLiteral("unit");  // "unit" or "normal"
     bool bootFolder = true;                 // a "[boot]" folder in its root
+    QString home;                           // the folder a login starts in; empty: the root
+    qint64 rate = 0;                        // bytes per second of its transfers; 0: no limit
     QString model = QStringLiteral("ZU7310VO");
     int state = 1;                          // STATE digit
     int fadeOut = 25;                       // FADE_OUT and FRAMES value
@@ -185,6 +187,8 @@ private:
                           {"log", root_.path() + QStringLiteral("/logs/") + u.address + QStringLiteral(".log")},
                           {"listing", u.listing},
                           {"boot", u.bootFolder},
+                          {"home", u.home},
+                          {"rate", double(u.rate)},
                           {"model", u.model},
                           {"state", u.state},
                           {"fade_out", u.fadeOut},

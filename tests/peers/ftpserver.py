@@ -21,13 +21,16 @@ loopback address 127.0.0.N, all on the one port, each with its own root
 folder, scripted SITE replies, faults and command log:
 
   {"units": [{"address": "127.0.0.5", "root": "/tmp/x/5", "log": "/tmp/x/5.log",
-              "password": null, "listing": "unit", "boot": true,
+              "password": null, "listing": "unit", "boot": true, "home": "",
               "model": "ZU7310VO", "state": 1, "fade_out": 25, "crawl": "NO CRAWL",
               "replies": {"STATE": "201 STATE: {arg} not found."},
               "faults": [{"command": "STOR", "argument": "B.OVL", "skip": 0,
                           "times": 1, "action": "reply", "reply": "550 No room."}]}]}
 
   boot      the unit has a "[boot]" folder for firmware
+  home      the folder a login starts in (below the root)
+  rate      bytes per second its transfers move at, evenly (0: as fast as
+            they can)
   replies   SITE reply templates by command word, with {arg}, {model},
             {state}, {fade_out} and {crawl}.
   faults    applied to the commands that match (command word as the server
@@ -110,6 +113,8 @@ class Unit:
         self.root = os.path.abspath(spec["root"])
         self.password = spec.get("password")
         self.listing = spec.get("listing", "unit")
+        self.home = spec.get("home", "")
+        self.rate = int(spec.get("rate", 0))
         self.mode = spec.get("mode", "normal")
         self.values = {
             "model": spec.get("model", "ZU7310VO"),
@@ -195,6 +200,7 @@ class UnitAuthorizer(DummyAuthorizer):
 
 class PeerDTP(DTPHandler):
     sent = 0
+    _pacer = None
 
     def _limit(self):
         cut = self.cmd_channel.cut_bytes
@@ -215,6 +221,8 @@ class PeerDTP(DTPHandler):
             data = data[:room]
         n = DTPHandler.send(self, data)
         self.sent += n or 0
+        if n:
+            self._pace(n, self.ioloop.WRITE)
         return n
 
     def handle_read(self):
@@ -222,12 +230,36 @@ class PeerDTP(DTPHandler):
             # Stop reading: the client's writes back up and stall.
             self.modify_ioloop_events(0)
             return
+        before = self.tot_bytes_received
         DTPHandler.handle_read(self)
         limit = self._limit()
         if limit is not None and self.receive and self.tot_bytes_received >= limit:
             self._close_all()
+            return
+        if self.receive and self.tot_bytes_received > before:
+            self._pace(self.tot_bytes_received - before, self.ioloop.READ)
 
     handle_read_event = handle_read
+
+    def _pace(self, n, events):
+        """Pauses the channel for as long as n bytes take at the unit's rate."""
+        rate = self.cmd_channel.unit.rate
+        if rate <= 0 or self._closed or self._pacer is not None:
+            return
+        self.del_channel()
+        self._pacer = self.ioloop.call_later(n / float(rate), lambda: self._resume(events),
+                                             _errback=self.handle_error)
+
+    def _resume(self, events):
+        self._pacer = None
+        if not self._closed:
+            self.add_channel(events=events)
+
+    def close(self):
+        if self._pacer is not None and not self._pacer.cancelled:
+            self._pacer.cancel()
+        self._pacer = None
+        DTPHandler.close(self)
 
     def _close_all(self):
         cmd = self.cmd_channel
@@ -321,6 +353,8 @@ class PeerHandler(FTPHandler):
 
     def handle_auth_success(self, home, password, msg_login):
         FTPHandler.handle_auth_success(self, self.unit.root, password, msg_login)
+        if self.unit.home:
+            self.fs.cwd = "/" + self.unit.home
 
     def _site_reply(self, word, arg):
         values = dict(self.unit.values, arg=arg)

@@ -44,8 +44,11 @@ protected:
         five.address = QStringLiteral("127.0.0.5");
         five.state = 3;
         five.fadeOut = 50;
-        five.faults.push_back(FtpFault{QStringLiteral("STOR"), QStringLiteral("FULL*"), QStringLiteral("reply"),
-                                       QStringLiteral("552 Storage allocation exceeded.")});
+        FtpFault full;
+        full.command = QStringLiteral("STOR");
+        full.argument = QStringLiteral("FULL*");
+        full.reply = QStringLiteral("552 Storage allocation exceeded.");
+        five.faults.push_back(full);
         FtpUnit six;
         six.address = QStringLiteral("127.0.0.6");
         six.model = QStringLiteral("SD7310KQ");

@@ -1,0 +1,1273 @@
+#include "manager/engine/clsFTPConnection.h"
+
+#include "common/UnitListing.h"
+#include "library/PathNames.h"
+#include "manager/engine/SiteCommandReply.h"
+#include "manager/model/FileNames.h"
+#include "platform/vb/VbError.h"
+
+#include <QDir>
+#include <QPointer>
+
+using orvanetalun::clsEntries;
+using orvanetalun::clsEntryInfo;
+using orvanetalun::clsEntryInfoPtr;
+using orvanetalun::eEntryType;
+
+namespace manager {
+
+namespace {
+
+constexpr qint32 FileKind = 3;    // the EntryType of a file entry
+constexpr qint32 FolderKind = 2;  // of a folder entry
+const QString kHeaderText = QStringLiteral("*****");
+
+// The number a description starts with; 0 when none.
+qint32 leadingCode(const QString& text)
+{
+    qint32 n = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9' || digits == 9)
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+        ++digits;
+    }
+    return n;
+}
+
+// Actions worked one file entry at a time: a failed file lets the next one go.
+bool worksFiles(qint32 action)
+{
+    switch (action) {
+    case ActionUpload:
+    case ActionDownload:
+    case ActionDelete:
+    case ActionThumbnail:
+    case ActionFadeIn:
+    case ActionFadeOut:
+    case ActionCue:
+    case ActionState:
+    case ActionScheduleEnable:
+    case ActionScheduleDisable:
+    case ActionChangeFolder:  // its one entry is gone, so it ends
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- creation and release --------------------------------------------------
+
+std::shared_ptr<clsFTPConnection> clsFTPConnection::create(const QString& logFilesFolder)
+{
+    return std::shared_ptr<clsFTPConnection>(new clsFTPConnection(logFilesFolder),
+                                             [](clsFTPConnection* c) { c->release(); });
+}
+
+clsFTPConnection::clsFTPConnection(const QString& logFilesFolder)
+    : ftpOwner_(std::make_unique<net::FtpClient>()), ftp_(ftpOwner_.get()), logFilesFolder_(logFilesFolder),
+      actions_(std::make_shared<clsActions>())
+{
+    connect(ftp_, &net::FtpClient::Error, this, &clsFTPConnection::FTP_Error);
+    connect(ftp_, &net::FtpClient::Progress, this, &clsFTPConnection::FTP_Progress);
+    connect(ftp_, &net::FtpClient::StateChanged, this, &clsFTPConnection::FTP_State);
+    fadeOutTimer_.setSingleShot(true);
+    fadeOutTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&fadeOutTimer_, &QTimer::timeout, this, &clsFTPConnection::fadeOutWaitOver);
+}
+
+clsFTPConnection::~clsFTPConnection() = default;
+
+void clsFTPConnection::release()
+{
+    // Nothing of this connection runs any more: no signal, no posted step.
+    QObject::disconnect(ftp_, nullptr, this, nullptr);
+    fadeOutTimer_.stop();
+    ++generation_;
+    firmwareEntry_.reset();
+    actions_.reset();
+    currentAction_.reset();
+    unitLog_.reset();
+    parent_ = nullptr;
+    const qint32 s = ftp_->State();
+    if (!ftp_->Busy() && s == net::FtpStateConnected) {
+        // A polite QUIT: the session lives on by itself until it has closed
+        // (the client's reply time limit bounds it).
+        net::FtpClient* session = ftpOwner_.release();
+        connect(session, &net::FtpClient::StateChanged, session, [session] {
+            if (session->State() == net::FtpStateClosed)
+                session->deleteLater();
+        });
+        session->Logout();
+    } else {
+        ftp_->Abort();
+    }
+    deleteLater();
+}
+
+// ---- properties ------------------------------------------------------------
+
+clsActions& clsFTPConnection::Actions()
+{
+    if (!actions_)
+        actions_ = std::make_shared<clsActions>();
+    return *actions_;
+}
+
+const orvanetalun::clsEntriesPtr& clsFTPConnection::Listing()
+{
+    if (!listing_)
+        listing_ = std::make_shared<clsEntries>();
+    return listing_;
+}
+
+void clsFTPConnection::setIPAddress(const QString& address)
+{
+    ipAddress_ = address;
+    unitLog_ = std::make_unique<clsLog>();
+    unitLog_->setLogFilesPath(logFilesFolder_);
+    unitLog_->setFileName(unitLogFileName(address));
+    unitLog_->setIPAddress(address);
+    unitLog_->OpenLog();
+}
+
+QString clsFTPConnection::Status()
+{
+    statusText_ = QString::number(ftp_->State());
+    return statusText_;
+}
+
+void clsFTPConnection::ClearLog()
+{
+    if (unitLog_)
+        unitLog_->ClearLog();
+}
+
+// ---- helpers -----------------------------------------------------------------
+
+clsFTPConnection::Context clsFTPConnection::context() const
+{
+    if (!currentAction_)
+        return {};
+    return {currentAction_->ActionID, currentAction_->Notify, currentAction_->ThumbnailType, currentAction_->Action};
+}
+
+void clsFTPConnection::report(const Context& c, qint32 operation, const QVariant& first, const QVariant& second,
+                              bool thumbnail, qint32 actionCode)
+{
+    if (parent_)
+        parent_->ConnectionRaiseEvents(ipAddress_, operation, c.actionId, c.notify, first, second, thumbnail,
+                                       actionCode);
+}
+
+void clsFTPConnection::debug(const QString& text)
+{
+    if (debugMode_ && parent_)
+        parent_->ConnectionRaiseDebug(text);
+}
+
+// Names from units may hold line breaks: a log line stays one line.
+static QString oneLine(QString text)
+{
+    for (QChar& ch : text) {
+        if (ch.unicode() < 0x20)
+            ch = u' ';
+    }
+    return text;
+}
+
+void clsFTPConnection::unitLog(const QString& text)
+{
+    if (unitLog_)
+        unitLog_->WriteToLog(oneLine(text));
+}
+
+void clsFTPConnection::dailyLog(const QString& text)
+{
+    if (parent_)
+        parent_->DoLog(ipAddress_, oneLine(text));
+}
+
+void clsFTPConnection::post(std::function<void()> step)
+{
+    const quint64 g = generation_;
+    QTimer::singleShot(0, this, [this, g, step = std::move(step)] {
+        if (g == generation_)
+            step();
+    });
+}
+
+bool clsFTPConnection::connected() const
+{
+    return ftp_->State() == net::FtpStateConnected;
+}
+
+bool clsFTPConnection::IsNonLogoFile(const QString& name)
+{
+    const QString ext = orvanetalun::extensionOf(name).toUpper();
+    return ext == u"TXT" || ext == u"PS" || ext == u"TTF";
+}
+
+QString clsFTPConnection::actionLogName(qint32 code)
+{
+    if (code == ActionReboot)
+        return QStringLiteral("Reboot");
+    if (code == ActionFirmwareUpgrade)
+        return QStringLiteral("Firmware Upgrade");
+    const QString name = GetActionName(code);
+    return name.isEmpty() ? QString::number(code) : name;
+}
+
+// ---- the queue ---------------------------------------------------------------
+
+void clsFTPConnection::SetNextAction()
+{
+    if (Busy())
+        return;
+    if (!actions_ || actions_->Count() == 0) {
+        currentAction_.reset();
+        return;
+    }
+    currentAction_ = actions_->GetNextAction();
+    DoActions();
+}
+
+void clsFTPConnection::RemoveAction()
+{
+    if (actions_ && actions_->Count() > 0) {
+        currentAction_.reset();
+        actions_->Remove(1);
+    }
+}
+
+void clsFTPConnection::DoActions()
+{
+    if (Busy() || !currentAction_)
+        return;
+    const Context c = context();
+    try {
+        switch (c.action) {
+        case ActionUpload:
+        case ActionDownload:
+        case ActionDelete:
+        case ActionThumbnail:
+        case ActionFadeIn:
+        case ActionFadeOut:
+        case ActionCue:
+        case ActionState:
+        case ActionScheduleEnable:
+        case ActionScheduleDisable: {
+            if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0 && !defaultFolderPending_) {
+                ChangeToDefautlFolder();
+                return;
+            }
+            const clsEntryInfoPtr entry = currentAction_->GetNextFile(FileKind);
+            if (entry) {
+                task_ = Task::Starting;
+                post([this, entry] { startFileTask(entry); });
+                return;
+            }
+            switch (c.action) {
+            case ActionUpload:
+                defaultFolderPending_ = false;
+                endAction(c, net::FtpOpStore);
+                return;
+            case ActionDownload:
+                endAction(c, net::FtpOpRetrieve);
+                return;
+            case ActionDelete:
+                endAction(c, net::FtpOpDelete);
+                return;
+            case ActionThumbnail:
+                endAction(c, net::FtpOpRetrieve, {}, {}, true);
+                return;
+            default:
+                endAction(c, net::FtpOpSiteCommand, {}, {}, false, c.action);
+                return;
+            }
+        }
+        case ActionLogin:
+            task_ = Task::Login;
+            StartLogin();
+            return;
+        case ActionLogout:
+            task_ = Task::Logout;
+            StartLogout();
+            return;
+        case ActionFolderUp:
+            task_ = Task::FolderUp;
+            StartFolderUp();
+            return;
+        case ActionList:
+            task_ = Task::List;
+            StartList();
+            return;
+        case ActionProductInfo:
+            task_ = Task::Site;
+            SiteProductInfo();
+            return;
+        case ActionCrawlState:
+            task_ = Task::Site;
+            SiteCrawlState();
+            return;
+        case ActionReboot:
+            task_ = Task::Site;
+            SiteReboot();
+            return;
+        case ActionChangeFolder: {
+            const clsEntryInfoPtr entry = currentAction_->GetNextFile(FolderKind);
+            if (!entry) {
+                // Nothing left to change to (the change was refused): the action ends.
+                RemoveAction();
+                post([this] { SetNextAction(); });
+                return;
+            }
+            task_ = Task::Starting;
+            post([this, entry] {
+                newFolder_ = entry->DestFilePath();
+                clsEntries& files = *currentAction_->Files();
+                if (files.Count() > 0 && files.Item(1) == entry)
+                    files.Remove(1);
+                task_ = Task::None;
+                StartChangeFolder(newFolder_);
+            });
+            return;
+        }
+        case ActionFirmwareUpgrade: {
+            firmwareStage_ = 1;
+            firmwareEntry_ = currentAction_->GetNextFile(FileKind);
+            if (!firmwareEntry_) {
+                firmwareStage_ = 0;
+                unitLog(QStringLiteral("**Error Upgrading Firmware, no firmware file was given"));
+                RemoveAction();
+                post([this] { SetNextAction(); });
+                return;
+            }
+            task_ = Task::Starting;
+            post([this] {
+                clsEntries& files = *currentAction_->Files();
+                if (files.Count() > 0 && files.Item(1) == firmwareEntry_)
+                    files.Remove(1);
+                task_ = Task::Site;
+                SiteProductInfo();
+            });
+            return;
+        }
+        default:
+            // No work for this code: it leaves the queue instead of blocking it.
+            RemoveAction();
+            post([this] { SetNextAction(); });
+            return;
+        }
+    } catch (const vb::VbError& e) {
+        debug(QStringLiteral("Error DoAction SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        task_ = Task::None;
+        RemoveAction();
+        post([this] { SetNextAction(); });
+    }
+}
+
+void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
+{
+    if (!currentAction_)
+        return;
+    clsEntries& files = *currentAction_->Files();
+    if (files.Count() > 0 && files.Item(1) == entry)
+        files.Remove(1);
+    task_ = Task::None;
+    switch (currentAction_->Action) {
+    case ActionUpload: {
+        QString remote = entry->DestFileName();
+        if (parent_ && parent_->StripExtensionFlag())
+            remote = clsStripExtension::StripExtension(remote);
+        task_ = Task::Upload;
+        StartUpload(entry->SourceFilePath(), remote);
+        return;
+    }
+    case ActionDownload: {
+        currentFileSize_ = entry->Size();
+        const QString remote = entry->SourceFileName();
+        const QString local = entry->DestFileName();
+        task_ = Task::Download;
+        if (!unitlisting::isSafeListingName(remote) || !unitlisting::isSafeListingName(local) || local.isEmpty()) {
+            failTask(QStringLiteral("**Error Downloading file: %1 - the name is not a plain file name").arg(remote), 0);
+            return;
+        }
+        StartDownload(remote, QDir(orvanetalun::toNativeSeparators(entry->DestFilePath())).filePath(local));
+        return;
+    }
+    case ActionDelete:
+        task_ = Task::Delete;
+        StartDelete(entry->SourceFileName());
+        return;
+    case ActionThumbnail: {
+        currentFileSize_ = entry->Size();
+        thumbnailKey_ = entry->Key();
+        task_ = Task::Thumbnail;
+        const QString remote = entry->SourceFileName();
+        if (!unitlisting::isSafeListingName(remote) || remote.isEmpty()) {
+            failTask(QStringLiteral("**Error Downloading thumbnail: %1 - the name is not a plain file name").arg(remote), 0);
+            return;
+        }
+        StartThumbnailDownload(remote);
+        return;
+    }
+    case ActionFadeIn:
+        task_ = Task::Site;
+        SiteFadeIn(entry->DestFileName());
+        return;
+    case ActionFadeOut:
+        task_ = Task::Site;
+        SiteFadeOut(entry->SourceFileName());
+        return;
+    case ActionCue:
+        task_ = Task::Site;
+        SiteCue(entry->SourceFileName());
+        return;
+    case ActionState:
+        task_ = Task::Site;
+        SiteLogoState(entry->DestFileName());
+        return;
+    case ActionScheduleEnable:
+        task_ = Task::Site;
+        SiteScheduleEnable(entry->DestFileName());
+        return;
+    case ActionScheduleDisable:
+        task_ = Task::Site;
+        SiteScheduleDisable(entry->DestFileName());
+        return;
+    default:
+        return;
+    }
+}
+
+void clsFTPConnection::ChangeToDefautlFolder()
+{
+    auto up = std::make_shared<clsAction>();
+    up->Action = ActionFolderUp;
+    up->ActionID = 0;
+    up->Notify = 1;
+    Actions().Add(up);
+    defaultFolderPending_ = true;
+    // Busy while the change runs, so that the upload is not started twice.
+    StartChangeFolder(defaultFolder_, Task::DefaultFolder);
+}
+
+// ---- the task starters -------------------------------------------------------
+
+void clsFTPConnection::StartLogin()
+{
+    const qint32 s = ftp_->State();
+    if (s == net::FtpStateConnecting || s == net::FtpStateConnected) {
+        task_ = Task::None;
+        RemoveAction();
+        SetNextAction();
+        return;
+    }
+    try {
+        closedReported_ = false;
+        ftp_->Login(ipAddress_, userName_, password_);
+    } catch (const vb::VbError& e) {
+        unitLog(QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description()));
+        dailyLog(QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description()));
+        RemoveAction();
+        task_ = Task::None;
+        if (parent_)
+            parent_->ConnectionRaiseError(ipAddress_, net::FtpErrNotConnected);
+        sessionClosed();
+    }
+}
+
+void clsFTPConnection::StartLogout()
+{
+    if (ftp_->Busy()) {
+        task_ = Task::None;
+        RemoveAction();
+        ftp_->Abort();
+        if (!closedReported_)
+            sessionClosed();
+        return;
+    }
+    const qint32 s = ftp_->State();
+    if (s == net::FtpStateClosing)
+        return;  // the close is on its way
+    if (s == net::FtpStateClosed) {
+        task_ = Task::None;
+        RemoveAction();
+        sessionClosed();
+        return;
+    }
+    debug(QStringLiteral("FTP send LogOut: ") + ipAddress_);
+    post([this] { ftp_->Logout(); });
+}
+
+void clsFTPConnection::StartFolderUp()
+{
+    folderUpPending_ = true;
+    ftp_->ParentFolder();
+}
+
+void clsFTPConnection::StartChangeFolder(const QString& folder, Task task)
+{
+    debug(QStringLiteral("Prepare for Change FTP Folder in ") + ipAddress_);
+    task_ = task;
+    try {
+        ftp_->ChangeFolder(folder);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Changing folder: "), folder, e);
+    }
+}
+
+void clsFTPConnection::StartList()
+{
+    debug(QStringLiteral("Prepare for FTP List in ") + ipAddress_);
+    ftp_->List();
+}
+
+void clsFTPConnection::StartUpload(const QString& localPath, const QString& remoteName)
+{
+    if (!connected()) {
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not Connected"));
+        return;
+    }
+    task_ = Task::Upload;
+    taskFile_ = localPath;
+    taskTarget_ = localPath;
+    currentFileName_ = remoteName;
+    debug(QStringLiteral("Uploading: ") + remoteName + QStringLiteral(" To: ") + ipAddress_ + QStringLiteral(" Folder: ")
+          + currentFolder_);
+    try {
+        ftp_->Store(remoteName, localPath);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Uploading file: "), localPath, e);
+    }
+}
+
+void clsFTPConnection::StartDownload(const QString& remoteName, const QString& localPath)
+{
+    if (!connected()) {
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"));
+        return;
+    }
+    inThumbnailMode_ = false;
+    taskFile_ = remoteName;
+    taskTarget_ = localPath;
+    currentFileName_ = remoteName;
+    debug(QStringLiteral("DownLoading: ") + remoteName + QStringLiteral(" From: ") + ipAddress_);
+    try {
+        ftp_->Retrieve(remoteName, localPath);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Downloading file: "), remoteName, e);
+    }
+}
+
+void clsFTPConnection::StartThumbnailDownload(const QString& remoteName)
+{
+    if (IsNonLogoFile(remoteName)) {
+        // Not a logo: reported at once, with no thumbnail bytes.
+        thumbnailData_.clear();
+        const qint32 type = currentAction_ ? currentAction_->ThumbnailType : 0;
+        if (parent_)
+            parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, remoteName, type, thumbnailData_);
+        taskFile_.clear();
+        taskTarget_.clear();
+        if (currentAction_)
+            ++currentAction_->GoodTasksCount;
+        task_ = Task::None;
+        DoActions();
+        return;
+    }
+    if (!connected()) {
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"));
+        return;
+    }
+    inThumbnailMode_ = true;
+    thumbnailCancelled_ = false;
+    taskFile_ = remoteName;
+    currentFileName_ = remoteName;
+    debug(QStringLiteral("DownLoading Thumbnail: ") + remoteName + QStringLiteral(" From: ") + ipAddress_);
+    thumbnailData_.clear();
+    try {
+        ftp_->RetrieveToMemory(remoteName);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Downloading thumbnail: "), remoteName, e);
+    }
+}
+
+void clsFTPConnection::StartDelete(const QString& remoteName)
+{
+    if (!connected()) {
+        notConnected(QStringLiteral("Delete: Not connected"));
+        return;
+    }
+    debug(QStringLiteral("Deleting: ") + remoteName + QStringLiteral(" From: ") + ipAddress_);
+    taskFile_ = remoteName;
+    taskTarget_.clear();
+    try {
+        ftp_->Delete(remoteName);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Deleting file: "), remoteName, e);
+    }
+}
+
+// ---- the site command senders ------------------------------------------------
+
+void clsFTPConnection::siteSend(const QString& command, const QString& file, const QString& connectedLine,
+                                const QString& notConnectedLine)
+{
+    if (!connected()) {
+        notConnected(notConnectedLine);
+        return;
+    }
+    debug(connectedLine);
+    task_ = Task::Site;
+    taskFile_ = file;
+    taskTarget_.clear();
+    try {
+        ftp_->Site(command);
+    } catch (const vb::VbError& e) {
+        starterRefused(QStringLiteral("**Error Sending command: "), file, e);
+    }
+}
+
+void clsFTPConnection::SiteFadeIn(const QString& f)
+{
+    siteSend(QStringLiteral("FADEIN ") + f, f, QStringLiteral("Fading In: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Fade In: Not connected"));
+}
+
+void clsFTPConnection::SiteFadeOut(const QString& f)
+{
+    siteSend(QStringLiteral("FADEOUT ") + f, f,
+             QStringLiteral("Fading Out: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Fade Out: Not connected"));
+}
+
+void clsFTPConnection::SiteCue(const QString& f)
+{
+    siteSend(QStringLiteral("CUE ") + f, f, QStringLiteral("Cueing: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Cue: Not connected"));
+}
+
+void clsFTPConnection::SiteScheduleEnable(const QString& f)
+{
+    siteSend(QStringLiteral("SCHEDULE_ENABLE ") + f, f,
+             QStringLiteral("Schedule Enable: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Schedule Enable: Not connected"));
+}
+
+void clsFTPConnection::SiteScheduleDisable(const QString& f)
+{
+    siteSend(QStringLiteral("SCHEDULE_DISABLE ") + f, f,
+             QStringLiteral("Schedule Disable: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Schedule Disable: Not connected"));
+}
+
+void clsFTPConnection::SiteLogoState(const QString& f)
+{
+    siteSend(QStringLiteral("STATE ") + f, f, QStringLiteral("Logo State: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+             QStringLiteral("Logo State: Not connected"));
+}
+
+void clsFTPConnection::SiteProductInfo()
+{
+    siteSend(QStringLiteral("PROD_INFO"), QString(), QStringLiteral("ProductInfo Unit: ") + ipAddress_,
+             QStringLiteral("ProductInfo: Not connected"));
+}
+
+void clsFTPConnection::SiteCrawlState()
+{
+    siteSend(QStringLiteral("CRAWL_ST"), QString(), QStringLiteral("IsCrawlRunning Unit: ") + ipAddress_,
+             QStringLiteral("IsCrawlRunning: Not connected"));
+}
+
+void clsFTPConnection::SiteReboot()
+{
+    siteSend(QStringLiteral("reboot reboot reboot"), QString(), QStringLiteral("Reboot Unit: ") + ipAddress_,
+             QStringLiteral("Reboot Unit: Not connected"));
+}
+
+// ---- the client's events -----------------------------------------------------
+
+void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QString& reply, qint64 done, qint64 total)
+{
+    const Context c = context();
+    try {
+        if (status == net::FtpStatusFinished) {
+            switch (operation) {
+            case net::FtpOpLogin:
+                if (task_ != Task::Login)
+                    return;
+                RemoveAction();
+                report(c, net::FtpOpLogin);
+                task_ = Task::None;
+                SetNextAction();
+                return;
+            case net::FtpOpLogout:
+                if (task_ == Task::Logout)
+                    RemoveAction();
+                task_ = Task::None;
+                return;  // the state event that follows ends the connection
+            case net::FtpOpRetrieve:
+                if (inThumbnailMode_)
+                    thumbnailFinished(c, done, total);
+                else
+                    downloadFinished();
+                return;
+            case net::FtpOpStore:
+                if (firmwareStage_ == 1)
+                    firmwareStored(c);
+                else
+                    uploadFinished();
+                return;
+            case net::FtpOpDelete:
+                deleteFinished();
+                return;
+            case net::FtpOpList:
+                listingFinished(c);
+                return;
+            case net::FtpOpSiteCommand:
+                siteReplyFinished(c, reply);
+                return;
+            case net::FtpOpChangeFolder:
+            case net::FtpOpParentFolder:
+                folderChangeFinished(c, operation);
+                return;
+            default:
+                return;
+            }
+        }
+        if (status == net::FtpStatusProgress) {
+            if (operation == net::FtpOpRetrieve) {
+                if (inThumbnailMode_) {
+                    // Only the head of a logo is needed for its thumbnail.
+                    if (done > ThumbnailLimit && !thumbnailCancelled_) {
+                        thumbnailCancelled_ = true;
+                        ftp_->CancelTransfer();
+                        report(c, net::FtpOpRetrieve, qint32(done), qint32(total), true);
+                    }
+                    return;
+                }
+                if (total != 0)
+                    report(c, net::FtpOpRetrieve, qint32(done), qint32(total));
+                return;
+            }
+            if (operation == net::FtpOpStore) {
+                if (total != 0)
+                    report(c, net::FtpOpStore, qint32(done), qint32(total));
+                return;
+            }
+            if (operation == net::FtpOpSiteCommand) {
+                clsSiteCommandReply r;
+                r.AnalyseSiteReply(reply);
+                RemoveAction();
+                report(c, net::FtpOpSiteCommand, {}, {}, true, r.SiteCommand);
+                task_ = Task::None;
+                SetNextAction();
+            }
+            return;
+        }
+        if (status == net::FtpStatusCancelled && operation == net::FtpOpCancelTransfer && inThumbnailMode_)
+            thumbnailCutOff(c);
+    } catch (const vb::VbError& e) {
+        debug(QStringLiteral("Error Progress SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        // The action ends here rather than being worked again from its first file.
+        task_ = Task::None;
+        RemoveAction();
+        post([this] { SetNextAction(); });
+    }
+}
+
+void clsFTPConnection::FTP_State()
+{
+    const qint32 s = ftp_->State();
+    if (s == net::FtpStateClosed) {
+        sessionClosed();
+        return;
+    }
+    if (s >= net::FtpStateConnecting && s <= net::FtpStateClosing)
+        debug(QStringLiteral("FTP ") + ipAddress_ + QStringLiteral(" status: ") + GetConnectionStateName(s));
+}
+
+void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
+{
+    const Context c = context();
+    const qint32 n = leadingCode(description);
+    if (c.action == ActionThumbnail && number == net::FtpErrCancelled)
+        return;  // the cut thumbnail is reported with the cancellation
+    if (closedReported_ && !currentAction_)
+        return;  // nothing of a closed session is left to fail
+
+    const QString d = taskFile_ + QStringLiteral(" - #") + QString::number(number) + u' ' + description;
+    taskFile_.clear();
+    taskTarget_.clear();
+
+    if (n == 550 && folderUpPending_) {
+        // The unit has no parent folder: quietly noted.
+        model_ = 1;
+        task_ = Task::None;
+        folderUpPending_ = false;
+        RemoveAction();
+        nextOrClosed();
+        return;
+    }
+    if (firmwareStage_ == 1 || c.action == ActionFirmwareUpgrade) {
+        if (n == 504) {
+            const QString text =
+                QStringLiteral("**Error Upgrading Firmware, Current firmware doesn't support FTP firmware upgrade");
+            firmwareFailed(text, QStringLiteral("Current firmware doesn't support FTP firmware upgrade"));
+        } else {
+            firmwareFailed(QStringLiteral("**Error Upgrading Firmware: ") + d,
+                           QStringLiteral("Firmware upgrade failed: ") + description);
+        }
+        return;
+    }
+
+    QString text;
+    switch (c.action) {
+    case ActionDelete:
+        text = QStringLiteral("**Error Deleting file: ") + d;
+        break;
+    case ActionUpload:
+        text = QStringLiteral("**Error Uploading file: ") + d;
+        break;
+    case ActionDownload:
+        text = QStringLiteral("**Error Downloading file: ") + d;
+        break;
+    default:
+        text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + d;
+        break;
+    }
+    // Refusals of one file let the action go on; a unit that is down or any
+    // other failure ends it. Every one is reported.
+    const bool down = number == net::FtpErrNotConnected || number == net::FtpErrTimedOut;
+    const bool fileRefused = n == 450 || n == 550 || n == 552 || number == net::FtpErrProtocol
+                             || number == net::FtpErrPartialTransfer || number == net::FtpErrLocalFile;
+    failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), !fileRefused);
+}
+
+// ---- completions -------------------------------------------------------------
+
+void clsFTPConnection::finishTask()
+{
+    taskFile_.clear();
+    taskTarget_.clear();
+    if (currentAction_)
+        ++currentAction_->GoodTasksCount;
+    task_ = Task::None;
+    DoActions();
+}
+
+void clsFTPConnection::endAction(const Context& c, qint32 operation, const QVariant& first, const QVariant& second,
+                                 bool thumbnail, qint32 actionCode)
+{
+    RemoveAction();
+    report(c, operation, first, second, thumbnail, actionCode);
+    task_ = Task::None;
+    SetNextAction();
+}
+
+void clsFTPConnection::downloadFinished()
+{
+    debug(QStringLiteral("Finished DownLoading file in FTP: ") + ipAddress_);
+    unitLog(QStringLiteral("Downloaded file: ") + taskFile_ + QStringLiteral(" to: ") + taskTarget_);
+    dailyLog(QStringLiteral("Downloaded file: ") + taskFile_);
+    finishTask();
+}
+
+void clsFTPConnection::thumbnailFinished(const Context& c, qint64 done, qint64 total)
+{
+    debug(QStringLiteral("Finished DownLoading Thumbnail n FTP: ") + ipAddress_);
+    report(c, net::FtpOpRetrieve, qint32(done), qint32(total), true);
+    thumbnailCutOff(c);
+}
+
+void clsFTPConnection::thumbnailCutOff(const Context& c)
+{
+    thumbnailData_ = ftp_->TakeReceivedData();
+    unitLog(QStringLiteral("Downloaded thumbnail of: ") + taskFile_ + QStringLiteral(" to: ") + taskTarget_);
+    if (parent_) {
+        dailyLog(QStringLiteral("Downloaded thumbnail: ") + taskFile_);
+        parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, taskFile_, c.thumbnailType, thumbnailData_);
+    }
+    finishTask();
+}
+
+void clsFTPConnection::uploadFinished()
+{
+    unitLog(QStringLiteral("Uploaded file: ") + taskFile_);
+    dailyLog(QStringLiteral("Uploaded file: ") + taskFile_);
+    debug(QStringLiteral("Finished UpLoading file in FTP: ") + ipAddress_);
+    finishTask();
+}
+
+void clsFTPConnection::deleteFinished()
+{
+    unitLog(QStringLiteral("Deleted file: ") + taskFile_);
+    dailyLog(QStringLiteral("Deleted file: ") + taskFile_);
+    taskFile_.clear();
+    taskTarget_.clear();
+    debug(QStringLiteral("Finished Deleting file in FTP: ") + ipAddress_);
+    finishTask();
+}
+
+clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
+{
+    const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+    auto e = clsEntryInfo::create();
+    e->setIPAddress(ipAddress_);
+    switch (l.kind) {
+    case unitlisting::LineKind::Header:
+        currentFolder_ = l.folder;
+        e->setEntryText(kHeaderText);
+        e->setEntryType(eEntryType::tNon);
+        e->setPath(currentFolder_);
+        e->setKey(ipAddress_ + e->Path() + e->EntryText());
+        return e;
+    case unitlisting::LineKind::Folder:
+        e->setEntryText(l.name);
+        e->setEntryType(eEntryType::tFolder);
+        e->setPath(l.name);
+        e->setKey(ipAddress_ + e->Path());
+        e->setParent(currentNode_);
+        if (defaultFolder_.trimmed().isEmpty())
+            defaultFolder_ = l.name;
+        return e;
+    case unitlisting::LineKind::File:
+        e->setEntryText(l.name);
+        e->setEntryType(eEntryType::tFile);
+        e->setPath(currentFolder_);
+        e->setKey((model_ & 6) != 0 ? ipAddress_ + e->Path() + e->EntryText() : ipAddress_ + e->EntryText());
+        e->setSize(l.size);
+        return e;
+    case unitlisting::LineKind::None:
+        break;
+    }
+    // A line whose name could reach a command or a path unchecked.
+    debug(QStringLiteral("Error CheckEntryInfo SUB FTP : %1 #5: an unusable listing line was skipped").arg(ipAddress_));
+    return nullptr;
+}
+
+void clsFTPConnection::listingFinished(const Context& c)
+{
+    listing_ = std::make_shared<clsEntries>();
+    for (const QString& line : ftp_->Listing()) {
+        clsEntryInfoPtr e = CheckEntryInfo(line);
+        if (e && e->EntryText() != kHeaderText)
+            listing_->Add(e);
+    }
+    endAction(c, net::FtpOpList);
+}
+
+void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
+{
+    if (firmwareStage_ == 1) {
+        if (firmwareEntry_)
+            StartUpload(firmwareEntry_->SourceFilePath(), QStringLiteral("app"));
+        return;
+    }
+    if (firmwareStage_ != 0)
+        return;
+    if (defaultFolderPending_ && task_ == Task::DefaultFolder) {
+        task_ = Task::None;
+        DoActions();
+        return;
+    }
+    folderUpPending_ = false;
+    model_ = 6;
+    listing_.reset();
+    if (operation == net::FtpOpChangeFolder)
+        currentFolder_ = newFolder_;
+    endAction(c, operation);
+}
+
+void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
+{
+    clsSiteCommandReply r;
+    r.AnalyseSiteReply(reply);
+    if (r.DoneCode == 200) {
+        switch (r.SiteCommand) {
+        case ActionProductInfo:
+            if (firmwareStage_ == 1)
+                firmwareModelCheck(r.ProductName);
+            else if (firmwareStage_ == 0)
+                endAction(c, net::FtpOpSiteCommand, r.ProductName, r.ProductType, false, r.SiteCommand);
+            return;
+        case ActionState:
+            if (r.LogoState != 8 && r.LogoState != 4) {
+                endAction(c, net::FtpOpSiteCommand, r.LogoState, r.FadeOutFrames, false, r.SiteCommand);
+                return;
+            }
+            // The logo is on air (or cued): fade it out first.
+            fadeOutPending_ = true;
+            task_ = Task::Site;
+            SiteFadeOut(taskFile_);
+            return;
+        case ActionFadeOut:
+            if (!fadeOutPending_) {
+                finishTask();
+                return;
+            }
+            // A timer, not a loop: other units go on, and midnight plays no part.
+            task_ = Task::FadeOutWait;
+            fadeOutTimer_.start(int(qint64(r.FadeOutFrames) * 1000 / 25));
+            return;
+        case ActionCrawlState:
+            if (!r.IsCrawlLogoRunning) {
+                endAction(c, net::FtpOpSiteCommand, r.IsCrawlLogoRunning, r.CrawlLogoName, false, c.action);
+                return;
+            }
+            fadeOutPending_ = true;
+            task_ = Task::Site;
+            SiteFadeOut(r.CrawlLogoName);
+            return;
+        case ActionReboot:
+            endAction(c, net::FtpOpSiteCommand, {}, {}, false, r.SiteCommand);
+            return;
+        default:
+            finishTask();
+            return;
+        }
+    }
+    if (r.DoneCode == 201) {
+        switch (r.SiteCommand) {
+        case ActionState:
+            endAction(c, net::FtpOpSiteCommand, r.LogoState, r.FadeOutFrames, false, r.SiteCommand);
+            return;
+        case ActionScheduleEnable:
+        case ActionScheduleDisable:
+            taskFile_.clear();
+            taskTarget_.clear();
+            task_ = Task::None;
+            RemoveAction();
+            SetNextAction();
+            return;
+        default:
+            finishTask();
+            return;
+        }
+    }
+    siteReplyOther(c, r);
+}
+
+void clsFTPConnection::siteReplyOther(const Context& c, const clsSiteCommandReply& r)
+{
+    // Neither done (200) nor "no such logo" (201): the task failed.
+    fadeOutPending_ = false;
+    if (firmwareStage_ == 1) {
+        firmwareFailed(QStringLiteral("**Error Upgrading Firmware: ") + r.CommandReply,
+                       QStringLiteral("Firmware upgrade failed: ") + r.CommandReply);
+        return;
+    }
+    const QString text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + taskFile_
+                         + QStringLiteral(" - #") + QString::number(r.DoneCode) + u' ' + r.CommandReply;
+    taskFile_.clear();
+    taskTarget_.clear();
+    failTask(text, r.DoneCode);
+}
+
+void clsFTPConnection::fadeOutWaitOver()
+{
+    if (task_ != Task::FadeOutWait)
+        return;
+    fadeOutPending_ = false;
+    RemoveAction();
+    task_ = Task::None;
+    SetNextAction();
+}
+
+void clsFTPConnection::firmwareModelCheck(qint32 unitProduct)
+{
+    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    // An unknown or unread model matches nothing.
+    if (unitProduct > 0 && fileProduct > 0 && unitProduct == fileProduct) {
+        StartChangeFolder(QStringLiteral("[boot]"));
+        return;
+    }
+    if (firmwareEntry_ && firmwareEntry_->SilentFirmwareUpgrade()) {
+        AbortFirmwareUpgrade(unitProduct);
+        return;
+    }
+    if (parent_) {
+        parent_->ConnectionRaiseDebug(QStringLiteral("Firmware file %1 doesn't match the Keyer Product %2")
+                                          .arg(fileProduct)
+                                          .arg(unitProduct));
+    }
+    task_ = Task::FirmwareQuestion;
+    if (parent_)
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 1, ActionFirmwareUpgrade, unitProduct, fileProduct, QString());
+}
+
+void clsFTPConnection::ContinueFirmwareUpgrade()
+{
+    if (firmwareStage_ == 1 && task_ == Task::FirmwareQuestion)
+        StartChangeFolder(QStringLiteral("[boot]"));
+}
+
+void clsFTPConnection::AbortFirmwareUpgrade(qint32 productName)
+{
+    if (firmwareStage_ != 1)
+        return;
+    if (parent_)
+        parent_->ConnectionRaiseDebug(QStringLiteral("Aborting Firmware Upgrade in: ") + ipAddress_);
+    unitLog(QStringLiteral("Aborting Firmware Upgrade, Incompatible firmware file."));
+    firmwareStage_ = 0;
+    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    if (parent_)
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 3, ActionFirmwareUpgrade, productName, fileProduct,
+                                                QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
+    firmwareEntry_.reset();
+    RemoveAction();
+    task_ = Task::None;
+    SetNextAction();
+}
+
+void clsFTPConnection::firmwareStored(const Context& c)
+{
+    if (parent_)
+        parent_->ConnectionRaiseDebug(QStringLiteral("Firmware Successfully Upgraded"));
+    unitLog(QStringLiteral("Firmware Successfully Upgraded"));
+    dailyLog(QStringLiteral("Firmware Successfully Upgraded"));
+    report(c, net::FtpOpStore);
+    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    if (parent_)
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 2, ActionFirmwareUpgrade, fileProduct, fileProduct, QString());
+    firmwareEntry_.reset();
+    firmwareStage_ = 0;
+    defaultFolderPending_ = false;
+    SiteReboot();
+}
+
+// ---- failures ----------------------------------------------------------------
+
+void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool dropAction)
+{
+    unitLog(logText);
+    dailyLog(logText);
+    debug(ipAddress_ + QStringLiteral("- ") + logText);
+    if (currentAction_)
+        ++currentAction_->ErrorTasksCount;
+    taskFile_.clear();
+    taskTarget_.clear();
+    task_ = Task::None;
+    if (dropAction)
+        RemoveAction();
+    if (parent_ && errorCode != 0)
+        parent_->ConnectionRaiseError(ipAddress_, errorCode);
+    if (ftp_->State() == net::FtpStateClosed) {
+        sessionClosed();
+        return;
+    }
+    if (!currentAction_) {
+        SetNextAction();
+        return;
+    }
+    goOnAfterFailure();
+}
+
+void clsFTPConnection::goOnAfterFailure()
+{
+    if (currentAction_ && worksFiles(currentAction_->Action)) {
+        DoActions();  // the next file of the same action
+        return;
+    }
+    RemoveAction();
+    SetNextAction();
+}
+
+void clsFTPConnection::notConnected(const QString& line)
+{
+    debug(line);
+    if (firmwareStage_ == 1) {
+        firmwareFailed(QStringLiteral("**Error Upgrading Firmware: Unit not connected"),
+                       QStringLiteral("Unit not connected"));
+        return;
+    }
+    const qint32 action = currentAction_ ? currentAction_->Action : 0;
+    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + taskFile_
+                 + QStringLiteral(" - #10057 Not connected"),
+             net::FtpErrNotConnected, true);
+}
+
+void clsFTPConnection::starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e)
+{
+    const QString text = logPrefix + name + QStringLiteral(" - #") + QString::number(e.number()) + u' ' + e.description();
+    if (firmwareStage_ == 1) {
+        firmwareFailed(text, QStringLiteral("Firmware upgrade failed: ") + e.description());
+        return;
+    }
+    failTask(text, 0);
+}
+
+void clsFTPConnection::firmwareFailed(const QString& logText, const QString& message)
+{
+    unitLog(logText);
+    dailyLog(logText);
+    debug(ipAddress_ + QStringLiteral("- ") + logText);
+    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    firmwareStage_ = 0;
+    firmwareEntry_.reset();
+    if (currentAction_)
+        ++currentAction_->ErrorTasksCount;
+    taskFile_.clear();
+    taskTarget_.clear();
+    task_ = Task::None;
+    RemoveAction();
+    if (parent_)
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 3, ActionFirmwareUpgrade, 0, fileProduct, message);
+    nextOrClosed();
+}
+
+void clsFTPConnection::nextOrClosed()
+{
+    if (ftp_->State() == net::FtpStateClosed) {
+        sessionClosed();
+        return;
+    }
+    SetNextAction();
+}
+
+void clsFTPConnection::sessionClosed()
+{
+    if (closedReported_)
+        return;
+    closedReported_ = true;
+    ++generation_;
+    fadeOutTimer_.stop();
+    if (actions_) {
+        for (const clsActionPtr& a : *actions_)
+            unitLog(QStringLiteral("Action dropped, the session closed: ") + actionLogName(a->Action));
+    }
+    actions_ = std::make_shared<clsActions>();
+    currentAction_.reset();
+    task_ = Task::None;
+    folderUpPending_ = false;
+    defaultFolderPending_ = false;
+    fadeOutPending_ = false;
+    firmwareStage_ = 0;
+    firmwareEntry_.reset();
+    taskFile_.clear();
+    taskTarget_.clear();
+    // The owner takes the connection out of its collection here.
+    Context closed;
+    closed.actionId = 0;
+    closed.notify = 2;
+    report(closed, net::FtpOpLogout);
+}
+
+// ---- the collection ----------------------------------------------------------
+
+clsFTPConnectionPtr clsFTPConnections::Add(clsFTPConnectionPtr& connection, const QString& key)
+{
+    if (!connection)
+        vb::raise(vb::ErrObjectNotSet);
+    clsFTPConnectionPtr added = connection;
+    items_.Add(added, key);
+    connection.reset();
+    return added;
+}
+
+} // namespace manager

@@ -1,0 +1,261 @@
+#pragma once
+// One FTP session to one unit, working its own queue of actions one action
+// and one task (a file, a folder, a command) at a time on net::FtpClient.
+//
+// A task starts from DoActions and ends in the handler of the client's event
+// that reports it; Busy() holds from the start to that end, so nothing else
+// starts meanwhile. Every task ends: by its reply, a refusal, the client's
+// time limits, or the session's end, which drops what is still queued and
+// reports operation 7. The steps that give other events a turn before they
+// go on are continuations posted to the event loop.
+//
+// Everything is reported to the owner through ConnectionParent.
+#include "manager/engine/Actions.h"
+#include "manager/engine/ConnectionParent.h"
+#include "manager/model/clsLog.h"
+#include "platform/net/FtpClient.h"
+#include "platform/vb/Collection.h"
+#include "platform/vb/ObjectRef.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace manager {
+
+class clsSiteCommandReply;
+
+class clsFTPConnection : public QObject {
+    Q_OBJECT
+public:
+    // A thumbnail download is cut after this many bytes (this many is kept whole).
+    static constexpr qint64 ThumbnailLimit = 100000;
+
+    // A connection whose unit log goes to logFilesFolder. Owned through the
+    // pointer; releasing it logs the session out (or ends it when it is busy)
+    // and deletes the object from the event loop, never inside its own handler.
+    static std::shared_ptr<clsFTPConnection> create(const QString& logFilesFolder);
+
+    ~clsFTPConnection() override;
+
+    // ---- properties ----
+    bool InThumbnailMode() const { return inThumbnailMode_; }
+    void setInThumbnailMode(bool on) { inThumbnailMode_ = on; }
+    const QByteArray& ThumbnailData() const { return thumbnailData_; }
+    const QString& DefaultFolder() const { return defaultFolder_; }
+    void setDefaultFolder(const QString& folder) { defaultFolder_ = folder; }
+    const QString& CurrentFileSize() const { return currentFileSize_; }
+    void setCurrentFileSize(const QString& size) { currentFileSize_ = size; }
+    const QString& CurrentFileName() const { return currentFileName_; }
+    void setCurrentFileName(const QString& name) { currentFileName_ = name; }
+
+    clsActions& Actions();
+    void setActions(clsActionsPtr actions) { actions_ = std::move(actions); }
+    const orvanetalun::clsEntriesPtr& Listing();
+    void setListing(orvanetalun::clsEntriesPtr listing) { listing_ = std::move(listing); }
+    const vb::ObjectRef& CurrentNode() const { return currentNode_; }
+    void setCurrentNode(const vb::ObjectRef& node) { currentNode_ = node; }
+    qint16 Index() const { return index_; }
+    void setIndex(qint16 index) { index_ = index; }
+    const QString& CurrentFolder() const { return currentFolder_; }
+    void setCurrentFolder(const QString& folder) { currentFolder_ = folder; }
+    // 6 after a change of folder or a folder up, 1 after a refused folder up.
+    qint32 Model() const { return model_; }
+
+    const QString& Password() const { return password_; }
+    void setPassword(const QString& password) { password_ = password; }
+    const QString& UserName() const { return userName_; }
+    void setUserName(const QString& name) { userName_ = name; }
+    ConnectionParent* Parent() const { return parent_; }
+    void setParent(ConnectionParent* parent) { parent_ = parent; }
+    const QString& IPAddress() const { return ipAddress_; }
+    // Also opens the unit log, named after the address.
+    void setIPAddress(const QString& address);
+    // The session state as one digit, "0" to "3".
+    QString Status();
+    const QString& ConnectionName() const { return connectionName_; }
+    void setConnectionName(const QString& name) { connectionName_ = name; }
+
+    // Trace lines go to the parent only in debug mode.
+    void setDebugMode(bool on) { debugMode_ = on; }
+
+    // ---- the queue ----
+    void DoActions();
+    void RemoveAction();
+    void SetNextAction();
+    void ChangeToDefautlFolder();
+    void ClearLog();
+    void ContinueFirmwareUpgrade();
+    void AbortFirmwareUpgrade(qint32 productName);
+
+    // A task is in flight (or a wait runs).
+    bool Busy() const { return task_ != Task::None; }
+    // The session, for its port and time limits.
+    net::FtpClient& FTP() { return *ftp_; }
+    const clsLog* UnitLog() const { return unitLog_.get(); }
+
+private:
+    // What the connection waits for.
+    enum class Task {
+        None,
+        Starting,          // a task about to start (its continuation is posted)
+        Login,
+        Logout,
+        FolderUp,
+        ChangeFolder,
+        DefaultFolder,     // the change to DefaultFolder before an upload
+        List,
+        Upload,
+        Download,
+        Thumbnail,
+        Delete,
+        Site,
+        FadeOutWait,       // the fade-out time after a FADEOUT reply
+        FirmwareQuestion,  // the user is asked about a model mismatch
+    };
+
+    // The current action's values a handler reads before it removes the action.
+    struct Context {
+        qint32 actionId = 0;
+        qint32 notify = 0;
+        qint32 thumbnailType = 0;
+        qint32 action = 0;
+    };
+
+    explicit clsFTPConnection(const QString& logFilesFolder);
+    void release();
+
+    Context context() const;
+    void report(const Context& c, qint32 operation, const QVariant& first = {}, const QVariant& second = {},
+                bool thumbnail = false, qint32 actionCode = 0);
+    void debug(const QString& text);
+    void unitLog(const QString& text);
+    void dailyLog(const QString& text);
+    void post(std::function<void()> step);
+    bool connected() const;
+
+    // The task starters.
+    void StartLogin();
+    void StartLogout();
+    void StartFolderUp();
+    void StartChangeFolder(const QString& folder, Task task = Task::ChangeFolder);
+    void StartList();
+    void StartUpload(const QString& localPath, const QString& remoteName);
+    void StartDownload(const QString& remoteName, const QString& localPath);
+    void StartThumbnailDownload(const QString& remoteName);
+    void StartDelete(const QString& remoteName);
+    void startFileTask(const orvanetalun::clsEntryInfoPtr& entry);
+
+    // The site command senders.
+    void siteSend(const QString& command, const QString& file, const QString& connectedLine,
+                  const QString& notConnectedLine);
+    void SiteFadeIn(const QString& f);
+    void SiteFadeOut(const QString& f);
+    void SiteCue(const QString& f);
+    void SiteScheduleEnable(const QString& f);
+    void SiteScheduleDisable(const QString& f);
+    void SiteLogoState(const QString& f);
+    void SiteProductInfo();
+    void SiteCrawlState();
+    void SiteReboot();
+
+    // The client's events.
+    void FTP_Error(qint32 number, const QString& description);
+    void FTP_Progress(qint32 operation, qint32 status, const QString& reply, qint64 done, qint64 total);
+    void FTP_State();
+
+    // Completions.
+    void finishTask();
+    void endAction(const Context& c, qint32 operation, const QVariant& first = {}, const QVariant& second = {},
+                   bool thumbnail = false, qint32 actionCode = 0);
+    void downloadFinished();
+    void thumbnailFinished(const Context& c, qint64 done, qint64 total);
+    void thumbnailCutOff(const Context& c);
+    void uploadFinished();
+    void deleteFinished();
+    void listingFinished(const Context& c);
+    void folderChangeFinished(const Context& c, qint32 operation);
+    void siteReplyFinished(const Context& c, const QString& reply);
+    void siteReplyOther(const Context& c, const clsSiteCommandReply& r);
+    void fadeOutWaitOver();
+    void firmwareModelCheck(qint32 unitProduct);
+    void firmwareStored(const Context& c);
+    orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
+
+    // Failures.
+    // Counts a failed task, logs it, reports errorCode (0: nothing) and goes
+    // on: with the action's next file, or with the next action.
+    void failTask(const QString& logText, qint32 errorCode, bool dropAction = false);
+    void goOnAfterFailure();
+    void notConnected(const QString& line);
+    void starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e);
+    void firmwareFailed(const QString& logText, const QString& message);
+    void nextOrClosed();
+    void sessionClosed();
+
+    static bool IsNonLogoFile(const QString& name);
+    static QString actionLogName(qint32 code);
+
+    std::unique_ptr<net::FtpClient> ftpOwner_;
+    net::FtpClient* ftp_ = nullptr;
+    QString logFilesFolder_;
+    ConnectionParent* parent_ = nullptr;
+    bool debugMode_ = false;
+
+    bool inThumbnailMode_ = false;
+    QByteArray thumbnailData_;
+    QString defaultFolder_;
+    QString currentFileSize_;
+    QString currentFileName_;
+    clsActionsPtr actions_;
+    orvanetalun::clsEntriesPtr listing_;
+    vb::ObjectRef currentNode_;
+    qint16 index_ = 0;
+    QString currentFolder_ = QStringLiteral("***");
+    qint32 model_ = 0;
+    QString password_;
+    QString userName_;
+    QString ipAddress_;
+    QString statusText_;
+    QString connectionName_;
+
+    clsActionPtr currentAction_;
+    Task task_ = Task::None;
+    std::unique_ptr<clsLog> unitLog_;
+    QString taskFile_;
+    QString taskTarget_;
+    QString newFolder_;
+    QString thumbnailKey_;
+    bool thumbnailCancelled_ = false;
+    bool folderUpPending_ = false;
+    bool defaultFolderPending_ = false;
+    bool fadeOutPending_ = false;
+    qint32 firmwareStage_ = 0;
+    orvanetalun::clsEntryInfoPtr firmwareEntry_;
+    QTimer fadeOutTimer_;
+    quint64 generation_ = 0;     // raised when the session ends: posted steps of the old one drop
+    bool closedReported_ = false;
+};
+
+using clsFTPConnectionPtr = std::shared_ptr<clsFTPConnection>;
+
+// The connections, keyed by the unit's address (without regard to case).
+class clsFTPConnections {
+public:
+    clsFTPConnectionPtr Add(clsFTPConnectionPtr& connection, const QString& key = QString());
+    clsFTPConnectionPtr Item(const vb::IndexKey& index) const { return items_.Item(index); }
+    qint32 Count() const { return items_.Count(); }
+    void Remove(const vb::IndexKey& index) { items_.Remove(index); }
+    bool ItemExists(const QString& key) const { return items_.Exists(key); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    vb::Collection<clsFTPConnectionPtr> items_;
+};
+
+} // namespace manager

@@ -1,0 +1,727 @@
+// The unit connection against the fake units of tests/peers on 127.0.0.x.
+#include "manager/engine/clsFTPConnection.h"
+#include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace manager;
+using orvanetalun::clsEntryInfo;
+using orvanetalun::clsEntryInfoPtr;
+using orvanetalun::eEntryType;
+using testpeers::FtpFault;
+using testpeers::FtpPeer;
+using testpeers::FtpPeerOptions;
+using testpeers::FtpUnit;
+using testpeers::waitUntil;
+
+namespace {
+
+// Records what a connection tells its owner, and releases it on operation 7
+// as the device manager does.
+class RecordingParent : public ConnectionParent {
+public:
+    struct Event {
+        qint32 op = 0;
+        qint32 id = 0;
+        qint32 notify = 0;
+        QVariant first;
+        QVariant second;
+        bool thumbnail = false;
+        qint32 code = 0;
+        qint64 atMs = 0;
+    };
+    struct Firmware {
+        qint32 kind;
+        qint32 unit;
+        qint32 file;
+        QString message;
+    };
+    struct Thumbnail {
+        QString key;
+        QString name;
+        qint32 type;
+        QByteArray data;
+    };
+
+    RecordingParent() { clock.start(); }
+
+    void ConnectionRaiseEvents(const QString& ip, qint32 op, qint32 id, qint32 notify, const QVariant& first,
+                               const QVariant& second, bool thumbnail, qint32 code) override
+    {
+        events.push_back({op, id, notify, first, second, thumbnail, code, clock.elapsed()});
+        ips << ip;
+        if (op == 7 && releaseOnClose) {
+            QPointer<clsFTPConnection> held(owned.get());
+            owned.reset();
+            aliveAfterRelease = !held.isNull();
+        }
+    }
+    void ConnectionRaiseError(const QString&, qint32 code) override { errors.push_back(code); }
+    void ConnectionRaiseDebug(const QString& text) override
+    {
+        debug << text;
+        debugAt.push_back(clock.elapsed());
+    }
+    void ConnectionRaiseFirmwareUpgrade(const QString&, qint32 kind, qint32, qint32 unit, qint32 file,
+                                        const QString& message) override
+    {
+        firmware.push_back({kind, unit, file, message});
+    }
+    void DoLog(const QString& first, const QString& second) override { daily << first + u'-' + second; }
+    void ProcessThumbnail(const QString&, const QString& key, const QString& name, qint32 type,
+                          QByteArray& data) override
+    {
+        thumbnails.push_back({key, name, type, data});
+        data.clear();
+    }
+    bool StripExtensionFlag() const override { return strip; }
+
+    const Event* find(qint32 op, bool withSecond = false) const
+    {
+        for (const Event& e : events)
+            if (e.op == op && e.second.isValid() == withSecond)
+                return &e;
+        return nullptr;
+    }
+    int count(qint32 op, bool withSecond = false) const
+    {
+        int n = 0;
+        for (const Event& e : events)
+            n += e.op == op && e.second.isValid() == withSecond;
+        return n;
+    }
+    qint64 debugTime(const QString& prefix) const
+    {
+        for (int i = 0; i < debug.size(); ++i)
+            if (debug[i].startsWith(prefix))
+                return debugAt[size_t(i)];
+        return -1;
+    }
+
+    QElapsedTimer clock;
+    std::vector<Event> events;
+    QStringList ips;
+    std::vector<qint32> errors;
+    QStringList debug;
+    std::vector<qint64> debugAt;
+    std::vector<Firmware> firmware;
+    std::vector<Thumbnail> thumbnails;
+    QStringList daily;
+    bool strip = false;
+    bool releaseOnClose = true;
+    bool aliveAfterRelease = false;
+    clsFTPConnectionPtr owned;
+};
+
+clsEntryInfoPtr fileEntry()
+{
+    auto e = clsEntryInfo::create();
+    e->setEntryType(eEntryType::tFile);
+    return e;
+}
+
+clsActionPtr action(qint32 code, std::vector<clsEntryInfoPtr> files = {})
+{
+    auto a = std::make_shared<clsAction>();
+    a->Action = code;
+    for (auto& f : files)
+        a->Files()->Add(f);
+    return a;
+}
+
+clsEntryInfoPtr upload(const QString& localPath, const QString& remote)
+{
+    auto e = fileEntry();
+    e->setSourceFilePath(localPath);
+    e->setDestFileName(remote);
+    return e;
+}
+
+clsEntryInfoPtr download(const QString& remote, const QString& folder, const QString& local)
+{
+    auto e = fileEntry();
+    e->setSourceFileName(remote);
+    e->setDestFilePath(folder);
+    e->setDestFileName(local);
+    return e;
+}
+
+clsEntryInfoPtr named(const QString& sourceName, const QString& destName = QString())
+{
+    auto e = fileEntry();
+    e->setSourceFileName(sourceName);
+    e->setDestFileName(destName.isEmpty() ? sourceName : destName);
+    e->setKey(QStringLiteral("key:") + sourceName);
+    return e;
+}
+
+clsEntryInfoPtr folder(const QString& name)
+{
+    auto e = clsEntryInfo::create();
+    e->setEntryType(eEntryType::tFolder);
+    e->setDestFilePath(name);
+    return e;
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator g(seed);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(g.bounded(256));
+    return b;
+}
+
+QByteArray sha256(const QByteArray& b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+net::FtpTimeouts shortTimeouts()
+{
+    net::FtpTimeouts t;
+    t.connectMs = 600;
+    t.replyMs = 600;
+    t.transferIdleMs = 600;
+    return t;
+}
+
+FtpFault fault(const QString& command, const QString& what, qint64 bytes = 0)
+{
+    FtpFault f;
+    f.command = command;
+    f.action = what;
+    f.bytes = bytes;
+    return f;
+}
+
+FtpUnit unitAt(int n)
+{
+    FtpUnit u;
+    u.address = QStringLiteral("127.0.0.%1").arg(n);
+    return u;
+}
+
+// The fake units every test of this file talks to, one address per case.
+class Connection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        FtpPeerOptions o;
+        FtpUnit up = unitAt(11);  // upload: a refusal on the second file
+        FtpFault refuse = fault(QStringLiteral("STOR"), QStringLiteral("reply"));
+        refuse.argument = QStringLiteral("B.OVL");
+        refuse.reply = QStringLiteral("550 Permission denied.");
+        up.faults.push_back(refuse);
+        FtpUnit logos = unitAt(12);  // listing
+        logos.home = QStringLiteral("[LOGOS]");
+        FtpUnit thumbs = unitAt(13);
+        thumbs.rate = 1024 * 1024;  // the cut comes before the unit has sent it all
+        FtpUnit fade = unitAt(14);
+        fade.state = 3;
+        fade.fadeOut = 50;
+        FtpUnit slow = unitAt(15);
+        slow.rate = 2 * 1024 * 1024;
+        FtpUnit firmware = unitAt(16);
+        firmware.model = QStringLiteral("SD7310KQ");
+        FtpUnit unknown = unitAt(17);
+        unknown.model = QStringLiteral("XY9999");
+        FtpUnit inject = unitAt(18);
+        FtpUnit crawl = unitAt(19);
+        crawl.crawl = QStringLiteral("news.ovl");
+        crawl.fadeOut = 0;
+        FtpUnit other = unitAt(20);  // 201 and odd replies
+        other.replies.push_back({QStringLiteral("SCHEDULE_ENABLE"), QStringLiteral("201 SCHEDULE_ENABLE: none.")});
+        other.replies.push_back({QStringLiteral("CUE"), QStringLiteral("250 CUE: {arg}.")});
+        o.units = {up, logos, thumbs, fade, slow, firmware, unknown, inject, crawl, other};
+
+        // One unit per fault.
+        FtpUnit loginClose = unitAt(31);
+        loginClose.faults.push_back(fault(QStringLiteral("USER"), QStringLiteral("close")));
+        FtpUnit listClose = unitAt(32);
+        listClose.faults.push_back(fault(QStringLiteral("LIST"), QStringLiteral("close")));
+        FtpUnit storCut = unitAt(33);
+        storCut.faults.push_back(fault(QStringLiteral("STOR"), QStringLiteral("cut"), 100000));
+        FtpUnit retrCut = unitAt(34);
+        retrCut.faults.push_back(fault(QStringLiteral("RETR"), QStringLiteral("cut"), 100000));
+        FtpUnit siteClose = unitAt(35);
+        siteClose.faults.push_back(fault(QStringLiteral("SITE STATE"), QStringLiteral("close-after")));
+        FtpUnit silent = unitAt(36);
+        silent.faults.push_back(fault(QStringLiteral("CONNECT"), QStringLiteral("silent")));
+        FtpUnit local = unitAt(37);
+        for (const FtpUnit& u : {loginClose, listClose, storCut, retrCut, siteClose, silent, local})
+            o.units.push_back(u);
+
+        peer_ = new FtpPeer(o);
+        ASSERT_TRUE(peer_->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!peer_ || !peer_->port())
+            GTEST_SKIP() << "the fake units did not start";
+    }
+
+    // A connection to a unit, owned by the recording parent, logged in first.
+    clsFTPConnection& connect(RecordingParent& parent, const QString& ip, bool login = true)
+    {
+        parent.owned = clsFTPConnection::create(logs.path());
+        clsFTPConnection& c = *parent.owned;
+        c.setConnectionName(ip);
+        c.setIPAddress(ip);
+        c.setUserName(QStringLiteral("Orvane"));
+        c.setPassword(QStringLiteral("secret-pw"));
+        c.setParent(&parent);
+        c.setDebugMode(true);
+        c.FTP().setPort(peer_->port());
+        if (login)
+            c.Actions().Add(action(ActionLogin));
+        return c;
+    }
+    // Queues the actions and starts; returns when the queue has run dry.
+    static bool run(RecordingParent& parent, std::vector<clsActionPtr> actions, int timeoutMs = 20000)
+    {
+        clsFTPConnection& c = *parent.owned;
+        for (auto& a : actions)
+            c.Actions().Add(a);
+        c.SetNextAction();
+        return waitUntil([&] { return !parent.owned || (!parent.owned->Busy() && parent.owned->Actions().Count() == 0); },
+                         timeoutMs);
+    }
+    QString unitLogOf(const QString& ip) const
+    {
+        return QString::fromLatin1(testsupport::readFile(logs.filePath(ip + QStringLiteral(".log"))));
+    }
+
+    QTemporaryDir logs;
+    QTemporaryDir local;
+    static FtpPeer* peer_;
+};
+
+FtpPeer* Connection::peer_ = nullptr;
+
+} // namespace
+
+TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
+{
+    const QString ip = QStringLiteral("127.0.0.11");
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    EXPECT_EQ(c.CurrentFolder(), QStringLiteral("***"));
+    EXPECT_TRUE(c.DefaultFolder().isEmpty());
+    const QByteArray a = randomBytes(300000, 1), b = randomBytes(1000, 2), d = randomBytes(70000, 3);
+    const QString pa = writeFile(local.filePath(QStringLiteral("A.OVL")), a);
+    const QString pb = writeFile(local.filePath(QStringLiteral("B.OVL")), b);
+    const QString pd = writeFile(local.filePath(QStringLiteral("D.OVL")), d);
+    auto up = action(ActionUpload, {upload(pa, QStringLiteral("A.OVL")), upload(pb, QStringLiteral("B.OVL")),
+                                    upload(pd, QStringLiteral("D.OVL"))});
+    up->ActionID = 41;
+    ASSERT_TRUE(run(parent, {up}));
+
+    EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("A.OVL"))), sha256(a));
+    EXPECT_TRUE(peer_->unitFileBytes(ip, QStringLiteral("B.OVL")).isEmpty());
+    EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("D.OVL"))), sha256(d));
+    EXPECT_EQ(parent.errors, std::vector<qint32>{550});
+    ASSERT_TRUE(parent.find(net::FtpOpLogin));
+    const auto* done = parent.find(net::FtpOpStore);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->id, 41);
+    EXPECT_EQ(done->notify, 1);
+    EXPECT_GT(parent.count(net::FtpOpStore, true), 0);  // progress
+
+    const QString log = unitLogOf(ip);
+    EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pa + QStringLiteral("\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: ") + pb + QStringLiteral(" - #550 550 Permission denied.\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pd + QStringLiteral("\r\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("secret-pw")));
+    EXPECT_TRUE(parent.daily.contains(ip + QStringLiteral("-Uploaded file: ") + pd));
+    for (const QString& line : parent.debug)
+        EXPECT_FALSE(line.contains(QStringLiteral("secret-pw")));
+
+    parent.strip = true;
+    const QString logo = writeFile(local.filePath(QStringLiteral("LOGO.OVL")), "logo");
+    ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(logo, QStringLiteral("LOGO.OVL"))})}));
+    EXPECT_EQ(peer_->unitFileBytes(ip, QStringLiteral("LOGO")), QByteArray("logo"));
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("LOGO.OVL"))));
+    EXPECT_EQ(c.CurrentFileName(), QStringLiteral("LOGO"));
+    EXPECT_EQ(c.Status(), QStringLiteral("2"));
+}
+
+TEST_F(Connection, ListingEntriesAndKeys)
+{
+    const QString ip = QStringLiteral("127.0.0.12");
+    peer_->putUnitFile(ip, QStringLiteral("[LOGOS]/A.OVL"), QByteArray(1234, 'a'));
+    QDir().mkpath(peer_->unitPath(ip, QStringLiteral("[LOGOS]/[SUB]")));
+    const auto node = std::make_shared<int>(7);
+
+    // Model 0: listed where the login started.
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    c.setCurrentNode(node);
+    ASSERT_TRUE(run(parent, {action(ActionList)}));
+    ASSERT_TRUE(parent.find(net::FtpOpList));
+    EXPECT_EQ(c.Model(), 0);
+    EXPECT_EQ(c.CurrentFolder(), QStringLiteral("[LOGOS]"));
+    EXPECT_EQ(c.DefaultFolder(), QStringLiteral("[SUB]"));
+    auto check = [&](const QString& fileKey) {
+        const auto& listing = *c.Listing();
+        ASSERT_EQ(listing.Count(), 2);
+        const clsEntryInfoPtr file = listing.Item(1);
+        EXPECT_EQ(file->EntryText(), QStringLiteral("A.OVL"));
+        EXPECT_EQ(file->EntryType(), eEntryType::tFile);
+        EXPECT_EQ(file->Size(), QStringLiteral("1234"));
+        EXPECT_EQ(file->Path(), QStringLiteral("[LOGOS]"));
+        EXPECT_EQ(file->IPAddress(), ip);
+        EXPECT_EQ(file->Key(), fileKey);
+        const clsEntryInfoPtr sub = listing.Item(2);
+        EXPECT_EQ(sub->EntryText(), QStringLiteral("[SUB]"));
+        EXPECT_EQ(sub->EntryType(), eEntryType::tFolder);
+        EXPECT_EQ(sub->Path(), QStringLiteral("[SUB]"));
+        EXPECT_EQ(sub->Key(), ip + QStringLiteral("[SUB]"));
+        EXPECT_EQ(sub->Parent().get(), node.get());
+    };
+    check(ip + QStringLiteral("A.OVL"));
+
+    // Model 6: after a change of folder.
+    ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("/[LOGOS]"))}), action(ActionList)}));
+    EXPECT_EQ(c.Model(), 6);
+    ASSERT_TRUE(parent.find(net::FtpOpChangeFolder));
+    check(ip + QStringLiteral("[LOGOS]A.OVL"));
+}
+
+TEST_F(Connection, UnsafeListedNamesAreRefusedOnDownload)
+{
+    const QString ip = QStringLiteral("127.0.0.12");
+    peer_->putUnitFile(ip, QStringLiteral("GOOD.OVL"), "good");
+    RecordingParent parent;
+    connect(parent, ip);
+    const QString target = local.filePath(QStringLiteral("target/inner"));
+    QDir().mkpath(target);
+    ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("/"))}),
+                             action(ActionDownload, {download(QStringLiteral("..\\evil.ovl"), target, QStringLiteral("..\\evil.ovl")),
+                                                     download(QStringLiteral("a/b"), target, QStringLiteral("a/b")),
+                                                     download(QStringLiteral("GOOD.OVL"), target, QStringLiteral("GOOD.OVL"))})}));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("GOOD.OVL")});
+    EXPECT_EQ(QDir(local.filePath(QStringLiteral("target"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("inner")});
+    EXPECT_TRUE(parent.find(net::FtpOpRetrieve));  // the action ended and was reported
+    const QString log = unitLogOf(ip);
+    EXPECT_TRUE(log.contains(QStringLiteral("**Error Downloading file: ..\\evil.ovl - the name is not a plain file name")));
+    EXPECT_TRUE(log.contains(QStringLiteral("**Error Downloading file: a/b - the name is not a plain file name")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Downloaded file: GOOD.OVL to: ") + target + QStringLiteral("/GOOD.OVL")));
+    for (const QString& line : peer_->commands(ip))
+        EXPECT_FALSE(line.contains(QStringLiteral("evil")) || line.contains(QStringLiteral("a/b"))) << line.toStdString();
+}
+
+TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
+{
+    const QString ip = QStringLiteral("127.0.0.13");
+    const QByteArray big = randomBytes(300000, 4);
+    const QByteArray exact = randomBytes(100000, 5);
+    peer_->putUnitFile(ip, QStringLiteral("BIG.OVL"), big);
+    peer_->putUnitFile(ip, QStringLiteral("EXACT.OVL"), exact);
+    RecordingParent parent;
+    connect(parent, ip);
+    auto thumbs = action(ActionThumbnail, {named(QStringLiteral("BIG.OVL")), named(QStringLiteral("readme.txt")),
+                                           named(QStringLiteral("EXACT.OVL"))});
+    thumbs->ThumbnailType = 2;
+    ASSERT_TRUE(run(parent, {thumbs}));
+
+    ASSERT_EQ(parent.thumbnails.size(), 3u);
+    const auto& cut = parent.thumbnails[0];
+    EXPECT_EQ(cut.key, QStringLiteral("key:BIG.OVL"));
+    EXPECT_EQ(cut.name, QStringLiteral("BIG.OVL"));
+    EXPECT_EQ(cut.type, 2);
+    EXPECT_GT(cut.data.size(), 100000);
+    EXPECT_LT(cut.data.size(), big.size());
+    EXPECT_EQ(cut.data, big.left(cut.data.size()));
+    EXPECT_TRUE(parent.thumbnails[1].data.isEmpty());  // not a logo: nothing fetched
+    EXPECT_EQ(parent.thumbnails[2].data, exact);        // the limit itself is not cut
+    const auto* end = parent.find(net::FtpOpRetrieve);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->thumbnail);
+    EXPECT_TRUE(parent.errors.empty());
+
+    ASSERT_TRUE(waitUntil([&] { return peer_->commands(ip).contains(QStringLiteral("TRANSFER RETR EXACT.OVL 100000 complete")); }));
+    bool sawCut = false;
+    for (const QString& line : peer_->commands(ip))
+        sawCut |= line.startsWith(QStringLiteral("TRANSFER RETR BIG.OVL")) && line.endsWith(QStringLiteral(" cut"));
+    EXPECT_TRUE(sawCut) << peer_->commands(ip).join(u'|').toStdString();
+    EXPECT_FALSE(peer_->commands(ip).contains(QStringLiteral("RETR readme.txt")));
+}
+
+TEST_F(Connection, StateOnAirFadesOutAndWaitsWhileOthersGoOn)
+{
+    const QString fadeIp = QStringLiteral("127.0.0.14");
+    const QString slowIp = QStringLiteral("127.0.0.15");
+    RecordingParent fadeParent, slowParent;
+    clsFTPConnection& fade = connect(fadeParent, fadeIp);
+    connect(slowParent, slowIp);
+
+    // The other unit uploads slowly all through the wait.
+    const QString big = writeFile(local.filePath(QStringLiteral("BIG.OVL")), randomBytes(10 * 1024 * 1024, 6));
+    slowParent.owned->Actions().Add(action(ActionUpload, {upload(big, QStringLiteral("BIG.OVL"))}));
+    slowParent.owned->SetNextAction();
+    ASSERT_TRUE(waitUntil([&] { return slowParent.count(net::FtpOpStore, true) > 0; }));
+
+    fade.Actions().Add(action(ActionState, {named(QStringLiteral("A.OVL"))}));
+    fade.Actions().Add(action(ActionCue, {named(QStringLiteral("B.OVL"))}));
+    fade.SetNextAction();
+    ASSERT_TRUE(waitUntil([&] { return !fade.Busy() && fade.Actions().Count() == 0; }, 20000));
+
+    const QStringList wire = peer_->commands(fadeIp);
+    const qsizetype state = wire.indexOf(QStringLiteral("SITE STATE A.OVL"));
+    ASSERT_GE(state, 0);
+    EXPECT_EQ(wire.indexOf(QStringLiteral("SITE FADEOUT A.OVL")), state + 1);
+    EXPECT_EQ(wire.indexOf(QStringLiteral("SITE CUE B.OVL")), state + 2);
+    const qint64 fadeAt = fadeParent.debugTime(QStringLiteral("Fading Out: A.OVL"));
+    const qint64 cueAt = fadeParent.debugTime(QStringLiteral("Cueing: B.OVL"));
+    ASSERT_GE(fadeAt, 0);
+    EXPECT_GE(cueAt - fadeAt, 2000);
+    // No report for the state action; the cue is reported.
+    for (const auto& e : fadeParent.events)
+        EXPECT_NE(e.code, ActionState);
+    ASSERT_TRUE(fadeParent.find(net::FtpOpSiteCommand));
+    EXPECT_EQ(fadeParent.find(net::FtpOpSiteCommand)->code, ActionCue);
+
+    // The other connection kept reporting progress during the wait.
+    const qint64 offset = fadeParent.clock.msecsSinceReference() - slowParent.clock.msecsSinceReference();
+    int during = 0;
+    for (const auto& e : slowParent.events)
+        during += e.op == net::FtpOpStore && e.second.isValid() && e.atMs - offset > fadeAt + 200 && e.atMs - offset < cueAt - 200;
+    EXPECT_GT(during, 0) << slowParent.count(net::FtpOpStore, true) << " progress reports";
+    slowParent.owned.reset();
+}
+
+TEST_F(Connection, SiteRepliesAndReports)
+{
+    RecordingParent parent;
+    connect(parent, QStringLiteral("127.0.0.19"));
+    auto state = action(ActionState, {named(QStringLiteral("NEWS.OVL"))});
+    ASSERT_TRUE(run(parent, {action(ActionProductInfo), action(ActionCrawlState), action(ActionReboot),
+                             action(ActionFadeIn, {named(QStringLiteral("LOGO1"))})}));
+    const QStringList wire = peer_->commands(QStringLiteral("127.0.0.19"));
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE PROD_INFO")));
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE CRAWL_ST")));
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE FADEOUT news.ovl")));  // the running crawl fades out first
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE reboot reboot reboot")));
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE FADEIN LOGO1")));
+    std::vector<qint32> codes;
+    for (const auto& e : parent.events)
+        if (e.op == net::FtpOpSiteCommand)
+            codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<qint32>{ActionProductInfo, ActionReboot, ActionFadeIn}));
+    const auto* info = parent.find(net::FtpOpSiteCommand, true);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->first.toInt(), 1);  // ZU7310VO
+    EXPECT_EQ(info->second.toInt(), 1);
+
+    // 201 on a schedule ends the action unreported; a 250 reply is a failed task.
+    RecordingParent other;
+    connect(other, QStringLiteral("127.0.0.20"));
+    ASSERT_TRUE(run(other, {action(ActionScheduleEnable, {named(QStringLiteral("S1")), named(QStringLiteral("S2"))}),
+                            action(ActionCue, {named(QStringLiteral("C1")), named(QStringLiteral("C2"))}), state}));
+    const QStringList otherWire = peer_->commands(QStringLiteral("127.0.0.20"));
+    EXPECT_TRUE(otherWire.contains(QStringLiteral("SITE SCHEDULE_ENABLE S1")));
+    EXPECT_FALSE(otherWire.contains(QStringLiteral("SITE SCHEDULE_ENABLE S2")));
+    EXPECT_TRUE(otherWire.contains(QStringLiteral("SITE CUE C2")));
+    EXPECT_EQ(other.errors, (std::vector<qint32>{250, 250}));
+    std::vector<qint32> otherCodes;
+    for (const auto& e : other.events)
+        if (e.op == net::FtpOpSiteCommand)
+            otherCodes.push_back(e.code);
+    EXPECT_EQ(otherCodes, (std::vector<qint32>{ActionCue, ActionState}));
+    const auto* st = other.find(net::FtpOpSiteCommand, true);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->first.toInt(), 2);   // digit 1
+    EXPECT_EQ(st->second.toInt(), 25);
+}
+
+TEST_F(Connection, FirmwareGoesToBootWhenTheModelMatches)
+{
+    const QString ip = QStringLiteral("127.0.0.16");
+    RecordingParent parent;
+    connect(parent, ip);
+    const QByteArray image = randomBytes(200000, 7);
+    auto fw = fileEntry();
+    fw->setSourceFilePath(writeFile(local.filePath(QStringLiteral("fw.bin")), image));
+    fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+    ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {fw})}));
+
+    const QStringList wire = peer_->commands(ip);
+    const qsizetype info = wire.indexOf(QStringLiteral("SITE PROD_INFO"));
+    const qsizetype boot = wire.indexOf(QStringLiteral("CWD [boot]"));
+    const qsizetype stor = wire.indexOf(QStringLiteral("STOR app"));
+    const qsizetype reboot = wire.indexOf(QStringLiteral("SITE reboot reboot reboot"));
+    ASSERT_GE(info, 0);
+    EXPECT_LT(info, boot);
+    EXPECT_LT(boot, stor);
+    EXPECT_LT(stor, reboot);
+    EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("[boot]/app"))), sha256(image));
+    ASSERT_EQ(parent.firmware.size(), 1u);
+    EXPECT_EQ(parent.firmware[0].kind, 2);
+    EXPECT_TRUE(parent.debug.contains(QStringLiteral("Firmware Successfully Upgraded")));
+    EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("  Firmware Successfully Upgraded\r\n")));
+    ASSERT_TRUE(parent.find(net::FtpOpSiteCommand));
+    EXPECT_EQ(parent.find(net::FtpOpSiteCommand)->code, ActionReboot);
+}
+
+TEST_F(Connection, FirmwareForAnUnknownModelIsNeverStored)
+{
+    const QString ip = QStringLiteral("127.0.0.17");
+    const QString image = writeFile(local.filePath(QStringLiteral("fw.bin")), randomBytes(5000, 8));
+    // An unknown model on both sides used to look like a match.
+    auto silentFw = fileEntry();
+    silentFw->setSourceFilePath(image);
+    silentFw->setBinFileType(orvanetalun::eUnitName::tNon);
+    silentFw->setSilentFirmwareUpgrade(true);
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {silentFw}), action(ActionCue, {named(QStringLiteral("X"))})}));
+    ASSERT_EQ(parent.firmware.size(), 1u);
+    EXPECT_EQ(parent.firmware[0].kind, 3);
+    EXPECT_EQ(parent.firmware[0].unit, -1);
+    EXPECT_EQ(parent.firmware[0].message, QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
+    EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE X")));  // the next action ran
+
+    // Asked: the connection waits for the answer, then goes on.
+    auto askedFw = fileEntry();
+    askedFw->setSourceFilePath(image);
+    askedFw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+    c.Actions().Add(action(ActionFirmwareUpgrade, {askedFw}));
+    c.SetNextAction();
+    ASSERT_TRUE(waitUntil([&] { return parent.firmware.size() == 2; }));
+    EXPECT_EQ(parent.firmware[1].kind, 1);
+    EXPECT_EQ(parent.firmware[1].unit, -1);
+    EXPECT_EQ(parent.firmware[1].file, 32);
+    EXPECT_TRUE(c.Busy());
+    c.AbortFirmwareUpgrade(parent.firmware[1].unit);
+    EXPECT_FALSE(c.Busy());
+    EXPECT_EQ(c.Actions().Count(), 0);
+    EXPECT_EQ(parent.firmware.size(), 3u);
+    for (const QString& line : peer_->commands(ip)) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("STOR"))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QStringLiteral("CWD"))) << line.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("[boot]/app"))));
+}
+
+TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
+{
+    const QString readOnly = local.filePath(QStringLiteral("missing/folder"));
+    const QString localPath = local.path();
+    struct Case {
+        const char* name;
+        int unit;
+        std::function<clsActionPtr(Connection&)> make;
+        qint32 error;
+        bool closes;
+    };
+    const QString big = writeFile(local.filePath(QStringLiteral("BIG.OVL")), randomBytes(2 * 1024 * 1024, 9));
+    peer_->putUnitFile(QStringLiteral("127.0.0.34"), QStringLiteral("BIG.OVL"), randomBytes(2 * 1024 * 1024, 10));
+    peer_->putUnitFile(QStringLiteral("127.0.0.37"), QStringLiteral("A.OVL"), "a");
+    const Case cases[] = {
+        {"closes at login", 31, [](Connection&) { return action(ActionList); }, net::FtpErrConnectionAborted, true},
+        {"closes during LIST", 32, [](Connection&) { return action(ActionList); }, net::FtpErrConnectionAborted, true},
+        {"closes in the middle of STOR", 33,
+         [&](Connection&) { return action(ActionUpload, {upload(big, QStringLiteral("BIG.OVL"))}); },
+         net::FtpErrConnectionAborted, true},
+        {"closes in the middle of RETR", 34,
+         [&](Connection&) {
+             return action(ActionDownload, {download(QStringLiteral("BIG.OVL"), localPath, QStringLiteral("BIG.OVL"))});
+         },
+         net::FtpErrConnectionAborted, true},
+        {"closes after SITE", 35, [](Connection&) { return action(ActionState, {named(QStringLiteral("A.OVL"))}); }, 0,
+         true},
+        {"stays silent", 36, [](Connection&) { return action(ActionList); }, net::FtpErrNotConnected, true},
+        {"local file cannot be written", 37,
+         [&](Connection&) { return action(ActionDownload, {download(QStringLiteral("A.OVL"), readOnly, QStringLiteral("A.OVL"))}); },
+         net::FtpErrLocalFile, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        parent.releaseOnClose = false;
+        clsFTPConnection& c = connect(parent, ip);
+        c.FTP().setTimeouts(shortTimeouts());
+        c.Actions().Add(k.make(*this));
+        c.Actions().Add(action(ActionCue, {named(QStringLiteral("NEXT"))}));
+        c.SetNextAction();
+        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); }, 20000));
+        if (k.error != 0) {
+            ASSERT_FALSE(parent.errors.empty());
+            EXPECT_EQ(parent.errors.front(), k.error);
+        }
+        EXPECT_FALSE(c.Busy());
+        const auto* closed = parent.find(net::FtpOpLogout);
+        EXPECT_EQ(closed != nullptr, k.closes);
+        if (closed) {
+            EXPECT_EQ(closed->id, 0);
+            EXPECT_EQ(closed->notify, 2);
+            EXPECT_EQ(c.Actions().Count(), 0);
+            const QString log = unitLogOf(ip);
+            EXPECT_TRUE(log.contains(QStringLiteral("Action dropped, the session closed: Cue"))
+                        || log.contains(QStringLiteral("**Error Cue: NEXT")))
+                << log.toStdString();
+        } else {
+            EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT")));  // the next action ran
+        }
+        EXPECT_FALSE(QFile::exists(readOnly));
+    }
+}
+
+TEST_F(Connection, InjectedLineBreaksNeverReachTheWire)
+{
+    const QString ip = QStringLiteral("127.0.0.18");
+    peer_->putUnitFile(ip, QStringLiteral("KEEP.OVL"), "keep");
+    peer_->putUnitFile(ip, QStringLiteral("GONE.OVL"), "gone");
+    RecordingParent parent;
+    connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionDelete, {named(QStringLiteral("X.OVL\r\nDELE KEEP.OVL")), named(QStringLiteral("GONE.OVL"))}),
+                             action(ActionFadeIn, {named(QStringLiteral("Y\r\nDELE KEEP.OVL"))})}));
+    EXPECT_TRUE(QFile::exists(peer_->unitPath(ip, QStringLiteral("KEEP.OVL"))));
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("GONE.OVL"))));
+    for (const QString& line : peer_->commands(ip))
+        EXPECT_FALSE(line.contains(QStringLiteral("KEEP"))) << line.toStdString();
+    EXPECT_TRUE(parent.find(net::FtpOpDelete));
+    EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("**Error Deleting file: X.OVL")));
+}
+
+TEST_F(Connection, ReleaseLogsOutAndOnlyAfterTheHandler)
+{
+    const QString ip = QStringLiteral("127.0.0.18");
+    RecordingParent parent;
+    connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionLogin)}));  // a second login is skipped
+    EXPECT_EQ(parent.count(net::FtpOpLogin), 1);
+    QPointer<clsFTPConnection> alive(parent.owned.get());
+    ASSERT_TRUE(run(parent, {action(ActionLogout)}));
+    ASSERT_TRUE(parent.find(net::FtpOpLogout));
+    EXPECT_FALSE(parent.owned);
+    EXPECT_TRUE(parent.aliveAfterRelease);  // released from the event loop, not inside its handler
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    ASSERT_TRUE(waitUntil([&] { return peer_->commands(ip).contains(QStringLiteral("QUIT")); }));
+}
