@@ -530,7 +530,7 @@ void clsFTPConnection::StartList()
 void clsFTPConnection::StartUpload(const QString& localPath, const QString& remoteName)
 {
     if (!connected()) {
-        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not Connected"));
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not Connected"), localPath);
         return;
     }
     task_ = Task::Upload;
@@ -549,7 +549,7 @@ void clsFTPConnection::StartUpload(const QString& localPath, const QString& remo
 void clsFTPConnection::StartDownload(const QString& remoteName, const QString& localPath)
 {
     if (!connected()) {
-        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"));
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"), remoteName);
         return;
     }
     inThumbnailMode_ = false;
@@ -581,7 +581,7 @@ void clsFTPConnection::StartThumbnailDownload(const QString& remoteName)
         return;
     }
     if (!connected()) {
-        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"));
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not connected"), remoteName);
         return;
     }
     inThumbnailMode_ = true;
@@ -600,7 +600,7 @@ void clsFTPConnection::StartThumbnailDownload(const QString& remoteName)
 void clsFTPConnection::StartDelete(const QString& remoteName)
 {
     if (!connected()) {
-        notConnected(QStringLiteral("Delete: Not connected"));
+        notConnected(QStringLiteral("Delete: Not connected"), remoteName);
         return;
     }
     debug(QStringLiteral("Deleting: ") + remoteName + QStringLiteral(" From: ") + ipAddress_);
@@ -619,7 +619,7 @@ void clsFTPConnection::siteSend(const QString& command, const QString& file, con
                                 const QString& notConnectedLine)
 {
     if (!connected()) {
-        notConnected(notConnectedLine);
+        notConnected(notConnectedLine, file);
         return;
     }
     debug(connectedLine);
@@ -1178,7 +1178,7 @@ void clsFTPConnection::goOnAfterFailure()
     SetNextAction();
 }
 
-void clsFTPConnection::notConnected(const QString& line)
+void clsFTPConnection::notConnected(const QString& line, const QString& name)
 {
     debug(line);
     if (firmwareStage_ == 1) {
@@ -1187,7 +1187,7 @@ void clsFTPConnection::notConnected(const QString& line)
         return;
     }
     const qint32 action = currentAction_ ? currentAction_->Action : 0;
-    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + taskFile_
+    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + name
                  + QStringLiteral(" - #10057 Not connected"),
              net::FtpErrNotConnected, true);
 }

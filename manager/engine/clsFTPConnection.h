@@ -191,7 +191,8 @@ private:
     // on: with the action's next file, or with the next action.
     void failTask(const QString& logText, qint32 errorCode, bool dropAction = false);
     void goOnAfterFailure();
-    void notConnected(const QString& line);
+    // A task that finds no session fails its action with 10057.
+    void notConnected(const QString& line, const QString& name);
     void starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e);
     void firmwareFailed(const QString& logText, const QString& message);
     void nextOrClosed();

@@ -250,7 +250,11 @@ protected:
         FtpUnit other = unitAt(20);  // 201 and odd replies
         other.replies.push_back({QStringLiteral("SCHEDULE_ENABLE"), QStringLiteral("201 SCHEDULE_ENABLE: none.")});
         other.replies.push_back({QStringLiteral("CUE"), QStringLiteral("250 CUE: {arg}.")});
-        o.units = {up, logos, thumbs, fade, slow, firmware, unknown, inject, crawl, other};
+        FtpFault noParent = fault(QStringLiteral("CDUP"), QStringLiteral("reply"));
+        noParent.reply = QStringLiteral("550 No parent folder.");
+        other.faults.push_back(noParent);
+        FtpUnit folders = unitAt(21);  // the default folder before an upload
+        o.units = {up, logos, thumbs, fade, slow, firmware, unknown, inject, crawl, other, folders};
 
         // One unit per fault.
         FtpUnit loginClose = unitAt(31);
@@ -444,11 +448,14 @@ TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
     RecordingParent parent;
     connect(parent, ip);
     auto thumbs = action(ActionThumbnail, {named(QStringLiteral("BIG.OVL")), named(QStringLiteral("readme.txt")),
-                                           named(QStringLiteral("EXACT.OVL"))});
+                                           named(QStringLiteral("EXACT.OVL")), named(QStringLiteral("FONT.TTF")),
+                                           named(QStringLiteral("x.Ps"))});
     thumbs->ThumbnailType = 2;
     ASSERT_TRUE(run(parent, {thumbs}));
 
-    ASSERT_EQ(parent.thumbnails.size(), 3u);
+    ASSERT_EQ(parent.thumbnails.size(), 5u);
+    EXPECT_TRUE(parent.thumbnails[3].data.isEmpty());
+    EXPECT_TRUE(parent.thumbnails[4].data.isEmpty());
     const auto& cut = parent.thumbnails[0];
     EXPECT_EQ(cut.key, QStringLiteral("key:BIG.OVL"));
     EXPECT_EQ(cut.name, QStringLiteral("BIG.OVL"));
@@ -724,4 +731,82 @@ TEST_F(Connection, ReleaseLogsOutAndOnlyAfterTheHandler)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     ASSERT_TRUE(waitUntil([&] { return peer_->commands(ip).contains(QStringLiteral("QUIT")); }));
+}
+
+TEST_F(Connection, FoldersRefusalsAndTheDefaultFolder)
+{
+    // A refused change of folder ends its action; a refused folder up is noted quietly.
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, QStringLiteral("127.0.0.20"));
+    ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[NOPE]"))}), action(ActionFolderUp),
+                             action(ActionFadeIn, {named(QStringLiteral("AFTER"))})}));
+    EXPECT_EQ(parent.errors, std::vector<qint32>{550});
+    EXPECT_EQ(c.Model(), 1);
+    EXPECT_FALSE(parent.find(net::FtpOpChangeFolder));
+    EXPECT_FALSE(parent.find(net::FtpOpParentFolder));
+    EXPECT_TRUE(peer_->commands(QStringLiteral("127.0.0.20")).contains(QStringLiteral("SITE FADEIN AFTER")));
+
+    // At the top folder after a change, an upload first goes to the default folder.
+    const QString ip = QStringLiteral("127.0.0.21");
+    QDir().mkpath(peer_->unitPath(ip, QStringLiteral("[LOGOS]")));
+    RecordingParent p2;
+    clsFTPConnection& d = connect(p2, ip);
+    const QString file = writeFile(local.filePath(QStringLiteral("X.OVL")), "x");
+    ASSERT_TRUE(run(p2, {action(ActionChangeFolder, {folder(QStringLiteral("/"))}), action(ActionList),
+                         action(ActionUpload, {upload(file, QStringLiteral("X.OVL"))})}));
+    EXPECT_EQ(d.CurrentFolder(), QString());
+    EXPECT_EQ(d.DefaultFolder(), QStringLiteral("[LOGOS]"));
+    EXPECT_EQ(peer_->unitFileBytes(ip, QStringLiteral("[LOGOS]/X.OVL")), QByteArray("x"));
+    const QStringList wire = peer_->commands(ip);
+    EXPECT_EQ(wire.count(QStringLiteral("STOR X.OVL")), 1);  // once, though the change ran in between
+    EXPECT_LT(wire.indexOf(QStringLiteral("CWD [LOGOS]")), wire.indexOf(QStringLiteral("STOR X.OVL")));
+    EXPECT_GT(wire.indexOf(QStringLiteral("CDUP")), wire.indexOf(QStringLiteral("STOR X.OVL")));  // and back
+    EXPECT_TRUE(p2.find(net::FtpOpStore));
+}
+
+TEST_F(Connection, WorkWithoutASessionFailsAndEnds)
+{
+    RecordingParent parent;
+    parent.releaseOnClose = false;
+    clsFTPConnection& c = connect(parent, QStringLiteral("127.0.0.18"), false);
+    c.Actions().Add(action(ActionDelete, {named(QStringLiteral("A.OVL"))}));
+    c.Actions().Add(action(ActionList));
+    c.SetNextAction();
+    ASSERT_TRUE(waitUntil([&] { return parent.find(net::FtpOpLogout) != nullptr; }));
+    EXPECT_FALSE(c.Busy());
+    EXPECT_EQ(parent.errors, std::vector<qint32>{10057});
+    EXPECT_EQ(c.Actions().Count(), 0);
+    EXPECT_EQ(c.Status(), QStringLiteral("0"));
+    const QString log = unitLogOf(QStringLiteral("127.0.0.18"));
+    EXPECT_TRUE(log.contains(QStringLiteral("**Error Delete: A.OVL - #10057 Not connected")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Action dropped, the session closed: List")));
+    EXPECT_TRUE(parent.debug.contains(QStringLiteral("Delete: Not connected")));
+}
+
+TEST(Connections, KeyedByAddress)
+{
+    QTemporaryDir logs;
+    clsFTPConnections all;
+    auto keyed = clsFTPConnection::create(logs.path());
+    clsFTPConnection* raw = keyed.get();
+    all.Add(keyed, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(keyed, nullptr);
+    auto unkeyed = clsFTPConnection::create(logs.path());
+    all.Add(unkeyed);
+    EXPECT_EQ(all.Count(), 2);
+    EXPECT_TRUE(all.ItemExists(QStringLiteral("10.1.2.3")));
+    EXPECT_FALSE(all.ItemExists(QStringLiteral("10.1.2.4")));
+    EXPECT_EQ(all.Item(QStringLiteral("10.1.2.3")).get(), raw);
+    EXPECT_TRUE(all.Item(2));
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { all.Item(QStringLiteral("10.1.2.4")); }), 5);
+    all.Remove(QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(all.Count(), 1);
+
+    // The unit log is named after the address and opened at once.
+    auto c = clsFTPConnection::create(logs.path());
+    c->setIPAddress(QStringLiteral("10.1.2.3"));
+    EXPECT_TRUE(QFile::exists(logs.filePath(QStringLiteral("10.1.2.3.log"))));
+    c->setIPAddress(QStringLiteral("../escape"));
+    EXPECT_TRUE(QFile::exists(logs.filePath(QStringLiteral(".._escape.log"))));
+    EXPECT_EQ(c->Status(), QStringLiteral("0"));
 }
