@@ -3,6 +3,7 @@
 #include "platform/gdi/Dib.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -35,6 +36,22 @@ inline bool runProgram(const QString& program, const QStringList& args, int time
         return false;
     if (output)
         *output = p.readAllStandardOutput();
+    return true;
+}
+
+// Writes a file of the given size filled with a fixed pattern; false on failure.
+inline bool writePatternFile(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 2654435761u) >> 24);
+    for (qint64 left = bytes; left > 0; left -= chunk.size()) {
+        if (f.write(chunk.constData(), qMin<qint64>(left, chunk.size())) < 0)
+            return false;
+    }
     return true;
 }
 

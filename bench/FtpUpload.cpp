@@ -1,6 +1,7 @@
 // Upload speed of the FTP client against pyftpdlib on loopback: one 50 MB
 // file, beside curl -T of the same file (when curl is installed), and many
 // small sessions at once on the one thread.
+#include "bench/BenchSupport.h"
 #include "platform/net/FtpClient.h"
 #include "tests/peers/FtpPeer.h"
 
@@ -37,21 +38,9 @@ bool prepare()
     if (!shared->peer.start())
         return false;
     shared->file = shared->dir.filePath(QStringLiteral("big.ovl"));
-    QFile f(shared->file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < chunk.size(); ++i)
-        chunk[i] = char((i * 2654435761u) >> 24);
-    for (qint64 left = FileBytes; left > 0; left -= chunk.size())
-        f.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
-    f.close();
     shared->small = shared->dir.filePath(QStringLiteral("small.ovl"));
-    QFile s(shared->small);
-    if (!s.open(QIODevice::WriteOnly))
-        return false;
-    s.write(chunk.left(64 * 1024));
-    return true;
+    return benchsupport::writePatternFile(shared->file, FileBytes)
+           && benchsupport::writePatternFile(shared->small, 64 * 1024);
 }
 
 // Runs one session (login, store, logout) to its end; false on an error.

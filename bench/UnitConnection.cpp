@@ -2,6 +2,7 @@
 // fetches one from it: one unit connection working login, the transfer and
 // logout against a fake unit on loopback, beside curl -T and curl -o of the
 // same file. Prints the ratio of the two.
+#include "bench/BenchSupport.h"
 #include "manager/engine/clsFTPConnection.h"
 #include "tests/peers/FtpPeer.h"
 
@@ -47,15 +48,8 @@ bool prepare()
     if (!shared->peer.start())
         return false;
     shared->file = shared->dir.filePath(QStringLiteral("big.ovl"));
-    QFile f(shared->file);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!benchsupport::writePatternFile(shared->file, FileBytes))
         return false;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < chunk.size(); ++i)
-        chunk[i] = char((i * 2654435761u) >> 24);
-    for (qint64 left = FileBytes; left > 0; left -= chunk.size())
-        f.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
-    f.close();
     // The file the retrievals fetch.
     return QFile::copy(shared->file, shared->peer.unitPath(kUnit, QStringLiteral("BIG.OVL")));
 }

@@ -4,10 +4,7 @@ namespace orvanetalun {
 
 clsEntryInfoPtr clsEntries::Add(clsEntryInfoPtr& objNewMember, const QString& sKey)
 {
-    clsEntryInfoPtr entry = toEntry(objNewMember);
-    items_.Add(entry, sKey);
-    objNewMember.reset();
-    return entry;
+    return vb::addTaking(items_, objNewMember, sKey);
 }
 
 clsEntryInfoPtr clsEntries::Add(clsEntryInfoPtr&& objNewMember, const QString& sKey)

@@ -76,12 +76,7 @@ clsEntryInfoPtr clsAction::GetNextFile(qint32 kind)
 
 clsActionPtr clsActions::Add(clsActionPtr& action, const QString& key)
 {
-    if (!action)
-        vb::raise(vb::ErrObjectNotSet);
-    clsActionPtr added = action;
-    items_.Add(added, key);
-    action.reset();
-    return added;
+    return vb::addTaking(items_, action, key);
 }
 
 clsActionPtr clsActions::GetNextAction() const

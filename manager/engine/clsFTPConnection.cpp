@@ -1262,12 +1262,7 @@ void clsFTPConnection::sessionClosed()
 
 clsFTPConnectionPtr clsFTPConnections::Add(clsFTPConnectionPtr& connection, const QString& key)
 {
-    if (!connection)
-        vb::raise(vb::ErrObjectNotSet);
-    clsFTPConnectionPtr added = connection;
-    items_.Add(added, key);
-    connection.reset();
-    return added;
+    return vb::addTaking(items_, connection, key);
 }
 
 } // namespace manager

@@ -1,52 +1,52 @@
 #include "manager/model/FileNames.h"
 
 #include "library/PathNames.h"
+#include "library/clsFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace manager {
 
+using orvanetalun::clsFileSystem;
+
 QString clsFileSystemObject::GetFileName(const QString& path)
 {
-    return orvanetalun::fileNameOf(path);
+    return clsFileSystem::Get_Filename(path);
 }
 
 QString clsFileSystemObject::GetFileExtension(const QString& path)
 {
-    return orvanetalun::extensionOf(path);
+    return clsFileSystem::Get_Extension(path);
 }
 
 QString clsFileSystemObject::GetFolder(const QString& path)
 {
-    return orvanetalun::parentFolderOf(path);
+    return clsFileSystem::Get_Path(path);
 }
 
 bool clsFileSystemObject::DeleteFile(const QString& path)
 {
-    const QString native = orvanetalun::existingPathForm(path);
-    const QFileInfo info(native);
-    if (!info.isFile() && !info.isSymLink())
+    if (!FileExists(path))
         return false;
+    const QString native = orvanetalun::existingPathForm(path);
     QFile::setPermissions(native, QFile::permissions(native) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     return QFile::remove(native);
 }
 
 bool clsFileSystemObject::FileExists(const QString& path)
 {
-    return QFileInfo(orvanetalun::existingPathForm(path)).isFile();
+    return clsFileSystem::File_Exist(path);
 }
 
 bool clsFileSystemObject::FolderExists(const QString& path)
 {
-    return QFileInfo(orvanetalun::existingPathForm(path)).isDir();
+    return clsFileSystem::Folder_Exist(path);
 }
 
 QString clsFileSystemObject::FileBaseName(const QString& path)
 {
-    const QString name = orvanetalun::fileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
+    return clsFileSystem::FileNameOnly3(clsFileSystem::Get_Filename(path));
 }
 
 QString clsStripExtension::StripExtension(const QString& fileName)

@@ -233,4 +233,20 @@ private:
     QHash<QString, Node*> index_;
 };
 
+// The Add of the system's collections of shared objects: appends the object
+// (under the key when it is not empty), returns it and clears the caller's
+// variable. An empty variable raises 91; on an error the variable keeps it.
+template <class T>
+std::shared_ptr<T> addTaking(Collection<std::shared_ptr<T>>& collection, std::shared_ptr<T>& item,
+                             const QString& key = QString())
+{
+    if (!item) {
+        raise(ErrObjectNotSet);
+    }
+    std::shared_ptr<T> added = item;
+    collection.Add(added, key);
+    item.reset();
+    return added;
+}
+
 } // namespace vb

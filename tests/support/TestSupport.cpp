@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cstdlib>
 
@@ -23,6 +24,15 @@ int vbErrorNumber(const std::function<void()>& f)
         return e.number();
     }
     return 0;
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator g(seed);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(g.bounded(256));
+    return b;
 }
 
 QByteArray readFile(const QString& path)

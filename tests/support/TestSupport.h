@@ -13,6 +13,9 @@ QString dataPath(const QString& relative);
 // The number of the vb::VbError that f raises; 0 when it raises none.
 int vbErrorNumber(const std::function<void()>& f);
 
+// n pseudo-random bytes, the same for the same seed.
+QByteArray randomBytes(qsizetype n, quint32 seed);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 

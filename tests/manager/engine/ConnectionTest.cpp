@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace manager;
@@ -21,6 +20,8 @@ using testpeers::FtpPeer;
 using testpeers::FtpPeerOptions;
 using testpeers::FtpUnit;
 using testpeers::waitUntil;
+
+using testsupport::randomBytes;
 
 namespace {
 
@@ -169,15 +170,6 @@ clsEntryInfoPtr folder(const QString& name)
     e->setEntryType(eEntryType::tFolder);
     e->setDestFilePath(name);
     return e;
-}
-
-QByteArray randomBytes(qsizetype n, quint32 seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator g(seed);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
 }
 
 QByteArray sha256(const QByteArray& b)

@@ -2,9 +2,9 @@
 #include "platform/net/FtpClient.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -17,6 +17,8 @@ using namespace net;
 using testpeers::FtpPeer;
 using testpeers::FtpPeerOptions;
 using testpeers::waitUntil;
+
+using testsupport::randomBytes;
 
 namespace {
 
@@ -84,15 +86,6 @@ public:
 private:
     FtpClient& c_;
 };
-
-QByteArray randomBytes(qsizetype n, quint32 seed)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator g(seed);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
-}
 
 QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
