@@ -127,3 +127,34 @@ TEST(VbCollection, ErrorsCarryTheRunTimeNumbersAndLeaveTheCollectionUnchanged)
 }
 
 } // namespace
+
+TEST(VbCollection, WorkedAsAQueueFromTheHead)
+{
+    Col c;
+    for (int i = 0; i < 1000; ++i)
+        c.Add(i, i % 2 ? QString::number(i) : QString());
+    for (int i = 0; i < 998; ++i)
+        c.Remove(1);
+    EXPECT_EQ(items(c), (std::vector<int>{998, 999}));
+    EXPECT_EQ(c.Item(QStringLiteral("999")), 999);
+    EXPECT_FALSE(c.Exists(QStringLiteral("997")));
+    c.Add(5, QStringLiteral("k"), vb::IndexKey(1));  // before the head
+    EXPECT_EQ(items(c), (std::vector<int>{5, 998, 999}));
+    c.Remove(QStringLiteral("999"));
+    EXPECT_EQ(items(c), (std::vector<int>{5, 998}));
+}
+
+TEST(VbCollection, AddTakingClearsTheCallersVariable)
+{
+    vb::Collection<std::shared_ptr<int>> c;
+    auto one = std::make_shared<int>(1);
+    const int* raw = one.get();
+    EXPECT_EQ(vb::addTaking(c, one, QStringLiteral("one")).get(), raw);
+    EXPECT_EQ(one, nullptr);
+    auto again = std::make_shared<int>(2);
+    EXPECT_THROW(vb::addTaking(c, again, QStringLiteral("ONE")), vb::VbError);
+    EXPECT_NE(again, nullptr);  // refused: kept
+    std::shared_ptr<int> none;
+    EXPECT_THROW(vb::addTaking(c, none), vb::VbError);
+    EXPECT_EQ(c.Count(), 1);
+}
