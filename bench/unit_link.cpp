@@ -132,10 +132,10 @@ Result sendLogo(const QByteArray& logo)
     comm.SetSettings(QStringLiteral("57600,N,8,2"));
     comm.SetRThreshold(1);
     comm.SetPortOpen(true);
-    state.CheckMode = QLatin1String(CheckMode16Bit);
-    state.ProtocolFlag = true;
-    state.IdentSent = true;
-    state.LinkUp = true;
+    link.protocol().CheckMode = QLatin1String(CheckMode16Bit);
+    link.protocol().ProtocolFlag = true;
+    link.protocol().IdentSent = true;
+    link.protocol().LinkUp = true;
 
     qsizetype offset = 0;
     bool done = false;

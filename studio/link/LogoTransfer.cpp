@@ -108,7 +108,7 @@ void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
     run_ = std::make_unique<Run>();
     run_->window = window;
     run_->file = file;
-    s_.SharedFileNumber = file;
+    link_.protocol().SharedFileNumber = file;
     run_->started = clock_();
     run_->total = file->size();
     run_->remaining = run_->total;
@@ -142,7 +142,7 @@ void LogoTransfer::nextPack()
         return;
     }
     const qint64 n = std::min<qint64>(r.remaining, packSize_);
-    if (!r.file || !r.file->isOpen() || s_.SharedFileNumber != r.file) {
+    if (!r.file || !r.file->isOpen() || link_.protocol().SharedFileNumber != r.file) {
         failRun(FailFileRead);
         return;
     }
@@ -162,7 +162,7 @@ void LogoTransfer::onWait()
         wait_.stop();
         return;
     case Wait::UnitRequest:
-        if (s_.LinkUp) {
+        if (link_.protocol().LinkUp) {
             stopWait();
             sendRequest();
             return;
@@ -173,12 +173,12 @@ void LogoTransfer::onWait()
             timers_.RetranTimer->stop();
             return;
         }
-        if (s_.ConnectAttempts > 4) {
+        if (link_.protocol().ConnectAttempts > 4) {
             stopWait();
-            s_.ConnectAttempts = 0;
+            link_.protocol().ConnectAttempts = 0;
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
-            link_.CloseLink(6);
+            link_.CloseLink(CloseReason::ConnectFailed);
             message(QStringLiteral("Error establishing communications, Please check connections"));
         }
         return;
@@ -187,14 +187,14 @@ void LogoTransfer::onWait()
             stopWait();
             return;
         }
-        if (s_.LinkUp) {
+        if (link_.protocol().LinkUp) {
             stopWait();
             if (usbMode()) {
                 Run& r = *run_;
                 ++r.windowCounter;
                 if (r.windowCounter == r.window) {
-                    s_.UsbReady = false;
-                    s_.UsbTimedOut = false;
+                    link_.protocol().UsbReady = false;
+                    link_.protocol().UsbTimedOut = false;
                     r.windowCounter = 0;
                     timers_.USBTimer->start();
                     startWait(Wait::UsbWindow);
@@ -205,10 +205,10 @@ void LogoTransfer::onWait()
             return;
         }
         if (usbMode()) {
-            if (s_.UsbHandle == 0) {
+            if (link_.protocol().UsbHandle == 0) {
                 stopWait();
                 run_.reset();
-                link_.CloseLink(19);
+                link_.CloseLink(CloseReason::UsbBadHandle);
                 message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             }
             return;
@@ -221,38 +221,38 @@ void LogoTransfer::onWait()
             message(QStringLiteral("Error maintaining communications, file transfer aborted."));
             return;
         }
-        if (s_.SnCount > 4) {
+        if (link_.protocol().SnCount > 4) {
             stopWait();
             run_.reset();
-            s_.SnCount = 0;
+            link_.protocol().SnCount = 0;
             timers_.timeComCon->stop();
-            link_.CloseLink(7);
+            link_.CloseLink(CloseReason::LinkLost);
             message(QStringLiteral("Error establishing communications, Please check connections"));
         }
         return;
     }
     case Wait::UsbWindow:
-        if (!run_ || !s_.LinkUp) {
+        if (!run_ || !link_.protocol().LinkUp) {
             stopWait();
             run_.reset();
             return;
         }
-        if (s_.UsbReady) {
+        if (link_.protocol().UsbReady) {
             stopWait();
             sendPack();
             return;
         }
-        if (s_.UsbTimedOut) {
+        if (link_.protocol().UsbTimedOut) {
             // The unit never said it was ready for the next window.
             stopWait();
             run_.reset();
-            link_.CloseLink(17);
+            link_.CloseLink(CloseReason::UsbNoAnswer);
             view_.SetStatusText(1, QStringLiteral("USB Port Closed 17"));
             message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             return;
         }
         PollUsb();
-        if (run_ && waiting_ == Wait::UsbWindow && s_.UsbReady && s_.LinkUp) {
+        if (run_ && waiting_ == Wait::UsbWindow && link_.protocol().UsbReady && link_.protocol().LinkUp) {
             stopWait();
             sendPack();
         }
@@ -310,8 +310,8 @@ void LogoTransfer::finishRun()
     std::unique_ptr<Run> r = std::move(run_);
     if (r->file)
         r->file->close();
-    if (s_.SharedFileNumber == r->file)
-        s_.SharedFileNumber.reset();
+    if (link_.protocol().SharedFileNumber == r->file)
+        link_.protocol().SharedFileNumber.reset();
     progress_.HideProgress();
     view_.SetMainWindowEnabled(true);
     view_.SetStatusImage(2);
@@ -320,8 +320,8 @@ void LogoTransfer::finishRun()
     view_.RedrawMainWindow();
     host_.SetLogoPreview();
     // Over USB the port is closed by the unit's result; say how the close went once it has happened.
-    if (usbMode() && s_.UsbHandle == 0) {
-        if (s_.UsbBytesWritten == 0) {
+    if (usbMode() && link_.protocol().UsbHandle == 0) {
+        if (link_.protocol().UsbBytesWritten == 0) {
             view_.SetStatusText(1, QStringLiteral("USB Port Closed"));
         } else {
             view_.SetStatusText(1, QStringLiteral("USB Port Closed Failed"));
@@ -342,21 +342,22 @@ void LogoTransfer::failRun(int failure)
     if (run_) {
         if (run_->file)
             run_->file->close();
-        if (s_.SharedFileNumber == run_->file)
-            s_.SharedFileNumber.reset();
+        if (link_.protocol().SharedFileNumber == run_->file)
+            link_.protocol().SharedFileNumber.reset();
         run_.reset();
     }
     view_.SetStatusText(4, view_.StatusText(4) + u' ' + QString::number(failure));
-    link_.CloseLink(11);
+    link_.CloseLink(CloseReason::DriverFailure);
 }
 
-void LogoTransfer::onLinkClosed(int reason)
+void LogoTransfer::onLinkClosed(CloseReason reason)
 {
     if (!run_)
         return;
     // The unit's result, Cancel and a device removal end the run here; any
     // other close is met by the link check before the next pack.
-    if (reason == 1 || reason == 8 || reason == 21) {
+    if (reason == CloseReason::TransferResult || reason == CloseReason::Cancelled
+        || reason == CloseReason::DeviceRemoved) {
         stopWait();
         run_.reset();
     }
@@ -364,11 +365,11 @@ void LogoTransfer::onLinkClosed(int reason)
 
 void LogoTransfer::btnCancel_Click()
 {
-    link_.CloseLink(8);
+    link_.CloseLink(CloseReason::Cancelled);
     progress_.HideProgress();
-    if (s_.SharedFileNumber) {
-        s_.SharedFileNumber->close();
-        s_.SharedFileNumber.reset();
+    if (link_.protocol().SharedFileNumber) {
+        link_.protocol().SharedFileNumber->close();
+        link_.protocol().SharedFileNumber.reset();
     }
     stopWait();
     run_.reset();

@@ -26,6 +26,7 @@ class QIODevice;
 namespace unitlink {
 
 class UnitLink;
+enum class CloseReason : qint16;
 
 // The progress window as the driver uses it (frmProgress implements it).
 class TransferProgressView {
@@ -144,7 +145,7 @@ private:
     void finishRun();
     void failRun(int failure);
     void endRun();
-    void onLinkClosed(int reason);
+    void onLinkClosed(CloseReason reason);
     void message(const QString& text);
     bool portOpen() const;
 

@@ -55,7 +55,7 @@ void PortCheck::advance()
         case Step::None:
             return;
         case Step::AwaitAck:
-            if (!s_.CanRunFlag && s_.IdentSent) {
+            if (!s_.CanRunFlag && link_.protocol().IdentSent) {
                 poll_.start();
                 return;
             }
@@ -65,7 +65,7 @@ void PortCheck::advance()
                 forms::MsgBox(QStringLiteral("Port not functioning, please try another port #1"), forms::vbOKOnly);
                 return;
             }
-            if (!s_.IdentSent) {
+            if (!link_.protocol().IdentSent) {
                 endTick();
                 timers_.timeComCon->stop();
                 forms::MsgBox(QStringLiteral("Port not functioning, please try another port #2"), forms::vbOKOnly);
@@ -75,10 +75,10 @@ void PortCheck::advance()
                 }
                 return;
             }
-            ++s_.SnCount;
-            ++s_.ConnectAttempts;
-            view_.SetStatusText(3, QStringLiteral("SN Count ") + QString::number(s_.ConnectAttempts) + u' '
-                                       + vb::Str(s_.SnCount));
+            ++link_.protocol().SnCount;
+            ++link_.protocol().ConnectAttempts;
+            view_.SetStatusText(3, QStringLiteral("SN Count ") + QString::number(link_.protocol().ConnectAttempts) + u' '
+                                       + vb::Str(link_.protocol().SnCount));
             step_ = Step::AwaitOutput;
             [[fallthrough]];
         case Step::AwaitOutput:
@@ -101,9 +101,9 @@ void PortCheck::advance()
                 return;
             }
             endTick();
-            if (s_.CanRunFlag || !s_.IdentSent) {
-                link_.SendPacket(s_.IdentPacket, PacketKindData);
-                s_.SnCount = 0;
+            if (s_.CanRunFlag || !link_.protocol().IdentSent) {
+                link_.SendPacket(link_.protocol().IdentPacket, PacketKindData);
+                link_.protocol().SnCount = 0;
             }
             return;
         }
@@ -115,7 +115,7 @@ void PortCheck::advance()
 
 void PortCheck::USBTimer_Timer()
 {
-    s_.UsbTimedOut = true;
+    link_.protocol().UsbTimedOut = true;
     timers_.USBTimer->stop();
     link_.UsbStateChanged();
 }
@@ -124,7 +124,7 @@ void PortCheck::WaitTime_Timer()
 {
     try {
         if (link_.comm().PortOpen())
-            link_.CloseLink(15);
+            link_.CloseLink(CloseReason::NotConfirmed);
     } catch (...) {
     }
     timers_.WaitTime->stop();

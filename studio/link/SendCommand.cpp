@@ -36,14 +36,14 @@ void SendCommand::btnSendCommand_Click()
                 ftp_->SendFileFtp();
             return;
         }
-        s_.ErrorCount = 0;
+        link_.protocol().ErrorCount = 0;
         // A log that cannot be opened costs the diagnosis only, not the transfer.
         link_.packetLog().open(PacketLogPath(s_));
         if (!s_.LogoFileLoaded)
             return;
         if (!view_.IsMenuChecked(LinkMenu::OverDrive)) {
             link_.cmdOK_Click(0);
-            if (s_.LinkState == 4) {
+            if (link_.protocol().LinkState == 4) {
                 view_.SetStatusText(1, QStringLiteral("Open Com Port First"));
                 link_.packetLog().close();
                 return;

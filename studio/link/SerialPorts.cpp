@@ -41,7 +41,7 @@ void UnitLink::com_start()
 void UnitLink::cmdOK_Click(int index)
 {
     if (index == 1) {
-        CloseLink(10);
+        CloseLink(CloseReason::PortClosed);
         return;
     }
     if (index == 2) {
@@ -83,7 +83,7 @@ void UnitLink::cmdOK_Click(int index)
                 view_.SetStatusText(1, QStringLiteral("COM%1 %2").arg(s_.CurrentComPort).arg(s_.SelectedPortSettings));
             view_.SetStatusImage(1);
             view_.RefreshStatusBar();
-            s_.LinkState = 1;
+            p_.LinkState = 1;
             saveSetting(QString::fromLatin1(PortSection), QStringLiteral("COM"), QString::number(s_.CurrentComPort));
             saveSetting(QString::fromLatin1(PortSection), QStringLiteral("BAUD"), QString::number(s_.SerialBaud));
         } else {

@@ -28,34 +28,34 @@ QByteArray LogoTransfer::BuildTransferRequest(const QString& fileName, quint32 l
 
 void LogoTransfer::StartTransfer()
 {
-    s_.ErrorCount = 0;
+    link_.protocol().ErrorCount = 0;
     if (usbMode()) {
-        s_.UsbReady = false;
-        s_.UsbHandle = usb_ ? usb_->OpenUSB(host_.FirstUsbDevicePath()) : 0;
-        if (s_.UsbHandle == 0) {
+        link_.protocol().UsbReady = false;
+        link_.protocol().UsbHandle = usb_ ? usb_->OpenUSB(host_.FirstUsbDevicePath()) : 0;
+        if (link_.protocol().UsbHandle == 0) {
             // Nothing would reach the unit: say so at once.
-            link_.CloseLink(17);
+            link_.CloseLink(CloseReason::UsbNoAnswer);
             view_.SetStatusText(1, QStringLiteral("USB Port Closed 17"));
             message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             return;
         }
         view_.SetStatusText(1, QStringLiteral("USB Port Opened"));
-        s_.UsbReady = true;
-        s_.LinkUp = true;
-        link_.SendPacket(s_.LogoPacket, PacketKindData);
+        link_.protocol().UsbReady = true;
+        link_.protocol().LinkUp = true;
+        link_.SendPacket(link_.protocol().LogoPacket, PacketKindData);
         timers_.USBTimer->stop();
-        s_.UsbTimedOut = false;
-        if (!s_.LinkUp)
+        link_.protocol().UsbTimedOut = false;
+        if (!link_.protocol().LinkUp)
             return;  // the announcement failed and closed the link
         timers_.ReadUSBTimer->start();
         view_.SetStatusText(1, QStringLiteral("USB Read Timer On"));
         sendRequest();
         return;
     }
-    s_.SnCount = 0;
+    link_.protocol().SnCount = 0;
     timers_.timeComCon->start();
-    s_.ConnectAttempts = 2;
-    if (s_.LinkUp)
+    link_.protocol().ConnectAttempts = 2;
+    if (link_.protocol().LinkUp)
         sendRequest();
     else
         startWait(Wait::UnitRequest);
@@ -97,36 +97,36 @@ QList<QByteArray> LogoTransfer::SplitUsbPackets(const QByteArray& read)
 
 void LogoTransfer::PollUsb()
 {
-    if (!s_.LinkUp) {
+    if (!link_.protocol().LinkUp) {
         timers_.ReadUSBTimer->stop();
         timers_.USBTimer->stop();
         return;
     }
     QByteArray buffer(UsbReadBytes, '\0');
-    const qint32 n = usb_ ? usb_->AsyncReadUSB(s_.UsbHandle, buffer) : usb::ReadBadHandle;
+    const qint32 n = usb_ ? usb_->AsyncReadUSB(link_.protocol().UsbHandle, buffer) : usb::ReadBadHandle;
     view_.SetStatusText(1, QStringLiteral("USB Read") + vb::Str(n));
     if (n == usb::ReadNothing || n == 0) {
         view_.SetStatusText(1, QStringLiteral("No USB Read"));
         return;
     }
     if (n == usb::ReadFailed) {
-        link_.CloseLink(18);
+        link_.CloseLink(CloseReason::UsbReadFailed);
         view_.SetStatusText(1, QStringLiteral("USB Closed 18"));
         return;
     }
     if (n < 0) {
-        link_.CloseLink(19);
+        link_.CloseLink(CloseReason::UsbBadHandle);
         view_.SetStatusText(1, QStringLiteral("USB Closed 19"));
         return;
     }
     buffer.truncate(std::min<qint32>(n, UsbReadBytes));
     const QList<QByteArray> packets = SplitUsbPackets(buffer);
-    const qint32 handle = s_.UsbHandle;
+    const qint32 handle = link_.protocol().UsbHandle;
     for (const QByteArray& packet : packets) {
         // A packet that closed the link (the result) ends the read.
-        if (!s_.LinkUp || s_.UsbHandle != handle)
+        if (!link_.protocol().LinkUp || link_.protocol().UsbHandle != handle)
             break;
-        s_.ReceivedPacket = packet;
+        link_.protocol().ReceivedPacket = packet;
         link_.HandleHardwarePacket();
     }
     view_.SetStatusText(1, QStringLiteral("Proc Mess ") + vb::Str(0));

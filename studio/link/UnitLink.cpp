@@ -44,26 +44,26 @@ QByteArray UnitLink::ParseIdentCode(const QString& text)
 
 void UnitLink::InitLink()
 {
-    s_.IdentPacket = QByteArray(1, char(2))
+    p_.IdentPacket = QByteArray(1, char(2))
         + ParseIdentCode(getSetting(QString::fromLatin1(IdentCodeSection), QString::fromLatin1(IdentCodeKey),
                                     QString::fromLatin1(IdentCodeDefault)));
-    s_.LogoPacket = QByteArray("\x04LOGO", 5) + QByteArray(6, '\0');
-    s_.TxSequence = 0;
-    s_.InReceiveFrame = false;
-    s_.CrcSwitchDone = false;
-    s_.ErrorCount = 0;
+    p_.LogoPacket = QByteArray("\x04LOGO", 5) + QByteArray(6, '\0');
+    p_.TxSequence = 0;
+    p_.InReceiveFrame = false;
+    p_.CrcSwitchDone = false;
+    p_.ErrorCount = 0;
     view_.SetSerialLabel(QStringLiteral("0"));
     InitCrcTable();
     view_.SetStatusImage(4);
     view_.RefreshStatusBar();
-    s_.LinkState = 4;
+    p_.LinkState = 4;
 }
 
 void UnitLink::closeSharedFile()
 {
-    if (s_.SharedFileNumber) {
-        s_.SharedFileNumber->close();
-        s_.SharedFileNumber.reset();
+    if (p_.SharedFileNumber) {
+        p_.SharedFileNumber->close();
+        p_.SharedFileNumber.reset();
     }
 }
 

@@ -17,7 +17,9 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@
 namespace serial {
 class SerialComm;
 }
+class QIODevice;
 
 namespace unitlink {
 
@@ -33,6 +36,57 @@ enum PacketKind : int {
     PacketKindAck = 1,     // an acknowledgement frame (data ignored)
     PacketKindNak = 2,     // a negative acknowledgement frame (data ignored)
     PacketKindResend = 3,  // a retransmission of LastDataPacket
+};
+
+// Why the link was closed. The number is what the packet log and status panel 1 record.
+enum class CloseReason : qint16 {
+    TransferResult = 1,     // the unit reported the transfer result
+    RetransmissionFailed = 2,  // retry limits exceeded, or the line failed under a send
+    ProtocolReset = 4,      // the unit reset the protocol while the link was up
+    UnknownDevice = 5,      // bytes outside frames at the chosen port settings
+    ConnectFailed = 6,      // the unit never asked for the logo, or went silent after its serial number
+    LinkLost = 7,           // the link did not come back during a transfer
+    Cancelled = 8,          // the user cancelled the transfer
+    CtsTimeout = 9,         // clear-to-send time-out
+    PortClosed = 10,        // Close Port, or a packet to go out on a closed port
+    DriverFailure = 11,     // the transfer driver failed (block size, pack size, file)
+    NotConfirmed = 15,      // the transfer confirmation wait ran out
+    UsbShortWrite = 16,     // the USB library wrote fewer bytes than the packet holds
+    UsbNoAnswer = 17,       // the USB unit did not answer in time
+    UsbReadFailed = 18,     // USB read returned -1
+    UsbBadHandle = 19,      // USB read returned -2, or no USB device during a transfer
+    DeviceRemoved = 21,     // a device went away during a USB transfer
+};
+
+// The packet protocol's own state: sequence numbers, retry counts, receive
+// state and the flags of one connection. CloseLink brings it back to idle.
+struct LinkProtocol {
+    QString CheckMode;              // "None", "8bit", "16bit"; empty until the first mode is chosen
+    bool ProtocolFlag = false;      // sequenced protocol: ACK, NAK and retransmission active
+    quint8 TxSequence = 0;          // sequence number of the data packet being sent, 0 or 1
+    quint8 RxSequence = 0;          // acknowledgement number the PC sends
+    qint32 PacketCrc = 0;           // running check of the frame being built or verified
+    std::array<qint32, 257> CrcTable{}; // entries 0 to 255 filled by InitCrcTable
+    QByteArray LastDataPacket;      // what every retransmission sends
+    qint16 RetryCount = 0;          // resends (time-out or NAK) of the outstanding packet
+    qint32 ErrorCount = 0;          // NAKs received in the current transfer
+    bool SendBusy = false;          // a serial frame is being written
+    qint16 LastGoodSequence = 0;    // sequence byte of the last good data frame received
+    QByteArray ReceivedPacket;      // the unit packet being handled
+    QByteArray IdentPacket;         // 2, then the program's 5-byte identification code
+    QByteArray LogoPacket;          // 4, "LOGO", six bytes 0
+    bool IdentSent = false;         // the identification packet has been sent
+    bool LinkUp = false;            // the unit asked for the logo (serial) or the USB start ran
+    bool CrcSwitchDone = false;     // the unit's 16-bit switch has been answered
+    qint32 ConnectAttempts = 0;     // connection attempts of the transfer start
+    qint16 SnCount = 0;             // attempt counter of the connection timer
+    qint32 UsbHandle = 0;           // open USB device; 0 none
+    bool UsbReady = false;          // the unit takes the next USB packet
+    bool UsbTimedOut = false;       // the USB wait timer ran out
+    qint32 UsbBytesWritten = 0;     // result of the last USB write or close
+    qint16 LinkState = 4;           // 4 serial link closed, 1 Open Port ran for a valid port
+    bool InReceiveFrame = false;    // an STX has been seen and no ETX since
+    std::shared_ptr<QIODevice> SharedFileNumber; // the logo file being sent; CloseLink closes it
 };
 
 // How a send ended, for the code that continues after it.
@@ -63,6 +117,8 @@ public:
     void setUsbCalls(UsbLinkCalls* usb) { usb_ = usb; }
     PacketLog& packetLog() { return packetLog_; }
     serial::SerialComm& comm() { return comm_; }
+    LinkProtocol& protocol() { return p_; }
+    const LinkProtocol& protocol() const { return p_; }
 
     // The link's share of the main window load: fixed packets, sequence and
     // receive state, the CRC table, the closed-link picture.
@@ -129,11 +185,11 @@ public:
     void mnuTurbo_Click();
 
     // --- close ---
-    void CloseLink(qint16 reason);
+    void CloseLink(CloseReason reason);
 
 signals:
     // After every CloseLink, with its reason.
-    void linkClosed(int reason);
+    void linkClosed(unitlink::CloseReason reason);
 
 private:
     struct Queued {
@@ -172,6 +228,7 @@ private:
     bool portOpen() const;
 
     StudioState& s_;
+    LinkProtocol p_;
     serial::SerialComm& comm_;
     LinkTimers& timers_;
     LinkView& view_;

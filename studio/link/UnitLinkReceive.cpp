@@ -13,7 +13,7 @@ void UnitLink::OnCommEvent()
         OnSerialReceive();
         break;
     case serial::comEventCTSTO:
-        CloseLink(9);
+        CloseLink(CloseReason::CtsTimeout);
         closeSharedFile();
         message(QStringLiteral("CTS Timeout Transfer aborted"));
         break;
@@ -44,14 +44,14 @@ void UnitLink::OnSerialReceive()
         switch (b) {
         case STX:
             receiveFrame_.clear();
-            s_.InReceiveFrame = true;
+            p_.InReceiveFrame = true;
             break;
         case ETX:
-            if (!s_.InReceiveFrame) {
+            if (!p_.InReceiveFrame) {
                 strayByte();  // never a second processing of the last frame
                 break;
             }
-            s_.InReceiveFrame = false;
+            p_.InReceiveFrame = false;
             view_.SetStatusImage(2);
             view_.RefreshStatusBar();
             {
@@ -66,10 +66,10 @@ void UnitLink::OnSerialReceive()
             unitReset();
             break;
         default:
-            if (s_.InReceiveFrame) {
+            if (p_.InReceiveFrame) {
                 if (receiveFrame_.size() >= MaxFrameBytes) {
                     // Longer than any unit frame: not a frame of ours.
-                    s_.InReceiveFrame = false;
+                    p_.InReceiveFrame = false;
                     receiveFrame_.clear();
                     strayByte();
                 } else {
@@ -86,9 +86,9 @@ void UnitLink::OnSerialReceive()
 
 void UnitLink::unitReset()
 {
-    if (s_.LinkUp) {
+    if (p_.LinkUp) {
         view_.RedrawMainWindow();
-        CloseLink(4);
+        CloseLink(CloseReason::ProtocolReset);
         message(QStringLiteral("Problem with communications Protocol Reset detected."));
         stopReading_ = true;
         return;
@@ -98,14 +98,14 @@ void UnitLink::unitReset()
     } catch (...) {
     }
     view_.RedrawMainWindow();
-    s_.ProtocolFlag = false;
-    s_.TxSequence = 1;
-    s_.SendBusy = false;
-    s_.CrcSwitchDone = false;
-    s_.IdentSent = false;
-    s_.LinkUp = false;
+    p_.ProtocolFlag = false;
+    p_.TxSequence = 1;
+    p_.SendBusy = false;
+    p_.CrcSwitchDone = false;
+    p_.IdentSent = false;
+    p_.LinkUp = false;
     s_.CanRunFlag = true;
-    s_.CheckMode = QLatin1String(CheckModeNone);
+    p_.CheckMode = QLatin1String(CheckModeNone);
     strayByteCount_ = 0;
     // What waited for the old link has nothing to wait for any more.
     std::vector<SendDone> cancelled;
@@ -120,7 +120,7 @@ void UnitLink::strayByte()
         return;
     strayByteCount_ = 0;
     if (comm_.Settings() == s_.SelectedPortSettings) {
-        CloseLink(5);
+        CloseLink(CloseReason::UnknownDevice);
         message(QStringLiteral("Unknown Device, Check Communications"));
         stopReading_ = true;
     }
@@ -132,7 +132,7 @@ void UnitLink::ProcessIncomingFrame(const QByteArray& frame)
         return;
     bool danglingEscape = false;
     unstuffedPacket_ = UnstuffBytes(frame, &danglingEscape);
-    const bool crc16 = s_.CheckMode == QLatin1String(CheckMode16Bit);
+    const bool crc16 = p_.CheckMode == QLatin1String(CheckMode16Bit);
     if (!crc16) {
         // Unchecked modes: a frame cut after its escape byte is dropped.
         if (!danglingEscape && !unstuffedPacket_.isEmpty())
@@ -140,7 +140,7 @@ void UnitLink::ProcessIncomingFrame(const QByteArray& frame)
         return;
     }
     const quint8 type = unstuffedPacket_.isEmpty() ? 0 : quint8(unstuffedPacket_[0]);
-    if (s_.ProtocolFlag) {
+    if (p_.ProtocolFlag) {
         if (unstuffedPacket_.size() < 4)
             return;
         if (type == TypeNone) {
@@ -150,20 +150,20 @@ void UnitLink::ProcessIncomingFrame(const QByteArray& frame)
         // Implicit acknowledgement, before the check: the unit's frame carries
         // its acknowledgement number and its own sequence number.
         if (type == TypeSequenced) {
-            s_.RxSequence = quint8(unstuffedPacket_[2]);
-            if (s_.IdentSent && quint8(unstuffedPacket_[1]) == s_.TxSequence && !s_.CanRunFlag)
+            p_.RxSequence = quint8(unstuffedPacket_[2]);
+            if (p_.IdentSent && quint8(unstuffedPacket_[1]) == p_.TxSequence && !s_.CanRunFlag)
                 acknowledged();
         }
     }
     // A frame cut after its escape byte, or with no room for the CRC, fails the check.
     bool passed = false;
     if (!danglingEscape && unstuffedPacket_.size() >= 3) {
-        s_.PacketCrc = 0xFFFF;
+        p_.PacketCrc = 0xFFFF;
         const qsizetype n = unstuffedPacket_.size() - 2;
         for (qsizetype i = 0; i < n; ++i)
-            s_.PacketCrc = UpdateCrc(s_.PacketCrc, quint8(unstuffedPacket_[i]));
+            p_.PacketCrc = UpdateCrc(p_.PacketCrc, quint8(unstuffedPacket_[i]));
         const qint32 got = quint8(unstuffedPacket_[n]) * 256 + quint8(unstuffedPacket_[n + 1]);
-        passed = s_.PacketCrc == got;
+        passed = p_.PacketCrc == got;
     }
     if (!passed) {
         reactCrcMismatch();
@@ -171,7 +171,7 @@ void UnitLink::ProcessIncomingFrame(const QByteArray& frame)
     }
     const quint8 ackNumber = unstuffedPacket_.size() > 1 ? quint8(unstuffedPacket_[1]) : 0;
     if (type == TypeAck) {
-        if (ackNumber == s_.TxSequence && !s_.CanRunFlag)
+        if (ackNumber == p_.TxSequence && !s_.CanRunFlag)
             acknowledged();
         return;
     }
@@ -185,35 +185,35 @@ void UnitLink::ProcessIncomingFrame(const QByteArray& frame)
 
 void UnitLink::CheckReceivedPacket()
 {
-    s_.ReceivedPacket = unstuffedPacket_;
+    p_.ReceivedPacket = unstuffedPacket_;
     ShowCheckMode();
-    if (s_.CheckMode == QLatin1String(CheckMode8Bit))
+    if (p_.CheckMode == QLatin1String(CheckMode8Bit))
         CheckSum8();
-    if (s_.ReceivedPacket.size() > 1)
+    if (p_.ReceivedPacket.size() > 1)
         HandleHardwarePacket();
 }
 
 void UnitLink::ShowCheckMode()
 {
-    if (!s_.ReceivedPacket.isEmpty()) {
+    if (!p_.ReceivedPacket.isEmpty()) {
         bool known = true;
-        switch (quint8(s_.ReceivedPacket[0])) {
+        switch (quint8(p_.ReceivedPacket[0])) {
         case TypeResetNone:
         case TypeNone:
-            s_.CheckMode = QLatin1String(CheckModeNone);
-            s_.ProtocolFlag = false;
+            p_.CheckMode = QLatin1String(CheckModeNone);
+            p_.ProtocolFlag = false;
             break;
         case Type8Bit:
-            s_.CheckMode = QLatin1String(CheckMode8Bit);
-            s_.ProtocolFlag = false;
+            p_.CheckMode = QLatin1String(CheckMode8Bit);
+            p_.ProtocolFlag = false;
             break;
         case Type16Bit:
-            s_.CheckMode = QLatin1String(CheckMode16Bit);
-            s_.ProtocolFlag = false;
+            p_.CheckMode = QLatin1String(CheckMode16Bit);
+            p_.ProtocolFlag = false;
             break;
         case TypeSequenced:
-            s_.CheckMode = QLatin1String(CheckMode16Bit);
-            s_.ProtocolFlag = true;
+            p_.CheckMode = QLatin1String(CheckMode16Bit);
+            p_.ProtocolFlag = true;
             break;
         default:
             known = false;
@@ -222,15 +222,15 @@ void UnitLink::ShowCheckMode()
         if (known)
             packetText_ = QStringLiteral("Data");
     }
-    view_.SetCommInfo(0, s_.CheckMode);
-    view_.SetCommInfo(1, s_.ProtocolFlag ? QStringLiteral("True") : QStringLiteral("False"));
+    view_.SetCommInfo(0, p_.CheckMode);
+    view_.SetCommInfo(1, p_.ProtocolFlag ? QStringLiteral("True") : QStringLiteral("False"));
     view_.SetCommInfo(2, packetText_);
 }
 
 void UnitLink::CheckSum8()
 {
     // The unit's 8-bit rule differs from the PC's; packets pass whatever the outcome.
-    lastCheckSum8_ = ReceiverCheckSum8(s_.ReceivedPacket);
+    lastCheckSum8_ = ReceiverCheckSum8(p_.ReceivedPacket);
 }
 
 } // namespace unitlink

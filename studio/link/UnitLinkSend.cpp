@@ -9,12 +9,12 @@ namespace unitlink {
 
 void UnitLink::InitCrcTable()
 {
-    unitlink::InitCrcTable(s_.CrcTable);
+    unitlink::InitCrcTable(p_.CrcTable);
 }
 
 qint32 UnitLink::UpdateCrc(qint32 crc, quint8 b) const
 {
-    return unitlink::UpdateCrc(s_.CrcTable, crc, b);
+    return unitlink::UpdateCrc(p_.CrcTable, crc, b);
 }
 
 void UnitLink::StuffPacket(const QByteArray& bytes, int selector)
@@ -43,17 +43,17 @@ void UnitLink::runAll(std::vector<SendDone>& dones, SendOutcome outcome)
 
 void UnitLink::SendPacket(const QByteArray& data, PacketKind kind, SendDone done)
 {
-    if (menuChecked(LinkMenu::OverDrive) && s_.UsbHandle != 0) {
+    if (menuChecked(LinkMenu::OverDrive) && p_.UsbHandle != 0) {
         sendUsb(data, std::move(done));
         return;
     }
     if (!portOpen()) {
-        CloseLink(10);
+        CloseLink(CloseReason::PortClosed);
         finish(done, SendOutcome::NotSent);
         return;
     }
     // A new data packet keeps the gap after an ACK or NAK the PC sent.
-    if (kind == PacketKindData && s_.LinkUp && (timers_.AckPause->isActive() || !pauseQueue_.empty())) {
+    if (kind == PacketKindData && p_.LinkUp && (timers_.AckPause->isActive() || !pauseQueue_.empty())) {
         pauseQueue_.push_back({data, std::move(done)});
         return;
     }
@@ -67,36 +67,36 @@ void UnitLink::ResendPacket(const QByteArray& data)
 
 void UnitLink::sendUsb(const QByteArray& data, SendDone done)
 {
-    if (!s_.UsbReady) {
-        if (s_.UsbTimedOut) {
+    if (!p_.UsbReady) {
+        if (p_.UsbTimedOut) {
             finish(done, SendOutcome::NotSent);
             return;
         }
         usbQueue_.push_back({data, std::move(done)});
         return;
     }
-    s_.UsbBytesWritten = usb_ ? usb_->SendToUSB(s_.UsbHandle, data) : 0;
+    p_.UsbBytesWritten = usb_ ? usb_->SendToUSB(p_.UsbHandle, data) : 0;
     if (!data.isEmpty())
         view_.SetStatusText(1, QStringLiteral("USB Packet Out") + vb::Str(int(quint8(data[0]))));
-    if (s_.UsbBytesWritten == data.size()) {
+    if (p_.UsbBytesWritten == data.size()) {
         finish(done, SendOutcome::Written);
         return;
     }
-    CloseLink(16);
+    CloseLink(CloseReason::UsbShortWrite);
     finish(done, SendOutcome::NotSent);
 }
 
 void UnitLink::UsbStateChanged()
 {
     while (!usbQueue_.empty()) {
-        if (s_.UsbTimedOut) {
+        if (p_.UsbTimedOut) {
             std::deque<Queued> dropped;
             dropped.swap(usbQueue_);
             for (const Queued& q : dropped)
                 finish(q.done, SendOutcome::NotSent);
             return;
         }
-        if (!s_.UsbReady)
+        if (!p_.UsbReady)
             return;
         Queued q = std::move(usbQueue_.front());
         usbQueue_.pop_front();
@@ -108,7 +108,7 @@ void UnitLink::sendSerial(const QByteArray& data, PacketKind kind, SendDone done
 {
     const bool isData = kind == PacketKindData || kind == PacketKindResend;
     writeSerialFrame(data, kind);
-    if (!(s_.ProtocolFlag && isData)) {
+    if (!(p_.ProtocolFlag && isData)) {
         finish(done, SendOutcome::Written);
         return;
     }
@@ -137,44 +137,44 @@ void UnitLink::sendSerial(const QByteArray& data, PacketKind kind, SendDone done
 void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
 {
     const bool isData = kind == PacketKindData || kind == PacketKindResend;
-    s_.SendBusy = true;
-    s_.PacketCrc = 0;
-    if (s_.ProtocolFlag && isData) {
+    p_.SendBusy = true;
+    p_.PacketCrc = 0;
+    if (p_.ProtocolFlag && isData) {
         if (s_.CanRunFlag)
-            s_.TxSequence = s_.TxSequence == 0 ? 1 : 0;
+            p_.TxSequence = p_.TxSequence == 0 ? 1 : 0;
         if (kind == PacketKindData)
-            s_.LastDataPacket = data;
+            p_.LastDataPacket = data;
     }
-    if (!isData && s_.RxSequence > 1)
-        s_.RxSequence = 0;
+    if (!isData && p_.RxSequence > 1)
+        p_.RxSequence = 0;
 
     quint8 type = TypeNoMode;
     QByteArray check;
-    if (s_.CheckMode == QLatin1String(CheckModeNone)) {
+    if (p_.CheckMode == QLatin1String(CheckModeNone)) {
         type = TypeNone;
-    } else if (s_.CheckMode == QLatin1String(CheckMode8Bit)) {
+    } else if (p_.CheckMode == QLatin1String(CheckMode8Bit)) {
         type = Type8Bit;
         check.append(char(SenderCheckByte8(QByteArray(1, char(type)) + (isData ? data : QByteArray()))));
-    } else if (s_.CheckMode == QLatin1String(CheckMode16Bit)) {
-        s_.PacketCrc = 0xFFFF;
-        if (!s_.ProtocolFlag)
+    } else if (p_.CheckMode == QLatin1String(CheckMode16Bit)) {
+        p_.PacketCrc = 0xFFFF;
+        if (!p_.ProtocolFlag)
             type = Type16Bit;
         else
             type = isData ? TypeSequenced : kind == PacketKindAck ? TypeAck : TypeNak;
-        s_.PacketCrc = UpdateCrc(s_.PacketCrc, type);
-        if (s_.ProtocolFlag) {
-            s_.PacketCrc = UpdateCrc(s_.PacketCrc, s_.RxSequence);
-            s_.PacketCrc = UpdateCrc(s_.PacketCrc, isData ? s_.TxSequence : 0);
+        p_.PacketCrc = UpdateCrc(p_.PacketCrc, type);
+        if (p_.ProtocolFlag) {
+            p_.PacketCrc = UpdateCrc(p_.PacketCrc, p_.RxSequence);
+            p_.PacketCrc = UpdateCrc(p_.PacketCrc, isData ? p_.TxSequence : 0);
         }
         if (isData)
             for (const char c : data)
-                s_.PacketCrc = UpdateCrc(s_.PacketCrc, quint8(c));
-        check.append(char((s_.PacketCrc >> 8) & 0xFF)).append(char(s_.PacketCrc & 0xFF));
+                p_.PacketCrc = UpdateCrc(p_.PacketCrc, quint8(c));
+        check.append(char((p_.PacketCrc >> 8) & 0xFF)).append(char(p_.PacketCrc & 0xFF));
     }
 
     frameBody_.clear();
-    if (s_.ProtocolFlag)
-        frameBody_.append(char(s_.RxSequence)).append(char(s_.TxSequence));
+    if (p_.ProtocolFlag)
+        frameBody_.append(char(p_.RxSequence)).append(char(p_.TxSequence));
     frameBody_.append(data);
     StuffPacket(frameBody_, 0);
 
@@ -185,16 +185,16 @@ void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
     if (isData) {
         if (packetLog_.isOpen() && stuffedBody_.size() >= 4)
             packetLog_.writeRecord(QStringLiteral("%1 %2 %3 %4 %5")
-                                       .arg(s_.TxSequence)
+                                       .arg(p_.TxSequence)
                                        .arg(int(kind))
                                        .arg(QString::number(quint8(stuffedBody_[3]), 16).toUpper(), hexType)
-                                       .arg(s_.RetryCount));
+                                       .arg(p_.RetryCount));
         frame.append(stuffedBody_);
     } else {
         if (packetLog_.isOpen())
             packetLog_.writeRecord(
-                QStringLiteral("%1 %2 %3 %4B").arg(s_.TxSequence).arg(int(kind)).arg(hexType).arg(s_.RetryCount));
-        frame.append(char(s_.RxSequence)).append(char(0));
+                QStringLiteral("%1 %2 %3 %4B").arg(p_.TxSequence).arg(int(kind)).arg(hexType).arg(p_.RetryCount));
+        frame.append(char(p_.RxSequence)).append(char(0));
     }
     StuffPacket(check, 1);
     frame.append(stuffedCheck_);
@@ -203,7 +203,7 @@ void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
         comm_.Output(frame);
     } catch (...) {
     }
-    s_.SendBusy = false;
+    p_.SendBusy = false;
 }
 
 void UnitLink::frameLeftPort()
@@ -218,7 +218,7 @@ void UnitLink::acknowledged()
 {
     timers_.RetranTimer->stop();
     s_.CanRunFlag = true;
-    s_.RetryCount = 0;
+    p_.RetryCount = 0;
     settle(SendOutcome::Acknowledged);
 }
 
@@ -234,21 +234,21 @@ void UnitLink::settle(SendOutcome outcome)
 
 bool UnitLink::retryLimitsExceeded() const
 {
-    return s_.SnCount > 9 || s_.RetryCount > 5;
+    return p_.SnCount > 9 || p_.RetryCount > 5;
 }
 
 void UnitLink::RetranTimer_Timer()
 {
     timers_.RetranTimer->stop();
-    if (!s_.CanRunFlag && s_.IdentSent) {
-        ++s_.RetryCount;
+    if (!s_.CanRunFlag && p_.IdentSent) {
+        ++p_.RetryCount;
         // The limits are tested at every time-out, so a silent unit ends the
         // transfer after a bounded number of repeats.
         if (retryLimitsExceeded()) {
             giveUp();
             return;
         }
-        SendPacket(s_.LastDataPacket, PacketKindResend);
+        SendPacket(p_.LastDataPacket, PacketKindResend);
         return;
     }
     if (!outstanding_)
@@ -272,8 +272,8 @@ void UnitLink::giveUp()
     view_.SetMainWindowEnabled(true);
     closeSharedFile();
     view_.HideProgressWindow();
-    CloseLink(2);
-    s_.SnCount = 0;
+    CloseLink(CloseReason::RetransmissionFailed);
+    p_.SnCount = 0;
     message(QStringLiteral(
         "Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos"));
     view_.HideProgressWindow();
@@ -288,11 +288,11 @@ void UnitLink::AckPause_Timer()
 
 void UnitLink::pumpPauseQueue()
 {
-    while (!pauseQueue_.empty() && !outstanding_ && !(s_.LinkUp && timers_.AckPause->isActive())) {
+    while (!pauseQueue_.empty() && !outstanding_ && !(p_.LinkUp && timers_.AckPause->isActive())) {
         Queued q = std::move(pauseQueue_.front());
         pauseQueue_.pop_front();
         if (!portOpen()) {
-            CloseLink(10);
+            CloseLink(CloseReason::PortClosed);
             finish(q.done, SendOutcome::NotSent);
             continue;
         }
@@ -320,24 +320,24 @@ void UnitLink::cancelPending(std::vector<SendDone>& out)
 
 void UnitLink::reactNak(quint8 ackNumber)
 {
-    if (ackNumber != s_.TxSequence) {
+    if (ackNumber != p_.TxSequence) {
         view_.SetStatusText(4, QStringLiteral("Problem 4"));
         return;
     }
     timers_.RetranTimer->stop();
     s_.CanRunFlag = false;
-    ++s_.ErrorCount;
-    view_.SetStatusText(4, QStringLiteral("Nck In %1 %2").arg(ackNumber).arg(s_.TxSequence));
-    ++s_.RetryCount;
-    if (s_.RetryCount > 10) {
+    ++p_.ErrorCount;
+    view_.SetStatusText(4, QStringLiteral("Nck In %1 %2").arg(ackNumber).arg(p_.TxSequence));
+    ++p_.RetryCount;
+    if (p_.RetryCount > 10) {
         try {
             comm_.SetHandshaking(comm_.GetHandshaking() == serial::Handshaking::None ? serial::Handshaking::RtsCts
                                                                                      : serial::Handshaking::None);
         } catch (...) {
         }
     }
-    ResendPacket(s_.LastDataPacket);
-    view_.SetStatusText(4, QStringLiteral("Error Count: ") + vb::Str(s_.ErrorCount));
+    ResendPacket(p_.LastDataPacket);
+    view_.SetStatusText(4, QStringLiteral("Error Count: ") + vb::Str(p_.ErrorCount));
 }
 
 void UnitLink::reactDataFrame()
@@ -345,7 +345,7 @@ void UnitLink::reactDataFrame()
     SendPacket(QByteArray(), PacketKindAck);
     SendPacket(QByteArray(), PacketKindAck);
     if (unstuffedPacket_.size() > 2)
-        s_.LastGoodSequence = quint8(unstuffedPacket_[2]);
+        p_.LastGoodSequence = quint8(unstuffedPacket_[2]);
     timers_.AckPause->start();
 }
 
@@ -354,7 +354,7 @@ void UnitLink::reactCrcMismatch()
     if (unstuffedPacket_.size() < 3) {
         SendPacket(QByteArray(), PacketKindNak);
         timers_.AckPause->start();
-    } else if (quint8(unstuffedPacket_[2]) == s_.LastGoodSequence) {
+    } else if (quint8(unstuffedPacket_[2]) == p_.LastGoodSequence) {
         // a damaged copy of a frame already taken
     } else {
         SendPacket(QByteArray(), PacketKindNak);

@@ -10,8 +10,8 @@ namespace unitlink {
 
 void UnitLink::HandleHardwarePacket()
 {
-    const QByteArray packet = s_.ReceivedPacket;
-    const int p = menuChecked(LinkMenu::OverDrive) ? 0 : s_.ProtocolFlag ? 3 : 1;
+    const QByteArray packet = p_.ReceivedPacket;
+    const int p = menuChecked(LinkMenu::OverDrive) ? 0 : p_.ProtocolFlag ? 3 : 1;
     // Payload byte k; empty beyond the end of a short packet (the packet is then ignored).
     auto payload = [&](int k) -> std::optional<quint8> {
         if (p + k >= packet.size())
@@ -31,44 +31,44 @@ void UnitLink::HandleHardwarePacket()
         const quint8 sub = *a;
         if (sub == 0 || sub == 1 || sub == 2 || sub == 4 || sub == 5) {
             SendPacket(QByteArray(3, '\0'), PacketKindData);
-        } else if (sub == 6 && !s_.CrcSwitchDone) {
+        } else if (sub == 6 && !p_.CrcSwitchDone) {
             // The reply goes out in the old mode; the switch follows it.
             SendPacket(QByteArray("\x00\x06\x06", 3), PacketKindData, [this](SendOutcome o) {
                 if (!SendWentOut(o))
                     return;
-                s_.CrcSwitchDone = true;
-                s_.ProtocolFlag = true;
-                s_.CheckMode = QLatin1String(CheckMode16Bit);
+                p_.CrcSwitchDone = true;
+                p_.ProtocolFlag = true;
+                p_.CheckMode = QLatin1String(CheckMode16Bit);
             });
         }
         return;
     }
     case 1:  // identification request
-        SendPacket(s_.IdentPacket, PacketKindData, [this](SendOutcome o) {
+        SendPacket(p_.IdentPacket, PacketKindData, [this](SendOutcome o) {
             if (SendWentOut(o))
-                s_.IdentSent = true;
+                p_.IdentSent = true;
         });
         return;
     case 2:  // the unit's serial number
         view_.SetSerialLabel(QStringLiteral("Serial Number Received"));
         view_.SetStatusText(3, QStringLiteral("Sn IN"));
-        if (!s_.IdentSent) {
-            SendPacket(s_.IdentPacket, PacketKindData, [this](SendOutcome o) {
+        if (!p_.IdentSent) {
+            SendPacket(p_.IdentPacket, PacketKindData, [this](SendOutcome o) {
                 if (!SendWentOut(o))
                     return;
-                s_.IdentSent = true;
-                s_.ConnectAttempts = 1;
+                p_.IdentSent = true;
+                p_.ConnectAttempts = 1;
             });
         }
         return;
     case 3:  // logo request
-        SendPacket(s_.LogoPacket, PacketKindData, [this](SendOutcome o) {
+        SendPacket(p_.LogoPacket, PacketKindData, [this](SendOutcome o) {
             if (SendWentOut(o))
-                s_.LinkUp = true;
+                p_.LinkUp = true;
         });
         return;
     case 5:  // switch reset
-        s_.CrcSwitchDone = false;
+        p_.CrcSwitchDone = false;
         return;
     case 23: {  // speed and transfer start (serial)
         const auto high = payload(1);
@@ -113,7 +113,7 @@ void UnitLink::HandleHardwarePacket()
     }
     case 27:  // window ready (USB)
         timers_.USBTimer->stop();
-        s_.UsbReady = true;
+        p_.UsbReady = true;
         UsbStateChanged();
         return;
     default:
@@ -137,7 +137,7 @@ void UnitLink::ShowTransferResult(quint8 result)
     timers_.timeComCon->stop();
     view_.HideProgressWindow();
     // SendBusy is only set inside a frame write, which never yields here.
-    CloseLink(1);
+    CloseLink(CloseReason::TransferResult);
     const QString& file = s_.CurrentFilePath;
     switch (result) {
     case 0:

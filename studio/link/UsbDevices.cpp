@@ -131,8 +131,8 @@ void UsbDevices::SysInfo1_DeviceArrival()
 void UsbDevices::SysInfo1_DeviceRemoval()
 {
     CheckUsbSupport();
-    if (view_.IsMenuChecked(LinkMenu::OverDrive) && s_.LinkUp) {
-        link_.CloseLink(21);
+    if (view_.IsMenuChecked(LinkMenu::OverDrive) && link_.protocol().LinkUp) {
+        link_.CloseLink(CloseReason::DeviceRemoved);
         forms::MsgBox(QStringLiteral("Device change detected, Transfer aborted"), forms::vbOKOnly);
     }
 }

@@ -203,39 +203,13 @@ struct StudioState {
     bool FrameAccepted = false;
     // ---- end of picture import ----------------------------------------------
 
-    // --- unit link (studio/link): packet link state and serial port choices ---
-    QString CheckMode;              // "None", "8bit", "16bit"; empty until the first mode is chosen
-    bool ProtocolFlag = false;      // sequenced protocol: ACK, NAK and retransmission active
-    quint8 TxSequence = 0;          // sequence number of the data packet being sent, 0 or 1
-    quint8 RxSequence = 0;          // acknowledgement number the PC sends
-    qint32 PacketCrc = 0;           // running check of the frame being built or verified
-    std::array<qint32, 257> CrcTable{}; // entries 0 to 255 filled by InitCrcTable
-    QByteArray LastDataPacket;      // what every retransmission sends
-    qint16 RetryCount = 0;          // retransmissions of the outstanding packet
-    qint32 ErrorCount = 0;          // NAKs received in the current transfer
-    bool SendBusy = false;          // a serial frame is being written
-    qint16 LastGoodSequence = 0;    // sequence byte of the last good data frame received
-    QByteArray ReceivedPacket;      // the unit packet being handled
-    QByteArray IdentPacket;         // 2, then the program's 5-byte identification code
-    QByteArray LogoPacket;          // 4, "LOGO", six bytes 0
-    bool IdentSent = false;         // the identification packet has been sent
-    bool LinkUp = false;            // the unit asked for the logo (serial) or the USB start ran
-    bool CrcSwitchDone = false;     // the unit's 16-bit switch has been answered
-    qint32 ConnectAttempts = 0;     // connection attempts of the transfer start
-    qint16 SnCount = 0;             // attempt counter of the connection timer
-    qint32 UsbHandle = 0;           // open USB device; 0 none
-    bool UsbReady = false;          // the unit takes the next USB packet
-    bool UsbTimedOut = false;       // the USB wait timer ran out
-    qint32 UsbBytesWritten = 0;     // result of the last USB write or close
+    // --- unit link (studio/link): serial port choices ---
     std::array<bool, 17> ComPortAvailable{}; // by port number 1 to 16; only 1 to 4 are probed
     qint16 CurrentComPort = 0;      // port 1 to 4 the link uses; 0 until one is chosen
     qint32 SerialBaud = 0;          // baud part of the port settings (9600 after portreset)
     QString SerialParityPart;       // ",N,"
     QString SerialBitsPart;         // "8,2"
     QString SelectedPortSettings;   // the settings text Open Port gives the serial control
-    qint16 LinkState = 4;           // 4 serial link closed, 1 Open Port ran for a valid port
-    bool InReceiveFrame = false;    // an STX has been seen and no ETX since
-    std::shared_ptr<QIODevice> SharedFileNumber; // the logo file being sent; CloseLink closes it
 
     // ---- logo file (studio/logofile): header fields, stored rectangle, last read ----
     // Header, FAD4 and placement fields of the logo file last written or read.

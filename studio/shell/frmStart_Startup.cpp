@@ -6,6 +6,7 @@
 #include "studio/animation/AnimationController.h"
 #include "studio/clocks/ClocksController.h"
 #include "studio/formatting/FormattingController.h"
+#include "studio/link/UnitLink.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/StatusPanels.h"
@@ -368,8 +369,9 @@ void frmStart::EraseWorkArrays()
     s.AnimKeyFiles.clear();
     s.AnimSegmentAttrs.clear();
     s.HandsImageData.clear();
-    s.ReceivedPacket.clear();
-    s.LastDataPacket.clear();
+    unitlink::LinkProtocol& link = unitLink().protocol();
+    link.ReceivedPacket.clear();
+    link.LastDataPacket.clear();
 }
 
 void frmStart::mnuSeries_Click(int index)

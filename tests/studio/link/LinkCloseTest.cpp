@@ -11,14 +11,14 @@ using namespace unitlink;
 TEST_F(LinkFixture, CloseWithNothingOpen)
 {
     view.mainEnabled = false;
-    link->CloseLink(8);
-    EXPECT_EQ(state.LinkState, 4);
+    link->CloseLink(CloseReason::Cancelled);
+    EXPECT_EQ(link->protocol().LinkState, 4);
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 8"));
     EXPECT_EQ(view.statusImage, 4);
     EXPECT_TRUE(view.mainEnabled);
     EXPECT_TRUE(box.calls().empty());
-    EXPECT_EQ(state.CheckMode, QStringLiteral("None"));
-    EXPECT_EQ(state.TxSequence, 1);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("None"));
+    EXPECT_EQ(link->protocol().TxSequence, 1);
     // No Open Port yet: the empty settings text is refused and the rest still runs.
     EXPECT_EQ(comm.Settings(), QStringLiteral("9600,N,8,1"));
 }
@@ -27,41 +27,41 @@ TEST_F(LinkFixture, CloseResetsTheLinkAndStopsEveryTimer)
 {
     openPort();
     sequenced();
-    state.LinkUp = true;
-    state.RetryCount = 4;
+    link->protocol().LinkUp = true;
+    link->protocol().RetryCount = 4;
     std::vector<SendOutcome> outcomes;
     link->SendPacket(hex("41"), PacketKindData, [&](SendOutcome o) { outcomes.push_back(o); });
     for (LinkTimer* t : timers.all())
         t->start();
     auto file = std::make_shared<QBuffer>();
     file->open(QIODevice::ReadOnly);
-    state.SharedFileNumber = file;
+    link->protocol().SharedFileNumber = file;
     comm.SetSettings(QStringLiteral("57600,n,8,2"));
 
-    link->CloseLink(2);
+    link->CloseLink(CloseReason::RetransmissionFailed);
     for (LinkTimer* t : timers.all())
         EXPECT_FALSE(t->isActive());
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_EQ(comm.Settings(), QStringLiteral("9600,N,8,2"));
-    EXPECT_FALSE(state.ProtocolFlag);
-    EXPECT_FALSE(state.CrcSwitchDone);
-    EXPECT_FALSE(state.IdentSent);
-    EXPECT_FALSE(state.LinkUp);
+    EXPECT_FALSE(link->protocol().ProtocolFlag);
+    EXPECT_FALSE(link->protocol().CrcSwitchDone);
+    EXPECT_FALSE(link->protocol().IdentSent);
+    EXPECT_FALSE(link->protocol().LinkUp);
     EXPECT_TRUE(state.CanRunFlag);
-    EXPECT_FALSE(state.SendBusy);
-    EXPECT_EQ(state.RetryCount, 0);
+    EXPECT_FALSE(link->protocol().SendBusy);
+    EXPECT_EQ(link->protocol().RetryCount, 0);
     EXPECT_FALSE(file->isOpen());
-    EXPECT_FALSE(state.SharedFileNumber);
+    EXPECT_FALSE(link->protocol().SharedFileNumber);
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Cancelled});
     EXPECT_FALSE(link->AckOutstanding());
 }
 
 TEST_F(LinkFixture, UnconfirmedTransferMessages)
 {
-    for (qint16 reason : {15, 16, 2}) {
+    for (CloseReason reason : {CloseReason::NotConfirmed, CloseReason::UsbShortWrite, CloseReason::RetransmissionFailed}) {
         box.clear();
         link->CloseLink(reason);
-        if (reason == 2) {
+        if (reason == CloseReason::RetransmissionFailed) {
             EXPECT_TRUE(box.calls().empty());
             continue;
         }
@@ -69,23 +69,23 @@ TEST_F(LinkFixture, UnconfirmedTransferMessages)
         EXPECT_EQ(box.last().request.text,
                   QStringLiteral("Logo Transfer not confirmed, Please resend logo. If problems persist, try transfer "
                                  "at slower speed ")
-                      + QString::number(reason));
+                      + QString::number(qint16(reason)));
     }
 }
 
 TEST_F(LinkFixture, UsbDeviceIsClosedOnlyInUsbMode)
 {
-    state.UsbHandle = 5;
-    link->CloseLink(8);
+    link->protocol().UsbHandle = 5;
+    link->CloseLink(CloseReason::Cancelled);
     EXPECT_TRUE(usb.closed.isEmpty());
-    EXPECT_EQ(state.UsbHandle, 5);
+    EXPECT_EQ(link->protocol().UsbHandle, 5);
     view.checked[LinkMenu::OverDrive] = true;
     usb.closeResult = 1;
-    link->CloseLink(8);
+    link->CloseLink(CloseReason::Cancelled);
     EXPECT_EQ(usb.closed, QList<qint32>{5});
-    EXPECT_EQ(state.UsbBytesWritten, 1);
-    EXPECT_EQ(state.UsbHandle, 0);
-    link->CloseLink(8);  // already closed
+    EXPECT_EQ(link->protocol().UsbBytesWritten, 1);
+    EXPECT_EQ(link->protocol().UsbHandle, 0);
+    link->CloseLink(CloseReason::Cancelled);  // already closed
     EXPECT_EQ(usb.closed.size(), 1);
 }
 
@@ -94,11 +94,11 @@ TEST_F(LinkFixture, PacketLogGainsTheReason)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.bin"));
     ASSERT_TRUE(link->packetLog().open(path));
-    link->CloseLink(-2);
-    link->CloseLink(7);  // log closed: nothing more
+    link->CloseLink(CloseReason::DeviceRemoved);
+    link->CloseLink(CloseReason::LinkLost);  // log closed: nothing more
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), hex("FE FF"));
+    EXPECT_EQ(f.readAll(), hex("15 00"));
 }
 
 TEST_F(LinkFixture, PacketLogRefusesASymbolicLink)

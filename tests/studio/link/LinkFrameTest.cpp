@@ -99,7 +99,7 @@ TEST_F(WorkedFrames, AckAndNakFrames)
         {PacketKindAck, 7, "02 42 00 00 A4 1A 03"},
     };
     for (const Case& c : cases) {
-        state.RxSequence = c.rx;
+        link->protocol().RxSequence = c.rx;
         link->SendPacket(QByteArray("ignored"), c.kind);
         EXPECT_EQ(fake->takeWritten().toHex(' '), hex(c.wire).toHex(' '));
     }
@@ -110,11 +110,11 @@ TEST_F(WorkedFrames, SequencedDataFrame)
 {
     openPort();
     sequenced();
-    state.RxSequence = 0;
-    state.TxSequence = 0;  // toggles to 1: the previous packet stands acknowledged
+    link->protocol().RxSequence = 0;
+    link->protocol().TxSequence = 0;  // toggles to 1: the previous packet stands acknowledged
     link->SendPacket(hex("03 10"), PacketKindData);
     EXPECT_EQ(fake->takeWritten().toHex(' '), hex("02 C2 00 01 10 A3 10 B0 4A AA 03").toHex(' '));
-    EXPECT_EQ(state.PacketCrc, 0x4AAA);
+    EXPECT_EQ(link->protocol().PacketCrc, 0x4AAA);
     EXPECT_EQ(link->FrameBody(), hex("00 01 03 10"));
     EXPECT_EQ(link->StuffedBody(), hex("00 01 10A3 10B0"));
     EXPECT_FALSE(state.CanRunFlag);
@@ -124,7 +124,7 @@ TEST_F(WorkedFrames, SequencedDataFrame)
 TEST_F(WorkedFrames, UnsequencedSixteenBitFrameEscapesItsCheckByte)
 {
     openPort();
-    state.CheckMode = QStringLiteral("16bit");
+    link->protocol().CheckMode = QStringLiteral("16bit");
     link->SendPacket(hex("03 10"), PacketKindData);
     EXPECT_EQ(fake->takeWritten().toHex(' '), hex("02 C6 10 A3 10 B0 76 10 A6 03").toHex(' '));
     EXPECT_EQ(link->StuffedCheck(), hex("76 10A6"));
@@ -134,13 +134,13 @@ TEST_F(WorkedFrames, UnsequencedSixteenBitFrameEscapesItsCheckByte)
 TEST_F(WorkedFrames, NoModeNoneAndEightBitFrames)
 {
     openPort();
-    state.CheckMode.clear();
+    link->protocol().CheckMode.clear();
     link->SendPacket(hex("02 16"), PacketKindData);
     EXPECT_EQ(fake->takeWritten(), hex("02 00 10A2 10B6 03"));
-    state.CheckMode = QStringLiteral("None");
+    link->protocol().CheckMode = QStringLiteral("None");
     link->SendPacket(hex("41"), PacketKindData);
     EXPECT_EQ(fake->takeWritten(), hex("02 C4 41 03"));
-    state.CheckMode = QStringLiteral("8bit");
+    link->protocol().CheckMode = QStringLiteral("8bit");
     link->SendPacket(hex("01 04"), PacketKindData);
     EXPECT_EQ(fake->takeWritten(), hex("02 C5 01 04 35 03"));
 }

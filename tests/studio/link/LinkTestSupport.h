@@ -155,10 +155,10 @@ protected:
     // The sequenced 16-bit protocol, as the unit's switch leaves it, with the unit identified.
     void sequenced()
     {
-        state.CheckMode = QStringLiteral("16bit");
-        state.ProtocolFlag = true;
-        state.CrcSwitchDone = true;
-        state.IdentSent = true;
+        link->protocol().CheckMode = QStringLiteral("16bit");
+        link->protocol().ProtocolFlag = true;
+        link->protocol().CrcSwitchDone = true;
+        link->protocol().IdentSent = true;
     }
 
     void inject(const QByteArray& bytes) { fake->inject(bytes); }

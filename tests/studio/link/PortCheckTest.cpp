@@ -24,14 +24,14 @@ protected:
 TEST_F(PortCheckTest, PollsTheUnitAndShowsTheCounters)
 {
     openPort();
-    state.IdentSent = true;
-    state.SnCount = 0;
-    state.ConnectAttempts = 11;
+    link->protocol().IdentSent = true;
+    link->protocol().SnCount = 0;
+    link->protocol().ConnectAttempts = 11;
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     ASSERT_TRUE(tickEnds());
     EXPECT_EQ(view.statusLog.filter(QStringLiteral("SN Count")).value(0), QStringLiteral("SN Count 12  1"));
-    EXPECT_EQ(state.ConnectAttempts, 12);
-    EXPECT_EQ(state.SnCount, 0);  // reset after the poll
+    EXPECT_EQ(link->protocol().ConnectAttempts, 12);
+    EXPECT_EQ(link->protocol().SnCount, 0);  // reset after the poll
     EXPECT_FALSE(fake->written.isEmpty());  // IdentPacket went out
     EXPECT_TRUE(timer(timers.timeComCon).isActive());
     EXPECT_TRUE(box.calls().empty());
@@ -40,24 +40,24 @@ TEST_F(PortCheckTest, PollsTheUnitAndShowsTheCounters)
 TEST_F(PortCheckTest, PortClosedFromOutside)
 {
     openPort();
-    state.IdentSent = true;
+    link->protocol().IdentSent = true;
     comm.SetPortOpen(false);
-    state.SnCount = 3;
-    state.ConnectAttempts = 4;
+    link->protocol().SnCount = 3;
+    link->protocol().ConnectAttempts = 4;
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     ASSERT_TRUE(tickEnds());
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Port not functioning, please try another port #1"));
     EXPECT_FALSE(timer(timers.timeComCon).isActive());
-    EXPECT_EQ(state.SnCount, 3);
-    EXPECT_EQ(state.ConnectAttempts, 4);
+    EXPECT_EQ(link->protocol().SnCount, 3);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 4);
     EXPECT_TRUE(fake->written.isEmpty());
 }
 
 TEST_F(PortCheckTest, LinkThatNeverCameUpClosesThePort)
 {
     openPort();
-    state.IdentSent = false;
+    link->protocol().IdentSent = false;
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     ASSERT_TRUE(tickEnds());
     ASSERT_EQ(box.calls().size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(PortCheckTest, LinkThatNeverCameUpClosesThePort)
 TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
 {
     openPort();
-    state.IdentSent = true;
+    link->protocol().IdentSent = true;
     state.CanRunFlag = false;  // a sequenced packet waits for its acknowledgement
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     testpeers::waitUntil([] { return false; }, 60);
@@ -88,14 +88,14 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
     fake->setHoldOutput(false);
     ASSERT_TRUE(tickEnds());
     EXPECT_FALSE(fake->written.isEmpty());
-    EXPECT_EQ(state.SnCount, 0);
+    EXPECT_EQ(link->protocol().SnCount, 0);
 }
 
 TEST_F(PortCheckTest, AcknowledgementOutstandingWithoutRetransmissionSendsNoPoll)
 {
     openPort();
-    state.IdentSent = true;
-    state.SnCount = 4;
+    link->protocol().IdentSent = true;
+    link->protocol().SnCount = 4;
     fake->setHoldOutput(true);
     comm.Output("x");
     ASSERT_TRUE(timer(timers.timeComCon).fire());
@@ -105,15 +105,15 @@ TEST_F(PortCheckTest, AcknowledgementOutstandingWithoutRetransmissionSendsNoPoll
     fake->setHoldOutput(false);
     ASSERT_TRUE(tickEnds());
     EXPECT_TRUE(fake->written.isEmpty());
-    EXPECT_EQ(state.SnCount, 5);  // the value raised by the tick
+    EXPECT_EQ(link->protocol().SnCount, 5);  // the value raised by the tick
 }
 
 TEST_F(PortCheckTest, UsbTimeOutAndTransferConfirmation)
 {
     timer(timers.USBTimer).start();
-    state.UsbTimedOut = false;
+    link->protocol().UsbTimedOut = false;
     ASSERT_TRUE(timer(timers.USBTimer).fire());
-    EXPECT_TRUE(state.UsbTimedOut);
+    EXPECT_TRUE(link->protocol().UsbTimedOut);
     EXPECT_FALSE(timer(timers.USBTimer).isActive());
 
     // Unconfirmed: the link closes with reason 15 and its message.

@@ -55,7 +55,7 @@ protected:
         link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8) { startPacks(h * 256 + l); }});
         link->cmdOK_Click(0);
         ASSERT_TRUE(comm.PortOpen());
-        ASSERT_EQ(state.LinkState, 1);
+        ASSERT_EQ(link->protocol().LinkState, 1);
     }
 
     // A small stand-in for the transfer driver: one pack after the other, each
@@ -83,7 +83,7 @@ protected:
     void bringUp()
     {
         unit.startSession();
-        ASSERT_TRUE(pump([&] { return state.LinkUp; }));
+        ASSERT_TRUE(pump([&] { return link->protocol().LinkUp; }));
     }
 
     emu::UnitEmulator unit;
@@ -117,15 +117,15 @@ TEST_F(PtyLink, IdentificationAndLogoRequest)
     EXPECT_EQ(frames[0].body, hex("00 06 06"));
     EXPECT_EQ(frames[1].type, 0xC2);
     EXPECT_EQ(frames[1].body.mid(1, 1), hex("01"));  // the first sequenced packet carries 1
-    EXPECT_EQ(frames[1].body.mid(2), state.IdentPacket);
+    EXPECT_EQ(frames[1].body.mid(2), link->protocol().IdentPacket);
     EXPECT_EQ(frames[2].body.mid(1, 1), hex("00"));  // sequence 0 after the acknowledged 1
-    EXPECT_EQ(frames[2].body.mid(2), state.LogoPacket);
+    EXPECT_EQ(frames[2].body.mid(2), link->protocol().LogoPacket);
     for (const emu::PcFrame& f : frames)
         EXPECT_TRUE(f.checkOk);
-    EXPECT_EQ(state.CheckMode, QStringLiteral("16bit"));
-    EXPECT_TRUE(state.ProtocolFlag);
-    EXPECT_TRUE(state.IdentSent);
-    EXPECT_EQ(state.ConnectAttempts, 1);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("16bit"));
+    EXPECT_TRUE(link->protocol().ProtocolFlag);
+    EXPECT_TRUE(link->protocol().IdentSent);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 1);
     EXPECT_EQ(view.serialLabel, QStringLiteral("Serial Number Received"));
     // Every unit data frame was acknowledged twice.
     int acks = 0;
@@ -175,8 +175,8 @@ TEST_F(PtyLink, NakIsAnsweredWithTheSameSequence)
     EXPECT_EQ(frames[0].wire, frames[1].wire);
     EXPECT_EQ(frames[0].body[1], frames[1].body[1]);
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Acknowledged});
-    EXPECT_EQ(state.ErrorCount, 1);
-    EXPECT_EQ(state.RetryCount, 0);
+    EXPECT_EQ(link->protocol().ErrorCount, 1);
+    EXPECT_EQ(link->protocol().RetryCount, 0);
 }
 
 TEST_F(PtyLink, SilentUnitGivesUpWithTheMessage)
@@ -221,7 +221,7 @@ TEST_F(PtyLink, SplitFramesStillMakeASession)
 {
     unit.setSplitWrites(1);
     bringUp();
-    EXPECT_TRUE(state.IdentSent);
+    EXPECT_TRUE(link->protocol().IdentSent);
     unit.setSplitWrites(3);
     state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
     link->SendPacket(transferRequest("LOGO1.OVL", quint32(file.size())), PacketKindData);
@@ -243,7 +243,7 @@ TEST_F(PtyLink, UnitResetIsAnsweredWithARawAck)
 {
     unit.sendRaw(hex("16"));
     ASSERT_TRUE(pump([&] { return unit.rawAcks == 1; }));
-    EXPECT_EQ(state.TxSequence, 1);
+    EXPECT_EQ(link->protocol().TxSequence, 1);
     EXPECT_TRUE(comm.PortOpen());
     // During a transfer the same byte ends it.
     bringUp();

@@ -79,9 +79,9 @@ TEST_F(SendFixture, PacketLogIsOpenedInTheDataFolderBeforeAnyReadBack)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100, 'x'));
     }
-    state.ErrorCount = 3;
+    link->protocol().ErrorCount = 3;
     send.btnSendCommand_Click();
-    EXPECT_EQ(state.ErrorCount, 0);
+    EXPECT_EQ(link->protocol().ErrorCount, 0);
     EXPECT_TRUE(link->packetLog().isOpen());
     EXPECT_EQ(QFileInfo(log).size(), 0);  // truncated, no bytes of an earlier run stay
     EXPECT_FALSE(comm.PortOpen());

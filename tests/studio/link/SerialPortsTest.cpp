@@ -44,7 +44,7 @@ TEST_F(Ports, OpenPortOpensTheChosenPortAndRemembersIt)
     EXPECT_EQ(state.SelectedPortSettings, QStringLiteral("9600,N,8,2"));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("COM3 9600,N,8,2"));
     EXPECT_EQ(view.statusImage, 1);
-    EXPECT_EQ(state.LinkState, 1);
+    EXPECT_EQ(link->protocol().LinkState, 1);
     EXPECT_TRUE(timer(timers.timeComCon).isActive());
     EXPECT_EQ(comm.RThreshold(), 1);
     EXPECT_EQ(comm.InputLen(), 0);
@@ -63,7 +63,7 @@ TEST_F(Ports, OpenPortOpensTheChosenPortAndRemembersIt)
     view.SetStatusText(1, QStringLiteral("USB1"));
     link->cmdOK_Click(0);
     EXPECT_EQ(view.StatusText(1), QStringLiteral("USB1"));
-    EXPECT_EQ(state.LinkState, 1);
+    EXPECT_EQ(link->protocol().LinkState, 1);
 }
 
 TEST_F(Ports, InvalidChoiceIsReportedAndLeavesTheLinkClosed)
@@ -73,7 +73,7 @@ TEST_F(Ports, InvalidChoiceIsReportedAndLeavesTheLinkClosed)
     link->cmdOK_Click(0);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Current com port selection is not valid"));
-    EXPECT_EQ(state.LinkState, 4);
+    EXPECT_EQ(link->protocol().LinkState, 4);
     EXPECT_FALSE(timer(timers.timeComCon).isActive());
     EXPECT_EQ(state.SelectedPortSettings, QStringLiteral("9600,N,8,2"));
 }
@@ -86,7 +86,7 @@ TEST_F(Ports, FailedOpenIsReportedAndLeavesTheLinkClosed)
     link->cmdOK_Click(0);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Port COM3 could not be opened, please try another port"));
-    EXPECT_EQ(state.LinkState, 4);
+    EXPECT_EQ(link->protocol().LinkState, 4);
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_FALSE(timer(timers.timeComCon).isActive());
     EXPECT_TRUE(reg().GetSetting(QStringLiteral("Port"), QStringLiteral("COM")).isEmpty());

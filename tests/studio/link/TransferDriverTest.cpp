@@ -132,7 +132,7 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     ASSERT_TRUE(comm.PortOpen());
     EXPECT_FALSE(view.sendEnabled);
     EXPECT_TRUE(timers.timeComCon->isActive());
-    EXPECT_EQ(state.ConnectAttempts, 2);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 2);
     // The packet log lives in the data folder.
     EXPECT_TRUE(link->packetLog().isOpen());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Out.bin"))));
@@ -159,7 +159,7 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 1"));
     EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 0:0:0"));
     EXPECT_FALSE(comm.PortOpen());
-    EXPECT_FALSE(state.SharedFileNumber);
+    EXPECT_FALSE(link->protocol().SharedFileNumber);
     EXPECT_FALSE(link->packetLog().isOpen());
 }
 
@@ -184,7 +184,7 @@ TEST_F(PtyTransfer, CancelClosesTheLinkAndSendsNoFurtherPack)
     EXPECT_EQ(host.detailsCleared, 1);
     EXPECT_TRUE(view.mainEnabled);
     EXPECT_FALSE(comm.PortOpen());
-    EXPECT_FALSE(state.SharedFileNumber);
+    EXPECT_FALSE(link->protocol().SharedFileNumber);
     EXPECT_FALSE(transfer->Running());
     // Nothing more goes out, and nothing reports a failure.
     for (int i = 0; i < 20; ++i)
@@ -199,13 +199,13 @@ TEST_F(PtyTransfer, UnitThatNeverAsksForTheLogoEndsWithTheMessage)
     unit.scripted = false;
     send->btnSendCommand_Click();
     ASSERT_TRUE(comm.PortOpen());
-    state.IdentSent = true;
+    link->protocol().IdentSent = true;
     // The connection timer raises the attempts; beyond 4 the start gives up.
-    state.ConnectAttempts = 5;
+    link->protocol().ConnectAttempts = 5;
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Error establishing communications, Please check connections"));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 6"));
-    EXPECT_EQ(state.ConnectAttempts, 0);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 0);
     EXPECT_TRUE(unit.transferRequest.isEmpty());
 }
 

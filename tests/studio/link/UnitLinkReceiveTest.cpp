@@ -35,10 +35,10 @@ TEST_F(Receiving, GoodSequencedFrameInPiecesIsAckedTwiceAndHandled)
 {
     sequenced();
     injectBytewise(seqFrame(0, 1, hex("05")));  // switch reset
-    EXPECT_FALSE(state.CrcSwitchDone);
+    EXPECT_FALSE(link->protocol().CrcSwitchDone);
     EXPECT_EQ(fake->takeWritten(), kAck1 + kAck1);
-    EXPECT_EQ(state.RxSequence, 1);
-    EXPECT_EQ(state.LastGoodSequence, 1);
+    EXPECT_EQ(link->protocol().RxSequence, 1);
+    EXPECT_EQ(link->protocol().LastGoodSequence, 1);
     EXPECT_TRUE(timer(timers.AckPause).isActive());
     EXPECT_EQ(view.statusImage, 2);
     EXPECT_EQ(view.commInfo[0], QStringLiteral("16bit"));
@@ -48,7 +48,7 @@ TEST_F(Receiving, GoodSequencedFrameInPiecesIsAckedTwiceAndHandled)
 
 TEST_F(Receiving, ShortFramesAndStrayEtxAreNotProcessedAgain)
 {
-    state.CheckMode = QStringLiteral("None");
+    link->protocol().CheckMode = QStringLiteral("None");
     inject(hex("02 03"));
     inject(hex("02 41 03"));
     EXPECT_TRUE(fake->takeWritten().isEmpty());
@@ -94,26 +94,26 @@ TEST_F(Receiving, DamagedRepeatOfTheLastGoodFrameGetsNoAnswer)
 TEST_F(Receiving, UnitDataFrameAcknowledgesTheOutstandingPacket)
 {
     sequenced();
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     link->SendPacket(hex("41"), PacketKindData);  // carries 1
     fake->takeWritten();
     ASSERT_FALSE(state.CanRunFlag);
     inject(seqFrame(1, 0, hex("04")));  // acknowledgement number 1; command 4 is ignored
     EXPECT_TRUE(state.CanRunFlag);
     EXPECT_FALSE(timer(timers.RetranTimer).isActive());
-    EXPECT_EQ(state.RxSequence, 0);
+    EXPECT_EQ(link->protocol().RxSequence, 0);
 }
 
 TEST_F(Receiving, UnitResetWhileIdleIsAnsweredAndResetsTheLink)
 {
     sequenced();
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     inject(hex("16"));
     EXPECT_EQ(fake->takeWritten(), hex("06"));
-    EXPECT_EQ(state.TxSequence, 1);
-    EXPECT_FALSE(state.ProtocolFlag);
-    EXPECT_FALSE(state.IdentSent);
-    EXPECT_EQ(state.CheckMode, QStringLiteral("None"));
+    EXPECT_EQ(link->protocol().TxSequence, 1);
+    EXPECT_FALSE(link->protocol().ProtocolFlag);
+    EXPECT_FALSE(link->protocol().IdentSent);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("None"));
     EXPECT_TRUE(state.CanRunFlag);
     sequenced();
     link->SendPacket(hex("41"), PacketKindData);
@@ -124,7 +124,7 @@ TEST_F(Receiving, UnitResetWhileIdleIsAnsweredAndResetsTheLink)
 TEST_F(Receiving, UnitResetDuringATransferClosesTheLink)
 {
     sequenced();
-    state.LinkUp = true;
+    link->protocol().LinkUp = true;
     inject(hex("16 02 C4 05 03"));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 4"));
     ASSERT_EQ(box.calls().size(), 1u);
@@ -149,13 +149,13 @@ TEST_F(Receiving, ThreeStrayBytesCloseTheLinkOnlyAtTheChosenSettings)
 TEST_F(Receiving, OverlongFrameWithoutEtxIsDropped)
 {
     comm.SetSettings(QStringLiteral("57600,n,8,2"));
-    state.CheckMode = QStringLiteral("None");
+    link->protocol().CheckMode = QStringLiteral("None");
     QByteArray flood = hex("02 C4 00 10A2 10A2");
     flood.append(QByteArray(UnitLink::MaxFrameBytes + 10, 'A'));
     flood.append(char(0x03));
     inject(flood);
     EXPECT_TRUE(fake->takeWritten().isEmpty());
-    EXPECT_FALSE(state.InReceiveFrame);
+    EXPECT_FALSE(link->protocol().InReceiveFrame);
     // The next frame is taken as usual.
     inject(hex("02 C4 00 10A2 10A2 03"));
     EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 00 00 03"));
@@ -163,12 +163,12 @@ TEST_F(Receiving, OverlongFrameWithoutEtxIsDropped)
 
 TEST_F(Receiving, FirstSixteenBitPacketPassesUncheckedAndSwitchesTheMode)
 {
-    state.CheckMode = QStringLiteral("None");
+    link->protocol().CheckMode = QStringLiteral("None");
     QByteArray frame = unitFrame(0xC6, hex("00 02 02"));
     frame[frame.size() - 2] = char(frame[frame.size() - 2] ^ 0x55);  // wrong CRC: not checked in "None"
     inject(frame);
-    EXPECT_EQ(state.CheckMode, QStringLiteral("16bit"));
-    EXPECT_FALSE(state.ProtocolFlag);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("16bit"));
+    EXPECT_FALSE(link->protocol().ProtocolFlag);
     EXPECT_EQ(fake->takeWritten(), hex("02 C6 00 00 00 38 32 03"));  // echo, with its CRC
     // From now on frames are checked and answered.
     inject(frame);
@@ -183,15 +183,15 @@ TEST_F(Receiving, SequencedUncheckedPacketPassesWithoutAnAnswer)
 {
     sequenced();
     inject(hex("02 C4 05 00 00 77 03"));  // type C4: no CRC, no answer
-    EXPECT_FALSE(state.CrcSwitchDone);
-    EXPECT_EQ(state.CheckMode, QStringLiteral("None"));
-    EXPECT_FALSE(state.ProtocolFlag);
+    EXPECT_FALSE(link->protocol().CrcSwitchDone);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("None"));
+    EXPECT_FALSE(link->protocol().ProtocolFlag);
     EXPECT_TRUE(fake->takeWritten().isEmpty());
 }
 
 TEST_F(Receiving, EightBitPacketsPassWhateverTheirCheck)
 {
-    state.CheckMode = QStringLiteral("8bit");
+    link->protocol().CheckMode = QStringLiteral("8bit");
     inject(hex("02 C5 00 10A2 10A2 00 03"));  // wrong check byte
     EXPECT_FALSE(link->LastCheckSum8Matched());
     EXPECT_FALSE(fake->takeWritten().isEmpty());  // the link test was answered
@@ -203,7 +203,7 @@ TEST_F(Receiving, CtsTimeoutAbortsTheTransfer)
 {
     auto file = std::make_shared<QBuffer>();
     file->open(QIODevice::ReadOnly);
-    state.SharedFileNumber = file;
+    link->protocol().SharedFileNumber = file;
     emit fake->ctsTimeout();
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 9"));
     EXPECT_FALSE(file->isOpen());

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(Sending, SequenceTogglesOnlyAfterAnAcknowledgement)
 {
-    state.TxSequence = 0;  // as after start-up
+    link->protocol().TxSequence = 0;  // as after start-up
     link->SendPacket(hex("41"), PacketKindData, record());
     EXPECT_EQ(sequenceOf(fake->takeWritten()), 1);
     ack(1);
@@ -40,7 +40,7 @@ TEST_F(Sending, SequenceTogglesOnlyAfterAnAcknowledgement)
     link->SendPacket(hex("42"), PacketKindData, record());
     EXPECT_EQ(sequenceOf(fake->takeWritten()), 0);
     // Unit not yet identified: the time-out ends the wait without a repeat.
-    state.IdentSent = false;
+    link->protocol().IdentSent = false;
     EXPECT_TRUE(timer(timers.RetranTimer).fire());
     EXPECT_EQ(outcomes.back(), SendOutcome::NotAcknowledged);
     EXPECT_TRUE(fake->takeWritten().isEmpty());
@@ -49,8 +49,8 @@ TEST_F(Sending, SequenceTogglesOnlyAfterAnAcknowledgement)
     EXPECT_EQ(sequenceOf(fake->takeWritten()), 0);
 
     // After a close the first packet carries 0.
-    link->CloseLink(10);
-    EXPECT_EQ(state.TxSequence, 1);
+    link->CloseLink(CloseReason::PortClosed);
+    EXPECT_EQ(link->protocol().TxSequence, 1);
     openPort();
     sequenced();
     link->SendPacket(hex("44"), PacketKindData);
@@ -59,7 +59,7 @@ TEST_F(Sending, SequenceTogglesOnlyAfterAnAcknowledgement)
 
 TEST_F(Sending, AcknowledgementsThatDoNotMatchChangeNothing)
 {
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     link->SendPacket(hex("41"), PacketKindData, record());
     ack(0);
     EXPECT_FALSE(state.CanRunFlag);
@@ -73,19 +73,19 @@ TEST_F(Sending, AcknowledgementsThatDoNotMatchChangeNothing)
 
 TEST_F(Sending, NakRepeatsTheSamePacket)
 {
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     link->SendPacket(hex("18 01 02"), PacketKindData, record());
     const QByteArray first = fake->takeWritten();
     nak(1);
     EXPECT_EQ(fake->takeWritten(), first);
-    EXPECT_EQ(state.ErrorCount, 1);
-    EXPECT_EQ(state.RetryCount, 1);
+    EXPECT_EQ(link->protocol().ErrorCount, 1);
+    EXPECT_EQ(link->protocol().RetryCount, 1);
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("Nck In 1 1")));
     EXPECT_EQ(view.StatusText(4), QStringLiteral("Error Count:  1"));
     EXPECT_TRUE(timer(timers.RetranTimer).isActive());
     ack(1);
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Acknowledged});
-    EXPECT_EQ(state.RetryCount, 0);
+    EXPECT_EQ(link->protocol().RetryCount, 0);
 
     link->SendPacket(hex("41"), PacketKindData);  // carries 0
     fake->takeWritten();
@@ -111,7 +111,7 @@ TEST_F(Sending, SilentUnitEndsInTheMessageAfterFiveRepeats)
     for (int i = 1; i <= 5; ++i) {
         ASSERT_TRUE(timer(timers.RetranTimer).fire());
         EXPECT_EQ(fake->takeWritten(), first) << "repeat " << i;
-        EXPECT_EQ(state.RetryCount, i);
+        EXPECT_EQ(link->protocol().RetryCount, i);
     }
     ASSERT_TRUE(timer(timers.RetranTimer).fire());
     EXPECT_TRUE(fake->takeWritten().isEmpty());
@@ -122,15 +122,15 @@ TEST_F(Sending, SilentUnitEndsInTheMessageAfterFiveRepeats)
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::GivenUp});
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 2"));
     EXPECT_FALSE(comm.PortOpen());
-    EXPECT_EQ(state.LinkState, 4);
-    EXPECT_EQ(state.SnCount, 0);
+    EXPECT_EQ(link->protocol().LinkState, 4);
+    EXPECT_EQ(link->protocol().SnCount, 0);
     for (LinkTimer* t : timers.all())
         EXPECT_FALSE(t->isActive());
 }
 
 TEST_F(Sending, ConnectionAttemptsAboveNineGiveUpAtTheFirstTimeout)
 {
-    state.SnCount = 10;
+    link->protocol().SnCount = 10;
     link->SendPacket(hex("41"), PacketKindData, record());
     ASSERT_TRUE(timer(timers.RetranTimer).fire());
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::GivenUp});
@@ -139,18 +139,18 @@ TEST_F(Sending, ConnectionAttemptsAboveNineGiveUpAtTheFirstTimeout)
 
 TEST_F(Sending, DataWaitsForTheGapAfterAnAckButAcksDoNot)
 {
-    state.LinkUp = true;
+    link->protocol().LinkUp = true;
     timer(timers.AckPause).start();
     link->SendPacket(hex("41"), PacketKindData, record());
     EXPECT_TRUE(fake->takeWritten().isEmpty());
     link->SendPacket(QByteArray(), PacketKindAck);
     EXPECT_EQ(fake->takeWritten().size(), 7);
     timer(timers.AckPause).fire();
-    EXPECT_EQ(sequenceOf(fake->takeWritten()), state.TxSequence);
+    EXPECT_EQ(sequenceOf(fake->takeWritten()), link->protocol().TxSequence);
     EXPECT_FALSE(timer(timers.AckPause).isActive());
     // Without LinkUp no gap is kept.
-    state.LinkUp = false;
-    ack(state.TxSequence);
+    link->protocol().LinkUp = false;
+    ack(link->protocol().TxSequence);
     timer(timers.AckPause).start();
     link->SendPacket(hex("42"), PacketKindData);
     EXPECT_FALSE(fake->takeWritten().isEmpty());
@@ -159,7 +159,7 @@ TEST_F(Sending, DataWaitsForTheGapAfterAnAckButAcksDoNot)
 TEST_F(Sending, FlowControlSwitchesOverOnEveryNakAboveTen)
 {
     link->SendPacket(hex("41"), PacketKindData);
-    const quint8 seq = state.TxSequence;
+    const quint8 seq = link->protocol().TxSequence;
     for (int i = 0; i < 10; ++i)
         nak(seq);
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::None);
@@ -167,7 +167,7 @@ TEST_F(Sending, FlowControlSwitchesOverOnEveryNakAboveTen)
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::RtsCts);
     nak(seq);
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::None);
-    EXPECT_EQ(state.ErrorCount, 12);
+    EXPECT_EQ(link->protocol().ErrorCount, 12);
 }
 
 TEST_F(Sending, NewPacketTakesOverTheWaitOfAnOutstandingOne)
@@ -176,7 +176,7 @@ TEST_F(Sending, NewPacketTakesOverTheWaitOfAnOutstandingOne)
     const int seq = sequenceOf(fake->takeWritten());
     link->SendPacket(hex("42"), PacketKindData, record());
     EXPECT_EQ(sequenceOf(fake->takeWritten()), seq);
-    EXPECT_EQ(state.LastDataPacket, hex("42"));
+    EXPECT_EQ(link->protocol().LastDataPacket, hex("42"));
     ack(quint8(seq));
     // The later sender continues first, then the earlier one.
     EXPECT_EQ(outcomes, (std::vector<SendOutcome>{SendOutcome::Acknowledged, SendOutcome::Written}));
@@ -195,11 +195,11 @@ TEST_F(Sending, PacketLogRecords)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("packets.bin"));
     ASSERT_TRUE(link->packetLog().open(path));
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     link->SendPacket(hex("01 2A"), PacketKindData);  // body 00 01 01 2A
     link->SendPacket(QByteArray(), PacketKindAck);
     link->SendPacket(hex("01"), PacketKindResend);    // body too short for a record
-    link->CloseLink(8);
+    link->CloseLink(CloseReason::Cancelled);
     EXPECT_FALSE(link->packetLog().isOpen());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -212,8 +212,8 @@ TEST_F(Sending, PacketLogRecords)
 TEST_F(Sending, UsbPacketsGoOutBareWithoutWaiting)
 {
     view.checked[LinkMenu::OverDrive] = true;
-    state.UsbHandle = 7;
-    state.UsbReady = true;
+    link->protocol().UsbHandle = 7;
+    link->protocol().UsbReady = true;
     link->SendPacket(hex("16 01 02"), PacketKindData, record());
     ASSERT_EQ(usb.sent.size(), 1);
     EXPECT_EQ(usb.sent[0], hex("16 01 02"));
@@ -223,15 +223,15 @@ TEST_F(Sending, UsbPacketsGoOutBareWithoutWaiting)
     EXPECT_EQ(outcomes.back(), SendOutcome::Written);
 
     // Not ready: the packet waits for the unit, then goes; a timed-out wait drops it.
-    state.UsbReady = false;
+    link->protocol().UsbReady = false;
     link->SendPacket(hex("18 01"), PacketKindData, record());
     EXPECT_EQ(usb.sent.size(), 1);
-    state.UsbReady = true;
+    link->protocol().UsbReady = true;
     link->UsbStateChanged();
     EXPECT_EQ(usb.sent.size(), 2);
-    state.UsbReady = false;
+    link->protocol().UsbReady = false;
     link->SendPacket(hex("18 02"), PacketKindData, record());
-    state.UsbTimedOut = true;
+    link->protocol().UsbTimedOut = true;
     link->UsbStateChanged();
     EXPECT_EQ(usb.sent.size(), 2);
     EXPECT_EQ(outcomes.back(), SendOutcome::NotSent);
@@ -240,8 +240,8 @@ TEST_F(Sending, UsbPacketsGoOutBareWithoutWaiting)
 TEST_F(Sending, ShortUsbWriteIsAnUnconfirmedTransfer)
 {
     view.checked[LinkMenu::OverDrive] = true;
-    state.UsbHandle = 7;
-    state.UsbReady = true;
+    link->protocol().UsbHandle = 7;
+    link->protocol().UsbReady = true;
     usb.shortBy = 1;
     usb.closeResult = 0;
     link->SendPacket(hex("18 01 02"), PacketKindData);
@@ -250,5 +250,5 @@ TEST_F(Sending, ShortUsbWriteIsAnUnconfirmedTransfer)
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo Transfer not confirmed, Please resend logo. If problems "
                                                       "persist, try transfer at slower speed 16"));
     EXPECT_EQ(usb.closed, QList<qint32>{7});
-    EXPECT_EQ(state.UsbHandle, 0);
+    EXPECT_EQ(link->protocol().UsbHandle, 0);
 }

@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         openPort();
-        state.CheckMode = QStringLiteral("None");
+        link->protocol().CheckMode = QStringLiteral("None");
         link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) {
                                      transfers.push_back({h, l, w});
                                      settingsAtTransfer = comm.Settings();
@@ -19,7 +19,7 @@ protected:
     }
     void handle(const QByteArray& packet)
     {
-        state.ReceivedPacket = packet;
+        link->protocol().ReceivedPacket = packet;
         link->HandleHardwarePacket();
     }
     // What an unchecked data frame of these bytes looks like.
@@ -51,13 +51,13 @@ TEST_F(Packets, SixteenBitSwitchIsAnsweredOnceUntilTheSwitchReset)
 {
     handle(hex("C4 00 06 06"));
     EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 10A6 10A6 03"));  // the answer goes out in the old mode
-    EXPECT_EQ(state.CheckMode, QStringLiteral("16bit"));
-    EXPECT_TRUE(state.ProtocolFlag);
-    EXPECT_TRUE(state.CrcSwitchDone);
+    EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("16bit"));
+    EXPECT_TRUE(link->protocol().ProtocolFlag);
+    EXPECT_TRUE(link->protocol().CrcSwitchDone);
     handle(hex("C2 00 01 00 06 06"));
     EXPECT_TRUE(fake->takeWritten().isEmpty());
     handle(hex("C2 00 00 05"));
-    EXPECT_FALSE(state.CrcSwitchDone);
+    EXPECT_FALSE(link->protocol().CrcSwitchDone);
     handle(hex("C2 00 01 00 06 06"));
     const QByteArray answer = fake->takeWritten();
     EXPECT_EQ(answer.mid(0, 2), hex("02 C2"));
@@ -69,32 +69,32 @@ TEST_F(Packets, SerialNumberIsAnsweredWithTheIdentificationOnlyOnce)
     EXPECT_EQ(view.serialLabel, QStringLiteral("Serial Number Received"));
     EXPECT_EQ(view.StatusText(3), QStringLiteral("Sn IN"));
     EXPECT_EQ(fake->takeWritten(), noneFrame(hex("02 4F 52 56 4E 45")));
-    EXPECT_TRUE(state.IdentSent);
-    EXPECT_EQ(state.ConnectAttempts, 1);
-    state.ConnectAttempts = 3;
+    EXPECT_TRUE(link->protocol().IdentSent);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 1);
+    link->protocol().ConnectAttempts = 3;
     view.serialLabel.clear();
     handle(hex("C4 02 31 32 33"));
     EXPECT_EQ(view.serialLabel, QStringLiteral("Serial Number Received"));
     EXPECT_TRUE(fake->takeWritten().isEmpty());
-    EXPECT_EQ(state.ConnectAttempts, 3);
+    EXPECT_EQ(link->protocol().ConnectAttempts, 3);
     // The identification request always answers.
     handle(hex("C4 01"));
-    EXPECT_EQ(fake->takeWritten(), noneFrame(state.IdentPacket));
+    EXPECT_EQ(fake->takeWritten(), noneFrame(link->protocol().IdentPacket));
 }
 
 TEST_F(Packets, IdentificationCodeComesFromItsSetting)
 {
-    EXPECT_EQ(state.IdentPacket, hex("02 4F 52 56 4E 45"));
-    EXPECT_EQ(state.LogoPacket, hex("04 4C 4F 47 4F 00 00 00 00 00 00"));
+    EXPECT_EQ(link->protocol().IdentPacket, hex("02 4F 52 56 4E 45"));
+    EXPECT_EQ(link->protocol().LogoPacket, hex("04 4C 4F 47 4F 00 00 00 00 00 00"));
     state.SettingsRegistry->SaveSetting(QStringLiteral("Settings"), QStringLiteral("UnitIdentCode"),
                                         QStringLiteral("0102A0FF05"));
     link->InitLink();
-    EXPECT_EQ(state.IdentPacket, hex("02 01 02 A0 FF 05"));
+    EXPECT_EQ(link->protocol().IdentPacket, hex("02 01 02 A0 FF 05"));
     for (const char* bad : {"01020304", "0102030405FF", "01020304ZZ"}) {
         state.SettingsRegistry->SaveSetting(QStringLiteral("Settings"), QStringLiteral("UnitIdentCode"),
                                             QString::fromLatin1(bad));
         link->InitLink();
-        EXPECT_EQ(state.IdentPacket, hex("02 4F 52 56 4E 45")) << bad;
+        EXPECT_EQ(link->protocol().IdentPacket, hex("02 4F 52 56 4E 45")) << bad;
     }
 }
 
@@ -102,22 +102,22 @@ TEST_F(Packets, LogoRequestSetsLinkUpOnceTheLogoPacketIsAcknowledged)
 {
     sequenced();
     timer(timers.AckPause).stop();
-    state.TxSequence = 0;
+    link->protocol().TxSequence = 0;
     // Command at offset 3 in sequenced packets, whatever the second byte holds.
     handle(hex("C2 09 00 03"));
     const QByteArray frame = fake->takeWritten();
     EXPECT_EQ(frame.mid(0, 4), hex("02 C2 00 01"));
     EXPECT_TRUE(frame.contains(QByteArray("LOGO")));
-    EXPECT_FALSE(state.LinkUp);
+    EXPECT_FALSE(link->protocol().LinkUp);
     inject(unitFrame(0x42, hex("01 00")));
-    EXPECT_TRUE(state.LinkUp);
+    EXPECT_TRUE(link->protocol().LinkUp);
 }
 
 TEST_F(Packets, TransferStartRepliesWithTheSpeedThenSwitchesThePort)
 {
-    link->CloseLink(10);
+    link->CloseLink(CloseReason::PortClosed);
     openPort(2);
-    state.CheckMode = QStringLiteral("None");
+    link->protocol().CheckMode = QStringLiteral("None");
     view.checked[LinkMenu::Turbo] = true;
     handle(hex("C4 17 01 00"));
     EXPECT_EQ(fake->takeWritten(), noneFrame(hex("15 03")));
@@ -191,7 +191,7 @@ TEST_F(Packets, UsbPacketsCarryTheCommandFirst)
     view.checked[LinkMenu::OverDrive] = true;
     timer(timers.USBTimer).start();
     handle(hex("1B 00"));
-    EXPECT_TRUE(state.UsbReady);
+    EXPECT_TRUE(link->protocol().UsbReady);
     EXPECT_FALSE(timer(timers.USBTimer).isActive());
     handle(hex("1A 02 00 08 00 00 00 00"));
     ASSERT_EQ(transfers.size(), 1u);

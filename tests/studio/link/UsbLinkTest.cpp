@@ -88,10 +88,10 @@ protected:
 TEST_F(UsbTransfer, StartOpensAnnouncesAndRequests)
 {
     start();
-    EXPECT_NE(state.UsbHandle, 0);
-    EXPECT_EQ(backend.sent[0], state.LogoPacket);
+    EXPECT_NE(link->protocol().UsbHandle, 0);
+    EXPECT_EQ(backend.sent[0], link->protocol().LogoPacket);
     EXPECT_EQ(backend.sent[1].toHex(' '), hex("16 4C4F474F312E4F564C 00 FFFFFFFFFFFF 000003E8 02").toHex(' '));
-    EXPECT_TRUE(state.LinkUp);
+    EXPECT_TRUE(link->protocol().LinkUp);
     EXPECT_TRUE(timers.ReadUSBTimer->isActive());
     EXPECT_FALSE(timers.USBTimer->isActive());
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("USB Port Opened")));
@@ -104,7 +104,7 @@ TEST_F(UsbTransfer, DeviceThatCannotBeOpenedEndsTheStart)
     EXPECT_TRUE(backend.sent.isEmpty());
     EXPECT_EQ(view.StatusText(1), QStringLiteral("USB Port Closed 17"));
     ASSERT_EQ(box.calls().size(), 1u);
-    EXPECT_FALSE(state.LinkUp);
+    EXPECT_FALSE(link->protocol().LinkUp);
 }
 
 TEST_F(UsbTransfer, WindowedPacksAndTheResult)
@@ -117,7 +117,7 @@ TEST_F(UsbTransfer, WindowedPacksAndTheResult)
     // Two packs, then the wait for the unit's window-ready packet.
     ASSERT_TRUE(pump([&] { return timers.USBTimer->isActive(); }));
     EXPECT_EQ(packs().size(), 2);
-    EXPECT_FALSE(state.UsbReady);
+    EXPECT_FALSE(link->protocol().UsbReady);
     EXPECT_EQ(view.StatusText(1), QStringLiteral("No USB Read"));
     backend.reads.push_back(hex("1B 00"));
     ASSERT_TRUE(pump([&] { return view.statusLog.contains(QStringLiteral("Logo Sent")); }));
@@ -133,7 +133,7 @@ TEST_F(UsbTransfer, WindowedPacksAndTheResult)
     timer(timers.ReadUSBTimer).fire();
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
-    EXPECT_EQ(state.UsbHandle, 0);
+    EXPECT_EQ(link->protocol().UsbHandle, 0);
     EXPECT_EQ(backend.openHandle, 0);  // closed exactly once
     EXPECT_EQ(backend.closed.size(), 1);
     EXPECT_FALSE(timers.ReadUSBTimer->isActive());
@@ -149,18 +149,18 @@ TEST_F(UsbTransfer, ResultInTheSameReadAsTheWindowReady)
     backend.reads.push_back(hex("1B 00 19 02"));
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Error writing LOGO1.OVL to flash. Error 02."));
-    EXPECT_EQ(state.UsbHandle, 0);
+    EXPECT_EQ(link->protocol().UsbHandle, 0);
     EXPECT_FALSE(transfer.Running());
 }
 
 TEST_F(UsbTransfer, TruncatedTailIsDroppedAndTheLinkStaysUp)
 {
     start();
-    state.UsbReady = false;
+    link->protocol().UsbReady = false;
     backend.reads.push_back(hex("1B 00 19"));
     transfer.PollUsb();
-    EXPECT_TRUE(state.UsbReady);
-    EXPECT_TRUE(state.LinkUp);
+    EXPECT_TRUE(link->protocol().UsbReady);
+    EXPECT_TRUE(link->protocol().LinkUp);
     EXPECT_TRUE(box.calls().empty());
 }
 
@@ -175,8 +175,8 @@ TEST_F(UsbTransfer, WindowWaitEndsOnTheReplyTimeout)
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("USB Port Closed 17"));
-    EXPECT_FALSE(state.LinkUp);
-    EXPECT_EQ(state.UsbHandle, 0);
+    EXPECT_FALSE(link->protocol().LinkUp);
+    EXPECT_EQ(link->protocol().UsbHandle, 0);
     EXPECT_FALSE(transfer.Running());
     EXPECT_TRUE(packs().isEmpty());
 }
@@ -193,8 +193,8 @@ TEST_F(UsbTransfer, ReadFailuresCloseTheLink)
         backend.readResults.push_back(c.result);
         transfer.PollUsb();
         EXPECT_EQ(view.StatusText(1), QString::fromLatin1(c.status));
-        EXPECT_FALSE(state.LinkUp);
-        EXPECT_EQ(state.UsbHandle, 0);
+        EXPECT_FALSE(link->protocol().LinkUp);
+        EXPECT_EQ(link->protocol().UsbHandle, 0);
     }
     // With the link down a poll reads nothing and stops the timers.
     timers.ReadUSBTimer->start();
@@ -269,14 +269,14 @@ TEST_F(UsbSearch, RemovalDuringATransferAbortsOnlyWhileAnotherDeviceStays)
     backend.devices[UsbDevices::DevicePath(3)] = QStringLiteral("A");
     backend.devices[UsbDevices::DevicePath(4)] = QStringLiteral("B");
     devices.FindUsbDevice();
-    state.LinkUp = true;
+    link->protocol().LinkUp = true;
     backend.devices.remove(UsbDevices::DevicePath(3));
     devices.SysInfo1_DeviceRemoval();
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Device change detected, Transfer aborted"));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 21"));
 
-    state.LinkUp = true;
+    link->protocol().LinkUp = true;
     backend.devices.clear();
     devices.SysInfo1_DeviceRemoval();
     EXPECT_EQ(box.calls().size(), 1u);

@@ -58,9 +58,9 @@ TEST_F(ShellTest, LinkMenusAndAddressBoxesReachTheLinkSettings)
     view.HideProgressWindow();
     EXPECT_FALSE(w->progressWindow().isVisible());
     // The start-up left the link closed with its fixed packets.
-    EXPECT_EQ(w->state().LinkState, 4);
-    EXPECT_EQ(w->state().LogoPacket.left(5), QByteArray("\x04LOGO", 5));
-    EXPECT_EQ(w->state().IdentPacket.size(), 6);
+    EXPECT_EQ(w->unitLink().protocol().LinkState, 4);
+    EXPECT_EQ(w->unitLink().protocol().LogoPacket.left(5), QByteArray("\x04LOGO", 5));
+    EXPECT_EQ(w->unitLink().protocol().IdentPacket.size(), 6);
 }
 
 TEST_F(ShellTest, CheckListStartsWithTheStoredStepsTickedAndTakesTheProgramsTicks)

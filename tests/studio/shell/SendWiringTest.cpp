@@ -2,6 +2,7 @@
 // buttons against the unit emulator on a pseudo-terminal and against the fake
 // USB backend, the product-series switch, and the network diagnostics.
 #include "tests/studio/shell/ShellFixture.h"
+#include "studio/link/UnitLink.h"
 
 #include "common/logofile/LogoFile.h"
 #include "platform/net/NetworkInfo.h"
@@ -143,7 +144,7 @@ TEST_F(SendWiring, SendOverUsbInTheSeventyTwoHundredSeries)
     ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
     EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     ASSERT_FALSE(usb->sent.isEmpty());
-    EXPECT_EQ(usb->sent.front(), w->state().LogoPacket);
+    EXPECT_EQ(usb->sent.front(), w->unitLink().protocol().LogoPacket);
     EXPECT_EQ(quint8(usb->sent[1].back()), 2);  // the request names the USB medium
     EXPECT_EQ(received, logo);
     EXPECT_FALSE(w->MSComm1().PortOpen());  // the serial port was never opened
