@@ -26,6 +26,7 @@ SerialComm::SerialComm(std::unique_ptr<SerialDevice> device, QObject* parent)
             raiseEvent(comEvSend);
     });
     connect(device_.get(), &SerialDevice::ctsTimeout, this, [this] { raiseEvent(comEventCTSTO); });
+    connect(device_.get(), &SerialDevice::lineFailed, this, [this] { raiseEvent(comEventLineFailed); });
 }
 
 SerialComm::~SerialComm()

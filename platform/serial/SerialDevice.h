@@ -39,6 +39,9 @@ signals:
     void outputDrained();
     // Output is held back by clear-to-send for longer than the device allows.
     void ctsTimeout();
+    // A write failed or the far end hung up: nothing more gets through until
+    // the device is opened again. Emitted once per open, from the event loop.
+    void lineFailed();
 };
 
 } // namespace serial

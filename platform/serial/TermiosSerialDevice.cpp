@@ -111,6 +111,8 @@ bool TermiosSerialDevice::open(const QString& path, QString* error)
         return false;
     }
     fd_ = fd;
+    ++openCount_;
+    lineFailed_ = false;
     outBuffer_.clear();
     inBuffer_.clear();
     if (!configure(settings_, handshaking_, error)) {
@@ -225,10 +227,31 @@ void TermiosSerialDevice::flushOut()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        break;  // EAGAIN: wait for the write notifier; other errors: keep the bytes
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // EIO and the like: the device or the far end is gone.
+            outBuffer_.clear();
+            failLine();
+        }
+        break;  // EAGAIN: wait for the write notifier
     }
     if (writeNotifier_)
         writeNotifier_->setEnabled(!outBuffer_.isEmpty());
+}
+
+void TermiosSerialDevice::failLine()
+{
+    if (lineFailed_)
+        return;
+    lineFailed_ = true;
+    if (readNotifier_)
+        readNotifier_->setEnabled(false);
+    if (writeNotifier_)
+        writeNotifier_->setEnabled(false);
+    // Reported from the event loop: the writer that met the failure finishes first.
+    QTimer::singleShot(0, this, [this, open = openCount_] {
+        if (fd_ >= 0 && openCount_ == open)
+            emit lineFailed();
+    });
 }
 
 void TermiosSerialDevice::onWritable()
@@ -247,7 +270,7 @@ qint64 TermiosSerialDevice::kernelOutput() const
 
 qint64 TermiosSerialDevice::pendingOutput() const
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || lineFailed_)
         return 0;
     return outBuffer_.size() + kernelOutput();
 }
@@ -307,8 +330,7 @@ void TermiosSerialDevice::onReadable()
             continue;
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             // The other end hung up: stop listening rather than spin on the error.
-            if (readNotifier_)
-                readNotifier_->setEnabled(false);
+            failLine();
         }
         break;
     }

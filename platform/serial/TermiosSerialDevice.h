@@ -35,6 +35,7 @@ private:
     void pollDrain();
     qint64 kernelOutput() const;
     void scheduleDrainPoll();
+    void failLine();
 
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> readNotifier_;
@@ -48,6 +49,8 @@ private:
     qint64 lastPending_ = 0;
     qint64 stalledSinceMs_ = -1;
     bool ctsReported_ = false;
+    bool lineFailed_ = false;
+    quint64 openCount_ = 0;
 };
 
 } // namespace serial

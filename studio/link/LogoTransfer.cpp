@@ -269,8 +269,13 @@ void LogoTransfer::sendPack()
     link_.SendPacket(r->pack, PacketKindData, [this, r](SendOutcome o) {
         if (run_.get() != r)
             return;
+        if (o == SendOutcome::GivenUp || o == SendOutcome::Cancelled) {
+            // The link was closed under the pack and has said why.
+            abandonRun();
+            return;
+        }
         if (!SendWentOut(o)) {
-            // The link went down under the pack: the link check says why.
+            // The pack never went out: the link check says why.
             startWait(Wait::Link);
             return;
         }
@@ -354,13 +359,27 @@ void LogoTransfer::onLinkClosed(CloseReason reason)
 {
     if (!run_)
         return;
-    // The unit's result, Cancel and a device removal end the run here; any
-    // other close is met by the link check before the next pack.
-    if (reason == CloseReason::TransferResult || reason == CloseReason::Cancelled
-        || reason == CloseReason::DeviceRemoved) {
-        stopWait();
+    // A closed port and a failed USB read are met (and reported) by the link
+    // check before the next pack; every other close has been reported by the
+    // code that closed the link, and ends the run here without a second message.
+    if (reason == CloseReason::PortClosed || reason == CloseReason::UsbReadFailed
+        || reason == CloseReason::UsbBadHandle)
+        return;
+    abandonRun();
+}
+
+void LogoTransfer::abandonRun()
+{
+    stopWait();
+    if (run_) {
+        if (run_->file)
+            run_->file->close();
+        if (link_.protocol().SharedFileNumber == run_->file)
+            link_.protocol().SharedFileNumber.reset();
         run_.reset();
     }
+    progress_.HideProgress();
+    view_.SetMainWindowEnabled(true);
 }
 
 void LogoTransfer::btnCancel_Click()

@@ -144,7 +144,7 @@ private:
     void packSent();
     void finishRun();
     void failRun(int failure);
-    void endRun();
+    void abandonRun();
     void onLinkClosed(CloseReason reason);
     void message(const QString& text);
     bool portOpen() const;

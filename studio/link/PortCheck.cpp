@@ -18,6 +18,14 @@ PortCheck::PortCheck(StudioState& state, UnitLink& link, LinkTimers& timers, Lin
     timers_.timeComCon->setHandler([this] { timeComCon_Timer(); });
     timers_.USBTimer->setHandler([this] { USBTimer_Timer(); });
     timers_.WaitTime->setHandler([this] { WaitTime_Timer(); });
+    // A tick that waits when the link closes has nothing left to check.
+    QObject::connect(&link_, &UnitLink::linkClosed, &poll_, [this] { endTick(); });
+    // A tick that waits for an acknowledgement goes on as soon as the wait
+    // ends, before the packet sender's next packet, as a nested wait would.
+    QObject::connect(&link_, &UnitLink::ackWaitEnded, &poll_, [this] {
+        if (step_ == Step::AwaitAck)
+            advance();
+    });
 }
 
 PortCheck::~PortCheck()
@@ -55,7 +63,10 @@ void PortCheck::advance()
         case Step::None:
             return;
         case Step::AwaitAck:
-            if (!s_.CanRunFlag && link_.protocol().IdentSent) {
+            // Only a packet that still waits for its acknowledgement is waited for; one
+            // that went unacknowledged counts as a failed attempt, so a unit that
+            // went silent ends the transfer start after its attempts.
+            if (!s_.CanRunFlag && link_.protocol().IdentSent && link_.AckOutstanding()) {
                 poll_.start();
                 return;
             }

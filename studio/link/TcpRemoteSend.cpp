@@ -17,6 +17,13 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::tcpClient_Error);
     connect(&tcpClient_, &net::TcpClient::Connected, this, &TcpRemoteSend::onConnected);
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::onConnectFailed);
+    connect(&tcpClient_, &net::TcpClient::Closed, this, &TcpRemoteSend::onClosed);
+    replyTimer_.setSingleShot(true);
+    replyTimer_.setInterval(ReplyTimeoutMs);
+    connect(&replyTimer_, &QTimer::timeout, this, [this] {
+        if (awaiting_)
+            failSend(QStringLiteral("The unit did not answer in time"));
+    });
 }
 
 std::optional<QByteArray> TcpRemoteSend::BuildTransferBlock(const QByteArray& file, const QString& name)
@@ -36,6 +43,9 @@ void TcpRemoteSend::SendFileTcp()
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
         pendingBlock_.clear();
+        replyText_.clear();
+        awaiting_ = false;
+        replyTimer_.stop();
         QStringList parts;
         for (int i = 0; i < 4; ++i)
             parts.append(remote_.AddressText(i));
@@ -89,19 +99,52 @@ void TcpRemoteSend::onConnected()
         return;
     const QByteArray block = std::exchange(pendingBlock_, {});
     try {
+        awaiting_ = true;
+        replyTimer_.start();
         tcpClient_.SendData(block);
         view_.SetStatusText(3, QStringLiteral("Data Sent to Remote "));
     } catch (const std::exception&) {
+        awaiting_ = false;
+        replyTimer_.stop();
         stateMessage();
     }
 }
 
 void TcpRemoteSend::onConnectFailed()
 {
+    if (awaiting_) {
+        failSend(tcpClient_.State() == net::sckError ? QStringLiteral("The connection to the unit failed")
+                                                     : QStringLiteral("The unit closed the connection"));
+        return;
+    }
     if (pendingBlock_.isEmpty())
         return;
     pendingBlock_.clear();
     stateMessage();
+}
+
+void TcpRemoteSend::onClosed()
+{
+    if (awaiting_)
+        failSend(QStringLiteral("The unit closed the connection"));
+}
+
+void TcpRemoteSend::failSend(const QString& reason)
+{
+    awaiting_ = false;
+    replyTimer_.stop();
+    replyText_.clear();
+    try {
+        if (tcpClient_.State() != net::sckClosed)
+            tcpClient_.Close();
+    } catch (...) {
+    }
+    view_.HideProgressWindow();
+    view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
+    view_.SetSendButtonEnabled(true);
+    forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" not Transferred: ") + reason
+                      + QStringLiteral(". Please resend logo."),
+                  forms::vbOKOnly);
 }
 
 void TcpRemoteSend::tcpClient_DataArrival(qint32 bytesTotal)
@@ -109,13 +152,43 @@ void TcpRemoteSend::tcpClient_DataArrival(qint32 bytesTotal)
     if (bytesTotal == 0)
         return;
     try {
-        ShowReply(charset::fromAnsi(tcpClient_.GetData(MaxReplyBytes)));
+        TakeReplyText(tcpClient_.GetData(MaxReplyBytes));
     } catch (...) {
     }
 }
 
-void TcpRemoteSend::ShowReply(const QString& text)
+void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
 {
+    if (awaiting_)
+        replyTimer_.start();
+    replyText_.append(bytes);
+    bool last = false;
+    for (;;) {
+        // The earliest marker after the reply's own start ends the reply.
+        qsizetype end = -1;
+        for (const char* marker : {"PMax", "PVal", "Logo"}) {
+            const qsizetype at = replyText_.indexOf(marker, 1);
+            if (at > 0 && (end < 0 || at < end))
+                end = at;
+        }
+        if (end < 0)
+            break;
+        last = ShowReply(charset::fromAnsi(replyText_.left(end))) || last;
+        replyText_.remove(0, end);
+    }
+    if (!replyText_.isEmpty())
+        last = ShowReply(charset::fromAnsi(replyText_)) || last;
+    if (replyText_.size() >= MaxReplyBytes)
+        replyText_.clear();
+    if (last && awaiting_) {
+        awaiting_ = false;
+        replyTimer_.stop();
+    }
+}
+
+bool TcpRemoteSend::ShowReply(const QString& text)
+{
+    bool last = false;
     try {
         view_.SetStatusText(3, text);
         if (text.startsWith(QLatin1String("Remo")))
@@ -136,14 +209,18 @@ void TcpRemoteSend::ShowReply(const QString& text)
             view_.SetStatusImage(2);
             view_.RefreshStatusBar();
             view_.HideProgressWindow();
+            last = true;
         }
     } catch (...) {
         // A reply that cannot be read changes nothing more.
     }
+    return last;
 }
 
 void TcpRemoteSend::tcpClient_SendComplete()
 {
+    if (awaiting_)
+        replyTimer_.start();
     view_.SetStatusText(3, QStringLiteral("Send Complete!"));
 }
 

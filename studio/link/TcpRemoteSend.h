@@ -3,9 +3,11 @@
 // port 50013 of the unit, and the unit's text replies ("PMax", "PVal",
 // "Logo") drive the progress window and the status bar.
 //
-// The connect wait is a state: SendFileTcp starts connecting and returns; the
-// block goes out when the connection is up, and a connection that fails (or
-// does not come up within the time limit) gives the state message.
+// Every wait is a state with a time limit: the connection (ConnectTimeoutMs),
+// then the unit's replies until its "Logo" reply, each of which (and the end
+// of sending) restarts ReplyTimeoutMs. A send that runs out of time, or whose
+// connection breaks before the "Logo" reply, closes the connection and the
+// progress window and says so once.
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -26,14 +29,18 @@ public:
     // The name field at the end of the block.
     static constexpr int NameFieldBytes = 16;
     // One data event reads at most this much; the rest comes with the next.
+    // A reply still growing beyond it is shown as it stands and dropped.
     static constexpr qint64 MaxReplyBytes = 4096;
     static constexpr int ConnectTimeoutMs = 20000;
+    // Longest silence of the unit while a send waits for its "Logo" reply.
+    static constexpr int ReplyTimeoutMs = 30000;
 
     TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView& remote, QObject* parent = nullptr);
 
     net::TcpClient& tcpClient() { return tcpClient_; }
     // The unit's port; tests point it at a listener of their own.
     void setRemotePort(quint16 port) { port_ = port; }
+    void setReplyTimeoutMs(int ms) { replyTimer_.setInterval(ms); }
 
     // The block: the file's bytes, then 16 bytes holding the name's ANSI codes
     // right-aligned after zeros. Nothing for a name longer than the field.
@@ -46,19 +53,26 @@ public:
     void tcpClient_DataArrival(qint32 bytesTotal);
     void tcpClient_SendComplete();
     void tcpClient_Error(qint32 number, const QString& description);
-    // What one data event does with the text it read: each marker is looked
-    // for on its own, at its first occurrence ("PMax", "PVal", "Logo"; and
-    // "Remo" at the start), case-sensitive. Replies split across events are
-    // not joined.
-    void ShowReply(const QString& text);
+    // What one reply does: each marker is looked for on its own, at its first
+    // occurrence ("PMax", "PVal", "Logo"; and "Remo" at the start),
+    // case-sensitive. True when it holds "Logo", the unit's last word.
+    bool ShowReply(const QString& text);
+    // Replies carry no terminator: the text read is joined across data events,
+    // and a reply ends where the next "PMax", "PVal" or "Logo" starts. The last
+    // one may still grow, so it is shown again as more of it arrives.
+    void TakeReplyText(const QByteArray& bytes);
 
     // A block waits for the connection.
     bool Connecting() const { return !pendingBlock_.isEmpty(); }
+    // The block went out and the unit's "Logo" reply has not come yet.
+    bool AwaitingUnit() const { return awaiting_; }
 
 private:
     void onConnected();
     void onConnectFailed();
+    void onClosed();
     void stateMessage();
+    void failSend(const QString& reason);
 
     StudioState& s_;
     LinkView& view_;
@@ -66,6 +80,9 @@ private:
     net::TcpClient tcpClient_;
     quint16 port_ = RemotePort;
     QByteArray pendingBlock_;
+    QByteArray replyText_;  // the reply still growing
+    QTimer replyTimer_;
+    bool awaiting_ = false;
 };
 
 } // namespace unitlink

@@ -190,6 +190,9 @@ public:
 signals:
     // After every CloseLink, with its reason.
     void linkClosed(unitlink::CloseReason reason);
+    // The wait of a sequenced packet ended within the limits (acknowledged or
+    // not), after its senders continued and before a waiting packet goes out.
+    void ackWaitEnded();
 
 private:
     struct Queued {

@@ -17,6 +17,11 @@ void UnitLink::OnCommEvent()
         closeSharedFile();
         message(QStringLiteral("CTS Timeout Transfer aborted"));
         break;
+    case serial::comEventLineFailed:
+        // The adapter or the unit vanished: nothing sent will arrive, so wait for no retry.
+        if (portOpen())
+            giveUp();
+        break;
     default:  // overruns, framing errors and the rest: the damaged frame fails its check
         break;
     }
@@ -46,20 +51,16 @@ void UnitLink::OnSerialReceive()
             receiveFrame_.clear();
             p_.InReceiveFrame = true;
             break;
-        case ETX:
-            if (!p_.InReceiveFrame) {
-                strayByte();  // never a second processing of the last frame
-                break;
-            }
+        case ETX: {
+            // An ETX outside a frame hands the last frame over again, which its
+            // sequence numbers make harmless; it is not counted as line noise.
             p_.InReceiveFrame = false;
             view_.SetStatusImage(2);
             view_.RefreshStatusBar();
-            {
-                const QByteArray frame = receiveFrame_;
-                receiveFrame_.clear();
-                ProcessIncomingFrame(frame);
-            }
+            const QByteArray frame = receiveFrame_;  // kept until the next STX
+            ProcessIncomingFrame(frame);
             break;
+        }
         case ACK:
             break;
         case SYN:

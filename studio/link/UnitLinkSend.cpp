@@ -52,8 +52,12 @@ void UnitLink::SendPacket(const QByteArray& data, PacketKind kind, SendDone done
         finish(done, SendOutcome::NotSent);
         return;
     }
-    // A new data packet keeps the gap after an ACK or NAK the PC sent.
-    if (kind == PacketKindData && p_.LinkUp && (timers_.AckPause->isActive() || !pauseQueue_.empty())) {
+    // A new data packet keeps the gap after an ACK or NAK the PC sent, and waits
+    // until a sequenced packet still outstanding is acknowledged or given up:
+    // two packets never share one sequence number.
+    if (kind == PacketKindData
+        && (!pauseQueue_.empty() || (p_.ProtocolFlag && outstanding_)
+            || (p_.LinkUp && timers_.AckPause->isActive()))) {
         pauseQueue_.push_back({data, std::move(done)});
         return;
     }
@@ -228,6 +232,7 @@ void UnitLink::settle(SendOutcome outcome)
         std::vector<SendDone> dones = std::move(outstanding_->done);
         outstanding_.reset();
         runAll(dones, outcome);
+        emit ackWaitEnded();
     }
     pumpPauseQueue();
 }
@@ -328,13 +333,11 @@ void UnitLink::reactNak(quint8 ackNumber)
     s_.CanRunFlag = false;
     ++p_.ErrorCount;
     view_.SetStatusText(4, QStringLiteral("Nck In %1 %2").arg(ackNumber).arg(p_.TxSequence));
+    // A NAK resend counts toward the same limit as a time-out resend.
     ++p_.RetryCount;
-    if (p_.RetryCount > 10) {
-        try {
-            comm_.SetHandshaking(comm_.GetHandshaking() == serial::Handshaking::None ? serial::Handshaking::RtsCts
-                                                                                     : serial::Handshaking::None);
-        } catch (...) {
-        }
+    if (retryLimitsExceeded()) {
+        giveUp();
+        return;
     }
     ResendPacket(p_.LastDataPacket);
     view_.SetStatusText(4, QStringLiteral("Error Count: ") + vb::Str(p_.ErrorCount));

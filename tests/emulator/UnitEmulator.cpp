@@ -3,8 +3,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -126,13 +128,68 @@ bool UnitEmulator::open(QString* error)
     splitTimer_ = std::make_unique<QTimer>();
     splitTimer_->setInterval(0);
     connect(splitTimer_.get(), &QTimer::timeout, this, &UnitEmulator::flushQueue);
+    lineTimer_ = std::make_unique<QTimer>();
+    lineTimer_->setSingleShot(true);
+    lineTimer_->setTimerType(Qt::PreciseTimer);
+    connect(lineTimer_.get(), &QTimer::timeout, this, &UnitEmulator::pump);
     return true;
+}
+
+void UnitEmulator::setLineRate(int baud, int bitsPerByte)
+{
+    byteNs_ = baud > 0 ? qint64(1'000'000'000LL) * bitsPerByte / baud : 0;
+    clock_.start();
+    rxFreeAt_ = txFreeAt_ = 0;
+}
+
+void UnitEmulator::hangUp()
+{
+    notifier_.reset();
+    if (lineTimer_)
+        lineTimer_->stop();
+    rxLine_.clear();
+    txLine_.clear();
+    if (master_ >= 0)
+        ::close(master_);
+    if (slave_ >= 0)
+        ::close(slave_);
+    master_ = slave_ = -1;
+}
+
+void UnitEmulator::schedulePump()
+{
+    qint64 next = -1;
+    if (!rxLine_.empty())
+        next = rxLine_.front().first;
+    if (!txLine_.empty() && (next < 0 || txLine_.front().first < next))
+        next = txLine_.front().first;
+    if (next < 0 || !lineTimer_)
+        return;
+    const qint64 waitNs = next - clock_.nsecsElapsed();
+    lineTimer_->start(int(std::max<qint64>(0, (waitNs + 999'999) / 1'000'000)));
+}
+
+void UnitEmulator::pump()
+{
+    const qint64 now = clock_.nsecsElapsed();
+    while (!txLine_.empty() && txLine_.front().first <= now) {
+        const QByteArray bytes = std::move(txLine_.front().second);
+        txLine_.pop_front();
+        writeNow(bytes);
+    }
+    while (!rxLine_.empty() && rxLine_.front().first <= now && master_ >= 0) {
+        const quint8 b = rxLine_.front().second;
+        rxLine_.pop_front();
+        onByte(b);
+    }
+    schedulePump();
 }
 
 void UnitEmulator::close()
 {
     notifier_.reset();
     splitTimer_.reset();
+    lineTimer_.reset();
     if (master_ >= 0)
         ::close(master_);
     if (slave_ >= 0)
@@ -183,13 +240,34 @@ void UnitEmulator::sendControl(quint8 type, quint8 number)
     QByteArray p;
     p.append(char(type)).append(char(number)).append(char(0));
     write(withCrc(p));
-    if (type == 0x42)
+    if (type == 0x42) {
         ++acksSent;
-    else
+        if (!afterNextAck.isEmpty())
+            write(std::exchange(afterNextAck, {}));
+    } else {
         ++naksSent;
+    }
 }
 
 void UnitEmulator::write(const QByteArray& bytes)
+{
+    if (master_ < 0 || bytes.isEmpty())
+        return;
+    if (byteNs_ > 0) {
+        // Byte by byte, each once the line has carried it.
+        qint64 at = std::max(txFreeAt_, clock_.nsecsElapsed());
+        for (const char c : bytes) {
+            at += byteNs_;
+            txLine_.emplace_back(at, QByteArray(1, c));
+        }
+        txFreeAt_ = at;
+        schedulePump();
+        return;
+    }
+    writeNow(bytes);
+}
+
+void UnitEmulator::writeNow(const QByteArray& bytes)
 {
     if (master_ < 0)
         return;
@@ -223,7 +301,7 @@ void UnitEmulator::flushQueue()
     outQueue_.pop_front();
     const int keep = splitChunk_;
     splitChunk_ = 0;
-    write(chunk);
+    writeNow(chunk);
     splitChunk_ = keep;
 }
 
@@ -243,7 +321,17 @@ void UnitEmulator::onReadable()
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
             bytesReceived += n;
-            for (ssize_t i = 0; i < n; ++i)
+            if (byteNs_ > 0) {
+                qint64 at = std::max(rxFreeAt_, clock_.nsecsElapsed());
+                for (ssize_t i = 0; i < n; ++i) {
+                    at += byteNs_;
+                    rxLine_.emplace_back(at, quint8(buffer[i]));
+                }
+                rxFreeAt_ = at;
+                schedulePump();
+                continue;
+            }
+            for (ssize_t i = 0; i < n && master_ >= 0; ++i)
                 onByte(quint8(buffer[i]));
             continue;
         }
@@ -281,6 +369,13 @@ void UnitEmulator::onFrame(const QByteArray& wire)
         return;
     f.body = u.mid(1, u.size() - 1 - checks);
     const QByteArray covered = u.left(u.size() - checks);
+    const Fault fate = fault ? fault(f) : Fault::None;
+    if (fate == Fault::Drop)
+        return;
+    if (fate == Fault::HangUp) {
+        hangUp();
+        return;
+    }
     if (checks == 2) {
         const quint16 got = quint16(quint8(u[u.size() - 2]) << 8 | quint8(u[u.size() - 1]));
         f.checkOk = unitCrc(covered) == got;
@@ -292,6 +387,8 @@ void UnitEmulator::onFrame(const QByteArray& wire)
     } else {
         f.checkOk = true;
     }
+    if (fate == Fault::Corrupt)
+        f.checkOk = false;
     frames.append(f);
     emit frameReceived(f);
 

@@ -11,7 +11,10 @@
 #include <QObject>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -28,6 +31,14 @@ enum class UnitMode {
 
 // One frame from the PC, unescaped: the type byte, the body (between type and
 // check bytes) and whether its check matched.
+// What the line does to one frame from the PC before the unit sees it.
+enum class Fault {
+    None,
+    Drop,     // lost on the line: the unit sees nothing
+    Corrupt,  // arrives damaged: the unit NAKs it
+    HangUp,   // the unit (or its adapter) vanishes as the frame arrives
+};
+
 struct PcFrame {
     quint8 type = 0;
     QByteArray body;
@@ -62,6 +73,12 @@ public:
     void sendRaw(const QByteArray& bytes);
     // Later writes go out in chunks of n bytes, one chunk per event-loop turn (0: whole).
     void setSplitWrites(int chunk) { splitChunk_ = chunk; }
+    // Paces both directions as a line at baud would, bitsPerByte bits a byte
+    // (0: no pacing). Bytes from the PC reach the unit, and the unit's bytes
+    // reach the PC, no sooner than the line carries them.
+    void setLineRate(int baud, int bitsPerByte = 11);
+    // Closes the unit's side of the pseudo-terminal: the PC's end sees a hang-up.
+    void hangUp();
 
     // Starts a session as a unit does after power-up: the 16-bit switch request
     // in the unsequenced 16-bit mode; the rest follows from the PC's answers
@@ -76,6 +93,10 @@ public:
     quint16 blockSize = 256;   // block size of the transfer start (command 23)
     quint8 result = 0;         // transfer result sent when the logo is complete
     QByteArray serialNumber = QByteArray("SN0042");
+    // Decides the fate of each frame from the PC (none: every frame arrives intact).
+    std::function<Fault(const PcFrame&)> fault;
+    // Bytes written once, right after the unit's next ACK (line noise between frames).
+    QByteArray afterNextAck;
 
     // --- what arrived ---
     QList<PcFrame> frames;          // every frame from the PC
@@ -106,6 +127,9 @@ private:
     void sendControl(quint8 type, quint8 number);
     void write(const QByteArray& bytes);
     void flushQueue();
+    void writeNow(const QByteArray& bytes);
+    void pump();
+    void schedulePump();
 
     int master_ = -1;
     int slave_ = -1;
@@ -119,6 +143,14 @@ private:
     QByteArray frame_;
     quint8 unitSequence_ = 0;
     int lastPcSequence_ = -1;
+    // Line pacing: bytes with the time (ns on clock_) they are due.
+    qint64 byteNs_ = 0;
+    QElapsedTimer clock_;
+    std::deque<std::pair<qint64, quint8>> rxLine_;  // PC to unit
+    std::deque<std::pair<qint64, QByteArray>> txLine_;  // unit to PC
+    qint64 rxFreeAt_ = 0;
+    qint64 txFreeAt_ = 0;
+    std::unique_ptr<QTimer> lineTimer_;
 };
 
 } // namespace emu

@@ -69,8 +69,11 @@ TEST_F(PortCheckTest, LinkThatNeverCameUpClosesThePort)
 TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
 {
     openPort();
-    link->protocol().IdentSent = true;
-    state.CanRunFlag = false;  // a sequenced packet waits for its acknowledgement
+    sequenced();
+    timer(timers.AckPause).stop();
+    link->SendPacket(linktest::hex("41"), unitlink::PacketKindData);  // waits for its acknowledgement
+    const quint8 seq = link->protocol().TxSequence;
+    fake->takeWritten();
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     testpeers::waitUntil([] { return false; }, 60);
     EXPECT_TRUE(check.TickWaiting());
@@ -80,7 +83,7 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
 
     fake->setHoldOutput(true);
     comm.Output("x");
-    state.CanRunFlag = true;  // the acknowledgement came
+    inject(linktest::unitFrame(0x42, QByteArray(1, char(seq)) + QByteArray(1, '\0')));  // the acknowledgement
     testpeers::waitUntil([] { return false; }, 60);
     EXPECT_TRUE(check.TickWaiting());  // now waiting for the output to leave
     EXPECT_EQ(view.statusLog.filter(QStringLiteral("SN Count")).size(), 1);
@@ -89,6 +92,33 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
     ASSERT_TRUE(tickEnds());
     EXPECT_FALSE(fake->written.isEmpty());
     EXPECT_EQ(link->protocol().SnCount, 0);
+}
+
+TEST_F(PortCheckTest, UnacknowledgedPacketCountsAsAFailedAttempt)
+{
+    // The unit went silent: its last packet ended unacknowledged and nothing is outstanding.
+    openPort();
+    link->protocol().IdentSent = true;
+    link->protocol().ConnectAttempts = 1;
+    state.CanRunFlag = false;
+    ASSERT_TRUE(timer(timers.timeComCon).fire());
+    ASSERT_TRUE(tickEnds());
+    EXPECT_EQ(link->protocol().ConnectAttempts, 2);
+    EXPECT_TRUE(fake->written.isEmpty());  // no poll would be acknowledged
+    EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(PortCheckTest, ClosingTheLinkEndsAWaitingTickQuietly)
+{
+    openPort();
+    sequenced();
+    link->SendPacket(linktest::hex("41"), unitlink::PacketKindData);
+    ASSERT_TRUE(timer(timers.timeComCon).fire());
+    EXPECT_TRUE(check.TickWaiting());
+    link->CloseLink(unitlink::CloseReason::Cancelled);
+    EXPECT_FALSE(check.TickWaiting());
+    testpeers::waitUntil([] { return false; }, 40);
+    EXPECT_TRUE(box.calls().empty());  // no "Port not functioning"
 }
 
 TEST_F(PortCheckTest, AcknowledgementOutstandingWithoutRetransmissionSendsNoPoll)

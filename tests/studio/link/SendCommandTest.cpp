@@ -105,10 +105,10 @@ TEST_F(SendFixture, UsbModeLeavesTheSerialPortAlone)
     state.LogoFileLoaded = true;
     view.checked[LinkMenu::OverDrive] = true;
     send.btnSendCommand_Click();
-    EXPECT_FALSE(view.sendEnabled);
     EXPECT_FALSE(comm.PortOpen());
-    // No USB library: the start ends with the USB close.
+    // No USB library: the start ends with the USB close, and Send can be pressed again.
     EXPECT_EQ(view.StatusText(1), QStringLiteral("USB Port Closed 17"));
+    EXPECT_TRUE(view.sendEnabled);
 }
 
 TEST_F(SendFixture, RemoteWinsOverFtp)

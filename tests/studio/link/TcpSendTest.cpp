@@ -200,3 +200,64 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     EXPECT_NE(peer, first);
     EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
 }
+
+TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
+{
+    send.setReplyTimeoutMs(300);
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+    send.SendFileTcp();
+    ASSERT_EQ(received(1016).size(), 1016);
+    peer->write("PMax 1016");  // the progress window comes up, then the unit falls silent
+    ASSERT_TRUE(waitUntil([&] { return remote.progressShown; }));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    waitUntil([] { return false; }, 100);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL not Transferred: The unit did not answer "
+                                                      "in time. Please resend logo."));
+    EXPECT_GT(view.progressHidden, 0);
+    EXPECT_TRUE(view.sendEnabled);
+    EXPECT_EQ(view.StatusText(3), QStringLiteral("Logo not Sent"));
+    EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
+    EXPECT_FALSE(send.AwaitingUnit());
+}
+
+TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
+{
+    send.setReplyTimeoutMs(5000);
+    chooseFile(QStringLiteral("BIG.OVL"), logoBytes(4 << 20));
+    send.SendFileTcp();
+    ASSERT_EQ(received(1 << 20).size() >= (1 << 20), true);
+    peer->abort();  // the unit vanishes after 1 MB
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    waitUntil([] { return false; }, 100);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: ")));
+    EXPECT_TRUE(box.last().request.text.endsWith(QStringLiteral(". Please resend logo.")));
+    EXPECT_GT(view.progressHidden, 0);
+    EXPECT_TRUE(view.sendEnabled);
+    EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
+}
+
+TEST_F(TcpSendTest, RepliesArrivingOneByteAtATimeAreJoined)
+{
+    send.setReplyTimeoutMs(5000);
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send.SendFileTcp();
+    ASSERT_EQ(received(116).size(), 116);
+    for (const char c : QByteArray("PMax 2048PVal 1024Logo Stored")) {
+        if (c == '\0')
+            break;
+        peer->write(&c, 1);
+        peer->flush();
+        waitUntil([] { return false; }, 2);
+    }
+    ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Stored"); }));
+    EXPECT_EQ(remote.progressMax, 2048.f);
+    EXPECT_EQ(remote.progressValue, 1024.f);
+    EXPECT_GT(view.progressHidden, 0);
+    EXPECT_FALSE(send.AwaitingUnit());
+    // The unit closing the connection after its last word is no failure.
+    peer->disconnectFromHost();
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(box.calls().empty());
+}

@@ -46,18 +46,20 @@ TEST_F(Receiving, GoodSequencedFrameInPiecesIsAckedTwiceAndHandled)
     EXPECT_EQ(view.commInfo[2], QStringLiteral("Data"));
 }
 
-TEST_F(Receiving, ShortFramesAndStrayEtxAreNotProcessedAgain)
+TEST_F(Receiving, ShortFramesAreIgnoredAndAStrayEtxHandsTheLastFrameOver)
 {
     link->protocol().CheckMode = QStringLiteral("None");
     inject(hex("02 03"));
     inject(hex("02 41 03"));
     EXPECT_TRUE(fake->takeWritten().isEmpty());
-    // A link test in an unchecked frame is answered once; an ETX after it is a stray byte.
+    // An ETX outside a frame processes the last frame again, and is not line noise.
     inject(hex("02 C4 00 10A2 10A2 03"));
     EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 00 00 03"));
-    inject(hex("03"));
-    EXPECT_TRUE(fake->takeWritten().isEmpty());
-    EXPECT_EQ(link->StrayByteCount(), 1);
+    inject(hex("03 03 03"));
+    EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 00 00 03").repeated(3));
+    EXPECT_EQ(link->StrayByteCount(), 0);
+    EXPECT_TRUE(comm.PortOpen());
+    EXPECT_TRUE(box.calls().empty());
 }
 
 TEST_F(Receiving, RawAckInsideAFrameIsDroppedSoTheCrcFails)

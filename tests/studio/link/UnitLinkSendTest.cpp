@@ -156,30 +156,53 @@ TEST_F(Sending, DataWaitsForTheGapAfterAnAckButAcksDoNot)
     EXPECT_FALSE(fake->takeWritten().isEmpty());
 }
 
-TEST_F(Sending, FlowControlSwitchesOverOnEveryNakAboveTen)
+TEST_F(Sending, NaksCountTowardTheRetryLimit)
 {
-    link->SendPacket(hex("41"), PacketKindData);
+    link->SendPacket(hex("41"), PacketKindData, record());
     const quint8 seq = link->protocol().TxSequence;
-    for (int i = 0; i < 10; ++i)
+    fake->takeWritten();
+    for (int i = 0; i < 4; ++i)
         nak(seq);
-    EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::None);
+    EXPECT_EQ(fake->takeWritten().count(char(0x02)), 4);  // each NAK brought a repeat
+    // A time-out repeat counts toward the same limit.
+    EXPECT_TRUE(timer(timers.RetranTimer).fire());
+    EXPECT_EQ(link->protocol().RetryCount, 5);
+    EXPECT_TRUE(box.calls().empty());
     nak(seq);
-    EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::RtsCts);
-    nak(seq);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Error in communications, Retransmission failed. Retry transfer at slower speed, or fade "
+                             "out Logos"));
+    EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::GivenUp});
+    EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 2"));
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::None);
-    EXPECT_EQ(link->protocol().ErrorCount, 12);
 }
 
-TEST_F(Sending, NewPacketTakesOverTheWaitOfAnOutstandingOne)
+TEST_F(Sending, NewPacketWaitsUntilTheOutstandingOneIsAcknowledged)
 {
+    // Two packets never share a sequence number: the second leaves after the first's acknowledgement.
     link->SendPacket(hex("41"), PacketKindData, [this](SendOutcome) { outcomes.push_back(SendOutcome::Written); });
     const int seq = sequenceOf(fake->takeWritten());
     link->SendPacket(hex("42"), PacketKindData, record());
-    EXPECT_EQ(sequenceOf(fake->takeWritten()), seq);
-    EXPECT_EQ(link->protocol().LastDataPacket, hex("42"));
+    EXPECT_TRUE(fake->takeWritten().isEmpty());
     ack(quint8(seq));
-    // The later sender continues first, then the earlier one.
-    EXPECT_EQ(outcomes, (std::vector<SendOutcome>{SendOutcome::Acknowledged, SendOutcome::Written}));
+    EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Written});
+    EXPECT_EQ(sequenceOf(fake->takeWritten()), seq ^ 1);
+    EXPECT_EQ(link->protocol().LastDataPacket, hex("42"));
+    ack(quint8(seq ^ 1));
+    EXPECT_EQ(outcomes, (std::vector<SendOutcome>{SendOutcome::Written, SendOutcome::Acknowledged}));
+}
+
+TEST_F(Sending, NewPacketWaitsUntilTheOutstandingOneIsGivenUp)
+{
+    link->SendPacket(hex("41"), PacketKindData, record());
+    link->SendPacket(hex("42"), PacketKindData, record());
+    fake->takeWritten();
+    for (int i = 0; i < 7; ++i)
+        timer(timers.RetranTimer).fire();
+    // The give-up closes the link: the waiting packet never goes out.
+    EXPECT_EQ(outcomes, (std::vector<SendOutcome>{SendOutcome::Cancelled, SendOutcome::GivenUp}));
+    EXPECT_EQ(box.calls().size(), 1u);
 }
 
 TEST_F(Sending, ClosedPortClosesTheLinkWithReasonTen)
