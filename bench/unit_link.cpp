@@ -1,17 +1,28 @@
 // The serial packet link: how many bytes cross the line for each byte of a
 // 64 KiB logo (frames, escaping, the unit's ACK frames), which gives the share
-// of the line's rate that carries logo data, and the CPU time the link spends
+// of the line's rate that carries logo data; the CPU time the link spends
 // per MiB of logo sent over a pseudo-terminal to a unit that acknowledges
-// every pack.
+// every pack; and what a user waits for: a whole send of a 64 KiB logo, from
+// Send to the unit's result, over a line paced at 115200 baud, beside the
+// same number of bytes dumped raw onto that line (as `cat file > port` would).
+#include "platform/forms/FormsTestDoubles.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
+#include "studio/link/LogoTransfer.h"
+#include "studio/link/PortCheck.h"
+#include "studio/link/SendCommand.h"
 #include "studio/link/UnitLink.h"
 #include "studio/model/StudioState.h"
+#include "library/clsOrvansRegistry.h"
+#include "tests/emulator/UnitEmulator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 
@@ -192,6 +203,152 @@ void CpuPerMiBOverPty(benchmark::State& st)
     st.counters["packs"] = double(logo.size() / 256);
 }
 BENCHMARK(CpuPerMiBOverPty)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- a whole send over a paced line ----
+
+constexpr int kBaud = 115200;
+constexpr int kBitsPerByte = 11;  // start bit, 8 data bits, 2 stop bits: the port's 8,N,2
+
+class NullRemote : public RemoteLinkView {
+public:
+    bool IsRemoteMenuChecked(RemoteMenu) const override { return false; }
+    void SetRemoteMenuChecked(RemoteMenu, bool) override {}
+    void SetFlowCaption(const QString&) override {}
+    void SetRemoteFramesVisible(bool) override {}
+    QString AddressText(int) const override { return {}; }
+    void SetAddressText(int, const QString&) override {}
+    QString DialogFileName() const override { return fileName; }
+    void SetProgressMaximum(float) override {}
+    void SetProgressValue(float) override {}
+    void ShowTransferProgress(const QString&) override {}
+    void SetElapsedCaption(const QString&) override {}
+    void SetNetworkStatusText(const QString&) override {}
+    void ShowGoodNetworkIcon() override {}
+    void ShowBadNetworkIcon() override {}
+    QString fileName;
+};
+
+class NullHost : public TransferHost {
+public:
+    void SetLogoPreview() override {}
+    void ClearLogoDetails() override {}
+    void BringMainWindowToFront() override {}
+    QString FirstUsbDevicePath() const override { return {}; }
+};
+
+class NullProgress : public TransferProgressView {
+public:
+    void SetBarMaximum(int) override {}
+    void SetBarValue(int) override {}
+    void SetActivityText(const QString&) override {}
+    void SetPercentText(const QString&) override {}
+    void SetPackText(const QString&) override {}
+    void SetCancelVisible(bool) override {}
+    void ShowProgress() override {}
+    void HideProgress() override {}
+    void SetCancelHandler(std::function<void()>) override {}
+};
+
+struct PacedResult {
+    double seconds = 0;
+    qint64 pcBytes = 0;
+};
+
+// Send pressed to the unit's result, with the real link timers and port check.
+PacedResult pacedSend(const QByteArray& logo)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(logo) != logo.size())
+        qFatal("cannot write the logo");
+    f.close();
+
+    emu::UnitEmulator unit;
+    if (!unit.open())
+        qFatal("no pseudo-terminal");
+    unit.setLineRate(kBaud, kBitsPerByte);
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard(box);
+    StudioState state;
+    state.AppDataFolder = dir.path();
+    state.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    state.SettingsRegistry->setAppName(QStringLiteral("TessalineLinkBench"));
+    state.SettingsRegistry->SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    state.CurrentComPort = 1;
+    state.SerialBaud = 9600;
+    state.SerialParityPart = QStringLiteral(",N,");
+    state.SerialBitsPart = QStringLiteral("8,2");
+    state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
+    state.LogoFileLoaded = true;
+    serial::SerialComm comm;
+    LinkTimers timers = LinkTimers::qt();
+    NullView view;
+    NullRemote remote;
+    remote.fileName = f.fileName();
+    NullHost host;
+    NullProgress progress;
+    UnitLink link(state, comm, timers, view);
+    link.InitLink();
+    link.ListComPorts();
+    LogoTransfer transfer(state, link, timers, view, remote, host, progress, nullptr);
+    link.setHooks(LinkHooks{nullptr, nullptr, [&](quint8 h, quint8 l, quint8 w) { transfer.TransferLogo(h, l, w); }});
+    SendCommand send(state, link, view, remote, transfer);
+    PortCheck check(state, link, timers, view);
+
+    QElapsedTimer clock;
+    clock.start();
+    send.btnSendCommand_Click();
+    unit.startSession();
+    QDeadlineTimer deadline(120000);
+    while (box.calls().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (box.calls().empty() || box.last().request.text != QStringLiteral("Logo File LOGO1.OVL Transferred.")
+        || unit.logo != logo)
+        qFatal("the paced send failed");
+    return {seconds, unit.bytesReceived};
+}
+
+// The same number of bytes written raw onto the paced line, until the unit has them all.
+double rawDump(qint64 bytes)
+{
+    emu::UnitEmulator unit;
+    if (!unit.open())
+        qFatal("no pseudo-terminal");
+    unit.setLineRate(kBaud, kBitsPerByte);
+    unit.scripted = false;
+    serial::SerialComm comm;
+    comm.setPortResolver([&](int) { return unit.slavePath(); });
+    comm.SetSettings(QStringLiteral("9600,N,8,2"));
+    comm.SetPortOpen(true);
+    QElapsedTimer clock;
+    clock.start();
+    comm.Output(QByteArray(int(bytes), 'x'));
+    // Delivered: the emulator has taken the bytes in and its paced line has run empty.
+    QDeadlineTimer deadline(120000);
+    while ((unit.bytesReceived < bytes || unit.LineBusy()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void PacedWholeSend64KiB(benchmark::State& st)
+{
+    const QByteArray logo = randomLogo(65536);
+    PacedResult r;
+    double raw = 0;
+    for (auto _ : st) {
+        r = pacedSend(logo);
+        raw = rawDump(r.pcBytes);
+    }
+    const double wire = double(r.pcBytes) * kBitsPerByte / kBaud;
+    st.counters["send_s"] = r.seconds;
+    st.counters["raw_dump_s"] = raw;
+    st.counters["wire_s"] = wire;
+    st.counters["send_per_wire"] = r.seconds / wire;
+    st.counters["send_per_raw_dump"] = r.seconds / raw;
+    st.SetLabel("64 KiB at 115200 baud, 11 bits a byte");
+}
+BENCHMARK(PacedWholeSend64KiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

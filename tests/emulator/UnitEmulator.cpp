@@ -20,6 +20,7 @@ namespace {
 constexpr quint8 kStx = 0x02;
 constexpr quint8 kEtx = 0x03;
 constexpr quint8 kDle = 0x10;
+constexpr qint64 kEarlyNs = 500'000;  // how early a paced byte may be handed over
 
 bool special(quint8 b)
 {
@@ -165,13 +166,16 @@ void UnitEmulator::schedulePump()
         next = txLine_.front().first;
     if (next < 0 || !lineTimer_)
         return;
-    const qint64 waitNs = next - clock_.nsecsElapsed();
-    lineTimer_->start(int(std::max<qint64>(0, (waitNs + 999'999) / 1'000'000)));
+    // Timers run in whole milliseconds: wake at or before the byte is due; pump
+    // delivers what falls due within half a millisecond, so the line neither
+    // gains nor loses time on average.
+    const qint64 waitNs = next - clock_.nsecsElapsed() - kEarlyNs;
+    lineTimer_->start(int(std::max<qint64>(0, waitNs / 1'000'000)));
 }
 
 void UnitEmulator::pump()
 {
-    const qint64 now = clock_.nsecsElapsed();
+    const qint64 now = clock_.nsecsElapsed() + kEarlyNs;
     while (!txLine_.empty() && txLine_.front().first <= now) {
         const QByteArray bytes = std::move(txLine_.front().second);
         txLine_.pop_front();

@@ -79,6 +79,8 @@ public:
     void setLineRate(int baud, int bitsPerByte = 11);
     // Closes the unit's side of the pseudo-terminal: the PC's end sees a hang-up.
     void hangUp();
+    // Paced bytes are still on the line, in either direction.
+    bool LineBusy() const { return !rxLine_.empty() || !txLine_.empty(); }
 
     // Starts a session as a unit does after power-up: the 16-bit switch request
     // in the unsequenced 16-bit mode; the rest follows from the PC's answers

@@ -190,3 +190,31 @@ TEST(SerialComm, DevicesThatAreNoSerialPortsAreRefused)
         EXPECT_FALSE(comm.PortOpen());
     }
 }
+
+TEST(SerialComm, FarEndHangingUpIsOneLineFailureEvent)
+{
+    for (const bool writeFirst : {false, true}) {
+        SCOPED_TRACE(writeFirst ? "met by a write" : "met by the reader");
+        Pty pty;
+        ASSERT_FALSE(pty.path.isEmpty());
+        SerialComm comm;
+        comm.setPortResolver([&](int) { return pty.path; });
+        comm.SetPortOpen(true);
+        int failures = 0;
+        QObject::connect(&comm, &SerialComm::OnComm, [&] {
+            if (comm.CommEvent() == comEventLineFailed)
+                ++failures;
+        });
+        ::close(pty.master);
+        ::close(pty.slave);
+        pty.master = pty.slave = -1;
+        if (writeFirst)
+            comm.Output("lost");
+        ASSERT_TRUE(pumpUntil([&] { return failures > 0; }));
+        comm.Output("more");
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(comm.OutBufferCount(), 0);  // nothing waits for a line that is gone
+    }
+}
