@@ -341,7 +341,7 @@ void LogoTransfer::finishRun()
     emit transferFinished();
 }
 
-void LogoTransfer::failRun(int failure)
+void LogoTransfer::dropRun()
 {
     stopWait();
     if (run_) {
@@ -351,6 +351,11 @@ void LogoTransfer::failRun(int failure)
             link_.protocol().SharedFileNumber.reset();
         run_.reset();
     }
+}
+
+void LogoTransfer::failRun(int failure)
+{
+    dropRun();
     view_.SetStatusText(4, view_.StatusText(4) + u' ' + QString::number(failure));
     link_.CloseLink(CloseReason::DriverFailure);
 }
@@ -370,14 +375,7 @@ void LogoTransfer::onLinkClosed(CloseReason reason)
 
 void LogoTransfer::abandonRun()
 {
-    stopWait();
-    if (run_) {
-        if (run_->file)
-            run_->file->close();
-        if (link_.protocol().SharedFileNumber == run_->file)
-            link_.protocol().SharedFileNumber.reset();
-        run_.reset();
-    }
+    dropRun();
     progress_.HideProgress();
     view_.SetMainWindowEnabled(true);
 }

@@ -144,7 +144,8 @@ private:
     void packSent();
     void finishRun();
     void failRun(int failure);
-    void abandonRun();
+    void dropRun();     // the run and its file end, nothing said
+    void abandonRun();  // the same after a close that has been reported
     void onLinkClosed(CloseReason reason);
     void message(const QString& text);
     bool portOpen() const;

@@ -191,14 +191,9 @@ void UnitEmulator::pump()
 
 void UnitEmulator::close()
 {
-    notifier_.reset();
+    hangUp();
     splitTimer_.reset();
     lineTimer_.reset();
-    if (master_ >= 0)
-        ::close(master_);
-    if (slave_ >= 0)
-        ::close(slave_);
-    master_ = slave_ = -1;
 }
 
 void UnitEmulator::startSession()

@@ -1,25 +1,16 @@
 // The transfer start and the transfer driver: the request, the pack sizes, and
 // whole transfers against the unit emulator on a pseudo-terminal.
-#include "studio/link/SendCommand.h"
-#include "tests/studio/link/LinkTestSupport.h"
-#include "tests/studio/link/NetLinkTestSupport.h"
-#include "tests/studio/link/TransferTestSupport.h"
+#include "tests/studio/link/PtySendFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace linktest;
 using namespace unitlink;
+using transfertest::logoData;
 
 namespace {
 
-QByteArray logoData(int size)
-{
-    QByteArray d(size, '\0');
-    for (int i = 0; i < size; ++i)
-        d[i] = char((i * 37 + 11) & 0xFF);  // the link's special bytes among them
-    return d;
-}
 
 TEST(TransferRequest, LayoutOfNameLengthAndMedium)
 {
@@ -65,38 +56,16 @@ TEST(TransferDriver, ElapsedTextHasNoLeadingZeros)
 }
 
 // The whole packet link: send command, transfer start, driver, over a pty to the emulator.
-class PtyTransfer : public ::testing::Test {
+class PtyTransfer : public transfertest::PtySendFixture {
 protected:
-    PtyTransfer() : timers(LinkTimers::manual()), guard(box) {}
+    PtyTransfer() : PtySendFixture(LinkTimers::manual()) {}
 
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-        ASSERT_TRUE(dir.isValid());
-        state.AppDataFolder = dir.path();
-        pointCom1AtPty(state, unit.slavePath());
-        link = std::make_unique<UnitLink>(state, comm, timers, view);
-        link->InitLink();
-        ASSERT_EQ(link->ListComPorts(), QStringLiteral("1,"));
-        // What portreset restores at start-up.
-        useStartupPortSettings(state);
+        PtySendFixture::SetUp();
         view.checked[LinkMenu::Turbo] = true;
-        transfer = std::make_unique<LogoTransfer>(state, *link, timers, view, remote, host, progress, nullptr);
         transfer->setClock([this] { return clockMs; });
-        link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer->TransferLogo(h, l, w); }});
-        send = std::make_unique<SendCommand>(state, *link, view, remote, *transfer);
-
-        QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(file);
-        f.close();
-        remote.dialogFileName = f.fileName();
-        state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
-        state.LogoFileLoaded = true;
     }
-
-    bool pump(const std::function<bool()>& cond, int ms = 10000) { return pumpUntil(timers, cond, ms); }
 
     int packsAtUnit() const
     {
@@ -106,21 +75,6 @@ protected:
         return packs;
     }
 
-    QTemporaryDir dir;
-    emu::UnitEmulator unit;
-    serial::SerialComm comm;
-    StudioState state;
-    LinkTimers timers;
-    FakeLinkView view;
-    netlinktest::FakeRemoteView remote;
-    transfertest::FakeHost host;
-    transfertest::FakeProgress progress;
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> guard;
-    std::unique_ptr<UnitLink> link;
-    std::unique_ptr<LogoTransfer> transfer;
-    std::unique_ptr<SendCommand> send;
-    QByteArray file = logoData(1000);
     qint64 clockMs = 0;
 };
 

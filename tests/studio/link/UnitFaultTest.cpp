@@ -2,13 +2,8 @@
 // line or the unit misbehaves: every failure ends with the link closed, Send
 // usable again and one message, and success means the unit holds the whole file.
 #include "studio/link/PortCheck.h"
-#include "studio/link/SendCommand.h"
-#include "tests/studio/link/LinkTestSupport.h"
-#include "tests/studio/link/NetLinkTestSupport.h"
-#include "tests/studio/link/TransferTestSupport.h"
+#include "tests/studio/link/PtySendFixture.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace linktest;
@@ -20,11 +15,12 @@ const QString kGiveUp = QStringLiteral(
     "Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos");
 const QString kSuccess = QStringLiteral("Logo File LOGO1.OVL Transferred.");
 
+// No two packs alike.
 QByteArray logoData(int size)
 {
-    QByteArray d(size, '\0');
+    QByteArray d = transfertest::logoData(size);
     for (int i = 0; i < size; ++i)
-        d[i] = char((i * 37 + 11 + i / 251) & 0xFF);  // no two packs alike
+        d[i] = char(d[i] + i / 251);
     return d;
 }
 
@@ -48,37 +44,15 @@ LinkTimers faultTimers()
     return t;
 }
 
-class UnitFaults : public ::testing::Test {
+class UnitFaults : public transfertest::PtySendFixture {
 protected:
-    UnitFaults() : timers(faultTimers()), guard(box) {}
+    UnitFaults() : PtySendFixture(faultTimers()) {}
 
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-        ASSERT_TRUE(dir.isValid());
-        state.AppDataFolder = dir.path();
-        pointCom1AtPty(state, unit.slavePath());
-        link = std::make_unique<UnitLink>(state, comm, timers, view);
-        link->InitLink();
-        ASSERT_EQ(link->ListComPorts(), QStringLiteral("1,"));
-        useStartupPortSettings(state);
-        transfer = std::make_unique<LogoTransfer>(state, *link, timers, view, remote, host, progress, nullptr);
-        link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer->TransferLogo(h, l, w); }});
-        send = std::make_unique<SendCommand>(state, *link, view, remote, *transfer);
+        PtySendFixture::SetUp();
         check = std::make_unique<PortCheck>(state, *link, timers, view);
-        useLogo(4096);
-        state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
-        state.LogoFileLoaded = true;
-    }
-
-    void useLogo(int size)
-    {
-        file = logoData(size);
-        QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(file);
-        remote.dialogFileName = f.fileName();
+        useLogo(logoData(4096));
     }
 
     // The data of pack n (from 1) as the unit sees it: 24, then 256 bytes of the file.
@@ -91,7 +65,6 @@ protected:
         unit.startSession();
     }
 
-    bool pump(const std::function<bool()>& cond, int ms = 10000) { return pumpUntil(timers, cond, ms); }
     void settle(int ms = 300)
     {
         pump([] { return false; }, ms);
@@ -113,22 +86,7 @@ protected:
             EXPECT_FALSE(t->isActive());
     }
 
-    QTemporaryDir dir;
-    emu::UnitEmulator unit;
-    serial::SerialComm comm;
-    StudioState state;
-    LinkTimers timers;
-    FakeLinkView view;
-    netlinktest::FakeRemoteView remote;
-    transfertest::FakeHost host;
-    transfertest::FakeProgress progress;
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> guard;
-    std::unique_ptr<UnitLink> link;
-    std::unique_ptr<LogoTransfer> transfer;
-    std::unique_ptr<SendCommand> send;
     std::unique_ptr<PortCheck> check;
-    QByteArray file;
 };
 
 } // namespace
@@ -163,7 +121,7 @@ TEST_F(UnitFaults, EveryCopyOfOnePackDamagedGivesUpAtTheRetryLimit)
 
 TEST_F(UnitFaults, PortCheckDuringATransferNeverCostsAPack)
 {
-    useLogo(65536);
+    useLogo(logoData(65536));
     // The port check fires at several packs; the pack that follows each poll is lost once.
     int packs = 0;
     int pollsInTransfer = 0;
