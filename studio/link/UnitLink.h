@@ -7,7 +7,8 @@
 // Nothing here blocks or runs a nested event loop. Where the link waits (for an
 // acknowledgement, for the gap after an ACK, for the USB unit to be ready) the
 // wait is a state that the timers and the serial events end; the code that
-// sent the packet continues in the SendDone it passed to SendPacket.
+// sent the packet continues in the SendDone it passed to SendPacket. A data
+// packet waits while a sequenced one is outstanding, so no two share a number.
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/PacketLog.h"
@@ -19,8 +20,8 @@
 
 #include <array>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,22 +41,22 @@ enum PacketKind : int {
 
 // Why the link was closed. The number is what the packet log and status panel 1 record.
 enum class CloseReason : qint16 {
-    TransferResult = 1,     // the unit reported the transfer result
-    RetransmissionFailed = 2,  // retry limits exceeded, or the line failed under a send
-    ProtocolReset = 4,      // the unit reset the protocol while the link was up
-    UnknownDevice = 5,      // bytes outside frames at the chosen port settings
-    ConnectFailed = 6,      // the unit never asked for the logo, or went silent after its serial number
-    LinkLost = 7,           // the link did not come back during a transfer
-    Cancelled = 8,          // the user cancelled the transfer
-    CtsTimeout = 9,         // clear-to-send time-out
-    PortClosed = 10,        // Close Port, or a packet to go out on a closed port
-    DriverFailure = 11,     // the transfer driver failed (block size, pack size, file)
-    NotConfirmed = 15,      // the transfer confirmation wait ran out
-    UsbShortWrite = 16,     // the USB library wrote fewer bytes than the packet holds
-    UsbNoAnswer = 17,       // the USB unit did not answer in time
-    UsbReadFailed = 18,     // USB read returned -1
-    UsbBadHandle = 19,      // USB read returned -2, or no USB device during a transfer
-    DeviceRemoved = 21,     // a device went away during a USB transfer
+    TransferResult = 1,         // the unit reported the transfer result
+    RetransmissionFailed = 2,   // retry limits exceeded, or the line failed under a send
+    ProtocolReset = 4,          // the unit reset the protocol while the link was up
+    UnknownDevice = 5,          // bytes outside frames at the chosen port settings
+    ConnectFailed = 6,          // the unit never asked for the logo, or went silent after its serial number
+    LinkLost = 7,               // the link did not come back during a transfer
+    Cancelled = 8,              // the user cancelled the transfer
+    CtsTimeout = 9,             // clear-to-send time-out
+    PortClosed = 10,            // Close Port, or a packet to go out on a closed port
+    DriverFailure = 11,         // the transfer driver failed (block size, pack size, file)
+    NotConfirmed = 15,          // the transfer confirmation wait ran out
+    UsbShortWrite = 16,         // the USB library wrote fewer bytes than the packet holds
+    UsbNoAnswer = 17,           // the USB unit did not answer in time
+    UsbReadFailed = 18,         // USB read returned -1
+    UsbBadHandle = 19,          // USB read returned -2, or no USB device during a transfer
+    DeviceRemoved = 21,         // a device went away during a USB transfer
 };
 
 // The packet protocol's own state: sequence numbers, retry counts, receive
