@@ -428,7 +428,9 @@ void FtpClient::onControlReadyRead()
         return;
     const QByteArray bytes = control_->readAll();
     if (!reader_.feed(bytes)) {
-        failSession(FtpErrProtocol, reader_.error());
+        // A copy: ending the session clears the reader.
+        const QString why = reader_.error();
+        failSession(FtpErrProtocol, why);
         return;
     }
     // A handler may cancel a transfer (which keeps the session) or end the

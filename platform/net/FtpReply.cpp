@@ -13,21 +13,30 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The reply code of a line that is at least "ddd" followed by a blank, a hyphen or its end.
+// The reply code of a reply line and the character after it (a blank for the end of the line);
+// 0 when the line is not a reply line.
 int lineCode(QStringView line, QChar* separator)
 {
     const int code = ftpReplyCode(line);
-    if (code == 0)
-        return 0;
-    *separator = line.size() > 3 ? line[3] : QChar(u' ');
+    if (code != 0)
+        *separator = line.size() > 3 ? line[3] : QChar(u' ');
     return code;
+}
+
+// The start of a line as an error text shows it.
+QString shown(const QString& line)
+{
+    constexpr qsizetype most = 80;
+    return line.size() > most ? line.left(most) + QStringLiteral("...") : line;
 }
 
 } // namespace
 
 int ftpReplyCode(QStringView text)
 {
-    if (text.size() < 3 || !isDigit(text[0]) || !isDigit(text[1]) || !isDigit(text[2]))
+    if (text.size() < 3 || text[0] < u'1' || text[0] > u'5' || !isDigit(text[1]) || !isDigit(text[2]))
+        return 0;
+    if (text.size() > 3 && text[3] != u' ' && text[3] != u'-')
         return 0;
     return (text[0].unicode() - u'0') * 100 + (text[1].unicode() - u'0') * 10 + (text[2].unicode() - u'0');
 }
@@ -80,10 +89,14 @@ void FtpReplyReader::takeLine(const QByteArray& bytes)
     QChar sep;
     const int code = lineCode(line, &sep);
     if (openCode_ == 0) {
-        // Text outside a reply is not a reply; it is skipped, as lenient
-        // clients do (the wait for the reply keeps its time limit).
-        if (code == 0)
+        // Text outside a reply is skipped, as lenient clients do (the wait for
+        // the reply keeps its time limit); but a line that starts with a digit
+        // and is no reply line is a reply the client cannot read.
+        if (code == 0) {
+            if (!line.isEmpty() && isDigit(line[0]))
+                error_ = QStringLiteral("The server sent a reply that cannot be read: %1").arg(shown(line));
             return;
+        }
         if (sep == u'-') {
             openCode_ = code;
             openText_ = line;
@@ -93,8 +106,8 @@ void FtpReplyReader::takeLine(const QByteArray& bytes)
         ready_.push_back({code, line});
         return;
     }
-    // Inside a multi-line reply every line belongs to it; the one that starts
-    // with the opening code and a blank ends it.
+    // Inside a multi-line reply every line belongs to it; the one that is the
+    // opening code followed by a blank (or nothing) ends it.
     openText_ += QStringLiteral("\r\n") + line;
     ++openLines_;
     if (openText_.size() > MaxReplyBytes || openLines_ > MaxReplyLines) {

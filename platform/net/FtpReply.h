@@ -21,12 +21,15 @@ struct FtpReply {
     bool refusal() const { return code >= 400; }
 };
 
-// The value of the three digits that open a text; 0 when it does not start with three digits.
+// The reply code that opens a text: three digits, the first 1 to 5, followed
+// by a blank, a hyphen or the end of the text; 0 for any other text.
 int ftpReplyCode(QStringView text);
 
 // Collects replies from the control connection's bytes. Lines end in LF (a CR
 // before it is dropped); a multi-line reply starts with "ddd-" and ends with a
-// line that starts with the same code followed by a blank.
+// line of the same code followed by a blank or by the end of the line. Outside
+// a reply, a line that starts with a digit but is not a reply line breaks the
+// stream (error()); other text there is skipped.
 class FtpReplyReader {
 public:
     static constexpr int MaxLineBytes = 8192;     // one line

@@ -12,6 +12,9 @@ namespace {
 
 enum class Field { Header, Name, Value, FileName };
 
+// Dropped by the reader at the start of a file, so never written as it stands.
+constexpr QChar kByteOrderMark(0xFEFF);
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -47,7 +50,7 @@ QString encode(const QString& text, Field field)
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += c;
             out += text[++i];
-        } else if (c.isSurrogate()) {
+        } else if (c.isSurrogate() || c == kByteOrderMark) {
             out += QStringLiteral("%u");
             out += QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
         } else if (needsEscape(c, i, n, field)) {
@@ -145,7 +148,8 @@ QString decodeText(const QByteArray& bytes)
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The one mark above is the file's; a second one is text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(view);
     if (utf8.hasError())
         text = charset::fromAnsi(view);
@@ -274,6 +278,9 @@ QByteArray Tree::serialize() const
 {
     QString out;
     writeNode(root_, {}, out);
+    // A kept line that starts the file with a byte-order mark keeps it behind one of ours.
+    if (out.startsWith(kByteOrderMark))
+        out.prepend(kByteOrderMark);
     return out.toUtf8();
 }
 

@@ -8,7 +8,8 @@
 //   # or ;              comment
 // Blanks around names and values are ignored; blanks that belong to a name or value, "%",
 // control characters (line breaks, tabs, zero) and, in names, "=" and a leading "[", "#", ";"
-// or "@" are written as %HH (lone UTF-16 surrogates as %uHHHH), so any text comes back exactly.
+// or "@" are written as %HH (lone UTF-16 surrogates and U+FEFF, which the reader drops as a
+// byte-order mark at the start of the file, as %uHHHH), so any text comes back exactly.
 // "Name=" is a value of zero length; a missing value has no line. A file that is not valid
 // UTF-8 is read as Windows-1252. Lines this reader does not understand are kept as they stand.
 #include <QByteArray>

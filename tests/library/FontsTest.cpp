@@ -3,6 +3,7 @@
 #include "platform/fonts/SystemFonts.h"
 #include "platform/vb/VbError.h"
 #include "tests/library/FontFixtures.h"
+#include "tests/library/ManyNamesFont.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,22 @@ TEST(FontsTest, EnhancedModeWalksFoldersBreadthFirstAndSkipsDamagedFiles)
     ASSERT_EQ(manager.Fonts()->Count(), 12);
     EXPECT_EQ(manager.Fonts()->Item("FONT00007")->FileName(), "DejaVuSans.ttf");
     EXPECT_EQ(manager.Fonts()->Item("FONT00007")->SerialNumber(), 7);
+}
+
+TEST(FontsTest, EnhancedModeScansAFolderHoldingAFontWithThousandsOfNameEntries)
+{
+    QTemporaryDir tmp;
+    copyTo("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", tmp.filePath("DejaVuSans.ttf"));
+    ASSERT_TRUE(fontfixtures::writeFile(tmp.filePath("many-names.ttf"), fontfixtures::manyNamesFont()));
+
+    clsFontManager manager;
+    manager.setFontFolders({tmp.path()});
+    manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOn);
+    QStringList names;
+    for (const Listed& f : listing(manager))
+        names << f.file + "=" + f.full + "/" + f.postscript;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"DejaVuSans.ttf=DejaVu Sans/DejaVuSans", "many-names.ttf=Many Names/ManyNames"}));
 }
 
 TEST(FontsTest, EnhancedModeWithoutFolders)

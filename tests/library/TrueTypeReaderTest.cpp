@@ -4,6 +4,7 @@
 #include "platform/fonts/SystemFonts.h"
 #include "platform/vb/VbError.h"
 #include "tests/library/FontFixtures.h"
+#include "tests/library/ManyNamesFont.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <sys/stat.h>
+
+#include <random>
 
 using namespace orvanetalun;
 using fontfixtures::NameSpec;
@@ -299,4 +302,151 @@ TEST_F(TrueTypeReaderTest, FontOutsideTheFontFoldersIsRegisteredWhileTheReaderLi
     EXPECT_FALSE(fonts::faceNameExists("Orvtst Sans"));
     EXPECT_EQ(changes, 2);
     QObject::disconnect(connection);
+}
+
+namespace {
+
+// The reading as the file layout describes it, with nothing left out: every directory entry in
+// order, every "name" table read in full, ending at the first part that does not fit.
+TrueTypeTables readEveryEntry(const QByteArray& b)
+{
+    TrueTypeTables t;
+    auto has = [&](int64_t at, int64_t n) { return at >= 0 && n >= 0 && at + n <= b.size(); };
+    auto u16 = [&](qsizetype at) { return uint16_t((uint8_t(b[at]) << 8) | uint8_t(b[at + 1])); };
+    auto u32 = [&](qsizetype at) { return (uint32_t(u16(at)) << 16) | u16(at + 2); };
+    if (!has(0, 12))
+        return t;
+    const int n = u16(4);
+    if (!has(12, 16 * n))
+        return t;
+    auto tag = [&](int i) { return b.mid(12 + 16 * i, 4); };
+    auto at = [&](int i) { return int64_t(u32(12 + 16 * i + 8)); };
+    for (int i = 0; i < n; ++i) {
+        if (tag(i) == "head") {
+            if (!has(at(i), 54))
+                return t;
+            t.validTrueTypeFile = u32(at(i) + 12) == kTrueTypeMagic;
+            break;
+        }
+    }
+    if (!t.validTrueTypeFile)
+        return t;
+    for (int i = 0; i < n; ++i) {
+        const int64_t o = at(i);
+        if (tag(i) == "OS/2") {
+            if (!has(o, 64))
+                return t;
+            t.fsSelection = u16(o + 62);
+            continue;
+        }
+        if (tag(i) != "name")
+            continue;
+        t.records.clear();
+        t.strings.clear();
+        t.namesRead = false;
+        if (!has(o, 6))
+            return t;
+        t.namesRead = true;
+        for (int r = 0; r < u16(o + 2); ++r) {
+            const int64_t rec = o + 6 + 12 * r;
+            if (!has(rec, 12)) {
+                t.strings.assign(t.records.size(), QString());
+                return t;
+            }
+            t.records.push_back({u16(rec), u16(rec + 2), u16(rec + 4), u16(rec + 6), u16(rec + 8), u16(rec + 10)});
+        }
+        t.strings.assign(t.records.size(), QString());
+        for (std::size_t r = 0; r < t.records.size(); ++r) {
+            const TrueTypeNameRecord& rec = t.records[r];
+            const int64_t from = o + u16(o + 4) + rec.offset;
+            if (rec.length == 0)
+                continue;
+            if (!has(from, rec.length))
+                return t;
+            t.strings[r] = decodeTrueTypeName(rec.platformID, b.mid(from, rec.length));
+        }
+    }
+    return t;
+}
+
+void expectSameTables(const TrueTypeTables& a, const TrueTypeTables& b)
+{
+    EXPECT_EQ(a.validTrueTypeFile, b.validTrueTypeFile);
+    EXPECT_EQ(a.namesRead, b.namesRead);
+    EXPECT_EQ(a.fsSelection, b.fsSelection);
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        const TrueTypeNameRecord& x = a.records[i];
+        const TrueTypeNameRecord& y = b.records[i];
+        EXPECT_TRUE(x.platformID == y.platformID && x.encodingID == y.encodingID && x.languageID == y.languageID
+                    && x.nameID == y.nameID && x.length == y.length && x.offset == y.offset)
+            << i;
+    }
+    EXPECT_EQ(a.strings, b.strings);
+}
+
+} // namespace
+
+TEST_F(TrueTypeReaderTest, ManyNameEntriesReadInOnePassWithTheLastOneWinning)
+{
+    const QByteArray font = fontfixtures::manyNamesFont();
+    ASSERT_NEAR(double(font.size()), 112.0 * 1024, 2048);
+
+    clsFontPreview reader;
+    reader.setFontFile(write("many-names.ttf", font));
+    EXPECT_TRUE(reader.ValidTrueTypeFile());
+    EXPECT_EQ(reader.FamilyName(), "Many");
+    EXPECT_EQ(reader.FullName(), "Many Names");
+    EXPECT_EQ(reader.PostscriptName(), "ManyNames");
+    EXPECT_TRUE(reader.Bold() && reader.Italic());
+
+    // Cut inside the extra tables: the first entry whose table does not fit ends the reading
+    // with what that table gave, as a reading of every entry does.
+    const QByteArray cut = font.left(font.size() - 20000);
+    TrueTypeBufferSource source(cut);
+    const TrueTypeTables t = readTrueTypeTables(source);
+    EXPECT_TRUE(t.namesRead);
+    EXPECT_LT(t.records.size(), std::size_t(fontfixtures::kDecoyWord));
+    EXPECT_EQ(t.fsSelection, 0);
+    expectSameTables(t, readEveryEntry(cut));
+}
+
+TEST_F(TrueTypeReaderTest, ReadingMatchesAReadingOfEveryEntryInFull)
+{
+    // Small random files with several "name" and "OS/2" entries at random offsets, most of
+    // their bytes small so that counts and lengths often fit and often just do not.
+    std::mt19937 rng(24);
+    auto below = [&](uint32_t n) { return uint32_t(rng() % n); };
+    for (int round = 0; round < 4000; ++round) {
+        const int size = 80 + int(below(400));
+        QByteArray b(size, '\0');
+        for (char& c : b)
+            c = char(below(6) == 0 ? below(256) : below(3) == 0 ? below(8) : 0);
+        auto put16 = [&](int at, uint32_t v) {
+            if (at + 2 <= size) {
+                b[at] = char(v >> 8);
+                b[at + 1] = char(v);
+            }
+        };
+        const int entries = 1 + int(below(8));
+        put16(4, uint32_t(entries));
+        static const char* const tags[] = {"head", "name", "name", "name", "OS/2", "cmap"};
+        for (int i = 0; i < entries; ++i) {
+            const int e = 12 + 16 * i;
+            const uint32_t offset = i == 0 ? uint32_t(size - 54) : below(uint32_t(size) + 8);
+            b.replace(e, 4, i == 0 ? "head" : tags[below(6)]);
+            put16(e + 8, offset >> 16);
+            put16(e + 10, offset & 0xFFFF);
+        }
+        if (below(10) != 0) {
+            put16(size - 54 + 12, kTrueTypeMagic >> 16);
+            put16(size - 54 + 14, kTrueTypeMagic & 0xFFFF);
+        }
+        b.truncate(size);
+        SCOPED_TRACE(b.toHex().toStdString());
+        TrueTypeBufferSource source(b);
+        expectSameTables(readTrueTypeTables(source), readEveryEntry(b));
+        if (HasFailure())
+            break;
+    }
 }

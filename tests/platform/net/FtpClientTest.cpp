@@ -6,10 +6,12 @@
 
 #include <QCryptographicHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -561,4 +563,69 @@ TEST(FtpClientFaults, StalledStoreRunsIntoTheTimeLimit)
     EXPECT_EQ(r.error()->op, FtpErrTimedOut);
     EXPECT_TRUE(r.error()->text.contains(QStringLiteral("stalled"))) << r.error()->text.toStdString();
     EXPECT_FALSE(r.finished(FtpOpStore));
+}
+
+namespace {
+
+// A control connection on loopback that answers each command by its first word from a script
+// ("200 OK" for any other), after a greeting.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::map<QString, QByteArray> replies) : replies_(std::move(replies))
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* s = server_.nextPendingConnection();
+            s->write("220 Scripted unit ready\r\n");
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                while (s->canReadLine()) {
+                    const QString command = QString::fromLatin1(s->readLine()).trimmed();
+                    commands << command;
+                    const auto it = replies_.find(command.section(u' ', 0, 0).toUpper());
+                    s->write(it == replies_.end() ? QByteArray("200 OK\r\n") : it->second);
+                }
+            });
+        });
+    }
+    bool listen() { return server_.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return server_.serverPort(); }
+
+    QStringList commands;
+
+private:
+    QTcpServer server_;
+    std::map<QString, QByteArray> replies_;
+};
+
+} // namespace
+
+TEST(FtpClientFaults, RepliesWithCodesOutsideTheRulesFailTheOperation)
+{
+    const struct {
+        const char* command;
+        QByteArray reply;
+    } cases[] = {
+        {"CWD", "030 Folder changed\r\n"},
+        {"SITE", "2000x\r\n"},
+        {"CWD", "600 Done\r\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.reply.toStdString());
+        ScriptedServer server({{"USER", "230 Logged in\r\n"}, {k.command, k.reply}});
+        ASSERT_TRUE(server.listen());
+        FtpClient c;
+        Recorder r(c);
+        logInAnonymous(c, server.port());
+        ASSERT_TRUE(r.waitFinished(FtpOpLogin));
+        if (QByteArray(k.command) == "CWD")
+            c.ChangeFolder(QStringLiteral("logos"));
+        else
+            c.Site(QStringLiteral("STATE LOGO1.OVL"));
+        ASSERT_TRUE(r.waitClosed());
+        ASSERT_TRUE(r.error());
+        EXPECT_EQ(r.error()->op, FtpErrProtocol);
+        EXPECT_TRUE(r.error()->text.contains(QString::fromLatin1(k.reply.trimmed()))) << r.error()->text.toStdString();
+        EXPECT_FALSE(r.finished(FtpOpChangeFolder));
+        EXPECT_FALSE(r.finished(FtpOpSiteCommand));
+        EXPECT_FALSE(c.Busy());
+    }
 }

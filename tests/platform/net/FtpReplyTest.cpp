@@ -42,6 +42,45 @@ TEST(FtpReplyReader, SkipsTextOutsideRepliesAndBoundsLengths)
     EXPECT_FALSE(ok);
 }
 
+TEST(FtpReplyReader, VerdictsOnReplyLines)
+{
+    // A reply line is three digits, the first 1 to 5, then a blank, a hyphen or its end.
+    const struct {
+        const char* line;
+        int code;     // ftpReplyCode of the line
+        bool reply;   // a reply is complete with it
+        bool broken;  // the stream cannot be read on
+    } cases[] = {
+        {"030 x", 0, false, true},  {"2000x", 0, false, true}, {"200-", 200, false, false},
+        {"200 ", 200, true, false}, {"99 x", 0, false, true},  {"600 x", 0, false, true},
+        {"200", 200, true, false},  {"550 No such file", 550, true, false}, {"2x0 y", 0, false, true},
+        {"noise", 0, false, false}, {" 200 indented", 0, false, false},    {"", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(net::ftpReplyCode(QString::fromLatin1(c.line)), c.code);
+        FtpReplyReader r;
+        EXPECT_EQ(r.feed(QByteArray(c.line) + "\r\n"), !c.broken);
+        EXPECT_EQ(r.failed(), c.broken);
+        EXPECT_FALSE(c.broken && r.error().isEmpty());
+        const auto reply = r.next();
+        EXPECT_EQ(reply.has_value(), c.reply);
+        if (reply)
+            EXPECT_EQ(reply->code, c.code);
+    }
+
+    // Inside a multi-line reply lines that are no reply lines are text; only the opening code
+    // with a blank or the line end ends it.
+    FtpReplyReader r;
+    ASSERT_TRUE(r.feed("211-Features\r\n2000x\r\n211x\r\n030 x\r\n211-more\r\n"));
+    EXPECT_FALSE(r.next());
+    ASSERT_TRUE(r.feed("211\r\n"));
+    const auto multi = r.next();
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->code, 211);
+    EXPECT_EQ(multi->text.count(QStringLiteral("\r\n")), 5);
+}
+
 TEST(FtpReplyValues, PassiveReplies)
 {
     EXPECT_EQ(net::parsePasvPort(u"227 Entering Passive Mode (127,0,0,1,195,80)"), quint16(195 * 256 + 80));

@@ -183,6 +183,19 @@ TEST_F(RegistryTest, AnyTextSurvivesTheFile)
     EXPECT_TRUE(file.contains("\nv14=two%0Alines\n"));
 }
 
+TEST_F(RegistryTest, NamesAndValuesStartingWithAByteOrderMarkSurviveTheFile)
+{
+    // The first value of a new file is its first line, where a reader drops a byte-order mark.
+    const QString bom(QChar(0xFEFF));
+    ASSERT_EQ(put(kApp, bom + "Name", "first"), Status::Ok);
+    ASSERT_EQ(put(kApp, bom, bom + "value"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\" + bom + "Key", bom, "in a key"), Status::Ok);
+    EXPECT_EQ(get(kApp, bom + "Name"), "first");
+    EXPECT_EQ(get(kApp, "Name"), "<missing>");
+    EXPECT_EQ(get(kApp, bom), bom + "value");
+    EXPECT_EQ(get(kApp + "\\" + bom + "Key", bom), "in a key");
+}
+
 TEST_F(RegistryTest, ReadsAHandWrittenFileAndKeepsWhatItDoesNotKnow)
 {
     const QString path = registry::userRoot() + "/Tessaline.conf";

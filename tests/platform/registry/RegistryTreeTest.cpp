@@ -12,7 +12,7 @@ namespace {
 // Characters that the format must escape, mixed with plain ones.
 QString randomText(std::mt19937& rng, int maxLen)
 {
-    static const char16_t pool[] = u" =[]@#;%\\\n\r\t\0xyzAB\u00E9\u20AC\u65E5\xD800\xDC00";
+    static const char16_t pool[] = u" =[]@#;%\\\n\r\t\0xyzAB\u00E9\u20AC\u65E5\xD800\xDC00\uFEFF";
     std::uniform_int_distribution<int> len(0, maxLen);
     std::uniform_int_distribution<int> pick(0, int(std::size(pool)) - 2);
     QString s;
@@ -79,6 +79,23 @@ TEST(RegistryTree, RewritingAnyInputLosesNothingMore)
         const QByteArray once = Tree::parse(input).serialize();
         EXPECT_EQ(Tree::parse(once).serialize(), once) << input.toHex().toStdString();
     }
+}
+
+TEST(RegistryTree, ByteOrderMarksAtTheStartOfTheFile)
+{
+    // A name that starts with U+FEFF, as the first line, reads back by that name.
+    const QString bom(QChar(0xFEFF));
+    Tree tree;
+    tree.root().values.append({bom + "name", bom});
+    tree.root().values.append({"plain", "a" + bom + "b"});
+    const QByteArray text = tree.serialize();
+    EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
+    expectSame(tree.root(), Tree::parse(text).root());
+
+    // A kept line that begins with one after the file's own mark keeps it.
+    const Tree kept = Tree::parse("\xEF\xBB\xBF\xEF\xBB\xBFnot a value\n");
+    ASSERT_EQ(kept.root().otherLines, QStringList{bom + "not a value"});
+    EXPECT_EQ(Tree::parse(kept.serialize()).root().otherLines, kept.root().otherLines);
 }
 
 } // namespace
