@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace benchsupport {
 
@@ -81,8 +82,8 @@ inline void setBytesPerIteration(benchmark::State& state, std::size_t perIterati
 }
 
 // main() of a benchmark that needs a QApplication: offscreen, then every
-// benchmark the command line selects.
-inline int runWithOffscreenApplication(int argc, char** argv)
+// benchmark the command line selects, then `afterwards` (a summary to print).
+inline int runWithOffscreenApplication(int argc, char** argv, const std::function<void()>& afterwards = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -91,6 +92,8 @@ inline int runWithOffscreenApplication(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (afterwards)
+        afterwards();
     return 0;
 }
 

@@ -84,14 +84,8 @@ BENCHMARK(BM_FontToolsManyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_catalogue > 0 && g_fontTools > 0)
-        std::printf("catalogue scan / fontTools time: %.3f\n", g_catalogue / g_fontTools);
-    return 0;
+    return benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        if (g_catalogue > 0 && g_fontTools > 0)
+            std::printf("catalogue scan / fontTools time: %.3f\n", g_catalogue / g_fontTools);
+    });
 }

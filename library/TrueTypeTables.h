@@ -3,7 +3,7 @@
 // the "head" table's magic number, the "name" table's records and strings and the "OS/2"
 // table's fsSelection. Every offset, count and length is checked against the size of the file;
 // reading stops at the first part that does not fit, keeping what was read before it, and
-// never throws.
+// never throws. The work is linear in the size of the file, whatever its directory holds.
 #include <QByteArray>
 #include <QString>
 

@@ -1,0 +1,87 @@
+// libFuzzer target of the units' FTP listing parser: every line of any listing, in both
+// modes, must give an entry whose parts come from the line and whose names are fit for FTP
+// commands and local paths, or no entry at all.
+#include "common/UnitListing.h"
+
+#include "platform/charset/Charset.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace unitlisting;
+
+namespace {
+
+// Independent of the parser's own test: no path separator, no control character, no "." or "..".
+bool fitForPaths(const QString& name)
+{
+    if (name == u"." || name == u"..")
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+bool allDigits(const QString& s)
+{
+    for (const QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+void check(const QString& line, const ListingLine& e, ListingMode mode)
+{
+    switch (e.kind) {
+    case LineKind::None:
+        if (!e.name.isEmpty() || !e.size.isEmpty() || !e.folder.isEmpty())
+            __builtin_trap();
+        return;
+    case LineKind::Header:
+        if (!fitForPaths(e.folder) || (e.topFolder && !e.folder.isEmpty()))
+            __builtin_trap();
+        if (!e.folder.isEmpty() && (!e.folder.endsWith(u']') || !line.contains(e.folder)))
+            __builtin_trap();
+        return;
+    case LineKind::Folder:
+        if (!fitForPaths(e.name) || !e.size.isEmpty() || !line.startsWith(e.name))
+            __builtin_trap();
+        if (mode == ListingMode::Browser && (!e.name.startsWith(u'[') || !e.name.endsWith(u']')))
+            __builtin_trap();
+        return;
+    case LineKind::File:
+        if (!fitForPaths(e.name) || !allDigits(e.size) || !line.endsWith(e.size) || !line.contains(e.name))
+            __builtin_trap();
+        if (mode == ListingMode::Browser && (e.name.isEmpty() || e.size.isEmpty()))
+            __builtin_trap();
+        if (e.name != e.name.trimmed())
+            __builtin_trap();
+        return;
+    }
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A listing arrives as Windows-1252 text, one entry a line.
+    const QString text = charset::fromAnsi(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i].toString();
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        for (ListingMode mode : {ListingMode::Browser, ListingMode::Engine}) {
+            const ListingLine e = parseListingLine(line, mode, i == 0);
+            check(line, e, mode);
+            if (i == 0 && e.kind != LineKind::Header && e.kind != LineKind::None)
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
