@@ -7,7 +7,6 @@
 // the link's timers (0xF0 to 0xF5) or opens the port again (0xF6 and up).
 #include "studio/link/UnitLink.h"
 
-#include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
 #include "platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
@@ -63,6 +62,7 @@ QTemporaryDir* g_config = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Anything that still reaches for a settings file finds a private one.
     g_config = new QTemporaryDir();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_config->path()));
     qputenv("ORVANE_MACHINE_CONFIG_DIR", QFile::encodeName(g_config->path() + QStringLiteral("/machine")));
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto owned = std::make_unique<serial::FakeSerialDevice>();
     serial::FakeSerialDevice* device = owned.get();
     serial::SerialComm comm(std::move(owned));
+    // No settings store: the link then takes every setting's default and saves nothing, so
+    // that no run leaves anything for the next one.
     StudioState state;
-    state.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    state.SettingsRegistry->setAppName(QStringLiteral("FuzzSerialReceive"));
     LinkTimers timers = LinkTimers::manual();
     QuietView view;
     NoUsb usb;
