@@ -65,8 +65,9 @@ TEST(FtpReplyReader, VerdictsOnReplyLines)
         EXPECT_FALSE(c.broken && r.error().isEmpty());
         const auto reply = r.next();
         EXPECT_EQ(reply.has_value(), c.reply);
-        if (reply)
+        if (reply) {
             EXPECT_EQ(reply->code, c.code);
+        }
     }
 
     // Inside a multi-line reply lines that are no reply lines are text; only the opening code
