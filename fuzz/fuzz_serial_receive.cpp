@@ -102,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The check mode and protocol state the unit finds the link in.
     const uint8_t mode = data[0];
     static const char* const checkModes[] = {"None", "8bit", "16bit", "16bit"};
-    state.CheckMode = QString::fromLatin1(checkModes[mode & 3]);
-    state.ProtocolFlag = mode & 4;
-    state.CrcSwitchDone = mode & 8;
-    state.IdentSent = mode & 16;
-    state.LinkUp = mode & 32;
+    link.protocol().CheckMode = QString::fromLatin1(checkModes[mode & 3]);
+    link.protocol().ProtocolFlag = mode & 4;
+    link.protocol().CrcSwitchDone = mode & 8;
+    link.protocol().IdentSent = mode & 16;
+    link.protocol().LinkUp = mode & 32;
     if (mode & 64)
         link.SendPacket(QByteArray("\x41", 1), PacketKindData);
 
