@@ -222,8 +222,13 @@ clsEntryInfoPtr clsVirudeUnitsManager::GetUnitInfo(const QString& ipAddress)
 
 clsEntriesPtr clsVirudeUnitsManager::GetGroupsList()
 {
+    return groupEntriesOf(*Groups());
+}
+
+clsEntriesPtr groupEntriesOf(clsGroups& groups)
+{
     auto list = std::make_shared<clsEntries>();
-    for (const clsGroupPtr& group : *Groups()) {
+    for (const clsGroupPtr& group : groups) {
         auto entry = clsEntryInfo::create();
         entry->setEntryText(group->GroupName());
         entry->setKey(group->GroupName());
@@ -318,7 +323,7 @@ bool clsVirudeUnitsManager::ImportOldUnits(const QString& oldUnitsPath, const QS
     clsEntriesPtr units;
     clsGroupsPtr groups;
     const bool unitsRead = ReadOldUnitsList(oldUnitsPath, units);
-    const bool groupsRead = ReadOldGroupsList(oldGroupsPath, groups);
+    const bool groupsRead = readOldGroupsList(oldGroupsPath, groups);
     if (!unitsRead || !groupsRead) {
         lastError_ = QStringLiteral("The old units and groups lists could not be read");
         return false;
@@ -366,7 +371,7 @@ bool clsVirudeUnitsManager::ReadOldUnitsList(const QString& path, clsEntriesPtr&
     return true;
 }
 
-bool clsVirudeUnitsManager::ReadOldGroupsList(const QString& path, clsGroupsPtr& groups)
+bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
 {
     QString text;
     if (!readOldFile(path, &text))

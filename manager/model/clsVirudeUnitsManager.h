@@ -98,7 +98,6 @@ private:
     orvanetalun::clsEntriesPtr ReadUnits(const xml::Node& units);
     clsGroupsPtr ReadGroups(const xml::Node& groups);
     bool ReadOldUnitsList(const QString& path, orvanetalun::clsEntriesPtr& units);
-    bool ReadOldGroupsList(const QString& path, clsGroupsPtr& groups);
 
     orvanetalun::clsEntriesPtr hardwareList_;
     clsGroupsPtr groups_;
@@ -107,6 +106,13 @@ private:
     QString lastError_;
     std::optional<UnitPasswordCipher> cipher_;
 };
+
+// Reads an old comma-separated groups list ("name,address,address,..." a line). False when
+// the file cannot be read or a line is malformed; groups is then left as it was.
+bool readOldGroupsList(const QString& path, clsGroupsPtr& groups);
+
+// One new group entry (EntryType 4) per group, in order, keyed by the group name.
+orvanetalun::clsEntriesPtr groupEntriesOf(clsGroups& groups);
 
 // The one store of the running program.
 extern std::shared_ptr<clsVirudeUnitsManager> UnitsManager;
