@@ -1,0 +1,48 @@
+#pragma once
+// The list control of the explorer's lists: one item model shown by a details view (two
+// columns) or by an icon view in one of the modes large icons, small icons and list, with one
+// selection shared by both.
+#include <QSize>
+#include <QStackedWidget>
+
+#include <functional>
+
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QStandardItemModel;
+class QTreeView;
+
+namespace manager {
+
+class ExplorerListView : public QStackedWidget {
+    Q_OBJECT
+public:
+    // The display modes, as the view codes number them.
+    enum Mode { LargeIcons = 0, SmallIcons = 1, List = 2, Details = 3 };
+
+    explicit ExplorerListView(QWidget* parent = nullptr);
+
+    QStandardItemModel* model() const { return model_; }
+    QItemSelectionModel* selectionModel() const { return selection_; }
+    QTreeView* detailsView() const { return details_; }
+    QListView* iconView() const { return icons_; }
+    // The view that shows the rows now.
+    QAbstractItemView* currentView() const;
+
+    // Shows the rows in a mode; large icons take largeIconSize.
+    void setDisplayMode(int mode, QSize largeIconSize = QSize(32, 32));
+    int displayMode() const { return mode_; }
+
+    // Runs in place of the views' own start of a drag.
+    std::function<void()> startDragHandler;
+
+private:
+    QStandardItemModel* model_;
+    QItemSelectionModel* selection_;
+    QTreeView* details_;
+    QListView* icons_;
+    int mode_ = Details;
+};
+
+} // namespace manager

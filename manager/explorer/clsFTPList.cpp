@@ -1,0 +1,415 @@
+#include "manager/explorer/clsFTPList.h"
+
+#include "manager/explorer/ExplorerDrops.h"
+#include "manager/model/ThumbnailImage.h"
+
+#include <QDebug>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace manager {
+
+using orvanetalun::clsEntries;
+using orvanetalun::clsEntryInfo;
+using orvanetalun::eDropLocation;
+using orvanetalun::eEntryType;
+using orvanetalun::toInt;
+
+namespace {
+
+constexpr int TagRole = Qt::UserRole;
+constexpr int ControlKeyRole = Qt::UserRole + 1;
+constexpr int PictureRole = Qt::UserRole + 2;
+
+const QString kPlaceholderKey = QStringLiteral("*****");
+const QString kNoThumb = QStringLiteral("NOTHUMB");
+
+QString filePicture(const QString& text)
+{
+    return text.right(4).toUpper() == QLatin1String(".OVL") ? QStringLiteral("OVL") : QStringLiteral("NotOVL");
+}
+
+struct RowLook {
+    QString picture;
+    QString second;
+    QString tooltip;
+};
+
+// The picture, second column and tooltip of a row by kind; none for kinds without rows.
+// unitPicture is the picture a unit shows.
+std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString& ip, const QString& size,
+                               const QString& unitPicture)
+{
+    switch (kind) {
+    case toInt(eEntryType::tHardware):
+        return RowLook{unitPicture, ip, ip};
+    case toInt(eEntryType::tFolder):
+        return RowLook{QStringLiteral("ClosedFolder"), ip, ip};
+    case toInt(eEntryType::tFile):
+        return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
+    case toInt(eEntryType::tGroup):
+        return RowLook{QStringLiteral("Group"), QString(), text};
+    case toInt(eEntryType::tLocal):
+        return RowLook{QString(), QString(), text};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+clsFTPList::clsFTPList(QObject* parent) : QObject(parent) {}
+
+clsFTPList::~clsFTPList()
+{
+    if (view_) {
+        view_->detailsView()->viewport()->removeEventFilter(this);
+        view_->iconView()->viewport()->removeEventFilter(this);
+        view_->startDragHandler = nullptr;
+    }
+    for (const clsFTPListItemPtr& record : items_)
+        record->setParent(nullptr);
+}
+
+void clsFTPList::setListView(ExplorerListView* view)
+{
+    if (view_) {
+        view_->detailsView()->viewport()->removeEventFilter(this);
+        view_->iconView()->viewport()->removeEventFilter(this);
+        view_->startDragHandler = nullptr;
+    }
+    view_ = view;
+    if (!view_)
+        return;
+    view_->detailsView()->viewport()->installEventFilter(this);
+    view_->iconView()->viewport()->installEventFilter(this);
+    view_->startDragHandler = [this] { startDrag(); };
+    PrepareListView(toInt(eEntryType::tFile));
+}
+
+void clsFTPList::setSmallListView(forms::ImageList* list)
+{
+    small_ = list;
+    icons_.clear();
+}
+
+void clsFTPList::setLargeImageList(forms::ImageList* list)
+{
+    large_ = list;
+    icons_.clear();
+}
+
+void clsFTPList::setView(int16_t mode)
+{
+    view__ = mode;
+    if (view_)
+        view_->setDisplayMode(mode);
+}
+
+orvanetalun::clsEntriesPtr clsFTPList::DropedItems()
+{
+    if (!droppedItems_)
+        droppedItems_ = std::make_shared<clsEntries>();
+    return droppedItems_;
+}
+
+clsFTPListItemsPtr clsFTPList::SelectedItems() const
+{
+    if (!view_ || items_.Count() == 0)
+        return nullptr;
+    QItemSelectionModel* selection = view_->selectionModel();
+    clsFTPListItemsPtr selected;
+    for (const clsFTPListItemPtr& record : items_) {
+        const QStandardItem* item = record->HasRow() ? row(record->ControlKey()) : nullptr;
+        if (!item || !selection->isRowSelected(item->row(), QModelIndex()))
+            continue;
+        if (!selected)
+            selected = std::make_shared<clsFTPListItems>();
+        selected->Add(record, record->Key());
+    }
+    return selected;
+}
+
+void clsFTPList::clearRows()
+{
+    rows_.clear();
+    if (view_)
+        view_->model()->removeRows(0, view_->model()->rowCount());
+    for (const clsFTPListItemPtr& record : items_)
+        record->setHasRow(false);
+}
+
+void clsFTPList::PrepareListView(int32_t kind)
+{
+    inThumbnailMode_ = false;
+    if (!view_)
+        return;
+    clearRows();
+    QStandardItemModel* model = view_->model();
+    model->clear();
+    view_->setDisplayMode(ExplorerListView::Details);
+    QString second = QStringLiteral("Description");
+    if (kind == toInt(eEntryType::tFile))
+        second = QStringLiteral("Size");
+    else if (kind == toInt(eEntryType::tHardware) || kind == toInt(eEntryType::tFolder))
+        second = QStringLiteral("IP Address");
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), second});
+    const int width = view_->width() * 2 / 5;
+    view_->detailsView()->setColumnWidth(0, width);
+    view_->detailsView()->setColumnWidth(1, width);
+}
+
+bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second,
+                        const QString& tooltip, bool thumbnail)
+{
+    if (!view_ || rows_.contains(record.ControlKey()))
+        return false;
+    auto* first = new QStandardItem(record.EntryText());
+    first->setData(record.Key(), TagRole);
+    first->setData(record.ControlKey(), ControlKeyRole);
+    first->setData(picture, PictureRole);
+    first->setToolTip(tooltip);
+    if (thumbnail) {
+        if (thumbnails_) {
+            if (const forms::ImageList::ListImage* image = thumbnails_->find(picture))
+                first->setIcon(QIcon(QPixmap::fromImage(image->picture)));
+        }
+    } else if (!picture.isEmpty()) {
+        first->setIcon(icons_.icon(small_, large_, picture));
+    }
+    auto* secondItem = new QStandardItem(second);
+    secondItem->setToolTip(tooltip);
+    view_->model()->appendRow({first, secondItem});
+    rows_.insert(record.ControlKey(), first);
+    record.setHasRow(true);
+    return true;
+}
+
+void clsFTPList::removeRow(const QString& controlKey)
+{
+    QStandardItem* item = rows_.take(controlKey);
+    if (item && view_)
+        view_->model()->removeRow(item->row());
+}
+
+void clsFTPList::AddItem(const clsEntries& entries, bool append)
+{
+    if (entries.Count() == 0)
+        return;
+    const orvanetalun::clsEntryInfoPtr first = entries.Item(1);
+    listType_ = toInt(first->EntryType());
+    ipAddress_ = first->IPAddress();
+    if (!append) {
+        PrepareListView(listType_);
+        for (const clsFTPListItemPtr& record : items_)
+            record->setParent(nullptr);
+        items_.Clear();
+    }
+    for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
+        if (!entry)
+            continue;
+        const int32_t kind = toInt(entry->EntryType());
+        const auto look = rowLook(kind, entry->EntryText(), entry->IPAddress(), entry->Size(), entry->IconName());
+        if (!look)
+            continue;
+        auto record = std::make_shared<clsFTPListItem>();
+        record->setParent(this);
+        record->setPath(entry->Path());
+        record->setKey(entry->Key());
+        record->setControlKey(MakeControlKey(entry->Key(), QString()));
+        record->setEntryType(kind);
+        record->setSize(entry->Size());
+        record->setEntryText(entry->EntryText());
+        record->setIPAddress(entry->IPAddress());
+        if (items_.ItemExists(entry->Key()) || !addRow(*record, look->picture, look->second, look->tooltip)) {
+            qDebug().noquote() << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
+            continue;
+        }
+        items_.Add(record, entry->Key());
+    }
+}
+
+void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
+{
+    if (!record || !items_.ItemExists(record->Key()))
+        return;
+    items_.Remove(record->Key());
+    if (record->Key() != kPlaceholderKey)
+        removeRow(record->ControlKey());
+    record->setHasRow(false);
+}
+
+void clsFTPList::RemoveAll()
+{
+    std::vector<clsFTPListItemPtr> all(items_.begin(), items_.end());
+    for (const clsFTPListItemPtr& record : all)
+        RemoveItem(record);
+}
+
+void clsFTPList::SetListForThumbnailView()
+{
+    if (listType_ != toInt(eEntryType::tFile) && listType_ != toInt(eEntryType::tLocal))
+        return;
+    inThumbnailMode_ = true;
+    if (view_) {
+        clearRows();
+        view_->setDisplayMode(ExplorerListView::LargeIcons, QSize(ThumbCanvasWidth, ThumbCanvasHeight));
+    }
+    icons_.clear();
+    if (thumbnails_) {
+        thumbnails_->clear();
+        clsThumbProcess reader;
+        reader.setImgList(thumbnails_);
+        reader.setControlToUse(ThumbToImageList);
+        reader.CreatNoThumbImage();
+    }
+}
+
+void clsFTPList::AddThumbnailItem(const QString& key, const std::optional<clsThumbnailInfo>& thumbnail)
+{
+    if (!inThumbnailMode_)
+        return;
+    const clsFTPListItemPtr record = items_.Item(key);
+    if (!record) {
+        qDebug().noquote() << "Explorer list: no record for the thumbnail of" << key;
+        return;
+    }
+    removeRow(record->ControlKey());
+    if (thumbnail)
+        addRow(*record, thumbnail->FileName, thumbnail->FileName, thumbnail->FileName, true);
+    else
+        addRow(*record, kNoThumb, QString(), QString(), true);
+}
+
+void clsFTPList::RestoreItems()
+{
+    PrepareListView(listType_);
+    for (const clsFTPListItemPtr& record : items_) {
+        const auto look = record->EntryType() >= 1 && record->EntryType() <= 4
+                              ? rowLook(record->EntryType(), record->EntryText(), record->IPAddress(),
+                                        record->Size(), QStringLiteral("Hardware"))
+                              : std::nullopt;
+        if (look)
+            addRow(*record, look->picture, look->second, look->tooltip);
+    }
+}
+
+QStandardItem* clsFTPList::row(const QString& controlKey) const
+{
+    return rows_.value(controlKey, nullptr);
+}
+
+QString clsFTPList::RowPicture(const QString& key) const
+{
+    const clsFTPListItemPtr record = items_.Item(key);
+    const QStandardItem* item = record ? row(record->ControlKey()) : nullptr;
+    return item ? item->data(PictureRole).toString() : QString();
+}
+
+void clsFTPList::rowTextChanged(const clsFTPListItem& record)
+{
+    if (QStandardItem* item = row(record.ControlKey()))
+        item->setText(record.EntryText());
+}
+
+clsFTPListItemPtr clsFTPList::recordAt(const QPoint& position) const
+{
+    if (!view_)
+        return nullptr;
+    const QModelIndex index = view_->currentView()->indexAt(position);
+    if (!index.isValid())
+        return nullptr;
+    return items_.Item(index.siblingAtColumn(0).data(TagRole).toString());
+}
+
+clsFTPList::DragStart clsFTPList::myListView_OLEStartDrag() const
+{
+    return {MakeDragData(listName_), Qt::CopyAction | Qt::MoveAction};
+}
+
+void clsFTPList::startDrag()
+{
+    if (!view_)
+        return;
+    const DragStart start = myListView_OLEStartDrag();
+    auto* drag = new QDrag(view_->currentView());
+    drag->setMimeData(start.data);
+    drag->exec(start.effects, Qt::CopyAction);
+}
+
+void clsFTPList::myListView_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                      const QPoint& position)
+{
+    const clsFTPListItemPtr record = recordAt(position);
+    if (!record) {
+        pressedKey_.reset();
+        if (button == Qt::RightButton)
+            emit ListControlRightClicked();
+        return;
+    }
+    pressedKey_ = record->Key();
+    pressedModifiers_ = modifiers;
+}
+
+void clsFTPList::myListView_MouseUp(Qt::MouseButton button, const QPoint& position)
+{
+    const std::optional<QString> pressed = std::exchange(pressedKey_, std::nullopt);
+    const clsFTPListItemPtr record = recordAt(position);
+    if (!record || !pressed || record->Key() != *pressed)
+        return;
+    if (button == Qt::LeftButton && (ShiftState(pressedModifiers_) & 3) == 0)
+        emit ItemClicked(record);
+    else if (button == Qt::RightButton)
+        emit ItemRightClicked(record);
+}
+
+void clsFTPList::myListView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons buttons,
+                                        Qt::KeyboardModifiers modifiers, const QPoint& position)
+{
+    targetItem_ = recordAt(position);
+    if (!targetItem_) {
+        dropLocation_ = toInt(eDropLocation::tControl);
+    } else {
+        const QStandardItem* item = row(targetItem_->ControlKey());
+        const bool selected = item && view_->selectionModel()->isRowSelected(item->row(), QModelIndex());
+        dropLocation_ = toInt(selected ? eDropLocation::tSelectedItems : eDropLocation::tItem);
+    }
+    droppedItems_ = std::make_shared<clsEntries>();
+    const auto origin = ClassifyDrop(data, *droppedItems_);
+    if (origin)
+        emit ItemsDragDrop(targetItem_, toInt(*origin), ButtonState(buttons), ShiftState(modifiers));
+}
+
+bool clsFTPList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!view_ || (watched != view_->detailsView()->viewport() && watched != view_->iconView()->viewport()))
+        return QObject::eventFilter(watched, event);
+    if (TakeDragEvent(event, [this](const QDropEvent& drop) {
+            myListView_OLEDragDrop(drop.mimeData(), drop.buttons(), drop.modifiers(), drop.position().toPoint());
+        }))
+        return true;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        myListView_MouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        myListView_MouseUp(mouse->button(), mouse->position().toPoint());
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace manager

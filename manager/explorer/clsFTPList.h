@@ -1,0 +1,136 @@
+#pragma once
+// The explorer's lists (the units explorer's "LISTRemote", the local files pane's
+// "LISTLocal"): a row and a record (clsFTPListItem, keyed by record key) per unit, group,
+// folder or file entry, columns and pictures by the kind shown, the selection, a thumbnail
+// view of logo files, drags and drops, and clicks turned into events for the holder.
+#include "manager/explorer/ExplorerListView.h"
+#include "manager/explorer/ExplorerPictures.h"
+#include "manager/explorer/ExplorerRecords.h"
+#include "manager/model/ThumbnailReader.h"
+
+#include "library/clsEntries.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class QMimeData;
+class QStandardItem;
+
+namespace manager {
+
+class clsFTPList : public QObject, public ListItemOwner {
+    Q_OBJECT
+public:
+    explicit clsFTPList(QObject* parent = nullptr);
+    ~clsFTPList() override;
+
+    // Attaches the list control and prepares it for a files list.
+    void setListView(ExplorerListView* view);
+    ExplorerListView* ListView() const { return view_; }
+    // Pictures by key; set after ListView.
+    void setSmallListView(forms::ImageList* list);
+    forms::ImageList* SmallListView() const { return small_; }
+    void setLargeImageList(forms::ImageList* list);
+    forms::ImageList* LargeImageList() const { return large_; }
+    void setimgThumbnail(forms::ImageList* list) { thumbnails_ = list; }
+    forms::ImageList* imgThumbnail() const { return thumbnails_; }
+
+    void setListName(const QString& value) { listName_ = value; }
+    const QString& ListName() const { return listName_; }
+    // The view code 0 large icons, 1 small icons, 2 list, 3 details.
+    void setView(int16_t mode);
+    int16_t View() const { return view__; }
+    bool InThumbnailMode() const { return inThumbnailMode_; }
+    void setListType(int32_t value) { listType_ = value; }
+    int32_t ListType() const { return listType_; }
+    void setIPAddress(const QString& value) { ipAddress_ = value; }
+    const QString& IPAddress() const { return ipAddress_; }
+    void setFolderNode(const clsTreeNodePtr& node) { folderNode_ = node; }
+    clsTreeNodePtr FolderNode() const { return folderNode_; }
+
+    clsFTPListItems& FTPListItems() { return items_; }
+    const clsFTPListItems& FTPListItems() const { return items_; }
+    // The records of the selected rows in record order; none when no row is selected.
+    clsFTPListItemsPtr SelectedItems() const;
+
+    clsFTPListItemPtr TargetItem() const { return targetItem_; }
+    int32_t DropLocation() const { return dropLocation_; }
+    orvanetalun::clsEntriesPtr DropedItems();
+
+    // A row and a record per entry. Without append the list is reset first. An entry that
+    // cannot be added (its key taken) is skipped and the rest still added.
+    void AddItem(const orvanetalun::clsEntries& entries, bool append = false);
+    void RemoveItem(const clsFTPListItemPtr& item);
+    void RemoveAll();
+
+    // Switches a list of files (kinds 3 and 99) to the thumbnail view.
+    void SetListForThumbnailView();
+    // The thumbnail row of the record under key (the no-thumbnail picture without a record);
+    // a row the record has already is replaced.
+    void AddThumbnailItem(const QString& key, const std::optional<clsThumbnailInfo>& thumbnail);
+    // The normal rows again, leaving the thumbnail view.
+    void RestoreItems();
+
+    // The control's row (first column) of a control key; null when there is none.
+    QStandardItem* row(const QString& controlKey) const;
+    // The picture key a record's row shows; empty when it has no row.
+    QString RowPicture(const QString& key) const;
+
+    // Handlers of the control's events. The start of a drag gives the data object to carry
+    // (owned by the caller) and the effects allowed.
+    struct DragStart {
+        QMimeData* data;
+        Qt::DropActions effects;
+    };
+    DragStart myListView_OLEStartDrag() const;
+    void myListView_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    void myListView_MouseUp(Qt::MouseButton button, const QPoint& position);
+    void myListView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                const QPoint& position);
+
+signals:
+    void ItemClicked(const manager::clsFTPListItemPtr& item);
+    void ItemRightClicked(const manager::clsFTPListItemPtr& item);
+    void ListControlRightClicked();
+    // target (or none), origin (eSourceType), button and shift state in their bit forms.
+    void ItemsDragDrop(const manager::clsFTPListItemPtr& target, int source, int button, int shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rowTextChanged(const clsFTPListItem& item) override;
+
+    void PrepareListView(int32_t kind);
+    // Adds a row for the record; false when its control key is taken.
+    bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
+                bool thumbnail = false);
+    void removeRow(const QString& controlKey);
+    void clearRows();
+    clsFTPListItemPtr recordAt(const QPoint& position) const;
+    void startDrag();
+
+    QPointer<ExplorerListView> view_;
+    forms::ImageList* small_ = nullptr;
+    forms::ImageList* large_ = nullptr;
+    forms::ImageList* thumbnails_ = nullptr;
+    ExplorerIcons icons_;
+    QString listName_;
+    int16_t view__ = ExplorerListView::Details;
+    bool inThumbnailMode_ = false;
+    int32_t listType_ = 0;
+    QString ipAddress_;
+    clsTreeNodePtr folderNode_;
+    clsFTPListItems items_;
+    QHash<QString, QStandardItem*> rows_; // by control key
+    clsFTPListItemPtr targetItem_;
+    int32_t dropLocation_ = 0;
+    orvanetalun::clsEntriesPtr droppedItems_;
+    std::optional<QString> pressedKey_;
+    Qt::KeyboardModifiers pressedModifiers_;
+};
+
+} // namespace manager

@@ -1,0 +1,347 @@
+#include "manager/explorer/clsFTPList.h"
+
+#include "ExplorerViewsFixtures.h"
+#include "manager/explorer/ExplorerDrops.h"
+#include "manager/explorer/ExplorerUnitsViews.h"
+#include "manager/explorer/clsFTPTree.h"
+
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace manager;
+using namespace explorertest;
+using orvanetalun::eEntryType;
+
+namespace {
+
+class ExplorerList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddExplorerPictures(small, 16);
+        AddExplorerPictures(large, 32);
+        view.resize(500, 400);
+        list.setListView(&view);
+        list.setSmallListView(&small);
+        list.setLargeImageList(&large);
+        list.setimgThumbnail(&thumbs);
+        list.setListName(kRemoteListName);
+        view.show();
+    }
+
+    void addFiles()
+    {
+        list.AddItem(batch({entry(eEntryType::tFile, "10.0.0.7/logo.ovl", "logo.ovl", "10.0.0.7", "1024"),
+                            entry(eEntryType::tFile, "10.0.0.7/logo.bmp", "logo.bmp", "10.0.0.7", "20"),
+                            entry(eEntryType::tFolder, "10.0.0.7/sub", "sub", "10.0.0.7")}));
+    }
+    QStringList headers() const
+    {
+        QStringList h;
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            h << view.model()->headerData(c, Qt::Horizontal).toString();
+        return h;
+    }
+    QStringList rowTexts() const
+    {
+        QStringList t;
+        for (int r = 0; r < view.model()->rowCount(); ++r)
+            t << view.model()->item(r)->text();
+        return t;
+    }
+    QPoint centre(const QString& key)
+    {
+        const QStandardItem* item = list.row(list.FTPListItems().Item(key)->ControlKey());
+        return view.currentView()->visualRect(item->index()).center();
+    }
+    QWidget* viewport() { return view.currentView()->viewport(); }
+
+    forms::ImageList small, large, thumbs;
+    ExplorerListView view;
+    clsFTPList list;
+};
+
+TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
+{
+    struct Case {
+        std::vector<orvanetalun::clsEntryInfoPtr> entries;
+        QStringList headers;
+    };
+    const std::vector<Case> cases{
+        {{entry(eEntryType::tFile, "10.0.0.7/a", "a", "10.0.0.7", "1"), entry(eEntryType::tFolder, "10.0.0.7/f", "f")},
+         {"Name", "Size"}},
+        {{entry(eEntryType::tFolder, "10.0.0.7/f", "f"), entry(eEntryType::tFile, "10.0.0.7/a", "a")}, {"Name", "IP Address"}},
+        {{entry(eEntryType::tHardware, "10.0.0.7", "Unit", "10.0.0.7")}, {"Name", "IP Address"}},
+        {{entry(eEntryType::tGroup, "Studio", "Studio")}, {"Name", "Description"}},
+        {{entry(eEntryType::tLocal, "/tmp/a.ovl", "a.ovl")}, {"Name", "Description"}},
+    };
+    for (const Case& c : cases) {
+        orvanetalun::clsEntries entries;
+        for (const auto& e : c.entries)
+            entries.Add(orvanetalun::clsEntryInfoPtr(e));
+        list.AddItem(entries);
+        EXPECT_EQ(headers(), c.headers);
+        EXPECT_EQ(view.detailsView()->columnWidth(0), view.width() * 2 / 5);
+        EXPECT_EQ(list.FTPListItems().Count(), int(c.entries.size()));
+    }
+
+    addFiles();
+    EXPECT_EQ(list.ListType(), 3);
+    EXPECT_EQ(list.IPAddress(), "10.0.0.7");
+    EXPECT_EQ(list.RowPicture("10.0.0.7/logo.ovl"), "OVL");
+    EXPECT_EQ(list.RowPicture("10.0.0.7/logo.bmp"), "NotOVL");
+    EXPECT_EQ(list.RowPicture("10.0.0.7/sub"), "ClosedFolder");
+    QStandardItem* ovl = list.row("IP10.0.0.7/logo.ovl");
+    ASSERT_TRUE(ovl);
+    EXPECT_EQ(ovl->data(Qt::UserRole).toString(), "10.0.0.7/logo.ovl");
+    EXPECT_EQ(view.model()->item(ovl->row(), 1)->text(), "1024");
+    EXPECT_EQ(ovl->toolTip(), "1024 Bytes");
+    EXPECT_FALSE(ovl->icon().isNull());
+
+    // An empty batch changes nothing, also without Append.
+    list.AddItem(orvanetalun::clsEntries());
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(headers(), QStringList({"Name", "Size"}));
+
+    // Appending a unit to a groups list makes it a units list.
+    list.AddItem(batch({entry(eEntryType::tGroup, "Studio", "Studio")}));
+    auto unit = entry(eEntryType::tHardware, "10.0.0.9", "Nine", "10.0.0.9");
+    unit->setStateIcon(orvanetalun::eStateIcon::tUnitError);
+    list.AddItem(batch({unit}), true);
+    EXPECT_EQ(list.ListType(), 1);
+    EXPECT_EQ(rowTexts(), QStringList({"Studio", "Nine"}));
+    EXPECT_EQ(list.RowPicture("10.0.0.9"), "HardwareError");
+    EXPECT_EQ(view.model()->item(1, 1)->text(), "10.0.0.9");
+
+    list.FTPListItems().Item(QStringLiteral("Studio"))->setEntryText(QStringLiteral("Studio B"));
+    EXPECT_EQ(rowTexts().first(), "Studio B");
+}
+
+TEST_F(ExplorerList, AFailingEntryLeavesTheRestAdded)
+{
+    list.AddItem(batch({entry(eEntryType::tHardware, "10.0.0.1", "One", "10.0.0.1"),
+                        entry(eEntryType::tHardware, "10.0.0.1", "Again", "10.0.0.1"),
+                        entry(eEntryType::tRoot, "Root", "root"), entry(eEntryType::tHardware, "10.0.0.2", "Two")}));
+    EXPECT_EQ(rowTexts(), QStringList({"One", "Two"}));
+    EXPECT_EQ(list.FTPListItems().Count(), 2);
+}
+
+TEST_F(ExplorerList, RemoveItemAndThePlaceholder)
+{
+    addFiles();
+    auto header = std::make_shared<clsFTPListItem>();
+    header->setKey(QStringLiteral("*****"));
+    header->setControlKey(QStringLiteral("IP10.0.0.7/logo.ovl")); // would name a row; never used
+    list.FTPListItems().Add(header, header->Key());
+    list.RemoveItem(header);
+    EXPECT_FALSE(list.FTPListItems().ItemExists("*****"));
+    EXPECT_EQ(view.model()->rowCount(), 3);
+
+    list.RemoveItem(list.FTPListItems().Item(QStringLiteral("10.0.0.7/logo.bmp")));
+    EXPECT_EQ(rowTexts(), QStringList({"logo.ovl", "sub"}));
+    list.RemoveAll();
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(list.FTPListItems().Count(), 0);
+}
+
+TEST_F(ExplorerList, SelectedItemsIsNoneOrTheSelectedRecordsInOrder)
+{
+    EXPECT_FALSE(list.SelectedItems()); // never had records
+    addFiles();
+    EXPECT_FALSE(list.SelectedItems());
+    click(viewport(), centre("10.0.0.7/sub"), Qt::LeftButton);
+    click(viewport(), centre("10.0.0.7/logo.ovl"), Qt::LeftButton, Qt::ControlModifier);
+    const clsFTPListItemsPtr selected = list.SelectedItems();
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(selected->Count(), 2);
+    EXPECT_EQ(selected->Item(1)->Key(), "10.0.0.7/logo.ovl");
+    EXPECT_EQ(selected->Item(2)->Key(), "10.0.0.7/sub");
+    EXPECT_TRUE(selected->ItemExists("10.0.0.7/sub"));
+}
+
+TEST_F(ExplorerList, ViewCodesChooseTheDisplayMode)
+{
+    addFiles();
+    struct Case {
+        int16_t code;
+        bool details;
+        QListView::ViewMode mode;
+        QListView::Flow flow;
+    };
+    for (const Case& c : {Case{0, false, QListView::IconMode, QListView::LeftToRight},
+                          Case{1, false, QListView::ListMode, QListView::LeftToRight},
+                          Case{2, false, QListView::ListMode, QListView::TopToBottom},
+                          Case{3, true, QListView::ListMode, QListView::TopToBottom}}) {
+        list.setView(c.code);
+        EXPECT_EQ(list.View(), c.code);
+        EXPECT_EQ(view.currentWidget() == view.detailsView(), c.details) << c.code;
+        if (!c.details) {
+            EXPECT_EQ(view.iconView()->viewMode(), c.mode) << c.code;
+            EXPECT_EQ(view.iconView()->flow(), c.flow) << c.code;
+            EXPECT_EQ(view.iconView()->model()->rowCount(), 3);
+        }
+    }
+    list.setView(0);
+    addFiles();
+    EXPECT_EQ(view.currentWidget(), view.detailsView());
+    EXPECT_EQ(list.View(), 0);
+}
+
+TEST_F(ExplorerList, ThumbnailViewAndBack)
+{
+    list.AddItem(batch({entry(eEntryType::tHardware, "10.0.0.7", "Unit", "10.0.0.7")}));
+    list.SetListForThumbnailView();
+    EXPECT_FALSE(list.InThumbnailMode()); // units get no thumbnails
+    EXPECT_EQ(view.model()->rowCount(), 1);
+
+    addFiles();
+    list.SetListForThumbnailView();
+    EXPECT_TRUE(list.InThumbnailMode());
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(view.iconView()->iconSize(), QSize(239, 134));
+    ASSERT_TRUE(thumbs.find("NOTHUMB"));
+    EXPECT_EQ(thumbs.find("NOTHUMB")->picture.size(), QSize(239, 134));
+
+    clsThumbnailInfo info;
+    info.FileName = QStringLiteral("logo.ovl");
+    thumbs.add(info.FileName, QImage(239, 134, QImage::Format_RGB32), QStringLiteral("THUMB"));
+    list.AddThumbnailItem(QStringLiteral("10.0.0.7/logo.ovl"), info);
+    list.AddThumbnailItem(QStringLiteral("10.0.0.7/logo.bmp"), std::nullopt);
+    list.AddThumbnailItem(QStringLiteral("10.0.0.7/logo.ovl"), info); // a second time replaces
+    list.AddThumbnailItem(QStringLiteral("10.0.0.7/gone"), std::nullopt);
+    EXPECT_EQ(rowTexts(), QStringList({"logo.bmp", "logo.ovl"}));
+    EXPECT_EQ(list.RowPicture("10.0.0.7/logo.bmp"), "NOTHUMB");
+    EXPECT_EQ(list.RowPicture("10.0.0.7/logo.ovl"), "logo.ovl");
+    EXPECT_FALSE(list.FTPListItems().Item(QStringLiteral("10.0.0.7/sub"))->HasRow());
+
+    list.RestoreItems();
+    EXPECT_FALSE(list.InThumbnailMode());
+    EXPECT_EQ(view.currentWidget(), view.detailsView());
+    EXPECT_EQ(rowTexts(), QStringList({"logo.ovl", "logo.bmp", "sub"}));
+    EXPECT_EQ(list.RowPicture("10.0.0.7/logo.ovl"), "OVL");
+    clsFTPListItemPtr clicked;
+    QObject::connect(&list, &clsFTPList::ItemClicked, [&](const clsFTPListItemPtr& r) { clicked = r; });
+    click(viewport(), centre("10.0.0.7/logo.bmp"), Qt::LeftButton);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->Key(), "10.0.0.7/logo.bmp");
+
+    list.AddThumbnailItem(QStringLiteral("10.0.0.7/logo.ovl"), info); // outside the thumbnail view: nothing
+    EXPECT_EQ(view.model()->rowCount(), 3);
+}
+
+TEST_F(ExplorerList, ClicksFollowPressAndRelease)
+{
+    addFiles();
+    QStringList events;
+    QObject::connect(&list, &clsFTPList::ItemClicked, [&](const clsFTPListItemPtr& r) { events << "L " + r->Key(); });
+    QObject::connect(&list, &clsFTPList::ItemRightClicked,
+                     [&](const clsFTPListItemPtr& r) { events << "R " + r->Key(); });
+    QObject::connect(&list, &clsFTPList::ListControlRightClicked, [&] { events << "empty"; });
+
+    click(viewport(), centre("10.0.0.7/sub"), Qt::LeftButton);
+    click(viewport(), centre("10.0.0.7/logo.ovl"), Qt::RightButton);
+    click(viewport(), centre("10.0.0.7/logo.ovl"), Qt::LeftButton, Qt::ControlModifier);
+    click(viewport(), centre("10.0.0.7/logo.ovl"), Qt::LeftButton, Qt::ShiftModifier);
+    press(viewport(), centre("10.0.0.7/logo.ovl"), Qt::LeftButton);
+    release(viewport(), centre("10.0.0.7/logo.bmp"), Qt::LeftButton);
+    press(viewport(), QPoint(250, 380), Qt::RightButton);
+    EXPECT_EQ(events, QStringList({"L 10.0.0.7/sub", "R 10.0.0.7/logo.ovl", "empty"}));
+}
+
+TEST_F(ExplorerList, DropsClassifyOriginAndLocation)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.ovl");
+    { QFile f(file); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    addFiles();
+    click(viewport(), centre("10.0.0.7/sub"), Qt::LeftButton);
+
+    struct Event {
+        QString target;
+        int source = 0, button = 0, shift = 0;
+    };
+    std::vector<Event> events;
+    QObject::connect(&list, &clsFTPList::ItemsDragDrop, [&](const clsFTPListItemPtr& t, int s, int b, int sh) {
+        events.push_back({t ? t->Key() : QStringLiteral("none"), s, b, sh});
+    });
+    auto text = [](const QString& t) { auto* d = new QMimeData; d->setText(t); return d; };
+    auto files = [&] { auto* d = new QMimeData; d->setUrls({QUrl::fromLocalFile(file)}); return d; };
+
+    struct Case {
+        const char* name;
+        QMimeData* data;
+        QPoint at;
+        Qt::KeyboardModifiers modifiers;
+        int source; // 0: ignored
+        QString target;
+        int location;
+    };
+    const QPoint empty(250, 380);
+    const std::vector<Case> cases{
+        {"files on empty space", files(), empty, Qt::NoModifier, 1, "none", 1},
+        {"own list on a dragged row", text(DragText("LISTRemote")), centre("10.0.0.7/sub"), Qt::ShiftModifier, 2,
+         "10.0.0.7/sub", 2},
+        {"local list on a row", text(DragText("LISTLocal")), centre("10.0.0.7/logo.ovl"), Qt::NoModifier, 3,
+         "10.0.0.7/logo.ovl", 3},
+        {"foreign text", text("hello"), centre("10.0.0.7/logo.ovl"), Qt::NoModifier, 0, "", 3},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        std::unique_ptr<QMimeData> data(c.data);
+        drop(viewport(), c.at, data.get(), c.modifiers);
+        EXPECT_EQ(list.DropLocation(), c.location) << c.name;
+        if (!c.source) {
+            EXPECT_TRUE(events.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].source, c.source) << c.name;
+        EXPECT_EQ(events[0].target, c.target) << c.name;
+        EXPECT_EQ(events[0].shift, c.modifiers & Qt::ShiftModifier ? 1 : 0) << c.name;
+        EXPECT_EQ(list.DropedItems()->Count(), c.source == 1 ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(ExplorerList, ADragCarriesTheMarkerAndTheListName)
+{
+    for (const QString& name : {kRemoteListName, kLocalListName}) {
+        list.setListName(name);
+        const clsFTPList::DragStart start = list.myListView_OLEStartDrag();
+        std::unique_ptr<QMimeData> data(start.data);
+        EXPECT_EQ(data->text(), "**OrvaneFTP**" + name);
+        EXPECT_EQ(start.effects, Qt::CopyAction | Qt::MoveAction);
+        // The payload reads back as the list's own origin.
+        orvanetalun::clsEntries dropped;
+        EXPECT_EQ(ClassifyDrop(data.get(), dropped),
+                  name == kRemoteListName ? orvanetalun::eSourceType::tControlSource
+                                          : orvanetalun::eSourceType::tLocalControlSource);
+    }
+}
+
+TEST(ExplorerUnitsViewsTest, AnAddedUnitReachesTreeAndListOfItsKind)
+{
+    forms::ImageList images;
+    QTreeWidget treeWidget;
+    clsFTPTree tree;
+    tree.setImageList(&images);
+    tree.setTreeView(&treeWidget);
+    ExplorerListView view;
+    clsFTPList list;
+    list.setListView(&view);
+    list.AddItem(batch({entry(eEntryType::tHardware, "10.0.0.1", "One", "10.0.0.1")}));
+    ExplorerUnitsViews host(&tree, &list);
+
+    showAddedEntry(&host, entry(eEntryType::tHardware, "10.0.0.2", "Two", "10.0.0.2"), QStringLiteral("10.0.0.2"));
+    showAddedEntry(&host, entry(eEntryType::tGroup, "Studio", "Studio"), QStringLiteral("Studio"));
+    EXPECT_TRUE(tree.node("IP10.0.0.2"));
+    EXPECT_TRUE(tree.node("Studio"));
+    EXPECT_EQ(list.FTPListItems().Count(), 2); // the group is not shown in a units list
+    EXPECT_TRUE(list.FTPListItems().ItemExists("10.0.0.2"));
+}
+
+} // namespace
