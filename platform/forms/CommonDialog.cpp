@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace forms {
 
@@ -40,6 +44,32 @@ QWidget* dialogParent()
         return w;
     return QApplication::activeWindow();
 }
+
+} // namespace
+
+void fitFileDialog(QFileDialog& dialog)
+{
+    // Wide enough for the name, size, type and date columns beside the side bar;
+    // the columns after the name take the width of what they show once the
+    // folder has been read.
+    QSize size = dialog.size().expandedTo(QSize(880, 560));
+    const QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : dialog.screen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    auto fit = [tree] {
+        for (int c = 1; c < tree->header()->count(); ++c)
+            tree->resizeColumnToContents(c);
+    };
+    fit();
+    if (auto* model = qobject_cast<QFileSystemModel*>(tree->model()))
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit);
+}
+
+namespace {
 
 class QtCommonDialogs final : public CommonDialogService {
 public:
@@ -79,6 +109,8 @@ public:
         const QString name = proposed.fileName();
         if (!name.isEmpty() && !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
             dialog.selectFile(name);
+
+        fitFileDialog(dialog);
 
         FileDialogAnswer answer;
         if (dialog.exec() != QDialog::Accepted)

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QFileDialog;
+
 namespace forms {
 
 // Error number of a cancelled dialog when the control's cancelError is set.
@@ -125,5 +127,8 @@ QString browseForFolder(const QString& title, const QString& startFolder);
 // pattern pair. Patterns match without regard to case: files made on Windows
 // often carry upper-case extensions.
 QStringList qtNameFilters(const QString& filter);
+
+// Sizes a file dialog so that every column of its detail view can be read.
+void fitFileDialog(QFileDialog& dialog);
 
 } // namespace forms

@@ -2,12 +2,15 @@
 #include "platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 #include "tests/platform/forms/ModalHelper.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 using namespace forms;
@@ -179,4 +182,42 @@ TEST(CommonDialog, QtColourDialogUsesTheLowByteAsRed)
     cd.showColor();
     EXPECT_EQ(initial, QColor(0xFF, 0x80, 0x00));
     EXPECT_EQ(cd.color(), 0x302010);
+}
+
+TEST(CommonDialog, QtFileDialogShowsEveryColumn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"A LOGO WITH A LONG NAME FOR THE NAME COLUMN.OVL", "KEY.BMP"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+    }
+    CommonDialog cd;
+    cd.setInitDir(dir.path());
+    bool checked = false;
+    onNextModal([&](QWidget* w) {
+        auto* tree = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        // The folder is read in the background.
+        testsupport::pumpUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == 2; });
+        QApplication::processEvents();
+        const QHeaderView* header = tree->header();
+        ASSERT_EQ(header->count(), 4);
+        int right = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            ASSERT_FALSE(header->isSectionHidden(c)) << c;
+            // Every size, type and date fits its column.
+            for (int row = 0; c > 0 && row < 2; ++row) {
+                const QString text = tree->model()->index(row, c, tree->rootIndex()).data().toString();
+                EXPECT_GT(header->sectionSize(c), tree->fontMetrics().horizontalAdvance(text)) << c << " " << text.toStdString();
+            }
+            right = header->sectionPosition(c) + header->sectionSize(c);
+        }
+        EXPECT_LE(right, tree->viewport()->width());
+        checked = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    cd.showOpen();
+    EXPECT_TRUE(checked);
 }
