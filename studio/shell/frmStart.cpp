@@ -561,6 +561,8 @@ void frmStart::buildPages()
     buildSlatePage();
     buildLogoPage();
     fdisplay[3]->show();
+    // Every resize of the Logo page refits the work view (frmStart_Layout.cpp).
+    fdisplay[3]->installEventFilter(this);
 
     HScroll2 = named(new QScrollBar(Qt::Horizontal, interior_), QStringLiteral("HScroll2"));
     HScroll2->hide();
@@ -839,6 +841,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
         guardedHandler(studio::kAppTitle, [&] { Form_Resize(); });
     if (watched == interior_ && event->type() == QEvent::MouseButtonRelease)
         Form_MouseUp();
+    if (watched == fdisplay[3] && event->type() == QEvent::Resize && areas_)
+        guardedHandler(studio::kAppTitle, [&] { fitWorkView(); });
     if (areas_ && watched != interior_) {
         bool handled = false;
         guardedHandler(studio::kAppTitle, [&] { handled = pointerEvent(watched, event); });

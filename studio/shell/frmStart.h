@@ -125,6 +125,8 @@ public:
     void FitMainWindow();
     // Places the page frames and shows or hides the side container for the selected page.
     void FrameLayoutRule();
+    // Sizes the work view's viewport to the Logo page and places its scroll bars.
+    void fitWorkView();
 
     // --- pages and standards ---
     void oView_Click(int index);

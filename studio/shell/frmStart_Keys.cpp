@@ -299,6 +299,26 @@ void frmStart::wireKeys()
         grid->addWidget(Shape1, 1, 3);
     setBackground(Shape1, gdi::rgb(255, 0, 0));
 
+    // The mask and drop-shadow colour columns keep the width of their widest
+    // text ("Green =  255") and hidden controls keep their room, so the side
+    // panel and the work view beside it do not move as the colours change or
+    // the drop-shadow controls come and go.
+    if (auto* grid = qobject_cast<QGridLayout*>(fKey->layout())) {
+        int widest = 0;
+        for (const char* text : {"Red =  255", "Green =  255", "Blue =  255"})
+            widest = std::max(widest, lRedMask->fontMetrics().horizontalAdvance(QLatin1String(text)));
+        widest += 2 * lRedMask->margin() + 4;
+        grid->setColumnMinimumWidth(0, widest);
+        grid->setColumnMinimumWidth(2, widest);
+        for (int i = 0; i < grid->count(); ++i) {
+            if (QWidget* c = grid->itemAt(i)->widget()) {
+                QSizePolicy policy = c->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                c->setSizePolicy(policy);
+            }
+        }
+    }
+
     // Get Logo, Get Key. The File menu's Get Logo presses the button.
     connect(Command1, &QPushButton::clicked, this, [&k] { guardedHandler(studio::kAppTitle, [&] { k.Command1_Click(); }); });
     connect(mnuGetLogo, &QAction::triggered, this, [this] { Command1->click(); });

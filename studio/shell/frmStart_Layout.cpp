@@ -54,16 +54,22 @@ void frmStart::Form_Resize()
             side->setGeometry(side->x(), top->y() + top->height(), side->width(), sideHeight);
         FrameLayoutRule();
     }
+    fitWorkView();
+}
+
+void frmStart::fitWorkView()
+{
+    // The viewport fills the Logo page; its scroll bars stand at its edges
+    // whichever change of layout resized the page.
     QGroupBox* logo = fdisplay[3];
-    if (logo && Picture3)
-        Picture3->setGeometry(10, 30, std::max(0, logo->width() - 20), std::max(0, logo->height() - 40));
-    if (Picture1 && Picture3) {
-        StandardsController standards(*this);
-        if (Picture1->width() > Picture3->width() || Picture1->height() > Picture3->height())
-            standards.SetscrollOn();
-        else
-            standards.SetscrollOff();
-    }
+    if (!logo || !Picture3 || !Picture1)
+        return;
+    Picture3->setGeometry(10, 30, std::max(0, logo->width() - 20), std::max(0, logo->height() - 40));
+    StandardsController standards(*this);
+    if (Picture1->width() > Picture3->width() || Picture1->height() > Picture3->height())
+        standards.SetscrollOn();
+    else
+        standards.SetscrollOff();
 }
 
 void frmStart::FrameLayoutRule()
@@ -97,9 +103,7 @@ void frmStart::CBtools_HeightChanged(int /*index*/)
         else
             side->move(side->x(), top->y() + top->height());
         FrameLayoutRule();
-        if (fdisplay[3] && Picture3)
-            Picture3->setGeometry(10, 30, std::max(0, fdisplay[3]->width() - 20),
-                                  std::max(0, fdisplay[3]->height() - 40));
+        fitWorkView();
     }
     if (CBtools[2]->isVisible()) {
         Toolbar2[0]->setValue(4, false);
