@@ -78,6 +78,9 @@ frmFTPTransfer::frmFTPTransfer(StudioState& state, Hooks hooks, QWidget* parent,
     layout->addWidget(bar);
     resize(640, 420);
 
+    // The columns keep their thirds as the list's width changes.
+    list_->header()->setStretchLastSection(false);
+    list_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { TreeView1_NodeClick(item); });
     connect(&ftp_, &net::FtpClient::Progress, this, &frmFTPTransfer::Ftp1_Progress);
     connect(&ftp_, &net::FtpClient::Error, this, &frmFTPTransfer::Ftp1_Error);
@@ -127,9 +130,22 @@ void frmFTPTransfer::SetUpFileList()
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
     viewMode_ = 3;
     applyViewMode();
-    const int third = std::max(1, list_->width() / 3);
+    fitColumns();
+}
+
+void frmFTPTransfer::fitColumns()
+{
+    // Each column a third of the list's width, the width the layout gives it.
+    const int third = std::max(1, list_->viewport()->width() / 3);
     list_->setColumnWidth(0, third);
     list_->setColumnWidth(1, third);
+}
+
+bool frmFTPTransfer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmFTPTransfer::applyViewMode()
@@ -155,7 +171,14 @@ void frmFTPTransfer::ConnectUnit()
     try {
         currentNode_ = nullptr;
         reconnectRequested_ = false;
+        // An address typed since the window opened counts from the next connection.
+        if (ftp_.State() == net::FtpStateClosed && hooks_.unitAddress)
+            unitAddress_ = hooks_.unitAddress();
         ShowStatus(1, 1);
+        if (unitAddress_.trimmed().isEmpty()) {
+            status_->setText(NoAddressText);
+            return;
+        }
         ShowStatus(1, 2);
         ftp_.Login(unitAddress_, FtpRemoteSend::GuestUser, ftpPassword());
     } catch (...) {

@@ -25,6 +25,9 @@ class frmFTPTransfer : public QWidget {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("FTP Transefer");
+    // The status without a unit address to connect to.
+    static inline const QString NoAddressText =
+        QStringLiteral("No unit IP address: enter it on the File Utilities page, then Connect");
 
     struct Hooks {
         std::function<QString()> unitAddress;     // GetUnitIPAddress
@@ -59,9 +62,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetUpFileList();
+    void fitColumns();
     void ShowListing();
     void ConnectUnit();
     void ListFolder();

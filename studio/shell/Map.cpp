@@ -177,12 +177,35 @@ void Map::place()
                       std::max(1, toPixels(logo_.height())));
     Logo->raise();
     setFixedSize(toPixels(layout_.windowWidth), toPixels(layout_.windowHeight));
+    if (!shown_)
+        anchorToOwner();
+}
+
+void Map::anchorToOwner()
+{
+    // The frame's right and bottom edges at the main window's inner right and
+    // bottom edges, measured with the size the layout gave this window.
+    const QWidget* inner = owner_.centralWidget();
+    const QRect client = inner ? QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size()) : owner_.geometry();
+    // Until the frame is known the main window's margins stand in for it.
+    const QWidget& framed = isVisible() ? static_cast<const QWidget&>(*this) : owner_;
+    const QSize outer = size() + (framed.frameGeometry().size() - framed.geometry().size());
+    move(client.x() + client.width() - outer.width(), client.y() + client.height() - outer.height());
+}
+
+void Map::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Until it is first shown the window follows its layout; its frame is known now.
+    if (!shown_) {
+        shown_ = true;
+        anchorToOwner();
+    }
 }
 
 void Map::Form_Load()
 {
-    // Right and bottom edges at the main window's inner width and height.
-    move(owner_.width() - width(), owner_.height() - height());
+    anchorToOwner();
     const StudioState& s = owner_.state();
     const double k = 2.0 * s.ViewZoomDivisor;
     const gdi::PictureSurface& fill = owner_.Picture5[static_cast<size_t>(s.CurrentLogo)]->surface();

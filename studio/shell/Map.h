@@ -50,9 +50,14 @@ public:
     std::array<QFrame*, 6> vpLine{};
     QFrame* Logo = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     class Surface;
     void place();
+    // Right and bottom edges at the main window's inner edges.
+    void anchorToOwner();
     void readouts(double x, double y, bool roundDown);
 
     frmStart& owner_;
@@ -60,4 +65,5 @@ private:
     QRectF logo_;
     bool logoVisible_ = false;
     int dragFlag_ = 0;
+    bool shown_ = false;
 };

@@ -11,6 +11,7 @@
 #include "library/clsFontManager.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,8 +46,10 @@ void frmStart::mnuContents_Click()
 void frmStart::mnuCheckList_Click()
 {
     // The check list window belongs to the shell's helper windows; it opens
-    // above the main window, once.
+    // above the main window, once, centred on it.
     QWidget& list = checkList();
+    if (!list.isVisible())
+        forms::centreOnOwner(list, *this);
     list.show();
     list.raise();
 }

@@ -9,18 +9,25 @@
 #include "studio/link/frmFTPTransfer.h"
 #include "studio/shell/AppInfo.h"
 #include "common/HandlerGuard.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kAddressSettleMs = 700;
 
 class NetworkPanel : public unitlink::NetworkPanelView {
 public:
@@ -39,12 +46,14 @@ public:
         list->clear();
         list->setColumnCount(int(columns.size()));
         list->setHeaderLabels(columns);
-        const int width = std::max(1, list->width() / 5);
-        for (int i = 0; i < columns.size(); ++i)
-            list->setColumnWidth(i, width);
+        fitColumns();
     }
 
-    void AddAdapterRow(const QStringList& cells) override { new QTreeWidgetItem(w.ListView1, cells); }
+    void AddAdapterRow(const QStringList& cells) override
+    {
+        new QTreeWidgetItem(w.ListView1, cells);
+        fitColumns();
+    }
 
     void HideNetworkIcons() override
     {
@@ -53,8 +62,25 @@ public:
     }
 
 private:
+    // Each column as wide as its header and its cells, so every text can be read.
+    void fitColumns()
+    {
+        QTreeWidget* list = w.ListView1;
+        for (int i = 0; i < list->columnCount(); ++i)
+            list->resizeColumnToContents(i);
+    }
+
     frmStart& w;
 };
+
+// A complete address or none: what the diagnostics can report on.
+bool addressSettled(const QString& address)
+{
+    if (address.isEmpty())
+        return true;
+    const QStringList parts = address.split(u'.');
+    return parts.size() == 4 && std::none_of(parts.begin(), parts.end(), [](const QString& p) { return p.isEmpty(); });
+}
 
 } // namespace
 
@@ -84,6 +110,10 @@ struct frmStart::NetworkArea {
     unitlink::UnitPing ping;
     NetworkPanel panel;
     unitlink::NetworkDiagnostics diagnostics;
+    // The unit address of the last run, and the wait after a change of the
+    // address boxes before the panel is brought up to date.
+    QString diagnosedAddress;
+    QTimer addressSettle;
 };
 
 void frmStart::AreaDeleter::operator()(NetworkArea* area) const { delete area; }
@@ -116,6 +146,19 @@ void frmStart::wireNetwork()
     }
     connect(mnuUpdateNetworkInfo, &QAction::triggered, this, [this] { UpdateNetworkInfo(); });
 
+    // A new unit address refreshes the panel once the boxes hold a whole
+    // address (or none), so its status never speaks of another address.
+    QTimer& settle = network_->addressSettle;
+    settle.setSingleShot(true);
+    settle.setInterval(kAddressSettleMs);
+    for (QLineEdit* box : tIP)
+        connect(box, &QLineEdit::textChanged, &settle, qOverload<>(&QTimer::start));
+    connect(&settle, &QTimer::timeout, this, [this] {
+        const QString address = areas_->settings->GetUnitIPAddress();
+        if (address != network_->diagnosedAddress && addressSettled(address) && !network_->diagnostics.Running())
+            UpdateNetworkInfo();
+    });
+
     // The unit FTP browser, below "Update Network Info".
     if (auto* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"))) {
         mnuFTPTransfer = tools->addAction(QStringLiteral("Unit FTP Browser..."));
@@ -129,6 +172,7 @@ unitlink::NetworkDiagnostics& frmStart::networkDiagnostics() { return network_->
 void frmStart::UpdateNetworkInfo()
 {
     guardedHandler(studio::kAppTitle, [&] {
+        network_->diagnosedAddress = areas_->settings->GetUnitIPAddress();
         network_->log.setFolder(state_.AppDataFolder);
         network_->diagnostics.UpdateNetworkInfo();
     });
@@ -136,7 +180,8 @@ void frmStart::UpdateNetworkInfo()
 
 void frmStart::mnuFTPTransfer_Click()
 {
-    // One browser; it connects to the unit of the address boxes as it opens.
+    // One browser, centred on the main window; it connects to the unit of the
+    // address boxes as it opens.
     QPointer<QWidget>& slot = windows[QStringLiteral("frmFTPTransfer")];
     if (!slot) {
         unitlink::frmFTPTransfer::Hooks hooks;
@@ -144,6 +189,8 @@ void frmStart::mnuFTPTransfer_Click()
         hooks.dialogFileName = [this] { return CD1.fileName(); };
         slot = new unitlink::frmFTPTransfer(state_, std::move(hooks), this, areas_->ftp->Ftp1().port());
     }
+    if (!slot->isVisible())
+        forms::centreOnOwner(*slot, *this);
     slot->show();
     slot->raise();
     slot->activateWindow();

@@ -3,12 +3,18 @@
 #include "tests/studio/shell/PictureShellFixture.h"
 
 #include "studio/shell/BandContainer.h"
+#include "studio/shell/Map.h"
+#include "studio/shell/frmCheckList.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -85,4 +91,64 @@ TEST_F(PictureShellTest, SidePanelKeepsItsWidthWhateverTheKeyColours)
         EXPECT_EQ(w->fdisplay[3]->geometry(), page);
         EXPECT_EQ(w->Picture3->geometry(), viewport);
     }
+}
+
+TEST_F(ShellTest, MapOverviewMeetsTheMainWindowsInnerCorner)
+{
+    put("File", "Zoom", "0");
+    auto w = start();
+    w->mnuMapOver->trigger();
+    Map* map = Map::find(*w);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->isVisible());
+    const QWidget* inner = w->centralWidget();
+    const QRect client(inner->mapToGlobal(QPoint(0, 0)), inner->size());
+    const QRect frame = map->frameGeometry();
+    EXPECT_EQ(frame.right(), client.right());
+    EXPECT_EQ(frame.bottom(), client.bottom());
+    EXPECT_EQ(frame.size(), map->size() + (map->frameGeometry().size() - map->geometry().size()));
+}
+
+TEST_F(ShellTest, CheckListAndFtpBrowserOpenCentredOnTheMainWindow)
+{
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    w->setGeometry(40, 30, 700, 600);
+    const QRect main = w->frameGeometry();
+    w->mnuCheckList->trigger();
+    ASSERT_NE(w->mnuFTPTransfer, nullptr);
+    w->mnuFTPTransfer->trigger();
+    for (QWidget* window : {static_cast<QWidget*>(&w->checkList()), w->windows[QStringLiteral("frmFTPTransfer")].data()}) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(window->isVisible());
+        const QRect r = window->frameGeometry();
+        EXPECT_TRUE(main.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_LE(std::abs(r.center().x() - main.center().x()), 1);
+        EXPECT_LE(std::abs(r.center().y() - main.center().y()), 1);
+    }
+}
+
+TEST_F(ShellTest, LocalIpListColumnsShowTheirHeadersAndTheAddressRefreshesIt)
+{
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    w->selectView(3);
+    QTreeWidget* list = w->ListView1;
+    ASSERT_EQ(list->columnCount(), 4);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString header = list->headerItem()->text(c);
+        EXPECT_GE(list->columnWidth(c), list->header()->fontMetrics().horizontalAdvance(header)) << c;
+    }
+    EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(0)));
+
+    // A whole new address brings the panel up to date; the row below stands for
+    // what the last run showed.
+    list->topLevelItem(0)->setText(0, QStringLiteral("stale"));
+    const char* parts[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i)
+        w->tIP[size_t(i)]->setText(QLatin1String(parts[i]));
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); }, 5000));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
 }
