@@ -8,6 +8,7 @@
 #include "studio/shell/ToolStrip.h"
 #include "studio/standards/WorkViewOverlays.h"
 #include "studio/shell/frmStart.h"
+#include "studio/formatting/KeyCommands.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/DoEvents.h"
@@ -104,8 +105,12 @@ void StandardsController::setStandard()
         s.FirstActivePixel = v.FirstActivePixel;
     };
 
-    s.CurrentLogo = bar->value(kZoomButton) ? 1 : 0;
     const int standard = w.selectedStandard();
+    // Formatted pixels belong to the standard they were formatted for: a switch
+    // to another one undoes the format, so Save asks for a new one.
+    if (s.LogoFormatted && standard != s.VideoStandard && standards::standardValues(standard))
+        w.keyCommands().mnuUndoForm_Click();
+    s.CurrentLogo = bar->value(kZoomButton) ? 1 : 0;
     switch (standard) {
     case standards::k525:
     case standards::k625: {
