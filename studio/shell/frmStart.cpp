@@ -715,11 +715,24 @@ void frmStart::buildFileUtilitiesPage()
     lp->addWidget(pLogo);
     grid->addWidget(positioning, 0, 0);
     auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 1));
-    auto* ld = new QVBoxLayout(details);
+    // Two columns of rows, each a caption (lInfoTitle) beside its value (lPrevInfo).
+    auto* ld = new QGridLayout(details);
+    const char* titles[] = {"Name:", "Top:", "Height:", "Position:", "Width:", "Fade In:",
+                            "Hold:", "Fade Out:", "Transparency:", "GPI:", "Quick Select:"};
     for (int i = 0; i < 11; ++i) {
-        lPrevInfo[static_cast<size_t>(i)] = named(new QLabel(details), element("lPrevInfo", i));
-        ld->addWidget(lPrevInfo[static_cast<size_t>(i)]);
+        const int row = i < 5 ? i : i - 5;
+        const int column = i < 5 ? 0 : 2;
+        auto* title = named(new QLabel(QLatin1String(titles[i]), details), element("lInfoTitle", i));
+        title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lInfoTitle[static_cast<size_t>(i)] = title;
+        auto* value = named(new QLabel(details), element("lPrevInfo", i));
+        value->setMinimumWidth(forms::twipsToPixels(1500));
+        value->setFixedHeight(forms::twipsToPixels(255));
+        lPrevInfo[static_cast<size_t>(i)] = value;
+        ld->addWidget(title, row, column);
+        ld->addWidget(value, row, column + 1);
     }
+    ld->setRowStretch(6, 1);
     grid->addWidget(details, 0, 1, 2, 1);
     fRemote = named(new QGroupBox(QStringLiteral("Remote"), page), QStringLiteral("fRemote"));
     auto* lr = new QHBoxLayout(fRemote);

@@ -435,6 +435,7 @@ public:
     // File Utilities page.
     QGroupBox* fRemote = nullptr;
     std::array<QLabel*, 11> lPrevInfo{};
+    std::array<QLabel*, 11> lInfoTitle{};    // the captions beside lPrevInfo
     QFrame* pLogo = nullptr;
     QLabel* lPCSerial = nullptr;
     QLabel* lDPSerial = nullptr;

@@ -9,7 +9,9 @@
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // tools/screenshots.sh runs one test on a virtual X display.
+    const char* display = getenv("ORVANE_TEST_QPA");
+    setenv("QT_QPA_PLATFORM", display && *display ? display : "offscreen", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_FONT_DPI", "96", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);

@@ -152,3 +152,29 @@ TEST_F(ShellTest, LocalIpListColumnsShowTheirHeadersAndTheAddressRefreshesIt)
         [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); }, 5000));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
 }
+
+TEST_F(ShellTest, LogoDetailsShowCaptionsBesideTheirValues)
+{
+    auto w = start();
+    w->selectView(3);
+    QApplication::processEvents();
+    const char* titles[] = {"Name:", "Top:", "Height:", "Position:", "Width:", "Fade In:",
+                            "Hold:", "Fade Out:", "Transparency:", "GPI:", "Quick Select:"};
+    for (size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(titles[i]);
+        QLabel* title = w->lInfoTitle[i];
+        QLabel* value = w->lPrevInfo[i];
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QLatin1String(titles[i]));
+        EXPECT_EQ(value->text(), QStringLiteral("Logo Not Selected"));
+        EXPECT_TRUE(title->isVisible());
+        const QRect t = title->geometry();
+        const QRect v = value->geometry();
+        EXPECT_LT(t.right(), v.left());                          // beside, on its left
+        EXPECT_LE(std::abs(t.center().y() - v.center().y()), 2); // on the same row
+        EXPECT_GE(v.width(), value->fontMetrics().horizontalAdvance(value->text()));
+    }
+    // The right column starts right of the left one.
+    EXPECT_GT(w->lInfoTitle[5]->x(), w->lPrevInfo[0]->geometry().right());
+    EXPECT_EQ(w->lInfoTitle[5]->y(), w->lInfoTitle[0]->y());
+}
