@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-multimedia-dev sox
   libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib python3-fonttools curl
+  python3 python3-pyftpdlib python3-fonttools python3-pil curl
   fonts-dejavu-core fonts-liberation2
   imagemagick
   xvfb xauth

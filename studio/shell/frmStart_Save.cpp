@@ -4,6 +4,7 @@
 // window's panes, menus and effects.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "studio/clocks/ClockLogoInput.h"
 #include "studio/formatting/SaveLogo.h"
 #include "studio/formatting/frmAudioProcess.h"
 #include "studio/logofile/AnimationLogoWriter.h"
@@ -45,7 +46,7 @@ class frmStartSaveHost : public formatting::SaveLogoHost,
                          public formatting::AudioLogoHost,
                          public AnimationFrameHost {
 public:
-    explicit frmStartSaveHost(frmStart& window) : w(window) {}
+    explicit frmStartSaveHost(frmStart& window) : w(window), clock_(window.state()) {}
 
     // SaveLogoHost and AudioLogoHost
     forms::CommonDialog& CD1() override { return w.CD1; }
@@ -60,8 +61,8 @@ public:
         if (w.btnSendCommand)
             w.btnSendCommand->click();
     }
-    // The clock model has no hand sources to offer yet: a clock logo is refused.
-    formatting::SaveClockHands* clockHands() override { return nullptr; }
+    // The clock model's hand sources; a clock logo without a clock model is refused.
+    formatting::SaveClockHands* clockHands() override { return w.state().AnalogClock ? &clock_ : nullptr; }
 
     // AnimationFrameHost
     bool loadFrameFill(const QString& path) override
@@ -118,6 +119,7 @@ public:
         StudioState& s = w.state();
         SdLogoInput in;
         sdLogoInputFromState(in, s);
+        analogClockInputFromState(in.clock, s);
         in.FormattedFillDC = s.FormattedFillDC.get();
         in.FormattedKeyDC = s.FormattedKeyDC.get();
         in.reader.keyPaneWidth = float(w.PictPixnewKey[0]->surface().width());
@@ -131,8 +133,9 @@ public:
             in.gpi[i] = w.mnuGPIA[i] && w.mnuGPIA[i]->isChecked();
         for (std::size_t i = 0; i < in.quick.size(); ++i)
             in.quick[i] = w.mnuQS[i] && w.mnuQS[i]->isChecked();
-        in.writeThumbnail = [this](fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, int) {
-            writeThumbnail(out, fields, element(w.state().CurrentLogo));
+        in.writeThumbnail = [this, clock = thumbnailAnalogClockFrom(in)](
+                                fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, int) {
+            writeThumbnail(out, fields, element(w.state().CurrentLogo), clock);
         };
         in.status = [this](const QString& text, int image) { setStatus(text, image); };
         return in;
@@ -158,19 +161,22 @@ public:
         for (std::size_t i = 0; i < in.quick.size(); ++i)
             in.quick[i] = w.mnuQS[i] && w.mnuQS[i]->isChecked();
         in.writeThumbnail = [this](fs::ByteWriter& out, const logofile::LogoHeaderFields& fields) {
-            writeThumbnail(out, fields, 0);
+            writeThumbnail(out, fields, 0, {});
         };
         return in;
     }
 
     // The thumbnail of the logo on a plain work view of the canvas's size.
-    void writeThumbnail(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, std::size_t pane)
+    void writeThumbnail(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, std::size_t pane,
+                        const ThumbnailAnalogClock& clock)
     {
         gdi::PictureSurface background;
         background.setWidth(w.Picture1 ? w.Picture1->width() : 0);
         background.setHeight(w.Picture1 ? w.Picture1->height() : 0);
         background.setBackColor(0);
-        WriteLogoThumbnail(out, thumbnailElementsFromState(w.state()), fields.placement, background,
+        ThumbnailElements elements = thumbnailElementsFromState(w.state());
+        elements.analogClock = clock;
+        WriteLogoThumbnail(out, elements, fields.placement, background,
                            w.PictPixnewCombo[pane]->surface());
     }
 
@@ -199,6 +205,7 @@ public:
 
 private:
     frmStart& w;
+    ClockSaveHands clock_;
 };
 
 struct frmStart::SaveArea {
