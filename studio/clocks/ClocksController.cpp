@@ -1,5 +1,6 @@
 #include "studio/clocks/ClocksController.h"
 
+#include "studio/clocks/frmAnalogClock.h"
 #include "studio/model/StudioState.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -23,7 +24,9 @@ void ClocksController::LoadLogoChoices()
         const QString value = s.SettingsRegistry
                                   ? s.SettingsRegistry->GetSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[i]), QStringLiteral("1"))
                                   : QStringLiteral("1");
-        const int state = vb::CInt(vb::Val(value));
+        // A stored value outside 0..2 gives the default (ticked).
+        const double v = vb::Val(value);
+        const int state = v >= -0.5 && v <= 2.5 ? vb::CInt(v) : 1;
         // Setting the box runs its click handling when the state changes.
         host_.setTextChoiceState(i, state == 0   ? Qt::Unchecked
                                     : state == 2 ? Qt::PartiallyChecked
@@ -67,4 +70,11 @@ void ClocksController::HideTextImages()
 void ClocksController::UnloadAnalogClock()
 {
     host_.unloadAnalogClockWindow();
+}
+
+void ClocksController::ShowAnalogClock()
+{
+    frmAnalogClock& window = frmAnalogClock::instance(s_, host_);
+    window.show();
+    window.raise();
 }

@@ -20,6 +20,8 @@ public:
     void HideTextImages();
     // Closes the analog clock settings window when it is open.
     void UnloadAnalogClock();
+    // Loads the settings window when it is not loaded and shows it.
+    void ShowAnalogClock();
 
 private:
     StudioState& s_;

@@ -1,6 +1,12 @@
 #pragma once
 // What the clock, temperature and date logos need of the main window.
+#include <QPointer>
+#include <QString>
 #include <Qt>
+
+#include <map>
+
+class QWidget;
 
 class ClocksHost {
 public:
@@ -12,4 +18,13 @@ public:
     virtual void setTextChoiceState(int index, Qt::CheckState state) = 0;
     // Closes the analog clock settings window when it is open.
     virtual void unloadAnalogClockWindow() = 0;
+
+    // The main window's single-instance windows, by name, and the owner of its tool windows.
+    virtual std::map<QString, QPointer<QWidget>>& windowList() = 0;
+    virtual QWidget* windowOwner() = 0;
+    // A text logo setting of element 0 temperature, 1 digital clock or 2 date
+    // changed: its sample is rebuilt on the work panes when they are shown.
+    virtual void refreshTextElement(int element) = 0;
+    // The element's colour changed.
+    virtual void changeTextColor(int element) = 0;
 };

@@ -540,6 +540,10 @@ public:
     Qt::CheckState textChoiceState(int index) const override;
     void setTextChoiceState(int index, Qt::CheckState state) override;
     void unloadAnalogClockWindow() override;
+    std::map<QString, QPointer<QWidget>>& windowList() override;
+    QWidget* windowOwner() override;
+    void refreshTextElement(int element) override;
+    void changeTextColor(int element) override;
     // --- end text-logo choices ---
 
 protected:

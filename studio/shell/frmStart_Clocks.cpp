@@ -18,3 +18,22 @@ void frmStart::unloadAnalogClockWindow()
 {
     unloadWindow(QStringLiteral("frmAnalogClock"));
 }
+
+std::map<QString, QPointer<QWidget>>& frmStart::windowList()
+{
+    return windows;
+}
+
+QWidget* frmStart::windowOwner()
+{
+    return this;
+}
+
+void frmStart::refreshTextElement(int)
+{
+    // The text logo samples on the panes come with the text logo elements.
+}
+
+void frmStart::changeTextColor(int)
+{
+}

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QWidget>
+
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +32,14 @@ public:
             controller_->ChkText_Click(index);
     }
     void unloadAnalogClockWindow() override { ++unloads; }
+    std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
+    QWidget* windowOwner() override { return nullptr; }
+    void refreshTextElement(int element) override { refreshed.push_back(element); }
+    void changeTextColor(int element) override { colourChanges.push_back(element); }
+
+    std::map<QString, QPointer<QWidget>> windows;
+    std::vector<int> refreshed;
+    std::vector<int> colourChanges;
 
     std::array<Qt::CheckState, 4> boxes{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked};
     std::vector<int> clicks;
