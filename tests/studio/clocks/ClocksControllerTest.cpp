@@ -1,6 +1,7 @@
 // The text-logo choices through a fake main window: settings to boxes, boxes to flags and settings.
 #include "studio/clocks/ClocksController.h"
 #include "studio/model/StudioState.h"
+#include "tests/studio/clocks/FakeClocksHost.h"
 
 #include "library/clsOrvansRegistry.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-class FakeChoiceBoxes : public ClocksHost {
+class FakeChoiceBoxes : public FakeClocksHost {
 public:
     explicit FakeChoiceBoxes(ClocksController*& controller) : controller_(controller) {}
 
@@ -31,19 +32,9 @@ public:
         if (controller_)
             controller_->ChkText_Click(index);
     }
-    void unloadAnalogClockWindow() override { ++unloads; }
-    std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
-    QWidget* windowOwner() override { return nullptr; }
-    void refreshTextElement(int element) override { refreshed.push_back(element); }
-    void changeTextColor(int element) override { colourChanges.push_back(element); }
-
-    std::map<QString, QPointer<QWidget>> windows;
-    std::vector<int> refreshed;
-    std::vector<int> colourChanges;
 
     std::array<Qt::CheckState, 4> boxes{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked};
     std::vector<int> clicks;
-    int unloads = 0;
 
 private:
     ClocksController*& controller_;

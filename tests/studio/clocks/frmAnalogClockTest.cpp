@@ -4,9 +4,9 @@
 
 #include "studio/clocks/AnalogClock.h"
 #include "studio/clocks/ClockLogoInput.h"
-#include "studio/clocks/ClocksHost.h"
 #include "studio/clocks/DateFormats.h"
 #include "studio/model/StudioState.h"
+#include "tests/studio/clocks/FakeClocksHost.h"
 
 #include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
@@ -28,19 +28,6 @@
 
 namespace {
 
-class FakeMainWindow : public ClocksHost {
-public:
-    Qt::CheckState textChoiceState(int) const override { return Qt::Unchecked; }
-    void setTextChoiceState(int, Qt::CheckState) override {}
-    void unloadAnalogClockWindow() override {}
-    std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
-    QWidget* windowOwner() override { return nullptr; }
-    void refreshTextElement(int element) override { refreshed.push_back(element); }
-    void changeTextColor(int element) override { colourChanges.push_back(element); }
-    std::map<QString, QPointer<QWidget>> windows;
-    std::vector<int> refreshed;
-    std::vector<int> colourChanges;
-};
 
 class frmAnalogClockTest : public ::testing::Test {
 protected:
@@ -61,7 +48,7 @@ protected:
 
     std::shared_ptr<orvanetalun::clsOrvansRegistry> settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
     StudioState s;
-    FakeMainWindow host;
+    FakeClocksHost host;
     forms::FakeCommonDialogs dialogs;
     forms::ServiceGuard<forms::CommonDialogService> guard{dialogs};
     forms::FakeMessageBox box;

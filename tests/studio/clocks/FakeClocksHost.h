@@ -1,0 +1,25 @@
+#pragma once
+// A main window for the clock tests: a window list and a record of refreshes.
+#include "studio/clocks/ClocksHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class FakeClocksHost : public ClocksHost {
+public:
+    Qt::CheckState textChoiceState(int) const override { return Qt::Unchecked; }
+    void setTextChoiceState(int, Qt::CheckState) override {}
+    void unloadAnalogClockWindow() override { ++unloads; }
+    std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
+    QWidget* windowOwner() override { return nullptr; }
+    void refreshTextElement(int element) override { refreshed.push_back(element); }
+    void changeTextColor(int element) override { colourChanges.push_back(element); }
+
+    std::map<QString, QPointer<QWidget>> windows;
+    std::vector<int> refreshed;
+    std::vector<int> colourChanges;
+    int unloads = 0;
+};
