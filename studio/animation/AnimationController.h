@@ -1,8 +1,19 @@
 #pragma once
-// The animation builder's work on the animation page, through its host.
+// The animation builder's work on the animation page, through its host: the
+// frame lists and their pictures, the seven fields and their cascades.
 #include "studio/animation/AnimationHost.h"
+#include "studio/animation/FrameFiles.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 struct StudioState;
+
+// Load kinds of the main window's file dispatcher for frame pictures.
+inline const QString kFillFrameKind = QStringLiteral("Annimation");
+inline const QString kKeyFrameKind = QStringLiteral("AnimationKey");
 
 class AnimationController {
 public:
@@ -17,7 +28,38 @@ public:
     // the frame lists back to their reserved entries.
     void NewPlaylist();
 
+    // --- frame pictures ---
+    // The "Logo" and "Key" buttons: choose pictures, enter them in the lists
+    // and give the current frame the first one added.
+    void bSelLogo_Click();
+    void bSelKey_Click();
+    // The same on paths already chosen (the dialog's order).
+    void addFillPictures(const QStringList& paths);
+    void addKeyPictures(const QStringList& paths);
+    // A batch of numbered files (keys "000" up to Count - 1) for the frames
+    // from AnimStartFrame of the current segment.
+    void FillAnimationCombo(const animation::clsFiles& files, bool keySignal);
+    void KeyAnimationCombo(const animation::clsFiles& files);
+    // The key file of every frame that has one (its key file, or its 32-bit fill), in frame order.
+    animation::clsFiles CollectKeyFrameFiles() const;
+
+    // --- list handlers ---
+    void cLogoList_Click();
+    void cKeyList_Click();
+
+    // The current segment and frame, 0-based, as fields 2 and 3 name them, kept inside the model.
+    int currentSegment() const;
+    int currentFrame() const;
+
 private:
+    // Enters one picture in a frame list: the index of the entry already
+    // listed (the last match) or of the new entry; -1 when the importer refused it.
+    int enterFramePicture(AnimationList list, const QString& folder, const QString& name);
+    void stopPreview();
+    void refillList(AnimationList list);
+    void showFramePicture(int fillIndex);
+    void sampleMask(std::size_t entry, const QString& path);
+
     StudioState& s_;
     AnimationHost& host_;
 };

@@ -1,5 +1,9 @@
 #pragma once
 // What the animation builder needs of the window that shows the animation page.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The page's frame lists: the fill frames (first entry reserved) and the key
 // frames (first two entries reserved).
@@ -15,7 +19,43 @@ public:
     // Shows or hides the preview panel: speed, simulation controls and preview picture.
     virtual void setAnimationPreviewVisible(bool visible) = 0;
 
+    // The frame lists cLogoList and cKeyList. Setting the index from code runs
+    // the list's selection handling at once, as a user's choice does.
     virtual int animationListCount(AnimationList list) const = 0;
     virtual void removeAnimationListItem(AnimationList list, int index) = 0;
     virtual void setAnimationListIndex(AnimationList list, int index) = 0;
+    virtual int animationListIndex(AnimationList list) const = 0;
+    virtual void addAnimationListItem(AnimationList list, const QString& text) = 0;
+    // Replaces every entry; the list is left without a chosen entry.
+    virtual void setAnimationListItems(AnimationList list, const QStringList& texts) = 0;
+
+    // Imports a frame picture through the main window's file dispatcher with
+    // the kind "Annimation" (fill) or "AnimationKey" (key). The verdict is left
+    // in StudioState::FrameAccepted, the picture's depth in Is32Bit.
+    virtual void importFramePicture(const QString& path, const QString& kind) = 0;
+    // Loads a frame picture into the preview pAnniLogo(0) by its extension
+    // (nothing while Image Preview is off); false when the loader refused it.
+    virtual bool loadFramePreview(const QString& path) = 0;
+    virtual void clearFramePreview() = 0;
+    // The frame mask read-out of the "Key Signal" frame: lKeyR, lKeyG, lKeyB and sAnniKey.
+    virtual void showFrameMask(int red, int green, int blue) = 0;
+
+    // The open dialog for frame pictures: the chosen paths in the dialog's
+    // order, nothing when cancelled.
+    virtual std::optional<QStringList> chooseFramePictures(const QString& title, const QString& folder,
+                                                          const QString& pattern) = 0;
+    // A plain message box with an OK button and the program's title.
+    virtual void animationMessage(const QString& text) = 0;
+    // The status bar: text in panel 3, picture in panel 2 (3 busy, 2 ready).
+    virtual void setAnimationStatus(const QString& text, int image) = 0;
+    // The settings store.
+    virtual QString animationSetting(const QString& section, const QString& key, const QString& fallback) const = 0;
+    virtual void saveAnimationSetting(const QString& section, const QString& key, const QString& value) = 0;
+
+    // The seven fields udtNumFr(0..6) with their text boxes tNumFr(i). Setting
+    // a field to a new value runs its change handling at once; setting the
+    // value it holds runs nothing.
+    virtual int animationField(int index) const = 0;
+    virtual void setAnimationField(int index, int value) = 0;
+    virtual void setAnimationFieldText(int index, const QString& text) = 0;
 };

@@ -103,6 +103,7 @@ struct StudioState {
     // ---- animation builder (studio/animation) ----
     std::vector<AnimSegment> AnimSegments{AnimSegment{AnimFrame{}}};
     std::vector<AnimSegment> AnimSegmentsCopy;
+    AnimSegment AnimFramesScratch;    // the current segment's frames before a frame insert or delete
     std::vector<AnimSegmentAttr> AnimSegmentAttrs{AnimSegmentAttr{}};
     std::vector<AnimFileEntry> AnimFillFiles;
     std::vector<AnimFileEntry> AnimKeyFiles;

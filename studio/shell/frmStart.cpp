@@ -697,6 +697,7 @@ void frmStart::buildAnimationPage()
     lAnniLogo[0] = named(new QLabel(QStringLiteral("Preview"), page), element("lAnniLogo", 0));
     grid->addWidget(lAnniLogo[0], 0, 3);
     grid->addWidget(pAnniLogo[0], 1, 3, 3, 1);
+    buildAnimationFields(page);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(4, 1);
 }

@@ -7,6 +7,7 @@
 // and the tool bar.
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/PictureBox.h"
+#include "studio/animation/AnimationController.h"
 #include "studio/animation/AnimationHost.h"
 #include "studio/clocks/ClocksHost.h"
 #include "studio/link/LinkView.h"
@@ -524,6 +525,35 @@ public:
     void removeAnimationListItem(AnimationList list, int index) override;
     void setAnimationListIndex(AnimationList list, int index) override;
     QComboBox* animationList(AnimationList list) const;
+    int animationListIndex(AnimationList list) const override;
+    void addAnimationListItem(AnimationList list, const QString& text) override;
+    void setAnimationListItems(AnimationList list, const QStringList& texts) override;
+    void importFramePicture(const QString& path, const QString& kind) override;
+    bool loadFramePreview(const QString& path) override;
+    void clearFramePreview() override;
+    void showFrameMask(int red, int green, int blue) override;
+    std::optional<QStringList> chooseFramePictures(const QString& title, const QString& folder,
+                                                   const QString& pattern) override;
+    void animationMessage(const QString& text) override;
+    void setAnimationStatus(const QString& text, int image) override;
+    QString animationSetting(const QString& section, const QString& key, const QString& fallback) const override;
+    void saveAnimationSetting(const QString& section, const QString& key, const QString& value) override;
+    int animationField(int index) const override;
+    void setAnimationField(int index, int value) override;
+    void setAnimationFieldText(int index, const QString& text) override;
+    // The animation builder's controller over this window.
+    AnimationController animation();
+    void bSelLogo_Click();
+    void bSelKey_Click();
+    std::array<QSpinBox*, 7> udtNumFr{};  // the seven fields of the animation page
+    std::array<QLineEdit*, 7> tNumFr{};   // their text boxes
+    QPushButton* bSelLogo = nullptr;      // "Logo": load fill resource
+    QPushButton* bSelKey = nullptr;       // "Key": load key resource
+    QGroupBox* fAnni = nullptr;           // "Key Signal": the frame mask read-out
+    QLabel* lKeyR = nullptr;
+    QLabel* lKeyG = nullptr;
+    QLabel* lKeyB = nullptr;
+    QFrame* sAnniKey = nullptr;
     // --- end animation page ---
 
     // --- slate controls (frmStart_Slate.cpp) ---
@@ -563,6 +593,7 @@ private:
     void buildLogoPage();
     void buildSlatePage();
     void buildAnimationPage();
+    void buildAnimationFields(QGroupBox* page);
     void buildFileUtilitiesPage();
     void buildOutlineBar();
     void EraseWorkArrays();

@@ -2,11 +2,20 @@
 // buttons, preview panel and frame lists.
 #include "studio/shell/frmStart.h"
 
+#include "library/clsOrvansRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/Vb.h"
+#include "studio/shell/frmStart_Areas.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
@@ -57,4 +66,223 @@ void frmStart::removeAnimationListItem(AnimationList list, int index)
 void frmStart::setAnimationListIndex(AnimationList list, int index)
 {
     animationList(list)->setCurrentIndex(index);
+}
+
+int frmStart::animationListIndex(AnimationList list) const
+{
+    return animationList(list)->currentIndex();
+}
+
+void frmStart::addAnimationListItem(AnimationList list, const QString& text)
+{
+    animationList(list)->addItem(text);
+}
+
+void frmStart::setAnimationListItems(AnimationList list, const QStringList& texts)
+{
+    QComboBox* box = animationList(list);
+    const QSignalBlocker quiet(box); // a refill chooses nothing
+    box->clear();
+    box->addItems(texts);
+    box->setCurrentIndex(-1);
+}
+
+void frmStart::importFramePicture(const QString& path, const QString& kind)
+{
+    CD1.setFileName(path);
+    try {
+        CheckFileType(kind);
+    } catch (const std::exception&) {
+        state().FrameAccepted = false;
+    }
+}
+
+bool frmStart::loadFramePreview(const QString& path)
+{
+    try {
+        return !importer().LoadPreviewByExtension(path, importHost().pAnniLogo(0));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frmStart::clearFramePreview()
+{
+    importHost().pAnniLogo(0).cls();
+    importHost().pAnniLogo(0).refresh();
+}
+
+void frmStart::showFrameMask(int red, int green, int blue)
+{
+    const std::array<QLabel*, 3> labels{lKeyR, lKeyG, lKeyB};
+    const std::array<QString, 3> names{QStringLiteral("Red = "), QStringLiteral("Green = "), QStringLiteral("Blue = ")};
+    const std::array<QColor, 3> inks{QColor(red, 0, 0), QColor(0, green, 0), QColor(0, 0, blue)};
+    const std::array<int, 3> values{red, green, blue};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!labels[i])
+            continue;
+        labels[i]->setText(names[i] + vb::Str(values[i]));
+        QPalette p = labels[i]->palette();
+        p.setColor(QPalette::WindowText, inks[i]);
+        labels[i]->setPalette(p);
+    }
+    if (sAnniKey) {
+        QPalette p = sAnniKey->palette();
+        p.setColor(QPalette::Window, QColor(red, green, blue));
+        sAnniKey->setPalette(p);
+    }
+}
+
+std::optional<QStringList> frmStart::chooseFramePictures(const QString& title, const QString& folder,
+                                                         const QString& pattern)
+{
+    CD1.setCancelError(true);
+    CD1.setInitDir(folder);
+    CD1.setFileName(pattern);
+    CD1.setDialogTitle(title);
+    CD1.setFlags(forms::cdlOFNHideReadOnly | forms::cdlOFNAllowMultiselect | forms::cdlOFNExplorer);
+    try {
+        CD1.showOpen();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // Several files: the folder, then each name, separated by zero characters.
+    const QStringList parts = CD1.fileName().split(QChar(0));
+    if (parts.size() < 2)
+        return QStringList{CD1.fileName()};
+    QString dir = parts.front();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    QStringList paths;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        paths << dir + parts[i];
+    return paths;
+}
+
+void frmStart::animationMessage(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
+
+void frmStart::setAnimationStatus(const QString& text, int image)
+{
+    SetStatusText(3, text);
+    SetStatusImage(image);
+    RefreshStatusBar();
+}
+
+QString frmStart::animationSetting(const QString& section, const QString& key, const QString& fallback) const
+{
+    const auto& registry = state().SettingsRegistry;
+    return registry ? registry->GetSetting(section, key, fallback) : fallback;
+}
+
+void frmStart::saveAnimationSetting(const QString& section, const QString& key, const QString& value)
+{
+    if (const auto& registry = state().SettingsRegistry)
+        registry->SaveSetting(section, key, value);
+}
+
+int frmStart::animationField(int index) const
+{
+    return index >= 0 && index < 7 && udtNumFr[std::size_t(index)] ? udtNumFr[std::size_t(index)]->value() : 1;
+}
+
+void frmStart::setAnimationField(int index, int value)
+{
+    if (index >= 0 && index < 7 && udtNumFr[std::size_t(index)])
+        udtNumFr[std::size_t(index)]->setValue(value);
+}
+
+void frmStart::setAnimationFieldText(int index, const QString& text)
+{
+    if (index >= 0 && index < 7 && tNumFr[std::size_t(index)])
+        tNumFr[std::size_t(index)]->setText(text);
+}
+
+AnimationController frmStart::animation()
+{
+    return AnimationController(state(), *this);
+}
+
+void frmStart::bSelLogo_Click()
+{
+    animation().bSelLogo_Click();
+}
+
+void frmStart::bSelKey_Click()
+{
+    animation().bSelKey_Click();
+}
+
+void frmStart::buildAnimationFields(QGroupBox* page)
+{
+    auto* grid = qobject_cast<QGridLayout*>(page->layout());
+    struct Field {
+        int minimum, maximum, initial;
+        const char* tip;
+    };
+    static constexpr std::array<Field, 7> fields{{
+        {1, 32, 1, "Max 32 Min 1"},
+        {1, 65535, 1, "Max 65536 Min 1"},
+        {1, 32, 1, "Current Segment"},
+        {1, 65535, 1, "Current Frame"},
+        {0, 65535, 0, "Segment Repeat Count Max 65535"},
+        {1, 65535, 1, "Frame Repeat Count"},
+        {0, 100, 0, "Segment Trans Level %"},
+    }};
+    auto* box = new QGroupBox(page);
+    box->setObjectName(QStringLiteral("fAnniFields"));
+    auto* fl = new QGridLayout(box);
+    for (int i = 0; i < 7; ++i) {
+        const Field& f = fields[std::size_t(i)];
+        auto* text = new QLineEdit(box);
+        text->setObjectName(QStringLiteral("tNumFr(%1)").arg(i));
+        text->setToolTip(QString::fromLatin1(f.tip));
+        text->setText(QString::number(f.initial));
+        auto* spin = new QSpinBox(box);
+        spin->setObjectName(QStringLiteral("udtNumFr(%1)").arg(i));
+        spin->setRange(f.minimum, f.maximum);
+        spin->setValue(f.initial);
+        spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        spin->setKeyboardTracking(false);
+        fl->addWidget(text, i, 0);
+        fl->addWidget(spin, i, 1);
+        tNumFr[std::size_t(i)] = text;
+        udtNumFr[std::size_t(i)] = spin;
+    }
+    bSelLogo = new QPushButton(QStringLiteral("Logo"), page);
+    bSelLogo->setObjectName(QStringLiteral("bSelLogo"));
+    bSelLogo->setToolTip(QStringLiteral("Load Fill Resource"));
+    bSelKey = new QPushButton(QStringLiteral("Key"), page);
+    bSelKey->setObjectName(QStringLiteral("bSelKey"));
+    bSelKey->setToolTip(QStringLiteral("Load Key Resource"));
+    connect(bSelLogo, &QPushButton::clicked, this, [this] { bSelLogo_Click(); });
+    connect(bSelKey, &QPushButton::clicked, this, [this] { bSelKey_Click(); });
+    cLogoList->setToolTip(QStringLiteral("Fill Resource List"));
+    cKeyList->setToolTip(QStringLiteral("Key Resource List"));
+
+    fAnni = new QGroupBox(QStringLiteral("Key Signal"), page);
+    fAnni->setObjectName(QStringLiteral("fAnni"));
+    fAnni->setToolTip(QStringLiteral("Current Key Signal for Logo"));
+    auto* kl = new QVBoxLayout(fAnni);
+    lKeyR = new QLabel(QStringLiteral("Red = 0"), fAnni);
+    lKeyR->setObjectName(QStringLiteral("lKeyR"));
+    lKeyG = new QLabel(QStringLiteral("Green = 0"), fAnni);
+    lKeyG->setObjectName(QStringLiteral("lKeyG"));
+    lKeyB = new QLabel(QStringLiteral("Blue = 0"), fAnni);
+    lKeyB->setObjectName(QStringLiteral("lKeyB"));
+    sAnniKey = new QFrame(fAnni);
+    sAnniKey->setObjectName(QStringLiteral("sAnniKey"));
+    sAnniKey->setAutoFillBackground(true);
+    sAnniKey->setFrameShape(QFrame::Box);
+    sAnniKey->setFixedSize(40, 16);
+    for (QWidget* w : std::initializer_list<QWidget*>{lKeyR, lKeyG, lKeyB, sAnniKey})
+        kl->addWidget(w);
+    if (grid) {
+        grid->addWidget(bSelLogo, 0, 5);
+        grid->addWidget(bSelKey, 1, 5);
+        grid->addWidget(fAnni, 2, 5, 2, 1);
+        grid->addWidget(box, 0, 6, 5, 1);
+    }
 }

@@ -1,6 +1,7 @@
 // The animation builder's playlist reset through a fake animation page.
 #include "studio/animation/AnimationController.h"
 #include "studio/model/StudioState.h"
+#include "FakeAnimationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,17 @@
 
 namespace {
 
-class FakeAnimationPage : public AnimationHost {
+// The page as the window leaves it after a few files were entered.
+class FakeAnimationPage : public FakeAnimationHost {
 public:
-    void addInvertSegmentButton() override { ++invertButtons; }
-    void setAnimationPreviewVisible(bool visible) override { previewVisible = visible; }
-    int animationListCount(AnimationList list) const override { return int(entries(list).size()); }
-    void removeAnimationListItem(AnimationList list, int index) override { entries(list).removeAt(index); }
-    void setAnimationListIndex(AnimationList list, int index) override
+    FakeAnimationPage() : FakeAnimationHost(state)
     {
-        (list == AnimationList::Fill ? fillIndex : keyIndex) = index;
+        fills = {"(none)", "a01.bmp", "a02.bmp", "a03.bmp"};
+        keys = {"(none)", "(self)", "k01.bmp", "k02.bmp"};
+        fillIndex = 3;
+        keyIndex = 2;
     }
-
-    QStringList& entries(AnimationList list) { return list == AnimationList::Fill ? fills : keys; }
-    const QStringList& entries(AnimationList list) const { return list == AnimationList::Fill ? fills : keys; }
-
-    QStringList fills{"(none)", "a01.bmp", "a02.bmp", "a03.bmp"};
-    QStringList keys{"(none)", "(self)", "k01.bmp", "k02.bmp"};
-    int fillIndex = 3;
-    int keyIndex = 2;
-    int invertButtons = 0;
-    bool previewVisible = false;
+    StudioState state;
 };
 
 } // namespace
