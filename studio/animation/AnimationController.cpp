@@ -2,10 +2,14 @@
 
 #include "library/PathNames.h"
 #include "library/clsFileSystem.h"
+#include "studio/animation/AnimationEdit.h"
 #include "studio/animation/FrameMask.h"
+#include "studio/animation/PlaylistFile.h"
+#include "platform/vb/Vb.h"
 #include "studio/model/StudioState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -291,6 +295,7 @@ void AnimationController::FillAnimationCombo(const animation::clsFiles& files, b
     const AnimFrame& shown = s_.AnimSegments[std::size_t(currentSegment())][std::size_t(currentFrame())];
     if (shown.FillIndex > 0 && std::size_t(shown.FillIndex) < s_.AnimFillFiles.size())
         host_.loadFramePreview(AnimFilePath(s_.AnimFillFiles[std::size_t(shown.FillIndex)]));
+    udtNumFr_Change(2);
 }
 
 void AnimationController::KeyAnimationCombo(const animation::clsFiles& files)
@@ -321,6 +326,7 @@ void AnimationController::KeyAnimationCombo(const animation::clsFiles& files)
         lastFolder = f->FilePath;
     }
     refillList(AnimationList::Key);
+    udtNumFr_Change(2);
     host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(lastFolder));
 }
 
@@ -394,4 +400,441 @@ void AnimationController::cLogoList_Click()
     }
     host_.showFrameMask(r, g, b);
     s_.MaskColor = {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+}
+
+// ---------------------------------------------------------------------------
+// The seven fields.
+
+namespace {
+
+constexpr std::array<int, 7> kFieldMaximum{32, 65535, 32, 65535, 65535, 65535, 100};
+
+} // namespace
+
+void AnimationController::setField(int index, int value)
+{
+    host_.setAnimationField(index, value);
+}
+
+AnimSegmentAttr& AnimationController::attrOf(int segment)
+{
+    if (s_.AnimSegmentAttrs.size() < s_.AnimSegments.size())
+        s_.AnimSegmentAttrs.resize(s_.AnimSegments.size());
+    return s_.AnimSegmentAttrs[std::size_t(segment)];
+}
+
+void AnimationController::tNumFr_Change(int index)
+{
+    if (index < 0 || index > 6)
+        return;
+    const double x = vb::Val(host_.animationFieldText(index));
+    const int maximum = kFieldMaximum[std::size_t(index)];
+    if (x >= 1)
+        setField(index, x > maximum ? maximum : int(vb::RoundHalfEven(x)));
+    else if (index == 6)
+        setField(6, std::max(0, int(vb::RoundHalfEven(x))));
+}
+
+void AnimationController::udtNumFr_Change(int index)
+{
+    stopPreview();
+    StudioState& s = s_;
+    if (s.AnimSegments.empty())
+        animation::resetSegments(s);
+    const int c = host_.animationField(0);
+    const int n = host_.animationField(1);
+    const int segField = host_.animationField(2);
+    const int f = host_.animationField(3);
+    switch (index) {
+    case 2: {
+        if (segField > c || segField > int(s.AnimSegments.size())) {
+            setField(2, std::min(c, int(s.AnimSegments.size())));
+            return; // the run for the clamped value did the rest
+        }
+        const int seg = segField - 1;
+        s.AnimProgrammaticChange = true;
+        setField(4, int(vb::RoundHalfEven(attrOf(seg).RepeatCount)));
+        setField(6, attrOf(seg).TransLevel);
+        setField(1, int(s.AnimSegments[std::size_t(seg)].size()));
+        const bool alreadyFirst = host_.animationField(3) == 1;
+        setField(3, 1);
+        if (alreadyFirst)
+            UpdAnniFrame(seg, 0); // the new segment's frame is shown even when field 3 held 1
+        break;
+    }
+    case 3:
+        if (f > n) {
+            setField(3, n);
+            return;
+        }
+        UpdAnniFrame(currentSegment(), f - 1);
+        break;
+    case 1: {
+        const int seg = currentSegment();
+        AnimSegment& segment = s.AnimSegments[std::size_t(seg)];
+        const int u = int(segment.size()) - 1;
+        if (n - 1 > u) {
+            // More frames: held to the segment's step limit like any other growth.
+            const std::int64_t used = AnimSegmentSteps(segment);
+            if (used + (n - 1 - u) > kAnimMaxSegmentSteps) {
+                host_.animationMessage(animation::frameLimitMessage(used));
+                s.AnimProgrammaticChange = true;
+                setField(1, u + 1);
+                return;
+            }
+            segment.resize(std::size_t(n), AnimFrame{});
+            for (AnimFrame& frame : segment)
+                if (frame.RepeatCount == 0)
+                    frame.RepeatCount = 1;
+        } else {
+            if (n < u + 1)
+                s.AnimProgrammaticChange = false;
+            if (!s.AnimProgrammaticChange) {
+                if (u < 1)
+                    segment.assign(1, AnimFrame{});
+                else
+                    segment.resize(std::size_t(std::max(n, 1)));
+            }
+            s.AnimProgrammaticChange = false;
+        }
+        if (f >= n)
+            setField(3, n);
+        break;
+    }
+    case 0: {
+        const int L = int(s.AnimSegments.size()) - 1;
+        if (c - 1 > L) {
+            s.AnimSegments.resize(std::size_t(c), AnimSegment{AnimFrame{}});
+            s.AnimSegmentAttrs.resize(std::size_t(L + 1));
+            s.AnimSegmentAttrs.resize(std::size_t(c), AnimSegmentAttr{animation::kNewSegmentRepeat, 0});
+            setField(2, c);
+            const int last = int(s.AnimSegments.back().size());
+            setField(1, last);
+            setField(3, last);
+            setField(5, 1);
+        } else if (c - 1 < L) {
+            // Fewer segments, by one or by many: both tables are cut to the new count.
+            s.AnimProgrammaticChange = true;
+            s.AnimSegments.resize(std::size_t(c));
+            s.AnimSegmentAttrs.resize(std::size_t(c));
+        }
+        if (c < host_.animationField(2))
+            setField(2, c);
+        s.AnimProgrammaticChange = true;
+        setField(1, int(s.AnimSegments[std::size_t(currentSegment())].size()));
+        s.AnimProgrammaticChange = true;
+        setField(3, 1);
+        break;
+    }
+    case 4: {
+        attrOf(currentSegment()).RepeatCount = host_.animationField(4);
+        int endless = 0;
+        for (const AnimSegmentAttr& a : s.AnimSegmentAttrs) {
+            if (a.RepeatCount == 0 && ++endless == 2) {
+                if (!s.AnimProgrammaticChange)
+                    host_.animationMessage(QStringLiteral(
+                        "Only 1 Segment may have an infinate repeat count, please adjust Hold counts!"));
+                break;
+            }
+        }
+        break;
+    }
+    case 5: {
+        const int seg = currentSegment();
+        const int frame = currentFrame();
+        AnimSegment& segment = s.AnimSegments[std::size_t(seg)];
+        const int v = host_.animationField(5);
+        const std::int64_t used = AnimSegmentSteps(segment);
+        const std::int64_t old = segment[std::size_t(frame)].RepeatCount;
+        if (used - std::max<std::int64_t>(old, 0) + v > kAnimMaxSegmentSteps) {
+            host_.animationMessage(animation::repeatLimitMessage(used));
+            setField(5, int(old));
+            return;
+        }
+        segment[std::size_t(frame)].RepeatCount = v;
+        break;
+    }
+    case 6:
+        attrOf(currentSegment()).TransLevel = qint16(host_.animationField(6));
+        break;
+    default:
+        return;
+    }
+    host_.setAnimationFieldText(index, QString::number(host_.animationField(index)));
+}
+
+void AnimationController::UpdAnniFrame(int segment, int frame)
+{
+    if (segment < 0 || std::size_t(segment) >= s_.AnimSegments.size())
+        return;
+    const AnimSegment& frames = s_.AnimSegments[std::size_t(segment)];
+    if (frame < 0 || std::size_t(frame) >= frames.size())
+        return;
+    const AnimFrame F = frames[std::size_t(frame)];
+    const bool fillSame = host_.animationListIndex(AnimationList::Fill) == F.FillIndex;
+    host_.setAnimationListIndex(AnimationList::Fill, F.FillIndex);
+    if (fillSame)
+        cLogoList_Click(); // choosing the entry it holds runs nothing; show it all the same
+    host_.setAnimationListIndex(AnimationList::Key, F.KeyIndex);
+    if (F.RepeatCount != 0)
+        setField(5, F.RepeatCount);
+}
+
+// ---------------------------------------------------------------------------
+// Insert and delete.
+
+void AnimationController::bInsFra_Click()
+{
+    stopPreview();
+    const AnimSegment& segment = s_.AnimSegments[std::size_t(currentSegment())];
+    const std::int64_t used = AnimSegmentSteps(segment);
+    const int frames = host_.animationField(1);
+    if (frames >= kAnimMaxSegmentSteps || used >= kAnimMaxSegmentSteps) {
+        host_.animationMessage(animation::segmentFullMessage());
+        return;
+    }
+    InsDelSetup d;
+    d.caption = QStringLiteral("Insert Frame(s)");
+    d.verb = QStringLiteral("Insert");
+    d.object = QStringLiteral("Frame(s)");
+    d.reference = QStringLiteral("Frame");
+    d.reqMaximum = int(kAnimMaxSegmentSteps - used);
+    d.varMaximum = frames;
+    d.varValue = host_.animationField(3);
+    host_.insertDeleteDialog().open(d);
+}
+
+void AnimationController::bDelFra_Click()
+{
+    stopPreview();
+    InsDelSetup d;
+    d.caption = QStringLiteral("Delete Frame(s)");
+    d.remove = true;
+    d.throughCaption = QStringLiteral("Through to Frame");
+    d.verb = QStringLiteral("Delete");
+    d.object = QStringLiteral("Frame(s)");
+    d.reference = QStringLiteral("Inclusive");
+    d.reqMaximum = host_.animationField(1);
+    d.reqValue = host_.animationField(3);
+    d.varMinimum = host_.animationField(3);
+    d.varMaximum = host_.animationField(1);
+    d.varValue = host_.animationField(3);
+    host_.insertDeleteDialog().open(d);
+}
+
+void AnimationController::bDelSeg_Click()
+{
+    stopPreview();
+    InsDelSetup d;
+    d.caption = QStringLiteral("Delete Segment(s)");
+    d.remove = true;
+    d.throughCaption = QStringLiteral("Through to Segment");
+    d.verb = QStringLiteral("Delete");
+    d.object = QStringLiteral("Segment(s)");
+    d.reference = QStringLiteral("Inclusive");
+    d.reqMaximum = host_.animationField(0);
+    d.reqValue = host_.animationField(2);
+    d.varMinimum = host_.animationField(2);
+    d.varMaximum = host_.animationField(0);
+    d.varValue = host_.animationField(2);
+    host_.insertDeleteDialog().open(d);
+}
+
+void AnimationController::dInsSeg_Click()
+{
+    stopPreview();
+    InsDelSetup d;
+    d.caption = QStringLiteral("Insert Segment(s)");
+    d.verb = QStringLiteral("Insert");
+    d.object = QStringLiteral("Segment(s)");
+    d.reference = QStringLiteral("Segment");
+    d.reqMaximum = kAnimMaxSegments - 1;
+    d.varMaximum = int(s_.AnimSegments.size());
+    d.varValue = host_.animationField(2);
+    host_.insertDeleteDialog().open(d);
+}
+
+void AnimationController::cmdAutoLoad_Click(int index)
+{
+    if (index == 1)
+        animation::InvertSegment(s_, int(vb::CInt(vb::Val(host_.animationFieldText(2)) - 1)));
+    if (index == 1)
+        udtNumFr_Change(2);
+}
+
+std::optional<QString> AnimationController::applyInsertDelete(const InsDelRequest& r)
+{
+    stopPreview();
+    const int seg = currentSegment();
+    if (r.remove) {
+        const int count = r.through ? r.second - r.first + 1 : 1;
+        if (r.segments) {
+            const int total = int(s_.AnimSegments.size());
+            if (total <= 1 || count >= total) {
+                animation::resetSegments(s_);
+                setField(2, 1);
+                setField(4, 0);
+                setField(0, 1);
+            } else {
+                animation::deleteSegments(s_, r.first - 1, count);
+                setField(0, int(s_.AnimSegments.size()));
+                setField(2, 1);
+            }
+        } else {
+            animation::deleteFrames(s_, seg, r.first - 1, count);
+            setField(1, int(s_.AnimSegments[std::size_t(seg)].size()));
+            setField(3, 1);
+        }
+    } else {
+        const int at = r.before ? r.second - 1 : r.second;
+        if (r.segments) {
+            if (std::optional<QString> refusal = animation::insertSegments(s_, at, r.first))
+                return refusal;
+            setField(0, int(s_.AnimSegments.size()));
+            setField(2, std::clamp(r.second, 1, int(s_.AnimSegments.size())));
+        } else {
+            if (std::optional<QString> refusal = animation::insertFrames(s_, seg, at, r.first))
+                return refusal;
+            setField(1, int(s_.AnimSegments[std::size_t(seg)].size()));
+            setField(3, std::clamp(r.second, 1, int(s_.AnimSegments[std::size_t(seg)].size())));
+        }
+    }
+    // Show where the model now stands, even where no field changed.
+    if (r.segments)
+        udtNumFr_Change(2);
+    else
+        UpdAnniFrame(currentSegment(), currentFrame());
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Playlist commands.
+
+void AnimationController::refillAllLists()
+{
+    refillList(AnimationList::Fill);
+    refillList(AnimationList::Key);
+}
+
+void AnimationController::btnNewPlay_Click()
+{
+    stopPreview();
+    animation::resetSegments(s_);
+    setField(2, 1);
+    setField(4, 0);
+    setField(0, 1);
+    if (s_.AnimFillFiles.empty())
+        s_.AnimFillFiles.resize(1);
+    s_.AnimFillFiles.resize(1);
+    refillList(AnimationList::Fill);
+    host_.setAnimationListIndex(AnimationList::Fill, 0);
+    host_.setFramePreviewSize(256, 64);
+    if (s_.AnimKeyFiles.size() < 2)
+        s_.AnimKeyFiles.resize(2);
+    s_.AnimKeyFiles.resize(2);
+    refillList(AnimationList::Key);
+    host_.setAnimationListIndex(AnimationList::Key, 0);
+    host_.setGpiChoice(0);
+    host_.setQuickSelectChoice(0);
+    host_.setEffectSliderValues({560, 560, 600, 0});
+    udtNumFr_Change(2);
+}
+
+bool AnimationController::loadPlaylist(const QString& path)
+{
+    host_.setBusyPointer(true);
+    host_.setAnimationStatus(QStringLiteral("Loading Animation Data"), 3);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host_.setBusyPointer(false);
+        host_.animationMessage(QStringLiteral("Not a Valid Animation Playlist, file to small."));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    animation::PlaylistWorkspace placeholders;
+    placeholders.fillFiles = {s_.AnimFillFiles.empty() ? AnimFileEntry{} : s_.AnimFillFiles[0]};
+    placeholders.keyFiles = s_.AnimKeyFiles;
+    placeholders.keyFiles.resize(2);
+    const animation::PlaylistReadResult r = animation::decodePlaylist(bytes, placeholders);
+    if (!r.ok) {
+        // The workspace stays as it was.
+        host_.setBusyPointer(false);
+        host_.animationMessage(r.message);
+        return false;
+    }
+    const animation::PlaylistWorkspace& w = r.workspace;
+    animation::applyPlaylistWorkspace(s_, w);
+    host_.setGpiChoice(w.gpi);
+    host_.setQuickSelectChoice(w.quickSelect);
+    host_.setEffectSliderValues({w.fadeIn, w.fadeOut, w.hold, w.maxIntens});
+    s_.AnimProgrammaticChange = true;
+    setField(0, int(s_.AnimSegments.size()));
+    refillAllLists();
+    s_.AnimProgrammaticChange = true;
+    setField(2, 1);
+    udtNumFr_Change(2);
+    UpdAnniFrame(0, 0);
+    host_.setLogoPosition(w.logoTop, w.logoLeft);
+    host_.setBusyPointer(false);
+    host_.setAnimationStatus(QStringLiteral("Animation File Loaded"), 2);
+    return true;
+}
+
+bool AnimationController::savePlaylist(const QString& path)
+{
+    host_.setBusyPointer(true);
+    host_.setAnimationStatus(QStringLiteral("Writing Animation Data"), 3);
+    animation::PlaylistWorkspace w = animation::playlistWorkspaceOf(s_);
+    w.gpi = host_.gpiChoice();
+    w.quickSelect = host_.quickSelectChoice();
+    const std::array<int, 4> sliders = host_.effectSliderValues();
+    w.fadeIn = sliders[0];
+    w.fadeOut = sliders[1];
+    w.hold = sliders[2];
+    w.maxIntens = sliders[3];
+    w.logoTop = host_.logoTop();
+    w.logoLeft = host_.logoLeft();
+    const std::optional<QByteArray> image = animation::encodePlaylist(w);
+    QString why;
+    const bool ok = image && animation::writePlaylistFile(path, *image, &why);
+    host_.setBusyPointer(false);
+    if (!ok) {
+        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#") +
+                               vb::Str(image ? 75 : animation::kPlaylistOverflow));
+        return false;
+    }
+    host_.setAnimationStatus(QStringLiteral("Animation File Saved"), 2);
+    return true;
+}
+
+void AnimationController::btnLoadPlay_Click()
+{
+    stopPreview();
+    s_.LoadFolder = orvanetalun::AddTrailingBackslash(
+        host_.animationSetting(QStringLiteral("File"), QStringLiteral("Load"), s_.AppDataFolder + QLatin1Char('/')));
+    const std::optional<QString> path =
+        host_.choosePlaylistFile(false, s_.LoadFolder + s_.CurrentFilePath + QStringLiteral(".ova"), s_.LoadFolder);
+    if (!path)
+        return;
+    s_.CurrentFilePath = *path;
+    host_.rememberLoadFolder();
+    loadPlaylist(*path);
+}
+
+void AnimationController::btnSAnniPL_Click()
+{
+    stopPreview();
+    s_.LoadFolder = orvanetalun::AddTrailingBackslash(
+        host_.animationSetting(QStringLiteral("File"), QStringLiteral("Load"), s_.AppDataFolder + QLatin1Char('/')));
+    const std::optional<QString> path =
+        host_.choosePlaylistFile(true, s_.CurrentFilePath + QStringLiteral(".ova"), s_.LoadFolder);
+    if (!path) {
+        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#") +
+                               vb::Str(32755));
+        return;
+    }
+    s_.CurrentFilePath = *path;
+    host_.rememberLoadFolder();
+    savePlaylist(*path);
 }

@@ -3,11 +3,14 @@
 // frame lists and their pictures, the seven fields and their cascades.
 #include "studio/animation/AnimationHost.h"
 #include "studio/animation/FrameFiles.h"
+#include "studio/animation/frmInsDel.h"
+#include "studio/model/AnimationModel.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 struct StudioState;
 
@@ -47,6 +50,31 @@ public:
     void cLogoList_Click();
     void cKeyList_Click();
 
+    // --- the seven fields ---
+    // Change handling of udtNumFr(i): runs whenever a field's value changes.
+    void udtNumFr_Change(int index);
+    // Change handling of the text box tNumFr(i).
+    void tNumFr_Change(int index);
+    // Shows frame G of segment S (0-based): its list entries, picture and mask colour.
+    void UpdAnniFrame(int segment, int frame);
+
+    // --- insert and delete ---
+    void bInsFra_Click();
+    void bDelFra_Click();
+    void bDelSeg_Click();
+    void dInsSeg_Click();
+    void cmdAutoLoad_Click(int index);
+    // OK of the insert and delete dialog; a text is a limit message (nothing changed).
+    std::optional<QString> applyInsertDelete(const InsDelRequest& request);
+
+    // --- playlist commands ---
+    void btnNewPlay_Click();
+    void btnLoadPlay_Click();
+    void btnSAnniPL_Click();
+    // Load and save on a path already chosen; false when refused (the message was shown).
+    bool loadPlaylist(const QString& path);
+    bool savePlaylist(const QString& path);
+
     // The current segment and frame, 0-based, as fields 2 and 3 name them, kept inside the model.
     int currentSegment() const;
     int currentFrame() const;
@@ -59,6 +87,9 @@ private:
     void refillList(AnimationList list);
     void showFramePicture(int fillIndex);
     void sampleMask(std::size_t entry, const QString& path);
+    void setField(int index, int value);
+    AnimSegmentAttr& attrOf(int segment);
+    void refillAllLists();
 
     StudioState& s_;
     AnimationHost& host_;

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
+
+class frmInsDel;
 
 // The page's frame lists: the fill frames (first entry reserved) and the key
 // frames (first two entries reserved).
@@ -58,4 +61,32 @@ public:
     virtual int animationField(int index) const = 0;
     virtual void setAnimationField(int index, int value) = 0;
     virtual void setAnimationFieldText(int index, const QString& text) = 0;
+    virtual QString animationFieldText(int index) const = 0;
+
+    // The insert and delete dialog, made once (hidden) on first use.
+    virtual frmInsDel& insertDeleteDialog() = 0;
+
+    // The GPI and quick-select choices: the number of the ticked entry, 0 none.
+    virtual int gpiChoice() const = 0;
+    virtual void setGpiChoice(int choice) = 0;
+    virtual int quickSelectChoice() const = 0;
+    virtual void setQuickSelectChoice(int choice) = 0;
+    // The effects window's sliders: fade in, fade out, hold, maximum intensity.
+    virtual std::array<int, 4> effectSliderValues() = 0;
+    virtual void setEffectSliderValues(const std::array<int, 4>& values) = 0;
+    // Top and left of the current logo picture.
+    virtual double logoTop() const = 0;
+    virtual double logoLeft() const = 0;
+    virtual void setLogoPosition(double top, double left) = 0;
+    // Size of the preview picture in pixels.
+    virtual void setFramePreviewSize(int width, int height) = 0;
+
+    // The playlist file dialogs through CD1 (filter "Orvane Tessaline Animation
+    // File|*.ova"): the chosen path, nothing when cancelled.
+    virtual std::optional<QString> choosePlaylistFile(bool save, const QString& proposed, const QString& folder) = 0;
+    // Cuts CurrentFilePath to its base name, stores its folder as File/load and
+    // sets the window caption.
+    virtual void rememberLoadFolder() = 0;
+    // The busy or default mouse pointer of the whole program.
+    virtual void setBusyPointer(bool busy) = 0;
 };

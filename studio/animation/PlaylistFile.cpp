@@ -315,7 +315,9 @@ bool writePlaylistFile(const QString& path, QByteArrayView image, QString* error
     // A read-only playlist is replaced without a question: the writer gets
     // leave to write, and the old permissions come back on failure.
     const QFileInfo info(path);
-    const QFile::Permissions old = info.exists() ? QFile::permissions(path) : QFile::Permissions();
+    // The mode bits alone: Qt also sets the owner's bits from the effective user's.
+    const QFile::Permissions old = (info.exists() ? QFile::permissions(path) : QFile::Permissions()) &
+                                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     const bool readOnly = info.exists() && !(old & QFileDevice::WriteOwner);
     if (readOnly && !QFile::setPermissions(path, old | QFileDevice::WriteOwner)) {
         if (error)

@@ -111,6 +111,7 @@ struct StudioState {
     qint32 AnimCurSegment = kAnimNotPlaying; // preview position; 9999 nothing plays
     qint32 AnimCurFrame = kAnimNotPlaying;
     bool ImagePreviewOn = true;   // animation image preview (setting Settings/ImagePreview)
+    bool AnimProgrammaticChange = false; // the program sets the fields: two checks stay quiet
     bool OptimizeAnimation = false;
 
     // ---- clock, temperature and date logos (studio/clocks) ----

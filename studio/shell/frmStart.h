@@ -431,7 +431,7 @@ public:
     QPushButton* bDelFra = nullptr;
     QGroupBox* fSpeed = nullptr;
     QGroupBox* fSimCon = nullptr;
-    std::array<QLabel*, 1> pAnniLogo{};
+    std::array<forms::PictureBox*, 1> pAnniLogo{}; // the frame preview; its surface is what the importers draw
     std::array<QLabel*, 1> lAnniLogo{};
     // File Utilities page.
     QGroupBox* fRemote = nullptr;
@@ -554,6 +554,28 @@ public:
     QLabel* lKeyG = nullptr;
     QLabel* lKeyB = nullptr;
     QFrame* sAnniKey = nullptr;
+    QString animationFieldText(int index) const override;
+    frmInsDel& insertDeleteDialog() override;
+    int gpiChoice() const override;
+    void setGpiChoice(int choice) override;
+    int quickSelectChoice() const override;
+    void setQuickSelectChoice(int choice) override;
+    std::array<int, 4> effectSliderValues() override;
+    void setEffectSliderValues(const std::array<int, 4>& values) override;
+    double logoTop() const override;
+    double logoLeft() const override;
+    void setLogoPosition(double top, double left) override;
+    void setFramePreviewSize(int width, int height) override;
+    std::optional<QString> choosePlaylistFile(bool save, const QString& proposed, const QString& folder) override;
+    void rememberLoadFolder() override;
+    void setBusyPointer(bool busy) override;
+    QPushButton* bInsFra = nullptr;       // "Frame": insert frames, before or after
+    QPushButton* bDelSeg = nullptr;       // "Segment": delete segments, single or range
+    QPushButton* dInsSeg = nullptr;       // "Segment": insert segments, before or after
+    QPushButton* btnNewPlay = nullptr;    // "New PlayList"
+    QPushButton* btnLoadPlay = nullptr;   // "Load PlayList"
+    QPushButton* btnSAnniPL = nullptr;    // "Save PlayList"
+    QPointer<frmInsDel> insDel;           // the insert and delete dialog, once made
     // --- end animation page ---
 
     // --- slate controls (frmStart_Slate.cpp) ---
@@ -594,6 +616,7 @@ private:
     void buildSlatePage();
     void buildAnimationPage();
     void buildAnimationFields(QGroupBox* page);
+    void wireAnimation();
     void buildFileUtilitiesPage();
     void buildOutlineBar();
     void EraseWorkArrays();

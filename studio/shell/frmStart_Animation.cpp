@@ -5,6 +5,10 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
+#include "common/HandlerGuard.h"
+#include "platform/forms/MousePointer.h"
+#include "studio/logofile/frmEffects.h"
+#include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart_Areas.h"
 
 #include <QComboBox>
@@ -279,10 +283,178 @@ void frmStart::buildAnimationFields(QGroupBox* page)
     sAnniKey->setFixedSize(40, 16);
     for (QWidget* w : std::initializer_list<QWidget*>{lKeyR, lKeyG, lKeyB, sAnniKey})
         kl->addWidget(w);
+    auto button = [page](const char* name, const char* caption, const char* tip) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromLatin1(tip));
+        return b;
+    };
+    bInsFra = button("bInsFra", "Frame", "Before or After");
+    bDelSeg = button("bDelSeg", "Segment", "Single or Range");
+    dInsSeg = button("dInsSeg", "Segment", "Before or After");
+    btnNewPlay = button("btnNewPlay", "New PlayList", "Clear Workspace");
+    btnLoadPlay = button("btnLoadPlay", "Load PlayList", "Load Saved Workspace");
+    btnSAnniPL = button("btnSAnniPL", "Save PlayList", "Save Current Workspace");
+    bDelFra->setText(QStringLiteral("Frame"));
+    bDelFra->setToolTip(QStringLiteral("Single or Range"));
     if (grid) {
+        grid->addWidget(dInsSeg, 5, 0);
+        grid->addWidget(bDelSeg, 5, 1);
+        grid->addWidget(bInsFra, 6, 0);
+        grid->addWidget(bDelFra, 6, 1);
+        grid->addWidget(btnNewPlay, 7, 0);
+        grid->addWidget(btnLoadPlay, 7, 1);
+        grid->addWidget(btnSAnniPL, 7, 2);
         grid->addWidget(bSelLogo, 0, 5);
         grid->addWidget(bSelKey, 1, 5);
         grid->addWidget(fAnni, 2, 5, 2, 1);
         grid->addWidget(box, 0, 6, 5, 1);
     }
+    wireAnimation();
+}
+
+QString frmStart::animationFieldText(int index) const
+{
+    return index >= 0 && index < 7 && tNumFr[std::size_t(index)] ? tNumFr[std::size_t(index)]->text() : QString();
+}
+
+frmInsDel& frmStart::insertDeleteDialog()
+{
+    if (!insDel) {
+        insDel = new frmInsDel(this);
+        insDel->apply = [this](const InsDelRequest& r) { return animation().applyInsertDelete(r); };
+        insDel->raiseMain = [this] {
+            raise();
+            activateWindow();
+        };
+    }
+    return *insDel;
+}
+
+int frmStart::gpiChoice() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (IsGpiChecked(i))
+            return i + 1;
+    return 0;
+}
+
+void frmStart::setGpiChoice(int choice)
+{
+    for (int i = 0; i < 4; ++i)
+        SetGpiChecked(i, choice == i + 1);
+}
+
+int frmStart::quickSelectChoice() const
+{
+    for (int n = 1; n <= 10; ++n)
+        if (IsQuickSelectChecked(n))
+            return n;
+    return 0;
+}
+
+void frmStart::setQuickSelectChoice(int choice)
+{
+    for (int n = 1; n <= 10; ++n)
+        SetQuickSelectChecked(n, choice == n);
+}
+
+std::array<int, 4> frmStart::effectSliderValues()
+{
+    const EffectSliderPositions p = frmEffects::instance(windows, this).positions();
+    return {p.FadeIn, p.FadeOut, p.Hold, p.MaxIntens};
+}
+
+void frmStart::setEffectSliderValues(const std::array<int, 4>& values)
+{
+    EffectSliderPositions p;
+    p.FadeIn = values[0];
+    p.FadeOut = values[1];
+    p.Hold = values[2];
+    p.MaxIntens = values[3];
+    frmEffects::instance(windows, this).setPositions(p);
+}
+
+double frmStart::logoTop() const
+{
+    return Picture5[state().CurrentLogo == 1 ? 1 : 0]->surface().top();
+}
+
+double frmStart::logoLeft() const
+{
+    return Picture5[state().CurrentLogo == 1 ? 1 : 0]->surface().left();
+}
+
+void frmStart::setLogoPosition(double top, double left)
+{
+    Picture5[state().CurrentLogo == 1 ? 1 : 0]->surface().move(left, top);
+}
+
+void frmStart::setFramePreviewSize(int width, int height)
+{
+    gdi::PictureSurface& preview = importHost().pAnniLogo(0);
+    preview.setWidth(width);
+    preview.setHeight(height);
+}
+
+std::optional<QString> frmStart::choosePlaylistFile(bool save, const QString& proposed, const QString& folder)
+{
+    CD1.setCancelError(true);
+    CD1.setFilter(QStringLiteral("Orvane Tessaline Animation File|*.ova"));
+    CD1.setFilterIndex(1);
+    CD1.setFlags(forms::cdlOFNHideReadOnly);
+    CD1.setFileName(proposed);
+    CD1.setInitDir(folder);
+    CD1.setDialogTitle(save ? QStringLiteral("Save Animation Playlist") : QStringLiteral("Load Animation Playlist"));
+    try {
+        if (save)
+            CD1.showSave();
+        else
+            CD1.showOpen();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return CD1.fileName();
+}
+
+void frmStart::rememberLoadFolder()
+{
+    pictures().RememberLoadFolder(1);
+}
+
+void frmStart::setBusyPointer(bool busy)
+{
+    forms::setScreenMousePointer(busy ? forms::vbHourglass : forms::vbDefault);
+}
+
+void frmStart::wireAnimation()
+{
+    auto guarded = [this](auto&& f) { guardedHandler(studio::kAppTitle, f); };
+    for (int i = 0; i < 7; ++i) {
+        connect(udtNumFr[std::size_t(i)], &QSpinBox::valueChanged, this,
+                [this, i, guarded] { guarded([&] { animation().udtNumFr_Change(i); }); });
+        connect(tNumFr[std::size_t(i)], &QLineEdit::textEdited, this,
+                [this, i, guarded] { guarded([&] { animation().tNumFr_Change(i); }); });
+    }
+    connect(cLogoList, &QComboBox::currentIndexChanged, this,
+            [this, guarded] { guarded([&] { animation().cLogoList_Click(); }); });
+    connect(cKeyList, &QComboBox::currentIndexChanged, this,
+            [this, guarded] { guarded([&] { animation().cKeyList_Click(); }); });
+    const std::array<std::pair<QPushButton*, void (AnimationController::*)()>, 7> buttons{{
+        {bInsFra, &AnimationController::bInsFra_Click},
+        {bDelFra, &AnimationController::bDelFra_Click},
+        {bDelSeg, &AnimationController::bDelSeg_Click},
+        {dInsSeg, &AnimationController::dInsSeg_Click},
+        {btnNewPlay, &AnimationController::btnNewPlay_Click},
+        {btnLoadPlay, &AnimationController::btnLoadPlay_Click},
+        {btnSAnniPL, &AnimationController::btnSAnniPL_Click},
+    }};
+    for (const auto& [button, handler] : buttons)
+        if (button)
+            connect(button, &QPushButton::clicked, this, [this, guarded, handler] {
+                guarded([&] {
+                    AnimationController c = animation();
+                    (c.*handler)();
+                });
+            });
 }

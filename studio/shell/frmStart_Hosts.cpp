@@ -143,6 +143,8 @@ void frmStartWorkHost::hideProgress()
 
 gdi::PictureSurface& frmStartWorkHost::pAnniLogo(int index)
 {
+    if (index <= 0 && w.pAnniLogo[0])
+        return w.pAnniLogo[0]->surface();
     return anniLogo[static_cast<size_t>(index >= 0 && index < 3 ? index : 0)];
 }
 

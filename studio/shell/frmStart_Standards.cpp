@@ -384,8 +384,8 @@ void StandardsController::MapUsedSegments()
 
 void StandardsController::CheckGraphicSize()
 {
-    const QPixmap frame = w_.pAnniLogo[0]->pixmap();
-    CheckGraphicSize(frame.isNull() ? QSize(0, 0) : frame.size());
+    const gdi::PictureSurface& frame = w_.pAnniLogo[0]->surface();
+    CheckGraphicSize(QSize(frame.pixelWidth(), frame.pixelHeight()));
 }
 
 void StandardsController::CheckGraphicSize(const QSize& frame)

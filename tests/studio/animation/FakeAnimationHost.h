@@ -2,6 +2,7 @@
 // A fake animation page: lists, fields and a recording of what the builder asked of the window.
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/AnimationHost.h"
+#include "studio/animation/frmInsDel.h"
 #include "studio/model/StudioState.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class FakeAnimationHost : public AnimationHost {
 public:
@@ -82,6 +84,50 @@ public:
             onFieldChange(index);
     }
     void setAnimationFieldText(int index, const QString& text) override { texts[std::size_t(index)] = text; }
+    QString animationFieldText(int index) const override { return texts[std::size_t(index)]; }
+    frmInsDel& insertDeleteDialog() override
+    {
+        if (!dialog)
+            dialog = std::make_unique<frmInsDel>();
+        return *dialog;
+    }
+    int gpiChoice() const override { return gpi; }
+    void setGpiChoice(int choice) override { gpi = choice; }
+    int quickSelectChoice() const override { return quick; }
+    void setQuickSelectChoice(int choice) override { quick = choice; }
+    std::array<int, 4> effectSliderValues() override { return sliders; }
+    void setEffectSliderValues(const std::array<int, 4>& values) override { sliders = values; }
+    double logoTop() const override { return top; }
+    double logoLeft() const override { return left; }
+    void setLogoPosition(double t, double l) override
+    {
+        top = t;
+        left = l;
+    }
+    void setFramePreviewSize(int width, int height) override { previewSize = {width, height}; }
+    std::optional<QString> choosePlaylistFile(bool, const QString& proposed, const QString&) override
+    {
+        proposals << proposed;
+        return playlistPath;
+    }
+    void rememberLoadFolder() override {}
+    void setBusyPointer(bool b) override { busy = b; }
+
+    // Connects the fields and lists to a controller, as the window's signals do.
+    void drive(AnimationController& c)
+    {
+        onFieldChange = [&c](int i) { c.udtNumFr_Change(i); };
+        onListChoice = [&c](AnimationList list) {
+            if (list == AnimationList::Fill)
+                c.cLogoList_Click();
+            else
+                c.cKeyList_Click();
+        };
+        if (dialog || true) {
+            insertDeleteDialog().apply = [&c](const InsDelRequest& r) { return c.applyInsertDelete(r); };
+            insertDeleteDialog().message = [this](const QString& m) { messages << m; };
+        }
+    }
 
     QStringList& entries(AnimationList list) { return list == AnimationList::Fill ? fills : keys; }
     const QStringList& entries(AnimationList list) const { return list == AnimationList::Fill ? fills : keys; }
@@ -109,4 +155,14 @@ public:
     std::array<QString, 7> texts;
     std::function<void(int)> onFieldChange;
     std::function<void(AnimationList)> onListChoice;
+    std::unique_ptr<frmInsDel> dialog;
+    int gpi = 0;
+    int quick = 0;
+    std::array<int, 4> sliders{560, 560, 600, 0};
+    double top = 0;
+    double left = 0;
+    std::pair<int, int> previewSize{0, 0};
+    QStringList proposals;
+    std::optional<QString> playlistPath;
+    bool busy = false;
 };
