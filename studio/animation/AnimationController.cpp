@@ -132,32 +132,29 @@ int AnimationController::enterFramePicture(AnimationList list, const QString& fo
     return int(files.size()) - 1;
 }
 
-void AnimationController::bSelLogo_Click()
+std::optional<QStringList> AnimationController::choosePictures(const QString& status, const QString& title)
 {
     stopPreview();
     s_.LoadFolder = orvanetalun::AddTrailingBackslash(
         host_.animationSetting(QStringLiteral("File"), QStringLiteral("Load"), s_.AppDataFolder + QLatin1Char('/')));
     s_.ImportFileType = host_.animationSetting(QStringLiteral("File"), QStringLiteral("Type"), QStringLiteral("*.bmp"));
-    host_.setAnimationStatus(QStringLiteral("Getting Frame Logo"), 3);
-    const std::optional<QStringList> chosen =
-        host_.chooseFramePictures(QStringLiteral("Get Logo"), s_.LoadFolder, s_.ImportFileType);
-    if (!chosen || chosen->isEmpty())
-        return;
-    addFillPictures(*chosen);
+    host_.setAnimationStatus(status, 3);
+    std::optional<QStringList> chosen = host_.chooseFramePictures(title, s_.LoadFolder, s_.ImportFileType);
+    if (chosen && chosen->isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+void AnimationController::bSelLogo_Click()
+{
+    if (const std::optional<QStringList> chosen = choosePictures(QStringLiteral("Getting Frame Logo"), QStringLiteral("Get Logo")))
+        addFillPictures(*chosen);
 }
 
 void AnimationController::bSelKey_Click()
 {
-    stopPreview();
-    s_.LoadFolder = orvanetalun::AddTrailingBackslash(
-        host_.animationSetting(QStringLiteral("File"), QStringLiteral("Load"), s_.AppDataFolder + QLatin1Char('/')));
-    s_.ImportFileType = host_.animationSetting(QStringLiteral("File"), QStringLiteral("Type"), QStringLiteral("*.bmp"));
-    host_.setAnimationStatus(QStringLiteral("Getting Frame Key"), 3);
-    const std::optional<QStringList> chosen =
-        host_.chooseFramePictures(QStringLiteral("Get Key"), s_.LoadFolder, s_.ImportFileType);
-    if (!chosen || chosen->isEmpty())
-        return;
-    addKeyPictures(*chosen);
+    if (const std::optional<QStringList> chosen = choosePictures(QStringLiteral("Getting Frame Key"), QStringLiteral("Get Key")))
+        addKeyPictures(*chosen);
 }
 
 void AnimationController::addFillPictures(const QStringList& paths)
@@ -604,40 +601,40 @@ void AnimationController::bInsFra_Click()
     host_.insertDeleteDialog().open(d);
 }
 
+namespace {
+
+// The dialog set up for deleting one item, or a range once "Through to" is ticked.
+InsDelSetup deleteSetup(const QString& what, const QString& object, int count, int current)
+{
+    InsDelSetup d;
+    d.caption = QStringLiteral("Delete ") + object;
+    d.remove = true;
+    d.throughCaption = QStringLiteral("Through to ") + what;
+    d.verb = QStringLiteral("Delete");
+    d.object = object;
+    d.reference = QStringLiteral("Inclusive");
+    d.reqMaximum = count;
+    d.reqValue = current;
+    d.varMinimum = current;
+    d.varMaximum = count;
+    d.varValue = current;
+    return d;
+}
+
+} // namespace
+
 void AnimationController::bDelFra_Click()
 {
     stopPreview();
-    InsDelSetup d;
-    d.caption = QStringLiteral("Delete Frame(s)");
-    d.remove = true;
-    d.throughCaption = QStringLiteral("Through to Frame");
-    d.verb = QStringLiteral("Delete");
-    d.object = QStringLiteral("Frame(s)");
-    d.reference = QStringLiteral("Inclusive");
-    d.reqMaximum = host_.animationField(1);
-    d.reqValue = host_.animationField(3);
-    d.varMinimum = host_.animationField(3);
-    d.varMaximum = host_.animationField(1);
-    d.varValue = host_.animationField(3);
-    host_.insertDeleteDialog().open(d);
+    host_.insertDeleteDialog().open(deleteSetup(QStringLiteral("Frame"), QStringLiteral("Frame(s)"),
+                                                host_.animationField(1), host_.animationField(3)));
 }
 
 void AnimationController::bDelSeg_Click()
 {
     stopPreview();
-    InsDelSetup d;
-    d.caption = QStringLiteral("Delete Segment(s)");
-    d.remove = true;
-    d.throughCaption = QStringLiteral("Through to Segment");
-    d.verb = QStringLiteral("Delete");
-    d.object = QStringLiteral("Segment(s)");
-    d.reference = QStringLiteral("Inclusive");
-    d.reqMaximum = host_.animationField(0);
-    d.reqValue = host_.animationField(2);
-    d.varMinimum = host_.animationField(2);
-    d.varMaximum = host_.animationField(0);
-    d.varValue = host_.animationField(2);
-    host_.insertDeleteDialog().open(d);
+    host_.insertDeleteDialog().open(deleteSetup(QStringLiteral("Segment"), QStringLiteral("Segment(s)"),
+                                                host_.animationField(0), host_.animationField(2)));
 }
 
 void AnimationController::dInsSeg_Click()

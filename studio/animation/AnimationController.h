@@ -84,6 +84,7 @@ private:
     // listed (the last match) or of the new entry; -1 when the importer refused it.
     int enterFramePicture(AnimationList list, const QString& folder, const QString& name);
     void stopPreview();
+    std::optional<QStringList> choosePictures(const QString& status, const QString& title);
     void refillList(AnimationList list);
     void showFramePicture(int fillIndex);
     void sampleMask(std::size_t entry, const QString& path);
