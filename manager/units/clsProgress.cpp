@@ -1,0 +1,106 @@
+#include "manager/units/clsProgress.h"
+
+#include "manager/engine/Actions.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+namespace manager {
+
+frmProgress::frmProgress(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("FTP Progress"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    lblOperation = new QLabel(QStringLiteral("Downloading File:"), this);
+    lblFileName = new QLabel(this);
+    lblAddressCaption = new QLabel(QStringLiteral("From Address:"), this);
+    lblIPAddress = new QLabel(this);
+    lblPercent = new QLabel(QStringLiteral("100.00"), this);
+    lblDone = new QLabel(QStringLiteral("%  Done"), this);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setTextVisible(false);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblOperation, 0, 0);
+    grid->addWidget(lblFileName, 0, 1);
+    grid->addWidget(lblAddressCaption, 1, 0);
+    grid->addWidget(lblIPAddress, 1, 1);
+    auto* pct = new QHBoxLayout;
+    pct->addWidget(lblPercent);
+    pct->addWidget(lblDone);
+    pct->addStretch();
+    grid->addLayout(pct, 2, 0, 1, 2);
+    grid->addWidget(ProgressBar, 3, 0, 1, 2);
+    setMinimumWidth(320);
+}
+
+clsProgress::clsProgress() : window_(new frmProgress)
+{
+    window_->show();
+    window_->ProgressBar->setMinimum(0);
+    window_->ProgressBar->setMaximum(100);
+    window_->ProgressBar->setValue(0);
+}
+
+clsProgress::~clsProgress()
+{
+    window_->close();
+    // Never inside the window's own handler: the event loop deletes it.
+    window_->deleteLater();
+}
+
+void clsProgress::setOperation(qint32 operation)
+{
+    operation_ = operation;
+    if (operation == ActionUpload) {
+        window_->lblOperation->setText(QStringLiteral("Uploading File:"));
+        window_->lblAddressCaption->setText(QStringLiteral("To Address:"));
+    } else if (operation == ActionDownload) {
+        window_->lblOperation->setText(QStringLiteral("Downloading File:"));
+        window_->lblAddressCaption->setText(QStringLiteral("From Address:"));
+    }
+}
+
+QString clsProgress::percentText(float percent)
+{
+    return QString::number(double(percent), 'g', 7);
+}
+
+void clsProgress::setPercentDone(float percent)
+{
+    percentDone_ = percent;
+    window_->ProgressBar->setValue(qBound(0, int(percent), 100));
+    window_->lblPercent->setText(percentText(percent));
+}
+
+void clsProgress::setFileName(const QString& name)
+{
+    fileName_ = name;
+    window_->lblFileName->setText(name);
+}
+
+void clsProgress::setIPAddress(const QString& address)
+{
+    ipAddress_ = address;
+    window_->lblIPAddress->setText(address);
+}
+
+clsProgressPtr clsProgresses::Add(clsProgressPtr& record, const QString& key)
+{
+    return vb::addTaking(items_, record, key);
+}
+
+void clsProgressManager::AddNew(const QString& key)
+{
+    auto p = std::make_shared<clsProgress>();
+    p->setIPAddress(key);
+    Progresses().Add(p, key);
+}
+
+clsProgresses& clsProgressManager::Progresses()
+{
+    if (!progresses_)
+        progresses_ = std::make_shared<clsProgresses>();
+    return *progresses_;
+}
+
+} // namespace manager

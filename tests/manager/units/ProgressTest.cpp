@@ -1,0 +1,86 @@
+// The per-unit progress windows, driven from the device manager's transfer
+// events as the explorer drives them.
+#include "manager/engine/clsDeviceManager.h"
+#include "manager/units/clsProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+
+using namespace manager;
+
+namespace {
+
+void wire(clsDeviceManager& dm, clsProgressManager& pm)
+{
+    auto progress = [&pm](qint32 op) {
+        return [&pm, op](const QString& ip, qint32 done, qint32 total) {
+            if (!pm.Progresses().ItemExists(ip))
+                pm.AddNew(ip);
+            clsProgressPtr p = pm.Progresses().Item(ip);
+            p->setOperation(op);
+            p->setFileName(QStringLiteral("A.OVL"));
+            p->setPercentDone(total > 0 ? float(done) * 100.0f / float(total) : 0.0f);
+        };
+    };
+    auto complete = [&pm](const QString& ip) {
+        if (pm.Progresses().ItemExists(ip))
+            pm.Progresses().Remove(ip);
+    };
+    QObject::connect(&dm, &clsDeviceManager::UploadProgress, progress(ActionUpload));
+    QObject::connect(&dm, &clsDeviceManager::DownloadProgress, progress(ActionDownload));
+    QObject::connect(&dm, &clsDeviceManager::UploadComplete, complete);
+    QObject::connect(&dm, &clsDeviceManager::DownLoadComplete, complete);
+}
+
+TEST(Progress, OneWindowPerUnitClosedByItsCompletion)
+{
+    QTemporaryDir data;
+    clsDeviceManager dm(data.path());
+    clsProgressManager pm;
+    wire(dm, pm);
+    const QString a = QStringLiteral("127.0.0.2"), b = QStringLiteral("127.0.0.3");
+    dm.ConnectionRaiseEvents(a, net::FtpOpStore, 1, 1, 50, 200, false, 0);
+    dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, 91, 200, false, 0);
+    dm.ConnectionRaiseEvents(a, net::FtpOpStore, 1, 1, 200, 200, false, 0);
+    ASSERT_EQ(pm.Progresses().Count(), 2);
+    clsProgressPtr pa = pm.Progresses().Item(a);
+    clsProgressPtr pb = pm.Progresses().Item(b);
+    QPointer<frmProgress> wa = pa->window(), wb = pb->window();
+    EXPECT_TRUE(wa->isVisible());
+    EXPECT_EQ(wa->windowTitle(), QStringLiteral("FTP Progress"));
+    EXPECT_EQ(wa->lblOperation->text(), QStringLiteral("Uploading File:"));
+    EXPECT_EQ(wa->lblAddressCaption->text(), QStringLiteral("To Address:"));
+    EXPECT_EQ(wa->lblIPAddress->text(), a);
+    EXPECT_EQ(wa->lblPercent->text(), QStringLiteral("100"));
+    EXPECT_EQ(wa->ProgressBar->value(), 100);
+    EXPECT_EQ(wb->lblOperation->text(), QStringLiteral("Downloading File:"));
+    EXPECT_EQ(wb->lblPercent->text(), QStringLiteral("45.5"));
+    pa.reset();
+    pb.reset();
+
+    dm.ConnectionRaiseEvents(a, net::FtpOpStore, 1, 1, {}, {}, false, 0);
+    EXPECT_EQ(pm.Progresses().Count(), 1);
+    EXPECT_FALSE(wa->isVisible());
+    dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, {}, {}, false, 0);
+    dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, {}, {}, false, 0);  // no record: nothing
+    EXPECT_EQ(pm.Progresses().Count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(wa.isNull());
+    EXPECT_TRUE(wb.isNull());
+}
+
+TEST(Progress, OtherOperationsKeepTheCaptions)
+{
+    clsProgress p;
+    EXPECT_EQ(p.window()->lblPercent->text(), QStringLiteral("100.00"));
+    p.setOperation(ActionUpload);
+    p.setOperation(ActionDelete);
+    EXPECT_EQ(p.window()->lblOperation->text(), QStringLiteral("Uploading File:"));
+    EXPECT_EQ(p.Operation(), ActionDelete);
+    EXPECT_EQ(clsProgress::percentText(33.5f), QStringLiteral("33.5"));
+}
+
+} // namespace
