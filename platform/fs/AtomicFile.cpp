@@ -16,7 +16,9 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::open()
 {
     failed_ = false;
-    if (!file_.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk, a size limit) is seen by
+    // write() rather than lost in a final flush that reports success.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error_ = file_.errorString();
         failed_ = true;
         return false;

@@ -92,13 +92,17 @@ struct StudioState {
     QString SlateAlign = QStringLiteral("Center"); // current text alignment (setting Slate/Align)
     qint32 SlateBackColor = 0;
     qint32 SlateTextColor = 4227327;
-    qint16 SlateScale = 1;        // output pixels per slate canvas pixel
     qint32 SlatePictureLeft = 0;  // where the next slate picture is drawn
     qint32 SlatePictureTop = 0;
     qint32 SlateMouseX = 0;       // last pointer position over the slate canvas
     qint32 SlateMouseY = 0;
     double TextAnchorX = 0;       // horizontal anchor of the current text object
     bool NudgeRepeating = false;  // a nudge button auto-repeats
+    bool SlateObjectDeleted = false; // set by a deletion; the next canvas drawing clears it
+    bool SlateReadFailed = false; // the last slate file read was refused or broke off
+    std::vector<qint32> SlatePalette; // 256 colour cell colours (setcScroll)
+    qint16 BackPaletteStart = 0;  // palette entry of the top background cell
+    qint16 TextPaletteStart = 0;  // palette entry of the top text cell
 
     // ---- animation builder (studio/animation) ----
     std::vector<AnimSegment> AnimSegments{AnimSegment{AnimFrame{}}};

@@ -208,7 +208,7 @@ void frmStart::buildMenus()
 
     mnuSpecs = menu(bar, QStringLiteral("mnuSpecs"), QStringLiteral("&Logo Control"));
     mnuSetKey = item(mnuSpecs, QStringLiteral("mnuSetKey"), QStringLiteral("Key Color"));
-    mnuSBack = item(mnuSpecs, QStringLiteral("mnuSBack"), QStringLiteral("Slate Background"), false, false, false);
+    mnuSBack = item(mnuSpecs, QStringLiteral("mnuSBack"), QStringLiteral("Slate Background"), true, false, false);
     mnuSetDrop = item(mnuSpecs, QStringLiteral("mnuSetDrop"), QStringLiteral("Drop Shadow Color"), false, false, false);
     mnuFormat = item(mnuSpecs, QStringLiteral("mnuFormat"), QStringLiteral("Format Logo"));
     mnuSave = item(mnuSpecs, QStringLiteral("mnuSave"), QStringLiteral("Save Logo"));

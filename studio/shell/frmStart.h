@@ -586,6 +586,35 @@ public:
     void setSlatePointSizeIndex(int index) override;
     void setSlateBackSample(const QColor& colour) override;
     void setSlateAlignButton(int button, bool down) override;
+    bool slateEntryEnabled() const override;
+    void setSlateEntryEnabled(bool enabled) override;
+    void setSlateEntryVisible(bool visible) override;
+    QString slateEntryText() const override;
+    void setSlateEntryText(const QString& text) override;
+    QRect slateEntryGeometry() const override;
+    void setSlateEntryGeometry(const QRect& box) override;
+    void setSlateHandlesVisible(bool visible) override;
+    qint32 slateCanvasBackColor() const override;
+    void setSlateCanvasBackColor(qint32 colour) override;
+    QSize slateCanvasSize() const override;
+    void selectSlateStandard(int standard) override;
+    bool slateGpiChecked(int index) const override;
+    void setSlateGpiChecked(int index, bool checked) override;
+    bool slateQuickSelectChecked(int number) const override;
+    void setSlateQuickSelectChecked(int number, bool checked) override;
+    EffectSliderPositions slateEffects() override;
+    void setSlateEffects(const EffectSliderPositions& positions) override;
+    bool slateBackgroundChecked() const override;
+    void setSlateBackgroundChecked(bool checked) override;
+    bool slateSavePromptChecked() const override;
+    void setSlateSavePromptChecked(bool checked) override;
+    bool showSlateFileDialog(bool save, const QString& fileName, const QString& title) override;
+    QString slateDialogFileName() const override;
+    void setSlateDialogFileName(const QString& path) override;
+    void checkSlateFileType(const QString& loadKind) override;
+    void rememberSlateFolder(int mode) override;
+    void setSlateStatus(const QString& text, int image) override;
+    void slateMessage(const QString& text) override;
     // --- end slate controls ---
 
     // --- text-logo choices (frmStart_Clocks.cpp) ---
@@ -657,6 +686,7 @@ private:
     // --- end saving and audio logos ---
     void wireLinkMenus();
     void wirePointer();
+    void wireSlate(); // slate editor (frmStart_Slate.cpp)
     bool pointerEvent(QObject* watched, QEvent* event);
     void drawDragOutline(double dx, double dy);
     void endCanvasDrag();

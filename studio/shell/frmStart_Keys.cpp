@@ -127,10 +127,7 @@ void frmStartKeyHost::SetKeyFillAsPict() { w.SetKeyFillAsPict(); }
 void frmStartKeyHost::ClearPictPixNew() { w.ClearPictPixNew(); }
 void frmStartKeyHost::sResetScreen() { StandardsController(w).sResetScreen(); }
 void frmStartKeyHost::pressFormat() { w.cbTrim->click(); }
-void frmStartKeyHost::SetSlateBCGD()
-{
-    // The slate background choice belongs to the slate editor, which does not offer it yet.
-}
+void frmStartKeyHost::SetSlateBCGD() { SlateController(w.state(), w).SetSlateBCGD(); }
 void frmStartKeyHost::showMapWindow() { StandardsController(w).mnuMapOver_Click(); }
 void frmStartKeyHost::MakeMaskBitmaps(const QString& mode) { w.pictures().MakeMaskBitmaps(mode); }
 void frmStartKeyHost::CopyToDib() { w.pictures().CopyToDib(); }

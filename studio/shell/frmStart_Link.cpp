@@ -58,6 +58,7 @@ void frmStart::wireAreas()
     wireKeys(); // keying (frmStart_Keys.cpp)
     wireSend(); // sending (frmStart_Send.cpp)
     wireNetwork(); // network panel (frmStart_Network.cpp)
+    wireSlate(); // slate editor (frmStart_Slate.cpp)
 }
 
 serial::SerialComm& frmStart::MSComm1() { return *areas_->comm; }

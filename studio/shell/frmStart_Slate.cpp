@@ -1,11 +1,26 @@
 // The main window as host of the slate editor: palette cells, font and point
-// size lists, the background sample and the alignment buttons.
+// size lists, the entry box and handles, the canvas, the menus and file dialog
+// the slate commands use, and the wiring of the slate buttons and menus.
 #include "studio/shell/frmStart.h"
 
+#include "studio/shell/AppInfo.h"
+#include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
+#include "studio/shell/frmStart_Areas.h"
+#include "studio/logofile/frmEffects.h"
+#include "studio/slate/SlateController.h"
 
+#include "common/HandlerGuard.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/VbError.h"
+
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -57,4 +72,112 @@ void frmStart::setSlateBackSample(const QColor& colour)
 void frmStart::setSlateAlignButton(int button, bool down)
 {
     Toolbar1[0]->setValue(button, down);
+}
+
+bool frmStart::slateEntryEnabled() const { return rtEnter[0]->isEnabled(); }
+void frmStart::setSlateEntryEnabled(bool enabled) { rtEnter[0]->setEnabled(enabled); }
+void frmStart::setSlateEntryVisible(bool visible) { rtEnter[0]->setVisible(visible); }
+QString frmStart::slateEntryText() const
+{
+    // The entry box separates lines with LF; the slate keeps CR.
+    QString text = rtEnter[0]->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return text;
+}
+void frmStart::setSlateEntryText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    rtEnter[0]->setPlainText(plain);
+}
+QRect frmStart::slateEntryGeometry() const { return rtEnter[0]->geometry(); }
+void frmStart::setSlateEntryGeometry(const QRect& box) { rtEnter[0]->setGeometry(box); }
+
+void frmStart::setSlateHandlesVisible(bool visible)
+{
+    for (QFrame* handle : prtMove)
+        if (handle)
+            handle->setVisible(visible);
+}
+
+qint32 frmStart::slateCanvasBackColor() const
+{
+    return qint32(areas_->host.pbSlate().backColor());
+}
+
+void frmStart::setSlateCanvasBackColor(qint32 colour)
+{
+    areas_->host.pbSlate().setBackColor(gdi::ColorRef(colour) & 0xFFFFFF);
+    QPalette p = pbSlate->palette();
+    p.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    pbSlate->setPalette(p);
+}
+
+QSize frmStart::slateCanvasSize() const { return pbSlate->contentsRect().size(); }
+
+void frmStart::selectSlateStandard(int standard) { selectStandard(standard); }
+bool frmStart::slateGpiChecked(int index) const { return IsGpiChecked(index); }
+void frmStart::setSlateGpiChecked(int index, bool checked) { SetGpiChecked(index, checked); }
+bool frmStart::slateQuickSelectChecked(int number) const { return IsQuickSelectChecked(number); }
+void frmStart::setSlateQuickSelectChecked(int number, bool checked) { SetQuickSelectChecked(number, checked); }
+
+EffectSliderPositions frmStart::slateEffects() { return frmEffects::instance(windows, this).positions(); }
+
+void frmStart::setSlateEffects(const EffectSliderPositions& positions)
+{
+    frmEffects::instance(windows, this).setPositions(positions);
+}
+
+bool frmStart::slateBackgroundChecked() const { return mnuSBack->isChecked(); }
+void frmStart::setSlateBackgroundChecked(bool checked) { mnuSBack->setChecked(checked); }
+bool frmStart::slateSavePromptChecked() const { return mnuSaveSlate->isChecked(); }
+void frmStart::setSlateSavePromptChecked(bool checked) { mnuSaveSlate->setChecked(checked); }
+
+bool frmStart::showSlateFileDialog(bool save, const QString& fileName, const QString& title)
+{
+    CD1.setCancelError(true);
+    CD1.setFlags(forms::cdlOFNHideReadOnly);
+    CD1.setFilter(QStringLiteral("Orvane Tessaline Slate File|*.ovv"));
+    CD1.setFilterIndex(1);
+    CD1.setFileName(fileName);
+    CD1.setDialogTitle(title);
+    try {
+        if (save)
+            CD1.showSave();
+        else
+            CD1.showOpen();
+    } catch (const vb::VbError& e) {
+        if (e.number() == forms::cdlCancel)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+QString frmStart::slateDialogFileName() const { return CD1.fileName(); }
+void frmStart::setSlateDialogFileName(const QString& path) { CD1.setFileName(path); }
+void frmStart::checkSlateFileType(const QString& loadKind) { CheckFileType(loadKind); }
+void frmStart::rememberSlateFolder(int mode) { pictures().RememberLoadFolder(std::int16_t(mode)); }
+
+void frmStart::setSlateStatus(const QString& text, int image)
+{
+    SetStatusText(3, text);
+    SetStatusImage(image);
+    RefreshStatusBar();
+}
+
+void frmStart::slateMessage(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+
+void frmStart::wireSlate()
+{
+    auto guarded = [this](auto handler) {
+        return [this, handler] { guardedHandler(studio::kAppTitle, [&] { handler(SlateController(state_, *this)); }); };
+    };
+    connect(bNewSlate, &QPushButton::clicked, this, guarded([](SlateController c) { c.bNewSlate_Click(); }));
+    connect(bGetSlate, &QPushButton::clicked, this, guarded([](SlateController c) { c.bGetSlate_Click(); }));
+    connect(bSaveSlate, &QPushButton::clicked, this, guarded([](SlateController c) { c.bSaveSlate_Click(); }));
+    connect(mnuSaveSlate, &QAction::triggered, this, guarded([](SlateController c) { c.mnuSaveSlate_Click(); }));
+    GoSlateCrazy = [this] { SlateController(state_, *this).GoSlateCrazy(); };
+    DeleteSlateObject = [this] { SlateController(state_, *this).DeleteSlateObject(); };
 }

@@ -10,7 +10,7 @@ class SlateController {
 public:
     SlateController(StudioState& state, SlateHost& host) : s_(state), host_(host) {}
 
-    // Builds the slate colour palette and paints the colour cells from it.
+    // Builds the 256-colour slate palette and paints the colour cells from it.
     void setcScroll();
     // Fills the slate font list with the screen fonts and selects the
     // remembered point size (setting Slate/Point).
@@ -21,7 +21,28 @@ public:
     // Redraws the slate objects and places the entry box over the given object.
     void RepaintRTEnter(qint16& index);
 
+    // Removes the current object (1..N; any other index is ignored), lowers the
+    // layers above it, hides the entry box and the handles, and redraws.
+    void DeleteSlateObject();
+    // "Clear Slate", "Retrieve Previously Saved Text" and "Save Slate as Editable Text".
+    void bNewSlate_Click();
+    void bGetSlate_Click();
+    void bSaveSlate_Click();
+    // Reads the slate file named by CD1. A refused file leaves the slate as it
+    // was; a file that breaks off keeps the objects read before the break.
+    void GoSlateCrazy();
+
+    // "Save Slate Prompt": the check mark toggles and Slate/mPrompt follows it.
+    void mnuSaveSlate_Click();
+    void setSlateSavePrompt();
+    // "Slate Background": toggles its check mark.
+    void SetSlateBCGD();
+
 private:
     StudioState& s_;
     SlateHost& host_;
 };
+
+// Entry p of the slate palette: group p div 8 with its two levels 8 closer
+// together for each group, red, green and blue high by the bits 4, 2, 1 of p mod 8.
+qint32 slatePaletteEntry(int p);

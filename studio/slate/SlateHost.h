@@ -1,6 +1,9 @@
 #pragma once
 // What the slate editor needs of the main window's slate controls.
+#include "studio/logofile/EffectsValues.h"
+
 #include <QColor>
+#include <QRect>
 #include <QStringList>
 
 // The slate palette's two rows of colour cells: text colours and background colours.
@@ -23,4 +26,51 @@ public:
     virtual void setSlateBackSample(const QColor& colour) = 0;
     // Alignment buttons 2 (left), 3 (centre) and 4 (right) of the slate tool bar.
     virtual void setSlateAlignButton(int button, bool down) = 0;
+
+    // The in-place entry box (rtEnter(0)) over the current text object, in canvas pixels.
+    virtual bool slateEntryEnabled() const = 0;
+    virtual void setSlateEntryEnabled(bool enabled) = 0;
+    virtual void setSlateEntryVisible(bool visible) = 0;
+    virtual QString slateEntryText() const = 0;
+    virtual void setSlateEntryText(const QString& text) = 0;
+    virtual QRect slateEntryGeometry() const = 0;
+    virtual void setSlateEntryGeometry(const QRect& box) = 0;
+    // The six selection handles (prtMove 0-5).
+    virtual void setSlateHandlesVisible(bool visible) = 0;
+
+    // The canvas (pbSlate): its background colour and size in pixels.
+    virtual qint32 slateCanvasBackColor() const = 0;
+    virtual void setSlateCanvasBackColor(qint32 colour) = 0;
+    virtual QSize slateCanvasSize() const = 0;
+
+    // The standard options (selecting one switches the studio as a click does),
+    // the GPI entries A-D (0-3), the quick-select entries 1-10 and the effects.
+    virtual void selectSlateStandard(int standard) = 0;
+    virtual bool slateGpiChecked(int index) const = 0;
+    virtual void setSlateGpiChecked(int index, bool checked) = 0;
+    virtual bool slateQuickSelectChecked(int number) const = 0;
+    virtual void setSlateQuickSelectChecked(int number, bool checked) = 0;
+    virtual EffectSliderPositions slateEffects() = 0;
+    virtual void setSlateEffects(const EffectSliderPositions& positions) = 0;
+
+    // The check items "Slate Background" (mnuSBack) and "Save Slate Prompt" (mnuSaveSlate).
+    virtual bool slateBackgroundChecked() const = 0;
+    virtual void setSlateBackgroundChecked(bool checked) = 0;
+    virtual bool slateSavePromptChecked() const = 0;
+    virtual void setSlateSavePromptChecked(bool checked) = 0;
+
+    // The file dialog CD1 for slate files ("Get Slate" opens, "Save Slate"
+    // saves): false when cancelled; the chosen path is CD1's file name.
+    virtual bool showSlateFileDialog(bool save, const QString& fileName, const QString& title) = 0;
+    virtual QString slateDialogFileName() const = 0;
+    virtual void setSlateDialogFileName(const QString& path) = 0;
+    // The file-kind dispatcher on CD1's file name.
+    virtual void checkSlateFileType(const QString& loadKind) = 0;
+    // RememberLoadFolder: 1 the current file cut to its name, its folder kept
+    // and the caption set; 2 the caption only.
+    virtual void rememberSlateFolder(int mode) = 0;
+
+    // Status panel 3 with the picture of panel 2 (1 failure, 2 ready, 3 busy), shown at once.
+    virtual void setSlateStatus(const QString& text, int image) = 0;
+    virtual void slateMessage(const QString& text) = 0;
 };

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 TEST(AtomicFile, ReplacesTheFileOnlyOnCommit)
 {
     QTemporaryDir dir;
@@ -51,4 +54,28 @@ TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
     EXPECT_FALSE(fs::writeFileAtomically(path, "lost", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readFile(path), QByteArray("keep"));
+}
+
+TEST(AtomicFile, AShortWriteFailsAndKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("target.bin"));
+    ASSERT_TRUE(fs::writeFileAtomically(path, QByteArray("previous")));
+
+    // A file size limit cuts the write short, whoever runs the tests.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = fs::writeFileAtomically(path, QByteArray(1000, 'n'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("previous"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.bin")});
 }

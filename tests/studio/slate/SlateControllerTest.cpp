@@ -3,6 +3,7 @@
 #include "studio/model/StudioState.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "tests/studio/slate/FakeSlateHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,7 @@
 
 namespace {
 
-class FakeSlateControls : public SlateHost {
-public:
-    void setSlateSwatch(SlateSwatchRow row, int index, const QColor& colour) override
-    {
-        (row == SlateSwatchRow::Text ? text : back)[size_t(index)] = colour;
-    }
-    int slateFontCount() const override { return int(fonts.size()); }
-    void setSlateFonts(const QStringList& families) override
-    {
-        fonts = families;
-        ++fontFills;
-    }
-    int slatePointSizeCount() const override { return 12; }
-    void setSlatePointSizeIndex(int index) override { pointIndex = index; }
-    void setSlateBackSample(const QColor& colour) override { backSample = colour; }
-    void setSlateAlignButton(int button, bool down) override { align[button] = down; }
-
-    std::array<QColor, 16> text{};
-    std::array<QColor, 16> back{};
-    QStringList fonts;
-    int fontFills = 0;
-    int pointIndex = -2;
-    QColor backSample;
-    std::map<int, bool> align;
-};
+using FakeSlateControls = FakeSlateHost;
 
 class SlateControllerTest : public ::testing::Test {
 protected:
@@ -85,10 +62,12 @@ TEST_F(SlateControllerTest, StartTakesTheAlignmentSettingOntoOneButton)
 TEST_F(SlateControllerTest, PaletteAndFontsFillTheirControls)
 {
     slate.setcScroll();
-    EXPECT_EQ(controls.text[0], QColor(Qt::black));
-    EXPECT_EQ(controls.text[7], QColor(Qt::magenta));
-    EXPECT_EQ(controls.back[8], QColor(Qt::black));
-    EXPECT_EQ(controls.back[15], QColor(Qt::magenta));
+    // Both columns read black, blue, green, cyan, red, magenta, yellow, white from the top.
+    const QColor order[8] = {Qt::black, Qt::blue, Qt::green, Qt::cyan, Qt::red, Qt::magenta, Qt::yellow, Qt::white};
+    for (size_t m = 0; m < 8; ++m) {
+        EXPECT_EQ(controls.text[m], order[m]) << m;
+        EXPECT_EQ(controls.back[15 - m], order[m]) << m;
+    }
     EXPECT_FALSE(controls.back[0].isValid()); // the first background cells are not the palette's
 
     settings->SaveSetting("Slate", "Point", "5");
@@ -104,4 +83,39 @@ TEST_F(SlateControllerTest, PaletteAndFontsFillTheirControls)
     slate.LoadFonts();
     EXPECT_EQ(controls.fontFills, 1);
     EXPECT_EQ(controls.pointIndex, 5);
+}
+
+TEST(SlatePalette, FollowsTheGroupRule)
+{
+    const struct {
+        int entry, red, green, blue;
+    } table[] = {
+        {0, 0, 0, 0}, {1, 0, 0, 255}, {2, 0, 255, 0}, {3, 0, 255, 255}, {4, 255, 0, 0}, {5, 255, 0, 255},
+        {6, 255, 255, 0}, {7, 255, 255, 255}, {8, 8, 8, 8}, {9, 8, 8, 247}, {128, 128, 128, 128},
+        {135, 127, 127, 127}, {248, 248, 248, 248}, {255, 7, 7, 7},
+    };
+    for (const auto& t : table)
+        EXPECT_EQ(slatePaletteEntry(t.entry), t.red + 256 * t.green + 65536 * t.blue) << t.entry;
+    EXPECT_EQ(slatePaletteEntry(255), 460551);
+    StudioState s;
+    FakeSlateHost host;
+    SlateController(s, host).setcScroll();
+    ASSERT_EQ(s.SlatePalette.size(), 256u);
+    EXPECT_EQ(s.SlatePalette[1], 16711680);
+}
+
+TEST_F(SlateControllerTest, PromptAndBackgroundToggle)
+{
+    controls.savePromptChecked = true;
+    slate.mnuSaveSlate_Click();
+    EXPECT_FALSE(controls.savePromptChecked);
+    EXPECT_EQ(settings->GetSetting("Slate", "mprompt", "?"), "1");
+    slate.mnuSaveSlate_Click();
+    EXPECT_TRUE(controls.savePromptChecked);
+    EXPECT_EQ(settings->GetSetting("Slate", "mPrompt", "?"), "0");
+
+    slate.SetSlateBCGD();
+    EXPECT_TRUE(controls.backgroundChecked);
+    slate.SetSlateBCGD();
+    EXPECT_FALSE(controls.backgroundChecked);
 }

@@ -1,0 +1,107 @@
+#pragma once
+// The main window's slate controls as plain values, with a record of the calls.
+#include "studio/slate/SlateHost.h"
+
+#include <QStringList>
+
+#include <array>
+#include <map>
+
+class FakeSlateHost : public SlateHost {
+public:
+    void setSlateSwatch(SlateSwatchRow row, int index, const QColor& colour) override
+    {
+        (row == SlateSwatchRow::Text ? text : back)[size_t(index)] = colour;
+    }
+    int slateFontCount() const override { return int(fonts.size()); }
+    void setSlateFonts(const QStringList& families) override
+    {
+        fonts = families;
+        ++fontFills;
+    }
+    int slatePointSizeCount() const override { return 12; }
+    void setSlatePointSizeIndex(int index) override { pointIndex = index; }
+    void setSlateBackSample(const QColor& colour) override { backSample = colour; }
+    void setSlateAlignButton(int button, bool down) override { align[button] = down; }
+
+    bool slateEntryEnabled() const override { return entryEnabled; }
+    void setSlateEntryEnabled(bool enabled) override { entryEnabled = enabled; }
+    void setSlateEntryVisible(bool visible) override { entryVisible = visible; }
+    QString slateEntryText() const override { return entryText; }
+    void setSlateEntryText(const QString& t) override { entryText = t; }
+    QRect slateEntryGeometry() const override { return entryBox; }
+    void setSlateEntryGeometry(const QRect& box) override { entryBox = box; }
+    void setSlateHandlesVisible(bool visible) override { handlesVisible = visible; }
+
+    qint32 slateCanvasBackColor() const override { return canvasBack; }
+    void setSlateCanvasBackColor(qint32 colour) override { canvasBack = colour; }
+    QSize slateCanvasSize() const override { return canvasSize; }
+
+    void selectSlateStandard(int standard) override { selectedStandard = standard; }
+    bool slateGpiChecked(int index) const override { return gpi[size_t(index)]; }
+    void setSlateGpiChecked(int index, bool checked) override { gpi[size_t(index)] = checked; }
+    bool slateQuickSelectChecked(int number) const override { return quick[size_t(number - 1)]; }
+    void setSlateQuickSelectChecked(int number, bool checked) override { quick[size_t(number - 1)] = checked; }
+    EffectSliderPositions slateEffects() override { return effects; }
+    void setSlateEffects(const EffectSliderPositions& p) override { effects = p; }
+
+    bool slateBackgroundChecked() const override { return backgroundChecked; }
+    void setSlateBackgroundChecked(bool checked) override { backgroundChecked = checked; }
+    bool slateSavePromptChecked() const override { return savePromptChecked; }
+    void setSlateSavePromptChecked(bool checked) override { savePromptChecked = checked; }
+
+    bool showSlateFileDialog(bool save, const QString& fileName, const QString& title) override
+    {
+        dialogs << QStringLiteral("%1|%2|%3").arg(save ? QStringLiteral("save") : QStringLiteral("open"), fileName, title);
+        if (dialogAnswer.isEmpty())
+            return false;
+        dialogFile = dialogAnswer;
+        return true;
+    }
+    QString slateDialogFileName() const override { return dialogFile; }
+    void setSlateDialogFileName(const QString& path) override { dialogFile = path; }
+    void checkSlateFileType(const QString& loadKind) override
+    {
+        calls << QStringLiteral("CheckFileType ") + loadKind;
+        if (onCheckFileType)
+            onCheckFileType();
+    }
+    void rememberSlateFolder(int mode) override { calls << QStringLiteral("RememberLoadFolder %1").arg(mode); }
+
+    void setSlateStatus(const QString& t, int image) override
+    {
+        status = t;
+        statusImage = image;
+    }
+    void slateMessage(const QString& t) override { messages << t; }
+
+    std::array<QColor, 16> text{};
+    std::array<QColor, 16> back{};
+    QStringList fonts;
+    int fontFills = 0;
+    int pointIndex = -2;
+    QColor backSample;
+    std::map<int, bool> align;
+
+    bool entryEnabled = true;
+    bool entryVisible = true;
+    QString entryText;
+    QRect entryBox;
+    bool handlesVisible = true;
+    qint32 canvasBack = 0;
+    QSize canvasSize{720, 480};
+    int selectedStandard = -1;
+    std::array<bool, 4> gpi{};
+    std::array<bool, 10> quick{};
+    EffectSliderPositions effects;
+    bool backgroundChecked = false;
+    bool savePromptChecked = false;
+    QString dialogAnswer;  // the file the dialog returns; empty cancels
+    QString dialogFile;
+    QStringList dialogs;
+    QStringList calls;
+    std::function<void()> onCheckFileType;
+    QString status;
+    int statusImage = 0;
+    QStringList messages;
+};
