@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -33,6 +35,24 @@ QByteArray randomBytes(qsizetype n, quint32 seed)
     for (qsizetype i = 0; i < n; ++i)
         b[i] = char(g.bounded(256));
     return b;
+}
+
+bool underFileSizeLimit(long maxBytes, const std::function<void()>& body)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return false;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(maxBytes);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, oldHandler);
+        return false;
+    }
+    body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return true;
 }
 
 QByteArray readFile(const QString& path)

@@ -16,6 +16,11 @@ int vbErrorNumber(const std::function<void()>& f);
 // n pseudo-random bytes, the same for the same seed.
 QByteArray randomBytes(qsizetype n, quint32 seed);
 
+// Runs body with the process's file size limit at maxBytes (SIGXFSZ ignored),
+// so that longer writes come out short whoever runs the tests; false when the
+// limit cannot be set.
+bool underFileSizeLimit(long maxBytes, const std::function<void()>& body);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 

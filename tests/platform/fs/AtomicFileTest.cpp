@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 TEST(AtomicFile, ReplacesTheFileOnlyOnCommit)
 {
@@ -63,16 +61,10 @@ TEST(AtomicFile, AShortWriteFailsAndKeepsThePreviousFile)
     ASSERT_TRUE(fs::writeFileAtomically(path, QByteArray("previous")));
 
     // A file size limit cuts the write short, whoever runs the tests.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = fs::writeFileAtomically(path, QByteArray(1000, 'n'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    ASSERT_TRUE(testsupport::underFileSizeLimit(
+        100, [&] { written = fs::writeFileAtomically(path, QByteArray(1000, 'n'), &error); }));
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());

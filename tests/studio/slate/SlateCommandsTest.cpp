@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -196,15 +194,7 @@ TEST_F(SlateCommands, FailedWriteKeepsTheOldFile)
     s.CurrentFilePath = QStringLiteral("before");
 
     // A file size limit makes the write fail, whoever runs the tests.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    slate.bSaveSlate_Click();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(testsupport::underFileSizeLimit(200, [&] { slate.bSaveSlate_Click(); }));
 
     EXPECT_EQ(testsupport::readFile(target), old);
     EXPECT_EQ(host.messages.size(), 1);
