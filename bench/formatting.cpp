@@ -49,9 +49,10 @@ BENCHMARK(BM_FormatAndCombine2048x1080)->Unit(benchmark::kMillisecond);
 void BM_PlainPass2048x1080(benchmark::State& state)
 {
     const std::size_t size = std::size_t(2048) * 3 * 1080;
-    std::vector<std::uint8_t> a(size, 7), b(size, 9), out(size);
+    std::vector<std::uint8_t> a(size, 7), b(size, 9), fa(size), fb(size), out(size);
     for (auto _ : state) {
-        std::vector<std::uint8_t> fa(a), fb(b);
+        std::memcpy(fa.data(), a.data(), size);
+        std::memcpy(fb.data(), b.data(), size);
         for (std::size_t i = 0; i < size; ++i)
             out[i] = std::uint8_t(fa[i] ^ fb[i]);
         benchmark::DoNotOptimize(out.data());
