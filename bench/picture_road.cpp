@@ -162,7 +162,13 @@ void timeMagick(benchmark::State& state, const char* name, bool blur)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (!benchsupport::runProgram(convert, keyArgs) || !benchsupport::runProgram(convert, fillArgs)) {
+        QFile::remove(fill);
+        // The yuv writer exits with 1 on a good write: the output's size decides.
+        bool ok = benchsupport::runProgram(convert, keyArgs);
+        QProcess p;
+        p.start(convert, fillArgs);
+        if (!ok || !p.waitForFinished(60000) ||
+            QFile(fill).size() != 1920 * 1080 * 2) {
             state.SkipWithError("convert failed");
             return;
         }

@@ -13,9 +13,12 @@ trap 'rm -rf "$work"' EXIT
 
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The yuv writer exits with 1 on a good write: the output's size decides.
 imagemagick() {
-  convert "$work/in.png" -alpha extract "$@" "gray:$work/key.raw" &&
-  convert "$work/in.png" -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$work/fill.yuv"
+  rm -f "$work/fill.yuv"
+  convert "$work/in.png" -alpha extract "$@" "gray:$work/key.raw"
+  convert "$work/in.png" -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$work/fill.yuv" || true
+  [[ $(stat -c %s "$work/fill.yuv") -eq $((1920 * 1080 * 2)) ]]
 }
 
 : >"$work/road"; : >"$work/filters"; : >"$work/magick"; : >"$work/blur"
