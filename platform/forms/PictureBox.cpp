@@ -1,6 +1,7 @@
 #include "platform/forms/PictureBox.h"
 
 #include <QPixmap>
+#include <QTimer>
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ PictureBox::PictureBox(QWidget* parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(0, 0, 0, 0);
     surface_.geometryChanged = [this] { followGeometry(); };
-    surface_.refreshed = [this] { showPixels(); };
+    surface_.refreshed = [this] { requestPixels(); };
     followGeometry();
 }
 
@@ -45,8 +46,21 @@ void PictureBox::followGeometry()
         QLabel::setVisible(surface_.visible());
 }
 
+void PictureBox::requestPixels()
+{
+    if (pixelsPending_ || isHidden())
+        return;  // a hidden box catches up in showEvent
+    pixelsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pixelsPending_ && !isHidden())
+            showPixels();
+        pixelsPending_ = false;
+    });
+}
+
 void PictureBox::showPixels()
 {
+    pixelsPending_ = false;
     setPixmap(QPixmap::fromImage(surface_.image()));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A picture box with a persistent drawing surface: a label that shows a
 // gdi::PictureSurface. The surface is the truth: the label follows its
-// position, size and visibility, and shows its pixels whenever the surface is
-// refreshed (and when it is first shown). Place and size the box through its
+// position, size and visibility, and shows its pixels once control is back in
+// the event loop after one or more refreshes, and when it is shown; a hidden
+// box converts nothing. Place and size the box through its
 // surface; showing or hiding the widget itself is passed on to the surface.
 #include "platform/gdi/PictureSurface.h"
 
@@ -27,6 +28,9 @@ protected:
 private:
     void followGeometry();
     void showPixels();
+    void requestPixels();
+
+    bool pixelsPending_ = false;
 
     gdi::PictureSurface surface_;
 };

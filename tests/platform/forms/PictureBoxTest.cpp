@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QWidget>
 
@@ -28,7 +29,37 @@ TEST(PictureBox, FollowsItsSurface)
 
     gdi::setPixel(&surface.hdc(), 1, 2, gdi::rgb(255, 0, 0));
     surface.refresh();
+    QCoreApplication::processEvents();  // refreshes are shown from the event loop
     const QImage shown = box->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(8, 3));
     EXPECT_EQ(QColor(shown.pixel(1, 2)), QColor(255, 0, 0));
+}
+
+TEST(PictureBox, ShowsRefreshesOnceFromTheEventLoopAndOnlyWhenVisible)
+{
+    QWidget window;
+    auto* box = new forms::PictureBox(&window);
+    gdi::PictureSurface& surface = box->surface();
+    surface.setWidth(4);
+    surface.setHeight(2);
+    gdi::setPixel(&surface.hdc(), 0, 0, gdi::rgb(0, 255, 0));
+    surface.refresh();
+    gdi::setPixel(&surface.hdc(), 1, 0, gdi::rgb(0, 0, 255));
+    surface.refresh();
+    EXPECT_TRUE(box->pixmap().isNull());  // nothing converted before the event loop
+    QCoreApplication::processEvents();
+    QImage shown = box->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(shown.pixel(1, 0)), QColor(0, 0, 255));
+
+    // Hidden: the refresh waits for the show.
+    surface.setVisible(false);
+    gdi::setPixel(&surface.hdc(), 2, 1, gdi::rgb(255, 0, 0));
+    surface.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_NE(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(255, 0, 0));
+    window.show();
+    surface.setVisible(true);
+    EXPECT_EQ(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(255, 0, 0));
 }
