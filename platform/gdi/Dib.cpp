@@ -256,7 +256,12 @@ QImage Dib::toImage() const
     for (std::int32_t y = 0; y < absHeight(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const std::uint8_t* in = row(y);
-        if (bitCount_ == 24) {
+        if (bitCount_ == 32) {
+            // Blue, green, red, unused: the layout of Format_RGB32, whose top byte is 0xff.
+            std::memcpy(out, in, std::size_t(width_) * 4);
+            for (std::int32_t x = 0; x < width_; ++x)
+                out[x] |= 0xff000000u;
+        } else if (bitCount_ == 24) {
             for (std::int32_t x = 0; x < width_; ++x)
                 out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
         } else {
