@@ -334,9 +334,9 @@ void sdLogoInputFromState(SdLogoInput& in, StudioState& s)
     in.clock.HandsDataLength = s.HandsDataLength;
 }
 
-void keepSdLogoResult(const SdLogoResult& result, StudioState& s)
+void keepSdLogoResult(SdLogoResult&& result, StudioState& s)
 {
-    s.LogoHeaderFields = result.fields;
+    s.LogoHeaderFields = std::move(result.fields);
     s.LogoPlacement = result.placement;
-    s.LogoPixelRows = result.pixelRows;
+    s.LogoPixelRows = std::move(result.pixelRows);
 }

@@ -200,5 +200,5 @@ struct StudioState;
 void sdLogoInputFromState(SdLogoInput& input, StudioState& state);
 
 // Keeps what the write leaves behind in the studio's state: LogoHeaderFields,
-// LogoPlacement and LogoPixelRows.
-void keepSdLogoResult(const SdLogoResult& result, StudioState& state);
+// LogoPlacement and LogoPixelRows, moved out of result.
+void keepSdLogoResult(SdLogoResult&& result, StudioState& state);

@@ -188,9 +188,10 @@ public:
         auto still = [this](SdLogoResult (*build)(SdLogoInput&)) {
             return [this, build](const QString&) {
                 SdLogoInput in = stillInput();
-                const SdLogoResult r = build(in);
-                keepSdLogoResult(r, w.state());
-                return WrittenLogo{r.logo, r.handsFile};
+                SdLogoResult r = build(in);
+                WrittenLogo written{std::move(r.logo), std::move(r.handsFile)};
+                keepSdLogoResult(std::move(r), w.state());
+                return written;
             };
         };
         table.WriteSdLogo = still(&buildSdLogo);
