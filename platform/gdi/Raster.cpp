@@ -410,6 +410,32 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     const int rowHi = int(std::min<long long>(height, (long long)target.absHeight() - y));
     if (colLo >= colHi || rowLo >= rowHi)
         return true;
+    // A copy to exactly a quarter between 24-bit bitmaps, inside the source:
+    // each target pixel combines its 4 x 4 block straight from the rows.
+    if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY &&
+        source->bitCount() == 24 && target.bitCount() == 24 && (long long)width * 4 == srcWidth &&
+        (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width() &&
+        srcY + srcHeight <= source->absHeight()) {
+        const bool orMode = mode == WhiteOnBlack;
+        for (int j = rowLo; j < rowHi; ++j) {
+            const std::uint8_t* in[4];
+            for (int r = 0; r < 4; ++r)
+                in[r] = source->row(srcY + 4 * j + r) + std::size_t(srcX) * 3;
+            std::uint8_t* out = target.row(y + j) + std::size_t(x) * 3;
+            for (int i = colLo; i < colHi; ++i) {
+                const std::size_t at = std::size_t(i) * 12;
+                for (int b = 0; b < 3; ++b) {
+                    std::uint8_t v = in[0][at + std::size_t(b)];
+                    for (int r = 0; r < 4; ++r)
+                        for (std::size_t k = 0; k < 12; k += 3)
+                            v = orMode ? std::uint8_t(v | in[r][at + k + std::size_t(b)])
+                                       : std::uint8_t(v & in[r][at + k + std::size_t(b)]);
+                    out[std::size_t(i) * 3 + std::size_t(b)] = v;
+                }
+            }
+        }
+        return true;
+    }
     auto spans = [](int first, int last, int extent, int srcOrigin, int srcExtent, int srcLimit, bool mirrored) {
         std::vector<Span> result(static_cast<std::size_t>(last - first));
         for (int i = first; i < last; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace gdi;
@@ -246,6 +247,28 @@ TEST(Raster, StretchGivesTheTargetSizeExactly)
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 30; ++x)
                 ASSERT_EQ(d->pixel(x, y) != White, x < w && y < h) << w << "x" << h << " at " << x << "," << y;
+    }
+}
+
+// The quarter of a 24-bit picture gives the pixels of the general stretch,
+// taken here from a 32-bit copy of the same picture, in each combining mode.
+TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
+{
+    DcPtr src24 = surface(40, 24);
+    DcPtr src32 = surface(40, 24, 32);
+    paint(*src24, 5);
+    paint(*src32, 5);
+    for (const int mode : {BlackOnWhite, WhiteOnBlack}) {
+        for (const auto& [x, y, sx, sy, w, h] : {std::tuple{0, 0, 0, 0, 10, 6}, {-2, 1, 4, 0, 9, 5}, {3, 2, 0, 4, 8, 5}}) {
+            DcPtr a = surface(12, 8), b = surface(12, 8);
+            a->setStretchMode(mode);
+            b->setStretchMode(mode);
+            ASSERT_TRUE(stretchBlt(a.get(), x, y, w, h, src24.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
+            ASSERT_TRUE(stretchBlt(b.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
+            for (int ty = 0; ty < 8; ++ty)
+                for (int tx = 0; tx < 12; ++tx)
+                    ASSERT_EQ(a->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty)) << mode << " at " << tx << "," << ty;
+        }
     }
 }
 
