@@ -61,6 +61,8 @@ void prepareSettings(const QString& configHome)
         store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
     store.SaveSetting(QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
     store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300"));
+    // The road times no network report, and a benchmark pings no server of this machine.
+    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("NetworkDiagnosis"), QStringLiteral("0"));
 }
 
 bool failed(const char* step, const forms::FakeMessageBox& box)

@@ -269,4 +269,12 @@ int GetAdaptersInfo(std::vector<AdapterInfo>& out, const NetworkInfoPaths& paths
     return 0;
 }
 
+std::optional<QString> NetworkInfoPaths::leaseFolderOverride()
+{
+    const QByteArray dir = qgetenv("ORVANE_DHCP_LEASES_DIR");
+    if (dir.isEmpty())
+        return std::nullopt;
+    return QString::fromLocal8Bit(dir);
+}
+
 } // namespace net

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <utility>
 #include <vector>
 
@@ -59,9 +61,15 @@ struct NetworkInfoPaths {
     QString resolvConf = QStringLiteral("/etc/resolv.conf");
     QString routeTable = QStringLiteral("/proc/net/route");
     QString ipForward = QStringLiteral("/proc/sys/net/ipv4/ip_forward");
-    QString networkdLeases = QStringLiteral("/run/systemd/netif/leases");
-    QStringList dhclientLeaseDirs = {QStringLiteral("/var/lib/dhcp"), QStringLiteral("/var/lib/dhclient"),
-                                     QStringLiteral("/var/lib/NetworkManager")};
+    QString networkdLeases = leaseFolderOverride().value_or(QStringLiteral("/run/systemd/netif/leases"));
+    QStringList dhclientLeaseDirs = leaseFolderOverride() ? QStringList{*leaseFolderOverride()}
+                                                          : QStringList{QStringLiteral("/var/lib/dhcp"),
+                                                                        QStringLiteral("/var/lib/dhclient"),
+                                                                        QStringLiteral("/var/lib/NetworkManager")};
+
+    // ORVANE_DHCP_LEASES_DIR, when set, is the one folder searched for leases: the tests
+    // point it at an empty folder, so no run pings this machine's DHCP servers.
+    static std::optional<QString> leaseFolderOverride();
 };
 
 // 0 on success, else an errno value.

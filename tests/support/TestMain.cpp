@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     setenv("ORVANE_MACHINE_CONFIG_DIR", (root + "/machine").constData(), 1);
     setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+    // No DHCP leases: network diagnostics in tests ping no server of this machine.
+    setenv("ORVANE_DHCP_LEASES_DIR", (root + "/no-leases").constData(), 1);
 
     QApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
