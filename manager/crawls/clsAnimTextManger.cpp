@@ -1,5 +1,7 @@
 #include "manager/crawls/clsAnimTextManger.h"
 
+#include "manager/model/FileNames.h"
+
 #include "library/PathNames.h"
 #include "manager/crawls/AnimTextFormat.h"
 #include "platform/fs/AtomicFile.h"
@@ -35,13 +37,6 @@ std::optional<QByteArray> readTemplate(const QString& path, QString* error)
 }
 
 } // namespace
-
-QString templateBaseName(const QString& path)
-{
-    const QString name = orvanetalun::fileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.first(dot);
-}
 
 clsAnimTextGroupsPtr clsAnimTextManger::AnimTextGroups()
 {
@@ -84,7 +79,7 @@ bool clsAnimTextManger::WriteTextAnim()
     const auto templ = readTemplate(templeteFile_, &error_);
     if (!templ)
         return false;
-    const auto bytes = animTextLogoBytes(*templ, *AnimTextGroups(), templateBaseName(templeteFile_), &error_);
+    const auto bytes = animTextLogoBytes(*templ, *AnimTextGroups(), manager::clsFileSystemObject::FileBaseName(templeteFile_), &error_);
     if (!bytes)
         return false;
     QString error;

@@ -47,7 +47,4 @@ private:
     QString error_;
 };
 
-// The template's file name without folder and extension, "/" and "\" both separating.
-QString templateBaseName(const QString& path);
-
 } // namespace crawls

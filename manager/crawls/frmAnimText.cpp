@@ -1,5 +1,7 @@
 #include "manager/crawls/frmAnimText.h"
 
+#include "manager/model/FileNames.h"
+
 #include "manager/crawls/AnimTextTemplates.h"
 
 #include "library/clsEntryInfo.h"
@@ -33,15 +35,6 @@ namespace {
 
 const QString kAnimText = QStringLiteral("AnimText");
 constexpr int kMaxLinesPerGroup = 4;
-
-// The name without a logo, audio or keyer extension.
-QString stripExtension(const QString& name)
-{
-    const QString ext = name.right(4).toUpper();
-    if (ext == QLatin1String(".OVL") || ext == QLatin1String(".WAV") || ext == QLatin1String(".OKP"))
-        return name.left(name.size() - 4);
-    return name;
-}
 
 QString withSlash(QString folder)
 {
@@ -433,7 +426,7 @@ void frmAnimText::SendTextLogo()
     entry->setEntryType(orvanetalun::eEntryType::tFile);
     entry->setSourceFileName(logoFileName_);
     const bool strip = setup_.stripExtensionOn && setup_.stripExtensionOn();
-    entry->setDestFileName(strip ? stripExtension(logoFileName_) : logoFileName_);
+    entry->setDestFileName(strip ? manager::clsStripExtension::StripExtension(logoFileName_) : logoFileName_);
     entry->setFileType(orvanetalun::eFileType::tOVL);
     clsEntries files;
     files.Add(entry, logoManager_.OutputFile());

@@ -1,6 +1,7 @@
 // The device manager: fan-out of actions to recording connections, its
 // events, and whole roads against the fake units of tests/peers.
 #include "manager/engine/clsDeviceManager.h"
+#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/engine/modActions.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
@@ -30,14 +31,7 @@ namespace {
 
 clsEntryInfoPtr unitEntry(const QString& ip)
 {
-    auto u = clsEntryInfo::create();
-    u->setIPAddress(ip);
-    u->setKey(ip);
-    u->setEntryText(QStringLiteral("Unit ") + ip);
-    u->setUserName(QStringLiteral("Orvane"));
-    u->setPassword(QStringLiteral("pw"));
-    u->setEntryType(eEntryType::tHardware);
-    return u;
+    return manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"), QStringLiteral("pw"));
 }
 
 clsEntryInfoPtr fileEntry(const QString& name)

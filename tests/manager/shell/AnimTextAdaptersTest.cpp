@@ -19,12 +19,7 @@ namespace {
 
 clsEntryInfoPtr unit(const QString& ip)
 {
-    auto u = clsEntryInfo::create();
-    u->setIPAddress(ip);
-    u->setKey(ip);
-    u->setEntryText(ip);
-    u->setEntryType(orvanetalun::eEntryType::tHardware);
-    return u;
+    return makeUnitEntry(ip, ip, QString(), QString());
 }
 
 TEST(AnimTextAdapters, TreeUnitsStopAtTheFirstUnknownAndSendsQueuePerUnit)
