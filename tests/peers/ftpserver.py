@@ -108,26 +108,26 @@ DEFAULT_REPLIES = {
 
 
 class Unit:
-    def __init__(self, spec):
-        self.address = spec["address"]
-        self.root = os.path.abspath(spec["root"])
-        self.password = spec.get("password")
-        self.listing = spec.get("listing", "unit")
-        self.home = spec.get("home", "")
-        self.rate = int(spec.get("rate", 0))
-        self.mode = spec.get("mode", "normal")
+    def __init__(self, config):
+        self.address = config["address"]
+        self.root = os.path.abspath(config["root"])
+        self.password = config.get("password")
+        self.listing = config.get("listing", "unit")
+        self.home = config.get("home", "")
+        self.rate = int(config.get("rate", 0))
+        self.mode = config.get("mode", "normal")
         self.values = {
-            "model": spec.get("model", "ZU7310VO"),
-            "state": spec.get("state", 1),
-            "fade_out": spec.get("fade_out", 25),
-            "crawl": spec.get("crawl", "NO CRAWL"),
+            "model": config.get("model", "ZU7310VO"),
+            "state": config.get("state", 1),
+            "fade_out": config.get("fade_out", 25),
+            "crawl": config.get("crawl", "NO CRAWL"),
         }
         self.replies = dict(DEFAULT_REPLIES)
-        self.replies.update({k.upper(): v for k, v in spec.get("replies", {}).items()})
-        self.faults = [dict(f, seen=0, used=0) for f in spec.get("faults", [])]
-        self.log_path = spec.get("log")
+        self.replies.update({k.upper(): v for k, v in config.get("replies", {}).items()})
+        self.faults = [dict(f, seen=0, used=0) for f in config.get("faults", [])]
+        self.log_path = config.get("log")
         self._log = open(self.log_path, "a", encoding="latin-1", errors="replace") if self.log_path else None
-        if spec.get("boot", False):
+        if config.get("boot", False):
             os.makedirs(os.path.join(self.root, "[boot]"), exist_ok=True)
 
     def log(self, text):
