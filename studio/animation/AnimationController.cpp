@@ -157,6 +157,32 @@ void AnimationController::bSelKey_Click()
         addKeyPictures(*chosen);
 }
 
+std::optional<std::pair<int, int>> AnimationController::enterPictureBatch(AnimationList list, const QString& folder,
+                                                                         const QStringList& paths)
+{
+    const std::vector<AnimFileEntry>& files = list == AnimationList::Fill ? s_.AnimFillFiles : s_.AnimKeyFiles;
+    int first = -1;
+    int last = -1;
+    for (const QString& path : paths) {
+        const QString name = orvanetalun::fileNameOf(path);
+        const std::size_t before = files.size();
+        const int index = enterFramePicture(list, folder, name);
+        if (index < 0) {
+            if (list == AnimationList::Key)
+                return std::nullopt;
+            host_.animationMessage(QStringLiteral("File ") + name + QStringLiteral(" not entered. File not correct."));
+            continue;
+        }
+        if (files.size() == before)
+            continue; // listed already
+        host_.addAnimationListItem(list, name);
+        if (first < 0)
+            first = index;
+        last = index;
+    }
+    return std::pair{first, last};
+}
+
 void AnimationController::addFillPictures(const QStringList& paths)
 {
     stopPreview();
@@ -180,23 +206,7 @@ void AnimationController::addFillPictures(const QStringList& paths)
         sampleMask(std::size_t(index), folder + name);
         return;
     }
-    int first = -1;
-    int last = -1;
-    for (const QString& path : paths) {
-        const QString name = orvanetalun::fileNameOf(path);
-        const std::size_t before = s_.AnimFillFiles.size();
-        const int index = enterFramePicture(AnimationList::Fill, folder, name);
-        if (index < 0) {
-            host_.animationMessage(QStringLiteral("File ") + name + QStringLiteral(" not entered. File not correct."));
-            continue;
-        }
-        if (s_.AnimFillFiles.size() == before)
-            continue; // listed already
-        host_.addAnimationListItem(AnimationList::Fill, name);
-        if (first < 0)
-            first = index;
-        last = index;
-    }
+    const auto [first, last] = *enterPictureBatch(AnimationList::Fill, folder, paths);
     if (first >= 0) {
         // The first and the last added exchange their pictures.
         AnimFileEntry& a = s_.AnimFillFiles[std::size_t(first)];
@@ -236,21 +246,10 @@ void AnimationController::addKeyPictures(const QStringList& paths)
         host_.setAnimationListIndex(AnimationList::Key, index);
         return;
     }
-    int first = -1;
-    int last = -1;
-    for (const QString& path : paths) {
-        const QString name = orvanetalun::fileNameOf(path);
-        const std::size_t before = s_.AnimKeyFiles.size();
-        const int index = enterFramePicture(AnimationList::Key, folder, name);
-        if (index < 0)
-            return; // a refused key ends the batch; those added stay
-        if (s_.AnimKeyFiles.size() == before)
-            continue;
-        host_.addAnimationListItem(AnimationList::Key, name);
-        if (first < 0)
-            first = index;
-        last = index;
-    }
+    const auto added = enterPictureBatch(AnimationList::Key, folder, paths);
+    if (!added)
+        return; // a refused key ends the batch; those added stay
+    const auto [first, last] = *added;
     if (first >= 0)
         std::swap(s_.AnimKeyFiles[std::size_t(first)].FileName, s_.AnimKeyFiles[std::size_t(last)].FileName);
     refillList(AnimationList::Key);

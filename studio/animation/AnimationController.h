@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 struct StudioState;
 
@@ -39,6 +40,10 @@ public:
     // The same on paths already chosen (the dialog's order).
     void addFillPictures(const QStringList& paths);
     void addKeyPictures(const QStringList& paths);
+    // Enters a batch of pictures into the list; the first and last added (-1 when none).
+    // A refused fill is reported and passed over; a refused key ends the batch (none).
+    std::optional<std::pair<int, int>> enterPictureBatch(AnimationList list, const QString& folder,
+                                                         const QStringList& paths);
     // A batch of numbered files (keys "000" up to Count - 1) for the frames
     // from AnimStartFrame of the current segment.
     void FillAnimationCombo(const animation::clsFiles& files, bool keySignal);

@@ -129,8 +129,9 @@ TEST_F(PlaylistCommands, AFailedSaveKeepsTheOldFile)
     writeAll(path, "previous bytes");
     // A folder nobody may write into: read-only for a user, immutable for root.
     const bool root = geteuid() == 0;
-    if (root && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+    if (root && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0) {
         GTEST_SKIP() << "no immutable folders here";
+    }
     if (!root)
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_FALSE(c.savePlaylist(path));
