@@ -132,8 +132,9 @@ TEST_F(PlaylistCommands, AFailedSaveKeepsTheOldFile)
     if (root && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0) {
         GTEST_SKIP() << "no immutable folders here";
     }
-    if (!root)
+    if (!root) {
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
     EXPECT_FALSE(c.savePlaylist(path));
     if (root)
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
