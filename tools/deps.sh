@@ -8,6 +8,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-fonttools python3-pil curl
+  unrtf xxd
   fonts-dejavu-core fonts-liberation2
   imagemagick
   xvfb xauth
