@@ -2,25 +2,28 @@
 
 #include "platform/charset/Charset.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <vector>
 
 namespace crawleditor {
 
 namespace {
 
-// Groups whose content is no part of the text.
-const QSet<QByteArray>& skippedDestinations()
+// Groups whose content is no part of the text, in byte order for the binary search.
+bool isSkippedDestination(QByteArrayView word)
 {
-    static const QSet<QByteArray> words{
-        "fonttbl",   "colortbl",   "stylesheet", "info",      "pict",     "object",    "header",
-        "headerl",   "headerr",    "headerf",    "footer",    "footerl",  "footerr",   "footerf",
-        "footnote",  "fldinst",    "filetbl",    "revtbl",    "listtable", "listoverridetable",
-        "rsidtbl",   "generator",  "xmlnstbl",   "themedata", "colorschememapping", "latentstyles",
-        "datastore", "pgdsctbl",   "mmathPr",    "private",   "xe",       "tc",        "bkmkstart",
-        "bkmkend"};
-    return words;
+    static const std::vector<QByteArrayView> words = [] {
+        std::vector<QByteArrayView> w{
+            "fonttbl",  "colortbl",  "stylesheet", "info",      "pict",      "object",   "header",
+            "headerl",  "headerr",   "headerf",    "footer",    "footerl",   "footerr",  "footerf",
+            "footnote", "fldinst",   "filetbl",    "revtbl",    "listtable", "listoverridetable",
+            "rsidtbl",  "generator", "xmlnstbl",   "themedata", "colorschememapping", "latentstyles",
+            "datastore", "pgdsctbl", "mmathPr",    "private",   "xe",        "tc",       "bkmkstart",
+            "bkmkend"};
+        std::sort(w.begin(), w.end());
+        return w;
+    }();
+    return std::binary_search(words.begin(), words.end(), word);
 }
 
 struct Group {
@@ -136,7 +139,7 @@ private:
         const qsizetype start = i_;
         while (i_ < d_.size() && isLetter(d_[i_]))
             ++i_;
-        const QByteArray word = d_.sliced(start, std::min<qsizetype>(i_ - start, 32)).toByteArray();
+        const QByteArrayView word = d_.sliced(start, std::min<qsizetype>(i_ - start, 32));
         bool hasNumber = false;
         bool negative = false;
         long long number = 0;
@@ -182,7 +185,7 @@ private:
         }
     }
 
-    void controlWord(const QByteArray& word, bool hasNumber, long long n)
+    void controlWord(QByteArrayView word, bool hasNumber, long long n)
     {
         if (word == "bin") {
             // Raw bytes that must not be read as RTF.
@@ -190,7 +193,7 @@ private:
             i_ += count;
             return;
         }
-        if (skippedDestinations().contains(word)) {
+        if (isSkippedDestination(word)) {
             g_.skip = true;
             return;
         }
