@@ -26,6 +26,21 @@ bool isSkippedDestination(QByteArrayView word)
     return std::binary_search(words.begin(), words.end(), word);
 }
 
+// The character a control word stands for; 0 for none.
+char16_t symbolCharacter(QByteArrayView word)
+{
+    static const struct {
+        const char* word;
+        char16_t ch;
+    } symbols[] = {{"tab", u'\t'},        {"cell", u'\t'},       {"emdash", 0x2014},  {"endash", 0x2013},
+                   {"bullet", 0x2022},    {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
+                   {"rdblquote", 0x201D}, {"emspace", u' '},     {"enspace", u' '},   {"qmspace", u' '}};
+    for (const auto& s : symbols)
+        if (word == s.word)
+            return s.ch;
+    return 0;
+}
+
 struct Group {
     bool skip = false;
     int uc = 1; // fallback characters after \uN
@@ -79,8 +94,8 @@ private:
         return text_;
     }
 
-    // One character of the text, unless it stands for a \uN that came before it.
-    void character(QChar ch)
+    // Text, unless it is a fallback of a \uN that came before it (one character each).
+    void append(QStringView t)
     {
         if (g_.skip)
             return;
@@ -88,21 +103,10 @@ private:
             --fallback_;
             return;
         }
-        text_ += ch;
+        text_ += t;
         lastWasParagraph_ = false;
     }
-
-    void append(const QString& s)
-    {
-        if (g_.skip)
-            return;
-        if (fallback_ > 0) {
-            --fallback_;
-            return;
-        }
-        text_ += s;
-        lastWasParagraph_ = false;
-    }
+    void character(QChar ch) { append(QStringView(&ch, 1)); }
 
     void paragraph()
     {
@@ -216,24 +220,8 @@ private:
         }
         if (word == "par" || word == "line" || word == "row")
             paragraph();
-        else if (word == "tab" || word == "cell")
-            append(QStringLiteral("\t"));
-        else if (word == "emdash")
-            append(QString(QChar(0x2014)));
-        else if (word == "endash")
-            append(QString(QChar(0x2013)));
-        else if (word == "bullet")
-            append(QString(QChar(0x2022)));
-        else if (word == "lquote")
-            append(QString(QChar(0x2018)));
-        else if (word == "rquote")
-            append(QString(QChar(0x2019)));
-        else if (word == "ldblquote")
-            append(QString(QChar(0x201C)));
-        else if (word == "rdblquote")
-            append(QString(QChar(0x201D)));
-        else if (word == "emspace" || word == "enspace" || word == "qmspace")
-            append(QStringLiteral(" "));
+        else if (const char16_t ch = symbolCharacter(word))
+            character(QChar(ch));
         else if (fallback_ > 0)
             --fallback_; // a control word in a fallback counts as one character
     }
