@@ -1,5 +1,8 @@
 #include "platform/forms/FormsTestDoubles.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace forms {
 
 namespace {
@@ -55,6 +58,18 @@ QString FakeCommonDialogs::browseFolder(const FolderDialogRequest& request)
 {
     folderRequests_.push_back(request);
     return take(folderAnswers_).value_or(QString());
+}
+
+QAction* FakeMenu::popup(QMenu& menu, std::optional<QPoint> position)
+{
+    Call call{describeMenu(menu, position), take(keys_).value_or(QString()), QString()};
+    QAction* action = findMenuAction(menu, call.asked);
+    if (action && (!action->isEnabled() || action->isSeparator() || action->menu()))
+        action = nullptr;
+    if (action)
+        call.chosen = action->objectName().isEmpty() ? action->text() : action->objectName();
+    calls_.push_back(std::move(call));
+    return action;
 }
 
 } // namespace forms

@@ -4,6 +4,7 @@
 // their default answer. Install one with forms::ServiceGuard guard(double).
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/PopupMenu.h"
 
 #include <deque>
 #include <initializer_list>
@@ -87,6 +88,31 @@ private:
     std::vector<FileDialogRequest> fileRequests_;
     std::vector<ColorDialogRequest> colorRequests_;
     std::vector<FolderDialogRequest> folderRequests_;
+};
+
+// Pop-up menus: each one shown is recorded as it stood, and the next scripted key
+// (an action's objectName, or failing that its caption) is chosen. An empty key,
+// a key the menu lacks, a disabled entry, a separator, a submenu entry or a used-up
+// script all dismiss the menu.
+class FakeMenu : public MenuService {
+public:
+    struct Call {
+        MenuShown menu;
+        QString asked;  // the scripted key
+        QString chosen; // key (or caption, when it has none) of the action returned; empty when dismissed
+    };
+
+    void script(std::initializer_list<QString> keys) { keys_.insert(keys_.end(), keys); }
+
+    QAction* popup(QMenu& menu, std::optional<QPoint> position) override;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    const Call& last() const { return calls_.back(); }
+    void clear() { calls_.clear(); }
+
+private:
+    std::deque<QString> keys_;
+    std::vector<Call> calls_;
 };
 
 } // namespace forms
