@@ -235,23 +235,18 @@ void frmOptions::chkEnhancedFont_Click()
 
 void frmOptions::chkStripEXtension_Click() { stripExtensionClicked_ = true; }
 
-void frmOptions::cmdBrowse_Click()
+void frmOptions::browse(QLineEdit* box, bool& chosen)
 {
-    const QString folder = forms::browseForFolder(kBrowseTitle, txtTempPath->text());
+    const QString folder = forms::browseForFolder(kBrowseTitle, box->text());
     if (folder.isEmpty())
         return;
-    txtTempPath->setText(folder);
-    tempPathChosen_ = true;
+    box->setText(folder);
+    chosen = true;
 }
 
-void frmOptions::Command3_Click()
-{
-    const QString folder = forms::browseForFolder(kBrowseTitle, txtCrawlPath->text());
-    if (folder.isEmpty())
-        return;
-    txtCrawlPath->setText(folder);
-    crawlPathChosen_ = true;
-}
+void frmOptions::cmdBrowse_Click() { browse(txtTempPath, tempPathChosen_); }
+
+void frmOptions::Command3_Click() { browse(txtCrawlPath, crawlPathChosen_); }
 
 void frmOptions::cmdDelete_Click()
 {

@@ -87,6 +87,8 @@ public:
 private:
     void Form_Load();
     void showPage(const QString& text, int page);
+    // Browse for a folder starting at the box's text; a folder chosen goes into the box.
+    void browse(QLineEdit* box, bool& chosen);
     void saveSetting(const QString& section, const QString& key, const QString& value) const;
     void deleteLogs(const QString& folder, bool units);
 
