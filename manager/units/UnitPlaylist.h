@@ -12,7 +12,7 @@ inline constexpr int kPlaylistFileSize = 56;
 inline constexpr int kPlaylistNameField = 16;
 
 // The file's bytes. Names longer than the field are cut to it; callers refuse them first
-// (PlaylistNamesProblem).
+// (PlaylistFilesProblem).
 QByteArray UnitPlaylistBytes(const QString& logoName, const QString& waveName);
 
 // Why a typed playlist name cannot name the file, in the window's words; empty when it can.
