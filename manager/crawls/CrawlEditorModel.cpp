@@ -2,6 +2,7 @@
 
 #include "platform/vb/Vb.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace crawleditor {
@@ -132,7 +133,7 @@ std::optional<int> PlacementLine(int standard, double size, double percent)
     return int(vb::RoundHalfEven(line));
 }
 
-QValidator::State NumberLimitValidator::validate(QString& input, int&) const
+QValidator::State NumberLimitValidator::validate(QString& input, int& pos) const
 {
     if (input.isEmpty())
         return Intermediate;
@@ -140,8 +141,12 @@ QValidator::State NumberLimitValidator::validate(QString& input, int&) const
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return Invalid;
     }
-    if (input.size() > 9 || input.toInt() > max_)
-        return Invalid;
+    if (input.size() > 9 || input.toInt() > max_) {
+        if (!clamp_)
+            return Invalid;
+        input = QString::number(max_);
+        pos = int(input.size());
+    }
     return Acceptable;
 }
 
@@ -207,20 +212,45 @@ bool CrawlPreviewMotion::step()
 
 QString ReverseDigitRuns(const QString& text)
 {
+    const auto digit = [&](qsizetype i) { return text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); };
     QString out = text;
-    int i = 0;
-    while (i < out.size()) {
-        if (!out.at(i).isDigit()) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!digit(i)) {
             ++i;
             continue;
         }
-        int j = i;
-        while (j < out.size() && out.at(j).isDigit())
-            ++j;
+        // A run takes digits, and a "." or "," standing between two digits' worth of run.
+        qsizetype j = i + 1;
+        while (j < text.size()) {
+            if (digit(j))
+                ++j;
+            else if ((text.at(j) == QLatin1Char('.') || text.at(j) == QLatin1Char(',')) && j + 1 < text.size()
+                     && digit(j + 1))
+                j += 2;
+            else
+                break;
+        }
         std::reverse(out.begin() + i, out.begin() + j);
         i = j;
     }
     return out;
+}
+
+QString PreviewText(const QString& entry, int direction)
+{
+    QString joined = entry;
+    joined.remove(QStringLiteral("\r\n"));
+    joined.remove(QLatin1Char('\n'));
+    if (direction == 1 || direction == 2)
+        return joined;
+    QString column;
+    column.reserve(joined.size() * 2);
+    for (const QChar c : joined) {
+        column += c;
+        column += QLatin1Char('\n');
+    }
+    return column;
 }
 
 namespace {

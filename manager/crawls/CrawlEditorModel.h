@@ -54,13 +54,18 @@ QString DefaultFontSize(int standard);
 std::optional<int> PlacementLine(int standard, double size, double percent);
 
 // Key and paste limits: a box takes only digits, and the number it would hold is at most max.
+// A clamping box turns a number above max into max instead of refusing it.
 class NumberLimitValidator : public QValidator {
 public:
-    NumberLimitValidator(int max, QObject* parent = nullptr) : QValidator(parent), max_(max) {}
+    NumberLimitValidator(int max, QObject* parent = nullptr, bool clamp = false)
+        : QValidator(parent), max_(max), clamp_(clamp)
+    {
+    }
     State validate(QString& input, int& pos) const override;
 
 private:
     int max_;
+    bool clamp_;
 };
 inline constexpr int kTimingLimit = 255;
 inline constexpr int kFontSizeLimit = 150;
@@ -92,8 +97,13 @@ private:
     int32_t pauseMs_ = 0;
 };
 
-// Digit runs reversed in place ("ab 123" -> "ab 321").
+// Runs of the digits "0" to "9" reversed in place, a "." or "," between digits counting as part
+// of the run: "ab 123" -> "ab 321", "12.5" -> "5.21", "12." -> "21.".
 QString ReverseDigitRuns(const QString& text);
+
+// The text a preview box shows for an entry: line breaks removed; for a vertical direction
+// (any but 1 and 2) every character then stands on a line of its own, each line ending in "\n".
+QString PreviewText(const QString& entry, int direction);
 
 // Puts each line of right-to-left text into display order (characters reversed, paired
 // brackets mirrored). The result is UTF-16LE after a two-byte order mark.

@@ -1,0 +1,214 @@
+#pragma once
+// "Crawl Editor": the window in which an operator types a crawl, chooses its standard,
+// direction, timing, font, colours and line, watches it move in the preview and sends it to the
+// units ticked in its unit tree. The main window shows it as an MDI child; the units explorer
+// also hands it the units picked there (AddCrawlUnits).
+#include "manager/crawls/CrawlEditorModel.h"
+
+#include "library/clsEntries.h"
+#include "library/clsFontManager.h"
+#include "platform/forms/CommonDialog.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QStatusBar;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace manager {
+class clsCheckedTree;
+}
+
+namespace orvanetalun {
+class clsOrvansRegistry;
+}
+
+class frmCrawlEditor : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
+        QString appDataFolder;
+        QString crawlFilesFolder;             // where crawl logos are written
+        orvanetalun::clsEntriesPtr units;     // the units store's list; none: an empty tree
+        int mainWidth = 0, mainHeight = 0;    // the main window's inner size (twips): the default size
+        std::function<bool()> stripExtensionOn; // uploads lose their logo extension
+        QStringList fontFolders;              // of the font catalogue; empty for the system's
+    };
+
+    explicit frmCrawlEditor(Setup setup, QWidget* parent = nullptr);
+    ~frmCrawlEditor() override;
+
+    // Ticks the nodes of these units in the unit tree; none does nothing.
+    void AddCrawlUnits(const orvanetalun::clsEntries* units);
+
+    // One tick of the preview clock: moves the preview box one step in its direction, or
+    // begins the pause when it has left the preview area.
+    void step();
+
+    // Handlers, by control and event.
+    void Command1_Click();
+    void chkCreateOvl_Click();
+    void chkFadeIn_Click();
+    void optVideoStandard_Click(int index);
+    void cmbRate_Change();
+    void cmbPause_Click();
+    void cmbVericalPlacement_Click();
+    void cmbFontName_Click();
+    void cmbFontSize_Click();
+    void txtEnterData_Change();
+    void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar2_ButtonClick(const QString& key);
+    void Toolbar5_ButtonClick(const QString& key);
+    void Toolbar6_ButtonClick(const QString& key);
+    void tPause_Timer();
+
+    // Send, and the crawl source files: written by the crawl logo code.
+    void cmdSend_Click();
+    void OpenCrawlFile();
+    void SaveCrawlFile();
+    // Reads the crawl parameters (bytes, font name, colours) from the controls.
+    void GatherCrawlParameters();
+
+    // Applies a colour to the preview: 1 the text, 2 the background. Without noDialog the
+    // colour dialog opens at the colour and the choice is kept in the settings; the background
+    // colour is kept on every call.
+    void SetCrawlColor(int which, uint32_t color, bool noDialog = false);
+
+    // The crawl text with its lines ended by CR LF; setting it accepts CR LF or LF.
+    QString EntryText() const;
+    void setEntryText(const QString& text);
+
+    // Form state.
+    int CrawlStandard() const { return crawlStandard_; }
+    int Direction() const { return direction_; }
+    const std::array<uint8_t, 2>& RateBytes() const { return rateBytes_; }
+    std::array<uint8_t, 2>& PauseBytes() { return pauseBytes_; }
+    uint32_t CrawlTextColor() const { return crawlTextColor_; }
+    uint32_t CrawlBackColor() const { return crawlBackColor_; }
+    int PreviewScale() const { return previewScale_; }
+    int PreviewHeight() const { return previewHeight_; }
+    bool FocusGiven() const { return focusGiven_; }
+    // The catalogue behind the font list; none after closing.
+    orvanetalun::clsFontManager* CrawlFontManager() const { return crawlFontManager_.get(); }
+    manager::clsCheckedTree* UnitTree() const { return unitTree_; }
+    // The converter of right-to-left text; its buffer is kept in the settings.
+    crawleditor::RtlConverter& WinQRV1() { return winQrv_; }
+    const Setup& setup() const { return setup_; }
+    // The preview box in twips, as the clock moves it.
+    const crawleditor::CrawlPreviewMotion& PreviewMotion() const { return motion_; }
+    QString statusText() const;
+
+    QPlainTextEdit* txtEnterData = nullptr;
+    QWidget* PicContainer = nullptr;
+    QTextEdit* RTxt1 = nullptr; // the preview box, element 0 of its array
+    QTreeWidget* tvUnits = nullptr;
+    QStatusBar* stbarCrawl = nullptr;
+    QWidget* CoolBar1 = nullptr;
+    QWidget* CoolBar2 = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QToolBar* Toolbar6 = nullptr;
+    QToolBar* Toolbar2 = nullptr;
+    QToolBar* Toolbar5 = nullptr;
+    QToolBar* Toolbar4 = nullptr;
+    QToolBar* Toolbar3 = nullptr;
+    QComboBox* cmbRate = nullptr;
+    QComboBox* cmbRepeat = nullptr;
+    QComboBox* cmbPause = nullptr;
+    QSlider* sldTextTrans = nullptr;
+    QSlider* sldBackTrans = nullptr;
+    QComboBox* cmbFontName = nullptr;
+    QComboBox* cmbFontSize = nullptr;
+    QLineEdit* txtForgroundPattern = nullptr;
+    QLineEdit* txtBackgroundPattern = nullptr;
+    std::array<QRadioButton*, 5> optVideoStandard{};
+    QComboBox* cmbVericalPlacement = nullptr;
+    QLineEdit* txtVericalLine = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QPushButton* Command1 = nullptr;
+    QCheckBox* chkFadeIn = nullptr;
+    QCheckBox* chkCreateOvl = nullptr;
+    QLineEdit* txtFileName = nullptr;
+    QTextEdit* txtTempData = nullptr; // hidden: rich and plain text conversion
+    QTimer* Timer1 = nullptr;
+    QTimer* tPause = nullptr;
+    forms::CommonDialog CD1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void LoadWindow();
+    void ResizeCoolBars();
+    void ResizeControls();
+    void FillPlacements();
+    void FillFontSizes(int code);
+    void UpdateVerticalLine();
+    void LoadFontList();
+    void FillCrawlParameterLists();
+    void ApplyDefaultFontAndColors();
+    void PreparePreview();
+    void SizePreview();
+    void RestoreLogoOptions();
+    void ApplyDirection();
+    void StoreRate();
+    void CopyText();
+    void CutText();
+    void PasteText();
+
+    // The window that holds this one: its MDI frame when it has one.
+    QWidget* frame();
+    void saveSetting(const QString& key, const QString& value) const;
+    // The preview box's font for a name of the font list and a size in points.
+    QFont previewFont(const QString& name, double size) const;
+    void applyPreviewFont(const QString& name, std::optional<double> size);
+    // Moves the preview widget to the box's twips.
+    void placePreview();
+    // Timer1 ticks only while it is enabled and its interval is not 0.
+    void setTimer1(bool enabled, int interval);
+    double containerWidth() const;
+    double containerHeight() const;
+
+    Setup setup_;
+    crawleditor::CrawlEditorOptions options_;
+    manager::clsCheckedTree* unitTree_ = nullptr;
+    std::unique_ptr<orvanetalun::clsFontManager> crawlFontManager_;
+    crawleditor::RtlConverter winQrv_;
+    crawleditor::CrawlPreviewMotion motion_;
+    QFont measureFont_; // the preview area's font, which measures the text
+    int crawlStandard_ = 0;
+    int direction_ = 1;
+    std::array<uint8_t, 2> rateBytes_{};
+    std::array<uint8_t, 2> pauseBytes_{};
+    uint32_t crawlTextColor_ = 0;
+    uint32_t crawlBackColor_ = 0;
+    int twipsPerPixel_ = 15;
+    int previewScale_ = 1;
+    int previewHeight_ = 0;
+    bool focusGiven_ = false;
+    bool placed_ = false;
+    bool closed_ = false;
+    bool timer1Enabled_ = true;
+    int timer1Interval_ = 0;
+};
