@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -114,18 +115,86 @@ QIcon directionIcon(const QStyle* st, const QString& key)
     return st->standardIcon(QStyle::SP_ArrowDown);
 }
 
-QSlider* opacitySlider(QWidget* parent, QGridLayout* grid, int row, int column)
+QSlider* opacitySlider(QWidget* parent, QHBoxLayout* row)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(0, 100);
-    auto* box = new QHBoxLayout;
-    box->addWidget(new QLabel(QStringLiteral("0%"), parent));
-    box->addWidget(slider);
-    box->addWidget(new QLabel(QStringLiteral("100%"), parent));
-    grid->addWidget(new QLabel(QStringLiteral("Opacity"), parent), row, column);
-    grid->addLayout(box, row, column + 1);
+    slider->setFixedWidth(90);
+    row->addWidget(new QLabel(QStringLiteral("Opacity"), parent));
+    row->addWidget(new QLabel(QStringLiteral("0%"), parent));
+    row->addWidget(slider);
+    row->addWidget(new QLabel(QStringLiteral("100%"), parent));
     return slider;
 }
+
+// The top band's groups side by side, wrapping onto a further row where the window is too
+// narrow for them, as the bands of a band container do.
+class BandLayout : public QLayout {
+public:
+    explicit BandLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(2, 2, 2, 2); }
+    ~BandLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        int w = 0, h = 0;
+        for (const QLayoutItem* item : items_) {
+            w += item->sizeHint().width() + spacing();
+            h = std::max(h, item->sizeHint().height());
+        }
+        const QMargins m = contentsMargins();
+        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : items_)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    // Places the items row by row; gives the height used.
+    int arrange(const QRect& rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const int gap = std::max(0, spacing());
+        int x = area.x(), y = area.y(), rowHeight = 0;
+        for (QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            if (x > area.x() && x + hint.width() > area.right() + 1) {
+                x = area.x();
+                y += rowHeight + gap;
+                rowHeight = 0;
+            }
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + gap;
+            rowHeight = std::max(rowHeight, hint.height());
+        }
+        return y + rowHeight - rect.y() + contentsMargins().bottom();
+    }
+
+    QList<QLayoutItem*> items_;
+};
 
 QComboBox* editableList(QWidget* parent, QValidator* validator)
 {
@@ -133,6 +202,7 @@ QComboBox* editableList(QWidget* parent, QValidator* validator)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setValidator(validator);
+    box->setFixedWidth(64);
     return box;
 }
 
@@ -161,8 +231,7 @@ void frmCrawlEditor::buildControls()
     // The top band: commands, direction and timing, text, video standard, background.
     CoolBar1 = new QWidget(this);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    auto* band = new QHBoxLayout(CoolBar1);
-    band->setContentsMargins(2, 2, 2, 2);
+    auto* band = new BandLayout(CoolBar1);
 
     Toolbar1 = toolBar(CoolBar1, QStringLiteral("Toolbar1"));
     const std::pair<const char*, QStyle::StandardPixmap> commands[] = {
@@ -206,34 +275,43 @@ void frmCrawlEditor::buildControls()
     }
     band->addWidget(timing);
 
+    // The text and background groups: colour, font or placement on the first row, opacity
+    // and pattern on the second.
     auto* text = new QGroupBox(CoolBar1);
-    auto* textGrid = new QGridLayout(text);
-    textGrid->addWidget(new QLabel(QStringLiteral("Text:"), text), 0, 0);
+    auto* textRows = new QVBoxLayout(text);
+    auto* textTop = new QHBoxLayout;
+    textTop->addWidget(new QLabel(QStringLiteral("Text:"), text));
     Toolbar2 = toolBar(text, QStringLiteral("Toolbar2"));
     connect(button(Toolbar2, QStringLiteral("TextColor"), QStringLiteral("Text Color"), colorIcon()),
             &QAction::triggered, this, [this] { Toolbar2_ButtonClick(QStringLiteral("TextColor")); });
-    textGrid->addWidget(Toolbar2, 0, 1);
-    sldTextTrans = opacitySlider(text, textGrid, 0, 2);
+    textTop->addWidget(Toolbar2);
     cmbFontName = new QComboBox(text);
+    cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFontName->setMinimumContentsLength(14);
     cmbFontSize = editableList(text, new NumberLimitValidator(kFontSizeLimit, this, true));
-    textGrid->addWidget(new QLabel(QStringLiteral("Font"), text), 1, 0);
-    textGrid->addWidget(cmbFontName, 1, 1);
-    textGrid->addWidget(new QLabel(QStringLiteral("Size"), text), 1, 2);
-    textGrid->addWidget(cmbFontSize, 1, 3);
+    textTop->addWidget(new QLabel(QStringLiteral("Font"), text));
+    textTop->addWidget(cmbFontName);
+    textTop->addWidget(new QLabel(QStringLiteral("Size"), text));
+    textTop->addWidget(cmbFontSize);
+    textRows->addLayout(textTop);
+    auto* textBottom = new QHBoxLayout;
+    sldTextTrans = opacitySlider(text, textBottom);
     txtForgroundPattern = new QLineEdit(text);
+    txtForgroundPattern->setFixedWidth(96);
     Toolbar4 = toolBar(text, QStringLiteral("Toolbar4"));
-    textGrid->addWidget(new QLabel(QStringLiteral("Foreground Pattern"), text), 2, 0);
-    textGrid->addWidget(txtForgroundPattern, 2, 1);
-    textGrid->addWidget(Toolbar4, 2, 2);
+    textBottom->addWidget(new QLabel(QStringLiteral("Foreground Pattern"), text));
+    textBottom->addWidget(txtForgroundPattern);
+    textBottom->addWidget(Toolbar4);
+    textRows->addLayout(textBottom);
     band->addWidget(text);
 
     auto* standards = new QGroupBox(CoolBar1);
-    auto* standardsBox = new QVBoxLayout(standards);
+    auto* standardsBox = new QGridLayout(standards);
     auto* standardGroup = new QButtonGroup(standards);
     for (int i = 0; i < 5; ++i) {
         optVideoStandard[size_t(i)] = new QRadioButton(kStandardCaptions.at(i), standards);
         standardGroup->addButton(optVideoStandard[size_t(i)], i);
-        standardsBox->addWidget(optVideoStandard[size_t(i)]);
+        standardsBox->addWidget(optVideoStandard[size_t(i)], i / 2, i % 2);
         connect(optVideoStandard[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 optVideoStandard_Click(i);
@@ -242,27 +320,32 @@ void frmCrawlEditor::buildControls()
     band->addWidget(standards);
 
     auto* background = new QGroupBox(CoolBar1);
-    auto* backGrid = new QGridLayout(background);
-    backGrid->addWidget(new QLabel(QStringLiteral("Background:"), background), 0, 0);
+    auto* backRows = new QVBoxLayout(background);
+    auto* backTop = new QHBoxLayout;
+    backTop->addWidget(new QLabel(QStringLiteral("Background:"), background));
     Toolbar5 = toolBar(background, QStringLiteral("Toolbar5"));
     connect(button(Toolbar5, QStringLiteral("BackgroundColor"), QStringLiteral("Background Color"), colorIcon()),
             &QAction::triggered, this, [this] { Toolbar5_ButtonClick(QStringLiteral("BackgroundColor")); });
-    backGrid->addWidget(Toolbar5, 0, 1);
-    sldBackTrans = opacitySlider(background, backGrid, 0, 2);
+    backTop->addWidget(Toolbar5);
     cmbVericalPlacement = new QComboBox(background);
     txtVericalLine = new QLineEdit(QStringLiteral("160"), background);
     txtVericalLine->setValidator(new NumberLimitValidator(kLineLimit, this));
-    backGrid->addWidget(new QLabel(QStringLiteral("Vertical Placement"), background), 1, 0);
-    backGrid->addWidget(cmbVericalPlacement, 1, 1);
-    backGrid->addWidget(new QLabel(QStringLiteral("Line#"), background), 1, 2);
-    backGrid->addWidget(txtVericalLine, 1, 3);
+    txtVericalLine->setFixedWidth(56);
+    backTop->addWidget(new QLabel(QStringLiteral("Vertical Placement"), background));
+    backTop->addWidget(cmbVericalPlacement);
+    backTop->addWidget(new QLabel(QStringLiteral("Line#"), background));
+    backTop->addWidget(txtVericalLine);
+    backRows->addLayout(backTop);
+    auto* backBottom = new QHBoxLayout;
+    sldBackTrans = opacitySlider(background, backBottom);
     txtBackgroundPattern = new QLineEdit(background);
+    txtBackgroundPattern->setFixedWidth(96);
     Toolbar3 = toolBar(background, QStringLiteral("Toolbar3"));
-    backGrid->addWidget(new QLabel(QStringLiteral("Background Pattern"), background), 2, 0);
-    backGrid->addWidget(txtBackgroundPattern, 2, 1);
-    backGrid->addWidget(Toolbar3, 2, 2);
+    backBottom->addWidget(new QLabel(QStringLiteral("Background Pattern"), background));
+    backBottom->addWidget(txtBackgroundPattern);
+    backBottom->addWidget(Toolbar3);
+    backRows->addLayout(backBottom);
     band->addWidget(background);
-    band->addStretch();
 
     // The left column: the crawl logo commands and the options.
     CoolBar2 = new QWidget(this);
@@ -440,7 +523,7 @@ void frmCrawlEditor::ResizeCoolBars()
         return;
     const double w = forms::pixelsToTwips(width());
     const double h = forms::pixelsToTwips(height());
-    const double band = forms::pixelsToTwips(CoolBar1->sizeHint().height());
+    const double band = forms::pixelsToTwips(CoolBar1->layout()->heightForWidth(width()));
     const double status = forms::pixelsToTwips(stbarCrawl->sizeHint().height());
     CoolBar1->setGeometry(0, 0, width(), forms::twipsToPixels(band));
     const int columnWidth = roundHalfEven(2 * w) / 10;
