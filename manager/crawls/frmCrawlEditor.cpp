@@ -2,6 +2,7 @@
 
 #include "manager/units/clsCheckedTree.h"
 
+#include "common/HandlerGuard.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/fonts/SystemFonts.h"
 #include "platform/forms/Twips.h"
@@ -22,11 +23,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -208,6 +211,38 @@ QComboBox* editableList(QWidget* parent, QValidator* validator)
 
 } // namespace
 
+namespace {
+QPointer<frmCrawlEditor> loadedEditor; // the window's one instance while it is loaded
+} // namespace
+
+frmCrawlEditor* frmCrawlEditor::Load(QMdiArea* area, const Setup& setup)
+{
+    if (frmCrawlEditor* loaded = Instance())
+        return loaded;
+    auto* window = new frmCrawlEditor(setup);
+    loadedEditor = window;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
+    return window;
+}
+
+void frmCrawlEditor::Unload()
+{
+    if (frmCrawlEditor* loaded = Instance())
+        loaded->Command1_Click();
+}
+
+frmCrawlEditor* frmCrawlEditor::Instance()
+{
+    return loadedEditor && !loadedEditor->closed_ ? loadedEditor.data() : nullptr;
+}
+
 frmCrawlEditor::frmCrawlEditor(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup))
 {
     setWindowTitle(QStringLiteral("Crawl Editor"));
@@ -245,8 +280,9 @@ void frmCrawlEditor::buildControls()
             Toolbar1->addSeparator()->setObjectName(k);
             continue;
         }
-        connect(button(Toolbar1, k, k, st->standardIcon(icon)), &QAction::triggered, this,
-                [this, k] { Toolbar1_ButtonClick(k); });
+        connect(button(Toolbar1, k, k, st->standardIcon(icon)), &QAction::triggered, this, [this, k] {
+            guardedHandler(QCoreApplication::applicationName(), [&] { Toolbar1_ButtonClick(k); });
+        });
     }
     band->addWidget(Toolbar1);
 
@@ -405,7 +441,8 @@ void frmCrawlEditor::buildControls()
     connect(Timer1, &QTimer::timeout, this, [this] { step(); });
     connect(tPause, &QTimer::timeout, this, [this] { tPause_Timer(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
+    connect(cmdSend, &QPushButton::clicked, this,
+            [this] { guardedHandler(QCoreApplication::applicationName(), [this] { cmdSend_Click(); }); });
     connect(chkCreateOvl, &QCheckBox::clicked, this, [this] { chkCreateOvl_Click(); });
     connect(chkFadeIn, &QCheckBox::clicked, this, [this] { chkFadeIn_Click(); });
     connect(cmbRate, &QComboBox::currentTextChanged, this, [this] { cmbRate_Change(); });

@@ -23,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMdiArea;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +57,13 @@ public:
 
     explicit frmCrawlEditor(Setup setup, QWidget* parent = nullptr);
     ~frmCrawlEditor() override;
+
+    // The window exists once. Load shows it as a child of the area when it is not loaded and
+    // otherwise leaves it as it is; either way it gives the window. Unload closes it, with the
+    // closing steps. Instance is the loaded window, or none.
+    static frmCrawlEditor* Load(QMdiArea* area, const Setup& setup);
+    static void Unload();
+    static frmCrawlEditor* Instance();
 
     // Ticks the nodes of these units in the unit tree; none does nothing.
     void AddCrawlUnits(const orvanetalun::clsEntries* units);

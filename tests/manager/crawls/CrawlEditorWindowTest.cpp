@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -71,7 +72,7 @@ protected:
         area_.show();
     }
 
-    frmCrawlEditor* open()
+    frmCrawlEditor::Setup setup() const
     {
         frmCrawlEditor::Setup s;
         s.settings = settings_;
@@ -81,7 +82,12 @@ protected:
         s.mainWidth = kMainWidth;
         s.mainHeight = kMainHeight;
         s.fontFolders = fontFolders_;
-        auto* w = new frmCrawlEditor(std::move(s));
+        return s;
+    }
+
+    frmCrawlEditor* open()
+    {
+        auto* w = new frmCrawlEditor(setup());
         area_.addSubWindow(w)->show();
         return w;
     }
@@ -180,6 +186,26 @@ TEST_F(CrawlEditorWindow, OptionsAreSavedAtCloseAndRestoredOnReopening)
     closeWindow(w);
     EXPECT_EQ(setting("CrawlDirection"), "2");
     EXPECT_EQ(setting("CrawlLeft"), "450");
+}
+
+TEST_F(CrawlEditorWindow, LoadedOnceAndUnloadedWithTheClosingSteps)
+{
+    EXPECT_EQ(frmCrawlEditor::Instance(), nullptr);
+    frmCrawlEditor* w = frmCrawlEditor::Load(&area_, setup());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    action(w->Toolbar6, "TTB")->trigger();
+    // A further request leaves the window as it is.
+    EXPECT_EQ(frmCrawlEditor::Load(&area_, setup()), w);
+    EXPECT_EQ(area_.subWindowList().size(), 1);
+    EXPECT_EQ(w->Direction(), 3);
+    QPointer<frmCrawlEditor> alive(w);
+    frmCrawlEditor::Unload();
+    EXPECT_EQ(frmCrawlEditor::Instance(), nullptr);
+    EXPECT_EQ(setting("CrawlDirection"), "3");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    frmCrawlEditor::Unload(); // nothing loaded: nothing happens
 }
 
 TEST_F(CrawlEditorWindow, StoredValuesOutOfRangeOpenWithDefaults)
