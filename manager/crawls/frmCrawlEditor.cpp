@@ -199,6 +199,48 @@ private:
     QList<QLayoutItem*> items_;
 };
 
+// The text and the background group: caption, colour button and fields on the first row,
+// opacity and pattern on the second.
+struct ColourGroupNames {
+    QString caption, colourBar, colourKey, colourTip, patternCaption, patternBar;
+};
+
+struct ColourGroup {
+    QGroupBox* box = nullptr;
+    QToolBar* colour = nullptr;
+    QSlider* opacity = nullptr;
+    QLineEdit* pattern = nullptr;
+    QToolBar* patternBar = nullptr;
+};
+
+ColourGroup colourGroup(QWidget* parent, const ColourGroupNames& names,
+                        std::initializer_list<std::pair<QString, QWidget*>> fields)
+{
+    ColourGroup g;
+    g.box = new QGroupBox(parent);
+    auto* rows = new QVBoxLayout(g.box);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(names.caption, g.box));
+    g.colour = toolBar(g.box, names.colourBar);
+    button(g.colour, names.colourKey, names.colourTip, colorIcon());
+    top->addWidget(g.colour);
+    for (const auto& [label, field] : fields) {
+        top->addWidget(new QLabel(label, g.box));
+        top->addWidget(field);
+    }
+    rows->addLayout(top);
+    auto* bottom = new QHBoxLayout;
+    g.opacity = opacitySlider(g.box, bottom);
+    g.pattern = new QLineEdit(g.box);
+    g.pattern->setFixedWidth(96);
+    g.patternBar = toolBar(g.box, names.patternBar);
+    bottom->addWidget(new QLabel(names.patternCaption, g.box));
+    bottom->addWidget(g.pattern);
+    bottom->addWidget(g.patternBar);
+    rows->addLayout(bottom);
+    return g;
+}
+
 QComboBox* editableList(QWidget* parent, QValidator* validator)
 {
     auto* box = new QComboBox(parent);
@@ -311,35 +353,21 @@ void frmCrawlEditor::buildControls()
     }
     band->addWidget(timing);
 
-    // The text and background groups: colour, font or placement on the first row, opacity
-    // and pattern on the second.
-    auto* text = new QGroupBox(CoolBar1);
-    auto* textRows = new QVBoxLayout(text);
-    auto* textTop = new QHBoxLayout;
-    textTop->addWidget(new QLabel(QStringLiteral("Text:"), text));
-    Toolbar2 = toolBar(text, QStringLiteral("Toolbar2"));
-    connect(button(Toolbar2, QStringLiteral("TextColor"), QStringLiteral("Text Color"), colorIcon()),
-            &QAction::triggered, this, [this] { Toolbar2_ButtonClick(QStringLiteral("TextColor")); });
-    textTop->addWidget(Toolbar2);
-    cmbFontName = new QComboBox(text);
+    cmbFontName = new QComboBox;
     cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbFontName->setMinimumContentsLength(14);
-    cmbFontSize = editableList(text, new NumberLimitValidator(kFontSizeLimit, this, true));
-    textTop->addWidget(new QLabel(QStringLiteral("Font"), text));
-    textTop->addWidget(cmbFontName);
-    textTop->addWidget(new QLabel(QStringLiteral("Size"), text));
-    textTop->addWidget(cmbFontSize);
-    textRows->addLayout(textTop);
-    auto* textBottom = new QHBoxLayout;
-    sldTextTrans = opacitySlider(text, textBottom);
-    txtForgroundPattern = new QLineEdit(text);
-    txtForgroundPattern->setFixedWidth(96);
-    Toolbar4 = toolBar(text, QStringLiteral("Toolbar4"));
-    textBottom->addWidget(new QLabel(QStringLiteral("Foreground Pattern"), text));
-    textBottom->addWidget(txtForgroundPattern);
-    textBottom->addWidget(Toolbar4);
-    textRows->addLayout(textBottom);
-    band->addWidget(text);
+    cmbFontSize = editableList(nullptr, new NumberLimitValidator(kFontSizeLimit, this, true));
+    const ColourGroup textGroup = colourGroup(
+        CoolBar1, {QStringLiteral("Text:"), QStringLiteral("Toolbar2"), QStringLiteral("TextColor"),
+                   QStringLiteral("Text Color"), QStringLiteral("Foreground Pattern"), QStringLiteral("Toolbar4")},
+        {{QStringLiteral("Font"), cmbFontName}, {QStringLiteral("Size"), cmbFontSize}});
+    Toolbar2 = textGroup.colour;
+    sldTextTrans = textGroup.opacity;
+    txtForgroundPattern = textGroup.pattern;
+    Toolbar4 = textGroup.patternBar;
+    connect(Toolbar2->actions().constFirst(), &QAction::triggered, this,
+            [this] { Toolbar2_ButtonClick(QStringLiteral("TextColor")); });
+    band->addWidget(textGroup.box);
 
     auto* standards = new QGroupBox(CoolBar1);
     auto* standardsBox = new QGridLayout(standards);
@@ -355,33 +383,22 @@ void frmCrawlEditor::buildControls()
     }
     band->addWidget(standards);
 
-    auto* background = new QGroupBox(CoolBar1);
-    auto* backRows = new QVBoxLayout(background);
-    auto* backTop = new QHBoxLayout;
-    backTop->addWidget(new QLabel(QStringLiteral("Background:"), background));
-    Toolbar5 = toolBar(background, QStringLiteral("Toolbar5"));
-    connect(button(Toolbar5, QStringLiteral("BackgroundColor"), QStringLiteral("Background Color"), colorIcon()),
-            &QAction::triggered, this, [this] { Toolbar5_ButtonClick(QStringLiteral("BackgroundColor")); });
-    backTop->addWidget(Toolbar5);
-    cmbVericalPlacement = new QComboBox(background);
-    txtVericalLine = new QLineEdit(QStringLiteral("160"), background);
+    cmbVericalPlacement = new QComboBox;
+    txtVericalLine = new QLineEdit(QStringLiteral("160"));
     txtVericalLine->setValidator(new NumberLimitValidator(kLineLimit, this));
     txtVericalLine->setFixedWidth(56);
-    backTop->addWidget(new QLabel(QStringLiteral("Vertical Placement"), background));
-    backTop->addWidget(cmbVericalPlacement);
-    backTop->addWidget(new QLabel(QStringLiteral("Line#"), background));
-    backTop->addWidget(txtVericalLine);
-    backRows->addLayout(backTop);
-    auto* backBottom = new QHBoxLayout;
-    sldBackTrans = opacitySlider(background, backBottom);
-    txtBackgroundPattern = new QLineEdit(background);
-    txtBackgroundPattern->setFixedWidth(96);
-    Toolbar3 = toolBar(background, QStringLiteral("Toolbar3"));
-    backBottom->addWidget(new QLabel(QStringLiteral("Background Pattern"), background));
-    backBottom->addWidget(txtBackgroundPattern);
-    backBottom->addWidget(Toolbar3);
-    backRows->addLayout(backBottom);
-    band->addWidget(background);
+    const ColourGroup backGroup =
+        colourGroup(CoolBar1,
+                    {QStringLiteral("Background:"), QStringLiteral("Toolbar5"), QStringLiteral("BackgroundColor"),
+                     QStringLiteral("Background Color"), QStringLiteral("Background Pattern"), QStringLiteral("Toolbar3")},
+                    {{QStringLiteral("Vertical Placement"), cmbVericalPlacement}, {QStringLiteral("Line#"), txtVericalLine}});
+    Toolbar5 = backGroup.colour;
+    sldBackTrans = backGroup.opacity;
+    txtBackgroundPattern = backGroup.pattern;
+    Toolbar3 = backGroup.patternBar;
+    connect(Toolbar5->actions().constFirst(), &QAction::triggered, this,
+            [this] { Toolbar5_ButtonClick(QStringLiteral("BackgroundColor")); });
+    band->addWidget(backGroup.box);
 
     // The left column: the crawl logo commands and the options.
     CoolBar2 = new QWidget(this);

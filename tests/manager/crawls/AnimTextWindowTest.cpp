@@ -3,6 +3,7 @@
 #include "AnimTextFixtures.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
+#include "UnitListFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -20,19 +21,9 @@ using namespace animtextfixtures;
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntryInfo;
 
-namespace {
+using unitfixtures::unitList;
 
-orvanetalun::clsEntriesPtr unitList(const QStringList& addresses)
-{
-    auto units = std::make_shared<clsEntries>();
-    for (const auto& ip : addresses) {
-        auto unit = std::make_shared<clsEntryInfo>();
-        unit->setIPAddress(ip);
-        unit->setEntryText(QStringLiteral("Unit ") + ip);
-        units->Add(unit, ip);
-    }
-    return units;
-}
+namespace {
 
 QStringList addressesOf(const clsEntries& units)
 {

@@ -5,6 +5,7 @@
 #include "library/clsEntryInfo.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
+#include "UnitListFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -35,20 +36,9 @@ using namespace crawleditor;
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntryInfo;
 
-namespace {
+using unitfixtures::unitList;
 
-orvanetalun::clsEntriesPtr unitList(const QStringList& addresses)
-{
-    auto units = std::make_shared<clsEntries>();
-    for (const auto& ip : addresses) {
-        auto unit = std::make_shared<clsEntryInfo>();
-        unit->setIPAddress(ip);
-        unit->setEntryText(QStringLiteral("Unit ") + ip);
-        unit->setKey(ip);
-        units->Add(unit, ip);
-    }
-    return units;
-}
+namespace {
 
 // Types one key into a widget as the keyboard would.
 void typeKey(QWidget* target, int key, const QString& text)
