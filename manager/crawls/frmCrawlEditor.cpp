@@ -251,10 +251,8 @@ QComboBox* editableList(QWidget* parent, QValidator* validator)
     return box;
 }
 
-} // namespace
-
-namespace {
 QPointer<frmCrawlEditor> loadedEditor; // the window's one instance while it is loaded
+
 } // namespace
 
 frmCrawlEditor* frmCrawlEditor::Load(QMdiArea* area, const Setup& setup)
@@ -288,7 +286,6 @@ frmCrawlEditor* frmCrawlEditor::Instance()
 frmCrawlEditor::frmCrawlEditor(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup))
 {
     setWindowTitle(QStringLiteral("Crawl Editor"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     LoadWindow();
 }

@@ -36,7 +36,8 @@ class QTreeWidget;
 
 namespace manager {
 class clsCheckedTree;
-}
+class clsDeviceManager;
+} // namespace manager
 
 namespace orvanetalun {
 class clsOrvansRegistry;
@@ -52,6 +53,9 @@ public:
         orvanetalun::clsEntriesPtr units;     // the units store's list; none: an empty tree
         int mainWidth = 0, mainHeight = 0;    // the main window's inner size (twips): the default size
         std::function<bool()> stripExtensionOn; // uploads lose their logo extension
+        // The units explorer's device manager, asked for only when a send needs it (asking
+        // may load the explorer).
+        std::function<manager::clsDeviceManager*()> deviceManager;
         QStringList fontFolders;              // of the font catalogue; empty for the system's
     };
 
