@@ -914,8 +914,9 @@ void frmCrawlEditor::SizePreview()
     const QString name = cmbFontName->currentText();
     if (!name.isEmpty())
         measureFont_ = previewFont(name, 0);
+    // A size box without a number leaves the box's font as it was; measure with that.
     const double size = leadingNumber(cmbFontSize->currentText());
-    measureFont_.setPointSizeF(std::clamp(size, 1.0, 1000.0));
+    measureFont_.setPointSizeF(size > 0 ? std::min(size, 1000.0) : RTxt1->font().pointSizeF());
     PicContainer->setFont(measureFont_);
 
     // Lines as the text box shows them; a last line break adds no line.

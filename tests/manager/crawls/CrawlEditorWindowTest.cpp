@@ -469,6 +469,11 @@ TEST_F(CrawlEditorWindow, FontListFromTheCatalogue)
     EXPECT_FALSE(w->RTxt1->font().bold());
     EXPECT_FALSE(w->RTxt1->font().italic());
     EXPECT_NE(w->PreviewMotion().width, defaultWidth); // measured anew
+    // An emptied size box keeps the size the box shows and the size it was measured with.
+    const double width = w->PreviewMotion().width;
+    w->cmbFontSize->setCurrentText("");
+    EXPECT_EQ(w->RTxt1->font().pointSizeF(), 60);
+    EXPECT_EQ(w->PreviewMotion().width, width);
     EXPECT_EQ(w->CrawlTextColor(), 16777215u);
 
     closeWindow(w);
