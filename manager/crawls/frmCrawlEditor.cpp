@@ -492,12 +492,7 @@ void frmCrawlEditor::LoadWindow()
     RestoreLogoOptions();
 
     direction_ = options_.direction;
-    static const char* const keys[] = {"LTR", "RTL", "TTB", "BTT"};
-    if (direction_ >= 1 && direction_ <= 4) {
-        if (auto* action = Toolbar6->findChild<QAction*>(QString::fromLatin1(keys[direction_ - 1])))
-            action->setChecked(true);
-    }
-    ApplyDirection();
+    ShowDirection();
     winQrv_.setBuffer(int16_t(options_.qrvBuffer));
 }
 
@@ -1014,6 +1009,16 @@ void frmCrawlEditor::Toolbar6_ButtonClick(const QString& key)
         direction_ = 3;
     else if (k == QLatin1String("BTT"))
         direction_ = 4;
+    ApplyDirection();
+}
+
+void frmCrawlEditor::ShowDirection()
+{
+    static const char* const keys[] = {"LTR", "RTL", "TTB", "BTT"};
+    if (direction_ >= 1 && direction_ <= 4) {
+        if (auto* action = Toolbar6->findChild<QAction*>(QString::fromLatin1(keys[direction_ - 1])))
+            action->setChecked(true);
+    }
     ApplyDirection();
 }
 

@@ -4,6 +4,7 @@
 // units ticked in its unit tree. The main window shows it as an MDI child; the units explorer
 // also hands it the units picked there (AddCrawlUnits).
 #include "manager/crawls/CrawlEditorModel.h"
+#include "manager/crawls/CrawlParams.h"
 
 #include "library/clsEntries.h"
 #include "library/clsFontManager.h"
@@ -41,6 +42,10 @@ class clsDeviceManager;
 
 namespace orvanetalun {
 class clsOrvansRegistry;
+}
+
+namespace crawleditor {
+struct CrawlLogoContents;
 }
 
 class frmCrawlEditor : public QWidget {
@@ -93,12 +98,21 @@ public:
     void Toolbar6_ButtonClick(const QString& key);
     void tPause_Timer();
 
-    // Send, and the crawl source files: written by the crawl logo code.
+    // Send, and the crawl source files ("Open" and "Save").
     void cmdSend_Click();
     void OpenCrawlFile();
     void SaveCrawlFile();
-    // Reads the crawl parameters (bytes, font name, colours) from the controls.
+    // Reads the crawl parameters (bytes, font name, colours) from the controls into the form
+    // state; values the controls cannot store leave it as it was.
     void GatherCrawlParameters();
+
+    // The controls as the crawl logo commands read them.
+    crawleditor::CrawlControls Controls() const;
+    // Gathered values kept as form state: the font kind, rate and pause bytes.
+    void KeepCrawlParameters(const crawleditor::CrawlParams& params);
+    // Shows what a crawl logo holds: timing, size, colours and opacities, font, direction and
+    // text. The video standard, the line, the file name and the option boxes stay.
+    void ShowCrawlLogo(const crawleditor::CrawlLogoContents& logo);
 
     // Applies a colour to the preview: 1 the text, 2 the background. Without noDialog the
     // colour dialog opens at the colour and the choice is kept in the settings; the background
@@ -114,6 +128,8 @@ public:
     int Direction() const { return direction_; }
     const std::array<uint8_t, 2>& RateBytes() const { return rateBytes_; }
     std::array<uint8_t, 2>& PauseBytes() { return pauseBytes_; }
+    // 1: the logo names a PostScript name, 2: a full name; 0 before any catalogued font.
+    int32_t FontKind() const { return fontKind_; }
     uint32_t CrawlTextColor() const { return crawlTextColor_; }
     uint32_t CrawlBackColor() const { return crawlBackColor_; }
     int PreviewScale() const { return previewScale_; }
@@ -184,6 +200,9 @@ private:
     void SizePreview();
     void RestoreLogoOptions();
     void ApplyDirection();
+    // Presses the direction button of Direction (none for a value outside 1 to 4), then
+    // ApplyDirection.
+    void ShowDirection();
     void StoreRate();
     void CopyText();
     void CutText();
@@ -213,6 +232,7 @@ private:
     int direction_ = 1;
     std::array<uint8_t, 2> rateBytes_{};
     std::array<uint8_t, 2> pauseBytes_{};
+    int32_t fontKind_ = 0;
     uint32_t crawlTextColor_ = 0;
     uint32_t crawlBackColor_ = 0;
     int twipsPerPixel_ = 15;

@@ -5,7 +5,7 @@
 #include "library/clsEntryInfo.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
-#include "UnitListFixture.h"
+#include "CrawlEditorWindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -48,59 +48,6 @@ void typeKey(QWidget* target, int key, const QString& text)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
 }
-
-class CrawlEditorWindow : public ::testing::Test {
-protected:
-    // The main window's client area: 1200 x 800 pixels.
-    static constexpr int kMainWidth = 18000, kMainHeight = 12000;
-
-    CrawlEditorWindow() : config_("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))))
-    {
-        settings_->setAppName(QStringLiteral("Orvane TALUN Vova"));
-        settings_->SaveSetting("Crawl", "UseEnhancedFont", "0");
-        area_.resize(1200, 800);
-        area_.show();
-    }
-
-    frmCrawlEditor::Setup setup() const
-    {
-        frmCrawlEditor::Setup s;
-        s.settings = settings_;
-        s.appDataFolder = dir_.path();
-        s.crawlFilesFolder = dir_.filePath(QStringLiteral("Crawl"));
-        s.units = unitList({"127.0.0.11", "127.0.0.12", "127.0.0.13"});
-        s.mainWidth = kMainWidth;
-        s.mainHeight = kMainHeight;
-        s.fontFolders = fontFolders_;
-        return s;
-    }
-
-    frmCrawlEditor* open()
-    {
-        auto* w = new frmCrawlEditor(setup());
-        area_.addSubWindow(w)->show();
-        return w;
-    }
-
-    static void closeWindow(frmCrawlEditor* w)
-    {
-        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        sub->close();
-        delete sub;
-    }
-
-    QString setting(const char* key) const { return settings_->GetSetting("Crawl", key, "<none>"); }
-
-    static QAction* action(QToolBar* bar, const char* key) { return bar->findChild<QAction*>(key); }
-
-    QTemporaryDir dir_;
-    testsupport::ScopedEnv config_;
-    std::shared_ptr<orvanetalun::clsOrvansRegistry> settings_ = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    QStringList fontFolders_;
-    QMdiArea area_;
-    forms::FakeCommonDialogs dialogs_;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
-};
 
 TEST_F(CrawlEditorWindow, FirstOpeningWithNoSettings)
 {
@@ -440,12 +387,7 @@ TEST_F(CrawlEditorWindow, ColoursComeFromTheColourDialog)
 
 TEST_F(CrawlEditorWindow, FontListFromTheCatalogue)
 {
-    QTemporaryDir fonts;
-    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + name,
-                                fonts.filePath(QString::fromLatin1(name))));
-    settings_->SaveSetting("Crawl", "UseEnhancedFont", "1");
-    fontFolders_ = {fonts.path()};
+    ASSERT_TRUE(useCatalogue());
     frmCrawlEditor* w = open();
     ASSERT_EQ(w->cmbFontName->count(), 3);
     EXPECT_EQ(w->cmbFontName->itemText(0), "Default Font");
