@@ -92,10 +92,10 @@ void frmCrawlEditor::GatherCrawlParameters()
 
 void frmCrawlEditor::cmdSend_Click()
 {
-    if (txtFileName->text().trimmed().isEmpty())
+    if (!unitTree_ || txtFileName->text().trimmed().isEmpty())
         return;
     manager::clsDeviceManager* dm = setup_.deviceManager ? setup_.deviceManager() : nullptr;
-    if (!dm || !unitTree_) {
+    if (!dm) {
         forms::MsgBox(kNoExplorerMessage, forms::vbOKOnly | forms::vbCritical);
         return;
     }

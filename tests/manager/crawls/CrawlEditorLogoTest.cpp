@@ -2,17 +2,14 @@
 // logo opened again, a failed write, and a rich text file opened into the entry box.
 #include "CrawlEditorWindowFixture.h"
 #include "CrawlFixtures.h"
+#include "FakeCrawlUnits.h"
 
 #include "manager/crawls/CrawlLogo.h"
 #include "manager/engine/clsDeviceManager.h"
-#include "manager/engine/modActions.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsCheckedTree.h"
-#include "tests/peers/FtpPeer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,64 +18,17 @@
 
 using namespace crawleditor;
 
-namespace {
-
-qsizetype indexFrom(const QStringList& lines, const QString& line, qsizetype from)
-{
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < lines.size(); ++i)
-        if (lines[i] == line)
-            return i;
-    return -1;
-}
-
-// A device manager whose logs go into a folder of its own.
-struct Queue {
-    QTemporaryDir data;
-    std::unique_ptr<manager::clsDeviceManager> dm;
-    Queue()
-    {
-        for (const char* folder : {"Logs", "DailyLogs"})
-            QDir(data.path()).mkpath(QString::fromLatin1(folder));
-        dm = std::make_unique<manager::clsDeviceManager>(data.path());
-    }
-};
-
-} // namespace
-
 TEST_F(CrawlEditorWindow, SendReachesTheTickedUnits)
 {
-    const QStringList ips{QStringLiteral("127.0.0.71"), QStringLiteral("127.0.0.72"), QStringLiteral("127.0.0.73")};
-    testpeers::FtpPeerOptions o;
-    for (const QString& ip : ips) {
-        testpeers::FtpUnit u;
-        u.address = ip;
-        o.units.push_back(u);
-    }
-    testpeers::FtpPeer peer(o);
-    if (!peer.start())
+    crawlfixtures::FakeCrawlUnits units({QStringLiteral("127.0.0.71"), QStringLiteral("127.0.0.72"),
+                                         QStringLiteral("127.0.0.73")});
+    if (!units.start())
         GTEST_SKIP() << "the fake units did not start";
-    Queue q;
-    q.dm->setFtpPort(peer.port());
-    q.dm->setStripExtensionFlag(true);
-    deviceManager_ = q.dm.get();
+    deviceManager_ = units.dm.get();
     stripExtension_ = true;
-    // The units store gives the logins.
-    struct StoreInPlace {
-        std::shared_ptr<manager::clsVirudeUnitsManager> store = std::make_shared<manager::clsVirudeUnitsManager>();
-        std::shared_ptr<manager::clsVirudeUnitsManager> previous = std::exchange(manager::UnitsManager, store);
-        ~StoreInPlace() { manager::UnitsManager = previous; }
-    } units;
-    for (const QString& ip : ips)
-        units.store->HardwareList()->Add(
-            manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"), QStringLiteral("pw")), ip);
     units_ = units.store->HardwareList();
-
-    // The first unit is connected before the send.
-    bool loggedIn = false;
-    QObject::connect(q.dm.get(), &manager::clsDeviceManager::LoginComplete,
-                     [&](const QString& ip) { loggedIn |= ip == ips[0]; });
-    manager::QueueLogin(*q.dm, ips[0]);
-    ASSERT_TRUE(testpeers::waitUntil([&] { return loggedIn; }, 20000));
+    const QStringList connected{units.ips[0]};
+    ASSERT_TRUE(units.connect(units.ips[0]));
 
     frmCrawlEditor* w = open();
     w->setEntryText(QStringLiteral("HELLO"));
@@ -87,37 +37,8 @@ TEST_F(CrawlEditorWindow, SendReachesTheTickedUnits)
     EXPECT_TRUE(boxes_.calls().empty()) << boxes_.texts().join(u'|').toStdString();
     EXPECT_FALSE(w->UnitTree()->LockTree());
     EXPECT_EQ(setting("FileName"), "Crawl01");
-
-    const auto quitAfterFadeIn = [&](const QString& ip) {
-        const QStringList log = peer.commands(ip);
-        return indexFrom(log, QStringLiteral("QUIT"), indexFrom(log, QStringLiteral("SITE FADEIN Crawl01"), 0)) >= 0;
-    };
-    ASSERT_TRUE(testpeers::waitUntil(
-        [&] {
-            return peer.commands(ips[0]).contains(QStringLiteral("SITE FADEIN Crawl01")) && quitAfterFadeIn(ips[1])
-                && quitAfterFadeIn(ips[2]) && q.dm->Actions().Count() == 0;
-        },
-        30000));
-
-    const QByteArray local = testsupport::readFile(setup().crawlFilesFolder + QStringLiteral("/Crawl01.ovl"));
-    ASSERT_FALSE(local.isEmpty());
-    for (const QString& ip : ips) {
-        SCOPED_TRACE(ip.toStdString());
-        const QStringList log = peer.commands(ip);
-        const qsizetype state = indexFrom(log, QStringLiteral("SITE STATE Crawl01"), 0);
-        const qsizetype stor = indexFrom(log, QStringLiteral("STOR Crawl01"), state);
-        const qsizetype crawl = indexFrom(log, QStringLiteral("SITE CRAWL_ST"), stor);
-        const qsizetype fade = indexFrom(log, QStringLiteral("SITE FADEIN Crawl01"), crawl);
-        EXPECT_GE(state, 0) << log.join(u'|').toStdString();
-        EXPECT_GT(stor, state);
-        EXPECT_GT(crawl, stor);
-        EXPECT_GT(fade, crawl);
-        EXPECT_EQ(QCryptographicHash::hash(peer.unitFileBytes(ip, QStringLiteral("Crawl01")), QCryptographicHash::Sha256),
-                  QCryptographicHash::hash(local, QCryptographicHash::Sha256));
-    }
-    // Only the units this send connected are logged out.
-    const QStringList first = peer.commands(ips[0]);
-    EXPECT_EQ(indexFrom(first, QStringLiteral("QUIT"), indexFrom(first, QStringLiteral("SITE FADEIN Crawl01"), 0)), -1);
+    ASSERT_TRUE(units.waitForSend(connected));
+    units.expectCommandLogs(testsupport::readFile(setup().crawlFilesFolder + QStringLiteral("/Crawl01.ovl")), connected);
     closeWindow(w);
 }
 
@@ -193,7 +114,9 @@ TEST_F(CrawlEditorWindow, AWrittenLogoOpensWithItsControls)
 
 TEST_F(CrawlEditorWindow, AFailedWriteSaysSoAndQueuesNothing)
 {
-    Queue q;
+    // Fake units that are never started: nothing may be queued for them.
+    crawlfixtures::FakeCrawlUnits q({QStringLiteral("127.0.0.11"), QStringLiteral("127.0.0.12"),
+                                     QStringLiteral("127.0.0.13")});
     frmCrawlEditor* w = open();
     w->setEntryText(QStringLiteral("HELLO"));
     w->AddCrawlUnits(units_.get());

@@ -3,14 +3,10 @@
 #include "manager/crawls/CrawlSend.h"
 
 #include "CrawlFixtures.h"
+#include "FakeCrawlUnits.h"
 #include "manager/crawls/CrawlLogo.h"
-#include "manager/engine/clsDeviceManager.h"
-#include "manager/engine/modActions.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsCheckedTree.h"
-#include "tests/peers/FtpPeer.h"
 
-#include <QCryptographicHash>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -178,56 +174,21 @@ TEST_F(CrawlSendCommand, SaveAsCrawlLogo)
 
 // ---- the whole road ---------------------------------------------------------------------
 
-namespace {
-
-qsizetype indexFrom(const QStringList& lines, const QString& line, qsizetype from)
-{
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < lines.size(); ++i)
-        if (lines[i] == line)
-            return i;
-    return -1;
-}
-
-} // namespace
-
 TEST(CrawlSendRoad, ThreeFakeUnitsOneAlreadyConnected)
 {
-    const QStringList ips{QStringLiteral("127.0.0.61"), QStringLiteral("127.0.0.62"), QStringLiteral("127.0.0.63")};
-    testpeers::FtpPeerOptions o;
-    for (const QString& ip : ips) {
-        testpeers::FtpUnit u;
-        u.address = ip;
-        o.units.push_back(u);
-    }
-    testpeers::FtpPeer peer(o);
-    if (!peer.start())
+    crawlfixtures::FakeCrawlUnits units({QStringLiteral("127.0.0.61"), QStringLiteral("127.0.0.62"),
+                                         QStringLiteral("127.0.0.63")});
+    if (!units.start())
         GTEST_SKIP() << "the fake units did not start";
-
     QTemporaryDir data;
-    for (const char* folder : {"Logs", "DailyLogs", "Crawl"})
-        QDir(data.path()).mkpath(QString::fromLatin1(folder));
-    auto store = std::make_shared<manager::clsVirudeUnitsManager>();
-    for (const QString& ip : ips)
-        store->HardwareList()->Add(manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"),
-                                                          QStringLiteral("pw")),
-                                   ip);
-    const auto previousStore = std::exchange(manager::UnitsManager, store);
-
-    manager::clsDeviceManager dm(data.path());
-    dm.setFtpPort(peer.port());
-    dm.setStripExtensionFlag(true);
     QTreeWidget view;
     manager::clsCheckedTree tree;
     tree.setTreeView(&view);
-    tree.AddNodes(*store->HardwareList());
-    tree.CheckNodes(*store->HardwareList());
-    CheckedTreeCrawlLinks links(tree, dm);
-
-    // The first unit is connected before the send.
-    bool loggedIn = false;
-    QObject::connect(&dm, &manager::clsDeviceManager::LoginComplete, [&](const QString& ip) { loggedIn |= ip == ips[0]; });
-    manager::QueueLogin(dm, ips[0]);
-    ASSERT_TRUE(testpeers::waitUntil([&] { return loggedIn; }, 20000));
+    tree.AddNodes(*units.store->HardwareList());
+    tree.CheckNodes(*units.store->HardwareList());
+    CheckedTreeCrawlLinks links(tree, *units.dm);
+    const QStringList connected{units.ips[0]};
+    ASSERT_TRUE(units.connect(units.ips[0]));
 
     auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
     settings->setAppName(QStringLiteral("CrawlSendRoadTest"));
@@ -238,35 +199,6 @@ TEST(CrawlSendRoad, ThreeFakeUnitsOneAlreadyConnected)
     const CrawlCommandResult r = SendCrawl(crawlfixtures::referenceControls(DirectionLeftToRight), links, setup);
     ASSERT_EQ(r.outcome, CrawlCommandResult::Outcome::Done) << r.message.toStdString();
     EXPECT_FALSE(tree.LockTree());
-
-    const auto fadedIn = [&](const QString& ip) {
-        return peer.commands(ip).contains(QStringLiteral("SITE FADEIN Crawl01"));
-    };
-    const auto quitAfterFadeIn = [&](const QString& ip) {
-        const QStringList log = peer.commands(ip);
-        return indexFrom(log, QStringLiteral("QUIT"), indexFrom(log, QStringLiteral("SITE FADEIN Crawl01"), 0)) >= 0;
-    };
-    ASSERT_TRUE(testpeers::waitUntil(
-        [&] { return fadedIn(ips[0]) && quitAfterFadeIn(ips[1]) && quitAfterFadeIn(ips[2]) && dm.Actions().Count() == 0; },
-        30000));
-
-    const QByteArray local = testsupport::readFile(r.logoPath);
-    ASSERT_FALSE(local.isEmpty());
-    for (const QString& ip : ips) {
-        SCOPED_TRACE(ip.toStdString());
-        const QStringList log = peer.commands(ip);
-        const qsizetype state = indexFrom(log, QStringLiteral("SITE STATE Crawl01"), 0);
-        const qsizetype stor = indexFrom(log, QStringLiteral("STOR Crawl01"), state);
-        const qsizetype crawl = indexFrom(log, QStringLiteral("SITE CRAWL_ST"), stor);
-        const qsizetype fade = indexFrom(log, QStringLiteral("SITE FADEIN Crawl01"), crawl);
-        EXPECT_GE(state, 0) << log.join(u'|').toStdString();
-        EXPECT_GT(stor, state);
-        EXPECT_GT(crawl, stor);
-        EXPECT_GT(fade, crawl);
-        EXPECT_EQ(QCryptographicHash::hash(peer.unitFileBytes(ip, QStringLiteral("Crawl01")), QCryptographicHash::Sha256),
-                  QCryptographicHash::hash(local, QCryptographicHash::Sha256));
-    }
-    EXPECT_EQ(indexFrom(peer.commands(ips[0]), QStringLiteral("QUIT"), indexFrom(peer.commands(ips[0]), QStringLiteral("SITE FADEIN Crawl01"), 0)), -1);
-    EXPECT_TRUE(dm.FTPConnections().ItemExists(ips[0]));
-    manager::UnitsManager = previousStore;
+    ASSERT_TRUE(units.waitForSend(connected));
+    units.expectCommandLogs(testsupport::readFile(r.logoPath), connected);
 }
