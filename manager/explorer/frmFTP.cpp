@@ -1,0 +1,655 @@
+#include "manager/explorer/frmFTP.h"
+
+#include "manager/explorer/ExplorerCommands.h"
+#include "manager/explorer/ExplorerDrops.h"
+#include "manager/explorer/ExplorerListView.h"
+#include "manager/explorer/ExplorerPictures.h"
+#include "manager/explorer/ExplorerUnitsViews.h"
+#include "manager/explorer/ThumbManager.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/model/FileNames.h"
+#include "manager/model/clsLog.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/units/clsHardwareProperties.h"
+#include "manager/units/frmHardwareProperties.h"
+#include "manager/units/clsProgress.h"
+
+#include "common/HandlerGuard.h"
+#include "library/clsFileSys.h"
+#include "library/clsOrvansRegistry.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
+#include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include <cmath>
+
+using orvanetalun::clsEntries;
+using orvanetalun::clsEntriesPtr;
+using orvanetalun::clsEntryInfo;
+using orvanetalun::clsEntryInfoPtr;
+using orvanetalun::eEntryType;
+
+namespace manager {
+
+namespace {
+
+const QString kProgram = QStringLiteral("TalunVova");
+const QString kSettings = QStringLiteral("Settings");
+const QString kData = QStringLiteral("Data");
+const QString kUnitsListPathKey = QStringLiteral("UnitsListPath");
+const QString kFatalText = QStringLiteral("Fatal Error: Units List could not be found or created.");
+const QString kRecoveryText =
+    QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?");
+const QString kSaveQuestion = QStringLiteral("Do you want to save the setting?");
+
+// The window's size before it has any: the main window's default layout.
+constexpr int kFallbackClientWidth = 14040;
+constexpr int kFallbackClientHeight = 12150;
+
+// A whole number of twips, as the settings hold them.
+int settingTwips(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
+{
+    const double value = vb::Val(settings.GetSetting(kSettings, key, QString::number(fallback)));
+    return std::isfinite(value) ? int(std::lround(value)) : fallback;
+}
+
+QRect toPixels(const TwipsRect& r)
+{
+    return QRect(forms::twipsToPixels(r.left), forms::twipsToPixels(r.top), forms::twipsToPixels(r.width),
+                 forms::twipsToPixels(r.height));
+}
+
+// The pictures of the pop-up menus, in the order the menus number them.
+void AddMenuPictures(forms::ImageList& list)
+{
+    static const char* const keys[] = {"Delete", "DownLoad",   "Open", "DeleteUnit", "Add",
+                                       "Help",   "LogOff",     "Properties", "LogOutAll", "View",
+                                       "Crawl",  "FirmwareUpgrade", "AnimText"};
+    int hue = 0;
+    for (const char* key : keys) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setPen(QColor(40, 40, 40));
+        p.setBrush(QColor::fromHsv(hue, 150, 220));
+        p.drawRoundedRect(QRect(2, 2, 11, 11), 2, 2);
+        p.end();
+        list.add(QString::fromLatin1(key), image);
+        hue = (hue + 27) % 360;
+    }
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+// ---- ExplorerLayout ----
+
+void ExplorerLayout::resize(int clientWidth, int clientHeight, int treeWidth)
+{
+    tree.left = 0;
+    tree.top = 0;
+    if (!firstLayoutDone)
+        tree.width = treeWidth >= 0 ? treeWidth : clientWidth / 3;
+    tree.height = qMax(0, clientHeight);
+    if (!firstLayoutDone)
+        label.left = tree.width + 40;
+    label.top = 0;
+    label.width = qMax(0, clientWidth - label.left);
+    logo.top = label.top + 30;
+    logo.height = label.height;
+    logo.left = clientWidth - logo.width - 30;
+    if (!firstLayoutDone)
+        list.left = label.left;
+    list.top = label.height;
+    list.width = label.width;
+    list.height = qMax(0, clientHeight - list.top);
+    firstLayoutDone = true;
+}
+
+void ExplorerLayout::dragSplitter(int x, int clientWidth)
+{
+    // A width the controls cannot take (a drag past the left edge) is skipped.
+    if (x < 0)
+        return;
+    tree.left = 0;
+    tree.width = x;
+    label.left = tree.width + 50;
+    if (clientWidth - label.left >= 0)
+        label.width = clientWidth - label.left;
+    list.left = label.left;
+    list.width = label.width;
+}
+
+// ---- frmFTP ----
+
+frmFTP::frmFTP(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup))
+{
+    if (!setup_.settings)
+        setup_.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    if (setup_.programFolder.isEmpty())
+        setup_.programFolder = QCoreApplication::applicationDirPath();
+    setWindowTitle(kCaption);
+    setMouseTracking(true);
+
+    treevFTP = new QTreeWidget(this);
+    listvFTP = new ExplorerListView(this);
+    lblFTPList = new QLabel(QStringLiteral("Units"), this);
+    lblFTPList->setFrameShape(QFrame::Panel);
+    lblFTPList->setFrameShadow(QFrame::Sunken);
+    imgLogo = new QLabel(this);
+    QPixmap logo(forms::twipsToPixels(ExplorerLayout::kLogoWidth), forms::twipsToPixels(ExplorerLayout::kLabelHeight));
+    logo.fill(QColor(40, 120, 160));
+    imgLogo->setPixmap(logo);
+    imgLogo->setScaledContents(true);
+    for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), static_cast<QWidget*>(listvFTP),
+                       static_cast<QWidget*>(lblFTPList), static_cast<QWidget*>(imgLogo)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
+    AddExplorerPictures(imgBig, 32);
+    AddExplorerPictures(imgSmall, 16);
+    AddMenuPictures(imgPopupMenu);
+}
+
+frmFTP::~frmFTP()
+{
+    // A window destroyed without its close still releases what it made, at once: no event
+    // of these objects is on the stack when their window goes.
+    if (loaded_ && !closed_)
+        UnitsManager.reset();
+    delete propertiesManager_.release();
+    delete deviceManager_.release();
+    unitsViews_.reset();
+    delete ftpList_.release();
+    delete ftpTree_.release();
+}
+
+QString frmFTP::DebugSuffix() const { return setup_.debugMode ? QStringLiteral("Debug") : QString(); }
+
+QString frmFTP::LogFilesFolder() const { return QDir(setup_.appDataFolder).filePath(QStringLiteral("Logs")); }
+
+QString frmFTP::DefaultUnitsListFile() const { return QDir(setup_.appDataFolder).filePath(kUnitsListFileName); }
+
+void frmFTP::WriteDebug(const QString& text) const
+{
+    if (setup_.host)
+        setup_.host->WriteDebug(text);
+}
+
+void frmFTP::showModal(QDialog& dialog) const
+{
+    if (setup_.showModal)
+        setup_.showModal(dialog);
+    else
+        dialog.exec();
+}
+
+QWidget* frmFTP::frame() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return const_cast<frmFTP*>(this);
+}
+
+void frmFTP::setCaption(const QString& text) { lblFTPList->setText(text); }
+
+// ---- start-up ----
+
+void frmFTP::LoadSettings()
+{
+    const QString suffix = DebugSuffix();
+    const QSize main = setup_.host ? setup_.host->mainClientSizeTwips()
+                                   : QSize(kFallbackClientWidth, kFallbackClientHeight);
+    const auto& s = *setup_.settings;
+    const int left = settingTwips(s, QStringLiteral("FTPLeft") + suffix, 0);
+    const int top = settingTwips(s, QStringLiteral("FTPTop") + suffix, 0);
+    const int width = settingTwips(s, QStringLiteral("FTPWidth") + suffix, main.width());
+    const int height = settingTwips(s, QStringLiteral("FTPHeight") + suffix, main.height() / (setup_.debugMode ? 3 : 2));
+    QWidget* f = frame();
+    f->move(forms::twipsToPixels(left), forms::twipsToPixels(top));
+    f->resize(qMax(1, forms::twipsToPixels(width)), qMax(1, forms::twipsToPixels(height)));
+    unitsListPath_ = s.GetSetting(kData, kUnitsListPathKey, QStringLiteral("*"));
+}
+
+void frmFTP::SaveWindowSettings()
+{
+    const QWidget* f = frame();
+    if (f->isMinimized())
+        return;
+    const QString suffix = DebugSuffix();
+    const auto& s = *setup_.settings;
+    const QRect g = f->geometry();
+    s.SaveSetting(kSettings, QStringLiteral("FTPLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
+    s.SaveSetting(kSettings, QStringLiteral("FTPTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
+    s.SaveSetting(kSettings, QStringLiteral("FTPWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
+    s.SaveSetting(kSettings, QStringLiteral("FTPHeight") + suffix,
+                  QString::number(forms::pixelsToTwips(g.height())));
+    s.SaveSetting(kSettings, QStringLiteral("TreeWidth"), QString::number(layout_.tree.width));
+}
+
+bool frmFTP::Form_Load()
+{
+    if (loaded_)
+        return !closed_;
+    try {
+        LoadSettings();
+        resizing_ = false;
+        deviceManager_.reset(setup_.connectionHooks
+                                 ? new clsDeviceManager(setup_.appDataFolder, *setup_.connectionHooks)
+                                 : new clsDeviceManager(setup_.appDataFolder));
+        deviceManager_->setFtpPort(setup_.ftpPort);
+        deviceManager_->setDebugMode(setup_.debugMode);
+        thumbManager_ = std::make_unique<clsThumbManager>();
+        thumbManager_->setImgThumbnail(&imgThumbnail);
+        ftpTree_.reset(new clsFTPTree);
+        ftpList_.reset(new clsFTPList);
+        progressManager_ = std::make_unique<clsProgressManager>();
+        ftpTree_->setImageList(&imgBig);
+        ftpTree_->setTreeView(treevFTP);
+        ftpList_->setListView(listvFTP);
+        ftpList_->setSmallListView(&imgSmall);
+        ftpList_->setLargeImageList(&imgBig);
+        ftpList_->setimgThumbnail(&imgThumbnail);
+        ftpList_->setListName(kRemoteListName);
+        unitsViews_ = std::make_unique<ExplorerUnitsViews>(ftpTree_.get(), ftpList_.get());
+        propertiesManager_.reset(new clsHardwarePropertiesManager);
+        propertiesManager_->setLogPath(LogFilesFolder());
+        propertiesManager_->setLogReader([](const QString& folder, const QString& ip) {
+            clsLog log;
+            log.setLogFilesPath(folder);
+            log.setIPAddress(ip);
+            log.setFileName(unitLogFileName(ip));
+            return log.GetLog();
+        });
+        UnitsManager = std::make_shared<clsVirudeUnitsManager>();
+        UnitsManager->setPasswordCipher(UnitPasswordCipher::fromSettings(*setup_.settings));
+        connectEvents();
+        loaded_ = true;
+        if (!LocateUnitsList())
+            return false;
+        if (!LoadUnitsList(unitsListPath_))
+            return false;
+        deviceManager_->setStripExtensionFlag(setup_.stripExtensionOn);
+        return true;
+    } catch (const vb::VbError& e) {
+        if (setup_.debugMode)
+            WriteDebug(QStringLiteral("Error in Load FrmFTP: Err#: %1 %2").arg(e.number()).arg(e.description()));
+        throw vb::VbError(kLoadError, QStringLiteral("frmFTP.Load"),
+                          QStringLiteral("Error in Load FrmFTP: ") + e.description());
+    } catch (const std::exception& e) {
+        const QString what = QString::fromLocal8Bit(e.what());
+        if (setup_.debugMode)
+            WriteDebug(QStringLiteral("Error in Load FrmFTP: Err#: %1 %2").arg(kLoadError).arg(what));
+        throw vb::VbError(kLoadError, QStringLiteral("frmFTP.Load"), QStringLiteral("Error in Load FrmFTP: ") + what);
+    }
+}
+
+void frmFTP::connectEvents()
+{
+    auto guard = [](auto&& body) { guardedHandler(kProgram, body); };
+    connect(ftpTree_.get(), &clsFTPTree::NodeClicked, this,
+            [this, guard](const clsTreeNodePtr& n) { guard([&] { FTPTree_NodeClicked(n); }); });
+    connect(ftpTree_.get(), &clsFTPTree::NodeRightClicked, this,
+            [this, guard](const clsTreeNodePtr& n) { guard([&] { FTPTree_NodeRightClicked(n); }); });
+    connect(ftpList_.get(), &clsFTPList::ItemClicked, this,
+            [this, guard](const clsFTPListItemPtr& i) { guard([&] { FTPList_ItemClicked(i); }); });
+    connect(ftpList_.get(), &clsFTPList::ItemRightClicked, this,
+            [this, guard](const clsFTPListItemPtr& i) { guard([&] { FTPList_ItemRightClicked(i); }); });
+    connect(ftpList_.get(), &clsFTPList::ListControlRightClicked, this, [this] { FTPList_ListControlRightClicked(); });
+    connect(propertiesManager_.get(), &clsHardwarePropertiesManager::ClearLogRequested, this,
+            [this, guard](const QString& ip) { guard([&] { HardwarePropertiesManager_ClearLogRequested(ip); }); });
+    connect(propertiesManager_.get(), &clsHardwarePropertiesManager::SaveHardwareChanges, this,
+            [this, guard](const clsEntryInfoPtr& u) { guard([&] { HardwarePropertiesManager_SaveHardwareChanges(u); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::ListComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_ListComplete(ip); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::LoginComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_LoginComplete(ip); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::LogoutComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_LogoutComplete(ip); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::FTPDebug, this, [this](const QString& t) { WriteDebug(t); });
+}
+
+// ---- the units list file ----
+
+bool frmFTP::LocateUnitsList()
+{
+    try {
+        if (unitsListPath_ == QLatin1String("*") || !QFileInfo(unitsListPath_).isFile()) {
+            const QString path =
+                UnitsManager->SettleUnitsListFile(QStringLiteral("*"), setup_.appDataFolder, setup_.programFolder);
+            if (path.isEmpty()) {
+                if (setup_.debugMode)
+                    WriteDebug(QStringLiteral("Units list: ") + UnitsManager->lastError());
+            } else {
+                unitsListPath_ = path;
+                setup_.settings->SaveSetting(kData, kUnitsListPathKey, path);
+                return true;
+            }
+        } else {
+            return true;
+        }
+    } catch (const vb::VbError& e) {
+        if (setup_.debugMode)
+            WriteDebug(QStringLiteral("Error in LocateUnitsList: %1 %2").arg(e.number()).arg(e.description()));
+    }
+    forms::MsgBox(kFatalText, forms::vbCritical);
+    if (setup_.host)
+        setup_.host->closeMainWindow();
+    return false;
+}
+
+void frmFTP::ReadUnitsList()
+{
+    try {
+        UnitsManager->setFileName(unitsListPath_);
+        UnitsManager->GetHardwareList();
+    } catch (const vb::VbError& e) {
+        throw vb::VbError(kLoadError, QStringLiteral("frmFTP.ReadUnitsList"), e.description());
+    }
+}
+
+void frmFTP::loadOnce(const QString& path)
+{
+    unitsListPath_ = path;
+    ReadUnitsList();
+    setup_.settings->SaveSetting(kData, kUnitsListPathKey, path);
+    ftpTree_->ClearTree();
+    ftpList_->RemoveAll();
+    CloseUnitWindows();
+    ftpTree_->AddNode(*UnitsManager->HardwareList());
+    ftpTree_->AddNode(*UnitsManager->GetGroupsList());
+    ftpTree_->setCurrentNode(ftpTree_->TreeNodes().Item(clsFTPTree::kUnitsKey));
+    FTPTree_NodeClicked(ftpTree_->CurrentNode());
+    if (setup_.host) {
+        setup_.host->setFTPListChecked(true);
+        setup_.host->setMainCaption(kMainCaptionPrefix + clsFileSystemObject::FileBaseName(unitsListPath_));
+    }
+}
+
+bool frmFTP::LoadUnitsList(const QString& path)
+{
+    if (!UnitsManager || !ftpTree_)
+        return false;
+    QString next = path;
+    for (;;) {
+        try {
+            loadOnce(next);
+            return true;
+        } catch (const vb::VbError& e) {
+            if (setup_.debugMode)
+                WriteDebug(QStringLiteral("Error in LoadUnitsList: %1 %2").arg(e.number()).arg(e.description()));
+        } catch (const std::exception& e) {
+            if (setup_.debugMode)
+                WriteDebug(QStringLiteral("Error in LoadUnitsList: ") + QString::fromLocal8Bit(e.what()));
+        }
+        if (forms::MsgBox(kRecoveryText, forms::vbYesNo | forms::vbCritical) != forms::vbYes) {
+            if (setup_.host)
+                setup_.host->closeMainWindow();
+            return false;
+        }
+        const QString fallback = DefaultUnitsListFile();
+        if (!samePath(unitsListPath_, fallback)) {
+            next = fallback;
+            continue;
+        }
+        // The damaged default file is kept beside the new one, in place of an older copy.
+        setup_.settings->SaveSetting(kData, kUnitsListPathKey, QStringLiteral("*"));
+        if (QFileInfo::exists(unitsListPath_)) {
+            const QString bad = unitsListPath_ + QStringLiteral(".bad");
+            QFile::remove(bad);
+            if (!QFile::rename(unitsListPath_, bad) && setup_.debugMode)
+                WriteDebug(QStringLiteral("Units list: the damaged file could not be kept as ") + bad);
+        }
+        unitsListPath_ = QStringLiteral("*");
+        if (!LocateUnitsList())
+            return false;
+        next = unitsListPath_;
+    }
+}
+
+void frmFTP::CloseUnitWindows()
+{
+    if (setup_.crawlWindows)
+        setup_.crawlWindows->CloseCrawlEditor();
+    if (setup_.host)
+        setup_.host->CloseUnitWindows();
+}
+
+// ---- warnings, the local selection, other windows ----
+
+void frmFTP::ClearErrorLogos()
+{
+    if (!ftpTree_ || !UnitsManager)
+        return;
+    bool refresh = false;
+    const clsEntriesPtr& units = UnitsManager->HardwareList();
+    for (const clsTreeNodePtr& node : ftpTree_->TreeNodes()) {
+        if (!node || node->StateIcon() != int32_t(orvanetalun::eStateIcon::tWarning))
+            continue;
+        node->setStateIcon(int32_t(orvanetalun::eStateIcon::tConnectedUnit));
+        if (units->ItemExists(node->IPAddress()))
+            units->Item(node->IPAddress())->setStateIcon(orvanetalun::eStateIcon::tConnectedUnit);
+        if (ftpList_->FTPListItems().ItemExists(node->IPAddress()))
+            refresh = true;
+    }
+    if (!refresh)
+        return;
+    const clsTreeNodePtr folder = ftpList_->FolderNode();
+    if (!folder)
+        return;
+    if (folder->Key() == clsFTPTree::kUnitsKey) {
+        ftpList_->RemoveAll();
+        ftpList_->AddItem(*units);
+    } else if (folder->NodeType() == int32_t(eEntryType::tGroup)) {
+        const clsGroupsPtr& groups = UnitsManager->Groups();
+        if (groups->ItemExists(folder->Key())) {
+            ftpList_->RemoveAll();
+            ftpList_->AddItem(*GetGroupUnits(*groups->Item(folder->Key())));
+        }
+    }
+}
+
+void frmFTP::GetLocalSelection(clsEntries& entries)
+{
+    LocalFilesSource* pane = setup_.host ? setup_.host->localPane() : nullptr;
+    if (!pane)
+        return;
+    clsEntries collected;
+    orvanetalun::clsFileSys fs;
+    for (const LocalFilesSource::Item& item : pane->SelectedItems()) {
+        fs.setFilePath(item.path);
+        if (fs.IsInvalidFile())
+            continue;
+        auto e = clsEntryInfo::create();
+        e->setSourceFilePath(item.path);
+        if (fs.IsFolder()) {
+            if (fs.IsSystemFile())
+                continue;
+            e->setEntryType(eEntryType::tFolder);
+            e->setSourceFileName(QFileInfo(item.path).fileName());
+        } else {
+            if (fs.IsLink())
+                continue;
+            if (!(fs.IsNormalFile() || fs.IsHiddenFile() || fs.IsArchiveFile() || fs.IsReadOnlyFile()))
+                continue;
+            e->setEntryType(eEntryType::tFile);
+            e->setSourceFileName(item.text);
+            e->setDestFileName(item.text);
+            e->setFileType(fs.IsOVLFile() ? orvanetalun::eFileType::tOVL : orvanetalun::eFileType::tNotOVL);
+        }
+        collected.Add(e);
+    }
+    entries.Clone(collected);
+}
+
+clsEntriesPtr frmFTP::unitsFor(const QString& key, int32_t entryType) const
+{
+    if (!UnitsManager)
+        return nullptr;
+    if (entryType == int32_t(eEntryType::tHardware)) {
+        auto units = std::make_shared<clsEntries>();
+        if (clsEntryInfoPtr unit = UnitsManager->GetUnitInfo(key))
+            units->Add(unit);
+        return units;
+    }
+    if (entryType == int32_t(eEntryType::tGroup)) {
+        const clsGroupsPtr& groups = UnitsManager->Groups();
+        return groups->ItemExists(key) ? GetGroupUnits(*groups->Item(key)) : std::make_shared<clsEntries>();
+    }
+    return nullptr;
+}
+
+void frmFTP::OpenCrawlEditorFor(const QString& key, int32_t entryType)
+{
+    if (const clsEntriesPtr units = unitsFor(key, entryType); units && setup_.crawlWindows)
+        setup_.crawlWindows->OpenCrawlEditor(*units);
+}
+
+void frmFTP::OpenTextTeasersFor(const QString& key, int32_t entryType)
+{
+    if (const clsEntriesPtr units = unitsFor(key, entryType); units && setup_.crawlWindows)
+        setup_.crawlWindows->OpenTextTeasers(*units);
+}
+
+void frmFTP::OpenFirmwareUpgradeFor(const QString& key, int32_t entryType)
+{
+    if (const clsEntriesPtr units = unitsFor(key, entryType); units && setup_.host)
+        setup_.host->OpenFirmwareUpgrade(*units);
+}
+
+// ---- closing ----
+
+bool frmFTP::Form_QueryUnload()
+{
+    if (closed_)
+        return true;
+    if (UnitsManager && UnitsManager->DirtyUnitsFlag()) {
+        const int answer = forms::MsgBox(kSaveQuestion, forms::vbYesNoCancel | forms::vbQuestion);
+        if (answer == forms::vbCancel)
+            return false;
+        if (answer == forms::vbYes && setup_.host)
+            setup_.host->SaveListSettings(UnitsManager->FileName());
+    }
+    ReleaseThumbnails();
+    SaveWindowSettings();
+    CloseUnitPropertiesWindows();
+    progressManager_.reset();
+    if (loaded_)
+        UnitsManager.reset();
+    deviceManager_.reset();
+    unitsViews_.reset();
+    ftpList_.reset();
+    ftpTree_.reset();
+    closed_ = true;
+    if (setup_.host && loaded_)
+        setup_.host->setFTPListChecked(false);
+    return true;
+}
+
+void frmFTP::ReleaseThumbnails()
+{
+    // The manager's own release detaches every property window first.
+    thumbManager_.reset();
+}
+
+void frmFTP::closeEvent(QCloseEvent* event)
+{
+    bool close = true;
+    guardedHandler(kProgram, [&] { close = Form_QueryUnload(); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- layout and splitter ----
+
+void frmFTP::applyLayout()
+{
+    treevFTP->setGeometry(toPixels(layout_.tree));
+    lblFTPList->setGeometry(toPixels(layout_.label));
+    imgLogo->setGeometry(toPixels(layout_.logo));
+    listvFTP->setGeometry(toPixels(layout_.list));
+}
+
+void frmFTP::Form_Resize()
+{
+    const int w = forms::pixelsToTwips(width());
+    const int h = forms::pixelsToTwips(height());
+    int treeWidth = -1;
+    if (!layout_.firstLayoutDone) {
+        const double stored = vb::Val(setup_.settings->GetSetting(kSettings, QStringLiteral("TreeWidth"),
+                                                                  QString::number(w / 3)));
+        treeWidth = std::isfinite(stored) && stored >= 0 ? int(std::lround(stored)) : w / 3;
+    }
+    layout_.resize(w, h, treeWidth);
+    applyLayout();
+}
+
+void frmFTP::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmFTP::Form_MouseDown(Qt::MouseButton, int x)
+{
+    if (layout_.inGap(x))
+        resizing_ = true;
+}
+
+void frmFTP::Form_MouseMove(int x)
+{
+    if (resizing_) {
+        layout_.dragSplitter(x, forms::pixelsToTwips(width()));
+        applyLayout();
+    } else {
+        setCursor(Qt::SizeHorCursor);
+    }
+}
+
+void frmFTP::Form_MouseUp()
+{
+    resizing_ = false;
+    unsetCursor();
+}
+
+void frmFTP::mousePressEvent(QMouseEvent* event)
+{
+    Form_MouseDown(event->button(), forms::pixelsToTwips(int(event->position().x())));
+}
+
+void frmFTP::mouseMoveEvent(QMouseEvent* event)
+{
+    Form_MouseMove(forms::pixelsToTwips(int(event->position().x())));
+}
+
+void frmFTP::mouseReleaseEvent(QMouseEvent*) { Form_MouseUp(); }
+
+bool frmFTP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && !resizing_)
+        unsetCursor();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace manager

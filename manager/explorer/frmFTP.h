@@ -1,0 +1,238 @@
+#pragma once
+// "FTP List", the units explorer: the tree of units, groups and unit folders beside the list
+// of the chosen node's contents. Its load brings up the network side of the program: the one
+// device manager, the global units store and the units list file. The window owns these and
+// releases them when it closes.
+//
+// The main window makes one frmFTP per opening, puts it into its MDI area and calls
+// Form_Load; a closed explorer is not loaded again (make a new one).
+#include "manager/engine/clsDeviceManager.h"
+#include "manager/explorer/ExplorerHost.h"
+#include "manager/explorer/ExplorerRecords.h"
+
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/ImageList.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QTreeWidget;
+class clsThumbManager;
+
+namespace orvanetalun {
+class clsOrvansRegistry;
+}
+
+namespace manager {
+
+class ExplorerListView;
+class ExplorerUnitsViews;
+class clsFTPList;
+class clsFTPTree;
+class clsHardwarePropertiesManager;
+class clsProgressManager;
+
+// A place and size in twips.
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
+};
+
+// The explorer's inner layout in twips of its client area: the tree on the left, the header
+// label with the logo image at its right end above the list.
+struct ExplorerLayout {
+    static constexpr int kLabelHeight = 285;
+    static constexpr int kLogoWidth = 240;
+
+    TwipsRect tree;
+    TwipsRect label{0, 0, 0, kLabelHeight};
+    TwipsRect logo{0, 0, kLogoWidth, 0};
+    TwipsRect list;
+    bool firstLayoutDone = false;
+
+    // A resize of the client area. The first one places everything (treeWidth is the
+    // "TreeWidth" setting, or below 0 for a third of the client width); later ones keep the
+    // tree width and the label and list lefts and only stretch the rest.
+    void resize(int clientWidth, int clientHeight, int treeWidth);
+    // The splitter dragged to x.
+    void dragSplitter(int x, int clientWidth);
+    // x lies in the gap between the tree and the list.
+    bool inGap(int x) const { return tree.left + tree.width < x && x < list.left; }
+};
+
+class frmFTP : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kCaption = QStringLiteral("FTP List");
+    static inline const QString kMainCaptionPrefix = QStringLiteral("Orvane - TALUN Vova: ");
+    // Error number of a failed load, of the window and of reading a units list.
+    static constexpr int kLoadError = 2001;
+
+    struct Setup {
+        ExplorerHost* host = nullptr;                   // none: the explorer stands alone
+        CrawlWindowsOpener* crawlWindows = nullptr;     // none: crawl commands do nothing
+        std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
+        QString appDataFolder;                          // Units.xml, Logs and DailyLogs live here
+        QString programFolder;                          // the old lists; empty: the program's folder
+        bool debugMode = false;                         // started with /DEBUG
+        bool stripExtensionOn = false;                  // Data/StripExtension
+        quint16 ftpPort = 21;                           // the units' FTP port
+        std::optional<ConnectionHooks> connectionHooks; // none: live sessions
+        // Shows a dialog modally; none: QDialog::exec.
+        std::function<void(QDialog&)> showModal;
+    };
+
+    explicit frmFTP(Setup setup, QWidget* parent = nullptr);
+    ~frmFTP() override;
+
+    // Start-up. False when the program is to end: the units list could not be found or made,
+    // or the user refused the default list (the main window has been asked to close). An
+    // unexpected failure throws vb::VbError 2001 from "frmFTP.Load".
+    bool Form_Load();
+    bool Loaded() const { return loaded_; }
+
+    // Reads the units list file at path and rebuilds the tree, the list and the main caption.
+    // A file that does not load leads to the recovery question; false when the program is to
+    // end.
+    bool LoadUnitsList(const QString& path);
+    // Units in warning state go back to the normal state.
+    void ClearErrorLogos();
+    // Appends an entry for each usable item selected in the local files pane.
+    void GetLocalSelection(orvanetalun::clsEntries& entries);
+    // Another window for a unit (entryType 1, key its address) or a group's units (4, key its
+    // name); other kinds do nothing.
+    void OpenCrawlEditorFor(const QString& key, int32_t entryType);
+    void OpenFirmwareUpgradeFor(const QString& key, int32_t entryType);
+    void OpenTextTeasersFor(const QString& key, int32_t entryType);
+
+    // ---- navigation ----
+    void FTPTree_NodeClicked(const clsTreeNodePtr& node);
+    void FTPList_ItemClicked(const clsFTPListItemPtr& item);
+
+    // ---- pop-up menus ----
+    void FTPTree_NodeRightClicked(const clsTreeNodePtr& node);
+    void FTPList_ItemRightClicked(const clsFTPListItemPtr& item);
+    void FTPList_ListControlRightClicked() {}
+    // The command of a chosen menu caption, on a node or on a row.
+    void RunNodeCommand(const QString& caption, const clsTreeNodePtr& node);
+    void RunItemCommand(const QString& caption, const clsFTPListItemPtr& item);
+
+    // ---- unit properties windows ----
+    void ShowUnitProperties(const QString& ipAddress);
+    void CloseUnitPropertiesWindows();
+    void HardwarePropertiesManager_ClearLogRequested(const QString& ipAddress);
+    void HardwarePropertiesManager_SaveHardwareChanges(const orvanetalun::clsEntryInfoPtr& unit);
+
+    // ---- device manager events: listings and sessions ----
+    void DeviceManager_ListComplete(const QString& ipAddress);
+    void DeviceManager_LoginComplete(const QString& ipAddress);
+    void DeviceManager_LogoutComplete(const QString& ipAddress);
+
+    // ---- closing ----
+    // Asks about unsaved changes and releases everything; false when the user cancelled.
+    bool Form_QueryUnload();
+
+    // ---- members (none before the load and after the close) ----
+    clsDeviceManager* DeviceManager() const { return deviceManager_.get(); }
+    clsFTPTree* FTPTree() const { return ftpTree_.get(); }
+    clsFTPList* FTPList() const { return ftpList_.get(); }
+    clsHardwarePropertiesManager* HardwarePropertiesManager() const { return propertiesManager_.get(); }
+    clsThumbManager* ThumbManager() const { return thumbManager_.get(); }
+    clsProgressManager* ProgressManager() const { return progressManager_.get(); }
+    const QString& UnitsListPath() const { return unitsListPath_; }
+    bool Resizing() const { return resizing_; }
+    const ExplorerLayout& layout() const { return layout_; }
+
+    ExplorerHost* host() const { return setup_.host; }
+    orvanetalun::clsOrvansRegistry& settings() const { return *setup_.settings; }
+    bool DebugMode() const { return setup_.debugMode; }
+    QString DebugSuffix() const;
+    const QString& AppDataFolder() const { return setup_.appDataFolder; }
+    QString LogFilesFolder() const;
+    // appDataFolder/Units.xml.
+    QString DefaultUnitsListFile() const;
+    // The line goes to the debug window through the host.
+    void WriteDebug(const QString& text) const;
+    void showModal(QDialog& dialog) const;
+
+    // ---- controls ----
+    QTreeWidget* treevFTP;
+    ExplorerListView* listvFTP;
+    QLabel* lblFTPList;
+    QLabel* imgLogo;
+    forms::ImageList imgThumbnail;
+    forms::ImageList imgBig;
+    forms::ImageList imgSmall;
+    forms::ImageList imgPopupMenu;
+    forms::CommonDialog CD1;
+
+    // ---- window events, in twips of the client area ----
+    void Form_Resize();
+    void Form_MouseDown(Qt::MouseButton button, int x);
+    void Form_MouseMove(int x);
+    void Form_MouseUp();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Released once control is back in the event loop: an event of the object may be on
+    // the stack when the window lets it go.
+    template <class T>
+    struct DeleteLater {
+        void operator()(T* object) const
+        {
+            object->disconnect();
+            object->deleteLater();
+        }
+    };
+    template <class T>
+    using Owned = std::unique_ptr<T, DeleteLater<T>>;
+
+    // The window that carries the placement: the MDI frame when there is one.
+    QWidget* frame() const;
+    void LoadSettings();
+    void SaveWindowSettings();
+    // False after the fatal failure.
+    bool LocateUnitsList();
+    void ReadUnitsList();
+    void loadOnce(const QString& path);
+    void ReleaseThumbnails();
+    void CloseUnitWindows();
+    void applyLayout();
+    void connectEvents();
+    // The units of a unit or a group; none for other kinds.
+    orvanetalun::clsEntriesPtr unitsFor(const QString& key, int32_t entryType) const;
+    void setCaption(const QString& text);
+
+    Setup setup_;
+    bool loaded_ = false;
+    bool closed_ = false;
+    QString unitsListPath_ = QStringLiteral("*");
+    bool resizing_ = false;
+    ExplorerLayout layout_;
+
+    Owned<clsDeviceManager> deviceManager_;
+    std::unique_ptr<clsThumbManager> thumbManager_;
+    Owned<clsFTPTree> ftpTree_;
+    Owned<clsFTPList> ftpList_;
+    std::unique_ptr<clsProgressManager> progressManager_;
+    Owned<clsHardwarePropertiesManager> propertiesManager_;
+    std::unique_ptr<ExplorerUnitsViews> unitsViews_;
+};
+
+} // namespace manager

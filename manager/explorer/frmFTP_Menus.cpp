@@ -1,0 +1,171 @@
+// The units explorer's pop-up menus: the menu of the clicked node or row, and the command
+// that the chosen caption names (compared upper-cased).
+#include "manager/explorer/frmFTP.h"
+
+#include "manager/engine/modActions.h"
+#include "manager/explorer/ExplorerCommands.h"
+#include "manager/explorer/ExplorerUnitsViews.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/units/frmAddGroup.h"
+#include "manager/units/frmAddHardware.h"
+
+using orvanetalun::eEntryType;
+
+namespace manager {
+
+namespace {
+
+constexpr int32_t kUnit = int32_t(eEntryType::tHardware);
+constexpr int32_t kFile = int32_t(eEntryType::tFile);
+constexpr int32_t kGroup = int32_t(eEntryType::tGroup);
+constexpr int32_t kRoot = int32_t(eEntryType::tRoot);
+
+} // namespace
+
+void frmFTP::FTPTree_NodeRightClicked(const clsTreeNodePtr& node)
+{
+    if (!node)
+        return;
+    RunNodeCommand(QString(), node);
+}
+
+void frmFTP::FTPList_ItemRightClicked(const clsFTPListItemPtr& item)
+{
+    if (!item)
+        return;
+    RunItemCommand(QString(), item);
+}
+
+void frmFTP::RunNodeCommand(const QString& caption, const clsTreeNodePtr& node)
+{
+    if (!node || !deviceManager_)
+        return;
+    const QString command = caption.toUpper();
+    clsDeviceManager& dm = *deviceManager_;
+    const bool connected = dm.FTPConnections().ItemExists(node->IPAddress());
+    const int32_t kind = node->NodeType();
+    if (command == QLatin1String("LOGOUT")) {
+        if (connected)
+            QueueLogout(dm, node->IPAddress());
+    } else if (command == QLatin1String("FLUSH PENDING ACTIONS")) {
+        if (connected && dm.FTPConnections().ItemExists(node->Key()))
+            dm.FlushPendingActions(node->Key());
+    } else if (command == QLatin1String("ADD NEW UNIT")) {
+        frmAddHardware dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("ADD NEW GROUP")) {
+        frmAddGroup dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("REMOVE GROUP")) {
+        RemoveSelectedGroup(*this, node->Key());
+    } else if (command == QLatin1String("REMOVE UNIT")) {
+        DeleteHardware(*this, node->Key());
+    } else if (command == QLatin1String("PROPERTIES")) {
+        if (kind == kUnit)
+            ShowUnitProperties(node->IPAddress());
+    } else if (command == QLatin1String("OPEN")) {
+        FTPTree_NodeClicked(node);
+    } else if (command == QLatin1String("LOGOUT ALL")) {
+        LogoutAllUnits(*this);
+    } else if (command == QLatin1String("SEND CRAWL")) {
+        if (kind == kUnit)
+            OpenCrawlEditorFor(node->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenCrawlEditorFor(node->Key(), kGroup);
+    } else if (command == QLatin1String("TEXT TEASERS")) {
+        if (kind == kUnit)
+            OpenTextTeasersFor(node->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenTextTeasersFor(node->Key(), kGroup);
+    } else if (command == QLatin1String("UPGRADE FIRMWARE")) {
+        if (kind == kUnit)
+            OpenFirmwareUpgradeFor(node->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenFirmwareUpgradeFor(node->Key(), kGroup);
+    }
+}
+
+void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& item)
+{
+    if (!item || !deviceManager_ || !ftpList_)
+        return;
+    const QString command = caption.toUpper();
+    clsDeviceManager& dm = *deviceManager_;
+    const bool connected = dm.FTPConnections().ItemExists(item->IPAddress());
+    const int32_t kind = item->EntryType();
+    if (command == QLatin1String("LOGOUT")) {
+        if (connected)
+            QueueLogout(dm, item->IPAddress());
+    } else if (command == QLatin1String("FLUSH PENDING ACTIONS")) {
+        if (connected && dm.FTPConnections().ItemExists(item->Key()))
+            dm.FlushPendingActions(item->Key());
+    } else if (command == QLatin1String("DELETE")) {
+        DeleteSelectedFiles(*this);
+    } else if (command == QLatin1String("DOWNLOAD")) {
+        DownloadSelectedFiles(*this);
+    } else if (command == QLatin1String("ADD NEW UNIT")) {
+        frmAddHardware dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("ADD NEW GROUP")) {
+        frmAddGroup dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("REMOVE GROUP")) {
+        RemoveSelectedGroup(*this, item->Key());
+    } else if (command == QLatin1String("REMOVE UNIT")) {
+        const clsTreeNodePtr shown = ftpList_->FolderNode();
+        if (!shown)
+            return;
+        if (shown->NodeType() == kRoot) {
+            DeleteHardware(*this, item->Key());
+        } else if (shown->NodeType() == kGroup && UnitsManager) {
+            // Inside a group only the membership goes; the unit stays in the store.
+            const clsGroupsPtr& groups = UnitsManager->Groups();
+            if (!groups->ItemExists(shown->Key()))
+                return;
+            const orvanetalun::clsEntriesPtr& members = groups->Item(shown->Key())->MembersList();
+            if (members->ItemExists(item->Key()))
+                members->Remove(item->Key());
+            ftpList_->RemoveItem(item);
+            UnitsManager->setDirtyUnitsFlag(true);
+        }
+    } else if (command == QLatin1String("PROPERTIES")) {
+        if (kind == kUnit)
+            ShowUnitProperties(item->IPAddress());
+        else if (kind == kFile)
+            PrepareDownLoadThumbnail(*this, int32_t(orvanetalun::eThumbnailType::tProperty));
+    } else if (command == QLatin1String("OPEN")) {
+        FTPList_ItemClicked(item);
+    } else if (command == QLatin1String("SEND CRAWL")) {
+        if (kind == kUnit)
+            OpenCrawlEditorFor(item->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenCrawlEditorFor(item->Key(), kGroup);
+    } else if (command == QLatin1String("TEXT TEASERS")) {
+        if (kind == kUnit)
+            OpenTextTeasersFor(item->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenTextTeasersFor(item->Key(), kGroup);
+    } else if (command == QLatin1String("UPGRADE FIRMWARE")) {
+        if (kind == kUnit)
+            OpenFirmwareUpgradeFor(item->IPAddress(), kUnit);
+        else if (kind == kGroup)
+            OpenFirmwareUpgradeFor(item->Key(), kGroup);
+    } else if (command == QLatin1String("ENABLE SCHEDULE")) {
+        ScheduleEnableSelected(*this);
+    } else if (command == QLatin1String("DISABLE SCHEDULE")) {
+        ScheduleDisableSelected(*this);
+    } else if (command == QLatin1String("CUE")) {
+        CueSelected(*this);
+    } else if (command == QLatin1String("FADE IN")) {
+        FadeInSelected(*this);
+    } else if (command == QLatin1String("FADE OUT")) {
+        FadeOutSelected(*this);
+    } else if (command == QLatin1String("CREATE PLAYLIST")) {
+        if (setup_.host && UnitsManager)
+            setup_.host->OpenCreatePlayList(ftpList_->FTPListItems(), UnitsManager->GetUnitInfo(item->IPAddress()));
+    }
+}
+
+} // namespace manager
