@@ -13,6 +13,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsHardwareProperties.h"
 #include "manager/units/frmHardwareProperties.h"
+#include "manager/units/clsPopUpMenu.h"
 #include "manager/units/clsProgress.h"
 
 #include "common/HandlerGuard.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -71,26 +71,6 @@ QRect toPixels(const TwipsRect& r)
 {
     return QRect(forms::twipsToPixels(r.left), forms::twipsToPixels(r.top), forms::twipsToPixels(r.width),
                  forms::twipsToPixels(r.height));
-}
-
-// The pictures of the pop-up menus, in the order the menus number them.
-void AddMenuPictures(forms::ImageList& list)
-{
-    static const char* const keys[] = {"Delete", "DownLoad",   "Open", "DeleteUnit", "Add",
-                                       "Help",   "LogOff",     "Properties", "LogOutAll", "View",
-                                       "Crawl",  "FirmwareUpgrade", "AnimText"};
-    int hue = 0;
-    for (const char* key : keys) {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setPen(QColor(40, 40, 40));
-        p.setBrush(QColor::fromHsv(hue, 150, 220));
-        p.drawRoundedRect(QRect(2, 2, 11, 11), 2, 2);
-        p.end();
-        list.add(QString::fromLatin1(key), image);
-        hue = (hue + 27) % 360;
-    }
 }
 
 bool samePath(const QString& a, const QString& b)

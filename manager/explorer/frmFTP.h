@@ -122,6 +122,9 @@ public:
     void FTPTree_NodeRightClicked(const clsTreeNodePtr& node);
     void FTPList_ItemRightClicked(const clsFTPListItemPtr& item);
     void FTPList_ListControlRightClicked() {}
+    // Shows the menu of a kind of node or row (its key picks among the fixed nodes) and
+    // returns the chosen caption; empty when dismissed or when the kind has none.
+    QString ShowPopUpMenu(int32_t kind, const QString& key);
     // The command of a chosen menu caption, on a node or on a row.
     void RunNodeCommand(const QString& caption, const clsTreeNodePtr& node);
     void RunItemCommand(const QString& caption, const clsFTPListItemPtr& item);

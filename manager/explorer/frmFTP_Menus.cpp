@@ -10,6 +10,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/frmAddGroup.h"
 #include "manager/units/frmAddHardware.h"
+#include "manager/units/clsPopUpMenu.h"
 
 using orvanetalun::eEntryType;
 
@@ -24,18 +25,31 @@ constexpr int32_t kRoot = int32_t(eEntryType::tRoot);
 
 } // namespace
 
+QString frmFTP::ShowPopUpMenu(int32_t kind, const QString& key)
+{
+    // A kind without a menu (the Enterprise and Trash Can nodes) shows none.
+    if (clsPopUpMenu::Entries(qint16(kind), key).empty())
+        return QString();
+    // The menu object lives only while its menu is shown.
+    auto menu = std::make_unique<clsPopUpMenu>();
+    menu->sethImageList(&imgPopupMenu);
+    const QString caption = menu->PopUpMenu(double(qint16(kind)), key);
+    menu.reset();
+    return caption;
+}
+
 void frmFTP::FTPTree_NodeRightClicked(const clsTreeNodePtr& node)
 {
     if (!node)
         return;
-    RunNodeCommand(QString(), node);
+    RunNodeCommand(ShowPopUpMenu(node->NodeType(), node->Key()), node);
 }
 
 void frmFTP::FTPList_ItemRightClicked(const clsFTPListItemPtr& item)
 {
     if (!item)
         return;
-    RunItemCommand(QString(), item);
+    RunItemCommand(ShowPopUpMenu(item->EntryType(), item->Key()), item);
 }
 
 void frmFTP::RunNodeCommand(const QString& caption, const clsTreeNodePtr& node)
