@@ -12,6 +12,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -186,7 +187,9 @@ protected:
     {
         window = std::make_unique<manager::frmFTP>(std::move(s));
         window->resize(900, 500);
-        return window->Form_Load();
+        const bool loaded = window->Form_Load();
+        window->show();
+        return loaded;
     }
     bool load() { return load(setup()); }
 
