@@ -92,10 +92,12 @@ struct Step {
     qint32 code;
 };
 
-// Connections that record each step queued on them and never go on line.
+// Connections that record each step queued on them and never go on line. The device manager
+// sees them connected unless told otherwise, so that it adds no login of its own and the steps
+// are the explorer's actions one for one; their own Status stays closed.
 struct StepRecorder {
     std::vector<Step> steps;
-    std::map<QString, qint32> states; // by address; absent: closed
+    std::map<QString, qint32> states; // by address; absent: connected
     manager::ConnectionHooks hooks()
     {
         manager::ConnectionHooks h;
@@ -105,7 +107,7 @@ struct StepRecorder {
         };
         h.state = [this](manager::clsFTPConnection& c) {
             auto it = states.find(c.IPAddress());
-            return it == states.end() ? qint32(manager::ConnectionClosed) : it->second;
+            return it == states.end() ? qint32(manager::ConnectionConnected) : it->second;
         };
         return h;
     }
