@@ -90,6 +90,7 @@ struct FakeLocalPane : manager::LocalFilesSource {
 struct Step {
     QString ip;
     qint32 code;
+    manager::clsActionPtr action;
 };
 
 // Connections that record each step queued on them and never go on line. The device manager
@@ -103,7 +104,7 @@ struct StepRecorder {
         manager::ConnectionHooks h;
         h.start = [this](manager::clsFTPConnection& c) {
             const manager::clsActionPtr last = c.Actions().Item(c.Actions().Count());
-            steps.push_back({c.IPAddress(), last->Action});
+            steps.push_back({c.IPAddress(), last->Action, last});
         };
         h.state = [this](manager::clsFTPConnection& c) {
             auto it = states.find(c.IPAddress());
