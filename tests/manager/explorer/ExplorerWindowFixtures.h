@@ -181,7 +181,7 @@ protected:
         s.appDataFolder = data.path();
         s.programFolder = program.path();
         s.connectionHooks = recorder.hooks();
-        s.showModal = [this](QDialog& d) { modalShown << d.windowTitle(); };
+        s.showModal = [this](QDialog& d) { modalShown << QString::fromLatin1(d.metaObject()->className()); };
         return s;
     }
 
