@@ -113,6 +113,7 @@ public:
     void OpenCrawlEditorFor(const QString& key, int32_t entryType);
     void OpenFirmwareUpgradeFor(const QString& key, int32_t entryType);
     void OpenTextTeasersFor(const QString& key, int32_t entryType);
+    using OpenForUnits = void (frmFTP::*)(const QString& key, int32_t entryType);
 
     // ---- navigation ----
     void FTPTree_NodeClicked(const clsTreeNodePtr& node);
@@ -195,6 +196,8 @@ protected:
 private:
     // Released once control is back in the event loop: an event of the object may be on
     // the stack when the window lets it go.
+    void openForUnits(OpenForUnits open, int32_t kind, const QString& ipAddress, const QString& key);
+
     template <class T>
     struct DeleteLater {
         void operator()(T* object) const

@@ -23,7 +23,29 @@ constexpr int32_t kFile = int32_t(eEntryType::tFile);
 constexpr int32_t kGroup = int32_t(eEntryType::tGroup);
 constexpr int32_t kRoot = int32_t(eEntryType::tRoot);
 
+
+// The window a command opens for a unit or a group's units; none for other commands.
+frmFTP::OpenForUnits unitWindowOf(const QString& command)
+{
+    if (command == QLatin1String("SEND CRAWL"))
+        return &frmFTP::OpenCrawlEditorFor;
+    if (command == QLatin1String("TEXT TEASERS"))
+        return &frmFTP::OpenTextTeasersFor;
+    if (command == QLatin1String("UPGRADE FIRMWARE"))
+        return &frmFTP::OpenFirmwareUpgradeFor;
+    return nullptr;
+}
+
 } // namespace
+
+void frmFTP::openForUnits(OpenForUnits open, int32_t kind, const QString& ipAddress, const QString& key)
+{
+    // A unit by its address, a group by its key; other kinds open nothing.
+    if (kind == kUnit)
+        (this->*open)(ipAddress, kUnit);
+    else if (kind == kGroup)
+        (this->*open)(key, kGroup);
+}
 
 QString frmFTP::ShowPopUpMenu(int32_t kind, const QString& key)
 {
@@ -83,21 +105,8 @@ void frmFTP::RunNodeCommand(const QString& caption, const clsTreeNodePtr& node)
         FTPTree_NodeClicked(node);
     } else if (command == QLatin1String("LOGOUT ALL")) {
         LogoutAllUnits(*this);
-    } else if (command == QLatin1String("SEND CRAWL")) {
-        if (kind == kUnit)
-            OpenCrawlEditorFor(node->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenCrawlEditorFor(node->Key(), kGroup);
-    } else if (command == QLatin1String("TEXT TEASERS")) {
-        if (kind == kUnit)
-            OpenTextTeasersFor(node->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenTextTeasersFor(node->Key(), kGroup);
-    } else if (command == QLatin1String("UPGRADE FIRMWARE")) {
-        if (kind == kUnit)
-            OpenFirmwareUpgradeFor(node->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenFirmwareUpgradeFor(node->Key(), kGroup);
+    } else if (const auto open = unitWindowOf(command)) {
+        openForUnits(open, kind, node->IPAddress(), node->Key());
     }
 }
 
@@ -151,21 +160,8 @@ void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& ite
             PrepareDownLoadThumbnail(*this, int32_t(orvanetalun::eThumbnailType::tProperty));
     } else if (command == QLatin1String("OPEN")) {
         FTPList_ItemClicked(item);
-    } else if (command == QLatin1String("SEND CRAWL")) {
-        if (kind == kUnit)
-            OpenCrawlEditorFor(item->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenCrawlEditorFor(item->Key(), kGroup);
-    } else if (command == QLatin1String("TEXT TEASERS")) {
-        if (kind == kUnit)
-            OpenTextTeasersFor(item->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenTextTeasersFor(item->Key(), kGroup);
-    } else if (command == QLatin1String("UPGRADE FIRMWARE")) {
-        if (kind == kUnit)
-            OpenFirmwareUpgradeFor(item->IPAddress(), kUnit);
-        else if (kind == kGroup)
-            OpenFirmwareUpgradeFor(item->Key(), kGroup);
+    } else if (const auto open = unitWindowOf(command)) {
+        openForUnits(open, kind, item->IPAddress(), item->Key());
     } else if (command == QLatin1String("ENABLE SCHEDULE")) {
         ScheduleEnableSelected(*this);
     } else if (command == QLatin1String("DISABLE SCHEDULE")) {

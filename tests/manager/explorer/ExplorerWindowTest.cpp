@@ -6,8 +6,12 @@
 #include "platform/forms/Twips.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -254,6 +258,36 @@ TEST_F(ExplorerStartUp, ClosingAnsweredYesSavesTheListMinimisedSavesNoPlacement)
               QStringLiteral("none"));
     EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("TreeWidth"), QStringLiteral("none")),
               QStringLiteral("none"));
+}
+
+TEST_F(ExplorerStartUp, AsAnMdiChildItsFrameCarriesThePlacementAndCancelKeepsItOpen)
+{
+    writeUnits({{QStringLiteral("10.3.3.4"), QStringLiteral("Four")}});
+    settings->SaveSetting(QStringLiteral("Settings"), QStringLiteral("FTPLeft"), QStringLiteral("150"));
+    settings->SaveSetting(QStringLiteral("Settings"), QStringLiteral("FTPWidth"), QStringLiteral("9000"));
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    auto* explorer = new frmFTP(setup());
+    explorer->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* frame = area.addSubWindow(explorer);
+    QPointer<frmFTP> alive(explorer);
+    ASSERT_TRUE(explorer->Form_Load());
+    frame->show();
+    EXPECT_EQ(frame->geometry().x(), 10);
+    EXPECT_EQ(frame->width(), 600);
+    EXPECT_EQ(explorer->windowTitle(), QStringLiteral("FTP List"));
+
+    UnitsManager->setDirtyUnitsFlag(true);
+    box.script({forms::vbCancel});
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(alive && alive->DeviceManager());
+    box.script({forms::vbNo});
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(UnitsManager);
+    EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("FTPWidth")), QStringLiteral("9000"));
 }
 
 // ---- warnings ----
