@@ -196,7 +196,8 @@ protected:
 private:
     // Released once control is back in the event loop: an event of the object may be on
     // the stack when the window lets it go.
-    void openForUnits(OpenForUnits open, int32_t kind, const QString& ipAddress, const QString& key);
+    // The commands a node and a row share; false when the command is none of them.
+    bool RunSharedCommand(const QString& command, int32_t kind, const QString& ipAddress, const QString& key);
 
     template <class T>
     struct DeleteLater {

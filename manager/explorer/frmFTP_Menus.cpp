@@ -38,13 +38,34 @@ frmFTP::OpenForUnits unitWindowOf(const QString& command)
 
 } // namespace
 
-void frmFTP::openForUnits(OpenForUnits open, int32_t kind, const QString& ipAddress, const QString& key)
+bool frmFTP::RunSharedCommand(const QString& command, int32_t kind, const QString& ipAddress, const QString& key)
 {
-    // A unit by its address, a group by its key; other kinds open nothing.
-    if (kind == kUnit)
-        (this->*open)(ipAddress, kUnit);
-    else if (kind == kGroup)
-        (this->*open)(key, kGroup);
+    clsDeviceManager& dm = *deviceManager_;
+    const bool connected = dm.FTPConnections().ItemExists(ipAddress);
+    if (command == QLatin1String("LOGOUT")) {
+        if (connected)
+            QueueLogout(dm, ipAddress);
+    } else if (command == QLatin1String("FLUSH PENDING ACTIONS")) {
+        if (connected && dm.FTPConnections().ItemExists(key))
+            dm.FlushPendingActions(key);
+    } else if (command == QLatin1String("ADD NEW UNIT")) {
+        frmAddHardware dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("ADD NEW GROUP")) {
+        frmAddGroup dialog(unitsViews_.get(), this);
+        showModal(dialog);
+    } else if (command == QLatin1String("REMOVE GROUP")) {
+        RemoveSelectedGroup(*this, key);
+    } else if (const OpenForUnits open = unitWindowOf(command)) {
+        // A unit by its address, a group by its key; other kinds open nothing.
+        if (kind == kUnit)
+            (this->*open)(ipAddress, kUnit);
+        else if (kind == kGroup)
+            (this->*open)(key, kGroup);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 QString frmFTP::ShowPopUpMenu(int32_t kind, const QString& key)
@@ -79,24 +100,10 @@ void frmFTP::RunNodeCommand(const QString& caption, const clsTreeNodePtr& node)
     if (!node || !deviceManager_)
         return;
     const QString command = caption.toUpper();
-    clsDeviceManager& dm = *deviceManager_;
-    const bool connected = dm.FTPConnections().ItemExists(node->IPAddress());
     const int32_t kind = node->NodeType();
-    if (command == QLatin1String("LOGOUT")) {
-        if (connected)
-            QueueLogout(dm, node->IPAddress());
-    } else if (command == QLatin1String("FLUSH PENDING ACTIONS")) {
-        if (connected && dm.FTPConnections().ItemExists(node->Key()))
-            dm.FlushPendingActions(node->Key());
-    } else if (command == QLatin1String("ADD NEW UNIT")) {
-        frmAddHardware dialog(unitsViews_.get(), this);
-        showModal(dialog);
-    } else if (command == QLatin1String("ADD NEW GROUP")) {
-        frmAddGroup dialog(unitsViews_.get(), this);
-        showModal(dialog);
-    } else if (command == QLatin1String("REMOVE GROUP")) {
-        RemoveSelectedGroup(*this, node->Key());
-    } else if (command == QLatin1String("REMOVE UNIT")) {
+    if (RunSharedCommand(command, kind, node->IPAddress(), node->Key()))
+        return;
+    if (command == QLatin1String("REMOVE UNIT")) {
         DeleteHardware(*this, node->Key());
     } else if (command == QLatin1String("PROPERTIES")) {
         if (kind == kUnit)
@@ -105,8 +112,6 @@ void frmFTP::RunNodeCommand(const QString& caption, const clsTreeNodePtr& node)
         FTPTree_NodeClicked(node);
     } else if (command == QLatin1String("LOGOUT ALL")) {
         LogoutAllUnits(*this);
-    } else if (const auto open = unitWindowOf(command)) {
-        openForUnits(open, kind, node->IPAddress(), node->Key());
     }
 }
 
@@ -115,27 +120,13 @@ void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& ite
     if (!item || !deviceManager_ || !ftpList_)
         return;
     const QString command = caption.toUpper();
-    clsDeviceManager& dm = *deviceManager_;
-    const bool connected = dm.FTPConnections().ItemExists(item->IPAddress());
     const int32_t kind = item->EntryType();
-    if (command == QLatin1String("LOGOUT")) {
-        if (connected)
-            QueueLogout(dm, item->IPAddress());
-    } else if (command == QLatin1String("FLUSH PENDING ACTIONS")) {
-        if (connected && dm.FTPConnections().ItemExists(item->Key()))
-            dm.FlushPendingActions(item->Key());
-    } else if (command == QLatin1String("DELETE")) {
+    if (RunSharedCommand(command, kind, item->IPAddress(), item->Key()))
+        return;
+    if (command == QLatin1String("DELETE")) {
         DeleteSelectedFiles(*this);
     } else if (command == QLatin1String("DOWNLOAD")) {
         DownloadSelectedFiles(*this);
-    } else if (command == QLatin1String("ADD NEW UNIT")) {
-        frmAddHardware dialog(unitsViews_.get(), this);
-        showModal(dialog);
-    } else if (command == QLatin1String("ADD NEW GROUP")) {
-        frmAddGroup dialog(unitsViews_.get(), this);
-        showModal(dialog);
-    } else if (command == QLatin1String("REMOVE GROUP")) {
-        RemoveSelectedGroup(*this, item->Key());
     } else if (command == QLatin1String("REMOVE UNIT")) {
         const clsTreeNodePtr shown = ftpList_->FolderNode();
         if (!shown)
@@ -160,8 +151,6 @@ void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& ite
             PrepareDownLoadThumbnail(*this, int32_t(orvanetalun::eThumbnailType::tProperty));
     } else if (command == QLatin1String("OPEN")) {
         FTPList_ItemClicked(item);
-    } else if (const auto open = unitWindowOf(command)) {
-        openForUnits(open, kind, item->IPAddress(), item->Key());
     } else if (command == QLatin1String("ENABLE SCHEDULE")) {
         ScheduleEnableSelected(*this);
     } else if (command == QLatin1String("DISABLE SCHEDULE")) {

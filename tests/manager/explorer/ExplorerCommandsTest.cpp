@@ -260,43 +260,14 @@ TEST_F(ExplorerCommands, LogoutAllQueuesOneLogoutPerConnection)
 
 // ---- on a fake unit ----
 
-class ExplorerCommandsOnUnit : public ExplorerWindowTest {
+class ExplorerCommandsOnUnit : public ExplorerOnFakeUnit {
 protected:
-    static void SetUpTestSuite()
-    {
-        FtpPeerOptions o;
-        FtpUnit u;
-        u.address = QStringLiteral("127.0.0.32");
-        o.units.push_back(u);
-        peer_ = new FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer_;
-        peer_ = nullptr;
-    }
+    static void SetUpTestSuite() { startUnit(QStringLiteral("127.0.0.32")); }
     void SetUp() override
     {
-        if (!peer_)
-            GTEST_SKIP() << "the fake units did not start";
-        writeUnits({{ip, QStringLiteral("Unit 32")}});
-        auto s = setup();
-        s.connectionHooks.reset();
-        s.ftpPort = peer_->port();
-        ASSERT_TRUE(load(std::move(s)));
+        ExplorerOnFakeUnit::SetUp();
         host.pane = &pane;
         pane.folder = local.path();
-    }
-    void TearDown() override
-    {
-        if (peer_ && window && window->DeviceManager()) {
-            QueueLogout(*window->DeviceManager(), ip);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
-        }
     }
     // Opens the unit and waits for its listing to hold the file.
     bool open(const QString& name)
@@ -314,11 +285,8 @@ protected:
                 selection->select(list().row(r->ControlKey())->index(),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    static FtpPeer* peer_;
-    const QString ip = QStringLiteral("127.0.0.32");
     QTemporaryDir local;
 };
-FtpPeer* ExplorerCommandsOnUnit::peer_ = nullptr;
 
 TEST_F(ExplorerCommandsOnUnit, DeleteGivesDeleThenAListing)
 {

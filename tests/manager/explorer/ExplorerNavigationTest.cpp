@@ -176,49 +176,17 @@ TEST_F(ExplorerClicks, AMouseClickOnANodeReachesTheHandler)
 
 // ---- on the fake units ----
 
-class ExplorerOnUnits : public ExplorerWindowTest {
+class ExplorerOnUnits : public ExplorerOnFakeUnit {
 protected:
     static void SetUpTestSuite()
     {
-        FtpPeerOptions o;
-        FtpUnit u;
-        u.address = QStringLiteral("127.0.0.31");
-        o.units.push_back(u);
-        peer_ = new FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-            return;
-        }
-        peer_->putUnitFile(u.address, QStringLiteral("A.OVL"), QByteArray(1234, 'a'));
-        peer_->putUnitFile(u.address, QStringLiteral("[LOGOS]/B.OVL"), "b");
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer_;
-        peer_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!peer_)
-            GTEST_SKIP() << "the fake units did not start";
-        writeUnits({{ip, QStringLiteral("Unit 31")}});
-        auto s = setup();
-        s.connectionHooks.reset();
-        s.ftpPort = peer_->port();
-        ASSERT_TRUE(load(std::move(s)));
-    }
-    void TearDown() override
-    {
-        if (peer_ && window && window->DeviceManager()) {
-            QueueLogout(*window->DeviceManager(), ip);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+        startUnit(QStringLiteral("127.0.0.31"));
+        if (peer_) {
+            peer_->putUnitFile(address_, QStringLiteral("A.OVL"), QByteArray(1234, 'a'));
+            peer_->putUnitFile(address_, QStringLiteral("[LOGOS]/B.OVL"), "b");
         }
     }
-    static FtpPeer* peer_;
-    const QString ip = QStringLiteral("127.0.0.31");
 };
-FtpPeer* ExplorerOnUnits::peer_ = nullptr;
 
 TEST_F(ExplorerOnUnits, AUnitThenItsFolderThenNothingMore)
 {

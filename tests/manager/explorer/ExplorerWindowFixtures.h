@@ -3,6 +3,7 @@
 // the main window, the crawl windows and the local files pane, and connections that record
 // the steps queued on them without going on line.
 #include "manager/engine/clsDeviceManager.h"
+#include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerHost.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
@@ -11,6 +12,7 @@
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
+#include "tests/peers/FtpPeer.h"
 
 #include <QDialog>
 #include <QDir>
@@ -227,6 +229,51 @@ protected:
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> boxGuard{box};
     std::unique_ptr<manager::frmFTP> window;
+};
+
+// A window on the live engine whose one unit is played by a fake unit of tests/peers, started
+// once per suite. A suite names its unit in SetUpTestSuite: startUnit(address).
+class ExplorerOnFakeUnit : public ExplorerWindowTest {
+protected:
+    static void startUnit(const QString& address)
+    {
+        testpeers::FtpPeerOptions o;
+        testpeers::FtpUnit u;
+        u.address = address;
+        o.units.push_back(u);
+        peer_ = new testpeers::FtpPeer(o);
+        address_ = address;
+        if (!peer_->start()) {
+            delete peer_;
+            peer_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{ip, QStringLiteral("Unit ") + ip.section(u'.', 3)}});
+        auto s = setup();
+        s.connectionHooks.reset();
+        s.ftpPort = peer_->port();
+        ASSERT_TRUE(load(std::move(s)));
+    }
+    void TearDown() override
+    {
+        if (peer_ && window && window->DeviceManager()) {
+            manager::QueueLogout(*window->DeviceManager(), ip);
+            testpeers::waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+        }
+    }
+
+    static inline testpeers::FtpPeer* peer_ = nullptr;
+    static inline QString address_;
+    const QString ip = address_;
 };
 
 } // namespace explorertest
