@@ -571,6 +571,13 @@ void frmFTP::applyLayout()
     listvFTP->setGeometry(toPixels(layout_.list));
 }
 
+void frmFTP::setLayout(const ExplorerLayout& layout)
+{
+    layout_ = layout;
+    layout_.firstLayoutDone = true;
+    applyLayout();
+}
+
 void frmFTP::Form_Resize()
 {
     const int w = forms::pixelsToTwips(width());

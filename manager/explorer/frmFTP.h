@@ -155,6 +155,9 @@ public:
     const QString& UnitsListPath() const { return unitsListPath_; }
     bool Resizing() const { return resizing_; }
     const ExplorerLayout& layout() const { return layout_; }
+    // Places the inner controls as given (the main window's default layout); later resizes
+    // keep its tree width and lefts and stretch the rest.
+    void setLayout(const ExplorerLayout& layout);
 
     ExplorerHost* host() const { return setup_.host; }
     orvanetalun::clsOrvansRegistry& settings() const { return *setup_.settings; }

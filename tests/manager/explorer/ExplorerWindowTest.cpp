@@ -214,6 +214,22 @@ TEST_F(ExplorerStartUp, TheSplitterDragsOnlyFromTheGap)
     EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("TreeWidth")), QStringLiteral("3000"));
 }
 
+TEST_F(ExplorerStartUp, AGivenLayoutSurvivesResizes)
+{
+    ASSERT_TRUE(load());
+    ExplorerLayout given;
+    given.tree = {0, 0, 2400, 5000};
+    given.label = {2450, 0, 9000, 600};
+    given.logo = {11000, 30, 240, 600};
+    given.list = {2450, 600, 9000, 4400};
+    ftp().setLayout(given);
+    EXPECT_EQ(ftp().lblFTPList->geometry(), QRect(163, 0, 600, 40));
+    ftp().resize(1050, 450);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ftp().layout().tree.width, 2400);
+    EXPECT_EQ(ftp().layout().list, (TwipsRect{2450, 600, 15750 - 2450, 6750 - 600}));
+}
+
 // ---- closing ----
 
 TEST_F(ExplorerStartUp, ClosingWithUnsavedChanges)
