@@ -203,7 +203,8 @@ void frmFTP::LoadSettings()
     const int left = settingTwips(s, QStringLiteral("FTPLeft") + suffix, 0);
     const int top = settingTwips(s, QStringLiteral("FTPTop") + suffix, 0);
     const int width = settingTwips(s, QStringLiteral("FTPWidth") + suffix, main.width());
-    const int height = settingTwips(s, QStringLiteral("FTPHeight") + suffix, main.height() / (setup_.debugMode ? 3 : 2));
+    const int parts = setup_.debugMode ? 3 : 2;
+    const int height = settingTwips(s, QStringLiteral("FTPHeight") + suffix, main.height() / parts);
     QWidget* f = frame();
     f->move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     f->resize(qMax(1, forms::twipsToPixels(width)), qMax(1, forms::twipsToPixels(height)));
@@ -298,7 +299,9 @@ void frmFTP::connectEvents()
     connect(propertiesManager_.get(), &clsHardwarePropertiesManager::ClearLogRequested, this,
             [this, guard](const QString& ip) { guard([&] { HardwarePropertiesManager_ClearLogRequested(ip); }); });
     connect(propertiesManager_.get(), &clsHardwarePropertiesManager::SaveHardwareChanges, this,
-            [this, guard](const clsEntryInfoPtr& u) { guard([&] { HardwarePropertiesManager_SaveHardwareChanges(u); }); });
+            [this, guard](const clsEntryInfoPtr& u) {
+                guard([&] { HardwarePropertiesManager_SaveHardwareChanges(u); });
+            });
     connect(deviceManager_.get(), &clsDeviceManager::ListComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_ListComplete(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::LoginComplete, this,

@@ -161,7 +161,8 @@ TEST_F(ExplorerStartUp, PlacementSettingsCarryTheDebugSuffix)
     EXPECT_EQ(ftp().height(), 12150 / 3 / 15);
     window->resize(600, 300);
     ASSERT_TRUE(ftp().Form_QueryUnload());
-    EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("FTPWidthDebug")), QStringLiteral("9000"));
+    EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("FTPWidthDebug")),
+              QStringLiteral("9000"));
     EXPECT_EQ(settings->GetSetting(QStringLiteral("Settings"), QStringLiteral("FTPWidth")), QStringLiteral("14040"));
 }
 
