@@ -31,8 +31,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -139,8 +141,10 @@ frmFTP::frmFTP(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move
     logo.fill(QColor(40, 120, 160));
     imgLogo->setPixmap(logo);
     imgLogo->setScaledContents(true);
-    for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), static_cast<QWidget*>(listvFTP),
-                       static_cast<QWidget*>(lblFTPList), static_cast<QWidget*>(imgLogo)}) {
+    // Moves over the controls put the splitter's pointer back.
+    for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), listvFTP->detailsView()->viewport(),
+                       listvFTP->iconView()->viewport(), static_cast<QWidget*>(lblFTPList),
+                       static_cast<QWidget*>(imgLogo)}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }

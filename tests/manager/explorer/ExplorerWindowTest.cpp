@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -204,6 +205,12 @@ TEST_F(ExplorerStartUp, TheSplitterDragsOnlyFromTheGap)
     EXPECT_EQ(ftp().treevFTP->width(), 300);
     ftp().Form_MouseDown(Qt::LeftButton, 6000); // over the list's side
     EXPECT_FALSE(ftp().Resizing());
+    // Over the gap the pointer is the sizing arrow; over a control it is the default again.
+    ftp().Form_MouseMove(4520);
+    EXPECT_EQ(ftp().cursor().shape(), Qt::SizeHorCursor);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ftp().treevFTP->viewport(), &move);
+    EXPECT_FALSE(ftp().testAttribute(Qt::WA_SetCursor));
     ftp().Form_MouseDown(Qt::LeftButton, 4520);
     EXPECT_TRUE(ftp().Resizing());
     ftp().Form_MouseMove(3000);
