@@ -141,14 +141,6 @@ frmFTP::frmFTP(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move
     logo.fill(QColor(40, 120, 160));
     imgLogo->setPixmap(logo);
     imgLogo->setScaledContents(true);
-    // Moves over the controls put the splitter's pointer back.
-    for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), listvFTP->detailsView()->viewport(),
-                       listvFTP->iconView()->viewport(), static_cast<QWidget*>(lblFTPList),
-                       static_cast<QWidget*>(imgLogo)}) {
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-    }
-
     AddExplorerPictures(imgBig, 32);
     AddExplorerPictures(imgSmall, 16);
     AddMenuPictures(imgPopupMenu);
@@ -256,6 +248,14 @@ bool frmFTP::Form_Load()
         ftpList_->setimgThumbnail(&imgThumbnail);
         ftpList_->setListName(kRemoteListName);
         unitsViews_ = std::make_unique<ExplorerUnitsViews>(ftpTree_.get(), ftpList_.get());
+        // Moves over the controls put the splitter's pointer back; installed after the views'
+        // own filters, so it sees every move first.
+        for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), listvFTP->detailsView()->viewport(),
+                           listvFTP->iconView()->viewport(), static_cast<QWidget*>(lblFTPList),
+                           static_cast<QWidget*>(imgLogo)}) {
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+        }
         propertiesManager_.reset(new clsHardwarePropertiesManager);
         propertiesManager_->setLogPath(LogFilesFolder());
         propertiesManager_->setLogReader([](const QString& folder, const QString& ip) {

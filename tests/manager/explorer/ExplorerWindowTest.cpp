@@ -210,7 +210,7 @@ TEST_F(ExplorerStartUp, TheSplitterDragsOnlyFromTheGap)
     EXPECT_EQ(ftp().cursor().shape(), Qt::SizeHorCursor);
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(ftp().treevFTP->viewport(), &move);
-    EXPECT_FALSE(ftp().testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(ftp().cursor().shape(), Qt::ArrowCursor);
     ftp().Form_MouseDown(Qt::LeftButton, 4520);
     EXPECT_TRUE(ftp().Resizing());
     ftp().Form_MouseMove(3000);
