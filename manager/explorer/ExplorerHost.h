@@ -2,10 +2,10 @@
 // What the units explorer needs of the program around it. The main window implements these;
 // tests hand the explorer recording fakes. Every call returns at once.
 #include "library/clsEntries.h"
-#include "manager/explorer/ExplorerRecords.h"
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -62,8 +62,9 @@ public:
     // The firmware upgrade window: loaded when needed, shown modeless, then the units are
     // checked in its unit tree.
     virtual void OpenFirmwareUpgrade(const orvanetalun::clsEntries& units) = 0;
-    // The unit playlist window for the unit, offered every row of the explorer's list.
-    virtual void OpenCreatePlayList(const clsFTPListItems& files, const orvanetalun::clsEntryInfoPtr& unit) = 0;
+    // The unit playlist window for the unit, offered the text of every row of the explorer's
+    // list in list order (its FTPFiles), shown modeless.
+    virtual void OpenCreatePlayList(const QStringList& files, const orvanetalun::clsEntryInfoPtr& unit) = 0;
     // Unloads the firmware upgrade and playlist windows, which hold units of the old list.
     virtual void CloseUnitWindows() = 0;
 };

@@ -162,8 +162,12 @@ void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& ite
     } else if (command == QLatin1String("FADE OUT")) {
         FadeOutSelected(*this);
     } else if (command == QLatin1String("CREATE PLAYLIST")) {
-        if (setup_.host && UnitsManager)
-            setup_.host->OpenCreatePlayList(ftpList_->FTPListItems(), UnitsManager->GetUnitInfo(item->IPAddress()));
+        if (setup_.host && UnitsManager) {
+            QStringList files;
+            for (const clsFTPListItemPtr& row : ftpList_->FTPListItems())
+                files << row->EntryText();
+            setup_.host->OpenCreatePlayList(files, UnitsManager->GetUnitInfo(item->IPAddress()));
+        }
     }
 }
 

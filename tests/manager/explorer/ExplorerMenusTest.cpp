@@ -179,7 +179,8 @@ TEST_F(ExplorerMenus, FileRowCommandsWorkOnTheWholeSelection)
     EXPECT_EQ(box.last().request.text, QStringLiteral("Delete selected files?"));
 
     chooseOnRow(kA + QStringLiteral("B.OVL"), QStringLiteral("Create Playlist"));
-    EXPECT_EQ(host.playlistFiles, 2); // every row, not only the selection
+    // Every row, not only the selection.
+    EXPECT_EQ(host.playlistFiles, (QStringList{QStringLiteral("A.OVL"), QStringLiteral("B.OVL")}));
     EXPECT_EQ(host.playlistUnit, UnitsManager->GetUnitInfo(kA));
 }
 

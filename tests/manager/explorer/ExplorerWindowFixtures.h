@@ -34,7 +34,7 @@ struct RecordingHost : manager::ExplorerHost {
     QStringList debug;
     manager::LocalFilesSource* pane = nullptr;
     std::vector<QStringList> firmware; // the units' addresses, a list per opening
-    int playlistFiles = -1;
+    QStringList playlistFiles;
     orvanetalun::clsEntryInfoPtr playlistUnit;
     int closeUnitWindows = 0;
 
@@ -51,9 +51,9 @@ struct RecordingHost : manager::ExplorerHost {
     void WriteDebug(const QString& text) override { debug << text; }
     manager::LocalFilesSource* localPane() override { return pane; }
     void OpenFirmwareUpgrade(const orvanetalun::clsEntries& units) override { firmware.push_back(addresses(units)); }
-    void OpenCreatePlayList(const manager::clsFTPListItems& files, const orvanetalun::clsEntryInfoPtr& unit) override
+    void OpenCreatePlayList(const QStringList& files, const orvanetalun::clsEntryInfoPtr& unit) override
     {
-        playlistFiles = files.Count();
+        playlistFiles = files;
         playlistUnit = unit;
     }
     void CloseUnitWindows() override { ++closeUnitWindows; }
