@@ -82,12 +82,16 @@ void frmThumbnailWarning::Form_Unload()
     }
 }
 
-bool confirmThumbnailView(const orvanetalun::clsOrvansRegistry& settings, QWidget* owner)
+bool confirmThumbnailView(const orvanetalun::clsOrvansRegistry& settings, QWidget* owner,
+                          const std::function<int(QDialog&)>& exec)
 {
     if (vb::Val(settings.GetSetting(kSection, kKey, QStringLiteral("0"))) != 0)
         return true;
     frmThumbnailWarning dialog(settings, owner);
-    dialog.exec();
+    if (exec)
+        exec(dialog);
+    else
+        dialog.exec();
     const bool answer = dialog.SwitchtoThumbnailView();
     dialog.Form_Unload();
     return answer;

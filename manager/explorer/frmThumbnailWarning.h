@@ -3,6 +3,8 @@
 // a while. The user may turn the question off (setting Settings/"SwichToThumbnailView").
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QPushButton;
 class QCloseEvent;
@@ -41,5 +43,7 @@ private:
 };
 
 // The main window's "Thumbnails" question: true when the list may switch to the
-// thumbnail view, asking through the dialog unless the user turned it off.
-bool confirmThumbnailView(const orvanetalun::clsOrvansRegistry& settings, QWidget* owner = nullptr);
+// thumbnail view, asking through the dialog unless the user turned it off. The
+// dialog is shown by exec (QDialog::exec when none is given).
+bool confirmThumbnailView(const orvanetalun::clsOrvansRegistry& settings, QWidget* owner = nullptr,
+                          const std::function<int(QDialog&)>& exec = {});

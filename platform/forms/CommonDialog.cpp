@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QTreeView>
 
@@ -67,6 +69,36 @@ void fitFileDialog(QFileDialog& dialog)
     fit();
     if (auto* model = qobject_cast<QFileSystemModel*>(tree->model()))
         QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit);
+}
+
+void prepareFolderDialog(QFileDialog& dialog, const FolderDialogRequest& request)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+
+    // The selected folder's path as the dialog's status text, below its controls.
+    auto* status = new QLabel(&dialog);
+    status->setObjectName(QStringLiteral("folderStatus"));
+    status->setTextFormat(Qt::PlainText);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, status, [status](const QString& path) {
+        if (QFileInfo(path).isDir())
+            status->setText(QDir::toNativeSeparators(path));
+    });
+
+    // Opens on the start folder, selected; its parent's view shows it among its siblings.
+    const QString start = slashes(request.startFolder);
+    const QFileInfo startInfo(start);
+    if (!start.isEmpty() && startInfo.isDir()) {
+        const QString folder = startInfo.absoluteFilePath();
+        dialog.setDirectory(folder);
+        status->setText(QDir::toNativeSeparators(folder));
+    }
 }
 
 namespace {
@@ -143,7 +175,12 @@ public:
     QString browseFolder(const FolderDialogRequest& request) override
     {
         ModalArrow arrow;
-        return QFileDialog::getExistingDirectory(dialogParent(), request.title, slashes(request.startFolder));
+        QFileDialog dialog(dialogParent(), request.title);
+        prepareFolderDialog(dialog, request);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QStringList chosen = dialog.selectedFiles();
+        return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.front());
     }
 };
 

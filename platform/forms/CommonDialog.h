@@ -120,8 +120,13 @@ private:
     qint32 color_ = 0;
 };
 
-// The shell's folder browser: the folder chosen, or an empty text on cancel.
+// The folder browser: the folder chosen, or an empty text on cancel. The dialog
+// is Qt's own (not the desktop's), shows folders only, opens on the start folder
+// and shows the selected folder's path as its status text.
 QString browseForFolder(const QString& title, const QString& startFolder);
+
+// Sets a file dialog up as the folder browser for the request.
+void prepareFolderDialog(QFileDialog& dialog, const FolderDialogRequest& request);
 
 // A filter text of the control in Qt's form, one entry per description and
 // pattern pair. Patterns match without regard to case: files made on Windows

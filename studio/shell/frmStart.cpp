@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,7 +39,6 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,9 +65,6 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(studio::kAppTitle);
     setWindowIcon(studio::programIcon());
-    openDocument = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
     platformCheck = CheckWindowsVersion;
 
     interior_ = named(new QWidget(this), QStringLiteral("interior"));

@@ -282,8 +282,6 @@ public:
 
     // Where the help file is looked for; empty when it is not there.
     static QString helpFilePath();
-    // The desktop's document opener; tests put in their own.
-    std::function<bool(const QString& path)> openDocument;
     // The start-up's platform check; tests put in their own.
     std::function<void(StudioState&)> platformCheck;
 

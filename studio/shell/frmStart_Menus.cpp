@@ -12,6 +12,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/shell/DocumentOpener.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ void frmStart::mnuContents_Click()
                       forms::vbOKOnly | forms::vbExclamation);
         return;
     }
-    if (!openDocument || !openDocument(path))
+    if (!shell::openDocument(path))
         forms::MsgBox(QStringLiteral("The help file ") + path + QStringLiteral(" could not be opened."),
                       forms::vbOKOnly | forms::vbExclamation);
 }

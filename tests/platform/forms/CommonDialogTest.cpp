@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeView>
 #include <QTemporaryDir>
 
@@ -220,4 +221,45 @@ TEST(CommonDialog, QtFileDialogShowsEveryColumn)
     });
     cd.showOpen();
     EXPECT_TRUE(checked);
+}
+
+TEST(CommonDialog, QtFolderBrowserOpensOnTheStartFolderAndShowsTheSelection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Temp/Inner")));
+    const QString start = dir.filePath(QStringLiteral("Temp"));
+    const QString inner = QDir(start).filePath(QStringLiteral("Inner"));
+
+    QString title, startFolder, startStatus, changedStatus;
+    bool native = true;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        mode = dialog->fileMode();
+        startFolder = dialog->directory().absolutePath();
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("folderStatus"));
+        ASSERT_NE(status, nullptr);
+        startStatus = status->text();
+        emit dialog->currentChanged(inner); // the user moves the selection
+        changedStatus = status->text();
+        dialog->selectFile(QStringLiteral("Inner"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    // Paths made on Windows come with "\".
+    const QString chosen = browseForFolder(QStringLiteral("Temporary Files Folder"),
+                                           QString(start).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    EXPECT_EQ(title, QStringLiteral("Temporary Files Folder"));
+    EXPECT_FALSE(native);
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_EQ(startFolder, QDir(start).absolutePath());
+    EXPECT_EQ(startStatus, QDir(start).absolutePath());
+    EXPECT_EQ(changedStatus, inner);
+    EXPECT_EQ(chosen, inner);
+
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(browseForFolder(QStringLiteral("Again"), start), QString());
 }

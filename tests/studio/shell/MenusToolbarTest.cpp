@@ -1,6 +1,7 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "common/frmAbout.h"
+#include "platform/shell/ShellTestDoubles.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
 
@@ -262,11 +263,9 @@ TEST_F(ShellTest, SelectBoxCommandsFollowTheStandard)
 TEST_F(ShellTest, HelpOpensTheInstalledFileAndSaysWhenItIsMissing)
 {
     auto w = start();
-    QStringList opened;
-    w->openDocument = [&](const QString& path) {
-        opened << path;
-        return true;
-    };
+    shell::RecordingDocumentOpener opener;
+    forms::ServiceGuard openerGuard(opener);
+    const QStringList& opened = opener.opened();
     // A help file in the current folder is not the program's.
     QTemporaryDir elsewhere;
     const QString previous = QDir::currentPath();

@@ -1,0 +1,29 @@
+#include "manager/shell/AppInfo.h"
+
+#include "common/frmAbout.h"
+
+namespace manager {
+
+QString versionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+}
+
+AboutTexts aboutTexts()
+{
+    AboutTexts t;
+    t.title = kAppTitle;
+    t.major = kVersionMajor;
+    t.minor = kVersionMinor;
+    t.revision = kVersionRevision;
+    t.description = QStringLiteral(
+        "TALUN Vova manages the Orvane Logo Inserters of your network: it keeps the list of units and "
+        "groups, sends logos, crawls and firmware to many units at once and shows what each unit holds. "
+        "Thank you for choosing Orvane.");
+    t.disclaimer = QStringLiteral(
+        "Warning... This product is designed to interface with Orvane Logo Inserters only. Unexpected "
+        "results may occur if connections are made to other devices.");
+    return t;
+}
+
+} // namespace manager

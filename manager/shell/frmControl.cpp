@@ -1,0 +1,50 @@
+#include "manager/shell/frmControl.h"
+
+#include "library/clsOrvansRegistry.h"
+#include "platform/forms/Twips.h"
+#include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+
+} // namespace
+
+frmControl::frmControl(const orvanetalun::clsOrvansRegistry& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings)
+{
+    setObjectName(QStringLiteral("frmControl"));
+}
+
+void frmControl::Form_Load()
+{
+    auto read = [this](const char* key, int fallback) {
+        try {
+            return vb::CLng(vb::Val(settings_.GetSetting(kSection, QLatin1String(key), QString::number(fallback))));
+        } catch (const vb::VbError&) {
+            return fallback;
+        }
+    };
+    setGeometry(forms::twipsToPixels(QRect(read("ControlLeft", 105), read("ControlTop", 60), read("ControlWidth", 2490),
+                                           read("ControlHeight", 11745))));
+}
+
+void frmControl::Form_QueryUnload()
+{
+    if (isMinimized())
+        return;
+    const QRect twips = forms::pixelsToTwips(geometry());
+    settings_.SaveSetting(kSection, QStringLiteral("ControlLeft"), QString::number(twips.x()));
+    settings_.SaveSetting(kSection, QStringLiteral("ControlTop"), QString::number(twips.y()));
+    settings_.SaveSetting(kSection, QStringLiteral("ControlWidth"), QString::number(twips.width()));
+    settings_.SaveSetting(kSection, QStringLiteral("ControlHeight"), QString::number(twips.height()));
+}
+
+void frmControl::closeEvent(QCloseEvent* event)
+{
+    Form_QueryUnload();
+    event->accept();
+}

@@ -1,0 +1,157 @@
+#include "manager/shell/modMain.h"
+
+#include "common/clsRegistryClone.h"
+#include "common/clsSystemFolder.h"
+#include "library/DefaultUnitLogin.h"
+#include "library/clsOrvansRegistry.h"
+#include "manager/model/ManagerState.h"
+#include "manager/shell/AppInfo.h"
+#include "manager/shell/frmMain.h"
+#include "manager/shell/frmSplash.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/VbError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+
+namespace manager {
+
+QStringList ParseCommandLine(const QString& commandLine, int maxArgs)
+{
+    QStringList args(std::max(0, maxArgs) + 1);
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : commandLine) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            if (count == maxArgs)
+                break;
+            ++count;
+            inWord = true;
+        }
+        args[count] += c;
+    }
+    return args.mid(0, count + 1);
+}
+
+bool IsFormLoaded(const QString& formName)
+{
+    const QString wanted = formName.toUpper();
+    for (QWidget* w : QApplication::allWidgets()) {
+        const bool form = w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (form && w->objectName().toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
+
+QString commandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+Startup::Startup(ManagerState& state, ShellLinks links) : state_(state), links_(std::move(links)) {}
+
+Startup::~Startup()
+{
+    delete mainWindow_.data();
+    if (splash_)
+        splash_->close();
+}
+
+frmMain* Startup::MainWindow() const
+{
+    return mainWindow_;
+}
+
+frmSplash* Startup::Splash() const
+{
+    return splash_;
+}
+
+QString Startup::lockFilePath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("TalunVova.lock"));
+}
+
+bool Startup::Main(const QString& commandLine)
+{
+    // 1. One instance per session: a second one ends at once, silently.
+    lock_ = std::make_unique<QLockFile>(lockFilePath());
+    // Held while the program runs; a lock left by a crashed run is known by its process id.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        return false;
+    }
+
+    try {
+        // 2-4. The command line: no word, or "/DEBUG" in any case.
+        state_.CommandLineArgs = ParseCommandLine(commandLine, 1);
+        if (state_.CommandLineArgs.size() > 1) {
+            if (state_.CommandLineArgs.at(1).toUpper() != QLatin1String("/DEBUG")) {
+                forms::MsgBox(QStringLiteral("Invalid command line arrangement."), forms::vbCritical, kAppTitle);
+                state_.DebugMode = false;
+                lock_.reset();
+                return false;
+            }
+            state_.DebugMode = true;
+        } else {
+            state_.DebugMode = false;
+        }
+        state_.DebugSuffix = state_.DebugMode ? QStringLiteral("Debug") : QString();
+
+        // 5. The data folder.
+        state_.AppDataFolder = clsSystemFolder(kAppTitle).AppPath();
+
+        // 6. The splash, painted once before the slower steps.
+        splash_ = new frmSplash;
+        splash_->show();
+        QCoreApplication::processEvents();
+
+        // 7-8. The settings store, the one-time copy of the machine-wide settings,
+        // and the login new units start with.
+        auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+        settings->setAppName(kAppTitle);
+        state_.SettingsRegistry = settings;
+        cloneMachineSettingsOnce(*settings);
+        orvanetalun::loadDefaultUnitLogin(
+            [settings](const QString& section, const QString& key, const QString& fallback) {
+                return settings->GetSetting(section, key, fallback);
+            });
+
+        // 9. The main window.
+        auto* window = new frmMain(state_, links_);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        mainWindow_ = window;
+        window->Form_Load();
+        window->show();
+        return true;
+    } catch (const std::exception& e) {
+        int number = 0;
+        QString description = QString::fromLocal8Bit(e.what());
+        if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e)) {
+            number = vbe->number();
+            description = vbe->description();
+        }
+        if (splash_)
+            splash_->close();
+        const QString text = QStringLiteral("Sub Main Error# ") + QString::number(number) + QLatin1Char(' ') + description;
+        forms::MsgBox(text, forms::vbCritical, kAppTitle);
+        state_.WriteDebug(text);
+        delete mainWindow_.data();
+        lock_.reset();
+        return false;
+    }
+}
+
+} // namespace manager

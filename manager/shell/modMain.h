@@ -1,0 +1,54 @@
+#pragma once
+// The network manager's start-up: one instance per session, the command line
+// (only "/DEBUG" is accepted), the data folder, the splash, the settings store
+// with its one-time copy of the machine-wide settings, then the main window.
+#include "manager/shell/ShellLinks.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLockFile;
+class frmMain;
+class frmSplash;
+
+namespace manager {
+
+struct ManagerState;
+
+// The words of a command line: element 0 empty, then at most maxArgs words split
+// at blanks and tabs.
+QStringList ParseCommandLine(const QString& commandLine, int maxArgs = 10);
+
+// True when a window of the program with this name (compared in upper case) is loaded.
+bool IsFormLoaded(const QString& formName);
+
+// The command line as the program's own: the arguments Qt left, joined by blanks.
+QString commandLineOf(const QStringList& arguments);
+
+class Startup {
+public:
+    explicit Startup(ManagerState& state, ShellLinks links = {});
+    ~Startup();
+
+    // Runs the start-up. True when the main window is up; false when the program
+    // ends (a second instance, a refused command line, a failure).
+    bool Main(const QString& commandLine);
+
+    frmMain* MainWindow() const;
+    frmSplash* Splash() const;
+
+    // The lock that keeps a second instance out, in the session's runtime folder.
+    static QString lockFilePath();
+
+private:
+    ManagerState& state_;
+    ShellLinks links_;
+    std::unique_ptr<QLockFile> lock_;
+    QPointer<frmMain> mainWindow_;
+    QPointer<frmSplash> splash_;
+};
+
+} // namespace manager
