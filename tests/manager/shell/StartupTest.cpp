@@ -1,0 +1,263 @@
+#include "library/DefaultUnitLogin.h"
+#include "library/clsOrvansRegistry.h"
+#include "manager/model/ManagerState.h"
+#include "manager/shell/frmDebug.h"
+#include "manager/shell/frmMain.h"
+#include "manager/shell/frmSplash.h"
+#include "manager/shell/modMain.h"
+#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTimer>
+
+using manager::ParseCommandLine;
+
+TEST(ParseCommandLine, SplitsAtBlanksAndTabsUpToTheLimit)
+{
+    const struct {
+        const char* line;
+        int maxArgs;
+        QStringList words;
+    } cases[] = {
+        {"  a\tbb  c ", 10, {"", "a", "bb", "c"}},
+        {"/DEBUG extra words", 1, {"", "/DEBUG"}},
+        {" \t  \t", 1, {""}},
+        {"", 10, {""}},
+        {"one", 0, {""}},
+        {"x\ty z", 2, {"", "x", "y"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCommandLine(QLatin1String(c.line), c.maxArgs), c.words) << c.line;
+    EXPECT_EQ(manager::commandLineOf({QStringLiteral("talunvova"), QStringLiteral("/debug"), QStringLiteral("x")}),
+              QStringLiteral("/debug x"));
+}
+
+namespace {
+
+class StartupFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+        QDir(qEnvironmentVariable("XDG_DATA_HOME")).removeRecursively();
+        QDir(qEnvironmentVariable("ORVANE_MACHINE_CONFIG_DIR")).removeRecursively();
+    }
+    QString appData() const
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Orvane/Blendbench/Orvane TALUN Vova");
+    }
+    QString userSettingsFile() const
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Orvane TALUN Vova.conf");
+    }
+    manager::ManagerState state;
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard{box};
+};
+
+} // namespace
+
+TEST_F(StartupFixture, SlashDebugInAnyCaseStartsDebugMode)
+{
+    for (const char* line : {"/debug", "/DEBUG x", "/DeBuG"}) {
+        manager::ManagerState s;
+        manager::Startup startup(s);
+        ASSERT_TRUE(startup.Main(QLatin1String(line))) << line;
+        EXPECT_TRUE(s.DebugMode);
+        EXPECT_EQ(s.DebugSuffix, QStringLiteral("Debug"));
+        EXPECT_EQ(s.CommandLineArgs.size(), 2);
+        ASSERT_NE(startup.MainWindow(), nullptr);
+        ASSERT_NE(startup.MainWindow()->debugWindow(), nullptr);
+        EXPECT_TRUE(manager::IsFormLoaded(QStringLiteral("FRMDEBUG")));
+    }
+    EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(StartupFixture, AnyOtherFirstWordEndsTheProgramWithAMessage)
+{
+    for (const char* line : {"-debug", "DEBUG", "/debugx"}) {
+        box.clear();
+        manager::Startup startup(state);
+        EXPECT_FALSE(startup.Main(QLatin1String(line))) << line;
+        EXPECT_EQ(startup.MainWindow(), nullptr);
+        EXPECT_EQ(startup.Splash(), nullptr);
+        ASSERT_EQ(box.texts(), QStringList{QStringLiteral("Invalid command line arrangement.")});
+        EXPECT_EQ(box.last().request.icon, forms::vbCritical);
+        EXPECT_EQ(box.last().request.title, QStringLiteral("Orvane TALUN Vova"));
+    }
+    // Nothing was written: no settings, no data folder.
+    EXPECT_FALSE(QFileInfo::exists(userSettingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(appData()));
+}
+
+TEST_F(StartupFixture, BlanksStartNormallyAndTheFirstRunCopiesMachineSettingsOnce)
+{
+    // A machine-wide default login, copied to the user on the first run.
+    const QString machine = qEnvironmentVariable("ORVANE_MACHINE_CONFIG_DIR");
+    ASSERT_TRUE(QDir().mkpath(machine));
+    QFile conf(machine + QStringLiteral("/Orvane TALUN Vova.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Settings]\nDefaultUnitUser=Operator\n");
+    conf.close();
+
+    {
+        manager::Startup startup(state);
+        ASSERT_TRUE(startup.Main(QStringLiteral(" \t ")));
+        EXPECT_FALSE(state.DebugMode);
+        EXPECT_TRUE(state.DebugSuffix.isEmpty());
+        EXPECT_EQ(state.AppDataFolder, appData());
+        ASSERT_TRUE(state.SettingsRegistry);
+        EXPECT_EQ(state.SettingsRegistry->AppName(), QStringLiteral("Orvane TALUN Vova"));
+        EXPECT_EQ(state.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("RegValuesCloned")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(orvanetalun::defaultUnitLogin().userName, QStringLiteral("Operator"));
+        ASSERT_NE(startup.MainWindow(), nullptr);
+        EXPECT_EQ(startup.MainWindow()->windowTitle(), QStringLiteral("Orvane - TALUN Vova"));
+        EXPECT_EQ(startup.MainWindow()->debugWindow(), nullptr);
+        EXPECT_NE(startup.Splash(), nullptr);
+        EXPECT_TRUE(QFileInfo(appData() + QStringLiteral("/DailyLogs")).isDir());
+    }
+    orvanetalun::setDefaultUnitLogin(orvanetalun::shippedUnitLogin());
+
+    // The second run copies nothing: a user change stays.
+    orvanetalun::clsOrvansRegistry user;
+    user.setAppName(QStringLiteral("Orvane TALUN Vova"));
+    user.SaveSetting(QStringLiteral("Settings"), QStringLiteral("DefaultUnitUser"), QStringLiteral("Mine"));
+    manager::ManagerState again;
+    manager::Startup startup(again);
+    ASSERT_TRUE(startup.Main(QString()));
+    EXPECT_EQ(user.GetSetting(QStringLiteral("Settings"), QStringLiteral("DefaultUnitUser")), QStringLiteral("Mine"));
+    orvanetalun::setDefaultUnitLogin(orvanetalun::shippedUnitLogin());
+}
+
+TEST_F(StartupFixture, ASecondInstanceEndsSilently)
+{
+    QLockFile first(manager::Startup::lockFilePath());
+    ASSERT_TRUE(first.tryLock(0));
+    {
+        manager::Startup startup(state);
+        EXPECT_FALSE(startup.Main(QStringLiteral("/debug")));
+        EXPECT_EQ(startup.MainWindow(), nullptr);
+        EXPECT_TRUE(box.calls().empty());
+        EXPECT_FALSE(state.SettingsRegistry);
+    }
+
+    // The program itself, started while the lock is held, ends at once.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../manager/talunvova");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    second.start(program, {QStringLiteral("-not-checked-before-the-lock")});
+    const bool finished = second.waitForFinished(5000);
+    if (!finished) {
+        second.kill();
+        second.waitForFinished(2000);
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    first.unlock();
+
+    // Once the first is gone, a start-up goes ahead.
+    manager::ManagerState next;
+    manager::Startup startup(next);
+    EXPECT_TRUE(startup.Main(QString()));
+}
+
+TEST_F(StartupFixture, AFailureTakesTheErrorPath)
+{
+    // A data home that is a file: the data folder cannot be made.
+    const QString blocker = qEnvironmentVariable("HOME") + QStringLiteral("/not-a-folder");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    testsupport::ScopedEnv env("XDG_DATA_HOME", blocker.toLocal8Bit());
+    manager::Startup startup(state);
+    EXPECT_FALSE(startup.Main(QString()));
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.texts().front().startsWith(QStringLiteral("Sub Main Error# 75 "))) << box.texts().front().toStdString();
+    EXPECT_EQ(box.last().request.icon, forms::vbCritical);
+    QFile::remove(blocker);
+}
+
+TEST(frmSplash, ClosesOnTheThirdTickOrAtAClick)
+{
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    EXPECT_EQ(splash->tmrSplash->interval(), 200);
+    EXPECT_TRUE(splash->tmrSplash->isActive());
+    EXPECT_EQ(splash->lblVersion->text(), QStringLiteral("Release 1.0.0"));
+    EXPECT_EQ(splash->lblProductName->text(), QStringLiteral("Orvane TALUN Vova"));
+    splash->tmrSplash_Timer();
+    splash->tmrSplash_Timer();
+    EXPECT_EQ(splash->ticks(), 2);
+    EXPECT_TRUE(splash->isVisible());
+    splash->tmrSplash_Timer();
+    EXPECT_FALSE(splash->isVisible());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return splash.isNull(); }));
+
+    splash = new frmSplash;
+    splash->show();
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(splash->Picture1, &click);
+    EXPECT_FALSE(splash->isVisible());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return splash.isNull(); }));
+}
+
+TEST(frmDebug, TakesLinesWhileOpenAndKeepsItsPlace)
+{
+    manager::ManagerState s;
+    s.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    s.SettingsRegistry->setAppName(QStringLiteral("Orvane TALUN Vova"));
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+    s.WriteDebug(QStringLiteral("not in debug mode"));
+
+    s.DebugMode = true;
+    QMdiArea area;
+    area.resize(900, 600);
+    auto* debug = new frmDebug(s);
+    QMdiSubWindow* sub = area.addSubWindow(debug);
+    area.show();
+    // The lower third of the area by default.
+    EXPECT_EQ(debug->placementTwips(QSize(900, 600)), QRect(0, 6000, 13500, 3000));
+    s.DebugMode = false;
+    EXPECT_EQ(debug->placementTwips(QSize(900, 600)), QRect(0, 9000, 13500, 4500)); // D = 2 outside debug mode
+    s.DebugMode = true;
+
+    s.WriteDebug(QStringLiteral("Login 127.0.0.1"));
+    s.WriteDebug(QStringLiteral("List 127.0.0.1"));
+    ASSERT_EQ(debug->lstDebug->count(), 2);
+    EXPECT_EQ(debug->lstDebug->currentRow(), 1);
+    EXPECT_EQ(debug->lstDebug->item(1)->text(), QStringLiteral("List 127.0.0.1"));
+
+    sub->setGeometry(30, 40, 300, 200);
+    sub->close();
+    s.WriteDebug(QStringLiteral("lost")); // the window is gone: dropped without a fault
+    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugTop")), QStringLiteral("600"));
+    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugWidth")), QStringLiteral("4500"));
+    frmDebug reopened(s);
+    EXPECT_EQ(reopened.placementTwips(QSize(900, 600)), QRect(450, 600, 4500, 3000));
+}
