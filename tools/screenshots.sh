@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes pictures of the studio's main window under a 1920x1080 virtual X display:
-# after Get Logo and Format, and the File Utilities page. Writes them to
+# after Get Logo and Format, and the File Utilities page; and of the manager's
+# main window with its panes. Writes them to
 # ${1:-build/screenshots} (outside the repository's tracked files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +11,6 @@ mkdir -p "$out"
 ORVANE_TEST_QPA=xcb ORVANE_SCREENSHOT_DIR="$out" \
   xvfb-run -a -s "-screen 0 1920x1080x24" \
   build/tests/test_studio_shell --gtest_filter='*ScreensForTheReadme' | grep '^screenshot:'
+ORVANE_TEST_QPA=xcb ORVANE_SCREENSHOT_DIR="$out" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  build/tests/test_manager_shell --gtest_filter='*ScreenForTheReadme' | grep '^screenshot:'

@@ -35,12 +35,14 @@ void CheckedTreeUnits::CheckNodes(const clsEntries& units)
 
 void DeviceManagerSender::QueueLogoState(const clsEntries& units, const clsEntries& files)
 {
-    manager::QueueLogoState(dm_, units, files);
+    if (clsDeviceManager* dm = dm_ ? dm_() : nullptr)
+        manager::QueueLogoState(*dm, units, files);
 }
 
 void DeviceManagerSender::QueueUpload(const clsEntries& units, const clsEntries& files)
 {
-    manager::QueueUpload(dm_, units, files);
+    if (clsDeviceManager* dm = dm_ ? dm_() : nullptr)
+        manager::QueueUpload(*dm, units, files);
 }
 
 } // namespace manager

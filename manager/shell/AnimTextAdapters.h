@@ -3,6 +3,8 @@
 // unit picker tree, its sends go to the device manager's action queue.
 #include "manager/crawls/AnimTextLinks.h"
 
+#include <functional>
+
 namespace manager {
 
 class clsCheckedTree;
@@ -22,12 +24,14 @@ private:
 
 class DeviceManagerSender : public crawls::AnimTextSender {
 public:
-    explicit DeviceManagerSender(clsDeviceManager& dm) : dm_(dm) {}
+    explicit DeviceManagerSender(clsDeviceManager& dm) : dm_([&dm] { return &dm; }) {}
+    // The device manager of the moment; nothing is queued while there is none.
+    explicit DeviceManagerSender(std::function<clsDeviceManager*()> dm) : dm_(std::move(dm)) {}
     void QueueLogoState(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
     void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
 
 private:
-    clsDeviceManager& dm_;
+    std::function<clsDeviceManager*()> dm_;
 };
 
 } // namespace manager

@@ -4,14 +4,17 @@
 #include "common/frmAbout.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/engine/clsDeviceManager.h"
+#include "manager/crawls/frmAnimText.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/frmThumbnailWarning.h"
 #include "manager/model/FileNames.h"
 #include "manager/model/ManagerState.h"
 #include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/shell/AnimTextAdapters.h"
 #include "manager/shell/AppInfo.h"
 #include "manager/shell/frmDebug.h"
 #include "manager/shell/modFolderBrowse.h"
+#include "manager/units/clsCheckedTree.h"
 #include "manager/units/clsStatus.h"
 #include "manager/units/frmAddGroup.h"
 #include "manager/units/frmAddHardware.h"
@@ -37,6 +40,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -315,6 +319,11 @@ void frmMain::buildStatusBar()
 frmDebug* frmMain::debugWindow() const
 {
     return debugWindow_;
+}
+
+QWidget* frmMain::animTextWindow() const
+{
+    return animText_;
 }
 
 QToolButton* frmMain::button(const QString& key) const
@@ -705,10 +714,47 @@ void frmMain::mnuRestore_Click()
         explorer_->RestoreItems();
 }
 
+namespace {
+
+// What the animated text window borrows for its life: its unit picker tree and
+// its sender. The window hands the tree back when it goes.
+struct AnimTextBorrowed {
+    std::unique_ptr<QTreeWidget> treeView = std::make_unique<QTreeWidget>();
+    manager::clsCheckedTree tree;
+    manager::CheckedTreeUnits units{tree};
+    manager::DeviceManagerSender sender;
+    explicit AnimTextBorrowed(std::function<clsDeviceManager*()> dm) : sender(std::move(dm)) {}
+};
+
+} // namespace
+
 void frmMain::openAnimText()
 {
-    if (links_.animText)
+    if (links_.animText) {
         links_.animText(*this);
+        return;
+    }
+    if (animText_) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(animText_->parentWidget()))
+            mdiArea->setActiveSubWindow(sub);
+        return;
+    }
+    auto borrowed = std::make_shared<AnimTextBorrowed>([this] { return deviceManager(); });
+    borrowed->tree.setImageList(manager::imgCheckedTree());
+    borrowed->tree.setTreeView(borrowed->treeView.get());
+    if (UnitsManager)
+        borrowed->tree.AddNodes(*UnitsManager->HardwareList());
+    frmAnimText::Setup setup;
+    setup.settings = state_.SettingsRegistry;
+    setup.appDataFolder = state_.AppDataFolder;
+    setup.units = &borrowed->units;
+    setup.sender = &borrowed->sender;
+    setup.stripExtensionOn = [this] { return state_.StripExtensionOn; };
+    auto* window = new frmAnimText(std::move(setup));
+    // Released after the window, which has given the tree back by then.
+    QObject::connect(window, &QObject::destroyed, [borrowed] {});
+    animText_ = window;
+    addChildWindow(window);
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,8 @@ public:
     manager::ExplorerPanes* explorer() { return explorer_.get(); }
     // The debug window while it is open.
     frmDebug* debugWindow() const;
+    // The animated text window while it is open.
+    QWidget* animTextWindow() const;
     // The button of the tool bar by key; none for an unknown key.
     QToolButton* button(const QString& key) const;
     // The button's current choice ("AddNew": "1" or "2"; "Views": the view's key).
@@ -151,6 +153,7 @@ private:
     manager::ShellLinks links_;
     std::unique_ptr<manager::ExplorerPanes> explorer_;
     QPointer<frmDebug> debugWindow_;
+    QPointer<QWidget> animText_;
     QMap<QString, QToolButton*> buttons_;
     QMap<QString, QString> tags_;
     bool unloaded_ = false;

@@ -158,7 +158,8 @@ protected:
         links.options = [this](frmMain&) { opened << QStringLiteral("options"); };
         links.crawlEditor = [this](frmMain&) { opened << QStringLiteral("crawlEditor"); };
         links.firmwareUpgrade = [this](frmMain&) { opened << QStringLiteral("firmwareUpgrade"); };
-        links.animText = [this](frmMain&) { opened << QStringLiteral("animText"); };
+        if (!ownAnimText)
+            links.animText = [this](frmMain&) { opened << QStringLiteral("animText"); };
         auto w = std::make_unique<frmMain>(state, links);
         w->showModal = [this](QDialog& dialog) {
             modal << dialog.metaObject()->className();
@@ -195,6 +196,7 @@ protected:
     manager::ManagerState state;
     FakeExplorer* explorer = nullptr;
     QStringList opened;
+    bool ownAnimText = false; // the main window's own animated text window
     QStringList modal;
     std::function<void(QDialog&)> answerModal;
     std::map<QString, qint32> connectionStates;

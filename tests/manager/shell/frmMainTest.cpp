@@ -16,6 +16,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <iostream>
 
 using shelltest::MainFixture;
 
@@ -450,4 +453,53 @@ TEST_F(SaveFixture, SaveAsWritesEvenWithNothingChanged)
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), copy);
     w->mnuSaveAs->trigger(); // cancelled
     EXPECT_EQ(dialogs.fileRequests().size(), 2u);
+}
+
+TEST_F(MainFixture, ScreenForTheReadme)
+{
+    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto w = start();
+    w->show();
+    w->ArrangeDefaultLayout();
+    w->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    w->StartErrorFlashing();
+    w->ErrTimer_Timer();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(out).filePath(QStringLiteral("manager-main-window.png"));
+    ASSERT_TRUE(w->grab().save(path));
+    std::cout << "screenshot: " << path.toStdString() << "\n";
+}
+
+TEST_F(MainFixture, TextTeasersOpenOnceWithTheStoredUnits)
+{
+    ownAnimText = true;
+    manager::UnitsManager = std::make_shared<manager::clsVirudeUnitsManager>();
+    auto unit = manager::makeUnitEntry(QStringLiteral("127.0.0.3"), QStringLiteral("Lobby"), QStringLiteral("Orvane"),
+                                       QStringLiteral("pw"));
+    manager::UnitsManager->HardwareList()->Add(unit, QStringLiteral("127.0.0.3"));
+    auto w = start();
+    const int before = int(w->mdiArea->subWindowList().size());
+    w->button(QStringLiteral("AnimText"))->click();
+    QPointer<QWidget> window = w->animTextWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(w->mdiArea->subWindowList().size(), before + 1);
+    bool listed = false; // in the unit picker tree, one of the window's trees
+    for (QTreeWidget* tree : window->findChildren<QTreeWidget*>())
+        listed = listed || !tree->findItems(QStringLiteral("Lobby"), Qt::MatchRecursive).isEmpty();
+    EXPECT_TRUE(listed);
+    w->button(QStringLiteral("AnimText"))->click();
+    EXPECT_EQ(w->mdiArea->subWindowList().size(), before + 1);
+
+    // Closed, it lets its tree go; the next click opens a new one.
+    qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
+    w->button(QStringLiteral("AnimText"))->click();
+    EXPECT_TRUE(w->animTextWindow());
 }
