@@ -68,9 +68,14 @@ frmAbout::frmAbout(const AboutTexts& texts, const QString& sysInfoProgram, QWidg
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
 
+QString frmAbout::versionText(int major, int minor, int revision)
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
 QString frmAbout::releaseText(int major, int minor, int revision)
 {
-    return QStringLiteral(" Release %1.%2.%3").arg(major).arg(minor).arg(revision);
+    return QStringLiteral(" Release ") + versionText(major, minor, revision);
 }
 
 QString frmAbout::resolveSysInfoProgram(const QString& configured)

@@ -28,6 +28,8 @@ public:
     // program name found on the search path); empty when none is configured.
     frmAbout(const AboutTexts& texts, const QString& sysInfoProgram, QWidget* parent = nullptr);
 
+    // "major.minor.revision".
+    static QString versionText(int major, int minor, int revision);
     // " Release " followed by major.minor.revision.
     static QString releaseText(int major, int minor, int revision);
     // The program that the system information button starts, empty when there is none.

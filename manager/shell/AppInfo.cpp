@@ -6,7 +6,7 @@ namespace manager {
 
 QString versionText()
 {
-    return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    return frmAbout::versionText(kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 AboutTexts aboutTexts()

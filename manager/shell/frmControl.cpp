@@ -1,9 +1,8 @@
 #include "manager/shell/frmControl.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "manager/shell/WindowSettings.h"
 #include "platform/forms/Twips.h"
-#include "platform/vb/Vb.h"
-#include "platform/vb/VbError.h"
 
 #include <QCloseEvent>
 
@@ -22,11 +21,7 @@ frmControl::frmControl(const orvanetalun::clsOrvansRegistry& settings, QWidget* 
 void frmControl::Form_Load()
 {
     auto read = [this](const char* key, int fallback) {
-        try {
-            return vb::CLng(vb::Val(settings_.GetSetting(kSection, QLatin1String(key), QString::number(fallback))));
-        } catch (const vb::VbError&) {
-            return fallback;
-        }
+        return manager::wholeNumberSetting(&settings_, kSection, QLatin1String(key), fallback);
     };
     setGeometry(forms::twipsToPixels(QRect(read("ControlLeft", 105), read("ControlTop", 60), read("ControlWidth", 2490),
                                            read("ControlHeight", 11745))));

@@ -2,28 +2,17 @@
 
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/ManagerState.h"
+#include "manager/shell/WindowSettings.h"
 #include "platform/forms/Twips.h"
-#include "platform/vb/Vb.h"
-#include "platform/vb/VbError.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 
 const QString kSection = QStringLiteral("Settings");
-
-// The window whose frame holds the placement: the area's sub-window when there is one.
-QWidget* frameOf(QWidget* w)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        return sub;
-    return w;
-}
 
 } // namespace
 
@@ -51,14 +40,7 @@ QRect frmDebug::placementTwips(const QSize& areaPixels) const
     const long long innerWidth = forms::pixelsToTwips(areaPixels.width());
     const long long innerHeight = forms::pixelsToTwips(areaPixels.height());
     auto read = [this](const QString& key, long long fallback) {
-        const QString text = state_.SettingsRegistry
-                                 ? state_.SettingsRegistry->GetSetting(kSection, key, QString::number(fallback))
-                                 : QString::number(fallback);
-        try {
-            return vb::CLng(vb::Val(text));
-        } catch (const vb::VbError&) {
-            return int(fallback);
-        }
+        return manager::wholeNumberSetting(state_.SettingsRegistry.get(), kSection, key, int(fallback));
     };
     return QRect(read(QStringLiteral("DebugLeft"), 0), read(QStringLiteral("DebugTop"), 2 * innerHeight / d),
                  read(QStringLiteral("DebugWidth"), innerWidth), read(QStringLiteral("DebugHeight"), innerHeight / d));
@@ -72,7 +54,7 @@ void frmDebug::AddLine(const QString& text)
 
 void frmDebug::Form_QueryUnload()
 {
-    QWidget* frame = frameOf(this);
+    QWidget* frame = manager::frameOf(this);
     if (frame->isMinimized() || !state_.SettingsRegistry)
         return;
     const QRect twips = forms::pixelsToTwips(frame->geometry());

@@ -13,6 +13,7 @@
 #include "manager/shell/AnimTextAdapters.h"
 #include "manager/shell/AppInfo.h"
 #include "manager/shell/frmDebug.h"
+#include "manager/shell/WindowSettings.h"
 #include "manager/shell/modFolderBrowse.h"
 #include "manager/units/clsCheckedTree.h"
 #include "manager/units/clsStatus.h"
@@ -52,24 +53,6 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kData = QStringLiteral("Data");
 const QString kUnitsFilter = QStringLiteral("TALUN Units Settings (XML)|*.xml");
-
-// The frame of a window in the area: its sub-window when it has one.
-QWidget* frameOf(QWidget* w)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        return sub;
-    return w;
-}
-
-// A setting read as a whole number; a text that is no number keeps the default.
-int wholeNumber(const QString& text, int fallback)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
-        return fallback;
-    return vb::CLng(value);
-}
 
 // The Data/StripExtension byte; a text that is no number from 0 to 255 reads as "1".
 int stripExtensionByte(const QString& text)
@@ -369,13 +352,12 @@ void frmMain::Form_Load()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect screenTwips = forms::pixelsToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768));
     const int statusTwips = forms::pixelsToTwips(FTPStatusBar->sizeHint().height());
-    const int left = wholeNumber(setting(kSettings, QStringLiteral("MainLeft"), QStringLiteral("0")), 0);
-    const int top = wholeNumber(setting(kSettings, QStringLiteral("MainTop"), QStringLiteral("0")), 0);
-    const int width = wholeNumber(setting(kSettings, QStringLiteral("MainWidth"), QString::number(screenTwips.width())),
-                                  screenTwips.width());
-    const int height = wholeNumber(
-        setting(kSettings, QStringLiteral("MainHeight"), QString::number(screenTwips.height() - statusTwips)),
-        screenTwips.height() - statusTwips);
+    const orvanetalun::clsOrvansRegistry* settings = state_.SettingsRegistry.get();
+    const int left = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainLeft"), 0);
+    const int top = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainTop"), 0);
+    const int width = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainWidth"), screenTwips.width());
+    const int height = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainHeight"),
+                                                   screenTwips.height() - statusTwips);
     move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     resize(std::max(1, forms::twipsToPixels(width)), std::max(1, forms::twipsToPixels(height)));
 
@@ -487,7 +469,7 @@ void frmMain::ArrangeDefaultLayout()
 
     // 2. The explorer.
     if (QWidget* e = explorer_ ? explorer_->Explorer() : nullptr) {
-        frameOf(e)->setGeometry(twipsToPixels(QRect(45, 5, 14040, 6075)));
+        manager::frameOf(e)->setGeometry(twipsToPixels(QRect(45, 5, 14040, 6075)));
         const QSize wh = inner(e);
         const int W = wh.width();
         const int H = wh.height();
@@ -504,7 +486,7 @@ void frmMain::ArrangeDefaultLayout()
 
     // 3. The local pane.
     if (QWidget* l = explorer_ ? explorer_->LocalPane() : nullptr) {
-        frameOf(l)->setGeometry(twipsToPixels(QRect(45, 6095, 14040, 5610)));
+        manager::frameOf(l)->setGeometry(twipsToPixels(QRect(45, 6095, 14040, 5610)));
         const QSize wh = inner(l);
         const int W = wh.width();
         const int H = wh.height();

@@ -7,7 +7,7 @@ namespace studio {
 
 QString versionText()
 {
-    return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    return frmAbout::versionText(kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 AboutTexts aboutTexts()

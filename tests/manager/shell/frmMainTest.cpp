@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -502,4 +503,26 @@ TEST_F(MainFixture, TextTeasersOpenOnceWithTheStoredUnits)
     }));
     w->button(QStringLiteral("AnimText"))->click();
     EXPECT_TRUE(w->animTextWindow());
+}
+
+namespace {
+
+// A child window that refuses to close, as the explorer does when the user
+// cancels saving the units list.
+class Stubborn : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+} // namespace
+
+TEST_F(MainFixture, AChildThatRefusesKeepsTheProgramOpen)
+{
+    auto w = start(false);
+    w->show();
+    w->addChildWindow(new Stubborn);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(state.SettingsRegistry); // not unloaded
+    EXPECT_TRUE(get(QStringLiteral("Settings"), QStringLiteral("MainWidth")).isEmpty());
 }

@@ -1,0 +1,31 @@
+#include "manager/shell/WindowSettings.h"
+
+#include "library/clsOrvansRegistry.h"
+#include "platform/vb/Vb.h"
+
+#include <QMdiSubWindow>
+
+#include <cmath>
+
+namespace manager {
+
+int wholeNumberSetting(const orvanetalun::clsOrvansRegistry* settings, const QString& section, const QString& key,
+                       int fallback)
+{
+    if (!settings)
+        return fallback;
+    bool ok = false;
+    const double value = settings->GetSetting(section, key).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return fallback;
+    return vb::CLng(value);
+}
+
+QWidget* frameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+} // namespace manager
