@@ -508,7 +508,9 @@ void frmMain::ArrangeDefaultLayout()
 
 void frmMain::StartErrorFlashing()
 {
-    ErrTimer->start();
+    // A further error while flashing leaves the rhythm as it is.
+    if (!ErrTimer->isActive())
+        ErrTimer->start();
     cmdClearError->setEnabled(true);
 }
 
