@@ -397,11 +397,29 @@ void frmMain::Form_Load()
 
     // 8. The debug window.
     if (state_.DebugMode) {
-        auto* debug = new frmDebug(state_);
-        debugWindow_ = debug;
-        QMdiSubWindow* sub = addChildWindow(debug);
-        sub->setGeometry(forms::twipsToPixels(debug->placementTwips(mdiArea->viewport()->size())));
+        debugWindow_ = new frmDebug(state_);
+        addChildWindow(debugWindow_);
+        // Its default place depends on the area's size, known once the window shows.
+        if (isVisible())
+            placeDebugWindow();
+        else
+            debugPlacementPending_ = true;
     }
+}
+
+void frmMain::placeDebugWindow()
+{
+    debugPlacementPending_ = false;
+    if (debugWindow_)
+        manager::frameOf(debugWindow_)->setGeometry(
+            forms::twipsToPixels(debugWindow_->placementTwips(mdiArea->viewport()->size())));
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (debugPlacementPending_)
+        QMetaObject::invokeMethod(this, &frmMain::placeDebugWindow, Qt::QueuedConnection);
 }
 
 void frmMain::Form_Unload()

@@ -130,9 +130,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
+    void placeDebugWindow();
     void buildToolBar();
     void buildStatusBar();
     QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
@@ -157,4 +159,5 @@ private:
     QMap<QString, QToolButton*> buttons_;
     QMap<QString, QString> tags_;
     bool unloaded_ = false;
+    bool debugPlacementPending_ = false;
 };

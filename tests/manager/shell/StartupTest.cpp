@@ -82,8 +82,15 @@ TEST_F(StartupFixture, SlashDebugInAnyCaseStartsDebugMode)
         EXPECT_EQ(s.DebugSuffix, QStringLiteral("Debug"));
         EXPECT_EQ(s.CommandLineArgs.size(), 2);
         ASSERT_NE(startup.MainWindow(), nullptr);
-        ASSERT_NE(startup.MainWindow()->debugWindow(), nullptr);
+        frmDebug* debug = startup.MainWindow()->debugWindow();
+        ASSERT_NE(debug, nullptr);
         EXPECT_TRUE(manager::IsFormLoaded(QStringLiteral("FRMDEBUG")));
+        // The lower third of the child area.
+        const QSize area = startup.MainWindow()->mdiArea->viewport()->size();
+        EXPECT_GT(area.height(), 100);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return debug->parentWidget()->y() > 0; }));
+        EXPECT_NEAR(debug->parentWidget()->y(), 2 * area.height() / 3, 1);
+        EXPECT_NEAR(debug->parentWidget()->height(), area.height() / 3, 1);
     }
     EXPECT_TRUE(box.calls().empty());
 }
