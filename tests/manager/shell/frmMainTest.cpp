@@ -526,3 +526,23 @@ TEST_F(MainFixture, AChildThatRefusesKeepsTheProgramOpen)
     EXPECT_TRUE(state.SettingsRegistry); // not unloaded
     EXPECT_TRUE(get(QStringLiteral("Settings"), QStringLiteral("MainWidth")).isEmpty());
 }
+
+TEST_F(MainFixture, WindowsMenuListsTheOpenChildWindows)
+{
+    auto w = start();
+    w->show();
+    auto captions = [&] {
+        emit w->mnuWindows->aboutToShow();
+        QStringList out;
+        for (QAction* a : w->mnuWindows->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Cascade"), QStringLiteral("&Default position"), QStringLiteral("-"),
+                                       QStringLiteral("FTP List"), QStringLiteral("Local List")}));
+    // Asked twice, the list is not doubled; choosing an entry activates its window.
+    const QStringList again = captions();
+    EXPECT_EQ(again.size(), 5);
+    w->mnuWindows->actions().at(3)->trigger();
+    EXPECT_EQ(w->mdiArea->activeSubWindow()->widget(), explorer->Explorer());
+}
