@@ -43,7 +43,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <cmath>
 
 using manager::clsDeviceManager;
 using manager::UnitsManager;
