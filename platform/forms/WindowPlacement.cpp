@@ -1,5 +1,9 @@
 #include "platform/forms/WindowPlacement.h"
 
+#include "platform/forms/Twips.h"
+
+#include <QGuiApplication>
+
 #include <QScreen>
 #include <QWidget>
 
@@ -22,6 +26,22 @@ void centreOnOwner(QWidget& window, const QWidget& owner)
         place.moveTop(std::max(work.top(), std::min(place.top(), work.bottom() + 1 - place.height())));
     }
     window.move(place.topLeft());
+}
+
+QRect workAreaTwips()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? pixelsToTwips(screen->availableGeometry()) : QRect();
+}
+
+QRect keepOnScreenTwips(const QRect& placement)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (pixelsToTwips(screen->availableGeometry()).intersects(placement))
+            return placement;
+    QRect moved = placement;
+    moved.moveTopLeft(workAreaTwips().topLeft());
+    return moved;
 }
 
 } // namespace forms

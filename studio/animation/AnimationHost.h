@@ -1,5 +1,6 @@
 #pragma once
 // What the animation builder needs of the window that shows the animation page.
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -89,4 +90,22 @@ public:
     virtual void rememberLoadFolder() = 0;
     // The busy or default mouse pointer of the whole program.
     virtual void setBusyPointer(bool busy) = 0;
+
+    // --- preview playback ---
+    // The speed slider sAnniS: the wait per step in milliseconds. Setting it
+    // runs its change notification.
+    virtual int previewSpeed() const = 0;
+    virtual void setPreviewSpeed(int value) = 0;
+    // The speed name lSpeed.
+    virtual void setPreviewSpeedCaption(const QString& caption) = 0;
+    // "Loop Segment" (cLoopAnni) is ticked.
+    virtual bool loopSegmentChecked() const = 0;
+    // The position boxes tPS and tPF, redrawn at once.
+    virtual void showPreviewPosition(const QString& segment, const QString& frame) = 0;
+    // What pAnniLogo(0) shows, and a picture shown there again.
+    virtual QImage framePreviewImage() const = 0;
+    virtual void showFramePreviewImage(const QImage& image) = 0;
+    // mnuFormat and mnuSave disabled, the menu mnuSpecs popped up at the
+    // pointer, both enabled again when it closes.
+    virtual void popUpLogoControl() = 0;
 };

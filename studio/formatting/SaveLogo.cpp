@@ -127,9 +127,10 @@ LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> w
     };
 }
 
-void commitLogoFile(const QString& path, WrittenLogo written)
+void commitLogoFile(const QString& path, WrittenLogo written, bool pad)
 {
-    logofile::padToMultipleOf8(written.logo);
+    if (pad)
+        logofile::padToMultipleOf8(written.logo);
     PreparedFile logo(path, written.logo);
     std::optional<PreparedFile> hands;
     if (written.handsFile)

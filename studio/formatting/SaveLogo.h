@@ -63,10 +63,11 @@ LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> w
 // ".ovh" appended to a name without one.
 QString handsFileFor(const QString& logoPath);
 
-// Pads the logo to a multiple of 8 and writes it, and its hands file, through
-// the atomic writer; both are prepared before either replaces its file. A
-// read-only file of the name is replaced. Throws vb::VbError SaveWriteFailed.
-void commitLogoFile(const QString& path, WrittenLogo written);
+// Pads the logo to a multiple of 8 (unless `pad` is false) and writes it, and
+// its hands file, through the atomic writer; both are prepared before either
+// replaces its file. A read-only file of the name is replaced. Throws
+// vb::VbError SaveWriteFailed.
+void commitLogoFile(const QString& path, WrittenLogo written, bool pad = true);
 
 inline constexpr int SaveWriteFailed = 1002;
 

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/VbError.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -834,10 +835,7 @@ void frmStart::moveEvent(QMoveEvent* event)
 
 QRect frmStart::workAreaTwips()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    return forms::pixelsToTwips(screen->availableGeometry());
+    return forms::workAreaTwips();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/forms/PictureBox.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/AnimationHost.h"
+#include "studio/animation/AnimationPreview.h"
 #include "studio/clocks/ClocksHost.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/LogoControlMenus.h"
@@ -38,6 +39,8 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSlider;
+class frmMultiAnimation;
 class QSpinBox;
 class QLineEdit;
 class QTextEdit;
@@ -332,6 +335,9 @@ public:
     // The audio window on the WAV file named by CD1, modal.
     void showAudioLogoWindow();
     QCheckBox* cAnni1 = nullptr;             // animation page "Animation": the logo is an animation
+    // "Save Animation": the animation as one logo file, offered for sending.
+    void btnSAnniL_Click();
+    QPushButton* btnSAnniL = nullptr;
     // --- end saving and audio logos ---
 
     // --- keying (frmStart_Keys.cpp) ---
@@ -574,6 +580,31 @@ public:
     QPushButton* btnLoadPlay = nullptr;   // "Load PlayList"
     QPushButton* btnSAnniPL = nullptr;    // "Save PlayList"
     QPointer<frmInsDel> insDel;           // the insert and delete dialog, once made
+    // Preview playback.
+    int previewSpeed() const override;
+    void setPreviewSpeed(int value) override;
+    void setPreviewSpeedCaption(const QString& caption) override;
+    bool loopSegmentChecked() const override;
+    void showPreviewPosition(const QString& segment, const QString& frame) override;
+    QImage framePreviewImage() const override;
+    void showFramePreviewImage(const QImage& image) override;
+    void popUpLogoControl() override;
+    AnimationPreview& animationPreview();
+    void btnAnniPrev_Click();
+    void btnPlaySeg_Click();
+    void btnFadeOut_Click();
+    void mnuImagePreview_Click();
+    // "Auto Load": the multi-animation loader, one at a time, modeless.
+    void cmdAutoLoad_Click(int index);
+    QSlider* sAnniS = nullptr;            // "Simulator Play Speed"
+    QLabel* lSpeed = nullptr;
+    QCheckBox* cLoopAnni = nullptr;       // "Loop Segment"
+    QLineEdit* tPS = nullptr;             // segment during playback
+    QLineEdit* tPF = nullptr;             // frame during playback
+    QPushButton* btnAnniPrev = nullptr;   // "Fade In"
+    QPushButton* btnFadeOut = nullptr;    // "Fade Out"
+    QPushButton* btnPlaySeg = nullptr;    // "Play Segment"
+    QPointer<frmMultiAnimation> multiAnimation;
     // --- end animation page ---
 
     // --- slate controls (frmStart_Slate.cpp) ---
@@ -643,7 +674,9 @@ private:
     void buildSlatePage();
     void buildAnimationPage();
     void buildAnimationFields(QGroupBox* page);
+    void buildAnimationPreview();
     void wireAnimation();
+    std::unique_ptr<AnimationPreview> preview_;
     void buildFileUtilitiesPage();
     void buildOutlineBar();
     void EraseWorkArrays();

@@ -4,23 +4,29 @@
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 #include "common/HandlerGuard.h"
 #include "platform/forms/MousePointer.h"
+#include "studio/animation/frmMultiAnimation.h"
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart_Areas.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <initializer_list>
 
 void frmStart::addInvertSegmentButton()
@@ -310,7 +316,199 @@ void frmStart::buildAnimationFields(QGroupBox* page)
         grid->addWidget(fAnni, 2, 5, 2, 1);
         grid->addWidget(box, 0, 6, 5, 1);
     }
+    buildAnimationPreview();
     wireAnimation();
+}
+
+namespace {
+
+// Presses on a widget handed to a handler: button (1 left, 2 right, 4 middle) and position.
+class PressFilter : public QObject {
+public:
+    PressFilter(QObject* parent, std::function<void(int, float, float)> handler)
+        : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const int button = press->button() == Qt::LeftButton ? 1 : press->button() == Qt::RightButton ? 2 : 4;
+            handler_(button, float(press->position().x()), float(press->position().y()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int, float, float)> handler_;
+};
+
+} // namespace
+
+void frmStart::buildAnimationPreview()
+{
+    preview_ = std::make_unique<AnimationPreview>(state(), *this);
+    auto* speed = new QGridLayout(fSpeed);
+    sAnniS = new QSlider(Qt::Horizontal, fSpeed);
+    sAnniS->setObjectName(QStringLiteral("sAnniS"));
+    sAnniS->setToolTip(QStringLiteral("Simulator Play Speed"));
+    sAnniS->setRange(15, 500);
+    sAnniS->setSingleStep(15);
+    sAnniS->setPageStep(15);
+    sAnniS->setTickInterval(50);
+    sAnniS->setTickPosition(QSlider::TicksBelow);
+    sAnniS->setValue(15);
+    lSpeed = new QLabel(QStringLiteral("Fast 37.5fps"), fSpeed);
+    lSpeed->setObjectName(QStringLiteral("lSpeed"));
+    cLoopAnni = new QCheckBox(QStringLiteral("Loop Segment"), fSpeed);
+    cLoopAnni->setObjectName(QStringLiteral("cLoopAnni"));
+    auto position = [this](const char* name, const char* tip) {
+        auto* box = new QLineEdit(QStringLiteral("1"), fSpeed);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setToolTip(QString::fromLatin1(tip));
+        box->setMaximumWidth(60);
+        return box;
+    };
+    tPS = position("tPS", "Curent Segment");
+    tPF = position("tPF", "Current Frame");
+    speed->addWidget(sAnniS, 0, 0, 1, 4);
+    speed->addWidget(lSpeed, 1, 0, 1, 2);
+    speed->addWidget(cLoopAnni, 1, 2, 1, 2);
+    speed->addWidget(new QLabel(QStringLiteral("Seg:"), fSpeed), 2, 0);
+    speed->addWidget(tPS, 2, 1);
+    speed->addWidget(new QLabel(QStringLiteral("Fra:"), fSpeed), 2, 2);
+    speed->addWidget(tPF, 2, 3);
+
+    auto* simulator = new QVBoxLayout(fSimCon);
+    auto button = [this, simulator](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), fSimCon);
+        b->setObjectName(QString::fromLatin1(name));
+        simulator->addWidget(b);
+        return b;
+    };
+    btnAnniPrev = button("btnAnniPrev", "Fade In");
+    btnFadeOut = button("btnFadeOut", "Fade Out");
+    btnPlaySeg = button("btnPlaySeg", "Play Segment");
+
+    auto guarded = [this](auto&& f) { guardedHandler(studio::kAppTitle, f); };
+    connect(sAnniS, &QSlider::valueChanged, this, [this, guarded] { guarded([&] { preview_->setSSlider(); }); });
+    connect(btnAnniPrev, &QPushButton::clicked, this, [this] { btnAnniPrev_Click(); });
+    connect(btnFadeOut, &QPushButton::clicked, this, [this] { btnFadeOut_Click(); });
+    connect(btnPlaySeg, &QPushButton::clicked, this, [this] { btnPlaySeg_Click(); });
+    connect(mnuImagePreview, &QAction::triggered, this, [this] { mnuImagePreview_Click(); });
+    connect(cmdAutoLoad[0], &QPushButton::clicked, this, [this] { cmdAutoLoad_Click(0); });
+    pAnniLogo[0]->installEventFilter(new PressFilter(pAnniLogo[0], [this, guarded](int b, float x, float y) {
+        guarded([&] { preview_->pAnniLogo_MouseDown(b, x, y); });
+    }));
+}
+
+AnimationPreview& frmStart::animationPreview()
+{
+    return *preview_;
+}
+
+int frmStart::previewSpeed() const
+{
+    return sAnniS ? sAnniS->value() : 15;
+}
+
+void frmStart::setPreviewSpeed(int value)
+{
+    if (sAnniS)
+        sAnniS->setValue(value);
+}
+
+void frmStart::setPreviewSpeedCaption(const QString& caption)
+{
+    if (lSpeed)
+        lSpeed->setText(caption);
+}
+
+bool frmStart::loopSegmentChecked() const
+{
+    return cLoopAnni && cLoopAnni->isChecked();
+}
+
+void frmStart::showPreviewPosition(const QString& segment, const QString& frame)
+{
+    tPS->setText(segment);
+    tPF->setText(frame);
+    tPS->repaint();
+    tPF->repaint();
+}
+
+QImage frmStart::framePreviewImage() const
+{
+    return pAnniLogo[0]->surface().image();
+}
+
+void frmStart::showFramePreviewImage(const QImage& image)
+{
+    gdi::PictureSurface& preview = pAnniLogo[0]->surface();
+    preview.setWidth(image.width());
+    preview.setHeight(image.height());
+    gdi::DeviceContext picture;
+    picture.selectBitmap(gdi::Dib::fromImage(image));
+    gdi::bitBlt(&preview.hdc(), 0, 0, image.width(), image.height(), &picture, 0, 0, gdi::SrcCopy);
+    preview.refresh();
+}
+
+void frmStart::popUpLogoControl()
+{
+    mnuFormat->setEnabled(false);
+    mnuSave->setEnabled(false);
+    if (popUpSpecs)
+        popUpSpecs();
+    mnuFormat->setEnabled(true);
+    mnuSave->setEnabled(true);
+}
+
+void frmStart::btnAnniPrev_Click()
+{
+    guardedHandler(studio::kAppTitle, [&] { preview_->btnAnniPrev_Click(); });
+}
+
+void frmStart::btnPlaySeg_Click()
+{
+    guardedHandler(studio::kAppTitle, [&] { preview_->btnPlaySeg_Click(); });
+}
+
+void frmStart::btnFadeOut_Click()
+{
+    guardedHandler(studio::kAppTitle, [&] { preview_->btnFadeOut_Click(); });
+}
+
+void frmStart::mnuImagePreview_Click()
+{
+    guardedHandler(studio::kAppTitle, [&] {
+        StudioState& s = state();
+        mnuImagePreview->setChecked(!mnuImagePreview->isChecked());
+        s.ImagePreviewOn = mnuImagePreview->isChecked();
+        AnimationController c = animation();
+        if (s.ImagePreviewOn)
+            c.ShowAnimationPreview();
+        else
+            c.HideAnimationPreview();
+        saveAnimationSetting(QStringLiteral("Settings"), QStringLiteral("ImagePreview"),
+                             s.ImagePreviewOn ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+void frmStart::cmdAutoLoad_Click(int index)
+{
+    guardedHandler(studio::kAppTitle, [&] {
+        if (index != 0) {
+            animation().cmdAutoLoad_Click(index);
+            return;
+        }
+        if (!multiAnimation)
+            multiAnimation = new frmMultiAnimation(state(), *this, this);
+        multiAnimation->show();
+        multiAnimation->raise();
+        multiAnimation->activateWindow();
+    });
 }
 
 QString frmStart::animationFieldText(int index) const

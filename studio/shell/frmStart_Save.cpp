@@ -4,7 +4,9 @@
 // window's panes, menus and effects.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "studio/animation/AnimationSave.h"
 #include "studio/clocks/ClockLogoInput.h"
+#include "studio/formatting/FormattingController.h"
 #include "studio/formatting/SaveLogo.h"
 #include "studio/formatting/frmAudioProcess.h"
 #include "studio/logofile/AnimationLogoWriter.h"
@@ -16,15 +18,21 @@
 #include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
+#include "studio/shell/Map.h"
 #include "studio/shell/frmCheckList.h"
+#include "studio/shell/frmStart_Standards.h"
 
 #include "platform/forms/MsgBox.h"
+#include "platform/vb/Vb.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
 
 namespace {
 
@@ -197,11 +205,18 @@ public:
         table.WriteSdLogo = still(&buildSdLogo);
         table.WriteHdLogo = still(&buildHdLogo);
         table.WriteHdLogoWithLibrary = still(&buildHdLogoWithLibrary);
-        table.WriteAnimationLogo = formatting::writerThroughScratchFolder([this](const QString& staged) {
-            AnimationWriterInput in = animationInput(staged);
-            WriteAnimationLogo(w.state(), in, *this);
-        });
+        table.WriteAnimationLogo = animationWriter(&WriteAnimationLogo);
         return table;
+    }
+
+    // An animation writer, writing into a scratch folder and handing back the bytes.
+    using AnimationWriterFunction = AnimationWriterResult (*)(StudioState&, AnimationWriterInput&, AnimationFrameHost&);
+    formatting::LogoWriter animationWriter(AnimationWriterFunction write)
+    {
+        return formatting::writerThroughScratchFolder([this, write](const QString& staged) {
+            AnimationWriterInput in = animationInput(staged);
+            write(w.state(), in, *this);
+        });
     }
 
 private:
@@ -209,10 +224,171 @@ private:
     ClockSaveHands clock_;
 };
 
+// The window as the animation save sees it.
+class frmStartAnimationSaveHost : public AnimationSaveHost {
+public:
+    frmStartAnimationSaveHost(frmStart& window, frmStartSaveHost& save) : w(window), save_(save) {}
+
+    QString setting(const QString& section, const QString& key, const QString& fallback) const override
+    {
+        return w.animationSetting(section, key, fallback);
+    }
+    void saveSetting(const QString& section, const QString& key, const QString& value) override
+    {
+        w.saveAnimationSetting(section, key, value);
+    }
+    void applyStandard() override { StandardsController(w).setStandard(); }
+    void setStatus(const QString& text, int image) override
+    {
+        save_.setStatus(text, image);
+        w.repaint();
+    }
+    void setBusyPointer(bool busy) override { w.setBusyPointer(busy); }
+    void message(const QString& text) override { forms::MsgBox(text, forms::vbOKOnly); }
+    bool askYesNo(const QString& text) override { return forms::MsgBox(text, forms::vbYesNo) == forms::vbYes; }
+
+    void clearCurrentLogo() override
+    {
+        StudioState& s = w.state();
+        w.Toolbar1[3]->setValue(1, false);
+        FormattingController(s, w.keyCommands()).resetDIBs();
+        w.ClearPictPixNew();
+        const std::size_t e = element(s.CurrentLogo);
+        for (forms::PictureBox* pane : {w.Picture5[e], w.PictKey[e], w.PictPixnew[e], w.PictPixnewCombo[e],
+                                        w.PictPixnewKey[e], w.PictCombo[e]})
+            pane->hide();
+    }
+    void checkFrames() override
+    {
+        w.pictures().SetDialogFileName();
+        StandardsController(w).CheckGraphicSize();
+    }
+    void importPicture(const QString& path, const QString& kind) override
+    {
+        w.CD1.setFileName(path);
+        w.CheckFileType(kind);
+    }
+    void dropShadowOff() override { w.cDropShad->setChecked(false); }
+    void fillLoadedMenus() override
+    {
+        for (QAction* a : {w.mnuInvKey, w.mnuKeyOnly, w.mnuKeyFill})
+            a->setEnabled(true);
+        w.mnuUndoForm->setEnabled(false);
+    }
+    void keyLoadedControls() override
+    {
+        w.mnuKeyOnly->setEnabled(true);
+        w.cDropShad->setEnabled(false);
+        w.cDropShad->setChecked(false);
+    }
+    void makeMaskKey() override { save_.makeMaskKey(); }
+    void showAsCurrentLogo() override
+    {
+        StudioState& s = w.state();
+        const std::size_t e = element(s.CurrentLogo);
+        Map& map = Map::load(w);
+        QRectF marker = map.logoRect();
+        marker.setSize(QSizeF(2 * s.DibWidth, 2 * std::abs(s.DibHeight)));
+        map.setLogoRect(marker);
+        map.setLogoVisible(true);
+        map.update();
+        s.LogoFormatted = false;
+        w.PictKey[e]->hide();
+        w.PictCombo[e]->hide();
+        w.mnuFillOnly->setChecked(true);
+        w.mnuKeyOnly->setChecked(false);
+        w.mnuKeyFill->setChecked(false);
+        w.Toolbar1[1]->setValue(9, true);
+        gdi::PictureSurface& pane0 = w.Picture5[0]->surface();
+        std::array<double, 3> bands{};
+        for (std::size_t k = 0; k < 3; ++k)
+            bands[k] = w.vPic[k + 1] ? w.vPic[k + 1]->x() : 0;
+        const int left = animation::firstFrameLeft(s.VideoStandard, pane0.width(), bands);
+        pane0.move(left, 0);
+        if (s.VideoStandard == 2)
+            w.Picture5[1]->surface().move(left / 4.0, 0);
+        const gdi::PictureSurface& current = w.Picture5[e]->surface();
+        w.lIH->setText(QStringLiteral("Height: Lines ") + vb::Str(std::trunc(current.height())));
+        w.lIW->setText(QStringLiteral("Width: Pixels ") + vb::Str(std::trunc(current.width())));
+        w.fdisplay[3]->show();
+        w.Picture5[e]->show();
+        w.VScroll1->setValue(0);
+        w.HScroll1->setValue(0);
+        w.checkList().setValue(0, 1);
+        for (int i = 1; i <= 5; ++i)
+            w.checkList().setValue(i, 0);
+        w.mnuSoftKey->setEnabled(true);
+        w.mnuKeyAndColor->setEnabled(true);
+        StandardsController(w).MapUsedSegments();
+    }
+    void formatLogo() override
+    {
+        w.Picture5[element(w.state().CurrentLogo)]->show();
+        w.cbTrim->click();
+    }
+    void setAnimationChecked(bool checked) override
+    {
+        if (w.cAnni1)
+            w.cAnni1->setChecked(checked);
+    }
+    std::optional<QString> chooseSavePath(const QString& folder) override
+    {
+        forms::CommonDialog& cd = w.CD1;
+        cd.setCancelError(true);
+        cd.setFilter(QStringLiteral("Orvane Logo File|*.ovl"));
+        cd.setFilterIndex(1);
+        cd.setFlags(forms::cdlOFNHideReadOnly);
+        cd.setFileName(QStringLiteral("*.ovl"));
+        cd.setInitDir(folder);
+        cd.setDialogTitle(QStringLiteral("Save Animation Logo"));
+        try {
+            cd.showSave();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return cd.fileName();
+    }
+    void setDialogFileName(const QString& path) override { w.CD1.setFileName(path); }
+    void rememberLoadFolder() override { save_.RememberLoadFolder(1); }
+    void setWindowEnabled(bool enabled) override { w.SetMainWindowEnabled(enabled); }
+    void showAnimationFrame() override
+    {
+        w.fdisplay[1]->show();
+        w.fdisplay[1]->raise();
+    }
+    formatting::WrittenLogo writeAnimation(animation::AnimationWriter writer, const QString& path) override
+    {
+        switch (writer) {
+        case animation::AnimationWriter::AnimationLogo:
+            return save_.animationWriter(&WriteAnimationLogo)(path);
+        case animation::AnimationWriter::FromFiles:
+            return save_.animationWriter(&WriteAnimationFromFiles)(path);
+        case animation::AnimationWriter::FromFilesWithLibrary:
+            break;
+        }
+        return save_.animationWriter(&WriteAnimationFromFilesWithLibrary)(path);
+    }
+    void setCheckListItem(int index, int value) override { save_.setCheckListItem(index, value); }
+    void setUndoFormatEnabled(bool enabled) override { save_.setUndoFormatEnabled(enabled); }
+    void setSerialSettings(const QString& settings) override { save_.setSerialSettings(settings); }
+    void LoadLogoFile() override { save_.LoadLogoFile(); }
+    void pressSendButton() override { save_.pressSendButton(); }
+
+private:
+    frmStart& w;
+    frmStartSaveHost& save_;
+};
+
 struct frmStart::SaveArea {
-    explicit SaveArea(frmStart& window) : host(window), save(window.state(), host, host.writers()) {}
+    explicit SaveArea(frmStart& window)
+        : host(window), save(window.state(), host, host.writers()), animationHost(window, host),
+          animationSave(window.state(), animationHost)
+    {
+    }
     frmStartSaveHost host;
     formatting::SaveLogo save;
+    frmStartAnimationSaveHost animationHost;
+    AnimationSave animationSave;
 };
 
 void frmStart::SaveAreaDeleter::operator()(SaveArea* area) const
@@ -228,6 +404,13 @@ void frmStart::wireSave()
     cAnni1->setObjectName(QStringLiteral("cAnni1"));
     if (auto* grid = qobject_cast<QGridLayout*>(fdisplay[1]->layout()))
         grid->addWidget(cAnni1, 3, 0);
+    // "Save Animation": the animation as one logo file for the unit.
+    btnSAnniL = new QPushButton(QStringLiteral("Save Animation"), fdisplay[1]);
+    btnSAnniL->setObjectName(QStringLiteral("btnSAnniL"));
+    btnSAnniL->setToolTip(QStringLiteral("Save as OVL for Inserter"));
+    if (auto* grid = qobject_cast<QGridLayout*>(fdisplay[1]->layout()))
+        grid->addWidget(btnSAnniL, 8, 0);
+    connect(btnSAnniL, &QPushButton::clicked, this, [this] { btnSAnniL_Click(); });
     connect(cbSave, &QPushButton::clicked, this, [this] { cbSave_Click(); });
     connect(mnuSave, &QAction::triggered, this, [this] { mnuSave_Click(); });
     // Get Logo opens the audio window for a WAV file.
@@ -237,6 +420,11 @@ void frmStart::wireSave()
 void frmStart::cbSave_Click()
 {
     guardedHandler(studio::kAppTitle, [&] { save_->save.cbSave_Click(); });
+}
+
+void frmStart::btnSAnniL_Click()
+{
+    guardedHandler(studio::kAppTitle, [&] { save_->animationSave.btnSAnniL_Click(); });
 }
 
 void frmStart::mnuSave_Click()

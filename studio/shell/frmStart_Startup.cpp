@@ -20,6 +20,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/DoEvents.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
@@ -150,14 +151,7 @@ void frmStart::Form_Load()
         QRect place(static_cast<int>(number("frmLeft", 0)), static_cast<int>(number("frmTop", 0)),
                     static_cast<int>(number("frmWidth", screen.width())), static_cast<int>(number("frmHeight", screen.height())));
         // A placement that lies off every screen (a screen since removed) comes back to the work area.
-        bool onScreen = false;
-        for (QScreen* sc : QGuiApplication::screens())
-            onScreen = onScreen || forms::pixelsToTwips(sc->availableGeometry()).intersects(place);
-        if (!onScreen) {
-            const QRect work = workAreaTwips();
-            place.moveTopLeft(work.topLeft());
-        }
-        setPlacementTwips(place);
+        setPlacementTwips(forms::keepOnScreenTwips(place));
         Form_Resize();
     });
     step("save slate prompt", [&] { mnuSaveSlate->setChecked(slatePrompt == QLatin1String("0")); });

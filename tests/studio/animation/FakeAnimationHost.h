@@ -51,11 +51,17 @@ public:
     }
     bool loadFramePreview(const QString& path) override
     {
-        if (s.ImagePreviewOn)
+        if (s.ImagePreviewOn) {
             previews << QFileInfo(path).fileName();
+            shown << QFileInfo(path).fileName();
+        }
         return true;
     }
-    void clearFramePreview() override { ++previewClears; }
+    void clearFramePreview() override
+    {
+        ++previewClears;
+        shown << QString();
+    }
     void showFrameMask(int red, int green, int blue) override { mask = {red, green, blue}; }
     std::optional<QStringList> chooseFramePictures(const QString& title, const QString&, const QString&) override
     {
@@ -112,6 +118,30 @@ public:
     }
     void rememberLoadFolder() override {}
     void setBusyPointer(bool b) override { busy = b; }
+    int previewSpeed() const override { return speed; }
+    void setPreviewSpeed(int value) override
+    {
+        if (speed == value)
+            return;
+        speed = value;
+        if (onSpeedChange)
+            onSpeedChange();
+    }
+    void setPreviewSpeedCaption(const QString& caption) override { speedCaption = caption; }
+    bool loopSegmentChecked() const override { return loopSegment; }
+    void showPreviewPosition(const QString& segment, const QString& frame) override
+    {
+        positions << segment + QLatin1Char('/') + frame;
+    }
+    // The picture last loaded, named by its file.
+    QImage framePreviewImage() const override
+    {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setText(QStringLiteral("name"), previews.isEmpty() ? QString() : previews.back());
+        return image;
+    }
+    void showFramePreviewImage(const QImage& image) override { shown << image.text(QStringLiteral("name")); }
+    void popUpLogoControl() override { ++popUps; }
 
     // Connects the fields and lists to a controller, as the window's signals do.
     void drive(AnimationController& c)
@@ -165,4 +195,11 @@ public:
     QStringList proposals;
     std::optional<QString> playlistPath;
     bool busy = false;
+    int speed = 15;
+    std::function<void()> onSpeedChange;
+    QString speedCaption;
+    bool loopSegment = false;
+    QStringList positions;
+    QStringList shown; // every picture the preview showed, in order; empty for a cleared one
+    int popUps = 0;
 };
