@@ -128,6 +128,21 @@ void AnimationPreview::showFill(qint16 fillIndex)
         cache_.insert(path, host_.framePreviewImage());
 }
 
+void AnimationPreview::endOfPass()
+{
+    const qint32 segment = s_.AnimCurSegment;
+    s_.AnimCurFrame = 0;
+    ++passes_;
+    const double repeat =
+        std::size_t(segment) < s_.AnimSegmentAttrs.size() ? s_.AnimSegmentAttrs[std::size_t(segment)].RepeatCount : 1;
+    const bool loop = host_.loopSegmentChecked() && playSegmentOnly_;
+    const bool endless = repeat == 0 && lastSegment_ == qint16(s_.AnimSegments.size() - 1);
+    if (!loop && !endless && passes_ > repeat) {
+        ++s_.AnimCurSegment;
+        passes_ = 1;
+    }
+}
+
 bool AnimationPreview::nextPlayable()
 {
     for (;;) {
@@ -135,21 +150,11 @@ bool AnimationPreview::nextPlayable()
         if (segment > lastSegment_ || segment < 0 || std::size_t(segment) >= s_.AnimSegments.size())
             return false;
         const AnimSegment& frames = s_.AnimSegments[std::size_t(segment)];
-        if (s_.AnimCurFrame >= 0 && std::size_t(s_.AnimCurFrame) < frames.size())
-            return true;
         if (s_.AnimCurFrame < 0 || frames.empty())
             return false;
-        // The end of a pass of this segment.
-        s_.AnimCurFrame = 0;
-        ++passes_;
-        const double repeat =
-            std::size_t(segment) < s_.AnimSegmentAttrs.size() ? s_.AnimSegmentAttrs[std::size_t(segment)].RepeatCount : 1;
-        const bool loop = host_.loopSegmentChecked() && playSegmentOnly_;
-        const bool endless = repeat == 0 && lastSegment_ == qint16(s_.AnimSegments.size() - 1);
-        if (!loop && !endless && passes_ > repeat) {
-            ++s_.AnimCurSegment;
-            passes_ = 1;
-        }
+        if (std::size_t(s_.AnimCurFrame) < frames.size())
+            return true;
+        endOfPass(); // the frame lies past a segment that changed meanwhile
     }
 }
 
@@ -165,11 +170,19 @@ void AnimationPreview::tAnni_Timer()
     } catch (const std::exception&) {
         // A picture that fails leaves the previous one; the playback goes on.
     }
+    // The loader may have let a stop or a model change in.
+    if (!nextPlayable()) {
+        finish();
+        return;
+    }
+    const AnimSegment& frames = s_.AnimSegments[std::size_t(s_.AnimCurSegment)];
     if (++shown_ > frame.RepeatCount) {
         ++s_.AnimCurFrame;
         shown_ = 1;
     }
     host_.showPreviewPosition(vb::Str(s_.AnimCurSegment + 1), vb::Str(s_.AnimCurFrame));
+    if (std::size_t(s_.AnimCurFrame) >= frames.size())
+        endOfPass();
     timer_.start(std::max(1, host_.previewSpeed()));
 }
 

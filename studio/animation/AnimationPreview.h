@@ -71,6 +71,8 @@ private:
     bool start(int segment, int lastSegment, bool segmentOnly);
     // Moves past the ends of passes; false when the playback is over.
     bool nextPlayable();
+    // After the last frame of a pass: the segment again or the next one.
+    void endOfPass();
     void finish();
     // Shows the fill of a frame: from the cache, or loaded once.
     void showFill(qint16 fillIndex);
