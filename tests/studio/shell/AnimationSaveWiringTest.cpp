@@ -1,0 +1,210 @@
+// The animation page's loader, preview and "Save Animation" on a real main
+// window: frames made by ImageMagick dropped on the loader, the preview
+// playing them, and a saved animation sent to the unit emulator.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include "common/logofile/LogoFile.h"
+#include "platform/usb/UsbLibrary.h"
+#include "studio/animation/frmMultiAnimation.h"
+#include "studio/shell/StatusPanels.h"
+#include "studio/shell/frmCheckList.h"
+#include "platform/serial/SerialComm.h"
+#include "tests/emulator/UnitEmulator.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+QString imageMagick()
+{
+    if (QFile::exists(QStringLiteral("/usr/bin/convert")))
+        return QStringLiteral("/usr/bin/convert");
+    return QStandardPaths::findExecutable(QStringLiteral("convert"));
+}
+
+class AnimationWiring : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    // f001.bmp .. f0nn.bmp, 24-bit, with pixel (0, 0) = (7, 8, 9) and a marker of its own at (3, 2).
+    QStringList makeFrames(int n)
+    {
+        QStringList paths;
+        const QString convert = imageMagick();
+        for (int i = 1; i <= n; ++i) {
+            const QString path = dir.filePath(QStringLiteral("f%1.bmp").arg(i, 3, 10, QLatin1Char('0')));
+            const QStringList args{QStringLiteral("-size"), QStringLiteral("16x8"), QStringLiteral("xc:rgb(200,200,200)"),
+                                   QStringLiteral("-fill"), QStringLiteral("rgb(7,8,9)"), QStringLiteral("-draw"),
+                                   QStringLiteral("point 0,0"), QStringLiteral("-fill"),
+                                   QStringLiteral("rgb(%1,0,0)").arg(i * 20), QStringLiteral("-draw"),
+                                   QStringLiteral("point 3,2"), QStringLiteral("-type"), QStringLiteral("TrueColor"),
+                                   QStringLiteral("BMP3:") + path};
+            if (convert.isEmpty() || QProcess::execute(convert, args) != 0) {
+                QImage image(16, 8, QImage::Format_RGB888);
+                image.fill(QColor(200, 200, 200));
+                image.setPixelColor(0, 0, QColor(7, 8, 9));
+                image.setPixelColor(3, 2, QColor(i * 20, 0, 0));
+                image.save(path, "BMP");
+            }
+            paths << path;
+        }
+        return paths;
+    }
+    static void drop(QListWidget* list, const QStringList& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        // A drop reaches the widget that took the drag's entry.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    }
+    QTemporaryDir dir;
+    forms::FakeCommonDialogs dialogs_;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
+};
+
+} // namespace
+
+TEST_F(AnimationWiring, LoaderBuildsTheSegmentFromShuffledDroppedFrames)
+{
+    ASSERT_FALSE(imageMagick().isEmpty()) << "ImageMagick's convert is needed";
+    const QStringList frames = makeFrames(12);
+    for (const bool preview : {true, false}) {
+        auto w = start();
+        StudioState& s = w->state();
+        s.ImagePreviewOn = preview;
+        w->cmdAutoLoad[0]->click();
+        ASSERT_TRUE(w->multiAnimation);
+        frmMultiAnimation& loader = *w->multiAnimation;
+        EXPECT_EQ(loader.windowTitle(), "Load Animation Frames");
+        QStringList shuffled = frames;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+        drop(loader.lstFill, shuffled);
+        ASSERT_EQ(loader.lstFill->count(), 12);
+        EXPECT_EQ(loader.lblFill->text(), "12 Frame(s).");
+        loader.Toolbar_ButtonClick(1, QStringLiteral("Sort"));
+        loader.Command1->click();
+        EXPECT_FALSE(loader.isVisible());
+
+        ASSERT_EQ(s.AnimSegments.size(), 1u);
+        ASSERT_EQ(s.AnimSegments[0].size(), 12u) << preview;
+        ASSERT_EQ(s.AnimFillFiles.size(), 13u);
+        for (int i = 1; i <= 12; ++i) {
+            const AnimFrame& f = s.AnimSegments[0][std::size_t(i - 1)];
+            EXPECT_EQ(f.FillIndex, i);
+            const AnimFileEntry& e = s.AnimFillFiles[std::size_t(i)];
+            EXPECT_EQ(e.FileName, QStringLiteral("f%1.bmp").arg(i, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(std::tuple(e.MaskRed, e.MaskGreen, e.MaskBlue), std::tuple(7, 8, 9)) << i << " " << preview;
+        }
+        EXPECT_EQ(w->cLogoList->count(), 13);
+        EXPECT_EQ(w->udtNumFr[1]->value(), 12);
+    }
+}
+
+TEST_F(AnimationWiring, PreviewPlaysOnThePageAndTheSliderSnaps)
+{
+    auto w = start();
+    StudioState& s = w->state();
+    const QStringList frames = makeFrames(3);
+    s.AnimFillFiles = {AnimFileEntry{}};
+    for (int i = 0; i < 3; ++i)
+        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(frames[i]).fileName(), dir.path() + "/"});
+    s.AnimSegments = {AnimSegment{AnimFrame{1, 0, 1}, AnimFrame{2, 0, 1}, AnimFrame{3, 0, 1}}};
+    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    w->sAnniS->setValue(40);
+    EXPECT_EQ(w->sAnniS->value(), 45);
+    EXPECT_EQ(w->lSpeed->text(), "Slow 22.5fps");
+    w->sAnniS->setValue(15);
+    w->btnAnniPrev->click();
+    EXPECT_TRUE(w->animationPreview().playing());
+    const QImage shown = w->pAnniLogo[0]->surface().image();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(7, 8, 9));
+    EXPECT_EQ(shown.pixelColor(3, 2), QColor(20, 0, 0)); // the first frame's marker
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }, 3000));
+    EXPECT_EQ(w->tPS->text(), " 1");
+    EXPECT_EQ(w->tPF->text(), " 3");
+    // A field change stops a playback at its next step.
+    w->btnAnniPrev->click();
+    w->udtNumFr[3]->setValue(2);
+    EXPECT_EQ(s.AnimCurSegment, kAnimNotPlaying);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }, 500));
+
+    // Image Preview off hides the panel and stores the choice.
+    w->mnuImagePreview->trigger();
+    EXPECT_FALSE(s.ImagePreviewOn);
+    EXPECT_FALSE(w->fSpeed->isVisible());
+    EXPECT_EQ(get("Settings", "ImagePreview"), "0");
+}
+
+TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
+{
+    put("File", "Standard", "0");
+    emu::UnitEmulator unit;
+    QString error;
+    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    auto w = std::make_unique<frmStart>();
+    w->setUsbLibrary(std::make_unique<usb::FakeUsbBackend>());
+    w->Form_Load();
+    w->show();
+    StudioState& s = w->state();
+    ASSERT_EQ(s.VideoStandard, 0);
+    s.ThumbnailsOn = false;
+    const QStringList frames = makeFrames(2);
+    s.AnimFillFiles = {AnimFileEntry{}};
+    for (const QString& f : frames)
+        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/", 7, 8, 9});
+    s.AnimSegments = {AnimSegment{AnimFrame{1, 1, 1}, AnimFrame{2, 1, 1}}};
+    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    s.MaskColor = {7, 8, 9};
+    w->sGrabHand[0]->setChecked(true);
+
+    const QString target = dir.filePath(QStringLiteral("ANIM1.OVL"));
+    dialogs_.answerFile(target);
+    box_.setDefaultAnswer(forms::vbYes);
+    w->btnSAnniL->click();
+    ASSERT_TRUE(QFile::exists(target)) << box_.texts().join(" | ").toStdString();
+    const QByteArray file = testsupport::readFile(target);
+    EXPECT_TRUE(box_.texts().contains("Would you like to send this Logo now?"));
+    EXPECT_FALSE(w->cAnni1->isChecked());
+    EXPECT_TRUE(w->centralWidget()->isEnabled());
+    EXPECT_EQ(w->checkList().value(5), 1);
+    EXPECT_TRUE(s.LogoFileLoaded);
+    EXPECT_TRUE(w->sbStatus->panelText(3).startsWith("Time expired = ") ||
+                w->sbStatus->panelText(3).startsWith("Sending"));
+
+    unit.startSession();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return box_.texts().contains(QStringLiteral("Logo File ANIM1 Transferred.")); }, 30000))
+        << box_.texts().join(" | ").toStdString();
+    EXPECT_EQ(unit.logo, file);
+    EXPECT_FALSE(w->MSComm1().PortOpen());
+}
