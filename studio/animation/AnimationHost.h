@@ -1,6 +1,7 @@
 #pragma once
 // What the animation builder needs of the window that shows the animation page.
-#include <QImage>
+#include "platform/gdi/Dib.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -102,9 +103,13 @@ public:
     virtual bool loopSegmentChecked() const = 0;
     // The position boxes tPS and tPF, redrawn at once.
     virtual void showPreviewPosition(const QString& segment, const QString& frame) = 0;
-    // What pAnniLogo(0) shows, and a picture shown there again.
-    virtual QImage framePreviewImage() const = 0;
-    virtual void showFramePreviewImage(const QImage& image) = 0;
+    // A blank picture in pAnniLogo(0) for the preview loader to draw the next
+    // frame into; the picture it held is left as it was.
+    virtual void freshFramePreview() = 0;
+    // The picture pAnniLogo(0) holds now, and a picture held there again
+    // (shown at its own size).
+    virtual gdi::DibPtr framePreviewPicture() = 0;
+    virtual void showFramePreviewPicture(const gdi::DibPtr& picture) = 0;
     // mnuFormat and mnuSave disabled, the menu mnuSpecs popped up at the
     // pointer, both enabled again when it closes.
     virtual void popUpLogoControl() = 0;

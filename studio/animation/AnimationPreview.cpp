@@ -119,13 +119,18 @@ void AnimationPreview::showFill(qint16 fillIndex)
     const auto cached = cache_.constFind(path);
     if (cached != cache_.constEnd()) {
         // A picture that could not be read leaves the previous one.
-        if (!cached->isNull())
-            host_.showFramePreviewImage(*cached);
+        if (*cached)
+            host_.showFramePreviewPicture(*cached);
         return;
     }
-    cache_.insert(path, QImage()); // tried once, whatever happens
+    cache_.insert(path, nullptr); // tried once, whatever happens
+    // The loader draws into a picture of its own, so the kept ones stay as they are.
+    const gdi::DibPtr previous = host_.framePreviewPicture();
+    host_.freshFramePreview();
     if (host_.loadFramePreview(path))
-        cache_.insert(path, host_.framePreviewImage());
+        cache_.insert(path, host_.framePreviewPicture());
+    else if (previous)
+        host_.showFramePreviewPicture(previous);
 }
 
 void AnimationPreview::endOfPass()

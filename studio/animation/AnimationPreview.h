@@ -7,12 +7,13 @@
 // change of the model does) stops it at the next step. Between steps the
 // event loop runs, so the window stays usable throughout.
 //
-// Each fill picture is decoded once per playback by the preview loader and
-// then shown from its cached image.
+// Each fill picture is decoded once per playback by the preview loader; its
+// picture is kept and shown again as it is.
 #include "studio/animation/AnimationHost.h"
 
+#include "platform/gdi/Dib.h"
+
 #include <QHash>
-#include <QImage>
 #include <QString>
 #include <QTimer>
 
@@ -84,5 +85,5 @@ private:
     qint16 lastSegment_ = 0;
     qint32 shown_ = 1;  // steps shown of the current frame
     qint32 passes_ = 1; // passes made of the current segment
-    QHash<QString, QImage> cache_;
+    QHash<QString, gdi::DibPtr> cache_; // null: the file could not be shown
 };

@@ -586,8 +586,9 @@ public:
     void setPreviewSpeedCaption(const QString& caption) override;
     bool loopSegmentChecked() const override;
     void showPreviewPosition(const QString& segment, const QString& frame) override;
-    QImage framePreviewImage() const override;
-    void showFramePreviewImage(const QImage& image) override;
+    void freshFramePreview() override;
+    gdi::DibPtr framePreviewPicture() override;
+    void showFramePreviewPicture(const gdi::DibPtr& picture) override;
     void popUpLogoControl() override;
     AnimationPreview& animationPreview();
     void btnAnniPrev_Click();

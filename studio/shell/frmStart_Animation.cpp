@@ -439,19 +439,25 @@ void frmStart::showPreviewPosition(const QString& segment, const QString& frame)
     tPF->repaint();
 }
 
-QImage frmStart::framePreviewImage() const
-{
-    return pAnniLogo[0]->surface().image();
-}
-
-void frmStart::showFramePreviewImage(const QImage& image)
+void frmStart::freshFramePreview()
 {
     gdi::PictureSurface& preview = pAnniLogo[0]->surface();
-    preview.setWidth(image.width());
-    preview.setHeight(image.height());
-    gdi::DeviceContext picture;
-    picture.selectBitmap(gdi::Dib::fromImage(image));
-    gdi::bitBlt(&preview.hdc(), 0, 0, image.width(), image.height(), &picture, 0, 0, gdi::SrcCopy);
+    const gdi::DibPtr& held = preview.hdc().bitmap();
+    preview.hdc().selectBitmap(std::make_shared<gdi::Dib>(held->width(), held->height(), held->bitCount()));
+    preview.cls();
+}
+
+gdi::DibPtr frmStart::framePreviewPicture()
+{
+    return pAnniLogo[0]->surface().hdc().bitmap();
+}
+
+void frmStart::showFramePreviewPicture(const gdi::DibPtr& picture)
+{
+    gdi::PictureSurface& preview = pAnniLogo[0]->surface();
+    preview.setWidth(picture->width());
+    preview.setHeight(picture->absHeight());
+    preview.hdc().selectBitmap(picture);
     preview.refresh();
 }
 

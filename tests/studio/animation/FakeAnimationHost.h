@@ -133,14 +133,19 @@ public:
     {
         positions << segment + QLatin1Char('/') + frame;
     }
-    // The picture last loaded, named by its file.
-    QImage framePreviewImage() const override
+    // Pictures stand for the file last loaded into them.
+    void freshFramePreview() override { held = std::make_shared<gdi::Dib>(1, 1, 24); }
+    gdi::DibPtr framePreviewPicture() override
     {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setText(QStringLiteral("name"), previews.isEmpty() ? QString() : previews.back());
-        return image;
+        if (held && !previews.isEmpty() && !names.contains(held.get()))
+            names[held.get()] = previews.back();
+        return held;
     }
-    void showFramePreviewImage(const QImage& image) override { shown << image.text(QStringLiteral("name")); }
+    void showFramePreviewPicture(const gdi::DibPtr& picture) override
+    {
+        held = picture;
+        shown << names.value(picture.get());
+    }
     void popUpLogoControl() override { ++popUps; }
 
     // Connects the fields and lists to a controller, as the window's signals do.
@@ -202,4 +207,6 @@ public:
     QStringList positions;
     QStringList shown; // every picture the preview showed, in order; empty for a cleared one
     int popUps = 0;
+    gdi::DibPtr held;
+    QMap<const gdi::Dib*, QString> names;
 };
