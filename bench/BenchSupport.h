@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers shared by the benchmarks.
+#include "library/clsOrvansRegistry.h"
 #include "platform/gdi/Dib.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,6 +17,22 @@
 #include <functional>
 
 namespace benchsupport {
+
+// A settings tree of the benchmark's own for the studio's main window: under
+// configHome, the serial ports off the machine's own, the video standard
+// given, and no network report.
+inline void prepareStudioSettings(const QString& configHome, const QString& standard)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    QDir(configHome + QStringLiteral("/Orvane")).removeRecursively();
+    orvanetalun::clsOrvansRegistry store;
+    store.setAppName(QStringLiteral("Tessaline"));
+    for (int n = 1; n <= 4; ++n)
+        store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
+    store.SaveSetting(QStringLiteral("File"), QStringLiteral("Standard"), standard);
+    // A benchmark pings no server of this machine.
+    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("NetworkDiagnosis"), QStringLiteral("0"));
+}
 
 // The path of an outside program a benchmark measures against; empty, with
 // the benchmark skipped for `missing`, when it is not installed.

@@ -8,7 +8,7 @@
 // play for 0.9 s within 10 %.
 #include "studio/shell/frmStart.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "bench/BenchSupport.h"
 #include "platform/forms/FormsTestDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -40,18 +40,6 @@ struct Bench {
 };
 
 Bench* bench = nullptr;
-
-void prepareSettings(const QString& configHome)
-{
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    QDir(configHome + QStringLiteral("/Orvane")).removeRecursively();
-    orvanetalun::clsOrvansRegistry store;
-    store.setAppName(QStringLiteral("Tessaline"));
-    for (int n = 1; n <= 4; ++n)
-        store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
-    store.SaveSetting(QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
-    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("NetworkDiagnosis"), QStringLiteral("0"));
-}
 
 // n frames w x h named prefix000.png .., each with a moving bar.
 QStringList writeFrames(const QString& folder, const QString& prefix, int n, int w, int h)
@@ -155,7 +143,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    prepareSettings(config.path());
+    benchsupport::prepareStudioSettings(config.path(), QStringLiteral("2"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

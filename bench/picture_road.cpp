@@ -53,16 +53,10 @@ bool writeLogoPicture(const QString& path)
 // The settings of a fresh studio on 1080i and the 7300 series, in a folder of its own.
 void prepareSettings(const QString& configHome)
 {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    QDir(configHome + QStringLiteral("/Orvane")).removeRecursively();
+    benchsupport::prepareStudioSettings(configHome, QStringLiteral("2"));
     orvanetalun::clsOrvansRegistry store;
     store.setAppName(QStringLiteral("Tessaline"));
-    for (int n = 1; n <= 4; ++n)
-        store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
-    store.SaveSetting(QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
     store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300"));
-    // The road times no network report, and a benchmark pings no server of this machine.
-    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("NetworkDiagnosis"), QStringLiteral("0"));
 }
 
 bool failed(const char* step, const forms::FakeMessageBox& box)
