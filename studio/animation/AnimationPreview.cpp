@@ -80,6 +80,7 @@ bool AnimationPreview::start(int segment, int lastSegment, bool segmentOnly)
     shown_ = 1;
     passes_ = 1;
     cache_.clear();
+    cacheBytes_ = 0;
     if (segment < 0 || std::size_t(segment) >= s_.AnimSegments.size() || s_.AnimSegments[std::size_t(segment)].empty())
         return false;
     const qint16 fill = s_.AnimSegments[std::size_t(segment)][0].FillIndex;
@@ -123,14 +124,23 @@ void AnimationPreview::showFill(qint16 fillIndex)
             host_.showFramePreviewPicture(*cached);
         return;
     }
-    cache_.insert(path, nullptr); // tried once, whatever happens
+    cache_.insert(path, nullptr); // a file that fails is tried once
     // The loader draws into a picture of its own, so the kept ones stay as they are.
     const gdi::DibPtr previous = host_.framePreviewPicture();
     host_.freshFramePreview();
-    if (host_.loadFramePreview(path))
-        cache_.insert(path, host_.framePreviewPicture());
-    else if (previous)
-        host_.showFramePreviewPicture(previous);
+    if (!host_.loadFramePreview(path)) {
+        if (previous)
+            host_.showFramePreviewPicture(previous);
+        return;
+    }
+    const gdi::DibPtr picture = host_.framePreviewPicture();
+    const qint64 bytes = picture ? qint64(picture->stride()) * picture->absHeight() : 0;
+    if (cacheBytes_ + bytes <= kCacheLimit) {
+        cache_.insert(path, picture);
+        cacheBytes_ += bytes;
+    } else {
+        cache_.remove(path); // loaded again at each step
+    }
 }
 
 void AnimationPreview::endOfPass()
@@ -207,6 +217,7 @@ void AnimationPreview::finish()
         }
     }
     cache_.clear();
+    cacheBytes_ = 0;
 }
 
 void AnimationPreview::setSSlider()

@@ -8,7 +8,8 @@
 // event loop runs, so the window stays usable throughout.
 //
 // Each fill picture is decoded once per playback by the preview loader; its
-// picture is kept and shown again as it is.
+// picture is kept and shown again as it is, up to kCacheLimit bytes of
+// pictures (about 60 HD frames); frames beyond are loaded at every step.
 #include "studio/animation/AnimationHost.h"
 
 #include "platform/gdi/Dib.h"
@@ -43,6 +44,8 @@ class AnimationPreview {
 public:
     // Interval of the timer's first tick after a start, in milliseconds.
     static constexpr int kFirstTick = 33;
+    // Bytes of decoded pictures a playback keeps.
+    static constexpr qint64 kCacheLimit = qint64(512) << 20;
 
     AnimationPreview(StudioState& state, AnimationHost& host);
     ~AnimationPreview();
@@ -86,4 +89,5 @@ private:
     qint32 shown_ = 1;  // steps shown of the current frame
     qint32 passes_ = 1; // passes made of the current segment
     QHash<QString, gdi::DibPtr> cache_; // null: the file could not be shown
+    qint64 cacheBytes_ = 0;
 };

@@ -179,6 +179,7 @@ void frmMultiAnimation::buildBrowser(QWidget* panel)
     detailsView_->setObjectName(QStringLiteral("FileView1Details"));
     detailsView_->setRootIsDecorated(false);
     detailsView_->setSortingEnabled(true);
+    detailsView_->sortByColumn(0, Qt::AscendingOrder);
     iconView_->setModel(files_);
     detailsView_->setModel(files_);
     detailsView_->setSelectionModel(iconView_->selectionModel());

@@ -49,6 +49,7 @@ void frmStart::addInvertSegmentButton()
     }
     b->show();
     cmdAutoLoad[1] = b;
+    connect(b, &QPushButton::clicked, this, [this] { cmdAutoLoad_Click(1); });
 }
 
 void frmStart::setAnimationPreviewVisible(bool visible)

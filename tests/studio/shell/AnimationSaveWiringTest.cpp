@@ -139,6 +139,12 @@ TEST_F(AnimationWiring, PreviewPlaysOnThePageAndTheSliderSnaps)
         s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(frames[i]).fileName(), dir.path() + "/"});
     s.AnimSegments = {AnimSegment{AnimFrame{1, 0, 1}, AnimFrame{2, 0, 1}, AnimFrame{3, 0, 1}}};
     s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    // "Invert Segment" reverses the current segment, twice back as it was.
+    ASSERT_TRUE(w->cmdAutoLoad[1]);
+    w->cmdAutoLoad[1]->click();
+    EXPECT_EQ(s.AnimSegments[0][0].FillIndex, 3);
+    w->cmdAutoLoad[1]->click();
+    EXPECT_EQ(s.AnimSegments[0][0].FillIndex, 1);
     w->sAnniS->setValue(40);
     EXPECT_EQ(w->sAnniS->value(), 45);
     EXPECT_EQ(w->lSpeed->text(), "Slow 22.5fps");
