@@ -4,10 +4,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -126,6 +128,16 @@ ScaledFace::ScaledFace(const FaceFile& face, int logicalHeight) : impl_(new Impl
     m.maxCharWidth = hhea ? scaleUnits(hhea->advance_Width_Max, em, unitsPerEm_) : 0;
     m.weight = os2 ? os2->usWeightClass : ((f->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400);
     m.italic = os2 ? (os2->fsSelection & 1) != 0 : (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    Decorations& d = decorations_;
+    d.underlinePosition = std::max(1, -scaleUnits(f->underline_position, em, unitsPerEm_));
+    d.underlineThickness = std::max(1, scaleUnits(f->underline_thickness, em, unitsPerEm_));
+    if (os2 && os2->yStrikeoutSize > 0) {
+        d.strikeoutPosition = -scaleUnits(os2->yStrikeoutPosition, em, unitsPerEm_);
+        d.strikeoutThickness = std::max(1, scaleUnits(os2->yStrikeoutSize, em, unitsPerEm_));
+    } else {
+        d.strikeoutPosition = -m.ascent / 3;
+        d.strikeoutThickness = d.underlineThickness;
+    }
     valid_ = true;
 }
 
@@ -138,12 +150,10 @@ ScaledFace::~ScaledFace()
     delete impl_;
 }
 
-std::optional<AbcWidths> ScaledFace::abcWidths(char32_t ch) const
+namespace {
+
+FT_UInt glyphIndex(FT_Face f, char32_t ch)
 {
-    if (!valid_)
-        return std::nullopt;
-    std::lock_guard lock(faceMutex());
-    FT_Face f = impl_->face;
     FT_UInt glyph = FT_Get_Char_Index(f, ch);
     if (glyph == 0) {
         // Symbol fonts map their characters at F000 hexadecimal and up.
@@ -152,32 +162,140 @@ std::optional<AbcWidths> ScaledFace::abcWidths(char32_t ch) const
                 glyph = FT_Get_Char_Index(f, 0xF000 + ch);
         }
     }
+    return glyph;
+}
+
+// The advance and left side bearing of the loaded glyph in font units: the horizontal metrics
+// table holds the design values; prefer them where the font has one.
+void designMetrics(FT_Face f, FT_UInt glyph, int numberOfHMetrics, int64_t& advance, int64_t& lsb)
+{
+    lsb = f->glyph->metrics.horiBearingX;
+    advance = f->glyph->metrics.horiAdvance;
+    const int n = numberOfHMetrics;
+    if (n <= 0)
+        return;
+    const FT_ULong advanceOffset = FT_ULong(std::min<FT_UInt>(glyph, FT_UInt(n - 1))) * 4;
+    const FT_ULong lsbOffset = glyph < FT_UInt(n) ? FT_ULong(glyph) * 4 + 2 : FT_ULong(n) * 4 + FT_ULong(glyph - n) * 2;
+    FT_Byte buf[2];
+    FT_ULong len = 2;
+    if (FT_Load_Sfnt_Table(f, TTAG_hmtx, static_cast<FT_Long>(advanceOffset), buf, &len) == 0 && len == 2)
+        advance = (buf[0] << 8) | buf[1];
+    len = 2;
+    if (FT_Load_Sfnt_Table(f, TTAG_hmtx, static_cast<FT_Long>(lsbOffset), buf, &len) == 0 && len == 2)
+        lsb = static_cast<int16_t>((buf[0] << 8) | buf[1]);
+}
+
+// Collects an outline in pixels, curves flattened.
+struct OutlineSink {
+    double scale = 1;
+    std::vector<std::vector<QPointF>>* contours = nullptr;
+    QPointF last;
+
+    QPointF at(const FT_Vector* v) const { return {v->x * scale, -v->y * scale}; }
+
+    static constexpr double kTolerance = 0.05;
+
+    static int moveTo(const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->contours->emplace_back();
+        sink->last = sink->at(to);
+        sink->contours->back().push_back(sink->last);
+        return 0;
+    }
+    static int lineTo(const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->last = sink->at(to);
+        sink->contours->back().push_back(sink->last);
+        return 0;
+    }
+    static int conicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const QPointF p0 = sink->last, p1 = sink->at(control), p2 = sink->at(to);
+        const QPointF dd = p0 - 2 * p1 + p2;
+        const double deviation = std::hypot(dd.x(), dd.y()) / 4;
+        const int steps = std::clamp(int(std::ceil(std::sqrt(deviation / kTolerance))), 1, 64);
+        auto& out = sink->contours->back();
+        for (int i = 1; i <= steps; ++i) {
+            const double t = double(i) / steps, u = 1 - t;
+            out.push_back(u * u * p0 + 2 * u * t * p1 + t * t * p2);
+        }
+        sink->last = p2;
+        return 0;
+    }
+    static int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+    {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const QPointF p0 = sink->last, p1 = sink->at(c1), p2 = sink->at(c2), p3 = sink->at(to);
+        const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+        const double deviation = 0.75 * std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+        const int steps = std::clamp(int(std::ceil(std::sqrt(deviation / kTolerance))), 1, 64);
+        auto& out = sink->contours->back();
+        for (int i = 1; i <= steps; ++i) {
+            const double t = double(i) / steps, u = 1 - t;
+            out.push_back(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+        }
+        sink->last = p3;
+        return 0;
+    }
+};
+
+} // namespace
+
+std::optional<AbcWidths> ScaledFace::abcWidths(char32_t ch) const
+{
+    if (!valid_)
+        return std::nullopt;
+    std::lock_guard lock(faceMutex());
+    FT_Face f = impl_->face;
+    const FT_UInt glyph = glyphIndex(f, ch);
     if (glyph == 0)
         return std::nullopt;
     if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE) != 0)
         return std::nullopt;
-    int64_t lsb = f->glyph->metrics.horiBearingX;
-    int64_t advance = f->glyph->metrics.horiAdvance;
     const int64_t inkWidth = f->glyph->metrics.width;
-
-    // The horizontal metrics table holds the design values; prefer them where the font has one.
-    const int n = impl_->numberOfHMetrics;
-    if (n > 0) {
-        const FT_ULong advanceOffset = FT_ULong(std::min<FT_UInt>(glyph, FT_UInt(n - 1))) * 4;
-        const FT_ULong lsbOffset = glyph < FT_UInt(n) ? FT_ULong(glyph) * 4 + 2 : FT_ULong(n) * 4 + FT_ULong(glyph - n) * 2;
-        FT_Byte buf[2];
-        FT_ULong len = 2;
-        if (FT_Load_Sfnt_Table(f, TTAG_hmtx, static_cast<FT_Long>(advanceOffset), buf, &len) == 0 && len == 2)
-            advance = (buf[0] << 8) | buf[1];
-        len = 2;
-        if (FT_Load_Sfnt_Table(f, TTAG_hmtx, static_cast<FT_Long>(lsbOffset), buf, &len) == 0 && len == 2)
-            lsb = static_cast<int16_t>((buf[0] << 8) | buf[1]);
-    }
+    int64_t advance = 0, lsb = 0;
+    designMetrics(f, glyph, impl_->numberOfHMetrics, advance, lsb);
     AbcWidths w;
     w.a = scaleUnits(lsb, impl_->emPixels, unitsPerEm_);
     w.b = scaleUnits(inkWidth, impl_->emPixels, unitsPerEm_);
     w.c = scaleUnits(advance, impl_->emPixels, unitsPerEm_) - w.a - w.b;
     return w;
+}
+
+const GlyphOutline& ScaledFace::glyphOutline(char32_t ch) const
+{
+    static const GlyphOutline none;
+    if (!valid_)
+        return none;
+    auto found = outlines_.find(ch);
+    if (found != outlines_.end())
+        return *found->second;
+    auto outline = std::make_unique<GlyphOutline>();
+    {
+        std::lock_guard lock(faceMutex());
+        FT_Face f = impl_->face;
+        const FT_UInt glyph = glyphIndex(f, ch);
+        if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+            int64_t advance = 0, lsb = 0;
+            designMetrics(f, glyph, impl_->numberOfHMetrics, advance, lsb);
+            outline->advance = scaleUnits(advance, impl_->emPixels, unitsPerEm_);
+            if (f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+                OutlineSink sink;
+                sink.scale = double(impl_->emPixels) / unitsPerEm_;
+                sink.contours = &outline->contours;
+                FT_Outline_Funcs funcs{};
+                funcs.move_to = &OutlineSink::moveTo;
+                funcs.line_to = &OutlineSink::lineTo;
+                funcs.conic_to = &OutlineSink::conicTo;
+                funcs.cubic_to = &OutlineSink::cubicTo;
+                FT_Outline_Decompose(&f->glyph->outline, &funcs, &sink);
+            }
+        }
+    }
+    return *outlines_.emplace(ch, std::move(outline)).first->second;
 }
 
 std::optional<TextMetrics> textMetricsFor(const QString& faceName, int logicalHeight)

@@ -10,10 +10,14 @@
 // max(0, lineGap - ((winAscent + winDescent) - (hhea ascender - hhea descender))).
 #include "platform/fonts/SystemFonts.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace fonts {
 
@@ -34,6 +38,24 @@ struct AbcWidths {
     int a = 0;  // left side bearing
     int b = 0;  // width of the glyph's ink
     int c = 0;  // advance - a - b
+};
+
+// The outline of one glyph, unhinted, in pixels at the face's em height: closed contours flattened
+// to polygons (curves within a twentieth of a pixel), x to the right and y downwards from the pen
+// position on the baseline; advance is the pen's move in whole pixels, the same value as the
+// character's a + b + c widths.
+struct GlyphOutline {
+    std::vector<std::vector<QPointF>> contours;
+    int advance = 0;
+};
+
+// Where underline and strike-out lie, in whole pixels below (positive) or above (negative) the
+// baseline, and how thick they are (at least 1).
+struct Decorations {
+    int underlinePosition = 1;
+    int underlineThickness = 1;
+    int strikeoutPosition = 0;
+    int strikeoutThickness = 1;
 };
 
 // The em height in pixels of a logical font height: a negative height is the em height itself,
@@ -63,12 +85,20 @@ public:
     // The widths of a character (a Unicode code point); empty when the font has no glyph for it.
     std::optional<AbcWidths> abcWidths(char32_t ch) const;
 
+    // The outline of a character; a character the font has no glyph for gets the font's
+    // missing-glyph outline. Kept once made, so the reference stays valid while the face lives.
+    const GlyphOutline& glyphOutline(char32_t ch) const;
+
+    const Decorations& decorations() const { return decorations_; }
+
 private:
     struct Impl;
     Impl* impl_ = nullptr;
     bool valid_ = false;
     int unitsPerEm_ = 0;
     TextMetrics metrics_;
+    Decorations decorations_;
+    mutable std::unordered_map<char32_t, std::unique_ptr<GlyphOutline>> outlines_;
 };
 
 // The metrics of the face that a face name gets (matchFace), at a logical height.

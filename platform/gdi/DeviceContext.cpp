@@ -1,11 +1,13 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/Text.h"
 
 namespace gdi {
 
 DeviceContext::DeviceContext()
-    : bitmap_(std::make_shared<Dib>(1, -1, 1)), pen_(std::make_shared<Pen>()), brush_(std::make_shared<Brush>())
+    : bitmap_(std::make_shared<Dib>(1, -1, 1)), pen_(std::make_shared<Pen>()), brush_(std::make_shared<Brush>()),
+      font_(getStockFont(SystemFont))
 {
 }
 
@@ -37,6 +39,29 @@ PenPtr DeviceContext::selectPen(PenPtr pen)
 BrushPtr DeviceContext::selectBrush(BrushPtr brush)
 {
     return selectInto(brush_, std::move(brush));
+}
+
+FontPtr DeviceContext::selectFont(FontPtr font)
+{
+    return selectInto(font_, std::move(font));
+}
+
+int DeviceContext::setBkMode(int mode)
+{
+    if (mode != Transparent && mode != Opaque)
+        return 0;
+    const int previous = bkMode_;
+    bkMode_ = mode;
+    return previous;
+}
+
+int DeviceContext::setPolyFillMode(int mode)
+{
+    if (mode != Alternate && mode != Winding)
+        return 0;
+    const int previous = polyFillMode_;
+    polyFillMode_ = mode;
+    return previous;
 }
 
 ColorRef DeviceContext::setBkColor(ColorRef color)
@@ -100,6 +125,15 @@ BrushPtr selectObject(DeviceContext* dc, BrushPtr brush)
     return dc->selectBrush(std::move(brush));
 }
 
+FontPtr selectObject(DeviceContext* dc, FontPtr font)
+{
+    if (!dc || !font) {
+        setLastError(ErrorInvalidHandle);
+        return nullptr;
+    }
+    return dc->selectFont(std::move(font));
+}
+
 PenPtr createPen(int style, int width, ColorRef color)
 {
     return std::make_shared<Pen>(Pen{style, width < 1 ? 1 : width, color & 0x00FFFFFF});
@@ -155,6 +189,24 @@ int setStretchBltMode(DeviceContext* dc, int mode)
         return 0;
     }
     return dc->setStretchMode(mode);
+}
+
+int setBkMode(DeviceContext* dc, int mode)
+{
+    if (!dc) {
+        setLastError(ErrorInvalidHandle);
+        return 0;
+    }
+    return dc->setBkMode(mode);
+}
+
+int setPolyFillMode(DeviceContext* dc, int mode)
+{
+    if (!dc) {
+        setLastError(ErrorInvalidHandle);
+        return 0;
+    }
+    return dc->setPolyFillMode(mode);
 }
 
 } // namespace gdi

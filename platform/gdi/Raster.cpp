@@ -1,6 +1,7 @@
 #include "platform/gdi/Raster.h"
 
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -97,6 +98,23 @@ void storeRow(Dib& d, int y, int x0, int n, const std::uint8_t* in)
         }
         return;
     }
+    }
+}
+
+// Stores the pixels of a row that lie inside the surface's clipping region.
+void storeClipped(const DeviceContext& dc, Dib& d, int y, int x0, int n, const std::uint8_t* in)
+{
+    const Region* clip = dc.clipRegion();
+    if (!clip) {
+        storeRow(d, y, x0, n, in);
+        return;
+    }
+    const std::size_t unit = std::size_t(unitSize(d));
+    for (const Span& s : clip->row(y)) {
+        const int a = std::max(s.left, x0);
+        const int b = std::min(s.right, x0 + n);
+        if (a < b)
+            storeRow(d, y, a, b - a, in + std::size_t(a - x0) * unit);
     }
 }
 
@@ -275,9 +293,9 @@ void normalise(int& origin, int& extent, bool& mirrored)
     }
 }
 
-void putUnit(Dib& d, int x, int y, const Unit& u)
+void putUnit(const DeviceContext& dc, Dib& d, int x, int y, const Unit& u)
 {
-    if (!d.contains(x, y))
+    if (!d.contains(x, y) || (dc.clipRegion() && !dc.clipRegion()->contains(x, y)))
         return;
     storeRow(d, y, x, 1, u.data());
 }
@@ -328,7 +346,7 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
     std::optional<SourceConversion> conversion;
     if (needSource)
         conversion.emplace(*source, *src, target, *dst);
-    const bool direct = target.bitCount() == 24;
+    const bool direct = target.bitCount() == 24 && !dst->clipRegion();
     const bool directSource = needSource && direct && source->bitCount() == 24;
 
     for (long j = top; j < bottom; ++j) {
@@ -340,7 +358,7 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
         if (!direct && index == 0xCC) {
             // A plain copy converts the source straight into the row to store.
             conversion->load(int(srcY + j), int(srcX + left), n, d);
-            storeRow(target, ty, tx, n, d);
+            storeClipped(*dst, target, ty, tx, n, d);
             continue;
         }
         const std::uint8_t* s = nullptr;
@@ -356,7 +374,7 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
         }
         applyRop(index, d, s, pattern, unit, count);
         if (!direct)
-            storeRow(target, ty, tx, n, d);
+            storeClipped(*dst, target, ty, tx, n, d);
     }
     return true;
 }
@@ -413,6 +431,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     // A copy to exactly a quarter between 24-bit bitmaps, inside the source:
     // each target pixel combines its 4 x 4 block straight from the rows.
     if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY &&
+        !dst->clipRegion() &&
         source->bitCount() == 24 && target.bitCount() == 24 && (long long)width * 4 == srcWidth &&
         (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width() &&
         srcY + srcHeight <= source->absHeight()) {
@@ -537,7 +556,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
         }
         loadRow(target, ty, tx, n, dRow.data());
         applyRop(index, dRow.data(), combined.data(), pattern, unit, dRow.size());
-        storeRow(target, ty, tx, n, dRow.data());
+        storeClipped(*dst, target, ty, tx, n, dRow.data());
     }
     return true;
 }
@@ -570,7 +589,39 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
     for (std::size_t i = 0; i < row.size(); ++i)
         row[i] = u[i % std::size_t(unit)];
     for (int y = top; y < bottom; ++y)
-        storeRow(target, y, left, right - left, row.data());
+        storeClipped(*dc, target, y, left, right - left, row.data());
+    return true;
+}
+
+bool fillRgn(DeviceContext* dc, const Region* region, const Brush* brush)
+{
+    if (!dc || !region)
+        return fail(ErrorInvalidHandle);
+    const Brush& b = brush ? *brush : dc->brush();
+    if (b.hollow || region->isEmpty())
+        return true;
+    Dib& target = *dc->bitmap();
+    const int unit = unitSize(target);
+    const Unit u = colorUnit(target, b.color);
+    std::vector<std::uint8_t> row;
+    const int top = std::max(region->top(), 0);
+    const int bottom = std::min(region->bottom(), target.absHeight());
+    for (int y = top; y < bottom; ++y) {
+        for (const Span& s : region->row(y)) {
+            const int left = std::max(s.left, 0);
+            const int right = std::min(s.right, target.width());
+            if (left >= right)
+                continue;
+            const std::size_t bytes = std::size_t(right - left) * std::size_t(unit);
+            if (row.size() < bytes) {
+                const std::size_t had = row.size();
+                row.resize(bytes);
+                for (std::size_t i = had; i < bytes; ++i)
+                    row[i] = u[i % std::size_t(unit)];
+            }
+            storeClipped(*dc, target, y, left, right - left, row.data());
+        }
+    }
     return true;
 }
 
@@ -601,6 +652,8 @@ bool moveToEx(DeviceContext* dc, int x, int y, Point* previous)
     if (previous)
         *previous = dc->currentPosition();
     dc->setCurrentPosition({x, y});
+    if (dc->pathState() == PathState::Open)
+        dc->path().figures.push_back({{QPointF(x, y)}, false});
     return true;
 }
 
@@ -617,12 +670,12 @@ void drawLine(DeviceContext& dc, int x0, int y0, int x1, int y1)
     const int offset = w / 2;
     auto plot = [&](int px, int py) {
         if (w == 1) {
-            putUnit(target, px, py, u);
+            putUnit(dc, target, px, py, u);
             return;
         }
         for (int yy = py - offset; yy < py - offset + w; ++yy)
             for (int xx = px - offset; xx < px - offset + w; ++xx)
-                putUnit(target, xx, yy, u);
+                putUnit(dc, target, xx, yy, u);
     };
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
@@ -650,7 +703,14 @@ bool lineTo(DeviceContext* dc, int x, int y)
     if (!dc)
         return fail(ErrorInvalidHandle);
     const Point from = dc->currentPosition();
-    drawLine(*dc, from.x, from.y, x, y);
+    if (dc->pathState() == PathState::Open) {
+        auto& figures = dc->path().figures;
+        if (figures.empty() || figures.back().closed)
+            figures.push_back({{QPointF(from.x, from.y)}, false});
+        figures.back().points.emplace_back(x, y);
+    } else {
+        drawLine(*dc, from.x, from.y, x, y);
+    }
     dc->setCurrentPosition({x, y});
     return true;
 }

@@ -16,6 +16,7 @@
 // error) only when a surface it needs is missing.
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Geometry.h"
 
 #include <cstdint>
 
@@ -52,13 +53,6 @@ constexpr bool ropUsesPattern(RasterOp rop)
 {
     return ((ropIndex(rop) >> 4) & 0x0F) != (ropIndex(rop) & 0x0F);
 }
-
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;   // excluded
-    int bottom = 0;  // excluded
-};
 
 // Width or height of 0 or less transfers nothing.
 bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX, int srcY,
