@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <array>
+#include <map>
 #include <vector>
 
 class QIODevice;
@@ -97,12 +98,15 @@ struct StudioState {
     qint32 SlateMouseX = 0;       // last pointer position over the slate canvas
     qint32 SlateMouseY = 0;
     double TextAnchorX = 0;       // horizontal anchor of the current text object
-    bool NudgeRepeating = false;  // a nudge button auto-repeats
+    bool PaletteScrollHeld = false; // a palette scroll button is held in its repeat phase
     bool SlateObjectDeleted = false; // set by a deletion; the next canvas drawing clears it
     bool SlateReadFailed = false; // the last slate file read was refused or broke off
     std::vector<qint32> SlatePalette; // 256 colour cell colours (setcScroll)
     qint16 BackPaletteStart = 0;  // palette entry of the top background cell
     qint16 TextPaletteStart = 0;  // palette entry of the top text cell
+    // Slate pictures that could not be drawn, by path, with the file's stamp
+    // (modification time and size) when that was found: reported once each.
+    std::map<QString, qint64> SlateUnreadablePictures;
 
     // ---- animation builder (studio/animation) ----
     std::vector<AnimSegment> AnimSegments{AnimSegment{AnimFrame{}}};

@@ -510,8 +510,8 @@ void frmStart::buildSideBands()
         bMove[static_cast<size_t>(i)] = b;
         lt->addWidget(b, (i - 8) / 2, (i - 8) % 2);
     }
-    chkSingleStep = named(new QCheckBox(QStringLiteral("Single Step"), Frame7), QStringLiteral("chkSingleStep"));
-    lt->addWidget(chkSingleStep, 2, 0, 1, 2);
+    cSingleStep = named(new QCheckBox(QStringLiteral("Single Step"), Frame7), QStringLiteral("cSingleStep"));
+    lt->addWidget(cSingleStep, 2, 0, 1, 2);
     l2->addWidget(Frame7);
 
     BandContainer* side = CBtools[1];
@@ -648,12 +648,16 @@ void frmStart::buildLogoPage()
 void frmStart::buildSlatePage()
 {
     QGroupBox* page = fdisplay[2];
-    pbSlate = named(new QFrame(page), QStringLiteral("pbSlate"));
+    pbSlate = named(new forms::PictureBox(page), QStringLiteral("pbSlate"));
     pbSlate->setAutoFillBackground(true);
     QPalette p = pbSlate->palette();
     p.setColor(QPalette::Window, Qt::black);
     pbSlate->setPalette(p);
-    pbSlate->setGeometry(10, 30, 720, 480);
+    gdi::PictureSurface& canvas = pbSlate->surface();
+    canvas.move(10, 30);
+    canvas.setWidth(720);
+    canvas.setHeight(480);
+    canvas.setBackColor(gdi::Black);
     rtEnter[0] = named(new QTextEdit(pbSlate), element("rtEnter", 0));
     rtEnter[0]->hide();
     for (int i = 0; i < 6; ++i) {

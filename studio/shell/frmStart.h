@@ -423,9 +423,9 @@ public:
     QCheckBox* cGrad = nullptr;
     QCheckBox* cDropShad = nullptr;
     QGroupBox* Frame7 = nullptr;
-    QCheckBox* chkSingleStep = nullptr;
+    QCheckBox* cSingleStep = nullptr;
     // Slate page.
-    QFrame* pbSlate = nullptr;
+    forms::PictureBox* pbSlate = nullptr;
     std::array<QTextEdit*, 1> rtEnter{};
     std::array<QFrame*, 6> prtMove{};
     // Animation page.
@@ -513,8 +513,8 @@ public:
     QAction* mnuContents = nullptr;
     QAction* mnuAbout = nullptr;
 
-    // The slate nudge repeat flag of the window.
-    bool NudgeHeld = false;
+    // A mouse button is held on a nudge or palette button, or on a handle.
+    bool MouseHeld = false;
 
     // The program's other windows, one instance each; closing one that is not open does nothing.
     QPointer<frmAbout> aboutWindow;
@@ -624,6 +624,14 @@ public:
     QRect slateEntryGeometry() const override;
     void setSlateEntryGeometry(const QRect& box) override;
     void setSlateHandlesVisible(bool visible) override;
+    QSize slateHandleSize() const override;
+    void setSlateHandlePosition(int handle, double left, double top) override;
+    gdi::PictureSurface& slateCanvas() override;
+    QString slateCanvasFontName() const override;
+    double slateCanvasFontSize() const override;
+    void setSlateCanvasFont(const QString& name, double pointSize) override;
+    gdi::PictureSurface& slateFillPicture() override;
+    void raiseSlateWindow() override;
     qint32 slateCanvasBackColor() const override;
     void setSlateCanvasBackColor(qint32 colour) override;
     QSize slateCanvasSize() const override;
@@ -644,6 +652,7 @@ public:
     void checkSlateFileType(const QString& loadKind) override;
     void rememberSlateFolder(int mode) override;
     void setSlateStatus(const QString& text, int image) override;
+    void setSlateStatusText(const QString& text) override;
     void slateMessage(const QString& text) override;
     // --- end slate controls ---
 

@@ -34,7 +34,7 @@ public:
     gdi::PictureSurface& Picture5(int index) override;
     gdi::PictureSurface& PictKey(int index) override;
     gdi::PictureSurface& PictCombo(int index) override;
-    gdi::PictureSurface& pbSlate() override { return slate; }
+    gdi::PictureSurface& pbSlate() override;
     gdi::PictureSurface& PictPixnew(int index) override;
     QString CD1FileName() const override;
     void setCD1FileName(const QString& path) override;
@@ -63,8 +63,7 @@ public:
     void setAnniContainSize(double widthTwips, double heightTwips) override;
     bool standard525Selected() const override;
 
-    // The slate render picture and the animation page's pictures, which have no pane of their own here.
-    gdi::PictureSurface slate;
+    // The animation page's pictures, which have no pane of their own here.
     std::array<gdi::PictureSurface, 3> anniLogo;
     double anniContainWidth = 0;
     double anniContainHeight = 0;

@@ -30,6 +30,7 @@ size_t element(int index)
 gdi::PictureSurface& frmStartWorkHost::Picture5(int index) { return w.Picture5[element(index)]->surface(); }
 gdi::PictureSurface& frmStartWorkHost::PictKey(int index) { return w.PictKey[element(index)]->surface(); }
 gdi::PictureSurface& frmStartWorkHost::PictCombo(int index) { return w.PictCombo[element(index)]->surface(); }
+gdi::PictureSurface& frmStartWorkHost::pbSlate() { return w.pbSlate->surface(); }
 gdi::PictureSurface& frmStartWorkHost::PictPixnew(int index) { return w.PictPixnew[element(index)]->surface(); }
 QString frmStartWorkHost::CD1FileName() const { return w.CD1.fileName(); }
 void frmStartWorkHost::setCD1FileName(const QString& path) { w.CD1.setFileName(path); }

@@ -239,8 +239,11 @@ void frmStartKeyHost::setSlateBackSwatch(gdi::ColorRef colour) { setBackground(w
 
 void frmStartKeyHost::repaintSlate(int objectIndex)
 {
+    // The entry box's enabled state gates the drawing.
     qint16 index = qint16(objectIndex);
+    w.setSlateEntryEnabled(true);
     SlateController(w.state(), w).RepaintRTEnter(index);
+    w.setSlateEntryEnabled(false);
 }
 
 int frmStartKeyHost::fillListIndex() const { return w.cLogoList ? w.cLogoList->currentIndex() : -1; }

@@ -16,11 +16,14 @@
 #include "platform/vb/VbError.h"
 
 #include <QAction>
+#include <QFont>
 #include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -101,14 +104,43 @@ void frmStart::setSlateHandlesVisible(bool visible)
             handle->setVisible(visible);
 }
 
+QSize frmStart::slateHandleSize() const { return prtMove[0]->size(); }
+
+void frmStart::setSlateHandlePosition(int handle, double left, double top)
+{
+    if (handle >= 0 && static_cast<size_t>(handle) < prtMove.size())
+        prtMove[static_cast<size_t>(handle)]->move(int(std::lround(left)), int(std::lround(top)));
+}
+
+gdi::PictureSurface& frmStart::slateCanvas() { return pbSlate->surface(); }
+QString frmStart::slateCanvasFontName() const { return pbSlate->font().family(); }
+double frmStart::slateCanvasFontSize() const { return pbSlate->font().pointSizeF(); }
+
+void frmStart::setSlateCanvasFont(const QString& name, double pointSize)
+{
+    QFont font = pbSlate->font();
+    font.setFamily(name);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    pbSlate->setFont(font);
+}
+
+gdi::PictureSurface& frmStart::slateFillPicture() { return PictPixnew[0]->surface(); }
+
+void frmStart::raiseSlateWindow()
+{
+    raise();
+    update();
+}
+
 qint32 frmStart::slateCanvasBackColor() const
 {
-    return qint32(areas_->host.pbSlate().backColor());
+    return qint32(pbSlate->surface().backColor());
 }
 
 void frmStart::setSlateCanvasBackColor(qint32 colour)
 {
-    areas_->host.pbSlate().setBackColor(gdi::ColorRef(colour) & 0xFFFFFF);
+    pbSlate->surface().setBackColor(gdi::ColorRef(colour) & 0xFFFFFF);
     QPalette p = pbSlate->palette();
     p.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
     pbSlate->setPalette(p);
@@ -164,6 +196,12 @@ void frmStart::setSlateStatus(const QString& text, int image)
 {
     SetStatusText(3, text);
     SetStatusImage(image);
+    RefreshStatusBar();
+}
+
+void frmStart::setSlateStatusText(const QString& text)
+{
+    SetStatusText(3, text);
     RefreshStatusBar();
 }
 

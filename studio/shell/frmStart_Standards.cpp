@@ -292,7 +292,10 @@ void StandardsController::SetUpPicture(const QString& key)
     if (!l)
         return;
     w.Picture1->setGeometry(0, 0, l->pictureWidth, l->pictureHeight);
-    w.pbSlate->setGeometry(30, 30, l->slateWidth, l->slateHeight);
+    gdi::PictureSurface& slate = w.pbSlate->surface();
+    slate.move(30, 30);
+    slate.setWidth(l->slateWidth);
+    slate.setHeight(l->slateHeight);
     SetGrabHandles(l->segmentWidth, l->rowHeight, l->gridOffset);
     InitalizeLines(l->linesWidth, l->linesHeight, l->linesOffset, l->divisions);
     SetscrollOn();
@@ -302,7 +305,7 @@ void StandardsController::SetUpPicture(const QString& key)
 
 void StandardsController::setMaskSlide(int width, int height, int offset, int divisions, const QString& standardKey)
 {
-    QFrame* canvas = w_.pbSlate;
+    forms::PictureBox* canvas = w_.pbSlate;
     const QRect inner = canvas->contentsRect();
     for (int i = 0; i < 5; ++i) {
         const int x = whole(standards::gridColumnX(width, offset, divisions, i));
@@ -311,7 +314,7 @@ void StandardsController::setMaskSlide(int width, int height, int offset, int di
         canvasChild(canvas, QStringLiteral("lSlateH%1").arg(i), false)->setGeometry(0, y, inner.width(), 1);
     }
     if (standardKey == QLatin1String("1080") || standardKey == QLatin1String("720"))
-        canvas->setGeometry(50, 50, inner.width(), inner.height());
+        canvas->surface().move(50, 50);
 }
 
 void StandardsController::SetUpMap(const QString& name)

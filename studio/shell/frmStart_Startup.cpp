@@ -293,8 +293,8 @@ void frmStart::Form_Activate()
 
 void frmStart::Form_MouseUp()
 {
-    NudgeHeld = false;
-    state_.NudgeRepeating = false;
+    MouseHeld = false;
+    state_.PaletteScrollHeld = false;
 }
 
 void frmStart::Form_QueryUnload()

@@ -2,6 +2,7 @@
 
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateFile.h"
+#include "studio/slate/SlateRender.h"
 
 #include "library/clsFileSystem.h"
 #include "library/clsOrvansRegistry.h"
@@ -10,6 +11,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Twips.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/gdi/Text.h"
 #include "platform/vb/Vb.h"
 
 #include <QFile>
@@ -108,7 +110,78 @@ void SlateController::SlateStart()
 
 void SlateController::RepaintRTEnter(qint16& /*index*/)
 {
-    // Drawing of the slate objects comes with the slate editor's canvas.
+    StudioState& s = s_;
+    const int n = int(s.SlateObjects.size()) - 1;
+    if (n < 1) {
+        gdi::PictureSurface& canvas = host_.slateCanvas();
+        canvas.cls();
+        canvas.refresh();
+        return;
+    }
+    if (s.CurSlateObject < 1)
+        s.CurSlateObject = 1;
+    if (s.CurSlateObject > n)
+        s.CurSlateObject = qint16(n);
+    SlateObject& o = s.SlateObjects[size_t(s.CurSlateObject)];
+    if ((o.Kind == 0 && o.Text.isEmpty()) || (o.Kind == 1 && o.PictureFile.isEmpty()))
+        return;
+    if (o.Kind == 0)
+        fitEntryBox(o);
+    placeHandles(o);
+    DrawSlateObjects();
+}
+
+void SlateController::fitEntryBox(SlateObject& o)
+{
+    if (o.FontName.size() < 3)
+        o.FontName = host_.slateCanvasFontName();
+    host_.setSlateCanvasFont(o.FontName, float(o.PointSize));
+
+    gdi::DeviceContext dc;
+    gdi::selectObject(&dc, slaterender::objectFont(o.FontName, float(o.PointSize), 0));
+    auto extent = [&](const QString& text) {
+        gdi::Size size;
+        gdi::getTextExtentPoint(&dc, text, &size);
+        return size;
+    };
+    // Lines end at CR; of lines of one length only the first is measured.
+    const QString text = host_.slateEntryText();
+    int lines = 1;
+    qsizetype longest = 0;
+    int widest = 0;
+    int tallest = 0;
+    auto take = [&](const QString& line) {
+        const gdi::Size size = extent(line);
+        widest = std::max(widest, size.cx);
+        tallest = std::max(tallest, size.cy);
+    };
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r')) {
+            ++lines;
+            if (line.size() > longest) {
+                longest = line.size();
+                take(line);
+            }
+            line.clear();
+        } else {
+            line.append(c);
+        }
+    }
+    if (line.size() > longest || longest == 0)
+        take(line);
+    const int m = extent(QStringLiteral("M")).cx;
+
+    QRect box = host_.slateEntryGeometry();
+    if (o.Align == QLatin1String("Left")) {
+        box.setWidth(widest + m);
+    } else if (o.Align == QLatin1String("Right") || o.Align == QLatin1String("Center")) {
+        box.setWidth(widest + m);
+        if (text == QLatin1String("     "))
+            box.moveLeft(slaterender::whole(o.Left));
+    }
+    box.setHeight(lines * tallest);
+    host_.setSlateEntryGeometry(box);
 }
 
 void SlateController::DeleteSlateObject()

@@ -2,9 +2,11 @@
 // The slate editor's work on the main window's slate controls, through its host.
 #include "studio/slate/SlateHost.h"
 
+#include <QPoint>
 #include <QtGlobal>
 
 struct StudioState;
+struct SlateObject;
 
 class SlateController {
 public:
@@ -18,8 +20,16 @@ public:
     // The slate editor's starting state: colours, alignment (setting
     // Slate/Align) on the alignment buttons, no current object.
     void SlateStart();
-    // Redraws the slate objects and places the entry box over the given object.
+    // The editor's refresh after a change: fits the entry box to a current
+    // text object's text, places the handles and redraws the canvas. An empty
+    // slate clears the canvas.
     void RepaintRTEnter(qint16& index);
+    // Redraws every object on the canvas in layer order, while the entry box is
+    // enabled; takes the current text object's box from the entry box first.
+    void DrawSlateObjects();
+    // Renders the slate at output resolution into the new-logo picture, the
+    // slate point placement landing at the picture's origin.
+    void RenderSlateFill(QPoint placement);
 
     // Removes the current object (1..N; any other index is ignored), lowers the
     // layers above it, hides the entry box and the handles, and redraws.
@@ -39,6 +49,13 @@ public:
     void SetSlateBCGD();
 
 private:
+    // Hands a picture object to the dispatcher; false when the dispatcher
+    // removed objects (the caller's order no longer holds).
+    bool drawSlatePicture(int index, const QString& loadKind);
+    void forgetUnusedPictures();
+    void placeHandles(const SlateObject& object);
+    void fitEntryBox(SlateObject& object);
+
     StudioState& s_;
     SlateHost& host_;
 };

@@ -2,6 +2,8 @@
 // What the slate editor needs of the main window's slate controls.
 #include "studio/logofile/EffectsValues.h"
 
+#include "platform/gdi/PictureSurface.h"
+
 #include <QColor>
 #include <QRect>
 #include <QStringList>
@@ -35,13 +37,26 @@ public:
     virtual void setSlateEntryText(const QString& text) = 0;
     virtual QRect slateEntryGeometry() const = 0;
     virtual void setSlateEntryGeometry(const QRect& box) = 0;
-    // The six selection handles (prtMove 0-5).
+    // The six selection handles (prtMove 0-5): visibility, the size of handle 0,
+    // and placing one handle (canvas pixels).
     virtual void setSlateHandlesVisible(bool visible) = 0;
+    virtual QSize slateHandleSize() const = 0;
+    virtual void setSlateHandlePosition(int handle, double left, double top) = 0;
 
     // The canvas (pbSlate): its background colour and size in pixels.
     virtual qint32 slateCanvasBackColor() const = 0;
     virtual void setSlateCanvasBackColor(qint32 colour) = 0;
     virtual QSize slateCanvasSize() const = 0;
+    // The canvas's persistent picture, which the slate is drawn on.
+    virtual gdi::PictureSurface& slateCanvas() = 0;
+    // The canvas's typeface and point size.
+    virtual QString slateCanvasFontName() const = 0;
+    virtual double slateCanvasFontSize() const = 0;
+    virtual void setSlateCanvasFont(const QString& name, double pointSize) = 0;
+    // The new-logo picture (PictPixnew(0)) that the slate fill is rendered into.
+    virtual gdi::PictureSurface& slateFillPicture() = 0;
+    // Brings the main window to the front and repaints it.
+    virtual void raiseSlateWindow() = 0;
 
     // The standard options (selecting one switches the studio as a click does),
     // the GPI entries A-D (0-3), the quick-select entries 1-10 and the effects.
@@ -72,5 +87,7 @@ public:
 
     // Status panel 3 with the picture of panel 2 (1 failure, 2 ready, 3 busy), shown at once.
     virtual void setSlateStatus(const QString& text, int image) = 0;
+    // Status panel 3 alone.
+    virtual void setSlateStatusText(const QString& text) = 0;
     virtual void slateMessage(const QString& text) = 0;
 };

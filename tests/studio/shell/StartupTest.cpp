@@ -296,9 +296,9 @@ TEST_F(ShellTest, ExitClosesTheProgram)
 TEST_F(ShellTest, MouseUpOverTheWindowEndsANudge)
 {
     auto w = start();
-    w->NudgeHeld = true;
-    w->state().NudgeRepeating = true;
+    w->MouseHeld = true;
+    w->state().PaletteScrollHeld = true;
     w->Form_MouseUp();
-    EXPECT_FALSE(w->NudgeHeld);
-    EXPECT_FALSE(w->state().NudgeRepeating);
+    EXPECT_FALSE(w->MouseHeld);
+    EXPECT_FALSE(w->state().PaletteScrollHeld);
 }

@@ -2,6 +2,7 @@
 // The main window's slate controls as plain values, with a record of the calls.
 #include "studio/slate/SlateHost.h"
 
+#include <QPointF>
 #include <QStringList>
 
 #include <array>
@@ -32,10 +33,25 @@ public:
     QRect slateEntryGeometry() const override { return entryBox; }
     void setSlateEntryGeometry(const QRect& box) override { entryBox = box; }
     void setSlateHandlesVisible(bool visible) override { handlesVisible = visible; }
+    QSize slateHandleSize() const override { return handleSize; }
+    void setSlateHandlePosition(int handle, double left, double top) override
+    {
+        handles[size_t(handle)] = QPointF(left, top);
+    }
 
     qint32 slateCanvasBackColor() const override { return canvasBack; }
     void setSlateCanvasBackColor(qint32 colour) override { canvasBack = colour; }
     QSize slateCanvasSize() const override { return canvasSize; }
+    gdi::PictureSurface& slateCanvas() override { return canvas; }
+    QString slateCanvasFontName() const override { return canvasFont; }
+    double slateCanvasFontSize() const override { return canvasPoints; }
+    void setSlateCanvasFont(const QString& name, double points) override
+    {
+        canvasFont = name;
+        canvasPoints = points;
+    }
+    gdi::PictureSurface& slateFillPicture() override { return fill; }
+    void raiseSlateWindow() override { ++raised; }
 
     void selectSlateStandard(int standard) override { selectedStandard = standard; }
     bool slateGpiChecked(int index) const override { return gpi[size_t(index)]; }
@@ -73,6 +89,7 @@ public:
         status = t;
         statusImage = image;
     }
+    void setSlateStatusText(const QString& t) override { status = t; }
     void slateMessage(const QString& t) override { messages << t; }
 
     std::array<QColor, 16> text{};
@@ -88,6 +105,13 @@ public:
     QString entryText;
     QRect entryBox;
     bool handlesVisible = true;
+    QSize handleSize{6, 6};
+    std::array<QPointF, 6> handles{};
+    gdi::PictureSurface canvas;
+    gdi::PictureSurface fill;
+    QString canvasFont = QStringLiteral("DejaVu Sans");
+    double canvasPoints = 8;
+    int raised = 0;
     qint32 canvasBack = 0;
     QSize canvasSize{720, 480};
     int selectedStandard = -1;

@@ -61,6 +61,7 @@ protected:
 
 TEST_F(SlateCommands, DeleteKeepsLayersContiguous)
 {
+    host.entryEnabled = false;  // no drawing: the deletion flag stays for the next one
     three(1, 2, 3);
     s.CurSlateObject = 2;
     slate.DeleteSlateObject();
@@ -157,7 +158,7 @@ TEST_F(SlateCommands, SaveThenGetRestoresSlateAndEditorState)
     EXPECT_EQ(host.gpi, (std::array<bool, 4>{false, true, false, false}));
     EXPECT_TRUE(host.quick[9]);
     EXPECT_EQ(host.effects, (EffectSliderPositions{100, 200, 300, 40}));
-    EXPECT_EQ(s.CurSlateObject, 0);
+    EXPECT_EQ(s.CurSlateObject, 1);  // the placeholder was current; the repaint takes object 1
     EXPECT_TRUE(host.entryEnabled);
     EXPECT_EQ(host.status, "Slate Retrieved");
     EXPECT_EQ(host.calls.last(), "RememberLoadFolder 1");
