@@ -104,6 +104,8 @@ struct StudioState {
     std::vector<qint32> SlatePalette; // 256 colour cell colours (setcScroll)
     qint16 BackPaletteStart = 0;  // palette entry of the top background cell
     qint16 TextPaletteStart = 0;  // palette entry of the top text cell
+    qint16 NudgeStep = 0;         // canvas pixels per nudge of the current press
+    qint16 SlateHeldButton = -1;  // the panel button whose press repeats; -1 none
     // Slate pictures that could not be drawn, by path, with the file's stamp
     // (modification time and size) when that was found: reported once each.
     std::map<QString, qint64> SlateUnreadablePictures;

@@ -76,6 +76,8 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     tcScroll = named(new QTimer(this), QStringLiteral("tcScroll"));
     tcScroll->setInterval(150);
     tcScroll->setSingleShot(true);
+    tNudge = named(new QTimer(this), QStringLiteral("tNudge"));
+    tNudge->setInterval(16);
 
     buildMenus();
     buildTopBands();
@@ -421,15 +423,24 @@ void frmStart::buildSideBands()
     sBack->setFrameShape(QFrame::Box);
     sBack->setAutoFillBackground(true);
     gb->addWidget(sBack, 0, 0, 1, 2);
+    // Palette buttons above and below the cells; cell 15 is the first.
+    auto paletteButton = [this](int index, const char* caption, QWidget* parent) {
+        auto* b = named(new QPushButton(QLatin1String(caption), parent), element("bMove", index));
+        b->setFixedHeight(16);
+        bMove[static_cast<size_t>(index)] = b;
+        return b;
+    };
+    gb->addWidget(paletteButton(4, "^", fBackground), 1, 0, 1, 2);
     for (int i = 8; i < 16; ++i) {
         auto* s = named(new QFrame(fBackground), element("SAColor", i));
         s->setFixedSize(18, 18);
         s->setFrameShape(QFrame::Box);
         s->setAutoFillBackground(true);
         SAColor[static_cast<size_t>(i)] = s;
-        gb->addWidget(s, 1 + (i - 8) / 2, (i - 8) % 2);
+        gb->addWidget(s, 2 + (15 - i) / 2, (15 - i) % 2);
     }
-    gb->addWidget(named(new QPushButton(QStringLiteral("More"), fBackground), QStringLiteral("bMoreB")), 5, 0, 1, 2);
+    gb->addWidget(paletteButton(6, "v", fBackground), 6, 0, 1, 2);
+    gb->addWidget(named(new QPushButton(QStringLiteral("More"), fBackground), QStringLiteral("bMoreB")), 7, 0, 1, 2);
 
     // Band 2: slate text colours.
     fText = named(new QGroupBox(QStringLiteral("Text")), QStringLiteral("fText"));
@@ -442,15 +453,17 @@ void frmStart::buildSideBands()
     sFill->setFrameShape(QFrame::Box);
     sFill->setAutoFillBackground(true);
     gt->addWidget(sFill, 0, 0, 1, 2);
+    gt->addWidget(paletteButton(5, "^", fText), 1, 0, 1, 2);
     for (int i = 0; i < 8; ++i) {
         auto* s = named(new QFrame(fText), element("STColor", i));
         s->setFixedSize(18, 18);
         s->setFrameShape(QFrame::Box);
         s->setAutoFillBackground(true);
         STColor[static_cast<size_t>(i)] = s;
-        gt->addWidget(s, 1 + i / 2, i % 2);
+        gt->addWidget(s, 2 + i / 2, i % 2);
     }
-    gt->addWidget(named(new QPushButton(QStringLiteral("More"), fText), QStringLiteral("bMoreT")), 5, 0, 1, 2);
+    gt->addWidget(paletteButton(7, "v", fText), 6, 0, 1, 2);
+    gt->addWidget(named(new QPushButton(QStringLiteral("More"), fText), QStringLiteral("bMoreT")), 7, 0, 1, 2);
 
     // Band 3: slate object tools.
     auto* f7 = named(new QFrame, element("ftool", 7));
@@ -472,13 +485,21 @@ void frmStart::buildSideBands()
     for (int i = 1; i <= 4; ++i)
         t2->button(i)->setToolButtonStyle(Qt::ToolButtonIconOnly);
     l7->addWidget(t2, 1, 0, 3, 1);
-    const char* arrows[] = {"^", "<", ">", "v", "Up", "Dn", "Del", "Top"};
-    for (int i = 0; i < 8; ++i) {
-        auto* b = named(new QPushButton(QLatin1String(arrows[i]), f7), element("bMove", i));
-        b->setFixedWidth(34);
+    // The layer column, highest button first, and the delete button.
+    const char* layerCaptions[] = {"Back", "Down", "Up", "Front"};
+    const char* layerTips[] = {"Send to Back", "Send Backward", "Bring Forward", "Bring to Front"};
+    for (int i = 11; i >= 8; --i) {
+        auto* b = named(new QPushButton(QLatin1String(layerCaptions[i - 8]), f7), element("bMove", i));
+        b->setFixedWidth(40);
+        b->setToolTip(QLatin1String(layerTips[i - 8]));
         bMove[static_cast<size_t>(i)] = b;
-        l7->addWidget(b, 1 + i / 2, 1 + i % 2);
+        l7->addWidget(b, 1 + (11 - i), 1);
     }
+    auto* del = named(new QPushButton(QStringLiteral("Del"), f7), element("bMove", 12));
+    del->setFixedWidth(40);
+    del->setToolTip(QStringLiteral("Delete Selected Object"));
+    bMove[12] = del;
+    l7->addWidget(del, 1, 2);
 
     // Band 4: the key panel and the trim panel.
     auto* f2 = named(new QFrame, element("ftool", 2));
@@ -503,15 +524,17 @@ void frmStart::buildSideBands()
     Frame7 = named(new QGroupBox(QStringLiteral("Logo Trim"), f2), QStringLiteral("Frame7"));
     auto* lt = new QGridLayout(Frame7);
     lt->setContentsMargins(4, 4, 4, 4);
-    const char* nudges[] = {"^", "<", ">", "v"};
-    for (int i = 8; i < 12; ++i) {
-        auto* b = named(new QPushButton(QLatin1String(nudges[i - 8]), Frame7), element("bMove", i));
+    // A cross of four arrows: up, down, left, right.
+    const char* nudges[] = {"^", "v", "<", ">"};
+    const int cross[4][2] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = named(new QPushButton(QLatin1String(nudges[i]), Frame7), element("bMove", i));
         b->setFixedWidth(34);
         bMove[static_cast<size_t>(i)] = b;
-        lt->addWidget(b, (i - 8) / 2, (i - 8) % 2);
+        lt->addWidget(b, cross[i][0], cross[i][1]);
     }
     cSingleStep = named(new QCheckBox(QStringLiteral("Single Step"), Frame7), QStringLiteral("cSingleStep"));
-    lt->addWidget(cSingleStep, 2, 0, 1, 2);
+    lt->addWidget(cSingleStep, 3, 0, 1, 3);
     l2->addWidget(Frame7);
 
     BandContainer* side = CBtools[1];
@@ -859,6 +882,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
         Form_MouseUp();
     if (watched == fdisplay[3] && event->type() == QEvent::Resize && areas_)
         guardedHandler(studio::kAppTitle, [&] { fitWorkView(); });
+    if (areas_ && slatePanelEvent(watched, event))
+        return true;
     if (areas_ && watched != interior_) {
         bool handled = false;
         guardedHandler(studio::kAppTitle, [&] { handled = pointerEvent(watched, event); });

@@ -365,6 +365,7 @@ public:
     std::vector<QIcon> ImageList1;            // status images, numbered from 1
     forms::CommonDialog CD1;
     QTimer* tcScroll = nullptr;
+    QTimer* tNudge = nullptr;  // the nudge buttons' repeat, 16 ms
 
     // Logo page (work view).
     QFrame* Picture3 = nullptr; // viewport
@@ -418,7 +419,8 @@ public:
     QFrame* sFill = nullptr;
     std::array<QFrame*, 16> SAColor{};
     std::array<QFrame*, 16> STColor{};
-    std::array<QPushButton*, 12> bMove{};
+    std::array<QPushButton*, 13> bMove{};  // nudge 0-3, palette 4-7, layers 8-11, delete 12
+    std::array<bool, 13> bMoveDown{};      // pressed by any mouse button
     QGroupBox* fKey = nullptr;
     QCheckBox* cGrad = nullptr;
     QCheckBox* cDropShad = nullptr;
@@ -653,6 +655,21 @@ public:
     void rememberSlateFolder(int mode) override;
     void setSlateStatus(const QString& text, int image) override;
     void setSlateStatusText(const QString& text) override;
+    bool slateButtonHeld(int index) const override;
+    bool slateMouseHeld() const override;
+    void setSlateMouseHeld(bool held) override;
+    bool slateSingleStep() const override;
+    bool slateZoomDown() const override;
+    bool slateHandlesShown() const override;
+    SlateNudgeView slateNudgeView() const override;
+    QPointF slateFillPanePosition(int element) const override;
+    void setSlateFillPanePosition(int element, double left, double top) override;
+    void moveSlateKeyPanes(double left, double top) override;
+    void setSlateScrollValue(Qt::Orientation bar, int value) override;
+    void setSlatePositionReadouts(const QString& top, const QString& left) override;
+    void moveSlateMapMarker(double left, double top) override;
+    void setSlateNudgeTimer(bool running) override;
+    void setSlatePaletteTimer(bool running) override;
     void slateMessage(const QString& text) override;
     // --- end slate controls ---
 
@@ -728,6 +745,9 @@ private:
     void wireLinkMenus();
     void wirePointer();
     void wireSlate(); // slate editor (frmStart_Slate.cpp)
+    // The panel buttons' presses and releases (any mouse button) and the
+    // canvas's release; false: the event goes on to the control.
+    bool slatePanelEvent(QObject* watched, QEvent* event);
     bool pointerEvent(QObject* watched, QEvent* event);
     void drawDragOutline(double dx, double dy);
     void endCanvasDrag();

@@ -106,7 +106,7 @@ void frmStart::oView_Click(int index)
         cPointSize->update();
         for (int band = 1; band <= 3; ++band)
             side->setBandVisible(band, true);
-        for (int i = 8; i < 12; ++i)
+        for (int i = 8; i <= 12; ++i)
             bMove[static_cast<size_t>(i)]->setEnabled(true);
         Toolbar1[2]->setButtonEnabled(1, true);
         Toolbar1[2]->setButtonEnabled(2, true);

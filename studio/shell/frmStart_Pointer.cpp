@@ -11,6 +11,10 @@
 #include "studio/shell/WorkViewModels.h"
 #include "studio/shell/Map.h"
 
+#include "studio/shell/AppInfo.h"
+#include "studio/slate/SlateController.h"
+
+#include "common/HandlerGuard.h"
 #include "platform/forms/MousePointer.h"
 
 #include <QCheckBox>
@@ -341,6 +345,8 @@ std::vector<QWidget*> frmStart::endDropTargets() const
 {
     std::vector<QWidget*> list{Command1, cbTrim, cbSave, fKey, cGrad, cDropShad, Frame8, lIH, lIW, lIT, lIL,
                                lX, lY, HScroll1};
+    for (QPushButton* b : bMove)
+        list.push_back(b);
     for (QFrame* f : hPic)
         list.push_back(f);
     return list;
@@ -441,4 +447,5 @@ void frmStart::VScroll1_Change()
 void frmStart::tcScroll_Timer()
 {
     tcScroll->stop();
+    guardedHandler(studio::kAppTitle, [&] { SlateController(state_, *this).paletteTick(); });
 }

@@ -16,12 +16,19 @@
 #include "platform/vb/VbError.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
 #include <QFont>
 #include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -205,6 +212,119 @@ void frmStart::setSlateStatusText(const QString& text)
     RefreshStatusBar();
 }
 
+bool frmStart::slateButtonHeld(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < bMoveDown.size() && bMoveDown[static_cast<size_t>(index)];
+}
+
+bool frmStart::slateMouseHeld() const { return MouseHeld; }
+void frmStart::setSlateMouseHeld(bool held) { MouseHeld = held; }
+bool frmStart::slateSingleStep() const { return cSingleStep->isChecked(); }
+bool frmStart::slateZoomDown() const { return Toolbar1[1]->value(6); }
+bool frmStart::slateHandlesShown() const { return !prtMove[0]->isHidden(); }
+
+SlateNudgeView frmStart::slateNudgeView() const
+{
+    const size_t e = state_.CurrentLogo == 1 ? 1 : 0;
+    const gdi::PictureSurface& fill = Picture5[e]->surface();
+    SlateNudgeView v;
+    v.paneShown = fill.visible() || PictKey[e]->surface().visible() || PictCombo[e]->surface().visible();
+    v.left = fill.left();
+    v.top = fill.top();
+    v.width = fill.width();
+    v.height = fill.height();
+    v.canvasWidth = Picture1->width();
+    v.canvasHeight = Picture1->height();
+    v.canvasLeft = Picture1->x();
+    v.canvasTop = Picture1->y();
+    v.visibleRight = VScroll1->x();
+    v.visibleBottom = HScroll1->y();
+    v.hValue = HScroll1->value();
+    v.hMax = HScroll1->maximum();
+    v.vValue = VScroll1->value();
+    v.vMax = VScroll1->maximum();
+    return v;
+}
+
+QPointF frmStart::slateFillPanePosition(int element) const
+{
+    const gdi::PictureSurface& fill = Picture5[element == 1 ? 1 : 0]->surface();
+    return {fill.left(), fill.top()};
+}
+
+void frmStart::setSlateFillPanePosition(int element, double left, double top)
+{
+    Picture5[element == 1 ? 1 : 0]->surface().move(left, top);
+}
+
+void frmStart::moveSlateKeyPanes(double left, double top)
+{
+    const size_t e = state_.CurrentLogo == 1 ? 1 : 0;
+    PictKey[e]->surface().move(left, top);
+    PictCombo[e]->surface().move(left, top);
+}
+
+void frmStart::setSlateScrollValue(Qt::Orientation bar, int value)
+{
+    (bar == Qt::Horizontal ? HScroll1 : VScroll1)->setValue(value);
+}
+
+void frmStart::setSlatePositionReadouts(const QString& top, const QString& left)
+{
+    lIT->setText(top);
+    lIL->setText(left);
+}
+
+void frmStart::moveSlateMapMarker(double left, double top)
+{
+    if (MoveMapLogoMarker)
+        MoveMapLogoMarker(left, top);
+}
+
+void frmStart::setSlateNudgeTimer(bool running)
+{
+    if (running && !tNudge->isActive())
+        tNudge->start();
+    else if (!running)
+        tNudge->stop();
+}
+
+void frmStart::setSlatePaletteTimer(bool running)
+{
+    if (running)
+        tcScroll->start();
+    else
+        tcScroll->stop();
+}
+
+bool frmStart::slatePanelEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return false;
+    if (watched == pbSlate) {
+        if (type == QEvent::MouseButtonRelease) {
+            MouseHeld = false;
+            state_.PaletteScrollHeld = false;
+        }
+        return false;
+    }
+    const auto found = std::find(bMove.begin(), bMove.end(), watched);
+    if (found == bMove.end())
+        return false;
+    const int index = int(found - bMove.begin());
+    const bool press = type == QEvent::MouseButtonPress;
+    bMoveDown[static_cast<size_t>(index)] = press;
+    guardedHandler(studio::kAppTitle, [&] {
+        SlateController slate(state_, *this);
+        if (press)
+            slate.bMove_MouseDown(index);
+        else
+            slate.bMove_MouseUp();
+    });
+    return false;
+}
+
 void frmStart::slateMessage(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
 
 void frmStart::wireSlate()
@@ -217,5 +337,10 @@ void frmStart::wireSlate()
     connect(bSaveSlate, &QPushButton::clicked, this, guarded([](SlateController c) { c.bSaveSlate_Click(); }));
     connect(mnuSaveSlate, &QAction::triggered, this, guarded([](SlateController c) { c.mnuSaveSlate_Click(); }));
     GoSlateCrazy = [this] { SlateController(state_, *this).GoSlateCrazy(); };
+    for (QPushButton* b : bMove)
+        b->installEventFilter(this);
+    pbSlate->installEventFilter(this);
+    connect(tNudge, &QTimer::timeout, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { SlateController(state_, *this).nudgeTick(); }); });
     DeleteSlateObject = [this] { SlateController(state_, *this).DeleteSlateObject(); };
 }

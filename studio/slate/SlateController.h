@@ -42,6 +42,17 @@ public:
     // was; a file that breaks off keeps the objects read before the break.
     void GoSlateCrazy();
 
+    // The panel buttons: 0-3 nudge the logo (up, down, left, right), 4-7
+    // scroll the palette cells (background forward, text forward, background
+    // back, text back), 8-11 change the current object's layer (to the back,
+    // one back, one forward, to the front), 12 deletes it. A held nudge button
+    // repeats on the nudge timer, a held palette button on the palette timer.
+    void bMove_MouseDown(int index);
+    void bMove_MouseUp();
+    // The ticks of the two repeat timers.
+    void nudgeTick();
+    void paletteTick();
+
     // "Save Slate Prompt": the check mark toggles and Slate/mPrompt follows it.
     void mnuSaveSlate_Click();
     void setSlateSavePrompt();
@@ -55,6 +66,11 @@ private:
     void forgetUnusedPictures();
     void placeHandles(const SlateObject& object);
     void fitEntryBox(SlateObject& object);
+    void nudgePass(int index);
+    void paletteStep(int index, bool bothGroups);
+    void paintPaletteGroup(bool back);
+    void changeLayer(int index);
+    void deleteFromPanel();
 
     StudioState& s_;
     SlateHost& host_;

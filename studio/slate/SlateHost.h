@@ -5,11 +5,24 @@
 #include "platform/gdi/PictureSurface.h"
 
 #include <QColor>
+#include <QPointF>
 #include <QRect>
 #include <QStringList>
 
 // The slate palette's two rows of colour cells: text colours and background colours.
 enum class SlateSwatchRow { Text, Back };
+
+// What the logo nudge reads of the logo canvas, in canvas pixels: the fill pane
+// in view, the canvas's size and place in its viewport (zero or negative while
+// scrolled), the right and bottom edges of the visible part, and the scroll bars.
+struct SlateNudgeView {
+    bool paneShown = false;  // the fill, key or combined pane in view is visible
+    double left = 0, top = 0, width = 0, height = 0;
+    double canvasWidth = 0, canvasHeight = 0;
+    double canvasLeft = 0, canvasTop = 0;
+    double visibleRight = 0, visibleBottom = 0;
+    int hValue = 0, hMax = 0, vValue = 0, vMax = 0;
+};
 
 class SlateHost {
 public:
@@ -84,6 +97,30 @@ public:
     // RememberLoadFolder: 1 the current file cut to its name, its folder kept
     // and the caption set; 2 the caption only.
     virtual void rememberSlateFolder(int mode) = 0;
+
+    // The panel of nudge, palette and layer buttons (bMove 0-12).
+    // Whether a button is still pressed, by any mouse button.
+    virtual bool slateButtonHeld(int index) const = 0;
+    // MouseHeld: a mouse button is held on a nudge or palette button or a handle.
+    virtual bool slateMouseHeld() const = 0;
+    virtual void setSlateMouseHeld(bool held) = 0;
+    // "Single Step" (cSingleStep), the Zoom button and handle 0's visibility.
+    virtual bool slateSingleStep() const = 0;
+    virtual bool slateZoomDown() const = 0;
+    virtual bool slateHandlesShown() const = 0;
+    virtual SlateNudgeView slateNudgeView() const = 0;
+    // The fill pane of an element (0 full scale, 1 quarter scale).
+    virtual QPointF slateFillPanePosition(int element) const = 0;
+    virtual void setSlateFillPanePosition(int element, double left, double top) = 0;
+    // The key and combined panes in view, moved to a place.
+    virtual void moveSlateKeyPanes(double left, double top) = 0;
+    // A scroll bar's value, set as a user would (the canvas follows).
+    virtual void setSlateScrollValue(Qt::Orientation bar, int value) = 0;
+    virtual void setSlatePositionReadouts(const QString& top, const QString& left) = 0;
+    virtual void moveSlateMapMarker(double left, double top) = 0;
+    // The nudge's repeat timer (16 ms) and the palette's one-shot 150 ms wait (tcScroll).
+    virtual void setSlateNudgeTimer(bool running) = 0;
+    virtual void setSlatePaletteTimer(bool running) = 0;
 
     // Status panel 3 with the picture of panel 2 (1 failure, 2 ready, 3 busy), shown at once.
     virtual void setSlateStatus(const QString& text, int image) = 0;

@@ -90,6 +90,38 @@ public:
         statusImage = image;
     }
     void setSlateStatusText(const QString& t) override { status = t; }
+
+    bool slateButtonHeld(int index) const override { return held.count(index) && held.at(index); }
+    bool slateMouseHeld() const override { return mouseHeld; }
+    void setSlateMouseHeld(bool h) override { mouseHeld = h; }
+    bool slateSingleStep() const override { return singleStep; }
+    bool slateZoomDown() const override { return zoomDown; }
+    bool slateHandlesShown() const override { return handlesVisible; }
+    SlateNudgeView slateNudgeView() const override
+    {
+        SlateNudgeView v = nudge;
+        v.left = panes[current].x();
+        v.top = panes[current].y();
+        return v;
+    }
+    QPointF slateFillPanePosition(int element) const override { return panes[size_t(element)]; }
+    void setSlateFillPanePosition(int element, double left, double top) override
+    {
+        panes[size_t(element)] = QPointF(left, top);
+    }
+    void moveSlateKeyPanes(double left, double top) override { keyPanes = QPointF(left, top); }
+    void setSlateScrollValue(Qt::Orientation bar, int value) override
+    {
+        scrolls << QStringLiteral("%1 %2").arg(bar == Qt::Vertical ? "V" : "H").arg(value);
+    }
+    void setSlatePositionReadouts(const QString& top, const QString& left) override
+    {
+        readTop = top;
+        readLeft = left;
+    }
+    void moveSlateMapMarker(double left, double top) override { mapMarker = QPointF(left, top); }
+    void setSlateNudgeTimer(bool running) override { nudgeTimer = running; }
+    void setSlatePaletteTimer(bool running) override { paletteTimer = running; }
     void slateMessage(const QString& t) override { messages << t; }
 
     std::array<QColor, 16> text{};
@@ -112,6 +144,19 @@ public:
     QString canvasFont = QStringLiteral("DejaVu Sans");
     double canvasPoints = 8;
     int raised = 0;
+    std::map<int, bool> held;
+    bool mouseHeld = false;
+    bool singleStep = false;
+    bool zoomDown = false;
+    SlateNudgeView nudge;
+    size_t current = 0;  // the element of the panes in view
+    std::array<QPointF, 2> panes{};
+    QPointF keyPanes;
+    QStringList scrolls;
+    QString readTop, readLeft;
+    QPointF mapMarker;
+    bool nudgeTimer = false;
+    bool paletteTimer = false;
     qint32 canvasBack = 0;
     QSize canvasSize{720, 480};
     int selectedStandard = -1;
