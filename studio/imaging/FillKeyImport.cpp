@@ -6,6 +6,8 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -44,30 +46,48 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
     try {
         const bool previous32Bit = s.Is32Bit;
         s.Is32Bit = false;
-        std::unique_ptr<ImageDecoder> decoder = decoderFactory();
-        if (!decoder) {
-            failFillImport();
-            return;
+        const QString path = host.CD1FileName();
+        const bool slatePicture = loadKind == QLatin1String("Graphic") || loadKind == QLatin1String("oGraphic");
+        const QFileInfo info(path);
+        const qint64 stamp = info.exists() ? info.lastModified().toMSecsSinceEpoch() ^ (info.size() << 40) : -1;
+        DecodedPicture decoded;
+        const auto cached = slatePicture ? slatePictures.find(path) : slatePictures.end();
+        if (cached != slatePictures.end() && cached->second.stamp == stamp) {
+            decoded = cached->second;
+        } else {
+            std::unique_ptr<ImageDecoder> decoder = decoderFactory();
+            if (!decoder) {
+                failFillImport();
+                return;
+            }
+            if (decoder->LoadFile(path) != 1) {
+                message(NotValidGraphics);
+                failFillImport();
+                return;
+            }
+            decoded.stamp = stamp;
+            decoded.depth = decoder->DepthCode();
+            if (decoded.depth != kDepth24 && decoded.depth != kDepth32) {
+                message(OnlyTrueColor);
+                failFillImport();
+                return;
+            }
+            decoded.width = decoder->Width();
+            decoded.height = -double(decoder->Height());  // rows come top row first
+            decoded.pixels = decoder->PixelData();
+            if (decoded.depth == kDepth32)
+                decoded.alpha = decoder->AlphaData();
+            if (slatePicture && stamp != -1) {
+                if (slatePictures.size() >= 16)
+                    slatePictures.clear();
+                slatePictures[path] = decoded;
+            }
         }
-        if (decoder->LoadFile(host.CD1FileName()) != 1) {
-            message(NotValidGraphics);
-            failFillImport();
-            return;
-        }
-        const std::int32_t depth = decoder->DepthCode();
-        if (depth != kDepth24 && depth != kDepth32) {
-            message(OnlyTrueColor);
-            failFillImport();
-            return;
-        }
-        const bool is32 = depth == kDepth32;
-        const double width = decoder->Width();
-        const double height = -double(decoder->Height());  // rows come top row first
-        std::vector<std::uint8_t> pixels = decoder->PixelData();
-        std::vector<std::uint8_t> alpha;
-        if (is32)
-            alpha = decoder->AlphaData();
-        decoder.reset();
+        const bool is32 = decoded.depth == kDepth32;
+        const double width = decoded.width;
+        const double height = decoded.height;
+        std::vector<std::uint8_t> pixels = std::move(decoded.pixels);
+        std::vector<std::uint8_t> alpha = std::move(decoded.alpha);
 
         // The arrays must hold the rows they stand for; the row size and the
         // image size must fit 32 bits (overflow is a run-time failure).

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace imaging {
 
@@ -62,6 +64,19 @@ public:
     void ImportTgaAnimation(const QString& kind);
 
 private:
+    // A slate picture as decoded, kept by path with the file's stamp
+    // (modification time and size): the slate redraws its pictures at every
+    // edit, and decoding is the slow part.
+    struct DecodedPicture {
+        qint64 stamp = 0;
+        std::int32_t depth = 0;
+        double width = 0;
+        double height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> alpha;
+    };
+    std::map<QString, DecodedPicture> slatePictures;
+
     struct FrameSize {
         double width = 0;
         double height = 0;

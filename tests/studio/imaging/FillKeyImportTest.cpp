@@ -254,3 +254,32 @@ TEST_F(FillKeyImport, SlatePictureIsDrawnAtItsOwnSize)
     EXPECT_EQ(s.DibHeight, -4);
     EXPECT_EQ(colourDifferences(window.slate.image().copy(5, 7, 6, 4), picture), 0);
 }
+
+TEST_F(FillKeyImport, SlatePicturesAreDecodedOnceUntilTheFileChanges)
+{
+    window.slate.setWidth(40);
+    window.slate.setHeight(30);
+    int decodes = 0;
+    importer.setDecoderFactory([&] {
+        ++decodes;
+        return imaging::createImageDecoder();
+    });
+    const QString file = writeImage(QStringLiteral("object.png"), patternImage(6, 4, false));
+    window.cd1 = file;
+    for (int i = 0; i < 3; ++i) {
+        importer.ImportFillAndKey(i == 1 ? QStringLiteral("oGraphic") : QStringLiteral("Graphic"));
+        EXPECT_TRUE(s.PictureLoaded);
+        EXPECT_EQ(s.DibWidth, 6);
+    }
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(colourDifferences(window.slate.image().copy(0, 0, 6, 4), patternImage(6, 4, false)), 0);
+
+    // Another picture under the same name: decoded again.
+    writeImage(QStringLiteral("object.png"), patternImage(8, 5, false));
+    importer.ImportFillAndKey(QStringLiteral("Graphic"));
+    EXPECT_EQ(decodes, 2);
+    EXPECT_EQ(s.DibWidth, 8);
+    // A fill is never taken from the slate's pictures.
+    importImage(file);
+    EXPECT_EQ(decodes, 3);
+}
