@@ -300,6 +300,43 @@ void putUnit(const DeviceContext& dc, Dib& d, int x, int y, const Unit& u)
     storeRow(d, y, x, 1, u.data());
 }
 
+// Target rows of an exact quarter: each pixel the AND (or the OR) of its 4 x 4
+// source block, for sources and targets of SB and TB bytes per pixel.
+template <bool Or, std::size_t SB, std::size_t TB>
+void quarterRows(const Dib& source, int srcX, int srcY, Dib& target, int x, int y, int colLo, int colHi, int rowLo,
+                 int rowHi)
+{
+    for (int j = rowLo; j < rowHi; ++j) {
+        const std::uint8_t* in[4];
+        for (int r = 0; r < 4; ++r)
+            in[r] = source.row(srcY + 4 * j + r) + std::size_t(srcX) * SB;
+        std::uint8_t* out = target.row(y + j) + std::size_t(x) * TB;
+        for (int i = colLo; i < colHi; ++i) {
+            const std::size_t at = std::size_t(i) * 4 * SB;
+            // AND and OR work bit by bit: the block's rows combine word by
+            // word, then the four pixels of the combined row.
+            std::uint32_t w[SB];
+            std::memcpy(w, in[0] + at, sizeof w);
+            for (int r = 1; r < 4; ++r) {
+                std::uint32_t next[SB];
+                std::memcpy(next, in[r] + at, sizeof next);
+                for (std::size_t m = 0; m < SB; ++m)
+                    w[m] = Or ? (w[m] | next[m]) : (w[m] & next[m]);
+            }
+            std::uint8_t bytes[4 * SB];
+            std::memcpy(bytes, w, sizeof bytes);
+            for (std::size_t b = 0; b < 3; ++b) {
+                std::uint8_t v = bytes[b];
+                for (std::size_t k = 1; k < 4; ++k)
+                    v = Or ? std::uint8_t(v | bytes[k * SB + b]) : std::uint8_t(v & bytes[k * SB + b]);
+                out[std::size_t(i) * TB + b] = v;
+            }
+            if constexpr (TB == 4)
+                out[std::size_t(i) * 4 + 3] = 0;
+        }
+    }
+}
+
 } // namespace
 
 bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX, int srcY,
@@ -428,31 +465,20 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     const int rowHi = int(std::min<long long>(height, (long long)target.absHeight() - y));
     if (colLo >= colHi || rowLo >= rowHi)
         return true;
-    // A copy to exactly a quarter between 24-bit bitmaps, inside the source:
+    // A copy to exactly a quarter between colour bitmaps, inside the source:
     // each target pixel combines its 4 x 4 block straight from the rows.
     if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY &&
         !dst->clipRegion() &&
-        source->bitCount() == 24 && target.bitCount() == 24 && (long long)width * 4 == srcWidth &&
+        source->bitCount() >= 24 && target.bitCount() >= 24 && (long long)width * 4 == srcWidth &&
         (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width() &&
         srcY + srcHeight <= source->absHeight()) {
-        const bool orMode = mode == WhiteOnBlack;
-        for (int j = rowLo; j < rowHi; ++j) {
-            const std::uint8_t* in[4];
-            for (int r = 0; r < 4; ++r)
-                in[r] = source->row(srcY + 4 * j + r) + std::size_t(srcX) * 3;
-            std::uint8_t* out = target.row(y + j) + std::size_t(x) * 3;
-            for (int i = colLo; i < colHi; ++i) {
-                const std::size_t at = std::size_t(i) * 12;
-                for (int b = 0; b < 3; ++b) {
-                    std::uint8_t v = in[0][at + std::size_t(b)];
-                    for (int r = 0; r < 4; ++r)
-                        for (std::size_t k = 0; k < 12; k += 3)
-                            v = orMode ? std::uint8_t(v | in[r][at + k + std::size_t(b)])
-                                       : std::uint8_t(v & in[r][at + k + std::size_t(b)]);
-                    out[std::size_t(i) * 3 + std::size_t(b)] = v;
-                }
-            }
-        }
+        using Quarter = void (*)(const Dib&, int, int, Dib&, int, int, int, int, int, int);
+        static constexpr Quarter kinds[2][2][2] = {
+            {{quarterRows<false, 3, 3>, quarterRows<false, 3, 4>}, {quarterRows<false, 4, 3>, quarterRows<false, 4, 4>}},
+            {{quarterRows<true, 3, 3>, quarterRows<true, 3, 4>}, {quarterRows<true, 4, 3>, quarterRows<true, 4, 4>}},
+        };
+        kinds[mode == WhiteOnBlack][source->bitCount() == 32][target.bitCount() == 32](*source, srcX, srcY, target, x, y,
+                                                                                       colLo, colHi, rowLo, rowHi);
         return true;
     }
     auto spans = [](int first, int last, int extent, int srcOrigin, int srcExtent, int srcLimit, bool mirrored) {

@@ -250,8 +250,8 @@ TEST(Raster, StretchGivesTheTargetSizeExactly)
     }
 }
 
-// The quarter of a 24-bit picture gives the pixels of the general stretch,
-// taken here from a 32-bit copy of the same picture, in each combining mode.
+// The quarter of a colour picture gives the pixels of the general stretch,
+// taken here from a 32-bit copy into a 24-bit picture, in each combining mode.
 TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
 {
     DcPtr src24 = surface(40, 24);
@@ -260,14 +260,21 @@ TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
     paint(*src32, 5);
     for (const int mode : {BlackOnWhite, WhiteOnBlack}) {
         for (const auto& [x, y, sx, sy, w, h] : {std::tuple{0, 0, 0, 0, 10, 6}, {-2, 1, 4, 0, 9, 5}, {3, 2, 0, 4, 8, 5}}) {
-            DcPtr a = surface(12, 8), b = surface(12, 8);
+            DcPtr a = surface(12, 8), b = surface(12, 8), c = surface(12, 8, 32);
             a->setStretchMode(mode);
             b->setStretchMode(mode);
+            c->setStretchMode(mode);
+            // The general stretch: a 24-bit picture clipped to a region of all its pixels.
+            const Region all = Region::fromRect({0, 0, 12, 8});
+            b->setClipRegion(all);
             ASSERT_TRUE(stretchBlt(a.get(), x, y, w, h, src24.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
             ASSERT_TRUE(stretchBlt(b.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
+            ASSERT_TRUE(stretchBlt(c.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy));  // 32 into 32 bits
             for (int ty = 0; ty < 8; ++ty)
-                for (int tx = 0; tx < 12; ++tx)
+                for (int tx = 0; tx < 12; ++tx) {
                     ASSERT_EQ(a->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty)) << mode << " at " << tx << "," << ty;
+                    ASSERT_EQ(c->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty)) << mode << " at " << tx << "," << ty;
+                }
         }
     }
 }
