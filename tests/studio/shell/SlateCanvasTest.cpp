@@ -8,7 +8,10 @@
 #include "platform/gdi/Raster.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -171,4 +174,54 @@ TEST_F(ShellTest, NudgeButtonsStepOnceOrRepeatWhileHeld)
     mouse(w->bMove[4], QEvent::MouseButtonRelease, Qt::LeftButton);
     EXPECT_FALSE(w->tcScroll->isActive());
     EXPECT_FALSE(w->state().PaletteScrollHeld);
+}
+
+TEST_F(ShellTest, SeeThroughTextInTheFillShowsTheImportedPicture)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    QTemporaryDir dir;
+    const QString g = dir.filePath(QStringLiteral("g.bmp"));
+    QProcess p;
+    p.start(convert, {QStringLiteral("-size"), QStringLiteral("400x200"), QStringLiteral("gradient:red-yellow"),
+                      QStringLiteral("BMP3:") + g});
+    ASSERT_TRUE(p.waitForFinished(20000) && p.exitCode() == 0);
+    const QImage gradient = QImage(g).convertToFormat(QImage::Format_RGB32);
+
+    auto w = start();
+    StudioState& s = w->state();
+    s.StandardScale = 1;
+    gdi::PictureSurface& fill = w->PictPixnew[0]->surface();
+    fill.setWidth(400);
+    fill.setHeight(200);
+    SlateObject picture;
+    picture.Layer = 1;
+    picture.Kind = 1;
+    picture.FontName = picture.Align = QStringLiteral("0");
+    picture.PictureFile = g;
+    SlateObject o = shownText(2, 20);
+    o.PointSize = 60;
+    o.Text = QStringLiteral("SEE");
+    o.BackColor = gdi::rgb(0, 255, 0);
+    o.TextTransparent = true;
+    s.SlateObjects = {SlateObject{}, picture, o};
+    s.CurSlateObject = 2;
+    w->setSlateEntryText(QString());
+    SlateController(s, *w).RenderSlateFill(QPoint(0, 0));
+    EXPECT_TRUE(box_.texts().isEmpty()) << box_.texts().join('|').toStdString();
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Slate Fill Created"));
+
+    int box = 0, seen = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const gdi::ColorRef c = gdi::getPixel(&fill.hdc(), x, y);
+            const QRgb under = gradient.pixel(x, y);
+            const bool isUnder = c == gdi::rgb(qRed(under), qGreen(under), qBlue(under));
+            ASSERT_TRUE(c == gdi::rgb(0, 255, 0) || isUnder) << x << "," << y;
+            box += !isUnder;
+            seen += isUnder && x > 25 && x < 100 && y > 30 && y < 100;
+        }
+    EXPECT_GT(box, 1000);
+    EXPECT_GT(seen, 200);  // inside the letters of the box
 }
