@@ -9,13 +9,16 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/FormsTestDoubles.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,6 +61,15 @@ struct Studio {
     }
 };
 
+// Mean milliseconds of each benchmark's iterations, for the ratios printed at the end.
+std::map<std::string, double> meanMs;
+
+void keepMean(benchmark::State& state, const QElapsedTimer& timer, const char* name)
+{
+    if (state.iterations() > 0)
+        meanMs[name] = double(timer.nsecsElapsed()) / 1e6 / double(state.iterations());
+}
+
 Studio& studio()
 {
     static Studio s;
@@ -96,10 +108,13 @@ void BM_CanvasRepaint20Texts3Pictures(benchmark::State& state)
     for (size_t i = 1; i < s.SlateObjects.size(); ++i)
         s.SlateObjects[i].Layer = qint16(i);
     s.CurSlateObject = qint16(s.SlateObjects.size() - 1);
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         SlateController(s, *st.window).RepaintRTEnter(s.CurSlateObject);
         benchmark::DoNotOptimize(canvas.hdc().bitmap()->bits().data());
     }
+    keepMean(state, timer, "repaint");
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanvasRepaint20Texts3Pictures)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -119,11 +134,14 @@ void BM_Fill1080iWrittenAsBitmap(benchmark::State& state)
     s.SlateObjects = {SlateObject{}, o};
     s.CurSlateObject = 1;
     const QString out = st.files.filePath(QStringLiteral("fill.bmp"));
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         SlateController(s, *st.window).RenderSlateFill(QPoint(0, 0));
         if (!fill.image().save(out, "BMP"))
             state.SkipWithError("the bitmap could not be written");
     }
+    keepMean(state, timer, "fill");
 }
 BENCHMARK(BM_Fill1080iWrittenAsBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -138,53 +156,28 @@ void BM_ConvertAnnotate1080i(benchmark::State& state)
                            QStringLiteral("-pointsize"), QStringLiteral("64"), QStringLiteral("-fill"),
                            QStringLiteral("red"), QStringLiteral("-annotate"), QStringLiteral("+40+80"),
                            QStringLiteral("TEXT"), out};
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         if (!benchsupport::runProgram(convert, args))
             state.SkipWithError("convert failed");
     }
+    keepMean(state, timer, "convert");
 }
 BENCHMARK(BM_ConvertAnnotate1080i)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Collects the mean real time of each benchmark for the ratios printed at the end.
-class Ratios : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0)
-                continue;
-            const double ms = r.GetAdjustedRealTime();  // in the benchmark's unit, milliseconds
-            const std::string name = r.benchmark_name();
-            if (name.find("CanvasRepaint") != std::string::npos)
-                repaintMs = ms;
-            else if (name.find("Fill1080i") != std::string::npos)
-                fillMs = ms;
-            else if (name.find("ConvertAnnotate") != std::string::npos)
-                convertMs = ms;
-        }
-    }
-    double repaintMs = 0, fillMs = 0, convertMs = 0;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Ratios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (reporter.repaintMs > 0)
-        std::printf("canvas repaint: %.2f ms, %.2f of a 60 Hz frame (16.7 ms)\n", reporter.repaintMs,
-                    reporter.repaintMs / (1000.0 / 60));
-    if (reporter.fillMs > 0 && reporter.convertMs > 0)
-        std::printf("1080i fill: %.2f ms, convert: %.2f ms, ratio fill/convert %.2f\n", reporter.fillMs,
-                    reporter.convertMs, reporter.fillMs / reporter.convertMs);
-    studio().window.reset();
-    return 0;
+    const int result = benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        const double repaint = meanMs["repaint"], fill = meanMs["fill"], convert = meanMs["convert"];
+        if (repaint > 0)
+            std::printf("canvas repaint: %.2f ms, %.2f of a 60 Hz frame (16.7 ms)\n", repaint, repaint / (1000.0 / 60));
+        if (fill > 0 && convert > 0)
+            std::printf("1080i fill: %.2f ms, convert: %.2f ms, ratio fill/convert %.2f\n", fill, convert,
+                        fill / convert);
+        studio().window.reset();
+    });
+    return result;
 }

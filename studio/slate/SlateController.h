@@ -64,6 +64,8 @@ private:
     // removed objects (the caller's order no longer holds).
     bool drawSlatePicture(int index, const QString& loadKind);
     void forgetUnusedPictures();
+    // A current text object takes its box from the entry box over it.
+    void takeEntryBox();
     void placeHandles(const SlateObject& object);
     void fitEntryBox(SlateObject& object);
     void nudgePass(int index);

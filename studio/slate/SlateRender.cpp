@@ -167,6 +167,21 @@ void SlateController::forgetUnusedPictures()
     }
 }
 
+void SlateController::takeEntryBox()
+{
+    StudioState& s = s_;
+    const int cur = s.CurSlateObject;
+    if (cur < 0 || std::size_t(cur) >= s.SlateObjects.size() || s.SlateObjects[std::size_t(cur)].Kind != 0
+        || host_.slateEntryText().isEmpty())
+        return;
+    const QRect box = host_.slateEntryGeometry();
+    SlateObject& o = s.SlateObjects[std::size_t(cur)];
+    o.Top = box.top();
+    o.Left = box.left();
+    o.Bottom = box.top() + box.height();
+    o.Right = box.left() + box.width();
+}
+
 void SlateController::DrawSlateObjects()
 {
     StudioState& s = s_;
@@ -174,15 +189,8 @@ void SlateController::DrawSlateObjects()
         return;
     const int cur = s.CurSlateObject;
     const bool hasCurrent = cur >= 0 && std::size_t(cur) < s.SlateObjects.size();
-    if (!s.SlateObjectDeleted && hasCurrent && !host_.slateEntryText().isEmpty()
-        && s.SlateObjects[std::size_t(cur)].Kind == 0) {
-        const QRect box = host_.slateEntryGeometry();
-        SlateObject& o = s.SlateObjects[std::size_t(cur)];
-        o.Top = box.top();
-        o.Left = box.left();
-        o.Bottom = box.top() + box.height();
-        o.Right = box.left() + box.width();
-    }
+    if (!s.SlateObjectDeleted)
+        takeEntryBox();
     s.SlateObjectDeleted = false;
 
     const int n = int(s.SlateObjects.size()) - 1;
@@ -255,16 +263,7 @@ void SlateController::placeHandles(const SlateObject& o)
 void SlateController::RenderSlateFill(QPoint placement)
 {
     StudioState& s = s_;
-    const int cur = s.CurSlateObject;
-    if (cur >= 0 && std::size_t(cur) < s.SlateObjects.size() && !host_.slateEntryText().isEmpty()
-        && s.SlateObjects[std::size_t(cur)].Kind == 0) {
-        const QRect box = host_.slateEntryGeometry();
-        SlateObject& o = s.SlateObjects[std::size_t(cur)];
-        o.Top = box.top();
-        o.Left = box.left();
-        o.Bottom = box.top() + box.height();
-        o.Right = box.left() + box.width();
-    }
+    takeEntryBox();
 
     gdi::PictureSurface& fill = host_.slateFillPicture();
     const double scale = s.StandardScale > 0 ? s.StandardScale : 1;
