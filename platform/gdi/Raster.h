@@ -11,8 +11,8 @@
 // - 8-bit pixels are colour-table indices; colours written into them take the
 //   nearest table entry.
 // The pattern of an operation is the target surface's brush. Only pixels that
-// lie inside the target bitmap, and for operations that read the source inside
-// the source bitmap too, change. A call returns false (and sets the last
+// lie inside the target bitmap and its clipping region (Paths.h), and for
+// operations that read the source inside the source bitmap too, change. A call returns false (and sets the last
 // error) only when a surface it needs is missing.
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"

@@ -4,7 +4,6 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Paths.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>

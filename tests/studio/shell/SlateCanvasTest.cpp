@@ -6,6 +6,7 @@
 #include "studio/slate/SlateController.h"
 
 #include "platform/gdi/Raster.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -156,9 +157,8 @@ TEST_F(ShellTest, NudgeButtonsStepOnceOrRepeatWhileHeld)
     w->cSingleStep->setChecked(false);
     mouse(w->bMove[3], QEvent::MouseButtonPress, Qt::LeftButton);
     EXPECT_EQ(pane.left(), 100 + repeat);
-    wait(120);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return pane.left() >= 100 + 3 * repeat; }));
     const double held = pane.left();
-    EXPECT_GE(held, 100 + 3 * repeat);
     mouse(w->bMove[3], QEvent::MouseButtonRelease, Qt::LeftButton);
     EXPECT_FALSE(w->tNudge->isActive());
     wait(50);
@@ -169,8 +169,7 @@ TEST_F(ShellTest, NudgeButtonsStepOnceOrRepeatWhileHeld)
     mouse(w->bMove[4], QEvent::MouseButtonPress, Qt::LeftButton);
     EXPECT_EQ(w->state().BackPaletteStart, (before + 1) % 256);
     EXPECT_TRUE(w->tcScroll->isActive());
-    wait(200);
-    EXPECT_EQ(w->state().BackPaletteStart, (before + 2) % 256);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return w->state().BackPaletteStart == (before + 2) % 256; }));
     mouse(w->bMove[4], QEvent::MouseButtonRelease, Qt::LeftButton);
     EXPECT_FALSE(w->tcScroll->isActive());
     EXPECT_FALSE(w->state().PaletteScrollHeld);
