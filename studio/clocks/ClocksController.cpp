@@ -1,7 +1,10 @@
 #include "studio/clocks/ClocksController.h"
 
+#include "studio/clocks/TextElements.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/model/StudioState.h"
+
+#include "platform/gdi/PictureSurface.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/vb/Vb.h"
@@ -14,7 +17,7 @@ const char* const kChoiceKeys[4] = {"TemperatureChoosen", "DigitalClockChoosen",
 
 void ClocksController::SetUpDateImages()
 {
-    // The date logo's element images come with the text logo elements.
+    TextElements(s_, host_).SetUpDateImages();
 }
 
 void ClocksController::LoadLogoChoices()
@@ -39,32 +42,69 @@ void ClocksController::ChkText_Click(int index)
     StudioState& s = s_;
     if (index < 0 || index > 3)
         return;
-    const bool on = host_.textChoiceState(index) == Qt::Checked;
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
-                                        on ? QStringLiteral("1") : QStringLiteral("0"));
-    switch (index) {
-    case 0:
-        s.TextChoosen[0] = on;
-        break;
-    case 1:
-        s.TextChoosen[1] = on;
-        break;
-    case 2:
-        s.ACLKChoosen = on;
-        break;
-    case 3:
-        s.DateChoosen = on;
-        break;
-    default:
-        break;
+    auto save = [&](const char* value) {
+        if (s.SettingsRegistry)
+            s.SettingsRegistry->SaveSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
+                                            QLatin1String(value));
+    };
+    TextElements elements(s_, host_);
+    if (index == 2) {
+        switch (host_.textChoiceState(2)) {
+        case Qt::Unchecked:
+            save("0");
+            s.ACLKChoosen = false;
+            s.AnalogClock.reset();
+            break;
+        case Qt::Checked:
+            save("1");
+            s.ACLKChoosen = true;
+            ShowAnalogClock();
+            break;
+        default:
+            break;
+        }
+    } else {
+        const int element = index == 3 ? 2 : index;
+        bool& flag = index == 3 ? s.DateChoosen : s.TextChoosen[std::size_t(index)];
+        switch (host_.textChoiceState(index)) {
+        case Qt::Unchecked:
+            save("0");
+            flag = false;
+            elements.setElementVisible(element, false);
+            break;
+        case Qt::Checked:
+            save("1");
+            flag = true;
+            elements.setElementVisible(element, true);
+            ShowAnalogClock();
+            break;
+        default:
+            break;
+        }
+        // Redrawn once for each size of pane that is shown.
+        for (auto [fill, combo] : {std::pair{TextPane::Fill0, TextPane::Combo0}, std::pair{TextPane::Fill1, TextPane::Combo1}}) {
+            if (host_.textPane(fill).visible() || host_.textPane(combo).visible()) {
+                elements.SetTextInfo();
+                elements.redraw(TextElements::firstImage(element));
+            }
+        }
     }
-    // The samples on the work view come with the text logo elements.
+    std::array<int, 4> flags{};
+    bool anyOn = false;
+    for (int i = 0; i < 4; ++i) {
+        const Qt::CheckState st = host_.textChoiceState(i);
+        flags[std::size_t(i)] = st == Qt::Unchecked ? 0 : st == Qt::Checked ? 1 : 2;
+        anyOn = anyOn || st != Qt::Unchecked;
+    }
+    if (frmAnalogClock* window = frmAnalogClock::loaded(host_))
+        window->ShowHidePanel(flags);
+    if (!anyOn)
+        UnloadAnalogClock();
 }
 
 void ClocksController::HideTextImages()
 {
-    // Hides the text logo samples; there are none until the text logo elements exist.
+    TextElements(s_, host_).HideTextImages();
 }
 
 void ClocksController::UnloadAnalogClock()
@@ -75,6 +115,8 @@ void ClocksController::UnloadAnalogClock()
 void ClocksController::ShowAnalogClock()
 {
     frmAnalogClock& window = frmAnalogClock::instance(s_, host_);
+    // A clock released by unticking its box while the window stayed open comes back.
+    window.AttachClock();
     window.show();
     window.raise();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // What the clock, temperature and date logos need of the main window.
+#include "studio/model/TextElementImages.h"
+
 #include <QPointer>
 #include <QString>
 #include <Qt>
@@ -7,6 +9,9 @@
 #include <map>
 
 class QWidget;
+namespace gdi {
+class PictureSurface;
+}
 
 class ClocksHost {
 public:
@@ -27,4 +32,9 @@ public:
     virtual void refreshTextElement(int element) = 0;
     // The element's colour changed.
     virtual void changeTextColor(int element) = 0;
+
+    // The drawing surface of a pane the text elements lie on.
+    virtual gdi::PictureSurface& textPane(TextPane pane) = 0;
+    // The element images changed place, size, frame or visibility.
+    virtual void textImagesChanged() = 0;
 };

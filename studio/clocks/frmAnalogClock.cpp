@@ -592,6 +592,25 @@ void frmAnalogClock::Form_Load()
     FormLoaded = true;
 }
 
+void frmAnalogClock::AttachClock()
+{
+    if (s_.AnalogClock || !FormLoaded)
+        return;
+    s_.AnalogClock = std::make_shared<clsAnalogClock>();
+    s_.AnalogClock->Ratio = std::int16_t(Slider1->value());
+    ApplyHandColors();
+    cmbAnalogFormat_Click();
+    txtRaduis_Change();
+    txtOffset_Change();
+    for (int i = 0; i < int(optHandsShape.size()); ++i)
+        if (optHandsShape[size_t(i)]->isChecked())
+            optHandsShape_Click(i);
+    optCreateOVHFile_Click();
+    chkCustomizeAutoHand_Click();
+    s_.AnalogClock->AutoHandsFile = txtOVHFile->text();
+    ApplyHandSizes();
+}
+
 void frmAnalogClock::closeEvent(QCloseEvent* event)
 {
     if (DateFormatManager) {

@@ -59,6 +59,8 @@ public:
 
     // The load steps, in order; run once by instance().
     void Form_Load();
+    // Makes the clock object when there is none and gives it the window's choices.
+    void AttachClock();
     // Shows tab i for a flag of 1, hides it for 0; other values leave it.
     void ShowHidePanel(const std::array<int, 4>& flags);
     // A format from the date format editor.

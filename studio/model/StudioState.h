@@ -4,6 +4,7 @@
 // a second copy.
 #include "studio/model/AnimationModel.h"
 #include "studio/model/TextLogoItem.h"
+#include "studio/model/TextElementImages.h"
 #include "studio/model/SlateObject.h"
 #include "studio/model/LogoPlacement.h"
 #include "studio/model/LogoPixelRecord.h"
@@ -133,6 +134,7 @@ struct StudioState {
     TextLogoItem TemperatureItem;
     TextLogoItem DigitalClockItem;
     TextLogoItem DateItem;
+    TextElementImages TextImages;      // the elements' places on the work panes
     std::shared_ptr<clsAnalogClock> AnalogClock;
     std::shared_ptr<clsClockHandsFiles> CustomHandsFiles;
     QByteArray HandsImageData;         // the hands picture data of the analog clock

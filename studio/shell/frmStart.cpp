@@ -376,7 +376,9 @@ void frmStart::buildTopBands()
     l8->setContentsMargins(2, 2, 2, 2);
     const char* kinds[] = {"Temperature", "Digital Clock", "Analog Clock", "Date"};
     for (int i = 0; i < 4; ++i) {
-        auto* c = named(new QCheckBox(QLatin1String(kinds[i]), f8), element("ChkText", i));
+        auto* c = named(newTextChoiceBox(QLatin1String(kinds[i]), f8), element("ChkText", i));
+        // All four start ticked; the start-up sets them from their settings.
+        c->setChecked(true);
         ChkText[static_cast<size_t>(i)] = c;
         l8->addWidget(c);
         connect(c, &QCheckBox::stateChanged, this, [this, i] { guardedHandler(studio::kAppTitle, [&] { ClocksController(state(), *this).ChkText_Click(i); }); });
@@ -883,6 +885,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
     if (watched == fdisplay[3] && event->type() == QEvent::Resize && areas_)
         guardedHandler(studio::kAppTitle, [&] { fitWorkView(); });
     if (areas_ && slatePanelEvent(watched, event))
+        return true;
+    if (areas_ && watched != interior_ && textElementEvent(watched, event))
         return true;
     if (areas_ && watched != interior_) {
         bool handled = false;

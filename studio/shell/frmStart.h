@@ -681,6 +681,14 @@ public:
     QWidget* windowOwner() override;
     void refreshTextElement(int element) override;
     void changeTextColor(int element) override;
+    gdi::PictureSurface& textPane(TextPane pane) override;
+    void textImagesChanged() override;
+    // A choice box: ticked or cleared by a click, grayed only from code.
+    static QCheckBox* newTextChoiceBox(const QString& caption, QWidget* parent);
+    // The frames of held text element images over the work panes, one per pane.
+    std::array<QWidget*, 4> textImageFrames{};
+    // The ImgText image the pointer holds; -1 none.
+    int heldTextImage = -1;
     // --- end text-logo choices ---
 
 protected:
@@ -748,6 +756,9 @@ private:
     // The panel buttons' presses and releases (any mouse button) and the
     // canvas's release; false: the event goes on to the control.
     bool slatePanelEvent(QObject* watched, QEvent* event);
+    void wireTextElements(); // text element frames (frmStart_Clocks.cpp)
+    // Pointer on a work pane over a text element image; true when it was the element's.
+    bool textElementEvent(QObject* watched, QEvent* event);
     bool pointerEvent(QObject* watched, QEvent* event);
     void drawDragOutline(double dx, double dy);
     void endCanvasDrag();

@@ -1,6 +1,7 @@
 // The main window as host of the formatting commands: the format button, the
 // drop-shadow switch and the animation page's resource buttons, and the
 // controls they and the output preview work on.
+#include "studio/clocks/TextElements.h"
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
@@ -100,7 +101,7 @@ void frmStartFormattingHost::setCheckListItem(int index, int value) { w.checkLis
 
 void frmStartFormattingHost::PlaceFormattedTextElements()
 {
-    // The text elements have no images on the work view yet: nothing to place.
+    TextElements(w.state(), w).RenderFormattedText();
 }
 
 void frmStartFormattingHost::setSoftKeyMenusEnabled(bool enabled)

@@ -2,6 +2,7 @@
 // Format and Delete Logo, the key modes and views, the soft key and low-pass
 // filter, the colour picks and the self key, and the menus and buttons that
 // run them.
+#include "studio/clocks/TextElements.h"
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
@@ -200,9 +201,7 @@ void frmStartKeyHost::setCheckListItem(int index, int value) { w.checkList().set
 
 void frmStartKeyHost::layOutTextElement(int item)
 {
-    // The text elements' layout on a new logo belongs to the clock and text
-    // logos, which do not offer it yet.
-    Q_UNUSED(item);
+    TextElements(w.state(), w).layOutTextElement(item);
 }
 
 void frmStartKeyHost::showMaskReadout(const formatting::ColourReadout& readout)

@@ -53,6 +53,7 @@ void frmStart::wireAreas()
     areas_ = std::make_unique<Areas>(*this);
     wireLinkMenus();
     wirePointer();
+    wireTextElements();
     wireSave(); // saving and audio logos (frmStart_Save.cpp)
     wireFormatting(); // formatting (frmStart_Format.cpp)
     wireKeys(); // keying (frmStart_Keys.cpp)

@@ -22,6 +22,7 @@
 #include "studio/shell/frmCheckList.h"
 #include "studio/shell/frmStart_Standards.h"
 
+#include "library/clsFontCoordinates.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 
@@ -146,6 +147,17 @@ public:
             writeThumbnail(out, fields, element(w.state().CurrentLogo), clock);
         };
         in.status = [this](const QString& text, int image) { setStatus(text, image); };
+        // The text elements are measured on the full fill pane, where their first images lie.
+        preview_ = std::make_unique<orvanetalun::PictureSurfaceFontPicture>(w.Picture5[0]->surface());
+        in.preview = preview_.get();
+        const std::vector<TextImage>& images = s.TextImages.ImgText;
+        auto imageOf = [&](std::size_t index) {
+            const TextImage img = index < images.size() ? images[index] : TextImage{};
+            return TextElementImage{img.Left, img.Top, img.Width};
+        };
+        in.temperature.image = imageOf(0);
+        in.digitalClock.image = imageOf(1);
+        in.date.image = imageOf(8);
         return in;
     }
 
@@ -222,6 +234,7 @@ public:
 private:
     frmStart& w;
     ClockSaveHands clock_;
+    std::unique_ptr<orvanetalun::PictureSurfaceFontPicture> preview_;
 };
 
 // The window as the animation save sees it.

@@ -2,9 +2,12 @@
 // A main window for the clock tests: a window list and a record of refreshes.
 #include "studio/clocks/ClocksHost.h"
 
+#include "platform/gdi/PictureSurface.h"
+
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -17,9 +20,13 @@ public:
     QWidget* windowOwner() override { return nullptr; }
     void refreshTextElement(int element) override { refreshed.push_back(element); }
     void changeTextColor(int element) override { colourChanges.push_back(element); }
+    gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }
+    void textImagesChanged() override { ++imageChanges; }
 
     std::map<QString, QPointer<QWidget>> windows;
     std::vector<int> refreshed;
     std::vector<int> colourChanges;
     int unloads = 0;
+    std::array<gdi::PictureSurface, TextPaneCount> panes;
+    int imageChanges = 0;
 };
