@@ -19,15 +19,12 @@ namespace sampletext {
 // A face that is not installed gets the font the system substitutes.
 QString faceFor(const QString& fontName);
 
-// Em height in pixels of a point size: points * 96 / 72, halves to even; at least 1.
-int emPixels(double points);
-
 // Width (the characters' advances) and height (the font's cell) of text.
 QSize extent(const QString& face, double points, const QString& text);
 
 // Draws text in colour as filled glyph outlines with the top-left corner of
 // its cell at (x, y), clipped to the surface's bitmap. False when nothing can
-// be drawn (no bitmap, no font, an empty text or a size below one pixel).
+// be drawn (no bitmap or an empty text).
 bool fillOutline(gdi::DeviceContext& dc, int x, int y, const QString& face, double points, gdi::ColorRef colour,
                  const QString& text);
 
