@@ -123,7 +123,6 @@ void frmStart::wireTextElements()
         frames->resize(panes[i]->size());
         frames->show();
         textImageFrames[i] = frames;
-        panes[i]->installEventFilter(this);
     }
 }
 
