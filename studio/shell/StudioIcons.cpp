@@ -132,6 +132,26 @@ std::vector<QIcon> lockPictures()
     return {lock(false), lock(true)};
 }
 
+std::vector<QIcon> networkPictures()
+{
+    // Two linked computers, joined by a green line or cut by a red cross.
+    auto network = [](bool good) {
+        return draw([good](QPainter& p) {
+            p.setPen(Qt::black);
+            p.fillRect(1, 2, 5, 4, QColor(0, 90, 200));
+            p.fillRect(10, 10, 5, 4, QColor(0, 90, 200));
+            p.setPen(QPen(good ? QColor(0, 160, 0) : QColor(128, 128, 128), 2));
+            p.drawLine(4, 7, 12, 9);
+            if (!good) {
+                p.setPen(QPen(QColor(220, 0, 0), 2));
+                p.drawLine(5, 4, 11, 12);
+                p.drawLine(11, 4, 5, 12);
+            }
+        });
+    };
+    return {network(true), network(false)};
+}
+
 std::vector<QIcon> slateToolPictures()
 {
     return {

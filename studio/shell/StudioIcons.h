@@ -15,6 +15,8 @@ std::vector<QIcon> statusImages();
 std::vector<QIcon> toolPictures();
 // Strip 2: 1 unlocked, 2 locked.
 std::vector<QIcon> lockPictures();
+// Network state: 1 good, 2 bad.
+std::vector<QIcon> networkPictures();
 // Slate tools: 1 select, 2 picture, 3 text, 4 outline.
 std::vector<QIcon> slateToolPictures();
 // Outline bar: 1 colour, 2 none, 3 hairline, 4 to 6 widths 2 to 4.

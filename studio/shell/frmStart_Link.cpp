@@ -6,6 +6,7 @@
 #include "studio/shell/AppInfo.h"
 #include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
+#include "studio/shell/StudioIcons.h"
 #include "studio/shell/frmCheckList.h"
 
 #include "platform/vb/VbError.h"
@@ -224,13 +225,15 @@ void frmStart::SetElapsedCaption(const QString& caption) { lPCSerial->setText(ca
 void frmStart::SetNetworkStatusText(const QString& text) { txtNetworkStatus->setText(text); }
 void frmStart::ShowGoodNetworkIcon()
 {
-    imgNetwork->setText(QStringLiteral("Network OK"));
+    imgNetwork->setPixmap(studio::networkPictures()[0].pixmap(16, 16));
+    imgNetwork->setToolTip(QStringLiteral("Network OK"));
     imgNetwork->show();
 }
 
 void frmStart::ShowBadNetworkIcon()
 {
-    imgNetwork->setText(QStringLiteral("No Network"));
+    imgNetwork->setPixmap(studio::networkPictures()[1].pixmap(16, 16));
+    imgNetwork->setToolTip(QStringLiteral("No Network"));
     imgNetwork->show();
 }
 

@@ -196,7 +196,8 @@ TEST_F(SendWiring, NetworkPanelFollowsTheDiagnostics)
     EXPECT_EQ(w->ListView1->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
     EXPECT_EQ(w->ListView1->headerItem()->text(3), QStringLiteral("DHCP Status"));
     EXPECT_EQ(w->txtNetworkStatus->text(), QStringLiteral("Network Diagnostics Disabled."));
-    EXPECT_EQ(w->imgNetwork->text(), QStringLiteral("No Network"));
+    EXPECT_EQ(w->imgNetwork->toolTip(), QStringLiteral("No Network"));
+    EXPECT_FALSE(w->imgNetwork->pixmap().isNull());
 
     // Switched on, Update writes the report and lists this machine's adapters.
     put("Settings", "NetworkDiagnosis", "1");
