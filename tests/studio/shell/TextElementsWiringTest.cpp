@@ -4,6 +4,7 @@
 #include "tests/studio/shell/PictureShellFixture.h"
 
 #include "studio/clocks/TextElements.h"
+#include "studio/logofile/LogoFileReader.h"
 #include "studio/logofile/TextElementData.h"
 #include "tests/support/TestSupport.h"
 
@@ -139,7 +140,29 @@ TEST_F(TextElementsWiringTest, StillLogoCarriesAllThreeElements)
     EXPECT_EQ(d.vertical, wordFrom(s.DateItem.VerticalBytes));
     EXPECT_EQ(d.colour, logofile::colourToEightByte(std::uint32_t(s.DateItem.Color),
                                                     logofile::keyLevelFromPercent(s.DateItem.KeyLevel)));
+    // The studio's own reader finds them as written.
+    const LogoFileReadout readout = readLogoBytes(logo);
+    EXPECT_EQ(readout.textSectionCount, 3);
+    EXPECT_EQ(readout.temperature.format, 2);
+    EXPECT_EQ(readout.temperature.horizontal, std::int16_t(wordFrom(s.TemperatureItem.HorizontalBytes)));
+    EXPECT_EQ(readout.digitalClock.vertical, std::int16_t(wordFrom(s.DigitalClockItem.VerticalBytes)));
+    EXPECT_EQ(readout.digitalClock.mode, lowByte(s.DigitalClockItem.ModeBytes));
     // The three elements stand at different heights, the temperature highest.
     EXPECT_GT(std::int16_t(t.vertical), std::int16_t(c.vertical));
     EXPECT_GT(std::int16_t(c.vertical), std::int16_t(d.vertical));
+}
+
+TEST_F(TextElementsWiringTest, AGrayedBoxComesOnlyFromCodeAndAClickTicksIt)
+{
+    put("ACLK", "DateChoosen", "2");
+    auto w = start();
+    QCheckBox* date = w->ChkText[3];
+    EXPECT_EQ(date->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(w->ChkText[0]->checkState(), Qt::Checked); // the boxes start ticked
+    date->click();
+    EXPECT_EQ(date->checkState(), Qt::Checked);
+    date->click();
+    EXPECT_EQ(date->checkState(), Qt::Unchecked);
+    date->click();
+    EXPECT_EQ(date->checkState(), Qt::Checked);
 }
