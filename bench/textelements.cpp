@@ -1,0 +1,128 @@
+// The release of a dragged text element: the four work panes repainted from
+// the 256 x 256 work pictures and the temperature, digital clock and date
+// drawn as filled outlines on each, beside ImageMagick drawing the same three
+// texts aliased onto a 256 x 256 picture and writing it.
+#include "studio/clocks/TextElements.h"
+#include "studio/model/StudioState.h"
+
+#include "bench/BenchSupport.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/PictureSurface.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double oursSeconds = 0;
+double convertSeconds = 0;
+
+class BenchHost : public ClocksHost {
+public:
+    Qt::CheckState textChoiceState(int) const override { return Qt::Checked; }
+    void setTextChoiceState(int, Qt::CheckState) override {}
+    void unloadAnalogClockWindow() override {}
+    std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
+    QWidget* windowOwner() override { return nullptr; }
+    void refreshTextElement(int) override {}
+    void changeTextColor(int) override {}
+    gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }
+    void textImagesChanged() override {}
+
+    std::map<QString, QPointer<QWidget>> windows;
+    std::array<gdi::PictureSurface, TextPaneCount> panes;
+};
+
+void timeEach(benchmark::State& state, double& perIteration, const std::function<bool()>& once)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!once()) {
+            state.SkipWithError("the step failed");
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    if (state.iterations() > 0)
+        perIteration = total / double(state.iterations());
+}
+
+void BM_TextElementRelease(benchmark::State& state)
+{
+    StudioState s;
+    BenchHost host;
+    for (std::size_t i = 0; i < host.panes.size(); ++i) {
+        const int size = isQuarterPane(TextPane(i)) ? 64 : 256;
+        host.panes[i].setWidth(size);
+        host.panes[i].setHeight(size);
+    }
+    for (gdi::DcPtr* dc : {&s.FillDC, &s.ComboDC}) {
+        *dc = gdi::createCompatibleDC();
+        auto dib = std::make_shared<gdi::Dib>(256, 256, 24);
+        benchsupport::fillPattern(*dib);
+        (*dc)->selectBitmap(dib);
+    }
+    s.DibWidth = 256;
+    s.DibHeight = 256;
+    s.VideoStandard = 2;
+    s.TextChoosen = {true, true};
+    s.DateChoosen = true;
+    TextLogoItem* items[] = {&s.TemperatureItem, &s.DigitalClockItem, &s.DateItem};
+    for (TextLogoItem* item : items) {
+        item->FontName = QStringLiteral("DejaVu Sans");
+        item->FontSize = QStringLiteral("Small");
+        item->Color = 0x0000FF;
+    }
+    s.TemperatureItem.FormatBytes = QByteArray("\0\2", 2);
+    s.DigitalClockItem.FormatBytes = QByteArray("\0\2", 2);
+    s.DateItem.DateFormat = QStringLiteral("%d/%m/%Y");
+    TextElements elements(s, host);
+    elements.SetUpDateImages();
+    for (int e = 0; e < 3; ++e)
+        elements.layOutTextElement(e);
+    timeEach(state, oursSeconds, [&] {
+        s.TextImages.TextDragActive = true;
+        elements.ImgText_MouseUp(0);
+        return !s.TextImages.TextDragActive;
+    });
+}
+
+void BM_convert_ThreeTexts(benchmark::State& state)
+{
+    const QString convert = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick not found");
+    if (convert.isEmpty())
+        return;
+    QTemporaryDir dir;
+    const QStringList args{QStringLiteral("-size"), QStringLiteral("256x256"), QStringLiteral("xc:gray"),
+                           QStringLiteral("+antialias"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
+                           QStringLiteral("-pointsize"), QStringLiteral("24"), QStringLiteral("-fill"),
+                           QStringLiteral("red"), QStringLiteral("-annotate"), QStringLiteral("+90+40"),
+                           QStringLiteral("-10C"), QStringLiteral("-annotate"), QStringLiteral("+70+115"),
+                           QStringLiteral("00:00:00"), QStringLiteral("-annotate"), QStringLiteral("+60+190"),
+                           QStringLiteral("15/12/2026"), dir.filePath(QStringLiteral("out.bmp"))};
+    timeEach(state, convertSeconds, [&] { return benchsupport::runProgram(convert, args); });
+}
+
+} // namespace
+
+BENCHMARK(BM_TextElementRelease)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_convert_ThreeTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    const int rc = benchsupport::runWithOffscreenApplication(argc, argv);
+    if (oursSeconds > 0 && convertSeconds > 0)
+        std::printf("\ntext element release / convert three texts: %.2f\n", oursSeconds / convertSeconds);
+    return rc;
+}
