@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,6 +114,27 @@ inline int runWithOffscreenApplication(int argc, char** argv, const std::functio
     if (afterwards)
         afterwards();
     return 0;
+}
+
+// Times each run of once by the wall clock as the iteration's manual time and
+// keeps the mean in perIteration; a run that fails skips the benchmark with failure.
+inline void timeEach(benchmark::State& state, double& perIteration, const std::function<bool()>& once,
+                     const char* failure = "the step failed")
+{
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!once()) {
+            state.SkipWithError(failure);
+            return;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    if (state.iterations() > 0)
+        perIteration = total / double(state.iterations());
 }
 
 } // namespace benchsupport

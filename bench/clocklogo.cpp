@@ -26,24 +26,6 @@ constexpr int kHeight = 256;
 double oursSeconds = 0;
 double ddSeconds = 0;
 
-void timeEach(benchmark::State& state, double& perIteration, const std::function<bool()>& once)
-{
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!once()) {
-            state.SkipWithError("the write failed");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-    }
-    if (state.iterations() > 0)
-        perIteration = total / double(state.iterations());
-}
-
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
@@ -72,7 +54,7 @@ void BM_ClockLogo1080iGeneratedWithHandsFile(benchmark::State& state)
     s.AnalogClock->GenerateAutoHands = true;
     s.AnalogClock->CreateOVHFile = true;
     const QString path = folder().filePath(QStringLiteral("clock.ovl"));
-    timeEach(state, oursSeconds, [&] {
+    benchsupport::timeEach(state, oursSeconds, [&] {
         HdLogoInput in;
         in.VideoStandard = 2;
         in.FormattedFillDC = fillDc.get();
@@ -85,7 +67,7 @@ void BM_ClockLogo1080iGeneratedWithHandsFile(benchmark::State& state)
         analogClockInputFromState(in.clock, s);
         const HdLogoResult r = WriteHdLogoWithLibrary(in, path);
         return r.handsFile && r.handsFile->size() == 3342388;
-    });
+    }, "the write failed");
 }
 
 void BM_dd_4MiB(benchmark::State& state)
@@ -96,7 +78,7 @@ void BM_dd_4MiB(benchmark::State& state)
     const QString path = folder().filePath(QStringLiteral("f"));
     const QStringList args{QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path, QStringLiteral("bs=1M"),
                            QStringLiteral("count=4"), QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
-    timeEach(state, ddSeconds, [&] { return benchsupport::runProgram(dd, args); });
+    benchsupport::timeEach(state, ddSeconds, [&] { return benchsupport::runProgram(dd, args); }, "the write failed");
 }
 
 } // namespace

@@ -40,24 +40,6 @@ public:
     std::array<gdi::PictureSurface, TextPaneCount> panes;
 };
 
-void timeEach(benchmark::State& state, double& perIteration, const std::function<bool()>& once)
-{
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!once()) {
-            state.SkipWithError("the step failed");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        total += s;
-    }
-    if (state.iterations() > 0)
-        perIteration = total / double(state.iterations());
-}
-
 void BM_TextElementRelease(benchmark::State& state)
 {
     StudioState s;
@@ -91,7 +73,7 @@ void BM_TextElementRelease(benchmark::State& state)
     elements.SetUpDateImages();
     for (int e = 0; e < 3; ++e)
         elements.layOutTextElement(e);
-    timeEach(state, oursSeconds, [&] {
+    benchsupport::timeEach(state, oursSeconds, [&] {
         s.TextImages.TextDragActive = true;
         elements.ImgText_MouseUp(0);
         return !s.TextImages.TextDragActive;
@@ -111,7 +93,7 @@ void BM_convert_ThreeTexts(benchmark::State& state)
                            QStringLiteral("-10C"), QStringLiteral("-annotate"), QStringLiteral("+70+115"),
                            QStringLiteral("00:00:00"), QStringLiteral("-annotate"), QStringLiteral("+60+190"),
                            QStringLiteral("15/12/2026"), dir.filePath(QStringLiteral("out.bmp"))};
-    timeEach(state, convertSeconds, [&] { return benchsupport::runProgram(convert, args); });
+    benchsupport::timeEach(state, convertSeconds, [&] { return benchsupport::runProgram(convert, args); });
 }
 
 } // namespace
