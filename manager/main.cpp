@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    manager::Startup startup(state);
+    manager::Startup startup(state, manager::programLinks());
     if (!startup.Main(manager::commandLineOf(arguments)))
         return 0;
     return app.exec();

@@ -141,6 +141,12 @@ frmFTP::frmFTP(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move
     logo.fill(QColor(40, 120, 160));
     imgLogo->setPixmap(logo);
     imgLogo->setScaledContents(true);
+    // The main window's default layout finds the controls by name.
+    setObjectName(QStringLiteral("frmFTP"));
+    treevFTP->setObjectName(QStringLiteral("treevFTP"));
+    listvFTP->setObjectName(QStringLiteral("listvFTP"));
+    lblFTPList->setObjectName(QStringLiteral("lblFTPList"));
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
     AddExplorerPictures(imgBig, 32);
     AddExplorerPictures(imgSmall, 16);
     AddMenuPictures(imgPopupMenu);
@@ -158,6 +164,8 @@ frmFTP::~frmFTP()
     delete ftpList_.release();
     delete ftpTree_.release();
 }
+
+UnitsViewsHost* frmFTP::UnitsViews() const { return unitsViews_.get(); }
 
 QString frmFTP::DebugSuffix() const { return setup_.debugMode ? QStringLiteral("Debug") : QString(); }
 

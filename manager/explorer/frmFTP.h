@@ -33,6 +33,7 @@ namespace manager {
 
 class ExplorerListView;
 class ExplorerUnitsViews;
+class UnitsViewsHost;
 class clsFTPList;
 class clsFTPTree;
 class clsHardwarePropertiesManager;
@@ -152,6 +153,8 @@ public:
     clsHardwarePropertiesManager* HardwarePropertiesManager() const { return propertiesManager_.get(); }
     clsThumbManager* ThumbManager() const { return thumbManager_.get(); }
     clsProgressManager* ProgressManager() const { return progressManager_.get(); }
+    // The tree and list as the add-unit and add-group dialogs see them.
+    UnitsViewsHost* UnitsViews() const;
     const QString& UnitsListPath() const { return unitsListPath_; }
     bool Resizing() const { return resizing_; }
     const ExplorerLayout& layout() const { return layout_; }

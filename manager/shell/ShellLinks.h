@@ -33,6 +33,9 @@ public:
     // controls it finds in them by name.
     virtual QWidget* Explorer() const = 0;
     virtual QWidget* LocalPane() const = 0;
+    // The default layout has placed the explorer's controls; it keeps their places
+    // for its later resizes.
+    virtual void ExplorerArranged() {}
 
     virtual clsDeviceManager* DeviceManager() = 0;
     // The explorer's tree and list for the add-unit and add-group dialogs.

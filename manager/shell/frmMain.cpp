@@ -326,6 +326,24 @@ QMdiSubWindow* frmMain::addChildWindow(QWidget* window)
     return sub;
 }
 
+QSize frmMain::clientSizeTwips() const
+{
+    // Before the window shows, its area has no size of its own: the window's less its bars.
+    QSize pixels = mdiArea->size();
+    if (!mdiArea->isVisible()) {
+        const int bars = menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
+                         + FTPStatusBar->sizeHint().height();
+        pixels = QSize(width(), std::max(0, height() - bars));
+    }
+    return QSize(forms::pixelsToTwips(pixels.width()), forms::pixelsToTwips(pixels.height()));
+}
+
+void frmMain::requestClose()
+{
+    closeRequested_ = true;
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 QString frmMain::setting(const QString& section, const QString& key, const QString& fallback) const
 {
     return state_.SettingsRegistry ? state_.SettingsRegistry->GetSetting(section, key, fallback) : fallback;
@@ -450,8 +468,14 @@ void frmMain::closeEvent(QCloseEvent* event)
     // The child windows close first; one that refuses (unsaved units) keeps the program open.
     mdiArea->closeAllSubWindows();
     if (!mdiArea->subWindowList().isEmpty()) {
+        closeRequested_ = false;
         event->ignore();
         return;
+    }
+    // Then the tool windows over it (firmware upgrade, unit playlist).
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible())
+            child->close();
     }
     guardedHandler(manager::kAppTitle, [this] { Form_Unload(); });
     event->accept();
@@ -499,6 +523,7 @@ void frmMain::ArrangeDefaultLayout()
         place(e, "imgLogo", [&](QRect r) { return QRect(W - r.width() - 30, label.y() + 30, r.width(), label.height()); });
         // The list's height counts from its top before the move.
         place(e, "listvFTP", [&](QRect r) { return QRect(label.x(), label.height(), label.width(), H - r.y()); });
+        explorer_->ExplorerArranged();
     }
 
     // 3. The local pane.

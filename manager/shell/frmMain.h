@@ -85,6 +85,14 @@ public:
     frmDebug* debugWindow() const;
     // The animated text window while it is open.
     QWidget* animTextWindow() const;
+    // The animated text window, opened when it is not open.
+    void openAnimText();
+    // The inner width and height of the window's child area, in twips.
+    QSize clientSizeTwips() const;
+    // Closes the window once the running handler has returned (a fatal failure of a
+    // child window); the start-up then ends the program.
+    void requestClose();
+    bool closeRequested() const { return closeRequested_; }
     // The button of the tool bar by key; none for an unknown key.
     QToolButton* button(const QString& key) const;
     // The button's current choice ("AddNew": "1" or "2"; "Views": the view's key).
@@ -144,7 +152,6 @@ private:
     void showAddGroup();
     void showViews(const QString& key);
     void ThumbnailSwitch();
-    void openAnimText();
     bool saveUnitsList(const QString& fileName, bool evenUnchanged);
     void saveUnitsListAs(bool evenUnchanged);
     manager::clsDeviceManager* deviceManager();
@@ -160,4 +167,5 @@ private:
     QMap<QString, QString> tags_;
     bool unloaded_ = false;
     bool debugPlacementPending_ = false;
+    bool closeRequested_ = false;
 };

@@ -336,10 +336,4 @@ void frmOptions::reject()
     guardedHandler(forms::programTitle(), [this] { cmdCancel_Click(); });
 }
 
-void ShowOptions(OptionsContext context, QWidget* parent)
-{
-    frmOptions dialog(std::move(context), parent);
-    dialog.exec();
-}
-
 } // namespace manager

@@ -2,7 +2,7 @@
 // "Options": the upload option that strips file extensions, the temporary and
 // crawl folders, the enhanced-font option of the crawl editor, and deletion of
 // temporary files and of the unit and daily logs. The main window shows it
-// modally (ShowOptions) over the program's variables named in OptionsContext.
+// modally over the program's variables named in OptionsContext.
 #include <QDialog>
 #include <QString>
 
@@ -102,8 +102,5 @@ private:
     int enhancedFont_ = 1;
     bool closing_ = false;
 };
-
-// Shows the options dialog modally.
-void ShowOptions(OptionsContext context, QWidget* parent = nullptr);
 
 } // namespace manager

@@ -6,6 +6,8 @@
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/ManagerState.h"
 #include "manager/shell/AppInfo.h"
+#include "manager/shell/ExplorerAdapters.h"
+#include "manager/shell/ToolWindows.h"
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "platform/forms/MsgBox.h"
@@ -54,6 +56,17 @@ bool IsFormLoaded(const QString& formName)
 QString commandLineOf(const QStringList& arguments)
 {
     return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+ShellLinks programLinks()
+{
+    auto tools = std::make_shared<ToolWindows>();
+    ShellLinks links;
+    links.explorer = [tools](frmMain& main) { return std::make_unique<ExplorerWindows>(main, tools); };
+    links.options = [tools](frmMain& main) { tools->ShowOptions(main); };
+    links.crawlEditor = [tools](frmMain& main) { tools->OpenCrawlEditor(main); };
+    links.firmwareUpgrade = [tools](frmMain& main) { tools->OpenFirmwareUpgrade(main); };
+    return links;
 }
 
 Startup::Startup(ManagerState& state, ShellLinks links) : state_(state), links_(std::move(links)) {}
@@ -134,6 +147,14 @@ bool Startup::Main(const QString& commandLine)
         window->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow_ = window;
         window->Form_Load();
+        if (window->closeRequested()) {
+            // The explorer found no units list it could use and has said so.
+            if (splash_)
+                splash_->close();
+            window->close();
+            lock_.reset();
+            return false;
+        }
         window->show();
         return true;
     } catch (const std::exception& e) {

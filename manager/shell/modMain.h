@@ -28,6 +28,10 @@ bool IsFormLoaded(const QString& formName);
 // The command line as the program's own: the arguments Qt left, joined by blanks.
 QString commandLineOf(const QStringList& arguments);
 
+// The links of the whole program: the units explorer, the options, crawl editor and
+// firmware upgrade windows.
+ShellLinks programLinks();
+
 class Startup {
 public:
     explicit Startup(ManagerState& state, ShellLinks links = {});

@@ -214,9 +214,11 @@ void frmFirmwareUpgrade::upgrade()
                       forms::vbCritical);
         return;
     }
-    clsDeviceManager* dm = setup_.deviceManager;
-    if (!dm)
+    clsDeviceManager* dm = setup_.deviceManager ? setup_.deviceManager() : nullptr;
+    if (!dm) {
+        forms::MsgBox(QStringLiteral("The units explorer is not open, so no unit can be upgraded."), forms::vbCritical);
         return;
+    }
 
     QStringList addresses;
     auto action = std::make_shared<clsAction>();

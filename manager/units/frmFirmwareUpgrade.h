@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -31,7 +32,9 @@ class frmFirmwareUpgrade : public QWidget {
 public:
     struct Setup {
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // keeps the window's position; may be none
-        clsDeviceManager* deviceManager = nullptr;                // takes the upgrades
+        // The device manager that takes the upgrades, asked for at each upgrade (asking may
+        // load the units explorer); none or a none answer: nothing is queued.
+        std::function<clsDeviceManager*()> deviceManager;
     };
 
     // Loads at once: placed where it was last closed, its tree filled with the store's units.

@@ -94,13 +94,13 @@ protected:
         dm = std::make_unique<clsDeviceManager>(data.path(), std::move(hooks));
         if (port)
             dm->setFtpPort(port);
-        window = new frmFirmwareUpgrade({settings, dm.get()});
+        window = new frmFirmwareUpgrade({settings, [this] { return dm.get(); }});
     }
     void openLive(quint16 port)
     {
         dm = std::make_unique<clsDeviceManager>(data.path());
         dm->setFtpPort(port);
-        window = new frmFirmwareUpgrade({settings, dm.get()});
+        window = new frmFirmwareUpgrade({settings, [this] { return dm.get(); }});
     }
     QString bin(const QString& name, const QString& model = QStringLiteral("zu7310voa"), int major = 1, int minor = 6)
     {
@@ -279,7 +279,7 @@ TEST_F(FirmwareWindow, KeepsItsPlaceUnlessClosedMinimised)
     EXPECT_EQ(settings->GetSetting(QStringLiteral("FirmwareUpgrade"), QStringLiteral("FirmwareUpgradeTop")),
               QStringLiteral("900"));
 
-    window = new frmFirmwareUpgrade({settings, dm.get()});
+    window = new frmFirmwareUpgrade({settings, [this] { return dm.get(); }});
     EXPECT_EQ(window->pos(), QPoint(40, 60));
     window->showMinimized();
     window->move(300, 300);

@@ -1,0 +1,112 @@
+#pragma once
+// The units explorer inside the main window: the explorer window made at each opening
+// as a child window, the commands of the main window's menus and tool bar that go to it,
+// and what the explorer asks of the main window (its caption and menu mark, the units
+// list saving, the crawl, firmware and playlist windows).
+#include "manager/explorer/ExplorerHost.h"
+#include "manager/shell/ShellLinks.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace manager {
+
+class ToolWindows;
+class frmFTP;
+
+// The local files pane as the main window opens and closes it.
+class LocalPaneWindow {
+public:
+    virtual ~LocalPaneWindow() = default;
+    // Makes and shows the pane when it is closed.
+    virtual void Show() = 0;
+    virtual void Close() = 0;
+    // The pane while it is open; none while closed.
+    virtual QWidget* Window() const = 0;
+    virtual LocalFilesSource* Source() = 0;
+};
+
+class MainExplorerHost : public ExplorerHost {
+public:
+    MainExplorerHost(frmMain& main, ToolWindows& tools, LocalPaneWindow* localPane)
+        : main_(main), tools_(tools), localPane_(localPane)
+    {
+    }
+    void setMainCaption(const QString& caption) override;
+    void setFTPListChecked(bool checked) override;
+    void SaveListSettings(const QString& path) override;
+    // Once the explorer's call has returned: the main window then closes with its children.
+    void closeMainWindow() override;
+    QSize mainClientSizeTwips() const override;
+    void WriteDebug(const QString& text) override;
+    LocalFilesSource* localPane() override;
+    void OpenFirmwareUpgrade(const orvanetalun::clsEntries& units) override;
+    void OpenCreatePlayList(const QStringList& files, const orvanetalun::clsEntryInfoPtr& unit) override;
+    void CloseUnitWindows() override;
+
+private:
+    frmMain& main_;
+    ToolWindows& tools_;
+    LocalPaneWindow* localPane_;
+};
+
+class MainCrawlWindows : public CrawlWindowsOpener {
+public:
+    MainCrawlWindows(frmMain& main, ToolWindows& tools) : main_(main), tools_(tools) {}
+    void OpenCrawlEditor(const orvanetalun::clsEntries& units) override;
+    // The main window's animated text window, opened when needed.
+    void OpenTextTeasers(const orvanetalun::clsEntries& units) override;
+    void CloseCrawlEditor() override;
+
+private:
+    frmMain& main_;
+    ToolWindows& tools_;
+};
+
+// The explorer's window, one per opening; its commands do nothing while it is closed.
+class ExplorerWindows : public ExplorerPanes {
+public:
+    // The local pane may be none: its commands then do nothing.
+    ExplorerWindows(frmMain& main, std::shared_ptr<ToolWindows> tools, std::unique_ptr<LocalPaneWindow> localPane = {});
+    ~ExplorerWindows() override;
+
+    // Makes the window as the main window's child and loads it. An unexpected failure of
+    // the load throws vb::VbError 2001; a units list that cannot be had closes the program.
+    void ShowExplorer() override;
+    void CloseExplorer() override;
+    void ShowLocalPane() override;
+    void CloseLocalPane() override;
+    QWidget* Explorer() const override;
+    QWidget* LocalPane() const override;
+    void ExplorerArranged() override;
+    clsDeviceManager* DeviceManager() override;
+    UnitsViewsHost* UnitsViews() override;
+    void LoadUnitsList(const QString& fileName) override;
+    void ClearErrorLogos() override;
+    void DownloadSelectedFiles() override;
+    void DeleteSelectedFiles() override;
+    void LogoutAllUnits() override;
+    void OpenSelectedFiles(int mode) override;
+    Node CurrentNode() override;
+    void setListView(qint16 view) override;
+    bool InThumbnailMode() override;
+    qint32 ListType() override;
+    void SetListForThumbnailView() override;
+    void RestoreItems() override;
+
+    // The explorer while it is open and loaded; none otherwise.
+    frmFTP* ftp() const;
+    MainExplorerHost& host() { return host_; }
+    MainCrawlWindows& crawlWindows() { return crawls_; }
+
+private:
+    frmMain& main_;
+    std::shared_ptr<ToolWindows> tools_;
+    std::unique_ptr<LocalPaneWindow> localPane_;
+    MainExplorerHost host_;
+    MainCrawlWindows crawls_;
+    QPointer<frmFTP> ftp_;
+};
+
+} // namespace manager
