@@ -94,8 +94,9 @@ frmCreatePlayList* ToolWindows::OpenCreatePlayList(frmMain& main, const QStringL
     if (!playlist_ || !playlist_->isVisible() || playlistDeviceManager_ != dm) {
         playlist_ = new frmCreatePlayList(*dm, main.state().PlaylistFilesFolder, &main);
         playlistDeviceManager_ = dm;
-        // The window queues on this device manager: it goes when the explorer lets it go.
-        QObject::connect(dm, &QObject::destroyed, playlist_, &QWidget::close);
+        // The window queues on the explorer's device manager, which goes with the explorer's
+        // window; the device manager itself is disconnected before it goes.
+        QObject::connect(main.explorer()->Explorer(), &QObject::destroyed, playlist_, &QWidget::close);
     }
     playlist_->setFTPFiles(files);
     playlist_->setFTPUnit(unit);

@@ -19,8 +19,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <iostream>
-
 using shelltest::MainFixture;
 
 namespace {
@@ -454,25 +452,6 @@ TEST_F(SaveFixture, SaveAsWritesEvenWithNothingChanged)
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), copy);
     w->mnuSaveAs->trigger(); // cancelled
     EXPECT_EQ(dialogs.fileRequests().size(), 2u);
-}
-
-TEST_F(MainFixture, ScreenForTheReadme)
-{
-    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(out));
-    auto w = start();
-    w->show();
-    w->ArrangeDefaultLayout();
-    w->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    w->StartErrorFlashing();
-    w->ErrTimer_Timer();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    const QString path = QDir(out).filePath(QStringLiteral("manager-main-window.png"));
-    ASSERT_TRUE(w->grab().save(path));
-    std::cout << "screenshot: " << path.toStdString() << "\n";
 }
 
 TEST_F(MainFixture, TextTeasersOpenOnceWithTheStoredUnits)
