@@ -46,14 +46,7 @@ protected:
     // The main window with the program's own links, loaded.
     frmMain& startProgram()
     {
-        window = std::make_unique<frmMain>(state, manager::programLinks());
-        window->showModal = [this](QDialog& dialog) {
-            modal << dialog.metaObject()->className();
-            if (answerModal)
-                answerModal(dialog);
-            return int(QDialog::Rejected);
-        };
-        window->Form_Load();
+        window = load(manager::programLinks());
         return *window;
     }
     ExplorerWindows& panes() { return dynamic_cast<ExplorerWindows&>(*window->explorer()); }

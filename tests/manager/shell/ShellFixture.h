@@ -160,7 +160,13 @@ protected:
         links.firmwareUpgrade = [this](frmMain&) { opened << QStringLiteral("firmwareUpgrade"); };
         if (!ownAnimText)
             links.animText = [this](frmMain&) { opened << QStringLiteral("animText"); };
-        auto w = std::make_unique<frmMain>(state, links);
+        return load(std::move(links));
+    }
+
+    // The window with these links, its dialogs recorded and answered by answerModal, loaded.
+    std::unique_ptr<frmMain> load(manager::ShellLinks links)
+    {
+        auto w = std::make_unique<frmMain>(state, std::move(links));
         w->showModal = [this](QDialog& dialog) {
             modal << dialog.metaObject()->className();
             if (answerModal)
