@@ -329,7 +329,7 @@ QMdiSubWindow* frmMain::addChildWindow(QWidget* window)
 QSize frmMain::clientSizeTwips() const
 {
     // Before the window shows, its area has no size of its own: the window's less its bars.
-    QSize pixels = mdiArea->size();
+    QSize pixels = mdiArea->viewport()->size();
     if (!mdiArea->isVisible()) {
         const int bars = menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
                          + FTPStatusBar->sizeHint().height();

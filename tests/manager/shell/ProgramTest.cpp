@@ -89,6 +89,11 @@ TEST_F(ProgramFixture, TheExplorerComesUpAsAChildWithTheDefaultUnitsList)
     EXPECT_TRUE(ftp()->FTPTree()->TreeNodes().ItemExists(kDefaultUnit));
     EXPECT_TRUE(ftp()->FTPList()->FTPListItems().ItemExists(kDefaultUnit));
     EXPECT_EQ(w.explorer()->ListType(), 1); // the units
+    // First start: the whole width of the main window's area and half its height.
+    const QSize client = w.clientSizeTwips();
+    EXPECT_GT(client.height(), 1000);
+    EXPECT_EQ(ftp()->parentWidget()->size(),
+              QSize(forms::twipsToPixels(client.width()), forms::twipsToPixels(client.height() / 2)));
     ASSERT_NE(w.explorer()->DeviceManager(), nullptr);
     EXPECT_EQ(w.explorer()->DeviceManager(), ftp()->DeviceManager());
     EXPECT_NE(w.explorer()->UnitsViews(), nullptr);
@@ -232,7 +237,16 @@ TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
     ASSERT_EQ(tools->UnitsTree()->CheckedNodes()->Count(), 1);
     EXPECT_EQ(tools->UnitsTree()->CheckedNodes()->Item(1)->IPAddress(), kDefaultUnit);
 
+    // Another units list closes it, since it holds units of the old one.
+    QPointer<manager::frmFirmwareUpgrade> old = tools;
+    w.explorer()->LoadUnitsList(state.AppDataFolder + QStringLiteral("/Units.xml"));
+    pumpDeletes();
+    EXPECT_TRUE(old.isNull());
+
     // Closing the main window closes it too, which keeps its place.
+    w.mnuUpgradeFirmware->trigger();
+    tools = w.findChild<manager::frmFirmwareUpgrade*>();
+    ASSERT_NE(tools, nullptr);
     tools->move(forms::twipsToPixels(600), forms::twipsToPixels(900));
     w.close();
     EXPECT_FALSE(tools->isVisible());
