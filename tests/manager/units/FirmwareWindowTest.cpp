@@ -230,6 +230,19 @@ TEST_F(FirmwareWindow, TreeStaysLockedAfterARefusedUpgradeUntilResetAll)
     EXPECT_EQ(window->UnitsTree()->CheckedNodes()->Count(), 3);
 }
 
+TEST_F(FirmwareWindow, WithoutADeviceManagerTheUpgradeIsRefusedAloud)
+{
+    Recorder rec;
+    open(rec.hooks());
+    dm.reset(); // the explorer has closed
+    dialogs.answerFile(bin(QStringLiteral("FW.bin")));
+    window->cmdOpenFile_Click();
+    tick({units[0]});
+    window->cmdUpgrade_Click();
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("The units explorer is not open, so no unit can be upgraded.")});
+}
+
 TEST_F(FirmwareWindow, OneUnitIsAskedAboutAMismatchSeveralAreNot)
 {
     Recorder rec;
