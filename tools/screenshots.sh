@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes pictures of the studio's main window under a 1920x1080 virtual X display:
 # after Get Logo and Format, and the File Utilities page; and of the manager's
-# main window with its panes. Writes them to
+# main window with its units explorer. Writes them to
 # ${1:-build/screenshots} (outside the repository's tracked files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
