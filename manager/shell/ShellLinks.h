@@ -1,6 +1,6 @@
 #pragma once
 // What the main window needs of windows that other areas own. Each link is set
-// when the program is put together (main.cpp); a link that is not set does
+// when the program is put together (programLinks, modMain.h); a link that is not set does
 // nothing, so the main window runs, and is tested, without those windows.
 #include <QString>
 #include <QtGlobal>
