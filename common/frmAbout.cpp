@@ -1,25 +1,13 @@
 #include "common/frmAbout.h"
 
 #include "platform/forms/MsgBox.h"
+#include "platform/shell/ProgramRunner.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-
-namespace {
-
-bool startDetached(const QString& program)
-{
-    // An argument list, never a command line: the configured text names a program only.
-    return QProcess::startDetached(program, {});
-}
-
-} // namespace
-
-bool (*frmAbout::startProgram)(const QString& program) = startDetached;
 
 frmAbout::frmAbout(const AboutTexts& texts, const QString& sysInfoProgram, QWidget* parent)
     : QDialog(parent), program_(resolveSysInfoProgram(sysInfoProgram))
@@ -92,6 +80,7 @@ QString frmAbout::resolveSysInfoProgram(const QString& configured)
 
 void frmAbout::StartSysInfo()
 {
-    if (program_.isEmpty() || !startProgram || !startProgram(program_))
+    // The configured text names a program only: it is started with no arguments.
+    if (program_.isEmpty() || !shell::startProgram(program_))
         forms::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), forms::vbOKOnly);
 }

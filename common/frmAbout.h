@@ -46,9 +46,6 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;
 
-    // Starts a program detached with no arguments; tests put in their own.
-    static bool (*startProgram)(const QString& program);
-
 private:
     QString program_;
 };

@@ -17,11 +17,40 @@ std::optional<T> take(std::deque<T>& script)
 }
 } // namespace
 
+int FakeMessageBox::nextAnswer(const MsgBoxRequest& request)
+{
+    return take(answers_).value_or(defaultAnswer_.value_or(defaultResult(request)));
+}
+
 int FakeMessageBox::show(const MsgBoxRequest& request)
 {
-    const int answer = take(answers_).value_or(defaultAnswer_.value_or(defaultResult(request)));
+    const int answer = nextAnswer(request);
     calls_.push_back({request, answer});
     return answer;
+}
+
+void FakeMessageBox::open(const MsgBoxRequest& request, QWidget*, Answer answer)
+{
+    if (!holdOpen_) {
+        const int result = show(request);
+        if (answer)
+            answer(result);
+        return;
+    }
+    calls_.push_back({request, 0});
+    open_.push_back({calls_.size() - 1, std::move(answer)});
+}
+
+bool FakeMessageBox::answerOpen(int answer)
+{
+    if (open_.empty())
+        return false;
+    Open next = std::move(open_.front());
+    open_.pop_front();
+    calls_[next.call].answer = answer;
+    if (next.answer)
+        next.answer(answer);
+    return true;
 }
 
 QStringList FakeMessageBox::texts() const

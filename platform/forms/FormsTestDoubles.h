@@ -25,6 +25,15 @@ public:
     void setDefaultAnswer(int answer) { defaultAnswer_ = answer; }
 
     int show(const MsgBoxRequest& request) override;
+    // An opened box is answered at once from the script, like show(), unless holdOpen is
+    // set: then it stays open until answerOpen().
+    void open(const MsgBoxRequest& request, QWidget* parent, Answer answer) override;
+    void setHoldOpen(bool hold) { holdOpen_ = hold; }
+    // Boxes opened and not yet answered, oldest first.
+    int openCount() const { return int(open_.size()); }
+    const MsgBoxRequest& openRequest(int index = 0) const { return calls_[open_.at(size_t(index)).call].request; }
+    // Answers the oldest open box (its call records the answer); false when none is open.
+    bool answerOpen(int answer);
 
     const std::vector<Call>& calls() const { return calls_; }
     const Call& last() const { return calls_.back(); }
@@ -33,9 +42,17 @@ public:
     void clear() { calls_.clear(); }
 
 private:
+    struct Open {
+        size_t call;
+        Answer answer;
+    };
+    int nextAnswer(const MsgBoxRequest& request);
+
     std::deque<int> answers_;
     std::optional<int> defaultAnswer_;
     std::vector<Call> calls_;
+    bool holdOpen_ = false;
+    std::deque<Open> open_;
 };
 
 class FakeInputBox : public InputBoxService {

@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <memory>
+#include <utility>
+
 namespace forms {
 
 QString programTitle()
@@ -97,29 +100,52 @@ QMessageBox::Icon standardIcon(int icon)
     }
 }
 
+void prepareBox(QMessageBox& box, const MsgBoxRequest& request)
+{
+    box.setWindowTitle(request.title);
+    box.setTextFormat(Qt::PlainText); // file names and unit replies are never markup
+    box.setText(request.text);
+    box.setIcon(standardIcon(request.icon));
+    for (int result : buttonResults(request.buttons))
+        box.addButton(standardButton(result));
+    box.setDefaultButton(standardButton(defaultResult(request)));
+    box.setEscapeButton(box.button(standardButton(escapeResult(request.buttons))));
+}
+
+int resultOf(const QMessageBox& box, const MsgBoxRequest& request)
+{
+    QAbstractButton* clicked = box.clickedButton();
+    for (int result : buttonResults(request.buttons)) {
+        if (clicked && clicked == box.button(standardButton(result)))
+            return result;
+    }
+    return escapeResult(request.buttons);
+}
+
 class QtMessageBox final : public MessageBoxService {
 public:
     int show(const MsgBoxRequest& request) override
     {
         ModalArrow arrow;
         QMessageBox box(dialogParent());
-        box.setWindowTitle(request.title);
-        box.setTextFormat(Qt::PlainText); // file names and unit replies are never markup
-        box.setText(request.text);
-        box.setIcon(standardIcon(request.icon));
-        const std::vector<int> results = buttonResults(request.buttons);
-        for (int result : results)
-            box.addButton(standardButton(result));
-        box.setDefaultButton(standardButton(defaultResult(request)));
-        const int escape = escapeResult(request.buttons);
-        box.setEscapeButton(box.button(standardButton(escape)));
+        prepareBox(box, request);
         box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        for (int result : results) {
-            if (clicked && clicked == box.button(standardButton(result)))
-                return result;
-        }
-        return escape;
+        return resultOf(box, request);
+    }
+
+    void open(const MsgBoxRequest& request, QWidget* parent, Answer answer) override
+    {
+        auto* box = new QMessageBox(parent ? parent->window() : nullptr);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        prepareBox(*box, request);
+        box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        auto pending = std::make_shared<Answer>(std::move(answer));
+        QObject::connect(box, &QDialog::finished, box, [box, request, pending](int) {
+            // Once only: a box closed by code after a button still answers one time.
+            if (Answer run = std::exchange(*pending, Answer()))
+                run(resultOf(*box, request));
+        });
+        box->open();
     }
 };
 
@@ -157,6 +183,13 @@ InputBoxService& InputBoxService::builtin()
 int MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     return ServiceSlot<MessageBoxService>::current().show(MsgBoxRequest::fromFlags(prompt, buttons, title));
+}
+
+void OpenMsgBox(QWidget* parent, const QString& prompt, int buttons, const QString& title,
+                MessageBoxService::Answer answer)
+{
+    ServiceSlot<MessageBoxService>::current().open(MsgBoxRequest::fromFlags(prompt, buttons, title), parent,
+                                                   std::move(answer));
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)

@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace forms {
 
@@ -68,8 +71,13 @@ class MessageBoxService {
 public:
     using ServiceType = MessageBoxService;
     virtual ~MessageBoxService() = default;
+    using Answer = std::function<void(int result)>;
     // Shows the box modally and returns the button pressed (a VbMsgBoxResult).
     virtual int show(const MsgBoxRequest& request) = 0;
+    // Opens the box modal to parent's window (to the application without one) and returns
+    // at once; answer runs once with the button pressed when the box closes. The caller keeps
+    // what the answer needs and finds it again there: the world may have moved on meanwhile.
+    virtual void open(const MsgBoxRequest& request, QWidget* parent, Answer answer) = 0;
     static MessageBoxService& builtin();
 };
 
@@ -90,6 +98,10 @@ public:
 
 // Shows a message box; returns the button pressed.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// Opens a message box without waiting for it; answer gets the button pressed later.
+void OpenMsgBox(QWidget* parent, const QString& prompt, int buttons, const QString& title,
+                MessageBoxService::Answer answer);
 
 // Asks for a line of text; empty when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());

@@ -1,6 +1,7 @@
 #include "common/frmAbout.h"
 
 #include "platform/forms/FormsTestDoubles.h"
+#include "platform/shell/ProgramRunnerDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QStringList started;
-
-bool recordStart(const QString& program)
-{
-    started << program;
-    return true;
-}
-
-bool failStart(const QString&)
-{
-    return false;
-}
 
 AboutTexts texts()
 {
@@ -66,22 +54,23 @@ TEST(frmAbout, SystemInfoRunsTheConfiguredProgram)
     EXPECT_FALSE(frmAbout(texts(), dir.filePath(QStringLiteral("missing"))).cmdSysInfo->isEnabled());
     EXPECT_FALSE(frmAbout(texts(), QStringLiteral("no-such-program-anywhere")).cmdSysInfo->isEnabled());
 
-    started.clear();
-    frmAbout::startProgram = recordStart;
+    shell::RecordingProgramRunner runner;
+    forms::ServiceGuard runnerGuard(runner);
     frmAbout about(texts(), program);
     ASSERT_TRUE(about.cmdSysInfo->isEnabled());
     about.cmdSysInfo->click();
-    EXPECT_EQ(started, QStringList{program});
+    ASSERT_EQ(runner.starts().size(), 1u);
+    EXPECT_EQ(runner.starts()[0].program, program);
+    EXPECT_TRUE(runner.starts()[0].arguments.isEmpty());
 
     // A program that does not start: the one message, and the box stays.
     forms::FakeMessageBox box;
     forms::ServiceGuard guard(box);
-    frmAbout::startProgram = failStart;
+    runner.setAnswer(false);
     about.show();
     about.cmdSysInfo->click();
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
     EXPECT_TRUE(about.isVisible());
     about.cmdOK->click();
     EXPECT_FALSE(about.isVisible());
-    frmAbout::startProgram = recordStart;
 }

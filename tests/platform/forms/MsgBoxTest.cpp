@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace forms;
@@ -163,6 +164,64 @@ TEST(MsgBox, QtBoxShowsPlainTextAndTheArrowOverTheHourglass)
     EXPECT_TRUE(arrow);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+TEST(MsgBox, OpenedBoxAnswersLaterAndLeavesTheCallerRunning)
+{
+    ProgramTitle title(QStringLiteral("TalunVova"));
+    QWidget owner;
+    owner.show();
+    std::vector<int> answers;
+    OpenMsgBox(&owner, QStringLiteral("Continue?"), vbYesNo | vbQuestion, QString(),
+               [&](int result) { answers.push_back(result); });
+    // open() has returned with the box still up, window-modal to its owner
+    EXPECT_TRUE(answers.empty());
+    QMessageBox* box = owner.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("TalunVova"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    QPointer<QMessageBox> watch(box);
+    box->button(QMessageBox::No)->click();
+    EXPECT_EQ(answers, std::vector<int>{vbNo});
+    // Escape on a second box gives the set's escape answer; each box answers once
+    OpenMsgBox(&owner, QStringLiteral("Again?"), vbYesNo, QString(), [&](int result) { answers.push_back(result); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull()); // the first box has gone
+    QMessageBox* second = owner.findChild<QMessageBox*>();
+    ASSERT_NE(second, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(second, &escape);
+    EXPECT_EQ(answers, (std::vector<int>{vbNo, vbNo}));
+}
+
+TEST(MsgBox, DoubleHoldsOpenedBoxesUntilAnswered)
+{
+    FakeMessageBox box;
+    ServiceGuard guard(box);
+    std::vector<int> answers;
+    auto record = [&](int r) { answers.push_back(r); };
+    // without holding, an opened box answers at once from the script
+    box.script({vbNo});
+    OpenMsgBox(nullptr, QStringLiteral("now"), vbYesNo, QString(), record);
+    EXPECT_EQ(answers, std::vector<int>{vbNo});
+
+    box.setHoldOpen(true);
+    OpenMsgBox(nullptr, QStringLiteral("first"), vbYesNo, QString(), record);
+    OpenMsgBox(nullptr, QStringLiteral("second"), vbOKOnly, QString(), record);
+    EXPECT_EQ(answers.size(), 1u);
+    ASSERT_EQ(box.openCount(), 2);
+    EXPECT_EQ(box.openRequest().text, QStringLiteral("first"));
+    EXPECT_TRUE(box.answerOpen(vbYes));
+    EXPECT_EQ(box.openRequest().text, QStringLiteral("second"));
+    EXPECT_TRUE(box.answerOpen(vbOK));
+    EXPECT_FALSE(box.answerOpen(vbOK));
+    EXPECT_EQ(answers, (std::vector<int>{vbNo, vbYes, vbOK}));
+    ASSERT_EQ(box.calls().size(), 3u);
+    EXPECT_EQ(box.calls()[1].answer, vbYes);
+    // a modal show still answers at once while boxes are held
+    EXPECT_EQ(MsgBox(QStringLiteral("modal"), vbYesNo | vbDefaultButton2), vbNo);
 }
 
 TEST(InputBox, DoubleScriptsTextAndCancel)
