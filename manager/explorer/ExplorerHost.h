@@ -37,6 +37,8 @@ public:
     virtual QString LocalFolder() = 0;
     // The selected items, in list order.
     virtual std::vector<Item> SelectedItems() = 0;
+    // Shows the folder's files anew (a download has completed).
+    virtual void RefreshFileView() {}
 };
 
 class ExplorerHost {

@@ -321,6 +321,8 @@ void frmFTP::connectEvents()
     connect(deviceManager_.get(), &clsDeviceManager::LogoutComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_LogoutComplete(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::FTPDebug, this, [this](const QString& t) { WriteDebug(t); });
+    connectDrops();
+    connectWorkEvents();
 }
 
 // ---- the units list file ----

@@ -8,6 +8,7 @@
 // Form_Load; a closed explorer is not loaded again (make a new one).
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/explorer/ExplorerHost.h"
+#include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/ExplorerRecords.h"
 
 #include "platform/forms/CommonDialog.h"
@@ -81,9 +82,11 @@ public:
     struct Setup {
         ExplorerHost* host = nullptr;                   // none: the explorer stands alone
         CrawlWindowsOpener* crawlWindows = nullptr;     // none: crawl commands do nothing
+        ExplorerReports* reports = nullptr;             // none: status and firmware reports go nowhere
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
         QString appDataFolder;                          // Units.xml, Logs and DailyLogs live here
         QString programFolder;                          // the old lists; empty: the program's folder
+        QString tempFilesFolder;                        // copies between units; empty: appDataFolder/Temp
         bool debugMode = false;                         // started with /DEBUG
         bool stripExtensionOn = false;                  // Data/StripExtension
         quint16 ftpPort = 21;                           // the units' FTP port
@@ -141,6 +144,36 @@ public:
     void DeviceManager_ListComplete(const QString& ipAddress);
     void DeviceManager_LoginComplete(const QString& ipAddress);
     void DeviceManager_LogoutComplete(const QString& ipAddress);
+
+    // ---- device manager events: transfers, thumbnails, errors, schedules, firmware ----
+    void DeviceManager_DownLoadComplete(const QString& ipAddress);
+    void DeviceManager_UploadComplete(const QString& ipAddress);
+    void DeviceManager_DownloadProgress(const QString& ipAddress, qint32 bytesDone, qint32 unused);
+    void DeviceManager_UploadProgress(const QString& ipAddress, qint32 bytesDone, qint32 bytesTotal);
+    void DeviceManager_ThumbnailProgress(const QString& ipAddress);
+    void DeviceManager_ThumbnailComplete(const QString& ipAddress);
+    void DeviceManager_ThumbnailDownloaded(const QString& ipAddress, const QString& fileKey, const QString& fileName,
+                                           qint32 thumbnailType, const QByteArray& data);
+    void DeviceManager_FTPError(const QString& ipAddress, qint32 errorKind, const QString& message);
+    void DeviceManager_SchedualeEnableComplete(const QString& ipAddress);
+    void DeviceManager_SchedualeDisableComplete(const QString& ipAddress);
+    void DeviceManager_FirmwareUpgradeDone(const QString& ipAddress, qint32 kind);
+    void DeviceManager_FirmwareUpgradeError(const QString& ipAddress, qint32 kind, qint32 unitProduct,
+                                            qint32 firmwareProduct, const QString& message);
+    // Asks without waiting; the answer finds the unit's connection again by its address.
+    void DeviceManager_FirmwareUpgradeQuestion(const QString& ipAddress, qint32 kind, qint32 unitProduct,
+                                               qint32 firmwareProduct);
+    // done / total in percent to 2 places, halves to even; none for a total of 0.
+    static std::optional<float> TransferPercent(double done, double total);
+
+    // ---- drops ----
+    void FTPTree_FilesDragDrop(const clsTreeNodePtr& node);
+    void FTPTree_FilesDragDropShift(const clsTreeNodePtr&) {}
+    void FTPTree_LocalControlsDragDrop(const clsTreeNodePtr& node);
+    void FTPTree_ControlsDragDrop(const clsTreeNodePtr& node);
+    void FTPTree_ControlsDragDropShift(const clsTreeNodePtr&) {}
+    void FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, int button, int shift);
+    QString TempFilesFolder() const;
 
     // ---- closing ----
     // Asks about unsaved changes and releases everything; false when the user cancelled.
@@ -228,6 +261,14 @@ private:
     void CloseUnitWindows();
     void applyLayout();
     void connectEvents();
+    // The drops and the device manager's work events (frmFTP_Drops.cpp, frmFTP_Events.cpp).
+    void connectDrops();
+    void connectWorkEvents();
+    void TrashSelectedItems();
+    // A blink of the status indicator; counter counts the handler's events.
+    void blink(int16_t& counter);
+    void toggleIndicator();
+    void setStateIcon(const QString& ipAddress, int32_t state, bool removeFolders);
     // The units of a unit or a group; none for other kinds.
     orvanetalun::clsEntriesPtr unitsFor(const QString& key, int32_t entryType) const;
     void setCaption(const QString& text);
@@ -238,6 +279,8 @@ private:
     QString unitsListPath_ = QStringLiteral("*");
     bool resizing_ = false;
     ExplorerLayout layout_;
+    int16_t downloadBlinks_ = 0;
+    int16_t uploadBlinks_ = 0;
 
     Owned<clsDeviceManager> deviceManager_;
     std::unique_ptr<clsThumbManager> thumbManager_;

@@ -1,0 +1,136 @@
+// The units explorer's drops: the rules of ExplorerDropRules turn each drop into queued
+// actions and store changes; the Trash Can hands the selection to the commands that ask
+// before they delete.
+#include "manager/explorer/frmFTP.h"
+
+#include "manager/explorer/ExplorerCommands.h"
+#include "manager/explorer/ExplorerDropRules.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+
+#include "common/HandlerGuard.h"
+
+#include <QDir>
+
+namespace manager {
+
+namespace {
+
+const QString kProgram = QStringLiteral("TalunVova");
+
+DropWorld worldOf(const clsFTPList& list, clsDeviceManager& dm, const QString& temp)
+{
+    DropWorld world;
+    world.list.listType = list.ListType();
+    world.list.folderNode = list.FolderNode();
+    world.list.ipAddress = list.IPAddress();
+    world.list.selected = list.SelectedItems();
+    world.defaultFolderOf = [&dm](const QString& ip) -> std::optional<QString> {
+        if (!dm.FTPConnections().ItemExists(ip))
+            return std::nullopt;
+        return dm.FTPConnections().Item(ip)->DefaultFolder();
+    };
+    world.tempFilesFolder = temp;
+    return world;
+}
+
+} // namespace
+
+QString frmFTP::TempFilesFolder() const
+{
+    return setup_.tempFilesFolder.isEmpty() ? QDir(setup_.appDataFolder).filePath(QStringLiteral("Temp"))
+                                            : setup_.tempFilesFolder;
+}
+
+void frmFTP::connectDrops()
+{
+    auto guard = [](auto&& body) { guardedHandler(kProgram, body); };
+    connect(ftpTree_.get(), &clsFTPTree::FilesDragDrop, this,
+            [this, guard](const clsTreeNodePtr& n) { guard([&] { FTPTree_FilesDragDrop(n); }); });
+    connect(ftpTree_.get(), &clsFTPTree::FilesDragDropShift, this,
+            [this](const clsTreeNodePtr& n) { FTPTree_FilesDragDropShift(n); });
+    connect(ftpTree_.get(), &clsFTPTree::LocalControlsDragDrop, this,
+            [this, guard](const clsTreeNodePtr& n) { guard([&] { FTPTree_LocalControlsDragDrop(n); }); });
+    connect(ftpTree_.get(), &clsFTPTree::ControlsDragDrop, this,
+            [this, guard](const clsTreeNodePtr& n) { guard([&] { FTPTree_ControlsDragDrop(n); }); });
+    connect(ftpTree_.get(), &clsFTPTree::ControlsDragDropShift, this,
+            [this](const clsTreeNodePtr& n) { FTPTree_ControlsDragDropShift(n); });
+    connect(ftpList_.get(), &clsFTPList::ItemsDragDrop, this,
+            [this, guard](const clsFTPListItemPtr& t, int source, int button, int shift) {
+                guard([&] { FTPList_ItemsDragDrop(t, source, button, shift); });
+            });
+}
+
+void frmFTP::FTPTree_FilesDragDrop(const clsTreeNodePtr& node)
+{
+    if (!node || !ftpTree_ || !ftpList_ || !deviceManager_)
+        return;
+    const DropPlan plan =
+        FilesOnNode(*node, *ftpTree_->DropedItems(), worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    RunDropPlan(*deviceManager_, plan);
+}
+
+void frmFTP::FTPTree_LocalControlsDragDrop(const clsTreeNodePtr& node)
+{
+    if (!node || !ftpTree_)
+        return;
+    GetLocalSelection(*ftpTree_->DropedItems());
+    FTPTree_FilesDragDrop(node);
+}
+
+void frmFTP::FTPTree_ControlsDragDrop(const clsTreeNodePtr& node)
+{
+    if (!node || !ftpList_ || !deviceManager_)
+        return;
+    const DropPlan plan = ControlsOnNode(*node, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    RunDropPlan(*deviceManager_, plan);
+    if (plan.trash)
+        TrashSelectedItems();
+}
+
+void frmFTP::FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, int, int)
+{
+    if (!ftpList_ || !deviceManager_)
+        return;
+    const orvanetalun::clsEntriesPtr files = ftpList_->DropedItems();
+    if (source == int(orvanetalun::eSourceType::tLocalControlSource))
+        GetLocalSelection(*files);
+    const DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    RunDropPlan(*deviceManager_, plan);
+}
+
+void frmFTP::TrashSelectedItems()
+{
+    if (!ftpList_)
+        return;
+    DropListContext context;
+    context.folderNode = ftpList_->FolderNode();
+    context.selected = ftpList_->SelectedItems();
+    const TrashPlan plan = PlanTrash(context);
+    switch (plan.what) {
+    case TrashPlan::DeleteFiles:
+        DeleteSelectedFiles(*this);
+        break;
+    case TrashPlan::RemoveGroupMembers:
+        for (const clsFTPListItemPtr& row : *context.selected) {
+            RemoveFromGroup(plan.groupName, {row->IPAddress()});
+            ftpList_->RemoveItem(row);
+        }
+        if (UnitsManager)
+            UnitsManager->setDirtyUnitsFlag(true);
+        break;
+    case TrashPlan::DeleteUnits:
+        for (const QString& ip : plan.keys)
+            DeleteHardware(*this, ip);
+        break;
+    case TrashPlan::RemoveGroups:
+        for (const QString& key : plan.keys)
+            RemoveSelectedGroup(*this, key);
+        break;
+    case TrashPlan::Nothing:
+        break;
+    }
+}
+
+} // namespace manager

@@ -1,0 +1,286 @@
+// The units explorer following the device manager's work: progress records and the status
+// indicator, thumbnails, state pictures after errors, schedule confirmations and firmware
+// upgrade reports. Questions and confirmations asked inside an event never wait in it: they
+// open without blocking and the answer looks the unit up again.
+#include "manager/explorer/frmFTP.h"
+
+#include "manager/engine/Firmware.h"
+#include "manager/explorer/ThumbManager.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/units/clsProgress.h"
+
+#include "common/HandlerGuard.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/Vb.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+using orvanetalun::eStateIcon;
+
+namespace manager {
+
+namespace {
+
+const QString kProgram = QStringLiteral("TalunVova");
+// Error kind of a unit that does not answer.
+constexpr qint32 kUnitDown = 8;
+constexpr int16_t kBlinkEvery = 20;
+
+} // namespace
+
+void frmFTP::connectWorkEvents()
+{
+    clsDeviceManager* dm = deviceManager_.get();
+    auto guard = [](auto&& body) { guardedHandler(kProgram, body); };
+    connect(dm, &clsDeviceManager::DownLoadComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_DownLoadComplete(ip); }); });
+    connect(dm, &clsDeviceManager::UploadComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_UploadComplete(ip); }); });
+    connect(dm, &clsDeviceManager::DownloadProgress, this, [this, guard](const QString& ip, qint32 done, qint32 other) {
+        guard([&] { DeviceManager_DownloadProgress(ip, done, other); });
+    });
+    connect(dm, &clsDeviceManager::UploadProgress, this, [this, guard](const QString& ip, qint32 done, qint32 total) {
+        guard([&] { DeviceManager_UploadProgress(ip, done, total); });
+    });
+    connect(dm, &clsDeviceManager::ThumbnailProgress, this,
+            [this, guard](const QString& ip, qint32, qint32) { guard([&] { DeviceManager_ThumbnailProgress(ip); }); });
+    connect(dm, &clsDeviceManager::ThumbnailComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_ThumbnailComplete(ip); }); });
+    connect(dm, &clsDeviceManager::ThumbnailDownloaded, this,
+            [this, guard](const QString& ip, const QString& key, const QString& name, qint32 type,
+                          const QByteArray& data) {
+                guard([&] { DeviceManager_ThumbnailDownloaded(ip, key, name, type, data); });
+            });
+    connect(dm, &clsDeviceManager::FTPError, this, [this, guard](const QString& ip, qint32 kind, const QString& text) {
+        guard([&] { DeviceManager_FTPError(ip, kind, text); });
+    });
+    connect(dm, &clsDeviceManager::SchedualeEnableComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_SchedualeEnableComplete(ip); }); });
+    connect(dm, &clsDeviceManager::SchedualeDisableComplete, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_SchedualeDisableComplete(ip); }); });
+    connect(dm, &clsDeviceManager::FirmwareUpgradeDone, this,
+            [this, guard](const QString& ip, qint32 kind) { guard([&] { DeviceManager_FirmwareUpgradeDone(ip, kind); }); });
+    connect(dm, &clsDeviceManager::FirmwareUpgradeError, this,
+            [this, guard](const QString& ip, qint32 kind, qint32 unit, qint32 file, const QString& text) {
+                guard([&] { DeviceManager_FirmwareUpgradeError(ip, kind, unit, file, text); });
+            });
+    connect(dm, &clsDeviceManager::FirmwareUpgradeQuestion, this,
+            [this, guard](const QString& ip, qint32 kind, qint32 unit, qint32 file) {
+                guard([&] { DeviceManager_FirmwareUpgradeQuestion(ip, kind, unit, file); });
+            });
+}
+
+// ---- transfers ----
+
+std::optional<float> frmFTP::TransferPercent(double done, double total)
+{
+    if (total == 0 || !std::isfinite(done) || !std::isfinite(total))
+        return std::nullopt;
+    return float(vb::Round(done / total * 100.0, 2));
+}
+
+void frmFTP::toggleIndicator()
+{
+    if (!setup_.reports)
+        return;
+    const int now = setup_.reports->IndicatorColor();
+    setup_.reports->setIndicatorColor(now == ExplorerReports::Unlit ? ExplorerReports::Yellow
+                                      : now == ExplorerReports::Yellow ? ExplorerReports::Unlit
+                                                                       : ExplorerReports::Yellow);
+}
+
+void frmFTP::blink(int16_t& counter)
+{
+    if (counter < kBlinkEvery) {
+        ++counter;
+        return;
+    }
+    counter = 0;
+    toggleIndicator();
+    if (setup_.reports)
+        setup_.reports->setStatusText(QStringLiteral("Transferring Files..."));
+}
+
+namespace {
+
+// The record of the unit, made on its first progress event.
+clsProgressPtr progressOf(clsProgressManager& manager, const QString& ip)
+{
+    if (!manager.Progresses().ItemExists(ip))
+        manager.AddNew(ip);
+    return manager.Progresses().Item(ip);
+}
+
+void transferDone(clsProgressManager* manager, ExplorerReports* reports, const QString& ip)
+{
+    if (reports)
+        reports->SetToReady();
+    if (manager && manager->Progresses().ItemExists(ip))
+        manager->Progresses().Remove(ip);
+}
+
+} // namespace
+
+void frmFTP::DeviceManager_DownLoadComplete(const QString& ip)
+{
+    if (LocalFilesSource* pane = setup_.host ? setup_.host->localPane() : nullptr)
+        pane->RefreshFileView();
+    transferDone(progressManager_.get(), setup_.reports, ip);
+}
+
+void frmFTP::DeviceManager_UploadComplete(const QString& ip)
+{
+    transferDone(progressManager_.get(), setup_.reports, ip);
+}
+
+void frmFTP::DeviceManager_DownloadProgress(const QString& ip, qint32 done, qint32)
+{
+    if (!progressManager_ || !deviceManager_)
+        return;
+    const clsProgressPtr record = progressOf(*progressManager_, ip);
+    record->setOperation(ActionDownload);
+    clsFTPConnections& connections = deviceManager_->FTPConnections();
+    if (connections.ItemExists(ip)) {
+        const clsFTPConnectionPtr c = connections.Item(ip);
+        record->setFileName(c->CurrentFileName());
+        // A size that is no number leaves the percentage as it was.
+        bool number = false;
+        const double size = c->CurrentFileSize().trimmed().toDouble(&number);
+        if (number) {
+            if (const std::optional<float> percent = TransferPercent(done, vb::RoundHalfEven(size)))
+                record->setPercentDone(*percent);
+        }
+    }
+    blink(downloadBlinks_);
+}
+
+void frmFTP::DeviceManager_UploadProgress(const QString& ip, qint32 done, qint32 total)
+{
+    if (!progressManager_ || !deviceManager_)
+        return;
+    const clsProgressPtr record = progressOf(*progressManager_, ip);
+    record->setOperation(ActionUpload);
+    clsFTPConnections& connections = deviceManager_->FTPConnections();
+    if (connections.ItemExists(ip))
+        record->setFileName(connections.Item(ip)->CurrentFileName());
+    if (const std::optional<float> percent = TransferPercent(done, total))
+        record->setPercentDone(*percent);
+    blink(uploadBlinks_);
+}
+
+// ---- thumbnails ----
+
+void frmFTP::DeviceManager_ThumbnailProgress(const QString&)
+{
+    toggleIndicator();
+    if (setup_.reports)
+        setup_.reports->setStatusText(QStringLiteral("Preparing thumbnails, please wait..."));
+}
+
+void frmFTP::DeviceManager_ThumbnailComplete(const QString&)
+{
+    if (setup_.reports)
+        setup_.reports->SetToReady();
+}
+
+void frmFTP::DeviceManager_ThumbnailDownloaded(const QString& ip, const QString& key, const QString& fileName,
+                                               qint32 thumbnailType, const QByteArray& data)
+{
+    if (!thumbManager_)
+        return;
+    QByteArray head = data;
+    const auto type = orvanetalun::eThumbnailType(thumbnailType);
+    const std::optional<clsThumbnailInfo> info = thumbManager_->ProcessThumbnail(ip, key, fileName, type, head);
+    if (type != orvanetalun::eThumbnailType::tProperty && ftpList_)
+        ftpList_->AddThumbnailItem(key, info);
+}
+
+// ---- errors ----
+
+void frmFTP::setStateIcon(const QString& ip, int32_t state, bool removeFolders)
+{
+    if (ftpTree_) {
+        if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
+            if (removeFolders)
+                ftpTree_->RemoveAllChildern(node);
+            node->setStateIcon(state);
+        }
+    }
+    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
+        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+}
+
+void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString&)
+{
+    try {
+        if (setup_.reports)
+            setup_.reports->StartErrorIndication();
+        if (kind == kUnitDown)
+            setStateIcon(ip, int32_t(eStateIcon::tUnitError), true);
+        else
+            setStateIcon(ip, int32_t(eStateIcon::tWarning), false);
+    } catch (const vb::VbError& e) {
+        if (setup_.debugMode)
+            WriteDebug(QStringLiteral("Err frmFTP DVM_FTPError Sub#  %1 %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+// ---- schedules and firmware ----
+
+void frmFTP::DeviceManager_SchedualeEnableComplete(const QString&)
+{
+    forms::OpenMsgBox(this, QStringLiteral("Schedule was enabled successfully."), forms::vbInformation, QString(),
+                      nullptr);
+}
+
+void frmFTP::DeviceManager_SchedualeDisableComplete(const QString&)
+{
+    forms::OpenMsgBox(this, QStringLiteral("Schedule was disabled successfully."), forms::vbInformation, QString(),
+                      nullptr);
+}
+
+void frmFTP::DeviceManager_FirmwareUpgradeDone(const QString& ip, qint32)
+{
+    if (!setup_.reports)
+        return;
+    setup_.reports->AddUpgradeInfo(QStringLiteral("Firmware in ") + ip + QStringLiteral(" was upgraded successfully. "));
+    setup_.reports->SetUpgradeNodeDone(ip);
+}
+
+void frmFTP::DeviceManager_FirmwareUpgradeError(const QString& ip, qint32, qint32, qint32, const QString& message)
+{
+    if (!setup_.reports)
+        return;
+    setup_.reports->AddUpgradeInfo(QStringLiteral("Error in ") + ip + QStringLiteral(": ") + message);
+    setup_.reports->SetUpgradeNodeError(ip);
+}
+
+void frmFTP::DeviceManager_FirmwareUpgradeQuestion(const QString& ip, qint32, qint32 unitProduct,
+                                                   qint32 firmwareProduct)
+{
+    const QString text = QStringLiteral("Firmware type selected ") + clsStrings::ToString(firmwareProduct, 2)
+                         + QStringLiteral(" not combatable with product ") + clsStrings::ToString(unitProduct, 2)
+                         + QStringLiteral(". Do you want to continue the firmware upgrade?");
+    // The connection waits in its question state meanwhile; other units go on.
+    QPointer<frmFTP> self(this);
+    forms::OpenMsgBox(this, text, forms::vbYesNo | forms::vbQuestion, QString(), [self, ip, unitProduct](int answer) {
+        guardedHandler(kProgram, [&] {
+            if (!self || !self->deviceManager_)
+                return;
+            clsFTPConnections& connections = self->deviceManager_->FTPConnections();
+            if (!connections.ItemExists(ip))
+                return;
+            const clsFTPConnectionPtr c = connections.Item(ip);
+            if (answer == forms::vbYes)
+                c->ContinueFirmwareUpgrade();
+            else
+                c->AbortFirmwareUpgrade(unitProduct);
+        });
+    });
+}
+
+} // namespace manager
