@@ -1,0 +1,304 @@
+// The local files pane: its first placement and saved settings, the splitter, the file
+// view and its thumbnails, the edits of its menu and the schedule tool.
+#include "manager/explorer/ExplorerListView.h"
+#include "manager/explorer/ThumbManager.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/frmLocal.h"
+
+#include "tests/common/logofile/SampleLogo.h"
+#include "tests/peers/FtpPeer.h"
+
+#include "library/clsEntries.h"
+#include "library/clsOrvansRegistry.h"
+#include "platform/forms/FormsTestDoubles.h"
+#include "platform/forms/Twips.h"
+#include "platform/shell/ProgramRunnerDouble.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using manager::frmLocal;
+using manager::LocalFileView;
+
+namespace {
+
+struct RecordingPaneHost : manager::LocalPaneHost {
+    QSize client{14040, 12150};
+    std::vector<bool> checks;
+    QSize mainClientSizeTwips() const override { return client; }
+    void setLocalListChecked(bool checked) override { checks.push_back(checked); }
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+class LocalPane : public ::testing::Test {
+protected:
+    LocalPane()
+    {
+        static int run = 0;
+        settings->setAppName(QStringLiteral("LocalPaneTest%1").arg(++run));
+    }
+    frmLocal::Setup setup(bool debug = false)
+    {
+        frmLocal::Setup s;
+        s.host = &host;
+        s.settings = settings;
+        s.appDataFolder = data.path();
+        s.programFolder = program.path();
+        s.debugMode = debug;
+        return s;
+    }
+    frmLocal& open(bool debug = false)
+    {
+        pane = std::make_unique<frmLocal>(setup(debug));
+        pane->Form_Load();
+        pane->show();
+        return *pane;
+    }
+    // Waits until the file view has read its folder.
+    bool loaded(const QString& folder)
+    {
+        bool done = false;
+        QObject::connect(pane->filevLocal, &LocalFileView::directoryLoaded, pane.get(),
+                         [&](const QString& path) { done = done || path == folder; });
+        if (pane->filevLocal->Path() != folder)
+            pane->filevLocal->setPath(folder);
+        const qsizetype want = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+        QFileSystemModel* model = pane->filevLocal->model();
+        return testpeers::waitUntil([&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); },
+                                    5000);
+    }
+    QString setting(const QString& section, const QString& key)
+    {
+        return settings->GetSetting(section, key, QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir program;
+    std::shared_ptr<orvanetalun::clsOrvansRegistry> settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    RecordingPaneHost host;
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> boxGuard{box};
+    std::unique_ptr<frmLocal> pane;
+};
+
+} // namespace
+
+TEST_F(LocalPane, FirstStartSitsInTheLowerHalfAndSavesOnClosing)
+{
+    frmLocal& p = open();
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Local List"));
+    EXPECT_EQ(host.checks, std::vector<bool>{true});
+    const QRect g = forms::pixelsToTwips(QRect(p.pos(), p.size()));
+    EXPECT_EQ(g.x(), 0);
+    EXPECT_EQ(g.y(), 6075);
+    EXPECT_EQ(g.width(), 14040);
+    EXPECT_EQ(g.height(), 6075);
+    // the left column takes a third of the inner width; the file view starts past the gap
+    const int combo = forms::pixelsToTwips(p.cmboLocal->width());
+    EXPECT_NEAR(combo, 14040 / 3, 15);
+    EXPECT_NEAR(forms::pixelsToTwips(p.filevLocal->x()), combo + frmLocal::kGap, 15);
+    EXPECT_EQ(p.filevLocal->Path(), data.path());
+    EXPECT_EQ(p.LocalList()->ListName(), QStringLiteral("LISTLocal"));
+    EXPECT_FALSE(p.InThumbnailsView());
+
+    QTemporaryDir elsewhere;
+    p.filevLocal->setPath(elsewhere.path());
+    p.move(forms::twipsToPixels(300), forms::twipsToPixels(450));
+    ASSERT_TRUE(p.Form_QueryUnload());
+    EXPECT_EQ(setting(QStringLiteral("Settings"), QStringLiteral("LocalLeft")), QStringLiteral("300"));
+    EXPECT_EQ(setting(QStringLiteral("Settings"), QStringLiteral("LocalTop")), QStringLiteral("450"));
+    EXPECT_EQ(setting(QStringLiteral("Settings"), QStringLiteral("ComboWidth")), QString::number(combo));
+    EXPECT_EQ(setting(QStringLiteral("Data"), QStringLiteral("LocalFilePath")), elsewhere.path());
+    EXPECT_EQ(host.checks, (std::vector<bool>{true, false}));
+
+    // the next start takes them up again
+    pane.reset();
+    frmLocal& again = open();
+    EXPECT_EQ(forms::pixelsToTwips(again.pos().x()), 300);
+    EXPECT_EQ(forms::pixelsToTwips(again.pos().y()), 450);
+    EXPECT_EQ(again.filevLocal->Path(), elsewhere.path());
+}
+
+TEST_F(LocalPane, DebugRunsKeepTheirOwnPlaceAndMinimisedClosingSavesNothing)
+{
+    frmLocal& p = open(true);
+    const QRect g = forms::pixelsToTwips(QRect(p.pos(), p.size()));
+    EXPECT_EQ(g.y(), 12150 / 3);
+    EXPECT_EQ(g.height(), 12150 / 3);
+    ASSERT_TRUE(p.Form_QueryUnload());
+    EXPECT_NE(setting(QStringLiteral("Settings"), QStringLiteral("LocalTopDebug")), QStringLiteral("<none>"));
+    EXPECT_EQ(setting(QStringLiteral("Settings"), QStringLiteral("LocalTop")), QStringLiteral("<none>"));
+    EXPECT_NE(setting(QStringLiteral("Settings"), QStringLiteral("ComboWidth")), QStringLiteral("<none>"));
+
+    pane.reset();
+    settings->DeleteSetting(QStringLiteral("Settings"), QStringLiteral("LocalLeft"));
+    frmLocal& q = open();
+    q.showMinimized();
+    ASSERT_TRUE(q.Form_QueryUnload());
+    EXPECT_EQ(setting(QStringLiteral("Settings"), QStringLiteral("LocalLeft")), QStringLiteral("<none>"));
+    EXPECT_EQ(host.checks.back(), false);
+}
+
+TEST_F(LocalPane, SplitterStartsOnlyInsideTheGap)
+{
+    frmLocal& p = open();
+    const int edge = forms::pixelsToTwips(p.cmboLocal->x() + p.cmboLocal->width());
+    const int fileLeft = edge + frmLocal::kGap;
+    p.Form_MouseDown(Qt::LeftButton, edge);
+    EXPECT_FALSE(p.Resizing());
+    p.Form_MouseDown(Qt::LeftButton, fileLeft);
+    EXPECT_FALSE(p.Resizing());
+    p.Form_MouseDown(Qt::LeftButton, edge + 15);
+    EXPECT_TRUE(p.Resizing());
+    p.Form_MouseMove(3000);
+    EXPECT_EQ(forms::pixelsToTwips(p.cmboLocal->width()), 3000);
+    EXPECT_EQ(forms::pixelsToTwips(p.foldervLocal->width()), 3000);
+    EXPECT_NEAR(forms::pixelsToTwips(p.filevLocal->x()), 3000 + frmLocal::kGap, 15);
+    p.Form_MouseUp();
+    EXPECT_FALSE(p.Resizing());
+    // a resize keeps the dragged column
+    p.resize(p.width() + 40, p.height());
+    EXPECT_EQ(forms::pixelsToTwips(p.cmboLocal->width()), 3000);
+    EXPECT_EQ(p.cmboLocal->count() > 0, true) << "the mounted volumes";
+}
+
+TEST_F(LocalPane, ViewStylesAndSelectionAsTheExplorerReadsIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("A.OVL")), "a"));
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("B.OVL")), "bb"));
+    frmLocal& p = open();
+    ASSERT_TRUE(loaded(folder.path()));
+    for (const auto& [caption, style] : std::vector<std::pair<QString, int>>{
+             {"Large Icons", 0}, {"Details", 1}, {"Small Icons", 2}, {"List", 3}}) {
+        p.RunFileViewCommand(caption, QString());
+        EXPECT_EQ(p.filevLocal->View(), style) << caption.toStdString();
+    }
+    p.filevLocal->select({folder.filePath(QStringLiteral("B.OVL"))});
+    const auto items = p.SelectedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, folder.filePath(QStringLiteral("B.OVL")));
+    EXPECT_EQ(items[0].text, QStringLiteral("B.OVL"));
+    EXPECT_EQ(p.LocalFolder(), folder.path());
+    // a refresh reads a new file
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("C.OVL")), "c"));
+    p.RefreshFileView();
+    ASSERT_TRUE(loaded(folder.path()));
+    EXPECT_EQ(p.filevLocal->Items().size(), 3);
+}
+
+TEST_F(LocalPane, ThumbnailsOfLogoHeadsAnEmptyFolderAndAPipe)
+{
+    QTemporaryDir folder;
+    logofile::LogoFileContents c = sample::everySection(0, 2);
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("LOGO1.OVL")), sample::bytes(c)));
+    ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("NOTES.TXT")), "plain text"));
+    ASSERT_EQ(mkfifo(folder.filePath(QStringLiteral("x.ovl")).toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("SUB")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("LOGO1.OVL")), folder.filePath(QStringLiteral("LINK.OVL"))));
+    frmLocal& p = open();
+    p.filevLocal->setPath(folder.path());
+
+    QElapsedTimer t;
+    t.start();
+    p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
+    EXPECT_LT(t.elapsed(), 3000) << "the pipe is never opened";
+    EXPECT_TRUE(p.InThumbnailsView());
+    manager::clsFTPList& list = *p.LocalList();
+    QStringList keys;
+    for (const auto& r : list.FTPListItems())
+        keys << QFileInfo(r->Key()).fileName();
+    EXPECT_EQ(keys, (QStringList{"LOGO1.OVL", "NOTES.TXT", "x.ovl"})) << "files only, links not followed";
+    EXPECT_EQ(list.RowPicture(folder.filePath(QStringLiteral("LOGO1.OVL"))), QStringLiteral("LOGO1.OVL"));
+    EXPECT_EQ(list.RowPicture(folder.filePath(QStringLiteral("NOTES.TXT"))), QStringLiteral("NOTHUMB"));
+    EXPECT_EQ(list.RowPicture(folder.filePath(QStringLiteral("x.ovl"))), QStringLiteral("NOTHUMB"));
+    const auto entry = list.FTPListItems().Item(folder.filePath(QStringLiteral("NOTES.TXT")));
+    EXPECT_EQ(entry->EntryType(), int32_t(orvanetalun::eEntryType::tLocal));
+    EXPECT_EQ(entry->Size(), QStringLiteral("10"));
+
+    // a view style of the thumbnails menu goes back to the file view; the edits are not offered there
+    p.RunThumbnailCommand(QStringLiteral("Left"), entry);
+    EXPECT_TRUE(p.InThumbnailsView());
+    EXPECT_TRUE(box.calls().empty());
+    p.RunThumbnailCommand(QStringLiteral("List"), entry);
+    EXPECT_FALSE(p.InThumbnailsView());
+    EXPECT_EQ(p.filevLocal->View(), LocalFileView::ListStyle);
+
+    QTemporaryDir empty;
+    p.filevLocal->setPath(empty.path());
+    p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
+    EXPECT_TRUE(p.InThumbnailsView());
+    EXPECT_EQ(list.FTPListItems().Count(), 0);
+    // a new folder leaves the thumbnails
+    p.filevLocal->setPath(folder.path());
+    EXPECT_FALSE(p.InThumbnailsView());
+}
+
+TEST_F(LocalPane, ScheduleToolGetsThePathAsOneArgument)
+{
+    QTemporaryDir folder;
+    const QString logo = folder.filePath(QStringLiteral("my logo; rm -rf x.ovl"));
+    ASSERT_TRUE(writeFile(logo, "x"));
+    frmLocal& p = open();
+    ASSERT_TRUE(loaded(folder.path()));
+    p.filevLocal->select({logo});
+    {
+        shell::RecordingProgramRunner runner;
+        forms::ServiceGuard guard(runner);
+        p.RunThumbnailCommand(QStringLiteral("Set Schedule"), nullptr); // not from the thumbnails menu
+        EXPECT_TRUE(runner.starts().empty());
+        p.RunFileViewCommand(QStringLiteral("Set Schedule"), logo);
+        ASSERT_EQ(runner.starts().size(), 1u);
+        EXPECT_EQ(runner.starts()[0].program, QDir(program.path()).filePath(QStringLiteral("Pendry/pendry")));
+        EXPECT_EQ(runner.starts()[0].arguments, QStringList{logo});
+        // a tool that does not start is not reported
+        runner.setAnswer(false);
+        p.RunFileViewCommand(QStringLiteral("Set Schedule"), logo);
+        EXPECT_TRUE(box.calls().empty());
+    }
+    // the real tool: a stub that records its arguments
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Pendry")));
+    const QString stub = QDir(program.path()).filePath(QStringLiteral("Pendry/pendry"));
+    const QString out = folder.filePath(QStringLiteral("argv.txt"));
+    ASSERT_TRUE(writeFile(stub, QByteArray("#!/bin/sh\nprintf '%s|' \"$@\" > '") + out.toUtf8() + ".tmp'\nmv '" + out.toUtf8()
+                                      + ".tmp' '" + out.toUtf8() + "'\n"));
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    p.RunFileViewCommand(QStringLiteral("Set Schedule"), logo);
+    ASSERT_TRUE(testpeers::waitUntil([&] { return QFile::exists(out); }, 5000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), logo + u'|');
+}
+
+TEST_F(LocalPane, EditsActOnTheFirstSelectedFile)
+{
+    QTemporaryDir folder;
+    const QString bad = folder.filePath(QStringLiteral("BAD.OVL"));
+    ASSERT_TRUE(writeFile(bad, "not a logo"));
+    frmLocal& p = open();
+    ASSERT_TRUE(loaded(folder.path()));
+    // nothing selected: nothing happens
+    p.RunFileViewCommand(QStringLiteral("Left"), bad);
+    EXPECT_TRUE(box.calls().empty());
+    p.filevLocal->select({bad});
+    p.RunFileViewCommand(QStringLiteral("hh:MM AM"), bad);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not converted successfully."));
+    p.RunFileViewCommand(QStringLiteral("Trim SD Logo"), bad);
+    EXPECT_EQ(box.calls().size(), 2u);
+    EXPECT_EQ(QFileInfo(bad).size(), 10) << "a failed edit keeps the file";
+}
