@@ -1,0 +1,380 @@
+// Drops on the explorer's tree and list, from the drop event on: uploads to three fake units,
+// copies between units through the temporary folder, units joining a group, the Trash Can,
+// and the firmware question that leaves the other units working.
+#include "tests/manager/explorer/ExplorerWindowFixtures.h"
+
+#include "manager/engine/Actions.h"
+#include "manager/engine/modActions.h"
+#include "manager/explorer/ExplorerDrops.h"
+#include "manager/explorer/ExplorerCommands.h"
+#include "manager/explorer/ExplorerDropRules.h"
+#include "manager/explorer/ExplorerListView.h"
+#include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMimeData>
+#include <QStandardItem>
+#include <QTreeWidget>
+#include <QUrl>
+
+using namespace explorertest;
+using manager::clsFTPListItemPtr;
+using testpeers::waitUntil;
+
+namespace {
+
+QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+struct Reports : manager::ExplorerReports {
+    QStringList upgradeInfo;
+    int indicator = Green;
+    void setStatusText(const QString&) override {}
+    int IndicatorColor() const override { return indicator; }
+    void setIndicatorColor(int value) override { indicator = value; }
+    void SetToReady() override {}
+    void StartErrorIndication() override {}
+    void AddUpgradeInfo(const QString& line) override { upgradeInfo << line; }
+    void SetUpgradeNodeDone(const QString&) override {}
+    void SetUpgradeNodeError(const QString&) override {}
+};
+
+// Drops payloads on the window's views the way a drop event does.
+struct Dropper {
+    manager::frmFTP& ftp;
+    void onNode(const QString& key, QMimeData* data, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        std::unique_ptr<QMimeData> owned(data);
+        QTreeWidgetItem* item = ftp.FTPTree()->node(manager::MakeControlKey(key));
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        ftp.treevFTP->scrollToItem(item);
+        const QPoint at = ftp.treevFTP->visualItemRect(item).center();
+        ftp.FTPTree()->myTreeView_OLEDragDrop(owned.get(), Qt::NoButton, modifiers, at);
+    }
+    static QMimeData* files(const QStringList& paths)
+    {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data->setUrls(urls);
+        return data;
+    }
+    static QMimeData* remoteRows() { return manager::MakeDragData(manager::kRemoteListName); }
+};
+
+void selectRows(manager::frmFTP& ftp, const QStringList& keys)
+{
+    QItemSelectionModel* selection = ftp.listvFTP->selectionModel();
+    selection->clearSelection();
+    for (const QString& key : keys) {
+        const clsFTPListItemPtr r = ftp.FTPList()->FTPListItems().Item(key);
+        ASSERT_TRUE(r) << key.toStdString();
+        selection->select(ftp.FTPList()->row(r->ControlKey())->index(),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+const QString kA = QStringLiteral("127.0.0.61");
+const QString kB = QStringLiteral("127.0.0.62");
+
+} // namespace
+
+// ---- on recording connections ----
+
+class ExplorerDrops : public ExplorerWindowTest {
+protected:
+    void SetUp() override
+    {
+        writeUnits({{kA, QStringLiteral("Unit 61")}, {kB, QStringLiteral("Unit 62")}},
+                   {{QStringLiteral("Pair"), {kA}}, {QStringLiteral("Other"), {kB}}});
+        ASSERT_TRUE(load());
+        local = data.filePath(QStringLiteral("L.OVL"));
+        ASSERT_TRUE(writeFile(local, "logo"));
+    }
+    std::vector<const Step*> stepsOf(qint32 code, const QString& ip = {}) const
+    {
+        std::vector<const Step*> out;
+        for (const Step& st : recorder.steps)
+            if (st.code == code && (ip.isEmpty() || st.ip == ip))
+                out.push_back(&st);
+        return out;
+    }
+    QString local;
+};
+
+TEST_F(ExplorerDrops, ShiftDropsChangeNothing)
+{
+    Dropper drop{ftp()};
+    drop.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({local}), Qt::ShiftModifier);
+    drop.onNode(QStringLiteral("Pair"), Dropper::remoteRows(), Qt::ShiftModifier);
+    EXPECT_TRUE(recorder.steps.empty());
+    drop.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({local}));
+    const std::vector<const Step*> uploads = stepsOf(manager::ActionUpload);
+    ASSERT_EQ(uploads.size(), 2u) << "one upload step on each unit";
+    EXPECT_EQ(uploads[0]->action->Files()->Item(1)->SourceFilePath(), local);
+    EXPECT_TRUE(stepsOf(manager::ActionList).empty());
+}
+
+TEST_F(ExplorerDrops, UnitsJoinAGroupAndLeaveItThroughTheTrashCan)
+{
+    Dropper drop{ftp()};
+    tree().setCurrentNode(node(manager::clsFTPTree::kUnitsKey));
+    ftp().FTPTree_NodeClicked(node(manager::clsFTPTree::kUnitsKey));
+    selectRows(ftp(), {kA, kB});
+    drop.onNode(QStringLiteral("Pair"), Dropper::remoteRows());
+    const auto members = manager::UnitsManager->Groups()->Item(QStringLiteral("Pair"))->MembersList();
+    EXPECT_EQ(members->Count(), 2);
+    EXPECT_TRUE(members->ItemExists(kB));
+    EXPECT_TRUE(manager::UnitsManager->DirtyUnitsFlag());
+    EXPECT_TRUE(recorder.steps.empty());
+
+    // the group's listing: its units dropped on the Trash Can leave the group only
+    manager::UnitsManager->setDirtyUnitsFlag(false);
+    tree().setCurrentNode(node(QStringLiteral("Pair")));
+    ftp().FTPTree_NodeClicked(node(QStringLiteral("Pair")));
+    selectRows(ftp(), {kA});
+    drop.onNode(manager::clsFTPTree::kRecycleBinKey, Dropper::remoteRows());
+    EXPECT_FALSE(members->ItemExists(kA));
+    EXPECT_FALSE(list().FTPListItems().ItemExists(kA));
+    EXPECT_TRUE(manager::UnitsManager->DirtyUnitsFlag());
+    EXPECT_TRUE(manager::UnitsManager->HardwareList()->ItemExists(kA));
+    EXPECT_TRUE(box.calls().empty());
+
+    // from the units list: each unit is deleted after its confirmation
+    tree().setCurrentNode(node(manager::clsFTPTree::kUnitsKey));
+    ftp().FTPTree_NodeClicked(node(manager::clsFTPTree::kUnitsKey));
+    selectRows(ftp(), {kB});
+    box.script({forms::vbOK});
+    drop.onNode(manager::clsFTPTree::kRecycleBinKey, Dropper::remoteRows());
+    EXPECT_EQ(box.calls().size(), 1u);
+    EXPECT_FALSE(manager::UnitsManager->HardwareList()->ItemExists(kB));
+    EXPECT_FALSE(node(kB));
+
+    // groups dropped on the Trash Can go after theirs
+    tree().setCurrentNode(node(manager::clsFTPTree::kGroupsKey));
+    ftp().FTPTree_NodeClicked(node(manager::clsFTPTree::kGroupsKey));
+    selectRows(ftp(), {QStringLiteral("Other")});
+    box.script({forms::vbCancel});
+    drop.onNode(manager::clsFTPTree::kRecycleBinKey, Dropper::remoteRows());
+    EXPECT_TRUE(manager::UnitsManager->Groups()->ItemExists(QStringLiteral("Other")));
+    EXPECT_EQ(box.calls().size(), 2u);
+}
+
+TEST_F(ExplorerDrops, LocalRowsOnTheListGoToTheShownUnit)
+{
+    host.pane = &pane;
+    pane.selected = {{local, QStringLiteral("L.OVL")}};
+    list().setListType(3);
+    list().setIPAddress(kB);
+    ftp().FTPList_ItemsDragDrop(nullptr, int(orvanetalun::eSourceType::tLocalControlSource), 1, 0);
+    const std::vector<const Step*> uploads = stepsOf(manager::ActionUpload, kB);
+    const std::vector<const Step*> listings = stepsOf(manager::ActionList, kB);
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_LT(uploads[0], listings[0]) << "the listing follows the upload";
+    EXPECT_EQ(uploads[0]->action->Files()->Item(1)->SourceFilePath(), local);
+    EXPECT_TRUE(stepsOf(manager::ActionUpload, kA).empty());
+}
+
+// ---- on fake units ----
+
+class ExplorerDropsOnUnits : public ExplorerWindowTest {
+protected:
+    static constexpr int kFirst = 71;
+    static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(kFirst + n); }
+    // Units 0 to 2 are plain, unit 3 is slow and unit 4 reports a model no firmware is for.
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpPeerOptions o;
+        for (int n = 0; n < 5; ++n) {
+            testpeers::FtpUnit u;
+            u.address = unit(n);
+            if (n == 3)
+                u.rate = 400000;
+            if (n == 4)
+                u.model = QStringLiteral("XY9999");
+            o.units.push_back(u);
+        }
+        peer_ = new testpeers::FtpPeer(o);
+        if (!peer_->start()) {
+            delete peer_;
+            peer_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void load(const std::vector<int>& units, const std::vector<std::pair<QString, QStringList>>& groups = {})
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        std::vector<UnitSpec> specs;
+        for (int n : units)
+            specs.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
+        writeUnits(specs, groups);
+        auto s = setup();
+        s.connectionHooks.reset();
+        s.ftpPort = peer_->port();
+        s.reports = &reports;
+        ASSERT_TRUE(ExplorerWindowTest::load(std::move(s)));
+        for (int n : units)
+            for (const QString& f : QDir(peer_->unitPath(unit(n), QString())).entryList(QDir::Files))
+                QFile::remove(peer_->unitPath(unit(n), f));
+    }
+    void TearDown() override
+    {
+        if (peer_ && window && window->DeviceManager()) {
+            manager::LogoutAllUnits(*window);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+        }
+    }
+    QString localFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(files.path()).filePath(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+    bool holds(int n, const QString& name, const QByteArray& bytes)
+    {
+        return sha256(peer_->unitFileBytes(unit(n), name)) == sha256(bytes);
+    }
+
+    static inline testpeers::FtpPeer* peer_ = nullptr;
+    QTemporaryDir files;
+    Reports reports;
+};
+
+TEST_F(ExplorerDropsOnUnits, FilesOnUnitsReachEveryUnit)
+{
+    load({0, 1, 2});
+    std::map<QString, int32_t> iconAtLogin;
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::LoginComplete, ftp().DeviceManager(),
+                     [&](const QString& ip) { iconAtLogin[ip] = node(ip)->StateIcon(); });
+    const QByteArray one = testsupport::randomBytes(70000, 61);
+    const QByteArray two = testsupport::randomBytes(1000, 62);
+    Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey,
+                          Dropper::files({localFile(QStringLiteral("ONE.OVL"), one), localFile(QStringLiteral("TWO.OVL"), two)}));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int n = 0; n < 3; ++n)
+            if (!holds(n, QStringLiteral("ONE.OVL"), one) || !holds(n, QStringLiteral("TWO.OVL"), two))
+                return false;
+        return true;
+    }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    // connected while they work (a finished queue logs the units out again)
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(iconAtLogin[unit(n)], int32_t(orvanetalun::eStateIcon::tConnectedUnit)) << n;
+}
+
+TEST_F(ExplorerDropsOnUnits, FilesOnAFolderNodeGoIntoThatFolder)
+{
+    load({0});
+    const QString ip = unit(0);
+    tree().setCurrentNode(node(ip));
+    ftp().FTPTree_NodeClicked(node(ip));
+    const QString folderKey = ip + QStringLiteral("[boot]");
+    ASSERT_TRUE(waitUntil([&] { return bool(node(folderKey)); }, 10000));
+    const QByteArray bytes = testsupport::randomBytes(5000, 63);
+    Dropper{ftp()}.onNode(folderKey, Dropper::files({localFile(QStringLiteral("IN.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/IN.OVL"), bytes); }, 10000));
+    const QStringList log = peer_->commands(ip);
+    const qsizetype cwd = log.lastIndexOf(QStringLiteral("CWD [boot]"));
+    const qsizetype stor = log.lastIndexOf(QStringLiteral("STOR IN.OVL"));
+    ASSERT_GE(cwd, 0) << log.join(u'\n').toStdString();
+    EXPECT_GT(stor, cwd);
+}
+
+TEST_F(ExplorerDropsOnUnits, FilesOnAGroupReachOnlyItsMembers)
+{
+    load({0, 1, 2}, {{QStringLiteral("Ends"), {unit(0), unit(2)}}});
+    const QByteArray bytes = testsupport::randomBytes(3000, 64);
+    Dropper{ftp()}.onNode(QStringLiteral("Ends"), Dropper::files({localFile(QStringLiteral("G.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("G.OVL"), bytes) && holds(2, QStringLiteral("G.OVL"), bytes); },
+                          10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(1), QStringLiteral("G.OVL"))));
+}
+
+TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
+{
+    load({0, 1});
+    const QByteArray bytes = testsupport::randomBytes(90000, 65);
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("COPY.OVL"), bytes));
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    const QString key = unit(0) + QStringLiteral("COPY.OVL");
+    ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(key); }, 10000));
+    selectRows(ftp(), {key});
+    Dropper{ftp()}.onNode(unit(1), Dropper::remoteRows());
+    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes); }, 10000));
+    EXPECT_EQ(sha256(testsupport::readFile(QDir(data.filePath(QStringLiteral("Temp"))).filePath(QStringLiteral("COPY.OVL")))),
+              sha256(bytes))
+        << "the copy passes through Temp";
+    EXPECT_TRUE(holds(0, QStringLiteral("COPY.OVL"), bytes)) << "a drop never moves";
+
+    // the same plan as a move also deletes the file on its unit
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    QFile::remove(peer_->unitPath(unit(1), QStringLiteral("COPY.OVL")));
+    manager::DropWorld world;
+    world.list.ipAddress = unit(0);
+    world.list.selected = list().SelectedItems();
+    world.tempFilesFolder = ftp().TempFilesFolder();
+    manager::DropPlan plan = manager::ControlsOnNode(*node(unit(1)), world);
+    ASSERT_EQ(plan.steps.size(), 1u);
+    plan.steps[0].mode = manager::ActionRemoteMove;
+    manager::RunDropPlan(*ftp().DeviceManager(), plan);
+    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes)
+                                       && !QFile::exists(peer_->unitPath(unit(0), QStringLiteral("COPY.OVL"))); },
+                          10000));
+}
+
+TEST_F(ExplorerDropsOnUnits, FirmwareQuestionLeavesTheOtherUnitsWorking)
+{
+    load({3, 4});
+    box.setHoldOpen(true);
+    int progressWhileOpen = 0;
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::UploadProgress, ftp().DeviceManager(),
+                     [&](const QString& ip, qint32, qint32) {
+                         if (ip == unit(3) && box.openCount() > 0)
+                             ++progressWhileOpen;
+                     });
+    // a slow upload to one unit, a firmware file of another model for the other
+    const QByteArray big = testsupport::randomBytes(600000, 66);
+    localFile(QStringLiteral("SLOW.OVL"), big);
+    Dropper{ftp()}.onNode(unit(3), Dropper::files({QDir(files.path()).filePath(QStringLiteral("SLOW.OVL"))}));
+
+    auto action = std::make_shared<manager::clsAction>();
+    action->Action = manager::ActionFirmwareUpgrade;
+    orvanetalun::clsEntryInfoPtr target = manager::UnitsManager->GetUnitInfo(unit(4));
+    action->Units()->Add(target);
+    auto fw = orvanetalun::clsEntryInfo::create();
+    fw->setSourceFilePath(localFile(QStringLiteral("fw.bin"), testsupport::randomBytes(4000, 67)));
+    fw->setSourceFileName(QStringLiteral("fw.bin"));
+    fw->setDestFileName(QStringLiteral("app"));
+    fw->setEntryType(orvanetalun::eEntryType::tFile);
+    fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+    action->Files()->Add(fw);
+    ftp().DeviceManager()->Actions().Add(action);
+    ftp().DeviceManager()->SetNextAction();
+
+    ASSERT_TRUE(waitUntil([&] { return box.openCount() == 1; }, 10000));
+    EXPECT_TRUE(box.openRequest().text.contains(QStringLiteral(" not combatable with product ")));
+    ASSERT_TRUE(waitUntil([&] { return progressWhileOpen >= 3; }, 10000)) << "the other unit reports on";
+    ASSERT_TRUE(ftp().DeviceManager()->FTPConnections().Item(unit(4))->Busy()) << "the asked unit waits";
+    EXPECT_TRUE(box.answerOpen(forms::vbNo));
+    EXPECT_EQ(reports.upgradeInfo,
+              QStringList{QStringLiteral("Error in ") + unit(4)
+                          + QStringLiteral(": Firmware upgrade aborted due to incompatible firmware file.")});
+    ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("SLOW.OVL"), big); }, 15000));
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(4), QStringLiteral("[boot]/app"))));
+}
