@@ -33,8 +33,11 @@ frmProgress::frmProgress(QWidget* parent) : QWidget(parent, Qt::Window)
     setMinimumWidth(320);
 }
 
-clsProgress::clsProgress() : window_(new frmProgress)
+clsProgress::clsProgress() : window_(new frmProgress), refresh_(new QTimer(window_))
 {
+    refresh_->setSingleShot(true);
+    refresh_->setInterval(kRefreshMs);
+    QObject::connect(refresh_, &QTimer::timeout, window_, [this] { showPercent(); });
     window_->show();
     window_->ProgressBar->setMinimum(0);
     window_->ProgressBar->setMaximum(100);
@@ -43,6 +46,8 @@ clsProgress::clsProgress() : window_(new frmProgress)
 
 clsProgress::~clsProgress()
 {
+    refresh_->stop();
+    QObject::disconnect(refresh_, nullptr, window_, nullptr);
     window_->close();
     // Never inside the window's own handler: the event loop deletes it.
     window_->deleteLater();
@@ -68,8 +73,18 @@ QString clsProgress::percentText(float percent)
 void clsProgress::setPercentDone(float percent)
 {
     percentDone_ = percent;
-    window_->ProgressBar->setValue(qBound(0, int(percent), 100));
-    window_->lblPercent->setText(percentText(percent));
+    if (!shown_.isValid() || shown_.elapsed() >= kRefreshMs || percent >= 100.0f)
+        showPercent();
+    else if (!refresh_->isActive())
+        refresh_->start();
+}
+
+void clsProgress::showPercent()
+{
+    refresh_->stop();
+    shown_.start();
+    window_->ProgressBar->setValue(qBound(0, int(percentDone_), 100));
+    window_->lblPercent->setText(percentText(percentDone_));
 }
 
 void clsProgress::setFileName(const QString& name)

@@ -5,9 +5,11 @@
 // the window.
 #include "platform/vb/Collection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -57,7 +59,15 @@ public:
     static QString percentText(float percent);
 
 private:
+    // The window shows a new percentage at once when the last one has stood for a while,
+    // and otherwise a moment later: a hundred windows repainted on every event slowed the
+    // transfers down.
+    static constexpr int kRefreshMs = 100;
+    void showPercent();
+
     frmProgress* window_;
+    QTimer* refresh_;
+    QElapsedTimer shown_;
     qint32 operation_ = 0;
     QString path_;
     QString unitName_;

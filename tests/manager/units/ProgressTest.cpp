@@ -2,6 +2,7 @@
 // events as the explorer drives them.
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/units/clsProgress.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,21 @@ TEST(Progress, OtherOperationsKeepTheCaptions)
     EXPECT_EQ(p.window()->lblOperation->text(), QStringLiteral("Uploading File:"));
     EXPECT_EQ(p.Operation(), ActionDelete);
     EXPECT_EQ(clsProgress::percentText(33.5f), QStringLiteral("33.5"));
+}
+
+TEST(Progress, QuickPercentagesShowTheLatestAMomentLater)
+{
+    clsProgress p;
+    p.setPercentDone(10.0f);
+    EXPECT_EQ(p.window()->lblPercent->text(), QStringLiteral("10"));
+    p.setPercentDone(20.0f);
+    p.setPercentDone(30.5f);
+    EXPECT_FLOAT_EQ(p.PercentDone(), 30.5f); // the record holds every value
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return p.window()->lblPercent->text() == QStringLiteral("30.5"); }, 2000));
+    EXPECT_EQ(p.window()->ProgressBar->value(), 30);
+    p.setPercentDone(40.0f);
+    p.setPercentDone(100.0f); // the end shows at once
+    EXPECT_EQ(p.window()->lblPercent->text(), QStringLiteral("100"));
 }
 
 } // namespace
