@@ -284,6 +284,19 @@ TEST_F(LocalPane, ScheduleToolGetsThePathAsOneArgument)
     EXPECT_EQ(QString::fromUtf8(f.readAll()), logo + u'|');
 }
 
+TEST_F(LocalPane, ContextRequestsRunTheChosenCaption)
+{
+    forms::FakeMenu menu;
+    forms::ServiceGuard menuGuard(menu);
+    frmLocal& p = open();
+    menu.script({QStringLiteral("Small Icons"), QString()});
+    p.filevLocal_ItemContextRequest(QString());
+    EXPECT_EQ(p.filevLocal->View(), LocalFileView::SmallIcons);
+    ASSERT_EQ(menu.calls().size(), 1u);
+    p.filevLocal_ItemContextRequest(QString()); // dismissed: nothing changes
+    EXPECT_EQ(p.filevLocal->View(), LocalFileView::SmallIcons);
+}
+
 TEST_F(LocalPane, EditsActOnTheFirstSelectedFile)
 {
     QTemporaryDir folder;
