@@ -63,30 +63,35 @@ QAbstractItemView* ExplorerListView::currentView() const
     return mode_ == Details ? static_cast<QAbstractItemView*>(details_) : icons_;
 }
 
+void SetIconViewMode(QListView& view, int mode, QSize largeIconSize)
+{
+    switch (mode) {
+    case ExplorerListView::LargeIcons:
+        view.setViewMode(QListView::IconMode);
+        view.setFlow(QListView::LeftToRight);
+        view.setIconSize(largeIconSize);
+        break;
+    case ExplorerListView::SmallIcons:
+        view.setViewMode(QListView::ListMode);
+        view.setFlow(QListView::LeftToRight);
+        view.setIconSize(QSize(16, 16));
+        break;
+    case ExplorerListView::List:
+        view.setViewMode(QListView::ListMode);
+        view.setFlow(QListView::TopToBottom);
+        view.setIconSize(QSize(16, 16));
+        break;
+    default:
+        return;
+    }
+    view.setMovement(QListView::Static);
+    view.setWrapping(true);
+}
+
 void ExplorerListView::setDisplayMode(int mode, QSize largeIconSize)
 {
     mode_ = mode >= LargeIcons && mode <= Details ? mode : Details;
-    switch (mode_) {
-    case LargeIcons:
-        icons_->setViewMode(QListView::IconMode);
-        icons_->setFlow(QListView::LeftToRight);
-        icons_->setIconSize(largeIconSize);
-        break;
-    case SmallIcons:
-        icons_->setViewMode(QListView::ListMode);
-        icons_->setFlow(QListView::LeftToRight);
-        icons_->setIconSize(QSize(16, 16));
-        break;
-    case List:
-        icons_->setViewMode(QListView::ListMode);
-        icons_->setFlow(QListView::TopToBottom);
-        icons_->setIconSize(QSize(16, 16));
-        break;
-    default:
-        break;
-    }
-    icons_->setMovement(QListView::Static);
-    icons_->setWrapping(true);
+    SetIconViewMode(*icons_, mode_, largeIconSize);
     setCurrentWidget(mode_ == Details ? static_cast<QWidget*>(details_) : icons_);
 }
 

@@ -45,4 +45,8 @@ private:
     int mode_ = Details;
 };
 
+// Puts an icon view into one of the icon modes (LargeIcons, SmallIcons, List); large icons
+// take largeIconSize.
+void SetIconViewMode(QListView& view, int mode, QSize largeIconSize = QSize(32, 32));
+
 } // namespace manager

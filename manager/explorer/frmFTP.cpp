@@ -4,6 +4,7 @@
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerListView.h"
 #include "manager/explorer/ExplorerPictures.h"
+#include "manager/explorer/ExplorerSettings.h"
 #include "manager/explorer/ExplorerUnitsViews.h"
 #include "manager/explorer/ThumbManager.h"
 #include "manager/explorer/clsFTPList.h"
@@ -61,13 +62,6 @@ const QString kSaveQuestion = QStringLiteral("Do you want to save the setting?")
 // The window's size before it has any: the main window's default layout.
 constexpr int kFallbackClientWidth = 14040;
 constexpr int kFallbackClientHeight = 12150;
-
-// A whole number of twips, as the settings hold them.
-int settingTwips(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
-{
-    const double value = vb::Val(settings.GetSetting(kSettings, key, QString::number(fallback)));
-    return std::isfinite(value) ? int(std::lround(value)) : fallback;
-}
 
 QRect toPixels(const TwipsRect& r)
 {
@@ -204,11 +198,11 @@ void frmFTP::LoadSettings()
     const QSize main = setup_.host ? setup_.host->mainClientSizeTwips()
                                    : QSize(kFallbackClientWidth, kFallbackClientHeight);
     const auto& s = *setup_.settings;
-    const int left = settingTwips(s, QStringLiteral("FTPLeft") + suffix, 0);
-    const int top = settingTwips(s, QStringLiteral("FTPTop") + suffix, 0);
-    const int width = settingTwips(s, QStringLiteral("FTPWidth") + suffix, main.width());
+    const int left = TwipsSetting(s, QStringLiteral("FTPLeft") + suffix, 0);
+    const int top = TwipsSetting(s, QStringLiteral("FTPTop") + suffix, 0);
+    const int width = TwipsSetting(s, QStringLiteral("FTPWidth") + suffix, main.width());
     const int parts = setup_.debugMode ? 3 : 2;
-    const int height = settingTwips(s, QStringLiteral("FTPHeight") + suffix, main.height() / parts);
+    const int height = TwipsSetting(s, QStringLiteral("FTPHeight") + suffix, main.height() / parts);
     QWidget* f = frame();
     f->move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     f->resize(qMax(1, forms::twipsToPixels(width)), qMax(1, forms::twipsToPixels(height)));

@@ -1,6 +1,7 @@
 #include "manager/explorer/frmLocal.h"
 
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/explorer/ExplorerSettings.h"
 #include "manager/explorer/LocalLogoEdits.h"
 #include "manager/explorer/ThumbManager.h"
 #include "manager/explorer/clsFTPList.h"
@@ -47,18 +48,6 @@ const QString kLocalFilePath = QStringLiteral("LocalFilePath");
 constexpr int kFallbackClientWidth = 14040;
 constexpr int kFallbackClientHeight = 12150;
 
-int twipsSetting(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
-{
-    const double value = vb::Val(settings.GetSetting(kSettings, key, QString::number(fallback)));
-    return std::isfinite(value) ? int(std::lround(value)) : fallback;
-}
-
-QRect pixels(const QRect& twips)
-{
-    return QRect(forms::twipsToPixels(twips.x()), forms::twipsToPixels(twips.y()), forms::twipsToPixels(twips.width()),
-                 forms::twipsToPixels(twips.height()));
-}
-
 // A regular file, a pipe or a socket: anything but a folder, a link or a missing name.
 enum class FileKind { Regular, Other, None };
 FileKind kindOf(const QString& path)
@@ -98,9 +87,7 @@ LocalFileView::LocalFileView(QWidget* parent) : QWidget(parent), icons_(new QLis
 {
     details_->setRootIsDecorated(false);
     details_->setItemsExpandable(false);
-    icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
-    icons_->setWrapping(true);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
             const QModelIndex index = view->indexAt(at);
@@ -150,24 +137,11 @@ void LocalFileView::setView(int16_t style)
 {
     style_ = style >= LargeIcons && style <= ListStyle ? style : int16_t(Details);
     switch (style_) {
-    case LargeIcons:
-        icons_->setViewMode(QListView::IconMode);
-        icons_->setIconSize(QSize(32, 32));
-        break;
-    case SmallIcons:
-        icons_->setViewMode(QListView::ListMode);
-        icons_->setFlow(QListView::LeftToRight);
-        icons_->setIconSize(QSize(16, 16));
-        break;
-    case ListStyle:
-        icons_->setViewMode(QListView::ListMode);
-        icons_->setFlow(QListView::TopToBottom);
-        icons_->setIconSize(QSize(16, 16));
-        break;
-    default:
-        break;
+    case LargeIcons: SetIconViewMode(*icons_, ExplorerListView::LargeIcons); break;
+    case SmallIcons: SetIconViewMode(*icons_, ExplorerListView::SmallIcons); break;
+    case ListStyle: SetIconViewMode(*icons_, ExplorerListView::List); break;
+    default: break;
     }
-    icons_->setWrapping(true);
     icons_->setVisible(style_ != Details);
     details_->setVisible(style_ == Details);
 }
@@ -268,10 +242,10 @@ void frmLocal::Form_Load()
     const int half = main.height() / (setup_.debugMode ? 3 : 2);
     const auto& s = *setup_.settings;
     const QString suffix = DebugSuffix();
-    const int left = twipsSetting(s, QStringLiteral("LocalLeft") + suffix, 0);
-    const int top = twipsSetting(s, QStringLiteral("LocalTop") + suffix, half);
-    const int width = twipsSetting(s, QStringLiteral("LocalWidth") + suffix, main.width());
-    const int height = twipsSetting(s, QStringLiteral("LocalHeight") + suffix, half);
+    const int left = TwipsSetting(s, QStringLiteral("LocalLeft") + suffix, 0);
+    const int top = TwipsSetting(s, QStringLiteral("LocalTop") + suffix, half);
+    const int width = TwipsSetting(s, QStringLiteral("LocalWidth") + suffix, main.width());
+    const int height = TwipsSetting(s, QStringLiteral("LocalHeight") + suffix, half);
     QWidget* f = frame();
     f->move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     f->resize(qMax(1, forms::twipsToPixels(width)), qMax(1, forms::twipsToPixels(height)));
@@ -355,8 +329,8 @@ void frmLocal::closeEvent(QCloseEvent* event)
 void frmLocal::placeRight(const QRect& twips)
 {
     files_ = twips;
-    filevLocal->setGeometry(pixels(files_));
-    LocalListView->setGeometry(pixels(files_));
+    filevLocal->setGeometry(forms::twipsToPixels(files_));
+    LocalListView->setGeometry(forms::twipsToPixels(files_));
 }
 
 void frmLocal::Form_Resize()
@@ -367,7 +341,7 @@ void frmLocal::Form_Resize()
     combo_.moveTo(0, 0);
     combo_.setHeight(comboHeight);
     if (!firstLayoutDone_)
-        combo_.setWidth(qMax(0, twipsSetting(*setup_.settings, QStringLiteral("ComboWidth"), w / 3)));
+        combo_.setWidth(qMax(0, TwipsSetting(*setup_.settings, QStringLiteral("ComboWidth"), w / 3)));
     folders_.moveTo(0, comboHeight + 5);
     if (!firstLayoutDone_)
         folders_.setWidth(combo_.width());
@@ -378,8 +352,8 @@ void frmLocal::Form_Resize()
     files.moveTop(0);
     files.setWidth(qMax(0, w - files.x()));
     files.setHeight(h);
-    cmboLocal->setGeometry(pixels(combo_));
-    foldervLocal->setGeometry(pixels(folders_));
+    cmboLocal->setGeometry(forms::twipsToPixels(combo_));
+    foldervLocal->setGeometry(forms::twipsToPixels(folders_));
     placeRight(files);
     firstLayoutDone_ = true;
 }
@@ -402,11 +376,11 @@ void frmLocal::Form_MouseMove(int x)
         return;
     combo_.setWidth(x);
     folders_.setWidth(x);
-    cmboLocal->setGeometry(pixels(combo_));
-    foldervLocal->setGeometry(pixels(folders_));
+    cmboLocal->setGeometry(forms::twipsToPixels(combo_));
+    foldervLocal->setGeometry(forms::twipsToPixels(folders_));
     files_.moveLeft(x + kGap);
     files_.setWidth(qMax(0, forms::pixelsToTwips(width()) - files_.x()));
-    filevLocal->setGeometry(pixels(files_));
+    filevLocal->setGeometry(forms::twipsToPixels(files_));
     setCursor(Qt::SizeHorCursor);
 }
 
@@ -495,7 +469,7 @@ void frmLocal::ShowThumbnailsView()
     localList_->AddItem(*files, true);
     localList_->SetListForThumbnailView();
     filevLocal->hide();
-    LocalListView->setGeometry(pixels(files_));
+    LocalListView->setGeometry(forms::twipsToPixels(files_));
     LocalListView->show();
     for (const orvanetalun::clsEntryInfoPtr& e : *files) {
         const QString path = e->Path();
