@@ -7,6 +7,7 @@
 
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
 
 #include "library/clsEntries.h"
 #include "library/clsOrvansRegistry.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -246,6 +249,45 @@ TEST_F(LocalPane, ThumbnailsOfLogoHeadsAnEmptyFolderAndAPipe)
     // a new folder leaves the thumbnails
     p.filevLocal->setPath(folder.path());
     EXPECT_FALSE(p.InThumbnailsView());
+}
+
+TEST_F(LocalPane, ThumbnailsShowPicturesMadeByImageMagick)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    QTemporaryDir folder;
+    // Two logo heads of the 1080i standard whose thumbnails are ImageMagick's pictures.
+    const std::pair<const char*, const char*> logos[] = {{"RED.OVL", "xc:red"}, {"BLUE.OVL", "xc:blue"}};
+    for (const auto& [name, picture] : logos) {
+        const QString bmp = folder.filePath(QStringLiteral("t.bmp"));
+        QProcess make;
+        make.start(convert, {QStringLiteral("-size"), QStringLiteral("239x134"), QString::fromLatin1(picture),
+                             QStringLiteral("bmp3:") + bmp});
+        ASSERT_TRUE(make.waitForFinished(30000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        const QByteArray file = testsupport::readFile(bmp);
+        ASSERT_GE(file.size(), 54);
+        const int offset = int(quint8(file[10])) | int(quint8(file[11])) << 8;
+        logofile::LogoFileContents c = sample::everySection(2, 2);
+        c.thumbnail->pixels = file.mid(offset, 720 * 134);
+        ASSERT_EQ(c.thumbnail->pixels.size(), 720 * 134);
+        ASSERT_TRUE(writeFile(folder.filePath(QString::fromLatin1(name)), sample::bytes(c)));
+        QFile::remove(bmp);
+    }
+    frmLocal& p = open();
+    p.filevLocal->setPath(folder.path());
+    p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
+    ASSERT_EQ(p.LocalList()->FTPListItems().Count(), 2);
+    for (const auto& [name, colour] : std::vector<std::pair<QString, QRgb>>{{"RED.OVL", qRgb(255, 0, 0)},
+                                                                            {"BLUE.OVL", qRgb(0, 0, 255)}}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(p.LocalList()->RowPicture(folder.filePath(name)), name);
+        const forms::ImageList::ListImage* image = p.imgThumbnail.find(name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->picture.size(), QSize(239, 134));
+        EXPECT_EQ(image->picture.pixel(120, 67) & 0xFFFFFF, colour & 0xFFFFFF);
+    }
 }
 
 TEST_F(LocalPane, ScheduleToolGetsThePathAsOneArgument)
