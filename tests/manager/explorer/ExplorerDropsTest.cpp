@@ -184,6 +184,19 @@ TEST_F(ExplorerDrops, LocalRowsOnTheListGoToTheShownUnit)
     EXPECT_TRUE(stepsOf(manager::ActionUpload, kA).empty());
 }
 
+TEST_F(ExplorerDrops, LocalRowsOnAUnitNodeGoToThatUnit)
+{
+    host.pane = &pane;
+    pane.selected = {{local, QStringLiteral("L.OVL")}, {data.filePath(QStringLiteral("missing.ovl")), QStringLiteral("missing.ovl")}};
+    Dropper{ftp()}.onNode(kA, manager::MakeDragData(manager::kLocalListName));
+    const std::vector<const Step*> uploads = stepsOf(manager::ActionUpload, kA);
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto files = uploads[0]->action->Files();
+    ASSERT_EQ(files->Count(), 1) << "a file that is not there is left out";
+    EXPECT_EQ(files->Item(1)->SourceFilePath(), local);
+    EXPECT_TRUE(stepsOf(manager::ActionUpload, kB).empty());
+}
+
 // ---- on fake units ----
 
 class ExplorerDropsOnUnits : public ExplorerWindowTest {
