@@ -10,7 +10,7 @@ PACKAGES=(
   python3 python3-pyftpdlib python3-fonttools python3-pil curl
   unrtf xxd
   fonts-dejavu-core fonts-liberation2
-  imagemagick xxd
+  imagemagick xxd poppler-utils
   xvfb xauth
   locales
 )

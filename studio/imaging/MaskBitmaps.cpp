@@ -1,6 +1,7 @@
 // The fill work picture from pixel rows, and the key masks made for it.
 #include "studio/imaging/DibToolkit.h"
 #include "studio/imaging/ImagingController.h"
+#include "studio/imaging/SoftKeyBorder.h"
 
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Raster.h"
@@ -169,33 +170,7 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
             showMessage(QStringLiteral("Error loading DIB, Contact Orvane with Error "), s.GdiLastError);
             return;
         }
-        const std::int32_t right = wholeNumber(width - 1);
-        const std::int32_t inner = wholeNumber(width - 2);
-        const std::int32_t bottom = wholeNumber(height - 1);
-        const std::int32_t full = wholeNumber(height);
-        struct Line {
-            int x0, y0, x1, y1;
-        };
-        struct Frame {
-            int grey;
-            Line first;
-            Line second;
-        };
-        const Frame frames[] = {
-            {127, {1, 0, right, 0}, {1, bottom, right, bottom}},
-            {85, {0, 0, 0, full}, {right, 0, right, full}},
-            {170, {1, 1, 1, bottom}, {inner, 1, inner, bottom}},
-        };
-        for (const Frame& f : frames) {
-            gdi::PenPtr pen = gdi::createPen(gdi::PsSolid, 1, gdi::rgb(f.grey, f.grey, f.grey));
-            gdi::PenPtr previous = gdi::selectObject(s.KeyDC.get(), pen);
-            for (const Line& l : {f.first, f.second}) {
-                gdi::moveToEx(s.KeyDC.get(), l.x0, l.y0);
-                gdi::lineTo(s.KeyDC.get(), l.x1, l.y1);
-            }
-            gdi::selectObject(s.KeyDC.get(), previous);
-            gdi::deleteObject(pen);
-        }
+        drawSoftKeyBorder(s.KeyDC.get(), wholeNumber(width), wholeNumber(height));
         host.enableKeyFilterMenus();
     }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -83,10 +84,30 @@ void frmPrint::resizeSurface(int width, int height)
     update();
 }
 
+void frmPrint::setFooter(const QRect& box, const QString& text)
+{
+    footerBox_ = box;
+    footer_ = text;
+    update();
+}
+
+void frmPrint::paintContents(QPainter& painter) const
+{
+    painter.drawImage(0, 0, surface_);
+    if (!footer_.isEmpty()) {
+        // In screen pixels, whatever the device: the printer's painter is scaled to screen size.
+        QFont face = font();
+        face.setPixelSize(QFontInfo(font()).pixelSize());
+        painter.setFont(face);
+        painter.setPen(Qt::black);
+        painter.drawText(footerBox_, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, footer_);
+    }
+}
+
 void frmPrint::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, surface_);
+    paintContents(p);
 }
 
 bool frmPrint::PrintMe(QPrinter* printer)
@@ -97,7 +118,9 @@ bool frmPrint::PrintMe(QPrinter* printer)
     {
         QPainter p;
         if (p.begin(target)) {
-            p.drawImage(0, 0, surface_);
+            // Printed at the size it has on the screen.
+            p.scale(target->logicalDpiX() / 96.0, target->logicalDpiY() / 96.0);
+            paintContents(p);
             ok = p.end();
         }
     }

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QPainter;
 class QPrinter;
 
 class frmCheckList : public QWidget {
@@ -36,6 +37,9 @@ public:
     // The window's drawing surface; the caller draws the slate picture into it.
     QImage& surface() { return surface_; }
     void resizeSurface(int width, int height);
+    // Text drawn over the surface in the window's font, word-wrapped into a
+    // box of surface pixels; printed as text.
+    void setFooter(const QRect& box, const QString& text);
     // Prints the window's contents on the printer (the default printer when
     // none is given), then closes the window. False when the printer refused.
     bool PrintMe(QPrinter* printer = nullptr);
@@ -44,5 +48,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintContents(QPainter& painter) const;
+
     QImage surface_;
+    QRect footerBox_;
+    QString footer_;
 };

@@ -45,6 +45,7 @@ class QSpinBox;
 class QLineEdit;
 class QTextEdit;
 class QTimer;
+class QPrinter;
 class frmCheckList;
 class LogoDetailsPanel;
 namespace serial {
@@ -285,6 +286,8 @@ public:
 
     // Where the help file is looked for; empty when it is not there.
     static QString helpFilePath();
+    // The printer "Print Slate" prints on; unset: the default printer (tests give their own).
+    QPrinter* slatePrinter = nullptr;
     // The start-up's platform check; tests put in their own.
     std::function<void(StudioState&)> platformCheck;
 
@@ -753,6 +756,7 @@ private:
     void wireLinkMenus();
     void wirePointer();
     void wireSlate(); // slate editor (frmStart_Slate.cpp)
+    void wireSlateWizard(); // slate menu, save dialog and wizard (frmStart_SlateWizard.cpp)
     // The panel buttons' presses and releases (any mouse button) and the
     // canvas's release; false: the event goes on to the control.
     bool slatePanelEvent(QObject* watched, QEvent* event);

@@ -61,6 +61,7 @@ void frmStart::wireAreas()
     wireSend(); // sending (frmStart_Send.cpp)
     wireNetwork(); // network panel (frmStart_Network.cpp)
     wireSlate(); // slate editor (frmStart_Slate.cpp)
+    wireSlateWizard(); // slate menu, save dialog and wizard (frmStart_SlateWizard.cpp)
 }
 
 serial::SerialComm& frmStart::MSComm1() { return *areas_->comm; }

@@ -1,0 +1,215 @@
+// The main window as host of the slate menu commands, the slate save dialog
+// and the slate wizard, and the wiring of Send, "Print Slate" and
+// "Create-A-Slate".
+#include "studio/shell/frmStart.h"
+
+#include "studio/shell/AppInfo.h"
+#include "studio/shell/ToolStrip.h"
+#include "studio/shell/frmCheckList.h"
+
+#include "studio/formatting/FormatCommands.h"
+#include "studio/formatting/FormattingController.h"
+#include "studio/formatting/FormattingHost.h"
+#include "studio/formatting/SaveLogo.h"
+#include "studio/imaging/ImagingController.h"
+#include "studio/link/LogoTransfer.h"
+#include "studio/link/UnitLink.h"
+#include "studio/link/frmProgress.h"
+#include "studio/slate/SlateController.h"
+#include "studio/slate/SlateMenuCommands.h"
+#include "studio/slatewizard/SlateWizardHost.h"
+#include "studio/slatewizard/frmSaveSlate.h"
+
+#include "common/HandlerGuard.h"
+#include "platform/serial/SerialComm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+// How long a send may take before its file is no longer waited for: the
+// slowest serial transfer of the largest logo stays well inside it.
+constexpr int kSendResultLimitMs = 15 * 60 * 1000;
+
+// Waits once for the end of a serial or USB transfer: the driver's last
+// step, a closed link or the time limit, whichever comes first.
+class SendWatch : public QObject {
+public:
+    SendWatch(unitlink::LogoTransfer& transfer, unitlink::UnitLink& link, std::function<void(bool)> finished)
+        : QObject(&transfer), finished_(std::move(finished))
+    {
+        connect(&transfer, &unitlink::LogoTransfer::transferFinished, this, [this] { end(true); });
+        connect(&link, &unitlink::UnitLink::linkClosed, this, [this] { end(false); });
+        limit_.setSingleShot(true);
+        connect(&limit_, &QTimer::timeout, this, [this] { end(false); });
+        limit_.start(kSendResultLimitMs);
+    }
+
+private:
+    void end(bool delivered)
+    {
+        if (done_)
+            return;
+        done_ = true;
+        limit_.stop();
+        auto finished = std::move(finished_);
+        deleteLater();
+        if (finished)
+            finished(delivered);
+    }
+
+    std::function<void(bool)> finished_;
+    QTimer limit_;
+    bool done_ = false;
+};
+
+} // namespace
+
+class frmStartSlateWizardHost : public QObject, public SlateWizardHost, public SlateMenuHost {
+public:
+    explicit frmStartSlateWizardHost(frmStart& window) : QObject(&window), w(window)
+    {
+        setObjectName(QStringLiteral("slateWizardHost"));
+    }
+
+    // PicturePanes
+    gdi::PictureSurface& Picture5(int i) override { return w.Picture5[element(i)]->surface(); }
+    gdi::PictureSurface& PictKey(int i) override { return w.PictKey[element(i)]->surface(); }
+    gdi::PictureSurface& PictCombo(int i) override { return w.PictCombo[element(i)]->surface(); }
+    gdi::PictureSurface& PictPixnew(int i) override { return w.PictPixnew[element(i)]->surface(); }
+    gdi::PictureSurface& PictPixnewKey(int i) override { return w.PictPixnewKey[element(i)]->surface(); }
+    gdi::PictureSurface& PictPixnewCombo(int i) override { return w.PictPixnewCombo[element(i)]->surface(); }
+    gdi::PictureSurface& pScanLine() override { return w.pScanLine->surface(); }
+
+    // Status and menus
+    void setStatus(const QString& text, int image) override { w.formattingHost().setStatus(text, image); }
+    void setStatusText(const QString& text) override
+    {
+        w.SetStatusText(3, text);
+        w.RefreshStatusBar();
+    }
+    void refreshWindow() override { w.formattingHost().refreshWindow(); }
+    bool slateBackgroundChecked() const override { return w.mnuSBack->isChecked(); }
+    bool autoFilterKeysChecked() const override { return w.mnuAutoFilter->isChecked(); }
+    bool autoFilterColorChecked() const override { return w.mnuAutoFC->isChecked(); }
+    void setSavePromptChecked(bool checked) override { w.mnuSaveSlate->setChecked(checked); }
+    void setSoftKeyMenusEnabled(bool enabled) override { w.formattingHost().setSoftKeyMenusEnabled(enabled); }
+    void markKeyFillView() override { w.formattingHost().markKeyFillView(); }
+    void enableFormattedMenus() override { w.formattingHost().enableFormattedMenus(); }
+    void setUndoFormatEnabled(bool enabled) override { w.mnuUndoForm->setEnabled(enabled); }
+    void setMapMarker(double left, double top, double width, double height) override
+    {
+        if (w.PlaceMapLogoMarker)
+            w.PlaceMapLogoMarker(width, height, top, left);
+    }
+    void setSegmentBoxes(const std::array<bool, 16>& ticked) override
+    {
+        for (std::size_t k = 0; k < ticked.size() && k < w.sGrabHand.size(); ++k)
+            w.sGrabHand[k]->setChecked(ticked[k]);
+    }
+    void setCheckListItem(int index, int value) override { w.checkList().setValue(index, value); }
+    void SetKeyFillAsPict() override { w.SetKeyFillAsPict(); }
+
+    // The slate canvas
+    qint32 slateCanvasBackColor() const override { return w.slateCanvasBackColor(); }
+    void renderSlateFill(QPoint placement) override { SlateController(w.state(), w).RenderSlateFill(placement); }
+    void setSlateEntryEnabled(bool enabled) override { w.setSlateEntryEnabled(enabled); }
+    void repaintSlate() override
+    {
+        qint16 current = w.state().CurSlateObject;
+        SlateController(w.state(), w).RepaintRTEnter(current);
+    }
+
+    // Pictures
+    void importScreenPicture() override { w.pictures().ImportScreenPicture(); }
+    void copy24BitDib(int heightAdjust) override { w.pictures().Copy24BitDib(std::int16_t(heightAdjust)); }
+    void makeMaskBitmaps(const QString& mode) override { w.pictures().MakeMaskBitmaps(mode); }
+    void createSoftKey2() override { w.formatCommands().CreateSoftKey2(); }
+    void lowPassFilter2() override { w.formatCommands().LowPassFilter2(); }
+    void resetWorkViewScroll() override
+    {
+        w.HScroll1->setValue(0);
+        w.VScroll1->setValue(0);
+    }
+
+    // Files and sending
+    QString dialogFileName() const override { return w.CD1.fileName(); }
+    void setDialogFileName(const QString& path) override { w.CD1.setFileName(path); }
+    void rememberLoadFolder(int mode) override { w.pictures().RememberLoadFolder(std::int16_t(mode)); }
+    formatting::SaveLogoWriters logoWriters() override { return w.saveLogo().writers(); }
+    void setSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
+    void loadLogoFile() override { w.LoadLogoFile(); }
+    void pressSendButton(std::function<void(bool delivered)> finished) override
+    {
+        const bool network = w.mnuRemote->isChecked() || w.mnuFTP->isChecked();
+        if (w.btnSendCommand)
+            w.btnSendCommand->click();
+        // The network sends report their end only on the window: their file is kept.
+        if (network || w.unitLink().protocol().LinkState == 4) {
+            QTimer::singleShot(0, this, [finished] { finished(false); });
+            return;
+        }
+        new SendWatch(w.logoTransfer(), w.unitLink(), std::move(finished));
+    }
+    void pressSaveButton() override { w.cbSave->click(); }
+
+    // Windows
+    std::map<QString, QPointer<QWidget>>& windowList() override { return w.windows; }
+    QWidget* windowOwner() override { return &w; }
+
+    // SlateMenuHost
+    void openSlateSaveDialog(bool centred) override
+    {
+        frmSaveSlate& dialog = frmSaveSlate::instance(w.state(), *this);
+        Q_UNUSED(centred); // the dialog centres itself on every opening
+        dialog.showForSend();
+    }
+    QImage slateCanvasImage() const override { return w.pbSlate->surface().image(); }
+    QString windowCaption() const override { return w.windowTitle(); }
+    bool printSlatePage(const QImage& page, const QRect& textBox, const QString& text) override
+    {
+        auto* form = new frmPrint(&w);
+        form->setWindowTitle(w.windowTitle());
+        form->resizeSurface(page.width(), page.height());
+        form->surface() = page;
+        form->setFooter(textBox, text);
+        return form->PrintMe(w.slatePrinter);
+    }
+    void releaseWorkPictures() override { FormattingController(w.state(), w.keyCommands()).resetDIBs(); }
+    void ClearPictPixNew() override { w.ClearPictPixNew(); }
+    void hideCurrentLogoPanes() override
+    {
+        const std::size_t e = element(w.state().CurrentLogo);
+        for (auto* panes : {&w.PictKey, &w.PictCombo, &w.Picture5, &w.PictPixnew, &w.PictPixnewKey, &w.PictPixnewCombo})
+            (*panes)[e]->surface().setVisible(false);
+    }
+    void setKeyOnlyEnabled(bool enabled) override { w.mnuKeyOnly->setEnabled(enabled); }
+    void setDropShadowChecked(bool checked) override { w.cDropShad->setChecked(checked); }
+    void openSlateWizard() override {}
+
+private:
+    static std::size_t element(int index) { return index > 0 ? 1u : 0u; }
+
+    frmStart& w;
+};
+
+void frmStart::wireSlateWizard()
+{
+    auto* host = new frmStartSlateWizardHost(*this);
+    auto menu = [this, host](auto command) {
+        return [this, host, command] {
+            guardedHandler(studio::kAppTitle, [&] {
+                SlateMenuCommands commands(state_, *host);
+                (commands.*command)();
+            });
+        };
+    };
+    connect(bSendSlate, &QPushButton::clicked, this, menu(&SlateMenuCommands::bSendSlate_Click));
+    connect(mnuPrtS, &QAction::triggered, this, menu(&SlateMenuCommands::mnuPrtS_Click));
+    connect(mnuSlate, &QAction::triggered, this, menu(&SlateMenuCommands::mnuSlate_Click));
+}

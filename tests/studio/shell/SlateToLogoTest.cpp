@@ -1,0 +1,173 @@
+// The slate menu on the main window: Send formats the slate, writes it as a
+// logo file the studio reads back and sends it to the unit emulator on a
+// pseudo-terminal; Print Slate prints the canvas with the caption below it;
+// Create-A-Slate readies the window for a wizard slate.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include "studio/formatting/SaveLogo.h"
+#include "studio/slatewizard/frmSaveSlate.h"
+
+#include "common/logofile/LogoFile.h"
+#include "platform/serial/SerialComm.h"
+#include "tests/emulator/UnitEmulator.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+SlateObject hello()
+{
+    SlateObject o;
+    o.Layer = 1;
+    o.FontName = QStringLiteral("DejaVu Sans");
+    o.PointSize = 24;
+    o.TextColor = 65535;
+    o.BackTransparent = true;
+    o.Top = 100;
+    o.Left = 100;
+    o.Bottom = 400;
+    o.Right = 600;
+    o.Text = QStringLiteral("Hello");
+    o.Align = QStringLiteral("Left");
+    return o;
+}
+
+} // namespace
+
+TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
+{
+    emu::UnitEmulator unit;
+    QString error;
+    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    QTemporaryDir dir;
+    store_.SaveSetting(QStringLiteral("File"), QStringLiteral("load"), dir.path());
+    auto w = start();
+    ASSERT_TRUE(w->mnuCom[0]->isChecked());
+    w->selectStandard(0);
+    w->selectView(1);
+    ASSERT_EQ(w->state().VideoStandard, 0);
+    w->state().SlateObjects.push_back(hello());
+    w->state().CurrentFilePath = QStringLiteral("Promo");
+
+    // The writer's own output, as the dialog's write takes it.
+    QByteArray writer;
+    formatting::LogoWriter sd = w->saveLogo().writers().WriteSdLogo;
+    w->saveLogo().writers().WriteSdLogo = [&writer, sd](const QString& target) {
+        formatting::WrittenLogo written = sd(target);
+        writer = written.logo;
+        return written;
+    };
+
+    w->bSendSlate->click();
+    auto* dialog = qobject_cast<frmSaveSlate*>(w->windows[QStringLiteral("frmSaveSlate")].data());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->tSlateName->text(), QStringLiteral("Promo"));
+    dialog->bSaveSlateOK->click();
+
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Promo.ovl"));
+    const QByteArray file = testsupport::readFile(path);
+    ASSERT_FALSE(file.isEmpty()) << box_.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(file.startsWith(QByteArray("OVL\x1A", 4)));
+    EXPECT_EQ(file.size() % 8, 0);
+    // The bytes before the padding are the writer's own.
+    ASSERT_FALSE(writer.isEmpty());
+    EXPECT_EQ(file.left(writer.size()), writer);
+    EXPECT_EQ(file.mid(writer.size()), QByteArray(file.size() - writer.size(), '\0'));
+    EXPECT_LT(file.size() - writer.size(), 8);
+    // The studio's reader took it back, and the send went out to the unit.
+    EXPECT_TRUE(w->state().LogoFileLoaded);
+    EXPECT_NO_THROW(logofile::parseLogoFile(file));
+    EXPECT_TRUE(w->state().LogoFormatted);
+    unit.startSession();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File Promo Transferred."))
+        << box_.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(unit.logo, file);
+    // Sent from the dialog that asks: the file stays in the load folder.
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ShellTest, PrintSlatePrintsTheCanvasAboveItsName)
+{
+    QTemporaryDir dir;
+    auto w = start();
+    w->selectView(1);
+    w->setWindowTitle(QStringLiteral("Orvane - Tessaline - Promo"));
+    w->setSlateCanvasBackColor(255);  // a red canvas, so its extent shows on the page
+    const QImage canvas = w->pbSlate->surface().image();
+    ASSERT_GT(canvas.height(), 40);
+    ASSERT_GT(canvas.width(), 300) << canvas.width();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir.filePath(QStringLiteral("slate.pdf"));
+    printer.setOutputFileName(pdf);
+    w->slatePrinter = &printer;
+    w->mnuPrtS->trigger();
+    ASSERT_TRUE(QFile::exists(pdf)) << box_.texts().join(QLatin1Char('|')).toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Name: ") + w->windowTitle())) << printed.toStdString();
+
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                 QStringLiteral("-singlefile"), pdf, prefix}),
+              0);
+    const QImage page = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    // Rows of the canvas (red) and of the whole form (red or the form's grey).
+    auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    auto isFace = [](QRgb p) {
+        return std::abs(qRed(p) - 240) < 6 && std::abs(qGreen(p) - 240) < 6 && std::abs(qBlue(p) - 240) < 6;
+    };
+    int canvasRows = 0, formRows = 0, formColumns = 0, firstRed = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        bool red = false, form = false;
+        for (int x = 0; x < page.width(); ++x) {
+            red |= isRed(page.pixel(x, y));
+            form |= red || isFace(page.pixel(x, y));
+        }
+        if (red && firstRed < 0)
+            firstRed = y;
+        canvasRows += red;
+        formRows += form;
+    }
+    ASSERT_GE(firstRed, 0);
+    for (int x = 0; x < page.width(); ++x)
+        formColumns += isRed(page.pixel(x, firstRed + 1));
+    EXPECT_NEAR(double(formRows) / canvasRows, 1.25, 0.03);
+    EXPECT_NEAR(canvasRows, canvas.height(), 2);
+    EXPECT_NEAR(formColumns, canvas.width(), 2);
+}
+
+TEST_F(ShellTest, CreateASlateReadiesTheWindowForAWizardSlate)
+{
+    auto w = start();
+    w->mnuUndoForm->setEnabled(true);
+    w->mnuKeyOnly->setEnabled(false);
+    w->cDropShad->setChecked(true);
+    w->sGrabHand[5]->setChecked(true);
+    w->mnuSlate->trigger();
+    EXPECT_TRUE(w->state().KeyLoaded);
+    EXPECT_FALSE(w->mnuUndoForm->isEnabled());
+    EXPECT_TRUE(w->mnuKeyOnly->isEnabled());
+    EXPECT_TRUE(w->mnuSoftKey->isEnabled());
+    EXPECT_TRUE(w->mnuKeyAndColor->isEnabled());
+    EXPECT_FALSE(w->cDropShad->isChecked());
+    EXPECT_FALSE(w->sGrabHand[5]->isChecked());
+    EXPECT_FALSE(w->state().FillBitmap);
+    EXPECT_FALSE(w->Picture5[0]->surface().visible());
+}
