@@ -15,16 +15,23 @@
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/UnitLink.h"
 #include "studio/link/frmProgress.h"
+#include "studio/slate/SlateChoices.h"
 #include "studio/slate/SlateController.h"
 #include "studio/slate/SlateMenuCommands.h"
 #include "studio/slatewizard/SlateWizardHost.h"
 #include "studio/slatewizard/frmSaveSlate.h"
+#include "studio/slatewizard/frmSlate.h"
 
 #include "common/HandlerGuard.h"
 #include "platform/serial/SerialComm.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -70,7 +77,10 @@ private:
 
 } // namespace
 
-class frmStartSlateWizardHost : public QObject, public SlateWizardHost, public SlateMenuHost {
+class frmStartSlateWizardHost : public QObject,
+                                public SlateWizardHost,
+                                public SlateMenuHost,
+                                public SlateChoiceHost {
 public:
     explicit frmStartSlateWizardHost(frmStart& window) : QObject(&window), w(window)
     {
@@ -190,10 +200,79 @@ public:
     }
     void setKeyOnlyEnabled(bool enabled) override { w.mnuKeyOnly->setEnabled(enabled); }
     void setDropShadowChecked(bool checked) override { w.cDropShad->setChecked(checked); }
-    void openSlateWizard() override {}
+    void openSlateWizard() override
+    {
+        unitlink::frmProgress& progress = w.progressWindow();
+        progress.SetCancelVisible(false);
+        progress.SetActivityText(QStringLiteral("Loading Environment, Please Wait"));
+        progress.setValue(0);
+        progress.ShowProgress();
+        frmSlate& wizard = frmSlate::instance(w.state(), *this);
+        wizard.LoadFonts();
+        w.HideProgressWindow();
+        wizard.showWizard();
+    }
+
+    // SlateChoiceHost
+    QString slateFontListText() const override { return w.cFontList->currentText(); }
+    int slateFontListIndex() const override { return w.cFontList->currentIndex(); }
+    void setSlateFontListIndex(int index) override
+    {
+        const QSignalBlocker quiet(w.cFontList);
+        w.cFontList->setCurrentIndex(index);
+    }
+    void refreshSlateEntry() override { w.rtEnter[0]->update(); }
+    int slateEntrySelStart() const override { return w.rtEnter[0]->textCursor().selectionStart(); }
+    void setSlateEntrySelection(int start, int length) override
+    {
+        QTextCursor c = w.rtEnter[0]->textCursor();
+        const int end = int(w.rtEnter[0]->toPlainText().size());
+        c.setPosition(std::clamp(start, 0, end));
+        c.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
+        w.rtEnter[0]->setTextCursor(c);
+    }
+    void setSlateEntrySelectionFont(const QString& face) override
+    {
+        QTextCharFormat format;
+        format.setFontFamilies({face});
+        w.rtEnter[0]->textCursor().mergeCharFormat(format);
+    }
+    void setSlateEntrySelectionColor(qint32 colour) override
+    {
+        QTextCharFormat format;
+        format.setForeground(colourOf(colour));
+        w.rtEnter[0]->textCursor().mergeCharFormat(format);
+    }
+    void setSlateEntryBackColor(qint32 colour) override
+    {
+        QPalette p = w.rtEnter[0]->palette();
+        p.setColor(QPalette::Base, colourOf(colour));
+        w.rtEnter[0]->setPalette(p);
+    }
+    qint32 slateBackBoxColor() const override { return valueOf(w.sBack->palette().color(QPalette::Window)); }
+    void setSlateBackBoxColor(qint32 colour) override { paint(w.sBack, colour); }
+    qint32 slateTextBoxColor() const override { return valueOf(w.sFill->palette().color(QPalette::Window)); }
+    void setSlateTextBoxColor(qint32 colour) override { paint(w.sFill, colour); }
+
+    // The font list's lost focus.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == w.cFontList && event->type() == QEvent::FocusOut)
+            guardedHandler(studio::kAppTitle, [&] { SlateChoices(w.state(), w, *this).cFontList_LostFocus(); });
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
     static std::size_t element(int index) { return index > 0 ? 1u : 0u; }
+    static QColor colourOf(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+    static qint32 valueOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+    static void paint(QWidget* widget, qint32 colour)
+    {
+        widget->setAutoFillBackground(true);
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, colourOf(colour));
+        widget->setPalette(p);
+    }
 
     frmStart& w;
 };
@@ -212,4 +291,21 @@ void frmStart::wireSlateWizard()
     connect(bSendSlate, &QPushButton::clicked, this, menu(&SlateMenuCommands::bSendSlate_Click));
     connect(mnuPrtS, &QAction::triggered, this, menu(&SlateMenuCommands::mnuPrtS_Click));
     connect(mnuSlate, &QAction::triggered, this, menu(&SlateMenuCommands::mnuSlate_Click));
+
+    // The slate editor's font list and custom colour buttons.
+    auto choice = [this, host](auto body) {
+        return [this, host, body] {
+            guardedHandler(studio::kAppTitle, [&] {
+                SlateChoices choices(state_, *this, *host);
+                body(choices);
+            });
+        };
+    };
+    connect(cFontList, &QComboBox::activated, this, choice([](SlateChoices& c) { c.cFontList_Click(); }));
+    connect(cFontList, &QComboBox::editTextChanged, this, choice([](SlateChoices& c) { c.cFontList_Change(); }));
+    cFontList->installEventFilter(host);
+    if (auto* more = findChild<QPushButton*>(QStringLiteral("bMoreB")))
+        connect(more, &QPushButton::clicked, this, choice([](SlateChoices& c) { c.bMoreB_Click(0); }));
+    if (auto* more = findChild<QPushButton*>(QStringLiteral("bMoreT")))
+        connect(more, &QPushButton::clicked, this, choice([](SlateChoices& c) { c.bMoreB_Click(1); }));
 }

@@ -1,4 +1,5 @@
 #include "studio/slate/SlateController.h"
+#include "studio/slate/SlateChoices.h"
 
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateFile.h"
@@ -73,13 +74,8 @@ void SlateController::setcScroll()
 void SlateController::LoadFonts()
 {
     StudioState& s = s_;
-    if (host_.slateFontCount() == 0) {
-        QStringList families;
-        for (const QString& family : fonts::installedFamilies())
-            if (!family.isEmpty())
-                families.append(family);
-        host_.setSlateFonts(families);
-    }
+    if (host_.slateFontCount() == 0)
+        host_.setSlateFonts(slateFontFamilies());
     const size_t current = s.CurSlateObject < 0 ? 0 : static_cast<size_t>(s.CurSlateObject);
     if (current < s.SlateObjects.size())
         s.SlateObjects[current].PointSize = 8;
