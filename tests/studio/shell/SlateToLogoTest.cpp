@@ -5,7 +5,10 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "studio/formatting/SaveLogo.h"
+#include "studio/shell/StatusPanels.h"
+#include "studio/slate/SlateRender.h"
 #include "studio/slatewizard/frmSaveSlate.h"
+#include "studio/slatewizard/frmSlate.h"
 
 #include "common/logofile/LogoFile.h"
 #include "platform/serial/SerialComm.h"
@@ -14,6 +17,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
@@ -170,4 +175,53 @@ TEST_F(ShellTest, CreateASlateReadiesTheWindowForAWizardSlate)
     EXPECT_FALSE(w->sGrabHand[5]->isChecked());
     EXPECT_FALSE(w->state().FillBitmap);
     EXPECT_FALSE(w->Picture5[0]->surface().visible());
+}
+
+TEST_F(ShellTest, WizardSlateBecomesTheWorkPictureWithAFullKey)
+{
+    auto w = start();
+    w->selectStandard(0);
+    ASSERT_EQ(w->state().ScreenTwipsPerPixelX, 15);
+    w->mnuSlate->trigger();
+    w->mnuSlate->trigger();  // one window, shown again
+    auto* wizard = qobject_cast<frmSlate*>(w->windows[QStringLiteral("frmSlate")].data());
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(w->findChildren<frmSlate*>().size(), 1);
+    EXPECT_TRUE(wizard->isVisible());
+
+    // The wizard's font list is the editor's, position for position.
+    ASSERT_GT(w->cFontList->count(), 0);
+    ASSERT_EQ(wizard->cFontList->count(), w->cFontList->count());
+    for (int i = 0; i < w->cFontList->count(); ++i)
+        ASSERT_EQ(wizard->cFontList->itemText(i), w->cFontList->itemText(i)) << i;
+
+    wizard->pPreview_MouseDown(1, 0, 100, 100);                          // box 1
+    wizard->pPreview_MouseDown(1, slatewizard::GridShift, 1200, 100);    // to box 3
+    EXPECT_EQ(wizard->selection().width, 1536);
+    wizard->bNext_Click();
+    wizard->cFontList->setCurrentIndex(wizard->cFontList->findText(QStringLiteral("DejaVu Sans")));
+    wizard->cPointSize->setCurrentIndex(wizard->cPointSize->findText(QStringLiteral("36")));
+    wizard->Toolbar1_ButtonClick(QStringLiteral("Center"));
+    wizard->rtEnter->setPlainText(QStringLiteral("Hello"));
+    wizard->bCancel_Click();  // Done
+
+    gdi::DeviceContext dc;
+    dc.selectBitmap(std::make_shared<gdi::Dib>(8, 8, 24));
+    gdi::FontPtr font = slaterender::objectFont(QStringLiteral("DejaVu Sans"), 36, 0);
+    gdi::selectObject(&dc, font);
+    const int textHeight = slaterender::measure(dc, QStringLiteral("Hello")).cy;
+    const StudioState& s = w->state();
+    EXPECT_EQ(s.DibWidth, 768);
+    EXPECT_EQ(s.DibHeight, textHeight + 1);
+    ASSERT_TRUE(s.FillBitmap && s.KeyBitmap);
+    EXPECT_EQ(s.FillBitmap->width(), 768);
+    EXPECT_EQ(s.FillBitmap->absHeight(), textHeight + 1);
+    const gdi::Dib& key = *s.KeyBitmap;
+    EXPECT_EQ(gdi::redOf(key.pixel(0, 5)), 85);
+    EXPECT_EQ(gdi::redOf(key.pixel(10, 0)), 127);
+    EXPECT_EQ(gdi::redOf(key.pixel(1, 5)), 170);
+    EXPECT_EQ(gdi::redOf(key.pixel(300, 10)), 255);
+    EXPECT_TRUE(s.PictureLoaded);
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Slate Created"));
+    EXPECT_FALSE(wizard->isVisible());
 }
