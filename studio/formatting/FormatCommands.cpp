@@ -1,6 +1,7 @@
 #include "studio/formatting/FormatCommands.h"
 
 #include "studio/formatting/CommandSupport.h"
+#include "studio/formatting/FormattedRelease.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/logofile/LogoPixelReader.h"
@@ -178,16 +179,7 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
                 quarterFloor(window.W), quarterFloor(window.H));
     }
     // 3. The previous run's pictures go.
-    if (s.FormattedFillDC)
-        imaging::ReleaseDib(s.FormattedFillDC, s.FormattedFillDib, s.FormattedFillOld);
-    if (s.FormattedKeyDC)
-        imaging::ReleaseDib(s.FormattedKeyDC, s.FormattedKeyDib, s.FormattedKeyOld);
-    s.FormattedFillDC.reset();
-    s.FormattedFillDib.reset();
-    s.FormattedFillOld.reset();
-    s.FormattedKeyDC.reset();
-    s.FormattedKeyDib.reset();
-    s.FormattedKeyOld.reset();
+    releaseFormattedPictures(s);
     // 4-7. New pictures holding the cut.
     FormattedSet set;
     try {

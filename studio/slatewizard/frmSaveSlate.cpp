@@ -5,7 +5,7 @@
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/FormatCommands.h"
 #include "studio/formatting/FormattedPictures.h"
-#include "studio/imaging/DibToolkit.h"
+#include "studio/formatting/FormattedRelease.h"
 #include "studio/model/StudioState.h"
 
 #include "library/clsFileSystem.h"
@@ -419,16 +419,7 @@ bool frmSaveSlate::buildFormattedLogo()
     host.PictPixnewCombo(0).cls();
 
     // 4. The previous formatted pictures are released.
-    if (s.FormattedFillDC)
-        imaging::ReleaseDib(s.FormattedFillDC, s.FormattedFillDib, s.FormattedFillOld);
-    if (s.FormattedKeyDC)
-        imaging::ReleaseDib(s.FormattedKeyDC, s.FormattedKeyDib, s.FormattedKeyOld);
-    s.FormattedFillDC.reset();
-    s.FormattedFillDib.reset();
-    s.FormattedFillOld.reset();
-    s.FormattedKeyDC.reset();
-    s.FormattedKeyDib.reset();
-    s.FormattedKeyOld.reset();
+    formatting::releaseFormattedPictures(s);
 
     // 5. Pane geometry, all hidden.
     for (gdi::PictureSurface* full : {&host.PictPixnew(0), &host.PictPixnewKey(0), &host.PictPixnewCombo(0)})
@@ -485,7 +476,6 @@ bool frmSaveSlate::buildFormattedLogo()
         || !support::showWithQuarter(host.PictPixnewKey(0), host.PictPixnewKey(1), s.FormattedKeyDC, w, h))
         return false;
     gdi::getDIBits(*fill, 0, h, s.FormattedPixels, s.FormattedDibInfo);
-    s.FormattedKeyPixels = formatting::topDownBytes(*key);
 
     // 10. Soft key and soft colour.
     const bool softKey = host.autoFilterKeysChecked();

@@ -13,6 +13,7 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/serial/SerialComm.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/studio/slatewizard/SlateSample.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -26,26 +27,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-namespace {
-
-SlateObject hello()
-{
-    SlateObject o;
-    o.Layer = 1;
-    o.FontName = QStringLiteral("DejaVu Sans");
-    o.PointSize = 24;
-    o.TextColor = 65535;
-    o.BackTransparent = true;
-    o.Top = 100;
-    o.Left = 100;
-    o.Bottom = 400;
-    o.Right = 600;
-    o.Text = QStringLiteral("Hello");
-    o.Align = QStringLiteral("Left");
-    return o;
-}
-
-} // namespace
 
 TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
 {
@@ -60,7 +41,7 @@ TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
     w->selectStandard(0);
     w->selectView(1);
     ASSERT_EQ(w->state().VideoStandard, 0);
-    w->state().SlateObjects.push_back(hello());
+    w->state().SlateObjects.push_back(sampleSlateText(24, 65535));
     w->state().CurrentFilePath = QStringLiteral("Promo");
 
     // The writer's own output, as the dialog's write takes it.

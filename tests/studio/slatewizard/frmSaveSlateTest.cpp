@@ -1,6 +1,7 @@
 // The slate save dialog: the format into fill, key and combined picture, the
 // logo file it writes, the send and its refusals.
 #include "tests/studio/slatewizard/FakeSlateWizardHost.h"
+#include "tests/studio/slatewizard/SlateSample.h"
 
 #include "studio/slatewizard/frmSaveSlate.h"
 
@@ -30,19 +31,7 @@ protected:
         s.AppDataFolder = dir.path();
         settings->SaveSetting(QStringLiteral("File"), QStringLiteral("load"), dir.path());
         s.CurrentFilePath = QStringLiteral("Promo");
-        SlateObject o;
-        o.Layer = 1;
-        o.FontName = QStringLiteral("DejaVu Sans");
-        o.PointSize = 36;
-        o.TextColor = 16777215;
-        o.BackTransparent = true;
-        o.Top = 100;
-        o.Left = 100;
-        o.Bottom = 400;
-        o.Right = 600;
-        o.Text = QStringLiteral("Hello");
-        o.Align = QStringLiteral("Left");
-        s.SlateObjects.push_back(o);
+        s.SlateObjects.push_back(sampleSlateText(36, 16777215));
         host.writers.WriteSdLogo = [this](const QString&) {
             ++writes;
             return formatting::WrittenLogo{written, std::nullopt};
