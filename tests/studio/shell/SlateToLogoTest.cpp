@@ -175,6 +175,11 @@ TEST_F(ShellTest, WizardSlateBecomesTheWorkPictureWithAFullKey)
     ASSERT_EQ(wizard->cFontList->count(), w->cFontList->count());
     for (int i = 0; i < w->cFontList->count(); ++i)
         ASSERT_EQ(wizard->cFontList->itemText(i), w->cFontList->itemText(i)) << i;
+    // One stored position names one face in both.
+    ASSERT_GT(w->cFontList->count(), 2);
+    put("Slate", "Font", "2");
+    w->mnuSlate->trigger();
+    EXPECT_EQ(wizard->cFontList->currentText(), w->cFontList->itemText(2));
 
     wizard->pPreview_MouseDown(1, 0, 100, 100);                          // box 1
     wizard->pPreview_MouseDown(1, slatewizard::GridShift, 1200, 100);    // to box 3

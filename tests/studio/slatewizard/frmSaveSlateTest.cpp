@@ -274,3 +274,26 @@ TEST_F(SaveSlate, AskModeRemembersTheChoiceAndDontAskAgainRepeatsIt)
     EXPECT_EQ(host.sends, 0);
     EXPECT_TRUE(s.LogoFormatted);
 }
+
+TEST_F(SaveSlate, HdStandardsWriteThroughTheLibraryWriter)
+{
+    int hdWrites = 0;
+    host.writers.WriteHdLogoWithLibrary = [&](const QString&) {
+        ++hdWrites;
+        return formatting::WrittenLogo{QByteArray("OVL\x1A", 4) + QByteArray(4, 'h'), std::nullopt};
+    };
+    s.VideoStandard = 3;
+    s.StandardScale = 2;
+    frmSaveSlate& d = dialog();
+    ASSERT_TRUE(d.sFormatSlate());
+    EXPECT_EQ(s.FormattedFillDib->width(), 1536);  // columns 0 to 2 of 720p
+    EXPECT_TRUE(d.MakeTempOvl());
+    EXPECT_EQ(hdWrites, 1);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(testsupport::readFile(QDir(dir.path()).filePath(QStringLiteral("Promo.ovl"))).size(), 8);
+
+    // A standard without a writer writes nothing.
+    s.VideoStandard = 7;
+    EXPECT_FALSE(d.MakeTempOvl());
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Function not supported"));
+}
