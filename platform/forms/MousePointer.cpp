@@ -1,6 +1,11 @@
 #include "platform/forms/MousePointer.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
 
 namespace forms {
 
@@ -95,6 +100,32 @@ ModalArrow::~ModalArrow()
 {
     --screen().modalDepth;
     screen().apply();
+}
+
+std::optional<QCursor> loadCursorFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(1 << 20);
+    // The directory: reserved 0, type 1 (icon) or 2 (cursor), a count, then
+    // 16-byte entries whose fields 4 and 6 hold a cursor's hot spot.
+    if (bytes.size() < 22)
+        return std::nullopt;
+    auto word = [&](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    const int type = word(2);
+    if (word(0) != 0 || (type != 1 && type != 2) || word(4) < 1)
+        return std::nullopt;
+    bytes[2] = 1; // the picture reader knows the icon form
+    const QImage picture = QImage::fromData(bytes, "ICO");
+    if (picture.isNull())
+        return std::nullopt;
+    int x = picture.width() / 2, y = picture.height() / 2;
+    if (type == 2) {
+        x = std::min(word(10), picture.width() - 1);
+        y = std::min(word(12), picture.height() - 1);
+    }
+    return QCursor(QPixmap::fromImage(picture), x, y);
 }
 
 } // namespace forms

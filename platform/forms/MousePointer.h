@@ -3,6 +3,9 @@
 // every window until it is set back to vbDefault. It is the only user of Qt's
 // application override cursor; code sets the pointer through these functions.
 #include <QCursor>
+#include <QString>
+
+#include <optional>
 
 namespace forms {
 
@@ -33,6 +36,10 @@ int screenMousePointer();
 void setScreenMousePointer(int pointer);
 // The cursor vbCustom shows (an arrow until one is set).
 void setScreenMouseIcon(const QCursor& cursor);
+
+// A cursor file (.cur, or an icon file with its hot spot in the centre):
+// its first picture and hot spot; nothing when the file is missing or not a cursor.
+std::optional<QCursor> loadCursorFile(const QString& path);
 
 // Hourglass for the lifetime of the object; the pointer it found comes back
 // at its end, so nested guards leave the hourglass until the outermost ends.

@@ -443,6 +443,20 @@ void frmStart::buildSideBands()
     }
     gb->addWidget(paletteButton(6, "v", fBackground), 6, 0, 1, 2);
     gb->addWidget(named(new QPushButton(QStringLiteral("More"), fBackground), QStringLiteral("bMoreB")), 7, 0, 1, 2);
+    // The transparent swatches: light grey.
+    auto transparent = [this](QWidget* parent, const char* array, const char* tip) {
+        auto* s = named(new QFrame(parent), element(array, 20));
+        s->setFixedSize(38, 14);
+        s->setFrameShape(QFrame::Box);
+        s->setAutoFillBackground(true);
+        s->setToolTip(QLatin1String(tip));
+        QPalette p = s->palette();
+        p.setColor(QPalette::Window, QColor(192, 192, 192));
+        s->setPalette(p);
+        return s;
+    };
+    SAColor[20] = transparent(fBackground, "SAColor", "Transparent Background");
+    gb->addWidget(SAColor[20], 8, 0, 1, 2);
 
     // Band 2: slate text colours.
     fText = named(new QGroupBox(QStringLiteral("Text")), QStringLiteral("fText"));
@@ -466,6 +480,8 @@ void frmStart::buildSideBands()
     }
     gt->addWidget(paletteButton(7, "v", fText), 6, 0, 1, 2);
     gt->addWidget(named(new QPushButton(QStringLiteral("More"), fText), QStringLiteral("bMoreT")), 7, 0, 1, 2);
+    STColor[20] = transparent(fText, "STColor", "Transparent Text");
+    gt->addWidget(STColor[20], 8, 0, 1, 2);
 
     // Band 3: slate object tools.
     auto* f7 = named(new QFrame, element("ftool", 7));
@@ -684,14 +700,33 @@ void frmStart::buildSlatePage()
     canvas.setHeight(480);
     canvas.setBackColor(gdi::Black);
     rtEnter[0] = named(new QTextEdit(pbSlate), element("rtEnter", 0));
+    rtEnter[0]->setAcceptRichText(false);
+    rtEnter[0]->setFrameShape(QFrame::NoFrame);
+    rtEnter[0]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rtEnter[0]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rtEnter[0]->document()->setDocumentMargin(0);
     rtEnter[0]->hide();
     for (int i = 0; i < 6; ++i) {
         auto* h = named(new QFrame(pbSlate), element("prtMove", i));
-        h->setFixedSize(6, 6);
+        h->setFixedSize(10, 10);
         h->setFrameShape(QFrame::Box);
+        h->setAutoFillBackground(true);
+        h->setBackgroundRole(QPalette::Highlight);
+        h->setFocusPolicy(Qt::ClickFocus);
+        h->setMouseTracking(true);
         h->hide();
         prtMove[static_cast<size_t>(i)] = h;
     }
+    // The handle position read-out, at the page's bottom left.
+    lmpBox = named(new QFrame(page), QStringLiteral("lmpBox"));
+    lMPoint = named(new QLabel(lmpBox), QStringLiteral("lMPoint"));
+    lMPoint->setAutoFillBackground(true);
+    QPalette lp = lMPoint->palette();
+    lp.setColor(QPalette::Window, QColor(255, 255, 192));
+    lMPoint->setPalette(lp);
+    lMPoint->move(0, 0);
+    lmpBox->setGeometry(10, 10, 120, 18);
+    lmpBox->hide();
 }
 
 void frmStart::buildAnimationPage()
@@ -887,6 +922,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
     if (areas_ && slatePanelEvent(watched, event))
         return true;
     if (areas_ && watched != interior_ && textElementEvent(watched, event))
+        return true;
+    if (areas_ && slateEditEvent(watched, event))
         return true;
     if (areas_ && watched != interior_) {
         bool handled = false;

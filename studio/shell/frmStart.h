@@ -420,8 +420,8 @@ public:
     QGroupBox* fText = nullptr;
     QFrame* sBack = nullptr;
     QFrame* sFill = nullptr;
-    std::array<QFrame*, 16> SAColor{};
-    std::array<QFrame*, 16> STColor{};
+    std::array<QFrame*, 21> SAColor{};  // 8-15 colours, 20 transparent
+    std::array<QFrame*, 21> STColor{};  // 0-7 colours, 20 transparent
     std::array<QPushButton*, 13> bMove{};  // nudge 0-3, palette 4-7, layers 8-11, delete 12
     std::array<bool, 13> bMoveDown{};      // pressed by any mouse button
     QGroupBox* fKey = nullptr;
@@ -433,6 +433,8 @@ public:
     forms::PictureBox* pbSlate = nullptr;
     std::array<QTextEdit*, 1> rtEnter{};
     std::array<QFrame*, 6> prtMove{};
+    QFrame* lmpBox = nullptr;  // the handle position read-out
+    QLabel* lMPoint = nullptr;
     // Animation page.
     QComboBox* cLogoList = nullptr;
     QComboBox* cKeyList = nullptr;
@@ -674,6 +676,43 @@ public:
     void setSlateNudgeTimer(bool running) override;
     void setSlatePaletteTimer(bool running) override;
     void slateMessage(const QString& text) override;
+    bool slateToolButton(int button) const override;
+    void setSlateToolButton(int button, bool down) override;
+    bool slateOutlineBandVisible() const override;
+    void setSlateOutlineBandVisible(bool visible) override;
+    void setSlateOutlineButton(int button, bool down) override;
+    void setSlateLockButton(int button, bool down) override;
+    QString slateFontText() const override;
+    void setSlateFontText(const QString& name) override;
+    QString slatePointSizeText() const override;
+    void setSlatePointSizeText(const QString& text) override;
+    int slatePointSizeIndex() const override;
+    qint32 slateSampleColor(SlateSwatchRow row) const override;
+    void setSlateFillSample(const QColor& colour) override;
+    qint32 slateSwatchColor(SlateSwatchRow row, int index) const override;
+    void setSlateSwatchToolTip(SlateSwatchRow row, int index, const QString& tip) override;
+    int slateRotation() const override;
+    void setSlateRotation(int degrees) override;
+    QString slateEntryFontName() const override;
+    void setSlateEntryFont(const QString& name, double points) override;
+    void setSlateEntryBackColor(qint32 colour) override;
+    int slateEntrySelStart() const override;
+    void setSlateEntrySelection(int start, int length) override;
+    void setSlateEntrySelectionColor(qint32 colour) override;
+    void setSlateEntrySelectionFont(const QString& name, double points) override;
+    void setSlateEntryAlignment(int code) override;
+    bool slateEntryVisible() const override;
+    void raiseSlateEntry() override;
+    void focusSlateEntry() override;
+    void raiseSlateHandles() override;
+    QPointF slateHandlePosition(int handle) const override;
+    void showSlateReadout(const QString& caption) override;
+    void hideSlateReadout() override;
+    bool slateSnapChecked() const override;
+    std::array<double, 8> slateSnapGuides() const override;
+    bool slatePageSelected() const override;
+    void popUpSlateSpecs(double pickX, double pickY) override;
+    std::optional<QString> showSlatePictureDialog(const QString& folder) override;
     // --- end slate controls ---
 
     // --- text-logo choices (frmStart_Clocks.cpp) ---
@@ -763,6 +802,11 @@ private:
     void wireTextElements(); // text element frames (frmStart_Clocks.cpp)
     // Pointer on a work pane over a text element image; true when it was the element's.
     bool textElementEvent(QObject* watched, QEvent* event);
+    // The canvas's, the handles', the entry box's and the swatches' mouse,
+    // focus and key events for the slate editor (frmStart_Slate.cpp).
+    bool slateEditEvent(QObject* watched, QEvent* event);
+    void wireSlateEditing();
+    bool slateEntryFocusing_ = false;
     bool pointerEvent(QObject* watched, QEvent* event);
     void drawDragOutline(double dx, double dy);
     void endCanvasDrag();

@@ -7,6 +7,8 @@
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart_Areas.h"
+#include "studio/shell/BandContainer.h"
+#include "studio/shell/clsSmartDialog.h"
 #include "studio/logofile/frmEffects.h"
 #include "studio/slate/SlateController.h"
 
@@ -22,10 +24,19 @@
 #include <QFont>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QFocusEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,7 +110,14 @@ void frmStart::setSlateEntryText(const QString& text)
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    rtEnter[0]->setPlainText(plain);
+    // Text set from code raises none of the box's events; the editor runs them itself.
+    const QSignalBlocker quiet(rtEnter[0]);
+    // The whole text keeps the formatting the box had.
+    QTextCursor c(rtEnter[0]->document());
+    const QTextCharFormat format = rtEnter[0]->currentCharFormat();
+    c.select(QTextCursor::Document);
+    c.insertText(plain, format);
+    rtEnter[0]->setTextCursor(c);
 }
 QRect frmStart::slateEntryGeometry() const { return rtEnter[0]->geometry(); }
 void frmStart::setSlateEntryGeometry(const QRect& box) { rtEnter[0]->setGeometry(box); }
@@ -302,13 +320,6 @@ bool frmStart::slatePanelEvent(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
-    if (watched == pbSlate) {
-        if (type == QEvent::MouseButtonRelease) {
-            MouseHeld = false;
-            state_.PaletteScrollHeld = false;
-        }
-        return false;
-    }
     const auto found = std::find(bMove.begin(), bMove.end(), watched);
     if (found == bMove.end())
         return false;
@@ -340,7 +351,389 @@ void frmStart::wireSlate()
     for (QPushButton* b : bMove)
         b->installEventFilter(this);
     pbSlate->installEventFilter(this);
+    wireSlateEditing();
     connect(tNudge, &QTimer::timeout, this,
             [this] { guardedHandler(studio::kAppTitle, [&] { SlateController(state_, *this).nudgeTick(); }); });
     DeleteSlateObject = [this] { SlateController(state_, *this).DeleteSlateObject(); };
+}
+
+namespace {
+
+QColor colourOfValue(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+qint32 valueOfColour(const QColor& c)
+{
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
+
+qint32 cellColour(const QFrame* cell)
+{
+    return cell ? valueOfColour(cell->palette().color(QPalette::Window)) : 0;
+}
+
+} // namespace
+
+bool frmStart::slateToolButton(int button) const { return Toolbar2[0]->value(button); }
+void frmStart::setSlateToolButton(int button, bool down) { Toolbar2[0]->setValue(button, down); }
+bool frmStart::slateOutlineBandVisible() const { return !CBtools[2]->isHidden(); }
+
+void frmStart::setSlateOutlineBandVisible(bool visible)
+{
+    if (visible) {
+        CBtools[2]->move(fdisplay[2]->mapTo(interior_, QPoint(0, 0)));
+        CBtools[2]->show();
+        CBtools[2]->raise();
+    } else {
+        CBtools[2]->hide();
+    }
+}
+
+void frmStart::setSlateOutlineButton(int button, bool down) { Toolbar2[1]->setValue(button, down); }
+void frmStart::setSlateLockButton(int button, bool down) { Toolbar1[2]->setValue(button, down); }
+QString frmStart::slateFontText() const { return cFontList->currentText(); }
+
+void frmStart::setSlateFontText(const QString& name)
+{
+    const QSignalBlocker quiet(cFontList);
+    const int found = cFontList->findText(name, Qt::MatchFixedString);
+    if (found >= 0 && cFontList->itemText(found) == name)
+        cFontList->setCurrentIndex(found);
+    else
+        cFontList->setEditText(name);
+}
+
+QString frmStart::slatePointSizeText() const { return cPointSize->currentText(); }
+
+void frmStart::setSlatePointSizeText(const QString& text)
+{
+    const QSignalBlocker quiet(cPointSize);
+    const int found = cPointSize->findText(text, Qt::MatchExactly);
+    cPointSize->setCurrentIndex(found);
+    if (found < 0)
+        cPointSize->setEditText(text);
+}
+
+int frmStart::slatePointSizeIndex() const
+{
+    // A typed size that is not in the list selects no entry.
+    const int index = cPointSize->currentIndex();
+    return index >= 0 && cPointSize->itemText(index) == cPointSize->currentText() ? index : -1;
+}
+
+qint32 frmStart::slateSampleColor(SlateSwatchRow row) const
+{
+    return cellColour(row == SlateSwatchRow::Text ? sFill : sBack);
+}
+
+void frmStart::setSlateFillSample(const QColor& colour) { paint(sFill, colour); }
+
+qint32 frmStart::slateSwatchColor(SlateSwatchRow row, int index) const
+{
+    const auto& cells = row == SlateSwatchRow::Text ? STColor : SAColor;
+    return index >= 0 && static_cast<size_t>(index) < cells.size() ? cellColour(cells[static_cast<size_t>(index)]) : 0;
+}
+
+void frmStart::setSlateSwatchToolTip(SlateSwatchRow row, int index, const QString& tip)
+{
+    QFrame* cell = nullptr;
+    if (index < 0)
+        cell = row == SlateSwatchRow::Text ? sFill : sBack;
+    else if (static_cast<size_t>(index) < SAColor.size())
+        cell = (row == SlateSwatchRow::Text ? STColor : SAColor)[static_cast<size_t>(index)];
+    if (cell)
+        cell->setToolTip(tip);
+}
+
+int frmStart::slateRotation() const { return udRot->value(); }
+
+void frmStart::setSlateRotation(int degrees)
+{
+    const QSignalBlocker quiet(udRot);
+    udRot->setValue(degrees);
+}
+
+QString frmStart::slateEntryFontName() const { return rtEnter[0]->currentFont().family(); }
+
+void frmStart::setSlateEntryFont(const QString& name, double points)
+{
+    const QSignalBlocker quiet(rtEnter[0]);
+    QFont font = rtEnter[0]->font();
+    if (!name.isEmpty())
+        font.setFamily(name);
+    if (points > 0)
+        font.setPointSizeF(points);
+    rtEnter[0]->setFont(font);
+    rtEnter[0]->document()->setDefaultFont(font);
+}
+
+void frmStart::setSlateEntryBackColor(qint32 colour)
+{
+    QPalette p = rtEnter[0]->palette();
+    p.setColor(QPalette::Base, colourOfValue(colour));
+    rtEnter[0]->setPalette(p);
+}
+
+int frmStart::slateEntrySelStart() const { return rtEnter[0]->textCursor().selectionStart(); }
+
+void frmStart::setSlateEntrySelection(int start, int length)
+{
+    const QSignalBlocker quiet(rtEnter[0]);
+    QTextCursor c = rtEnter[0]->textCursor();
+    const int end = std::max(0, rtEnter[0]->document()->characterCount() - 1);
+    c.setPosition(std::clamp(start, 0, end));
+    c.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
+    rtEnter[0]->setTextCursor(c);
+}
+
+void frmStart::setSlateEntrySelectionColor(qint32 colour)
+{
+    const QSignalBlocker quiet(rtEnter[0]);
+    rtEnter[0]->setTextColor(colourOfValue(colour));
+}
+
+void frmStart::setSlateEntrySelectionFont(const QString& name, double points)
+{
+    const QSignalBlocker quiet(rtEnter[0]);
+    QTextCharFormat format;
+    if (!name.isEmpty())
+        format.setFontFamilies({name});
+    if (points > 0)
+        format.setFontPointSize(points);
+    rtEnter[0]->mergeCurrentCharFormat(format);
+}
+
+void frmStart::setSlateEntryAlignment(int code)
+{
+    const QSignalBlocker quiet(rtEnter[0]);
+    rtEnter[0]->setAlignment(code == 1 ? Qt::AlignRight : code == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+}
+
+bool frmStart::slateEntryVisible() const { return !rtEnter[0]->isHidden(); }
+
+void frmStart::raiseSlateEntry()
+{
+    rtEnter[0]->update();
+    rtEnter[0]->raise();
+}
+
+void frmStart::focusSlateEntry()
+{
+    // The focus the editor gives raises no GotFocus of its own: the editor has
+    // shown the object already.
+    slateEntryFocusing_ = true;
+    rtEnter[0]->setFocus(Qt::OtherFocusReason);
+    slateEntryFocusing_ = false;
+}
+
+void frmStart::raiseSlateHandles()
+{
+    for (QFrame* h : prtMove)
+        h->raise();
+}
+
+QPointF frmStart::slateHandlePosition(int handle) const
+{
+    return handle >= 0 && static_cast<size_t>(handle) < prtMove.size() ? QPointF(prtMove[static_cast<size_t>(handle)]->pos())
+                                                                        : QPointF();
+}
+
+void frmStart::showSlateReadout(const QString& caption)
+{
+    lMPoint->setText(caption);
+    lMPoint->adjustSize();
+    lmpBox->resize(int(lMPoint->width() * 1.02) + 1, lMPoint->height());
+    lmpBox->show();
+    lmpBox->raise();
+}
+
+void frmStart::hideSlateReadout() { lmpBox->hide(); }
+bool frmStart::slateSnapChecked() const { return chkSnap->isChecked(); }
+
+std::array<double, 8> frmStart::slateSnapGuides() const
+{
+    std::array<double, 8> guides{};
+    auto child = [this](const QString& name) { return pbSlate->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); };
+    const QWidget* outer = child(QStringLiteral("sGrat1"));
+    const QWidget* inner = child(QStringLiteral("sGrat2"));
+    if (outer) {
+        guides[0] = outer->x();
+        guides[1] = outer->x() + outer->width();
+    }
+    if (inner) {
+        guides[2] = inner->x();
+        guides[3] = inner->x() + inner->width();
+    }
+    for (int i = 0; i < 4; ++i)
+        if (const QWidget* line = child(QStringLiteral("lSlateV%1").arg(i)))
+            guides[size_t(4 + i)] = line->x();
+    return guides;
+}
+
+bool frmStart::slatePageSelected() const { return oView[1]->isChecked(); }
+
+void frmStart::popUpSlateSpecs(double pickX, double pickY)
+{
+    state_.MouseStartX = pickX;
+    state_.MouseStartY = pickY;
+    if (popUpSpecs)
+        popUpSpecs();
+}
+
+std::optional<QString> frmStart::showSlatePictureDialog(const QString& folder)
+{
+    try {
+        return ShowFileDialog(CD1, state_.SettingsRegistry.get(), folder, QStringLiteral("Get Logo"));
+    } catch (const vb::VbError& e) {
+        if (e.number() == forms::cdlCancel)
+            return std::nullopt;
+        throw;
+    }
+}
+
+namespace {
+
+int buttonsOf(Qt::MouseButtons held)
+{
+    return (held & Qt::LeftButton ? 1 : 0) | (held & Qt::RightButton ? 2 : 0) | (held & Qt::MiddleButton ? 4 : 0);
+}
+
+int buttonOf(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
+}
+
+// Focus that comes and goes with the window or a pop-up is not the box's own.
+bool ownFocusChange(QEvent* event)
+{
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    auto run = [this](auto handler) {
+        guardedHandler(studio::kAppTitle, [&] {
+            SlateController slate(state_, *this);
+            handler(slate);
+        });
+    };
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    if (watched == pbSlate && mouse) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QPointF at = m->position();
+        if (type == QEvent::MouseButtonPress)
+            run([&](SlateController& c) { c.pbSlate_MouseDown(buttonOf(m->button()), at.x(), at.y()); });
+        else if (type == QEvent::MouseMove)
+            run([&](SlateController& c) { c.pbSlate_MouseMove(buttonsOf(m->buttons()), at.x(), at.y()); });
+        else if (type == QEvent::MouseButtonRelease)
+            run([&](SlateController& c) { c.pbSlate_MouseUp(at.x(), at.y()); });
+        else if (type == QEvent::MouseButtonDblClick)
+            run([&](SlateController& c) { c.pbSlate_DblClick(); });
+        return false;
+    }
+    const auto handle = std::find(prtMove.begin(), prtMove.end(), watched);
+    if (handle != prtMove.end()) {
+        const int index = int(handle - prtMove.begin());
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress)
+            run([&](SlateController& c) { c.prtMove_MouseDown(index); });
+        else if (type == QEvent::MouseMove && mouse)
+            run([&](SlateController& c) {
+                c.prtMove_MouseMove(index, buttonsOf(m->buttons()), m->position().x(), m->position().y());
+            });
+        else if (type == QEvent::MouseButtonRelease)
+            run([&](SlateController& c) { c.prtMove_MouseUp(index); });
+        else if (type == QEvent::FocusOut && ownFocusChange(event))
+            run([&](SlateController& c) { c.prtMove_LostFocus(index); });
+        return false;
+    }
+    if (watched == rtEnter[0]) {
+        if (type == QEvent::FocusIn && ownFocusChange(event) && !slateEntryFocusing_)
+            run([&](SlateController& c) { c.rtEnter_GotFocus(); });
+        else if (type == QEvent::FocusOut && ownFocusChange(event))
+            run([&](SlateController& c) { c.rtEnter_LostFocus(); });
+        else if (type == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            run([&](SlateController& c) {
+                c.rtEnter_KeyDown();
+                if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                    c.rtEnter_KeyPress(13);
+                else if (!k->text().isEmpty())
+                    c.rtEnter_KeyPress(k->text().at(0).unicode());
+            });
+        } else if (type == QEvent::KeyRelease)
+            run([&](SlateController& c) { c.rtEnter_KeyDown(); });
+        return false;
+    }
+    if (watched == rtEnter[0]->viewport()) {
+        if (type == QEvent::MouseMove)
+            run([&](SlateController& c) { c.rtEnter_MouseMove(); });
+        return false;
+    }
+    if (watched == cPointSize && type == QEvent::FocusOut && ownFocusChange(event)) {
+        run([&](SlateController& c) { c.cPointSize_LostFocus(); });
+        return false;
+    }
+    for (const SlateSwatchRow row : {SlateSwatchRow::Back, SlateSwatchRow::Text}) {
+        const auto& cells = row == SlateSwatchRow::Text ? STColor : SAColor;
+        QFrame* box = row == SlateSwatchRow::Text ? sFill : sBack;
+        const auto cell = std::find(cells.begin(), cells.end(), watched);
+        const int index = watched == box ? -1 : cell != cells.end() && *cell ? int(cell - cells.begin()) : -2;
+        if (index == -2)
+            continue;
+        if (type == QEvent::MouseMove || type == QEvent::Enter)
+            run([&](SlateController& c) { c.swatch_MouseMove(row, index); });
+        else if (type == QEvent::MouseButtonRelease && index >= 0
+                 && static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            run([&](SlateController& c) {
+                if (row == SlateSwatchRow::Text)
+                    c.STColor_Click(index);
+                else
+                    c.SAColor_Click(index);
+            });
+        return false;
+    }
+    return false;
+}
+
+void frmStart::wireSlateEditing()
+{
+    pbSlate->setMouseTracking(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{rtEnter[0], rtEnter[0]->viewport(), cPointSize, sBack, sFill})
+        w->installEventFilter(this);
+    rtEnter[0]->viewport()->setMouseTracking(true);
+    for (QFrame* h : prtMove)
+        h->installEventFilter(this);
+    for (auto* cells : {&SAColor, &STColor})
+        for (QFrame* cell : *cells)
+            if (cell) {
+                cell->setMouseTracking(true);
+                cell->installEventFilter(this);
+            }
+    auto guarded = [this](auto handler) {
+        return [this, handler](auto&&...) {
+            guardedHandler(studio::kAppTitle, [&] {
+                SlateController slate(state_, *this);
+                handler(slate);
+            });
+        };
+    };
+    for (int bar = 0; bar < 2; ++bar)
+        connect(Toolbar2[static_cast<size_t>(bar)], &ToolStrip::ButtonClick, this, [this, bar](int position) {
+            guardedHandler(studio::kAppTitle, [&] {
+                SlateController(state_, *this).Toolbar2_ButtonClick(bar, Toolbar2[static_cast<size_t>(bar)]->caption(position));
+            });
+        });
+    connect(rtEnter[0], &QTextEdit::textChanged, this, guarded([](SlateController& c) { c.rtEnter_Change(); }));
+    connect(rtEnter[0], &QTextEdit::cursorPositionChanged, this,
+            guarded([](SlateController& c) { c.rtEnter_SelChange(); }));
+    connect(cPointSize, &QComboBox::activated, this, guarded([](SlateController& c) { c.cPointSize_Click(); }));
+    connect(udRot, &QSpinBox::valueChanged, this, guarded([](SlateController& c) { c.udRot_Change(); }));
 }

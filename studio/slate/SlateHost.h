@@ -9,6 +9,9 @@
 #include <QRect>
 #include <QStringList>
 
+#include <array>
+#include <optional>
+
 // The slate palette's two rows of colour cells: text colours and background colours.
 enum class SlateSwatchRow { Text, Back };
 
@@ -127,4 +130,67 @@ public:
     // Status panel 3 alone.
     virtual void setSlateStatusText(const QString& text) = 0;
     virtual void slateMessage(const QString& text) = 0;
+
+    // --- editing: tools, entry box, selection, handles, colours ---
+    // The tools tool bar Toolbar2(0): 1 "select", 2 "image", 3 "text", 4 "outline".
+    virtual bool slateToolButton(int button) const = 0;
+    virtual void setSlateToolButton(int button, bool down) = 0;
+    // The outline band CBtools(2), shown at the slate page's top-left corner,
+    // and its tool bar Toolbar2(1): 1 "Color", 2 "None" to 6 "pixel4".
+    virtual bool slateOutlineBandVisible() const = 0;
+    virtual void setSlateOutlineBandVisible(bool visible) = 0;
+    virtual void setSlateOutlineButton(int button, bool down) = 0;
+    // The lock tool bar Toolbar1(2): 1 "Move", 2 "Edit".
+    virtual void setSlateLockButton(int button, bool down) = 0;
+    // The texts of the font list and the point size box, and the size list position.
+    virtual QString slateFontText() const = 0;
+    virtual void setSlateFontText(const QString& name) = 0;
+    virtual QString slatePointSizeText() const = 0;
+    virtual void setSlatePointSizeText(const QString& text) = 0;
+    virtual int slatePointSizeIndex() const = 0;
+    // The colour boxes (sBack, sFill) and the swatches (0-15, 20 transparent) as colour values.
+    virtual qint32 slateSampleColor(SlateSwatchRow row) const = 0;
+    virtual void setSlateFillSample(const QColor& colour) = 0;
+    virtual qint32 slateSwatchColor(SlateSwatchRow row, int index) const = 0;
+    // A swatch's tool tip; index -1 names the row's colour box.
+    virtual void setSlateSwatchToolTip(SlateSwatchRow row, int index, const QString& tip) = 0;
+    // The rotation up-down (udRot) in whole degrees; setting it runs no handler.
+    virtual int slateRotation() const = 0;
+    virtual void setSlateRotation(int degrees) = 0;
+
+    // The entry box's formatting: its base font (an empty name or a size of 0
+    // or less keeps that part), background, selection and its formatting
+    // (alignment 0 left, 1 right, 2 centre). Setting them from code raises none
+    // of the box's events.
+    virtual QString slateEntryFontName() const = 0;
+    virtual void setSlateEntryFont(const QString& name, double points) = 0;
+    virtual void setSlateEntryBackColor(qint32 colour) = 0;
+    virtual int slateEntrySelStart() const = 0;
+    virtual void setSlateEntrySelection(int start, int length) = 0;
+    virtual void setSlateEntrySelectionColor(qint32 colour) = 0;
+    virtual void setSlateEntrySelectionFont(const QString& name, double points) = 0;
+    virtual void setSlateEntryAlignment(int code) = 0;
+    virtual bool slateEntryVisible() const = 0;
+    // Redraws the box and brings it to the front of the canvas's children.
+    virtual void raiseSlateEntry() = 0;
+    // Gives the box the keyboard focus.
+    virtual void focusSlateEntry() = 0;
+    // Brings the six handles to the front, 0 first.
+    virtual void raiseSlateHandles() = 0;
+    virtual QPointF slateHandlePosition(int handle) const = 0;
+
+    // The handle position read-out (lmpBox with lMPoint), shown with a caption, or hidden.
+    virtual void showSlateReadout(const QString& caption) = 0;
+    virtual void hideSlateReadout() = 0;
+    // "Snap" and its guides: the edges of sGrat1 and sGrat2, then lSlateV(0-3).
+    virtual bool slateSnapChecked() const = 0;
+    virtual std::array<double, 8> slateSnapGuides() const = 0;
+
+    // The page selector's "Slate" option (oView(1)).
+    virtual bool slatePageSelected() const = 0;
+    // The pick point, then the "Logo Control" menu at the pointer.
+    virtual void popUpSlateSpecs(double pickX, double pickY) = 0;
+    // The picture file dialog "Get Logo" in a folder; nothing when cancelled.
+    // CD1's file name is then the chosen path.
+    virtual std::optional<QString> showSlatePictureDialog(const QString& folder) = 0;
 };

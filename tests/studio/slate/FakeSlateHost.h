@@ -7,6 +7,8 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <utility>
 
 class FakeSlateHost : public SlateHost {
 public:
@@ -123,6 +125,121 @@ public:
     void setSlateNudgeTimer(bool running) override { nudgeTimer = running; }
     void setSlatePaletteTimer(bool running) override { paletteTimer = running; }
     void slateMessage(const QString& t) override { messages << t; }
+
+    bool slateToolButton(int button) const override { return tools.count(button) && tools.at(button); }
+    void setSlateToolButton(int button, bool down) override
+    {
+        if (down && button <= 3)
+            for (int b = 1; b <= 3; ++b)
+                tools[b] = false;
+        tools[button] = down;
+    }
+    bool slateOutlineBandVisible() const override { return outlineBand; }
+    void setSlateOutlineBandVisible(bool visible) override { outlineBand = visible; }
+    void setSlateOutlineButton(int button, bool down) override
+    {
+        if (down && button >= 2)
+            outlineButton = button;
+    }
+    void setSlateLockButton(int button, bool down) override { locks[button] = down; }
+    QString slateFontText() const override { return fontText; }
+    void setSlateFontText(const QString& name) override { fontText = name; }
+    QString slatePointSizeText() const override { return pointText; }
+    void setSlatePointSizeText(const QString& t) override { pointText = t; }
+    int slatePointSizeIndex() const override { return pointIndex; }
+    qint32 slateSampleColor(SlateSwatchRow row) const override
+    {
+        return row == SlateSwatchRow::Text ? valueOf(fillSample) : valueOf(backSample);
+    }
+    void setSlateFillSample(const QColor& colour) override { fillSample = colour; }
+    qint32 slateSwatchColor(SlateSwatchRow row, int index) const override
+    {
+        if (index == 20)
+            return 0xC0C0C0;
+        return valueOf((row == SlateSwatchRow::Text ? text : back)[size_t(index)]);
+    }
+    void setSlateSwatchToolTip(SlateSwatchRow row, int index, const QString& tip) override
+    {
+        tips[{row == SlateSwatchRow::Text, index}] = tip;
+    }
+    int slateRotation() const override { return rotation; }
+    void setSlateRotation(int degrees) override { rotation = degrees; }
+    QString slateEntryFontName() const override { return entryFont; }
+    void setSlateEntryFont(const QString& name, double points) override
+    {
+        if (!name.isEmpty())
+            entryFont = name;
+        if (points > 0)
+            entryPoints = points;
+    }
+    void setSlateEntryBackColor(qint32 colour) override { entryBack = colour; }
+    int slateEntrySelStart() const override { return selStart; }
+    void setSlateEntrySelection(int start, int length) override
+    {
+        selStart = start;
+        selLength = length;
+    }
+    void setSlateEntrySelectionColor(qint32 colour) override { selColour = colour; }
+    void setSlateEntrySelectionFont(const QString& name, double points) override
+    {
+        if (!name.isEmpty())
+            selFont = name;
+        if (points > 0)
+            selPoints = points;
+    }
+    void setSlateEntryAlignment(int code) override { entryAlign = code; }
+    bool slateEntryVisible() const override { return entryVisible; }
+    void raiseSlateEntry() override { ++entryRaised; }
+    void focusSlateEntry() override { ++entryFocused; }
+    void raiseSlateHandles() override { ++handlesRaised; }
+    QPointF slateHandlePosition(int handle) const override { return handles[size_t(handle)]; }
+    void showSlateReadout(const QString& caption) override
+    {
+        readout = caption;
+        readoutVisible = true;
+    }
+    void hideSlateReadout() override { readoutVisible = false; }
+    bool slateSnapChecked() const override { return snap; }
+    std::array<double, 8> slateSnapGuides() const override { return guides; }
+    bool slatePageSelected() const override { return pageSelected; }
+    void popUpSlateSpecs(double pickX, double pickY) override { menus << QPointF(pickX, pickY); }
+    std::optional<QString> showSlatePictureDialog(const QString& folder) override
+    {
+        pictureDialogs << folder;
+        if (pictureAnswer.isEmpty())
+            return std::nullopt;
+        dialogFile = pictureAnswer;
+        return pictureAnswer;
+    }
+
+    static qint32 valueOf(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
+
+    std::map<int, bool> tools{{1, true}};
+    bool outlineBand = false;
+    int outlineButton = 2;
+    std::map<int, bool> locks;
+    QString fontText = QStringLiteral("DejaVu Sans");
+    QString pointText = QStringLiteral("12");
+    QColor fillSample{255, 128, 64};
+    std::map<std::pair<bool, int>, QString> tips;
+    int rotation = 0;
+    QString entryFont = QStringLiteral("DejaVu Sans");
+    double entryPoints = 8;
+    qint32 entryBack = -1;
+    int selStart = 0, selLength = 0;
+    qint32 selColour = -1;
+    QString selFont;
+    double selPoints = 0;
+    int entryAlign = -1;
+    int entryRaised = 0, entryFocused = 0, handlesRaised = 0;
+    QString readout;
+    bool readoutVisible = false;
+    bool snap = false;
+    std::array<double, 8> guides{};
+    bool pageSelected = true;
+    QList<QPointF> menus;
+    QString pictureAnswer;  // the picture the dialog returns; empty cancels
+    QStringList pictureDialogs;
 
     std::array<QColor, 16> text{};
     std::array<QColor, 16> back{};

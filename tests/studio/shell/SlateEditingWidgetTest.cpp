@@ -1,0 +1,48 @@
+// Slate editing on the started main window, with real mouse and key events.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include "studio/shell/ToolStrip.h"
+#include "studio/slate/SlateController.h"
+
+#include "platform/forms/MousePointer.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+TEST_F(ShellTest, TextToolPressThenTypingMakesATextObject)
+{
+    auto w = start();
+    // The font list is sorted.
+    QStringList fonts;
+    for (int i = 0; i < w->cFontList->count(); ++i)
+        fonts << w->cFontList->itemText(i);
+    QStringList sorted = fonts;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    EXPECT_EQ(fonts, sorted);
+
+    w->selectView(1);
+    w->Toolbar2[0]->button(3)->click();
+    EXPECT_EQ(ToolPointer(), forms::vbIbeam);
+    QTest::mousePress(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QTest::mouseRelease(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    StudioState& s = w->state();
+    ASSERT_EQ(s.SlateObjects.size(), 2u);
+    EXPECT_EQ(s.CurSlateObject, 1);
+    EXPECT_TRUE(w->rtEnter[0]->isVisible());
+    EXPECT_EQ(w->rtEnter[0]->pos(), QPoint(int(s.SlateObjects[1].Left), 50));
+
+    QTest::keyClicks(w->rtEnter[0], QStringLiteral("Hi"));
+    EXPECT_EQ(s.SlateObjects[1].Text, QStringLiteral("Hi"));
+    EXPECT_EQ(w->rtEnter[0]->toPlainText(), QStringLiteral("Hi"));
+    // The repaint fitted the box to the text and drew the box on the canvas.
+    EXPECT_GT(s.SlateObjects[1].Right, s.SlateObjects[1].Left);
+
+    w->Toolbar2[0]->button(1)->click();
+    EXPECT_EQ(ToolPointer(), forms::vbDefault);
+}
