@@ -6,7 +6,10 @@
 
 #include "platform/forms/MousePointer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -42,6 +45,52 @@ TEST_F(ShellTest, TextToolPressThenTypingMakesATextObject)
     EXPECT_EQ(w->rtEnter[0]->toPlainText(), QStringLiteral("Hi"));
     // The repaint fitted the box to the text and drew the box on the canvas.
     EXPECT_GT(s.SlateObjects[1].Right, s.SlateObjects[1].Left);
+
+    w->Toolbar2[0]->button(1)->click();
+    EXPECT_EQ(ToolPointer(), forms::vbDefault);
+}
+
+TEST_F(ShellTest, DoubleClickHandleDragAndSwatchOnTheWindow)
+{
+    auto w = start();
+    w->selectView(1);
+    StudioState& s = w->state();
+    SlateObject o;
+    o.Layer = 1;
+    o.Left = 100;
+    o.Top = 40;
+    o.Right = 200;
+    o.Bottom = 80;
+    o.Text = QStringLiteral("Hello");
+    o.FontName = QStringLiteral("DejaVu Sans");
+    o.PointSize = 14;
+    o.Align = QStringLiteral("Left");
+    s.SlateObjects = {SlateObject{}, o};
+
+    QTest::mouseMove(w->pbSlate, QPoint(150, 60));
+    QTest::mouseDClick(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(150, 60));
+    EXPECT_EQ(s.CurSlateObject, 1);
+    EXPECT_TRUE(w->rtEnter[0]->isVisible());
+    EXPECT_EQ(w->rtEnter[0]->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_EQ(w->cPointSize->currentText(), QStringLiteral("14"));
+    EXPECT_TRUE(w->prtMove[0]->isVisible());
+    EXPECT_EQ(ToolPointer(), forms::vbIbeam);
+
+    // A drag of handle 3 by its inside point moves the object.
+    const double left = s.SlateObjects[1].Left;
+    QFrame* handle = w->prtMove[3];
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 2), handle->mapToGlobal(QPointF(12, 2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    EXPECT_EQ(s.SlateObjects[1].Left, left + 12);
+    EXPECT_TRUE(w->lmpBox->isVisible());
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(12, 2));
+    EXPECT_EQ(ToolPointer(), forms::vbIbeam);
+
+    // A click on the transparent background swatch.
+    QTest::mouseClick(w->SAColor[20], Qt::LeftButton);
+    EXPECT_TRUE(s.SlateObjects[1].BackTransparent);
 
     w->Toolbar2[0]->button(1)->click();
     EXPECT_EQ(ToolPointer(), forms::vbDefault);
