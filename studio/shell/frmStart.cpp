@@ -691,6 +691,8 @@ void frmStart::buildSlatePage()
     QGroupBox* page = fdisplay[2];
     pbSlate = named(new forms::PictureBox(page), QStringLiteral("pbSlate"));
     pbSlate->setAutoFillBackground(true);
+    // A press on the canvas takes the focus, so the entry box loses it first.
+    pbSlate->setFocusPolicy(Qt::ClickFocus);
     QPalette p = pbSlate->palette();
     p.setColor(QPalette::Window, Qt::black);
     pbSlate->setPalette(p);

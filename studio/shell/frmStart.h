@@ -621,6 +621,9 @@ public:
     void setSlateFonts(const QStringList& families) override;
     int slatePointSizeCount() const override;
     void setSlatePointSizeIndex(int index) override;
+    bool slateProgressVisible() const override;
+    void setSlateProgress(int maximum, int value) override;
+    void hideSlateProgress() override;
     void setSlateBackSample(const QColor& colour) override;
     void setSlateAlignButton(int button, bool down) override;
     bool slateEntryEnabled() const override;
@@ -806,7 +809,6 @@ private:
     // focus and key events for the slate editor (frmStart_Slate.cpp).
     bool slateEditEvent(QObject* watched, QEvent* event);
     void wireSlateEditing();
-    bool slateEntryFocusing_ = false;
     bool pointerEvent(QObject* watched, QEvent* event);
     void drawDragOutline(double dx, double dy);
     void endCanvasDrag();

@@ -10,6 +10,7 @@
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/clsSmartDialog.h"
 #include "studio/logofile/frmEffects.h"
+#include "studio/link/frmProgress.h"
 #include "studio/slate/SlateController.h"
 
 #include "common/HandlerGuard.h"
@@ -84,6 +85,20 @@ void frmStart::setSlatePointSizeIndex(int index)
 {
     cPointSize->setCurrentIndex(index);
 }
+
+bool frmStart::slateProgressVisible() const
+{
+    return const_cast<frmStart*>(this)->progressWindow().isVisible();
+}
+
+void frmStart::setSlateProgress(int maximum, int value)
+{
+    unitlink::frmProgress& p = progressWindow();
+    p.setMaximum(maximum);
+    p.setValue(value);
+}
+
+void frmStart::hideSlateProgress() { hideProgress(); }
 
 void frmStart::setSlateBackSample(const QColor& colour)
 {
@@ -521,11 +536,8 @@ void frmStart::raiseSlateEntry()
 
 void frmStart::focusSlateEntry()
 {
-    // The focus the editor gives raises no GotFocus of its own: the editor has
-    // shown the object already.
-    slateEntryFocusing_ = true;
+    // The box's GotFocus follows, as for a click into it.
     rtEnter[0]->setFocus(Qt::OtherFocusReason);
-    slateEntryFocusing_ = false;
 }
 
 void frmStart::raiseSlateHandles()
@@ -655,7 +667,7 @@ bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == rtEnter[0]) {
-        if (type == QEvent::FocusIn && ownFocusChange(event) && !slateEntryFocusing_)
+        if (type == QEvent::FocusIn && ownFocusChange(event))
             run([&](SlateController& c) { c.rtEnter_GotFocus(); });
         else if (type == QEvent::FocusOut && ownFocusChange(event))
             run([&](SlateController& c) { c.rtEnter_LostFocus(); });

@@ -74,8 +74,20 @@ void SlateController::setcScroll()
 void SlateController::LoadFonts()
 {
     StudioState& s = s_;
-    if (host_.slateFontCount() == 0)
-        host_.setSlateFonts(slateFontFamilies());
+    if (host_.slateFontCount() == 0) {
+        // The progress window, when it shows, counts the fonts as they are listed.
+        const QStringList families = slateFontFamilies();
+        const bool progress = host_.slateProgressVisible();
+        const int n = int(families.size());
+        if (progress) {
+            host_.setSlateProgress(std::max(n, 1), 0);
+            for (int p = 0; p < n; ++p)
+                host_.setSlateProgress(std::max(n, 1), p + 1);
+        }
+        host_.setSlateFonts(families);
+        if (progress)
+            host_.hideSlateProgress();
+    }
     const size_t current = s.CurSlateObject < 0 ? 0 : static_cast<size_t>(s.CurSlateObject);
     if (current < s.SlateObjects.size())
         s.SlateObjects[current].PointSize = 8;

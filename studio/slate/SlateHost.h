@@ -40,6 +40,11 @@ public:
     // The point size list: its number of entries and its selection (-1 for none).
     virtual int slatePointSizeCount() const = 0;
     virtual void setSlatePointSizeIndex(int index) = 0;
+    // The progress window while the font list fills: whether it shows, its
+    // bar's maximum and value, and hiding it.
+    virtual bool slateProgressVisible() const = 0;
+    virtual void setSlateProgress(int maximum, int value) = 0;
+    virtual void hideSlateProgress() = 0;
     // The background colour sample beside the palette.
     virtual void setSlateBackSample(const QColor& colour) = 0;
     // Alignment buttons 2 (left), 3 (centre) and 4 (right) of the slate tool bar.

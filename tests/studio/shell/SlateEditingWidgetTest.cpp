@@ -1,6 +1,7 @@
 // Slate editing on the started main window, with real mouse and key events.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/slate/SlateController.h"
 
@@ -94,4 +95,31 @@ TEST_F(ShellTest, DoubleClickHandleDragAndSwatchOnTheWindow)
 
     w->Toolbar2[0]->button(1)->click();
     EXPECT_EQ(ToolPointer(), forms::vbDefault);
+}
+
+TEST_F(ShellTest, PressingAwayFromAnEmptyNewTextDeletesIt)
+{
+    auto w = start();
+    w->selectView(1);
+    QApplication::setActiveWindow(w.get());
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    w->Toolbar2[0]->button(3)->click();
+    QTest::mouseClick(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    StudioState& s = w->state();
+    ASSERT_EQ(s.SlateObjects.size(), 2u);
+    EXPECT_TRUE(w->rtEnter[0]->hasFocus());
+    EXPECT_EQ(w->rtEnter[0]->toPlainText(), QString());  // the focus took the blanks away
+    QTest::mouseClick(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    ASSERT_EQ(s.SlateObjects.size(), 2u);
+    EXPECT_EQ(s.SlateObjects[1].Top, 200);
+    EXPECT_NEAR(s.SlateObjects[1].Left, 300, 0.5);  // centred on five blanks
+    QTest::keyClicks(w->rtEnter[0], QStringLiteral("Yes"));
+    EXPECT_EQ(s.SlateObjects[1].Text, QStringLiteral("Yes"));
+
+    // The outline band opens and closes with its button.
+    w->Toolbar2[0]->button(4)->click();
+    EXPECT_TRUE(w->CBtools[2]->isVisible());
+    w->Toolbar2[0]->button(4)->click();
+    EXPECT_FALSE(w->CBtools[2]->isVisible());
+    w->Toolbar2[0]->button(1)->click();
 }

@@ -24,6 +24,13 @@ public:
     }
     int slatePointSizeCount() const override { return 12; }
     void setSlatePointSizeIndex(int index) override { pointIndex = index; }
+    bool slateProgressVisible() const override { return progressVisible; }
+    void setSlateProgress(int maximum, int value) override
+    {
+        progressMax = maximum;
+        progressValues << value;
+    }
+    void hideSlateProgress() override { progressVisible = false; }
     void setSlateBackSample(const QColor& colour) override { backSample = colour; }
     void setSlateAlignButton(int button, bool down) override { align[button] = down; }
 
@@ -214,6 +221,9 @@ public:
 
     static qint32 valueOf(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
 
+    bool progressVisible = false;
+    int progressMax = -1;
+    QList<int> progressValues;
     std::map<int, bool> tools{{1, true}};
     bool outlineBand = false;
     int outlineButton = 2;

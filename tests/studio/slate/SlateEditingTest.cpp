@@ -427,3 +427,18 @@ TEST_F(SlateEditingTest, SampleObjectsAreCentredWithTheBoxOpen)
     }
     EXPECT_EQ(s.SlateAlign, QStringLiteral("Center"));
 }
+
+TEST_F(SlateEditingTest, FontFillCountsOnTheProgressWindow)
+{
+    host.progressVisible = true;
+    slate.LoadFonts();
+    ASSERT_GT(host.fonts.size(), 0);
+    EXPECT_EQ(host.progressMax, host.progressValues.size() - 1);
+    EXPECT_EQ(host.progressValues.first(), 0);
+    EXPECT_EQ(host.progressValues.last(), host.progressMax);
+    EXPECT_FALSE(host.progressVisible);
+    // A filled list is not filled again and the window is left alone.
+    host.progressVisible = true;
+    slate.LoadFonts();
+    EXPECT_TRUE(host.progressVisible);
+}
