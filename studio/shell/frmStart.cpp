@@ -357,6 +357,7 @@ void frmStart::buildTopBands()
     cPointSize = named(new QComboBox(f4), QStringLiteral("cPointSize"));
     cPointSize->setEditable(true);
     cPointSize->setToolTip(QStringLiteral("Point Size of Current Text Box"));
+    cPointSize->setInsertPolicy(QComboBox::NoInsert);  // a typed size is not added to the fixed list
     for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         cPointSize->addItem(QLatin1String(size));
     cPointSize->setCurrentIndex(-1);
@@ -727,7 +728,7 @@ void frmStart::buildSlatePage()
     lp.setColor(QPalette::Window, QColor(255, 255, 192));
     lMPoint->setPalette(lp);
     lMPoint->move(0, 0);
-    lmpBox->setGeometry(10, 10, 120, 18);
+    lmpBox->setGeometry(220, 8, 120, 18);
     lmpBox->hide();
 }
 

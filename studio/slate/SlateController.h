@@ -134,6 +134,10 @@ private:
     void openEntryBox(const QString& sample, double top, double left, const QString& align);
     void removePlaceholder();
     double pointSizeValue() const;
+    // Status panel 3: "Object: " and "Layer: " of the current object.
+    void showObjectStatus();
+    // An object's box becomes the entry box's place and size.
+    void takeBoxFromEntry(SlateObject& object);
     // Hands a picture object to the dispatcher; false when the dispatcher
     // removed objects (the caller's order no longer holds).
     bool drawSlatePicture(int index, const QString& loadKind);

@@ -229,6 +229,9 @@ void SlateController::pictureTool(double x, double y)
     host_.setSlateLockButton(1, false);
     host_.setSlateLockButton(2, false);
 
+    // A press on empty canvas leaves the hidden box disabled, which holds the
+    // drawing back: the new picture is drawn all the same.
+    host_.setSlateEntryEnabled(true);
     RepaintRTEnter(s.CurSlateObject);
     // A picture the drawing refused is gone again: no handles for it.
     if (s.CurSlateObject != index || std::size_t(index) >= s.SlateObjects.size()

@@ -174,12 +174,7 @@ void SlateController::takeEntryBox()
     if (cur < 0 || std::size_t(cur) >= s.SlateObjects.size() || s.SlateObjects[std::size_t(cur)].Kind != 0
         || host_.slateEntryText().isEmpty())
         return;
-    const QRect box = host_.slateEntryGeometry();
-    SlateObject& o = s.SlateObjects[std::size_t(cur)];
-    o.Top = box.top();
-    o.Left = box.left();
-    o.Bottom = box.top() + box.height();
-    o.Right = box.left() + box.width();
+    takeBoxFromEntry(s.SlateObjects[std::size_t(cur)]);
 }
 
 void SlateController::DrawSlateObjects()
@@ -237,11 +232,9 @@ void SlateController::DrawSlateObjects()
     forgetUnusedPictures();
 
     if (hasCurrent && std::size_t(s.CurSlateObject) < s.SlateObjects.size()) {
-        const SlateObject& c = s.SlateObjects[std::size_t(s.CurSlateObject)];
-        host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s.CurSlateObject)) +
-                                 QStringLiteral(" Layer: ") + vb::Str(double(c.Layer)));
+        showObjectStatus();
         canvas.refresh();
-        placeHandles(c);
+        placeHandles(s.SlateObjects[std::size_t(s.CurSlateObject)]);
     } else {
         canvas.refresh();
     }

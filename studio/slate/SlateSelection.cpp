@@ -60,6 +60,22 @@ double SlateController::anchorOf(const QString& align, double left, double width
     return left;
 }
 
+void SlateController::showObjectStatus()
+{
+    if (const SlateObject* c = current())
+        host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s_.CurSlateObject)) +
+                                 QStringLiteral(" Layer: ") + vb::Str(double(c->Layer)));
+}
+
+void SlateController::takeBoxFromEntry(SlateObject& o)
+{
+    const QRect e = host_.slateEntryGeometry();
+    o.Top = e.top();
+    o.Left = e.left();
+    o.Bottom = e.top() + e.height();
+    o.Right = e.left() + e.width();
+}
+
 void SlateController::placeHandlesAround(double top, double left, double bottom, double right)
 {
     SlateObject box;
@@ -190,9 +206,7 @@ void SlateController::selectTool(double x, double y, int button)
                 host_.popUpSlateSpecs(quarter ? x * 4 : x, quarter ? y * 4 : y);
             }
         }
-        if (const SlateObject* c = current())
-            host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s.CurSlateObject)) +
-                                     QStringLiteral(" Layer: ") + vb::Str(double(c->Layer)));
+        showObjectStatus();
     }
     if (found) {
         host_.setSlateEntryEnabled(true);
@@ -288,9 +302,7 @@ void SlateController::pbSlate_DblClick()
                 syncControls(o, RotationDisplay | EntryAlignmentOnly | BackBoxOnly | AlignmentDisplay | LockDisplay |
                                     OutlineWidthDisplay | HandleVisibility);
             }
-            if (const SlateObject* c = current())
-                host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s.CurSlateObject)) +
-                                         QStringLiteral(" Layer: ") + vb::Str(double(c->Layer)));
+            showObjectStatus();
         }
     }
     if (found) {
@@ -421,11 +433,7 @@ void SlateController::cPointSize_Click()
     host_.setSlateCanvasFont(host_.slateCanvasFontName(), points);
     o->PointSize = points;
     host_.setSlateEntrySelectionFont(QString(), points);
-    const QRect e = host_.slateEntryGeometry();
-    o->Top = e.top();
-    o->Left = e.left();
-    o->Bottom = e.top() + e.height();
-    o->Right = e.left() + e.width();
+    takeBoxFromEntry(*o);
     RepaintRTEnter(s.CurSlateObject);
     host_.setSlateEntrySelection(start, 0);
     placeHandlesAroundEntry();
@@ -459,11 +467,7 @@ void SlateController::udRot_Change()
     if (!o || o->Kind != 0 || s.CurSlateObject < 1)
         return;
     o->Rotation = qint16(std::clamp(host_.slateRotation() * 10, -32768, 32767));
-    const QRect e = host_.slateEntryGeometry();
-    o->Top = e.top();
-    o->Left = e.left();
-    o->Bottom = e.top() + e.height();
-    o->Right = e.left() + e.width();
+    takeBoxFromEntry(*o);
     RepaintRTEnter(s.CurSlateObject);
 }
 

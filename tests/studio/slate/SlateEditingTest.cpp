@@ -356,6 +356,7 @@ TEST_F(SlateEditingTest, PictureToolPlacesAChosenPicture)
     };
     host.locks = {{1, true}, {2, true}};
     s.KeyLoaded = true;
+    host.entryEnabled = false;  // as a press on empty canvas leaves it
     setToolPointer(forms::vbCrosshair);
     slate.pbSlate_MouseDown(2, 120, 45);
 
