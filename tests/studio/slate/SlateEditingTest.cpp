@@ -1,15 +1,8 @@
 // The slate tools, new text and picture objects and the entry box, through a fake set of slate controls.
-#include "studio/slate/SlateController.h"
-#include "studio/model/StudioState.h"
+#include "tests/studio/slate/SlateEditFixture.h"
 
-#include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/forms/MousePointer.h"
 #include "platform/gdi/Text.h"
 #include "studio/slate/SlateRender.h"
-#include "tests/studio/slate/FakeSlateHost.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,21 +11,14 @@
 
 namespace {
 
-class SlateEditingTest : public ::testing::Test {
+class SlateEditingTest : public SlateEditFixture {
 protected:
     SlateEditingTest()
     {
-        static int n = 0;
-        settings->setAppName(QStringLiteral("TessalineSlateEditTest%1").arg(++n));
-        s.SettingsRegistry = settings;
-        s.SlateObjects.assign(1, SlateObject{});
-        s.CurSlateObject = -1;
         host.entryVisible = false;
         host.handlesVisible = false;
         host.backSample = QColor(0, 0, 0);
-        setToolPointer(forms::vbDefault);
     }
-    ~SlateEditingTest() override { setToolPointer(forms::vbDefault); }
 
     // The width of a text in the canvas's font as the controller measures it.
     int widthIn(const QString& face, double points, const QString& text)
@@ -44,7 +30,7 @@ protected:
         return size.cx;
     }
 
-    // A text-tool press, then the box's focus as the widget raises it.
+    // A press with the text tool.
     void pressText(double x, double y)
     {
         setToolPointer(forms::vbIbeam);
@@ -62,12 +48,6 @@ protected:
         }
     }
 
-    std::shared_ptr<orvanetalun::clsOrvansRegistry> settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    StudioState s;
-    FakeSlateHost host;
-    SlateController slate{s, host};
-    forms::FakeCommonDialogs dialogs;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
 };
 
 } // namespace

@@ -1,15 +1,8 @@
 // Selecting slate objects, showing them in the controls, moving them by their
 // handles, and the point size, rotation and colour controls, through a fake set of slate controls.
-#include "studio/slate/SlateController.h"
-#include "studio/model/StudioState.h"
+#include "tests/studio/slate/SlateEditFixture.h"
+
 #include "studio/slate/SlateFile.h"
-
-#include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/forms/MousePointer.h"
-#include "tests/studio/slate/FakeSlateHost.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -41,24 +34,17 @@ SlateObject pictureObject(qint16 layer, double left, double top, double right, d
     return o;
 }
 
-class SlateSelectionTest : public ::testing::Test {
+class SlateSelectionTest : public SlateEditFixture {
 protected:
     SlateSelectionTest()
     {
-        static int n = 0;
-        settings->setAppName(QStringLiteral("TessalineSlateSelectTest%1").arg(++n));
-        s.SettingsRegistry = settings;
-        s.SlateObjects.assign(1, SlateObject{});
-        s.CurSlateObject = -1;
         // Pictures draw at 200 x 100 without a file.
         host.onCheckFileType = [this] {
             s.PictureLoaded = true;
             s.DibWidth = 200;
             s.DibHeight = 100;
         };
-        setToolPointer(forms::vbDefault);
     }
-    ~SlateSelectionTest() override { setToolPointer(forms::vbDefault); }
 
     void doubleClick(int x, int y)
     {
@@ -66,12 +52,6 @@ protected:
         slate.pbSlate_DblClick();
     }
 
-    std::shared_ptr<orvanetalun::clsOrvansRegistry> settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    StudioState s;
-    FakeSlateHost host;
-    SlateController slate{s, host};
-    forms::FakeCommonDialogs dialogs;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
 };
 
 } // namespace
