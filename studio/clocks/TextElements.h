@@ -71,6 +71,9 @@ public:
     // The visible image in front at a pane point, or -1.
     int imageAt(TextPane pane, float x, float y) const;
 
+    // Whether any of the four work panes is shown.
+    bool anyPaneShown();
+
     // The chosen elements on the formatted panes, placed where they were left
     // on the fill pane and drawn into the formatted fill and combined panes.
     void RenderFormattedText();
@@ -81,7 +84,6 @@ private:
     TextImage& image(int index);
     void bringToFront(TextImage& image);
     void drawPaneText(TextPane pane, const std::array<int, 3>& formattedImages);
-    bool anyPaneShown();
 
     StudioState& s_;
     ClocksHost& host_;

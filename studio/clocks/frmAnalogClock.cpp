@@ -4,6 +4,7 @@
 #include "studio/clocks/ClocksHost.h"
 #include "studio/clocks/DateFormats.h"
 #include "studio/clocks/HandsFile.h"
+#include "studio/clocks/TextElements.h"
 #include "studio/clocks/frmDateFormatter.h"
 #include "studio/logofile/ColorToYCbCr.h"
 #include "studio/model/StudioState.h"
@@ -477,72 +478,24 @@ void frmAnalogClock::Form_Load()
         picTextColor[size_t(e)]->setColor(it.Color);
     }
     // 8.
-    const QStringList sizes = [] {
-        QStringList l{QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-        for (int n = 3; n <= 64; ++n)
-            l << QString::number(n);
-        return l;
-    }();
-    {
-        const QSignalBlocker b1(CmbText[1]), b4(CmbText[4]), b10(CmbText[10]), b12(CmbText[12]);
-        for (int i : {1, 4, 10})
-            CmbText[size_t(i)]->addItems(sizes);
-        CmbText[12]->addItems({"/", "\\", "-", ",", ".", ";", " "});
-    }
-    // Selections run their handling even when the position is the current one.
-    auto select = [this](int index, int position) {
-        QComboBox* c = CmbText[size_t(index)];
-        if (c->currentIndex() == position)
-            CmbText_Click(index);
-        else
-            c->setCurrentIndex(position);
-    };
-    auto sizePosition = [&](int e) {
-        return int(vb::RoundHalfEven(settingNumber(QLatin1String(kSizeKeys[e]), 17, 0, sizes.size() - 1)));
-    };
-    select(0, 2);
-    select(1, sizePosition(0));
-    select(2, 1);
-    select(3, 1);
-    select(4, sizePosition(1));
-    select(5, 1);
-    select(12, 0);
-    select(10, sizePosition(2));
-    select(11, 1);
-    DateFormatManager->setCombBox(CmbDateFormat);
-    QString separator = setting(QStringLiteral("DateSperator"), QStringLiteral("/"));
-    if (CmbText[12]->findText(separator) < 0)
-        separator = QStringLiteral("/");
-    {
-        const QSignalBlocker block(CmbText[12]);
-        CmbText[12]->setCurrentIndex(CmbText[12]->findText(separator));
-    }
-    DateFormatManager->ChangeSperator(CmbText[12]->currentText());
-    if (s_.FontManager) {
-        if (const orvanetalun::clsFontsPtr fonts = s_.FontManager->Fonts()) {
-            for (int i : {6, 7, 9}) {
-                const QSignalBlocker block(CmbText[size_t(i)]);
-                for (const auto& font : *fonts) {
-                    if (!font)
-                        continue;
-                    QComboBox* c = CmbText[size_t(i)];
-                    c->addItem(font->FullName(), int(font->SerialNumber()));
-                    c->model()->sort(0);
-                }
-            }
-        }
-    }
-    for (int i : {6, 7, 9})
-        if (CmbText[size_t(i)]->count() > 0)
-            select(i, 0);
+    InitTextPanel();
     // 9. Position, in twips.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     const double screenW = double(screen.width()) * kTwips;
     const double screenH = double(screen.height()) * kTwips;
-    const double left = settingNumber(QStringLiteral("frmACLKLeft"), screenW - width() * kTwips, -1e7, 1e7);
-    const double topEdge =
-        settingNumber(QStringLiteral("frmACLKTop"), std::floor(std::round(screenH) / 2) - height() * kTwips, -1e7, 1e7);
-    move(int(left / kTwips), int(topEdge / kTwips));
+    const double defaultLeft = screenW - width() * kTwips;
+    const double defaultTop = std::floor(std::round(screenH) / 2) - height() * kTwips;
+    const double left = settingNumber(QStringLiteral("frmACLKLeft"), defaultLeft, -1e7, 1e7);
+    const double topEdge = settingNumber(QStringLiteral("frmACLKTop"), defaultTop, -1e7, 1e7);
+    // A stored place off every screen (a screen since removed, a hand-edited value) gives the default.
+    bool onScreen = false;
+    const QRect placed(int(left / kTwips), int(topEdge / kTwips), width(), height());
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->geometry().intersects(placed);
+    if (onScreen)
+        move(placed.topLeft());
+    else
+        move(int(defaultLeft / kTwips), int(defaultTop / kTwips));
     // 10, 11.
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
@@ -590,6 +543,77 @@ void frmAnalogClock::Form_Load()
     s_.AnalogClock->AutoHandsFile = txtOVHFile->text();
     ApplyHandSizes();
     FormLoaded = true;
+}
+
+void frmAnalogClock::InitTextPanel()
+{
+    // 1, 2. The size and separator lists.
+    const QStringList sizes = [] {
+        QStringList l{QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
+        for (int n = 3; n <= 64; ++n)
+            l << QString::number(n);
+        return l;
+    }();
+    {
+        const QSignalBlocker b1(CmbText[1]), b4(CmbText[4]), b10(CmbText[10]), b12(CmbText[12]);
+        for (int i : {1, 4, 10})
+            CmbText[size_t(i)]->addItems(sizes);
+        CmbText[12]->addItems({"/", "\\", "-", ",", ".", ";", " "});
+    }
+    // 3. Selections run their handling even when the position is the current one.
+    auto select = [this](int index, int position) {
+        QComboBox* c = CmbText[size_t(index)];
+        if (c->currentIndex() == position)
+            CmbText_Click(index);
+        else
+            c->setCurrentIndex(position);
+    };
+    // A stored position beyond the list gives the default.
+    auto sizePosition = [&](int e) {
+        return int(vb::RoundHalfEven(settingNumber(QLatin1String(kSizeKeys[e]), 17, 0, sizes.size() - 1)));
+    };
+    select(0, 2);
+    select(1, sizePosition(0));
+    select(2, 1);
+    select(3, 1);
+    select(4, sizePosition(1));
+    select(5, 1);
+    select(12, 0); // no date list bound yet: changes nothing
+    select(10, sizePosition(2));
+    select(11, 1);
+    // 4, 5. The date list, with the stored separator (one not in the list gives "/").
+    DateFormatManager->setCombBox(CmbDateFormat);
+    QString separator = setting(QStringLiteral("DateSperator"), QStringLiteral("/"));
+    if (CmbText[12]->findText(separator) < 0)
+        separator = QStringLiteral("/");
+    {
+        const QSignalBlocker block(CmbText[12]);
+        CmbText[12]->setCurrentIndex(CmbText[12]->findText(separator));
+    }
+    DateFormatManager->ChangeSperator(CmbText[12]->currentText());
+    // 6, 7. The fonts in alphabetical order, each with its catalogue number; an
+    // empty catalogue leaves the lists empty and selects nothing.
+    std::vector<std::pair<QString, int>> fonts;
+    if (s_.FontManager) {
+        if (const orvanetalun::clsFontsPtr catalogue = s_.FontManager->Fonts()) {
+            for (const auto& font : *catalogue)
+                if (font)
+                    fonts.emplace_back(font->FullName(), int(font->SerialNumber()));
+        }
+    }
+    std::stable_sort(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (int i : {6, 7, 9}) {
+        QComboBox* c = CmbText[size_t(i)];
+        {
+            const QSignalBlocker block(c);
+            for (const auto& [name, serial] : fonts)
+                c->addItem(name, serial);
+        }
+        if (c->count() > 0)
+            select(i, 0);
+    }
 }
 
 void frmAnalogClock::AttachClock()
@@ -646,6 +670,7 @@ void frmAnalogClock::AddCustomFormat(const QString& format)
 void frmAnalogClock::CmbText_Click(int index)
 {
     const int e = elementOf(index);
+    const bool paneShown = TextElements(s_, host_).anyPaneShown();
     TextLogoItem& it = item(e);
     QComboBox* c = index == 8 ? nullptr : CmbText[size_t(index)];
     switch (index) {
@@ -702,7 +727,7 @@ void frmAnalogClock::CmbText_Click(int index)
         break;
     }
     const bool chosen = e == 0 ? s_.TextChoosen[0] : e == 1 ? s_.TextChoosen[1] : s_.DateChoosen;
-    if (chosen)
+    if (chosen && paneShown)
         host_.refreshTextElement(e);
 }
 
@@ -947,7 +972,11 @@ void frmAnalogClock::mnuResize_Click()
 
 void frmAnalogClock::Command1_Click()
 {
-    auto* editor = new frmDateFormatter([this](const QString& format) { AddCustomFormat(format); });
+    QPointer<frmAnalogClock> window(this);
+    auto* editor = new frmDateFormatter([window](const QString& format) {
+        if (window)
+            window->AddCustomFormat(format);
+    });
     editor->InitialFormat(s_.DateItem.DateFormat);
     editor->setWindowModality(Qt::ApplicationModal);
     editor->show();

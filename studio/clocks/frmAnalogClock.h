@@ -59,6 +59,8 @@ public:
 
     // The load steps, in order; run once by instance().
     void Form_Load();
+    // The text logo panel's set-up: size, separator, date and font lists and their first choices.
+    void InitTextPanel();
     // Makes the clock object when there is none and gives it the window's choices.
     void AttachClock();
     // Shows tab i for a flag of 1, hides it for 0; other values leave it.

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -102,6 +104,9 @@ TEST_F(frmAnalogClockTest, EmptySettingsGiveTheDefaults)
     EXPECT_EQ(s.DateItem.DateFormat, "%N/%e/%Y");
     EXPECT_EQ(w.SSTab2->count(), 4);
     EXPECT_EQ(w.SSTab2->tabText(2), "Analog Clock");
+    // No font catalogue: the font lists stay empty and nothing is chosen.
+    EXPECT_EQ(w.CmbText[6]->count(), 0);
+    EXPECT_EQ(w.CmbText[9]->currentIndex(), -1);
 }
 
 TEST_F(frmAnalogClockTest, HandEditedSettingsOutOfRangeGiveTheDefaults)
@@ -115,8 +120,13 @@ TEST_F(frmAnalogClockTest, HandEditedSettingsOutOfRangeGiveTheDefaults)
     put("HandsShapes", "9");
     put("DateSperator", "x");
     put("DigitalColor", "-1");
+    put("frmACLKLeft", "-9000000"); // off every screen
+    put("frmACLKTop", "40");
     frmAnalogClock& w = open();
     expectDefaults(w, s);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.x(), screen.width() - w.width()); // the right edge, bottom at the middle
+    EXPECT_EQ(w.y(), screen.height() / 2 - w.height());
     EXPECT_EQ(s.DigitalClockItem.Color, 0xFFFFFF); // masked to 24 bits
 }
 
@@ -233,6 +243,15 @@ TEST_F(frmAnalogClockTest, TabsAndTextPanelFollowTheElements)
     EXPECT_EQ(s.DateItem.DateFormat, "%N-%e-%Y");
     w.AddCustomFormat(QStringLiteral("%A"));
     EXPECT_EQ(s.DateItem.DateFormat, "%A");
+
+    // With none of the four work panes shown a choice changes the item only.
+    for (TextPane pane : {TextPane::Fill0, TextPane::Fill1, TextPane::Combo0, TextPane::Combo1})
+        host.panes[std::size_t(pane)].setVisible(false);
+    host.refreshed.clear();
+    w.CmbText[1]->setCurrentIndex(20);
+    EXPECT_EQ(s.TemperatureItem.FontSize, "20");
+    EXPECT_EQ(get("TempFontSize"), "20");
+    EXPECT_TRUE(host.refreshed.empty());
 }
 
 TEST_F(frmAnalogClockTest, OpeningTwiceShowsOneWindow)
