@@ -5,6 +5,13 @@
 
 namespace fs {
 
+uint8_t* ByteWriter::grow(qsizetype n)
+{
+    const qsizetype at = data_.size();
+    data_.resize(at + n);
+    return reinterpret_cast<uint8_t*>(data_.data()) + at;
+}
+
 ByteWriter& ByteWriter::u8(uint8_t v)
 {
     data_.append(static_cast<char>(v));

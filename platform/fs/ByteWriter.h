@@ -31,6 +31,11 @@ public:
     ByteWriter& bytes(QByteArrayView b);
     ByteWriter& zeros(qsizetype n);
 
+    // Room for n more bytes without growing again.
+    void reserve(qsizetype n) { data_.reserve(data_.size() + n); }
+    // Appends n bytes left for the caller to write and returns the first of them.
+    uint8_t* grow(qsizetype n);
+
     // Overwrite a field already written (lengths known only later). The field must lie inside the buffer.
     void patchU16le(qsizetype offset, uint16_t v);
     void patchU16be(qsizetype offset, uint16_t v);

@@ -39,53 +39,99 @@ std::int32_t initTable(RowTableEntry& entry, PixelRow& row)
     return ResultOk;
 }
 
-PixelRecord convertHdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+namespace {
+
+// The 8-bit levels as fractions of full scale.
+struct UnitLevels {
+    double v[256];
+    constexpr UnitLevels() : v()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = i / 255.0;
+    }
+};
+constexpr UnitLevels kUnit;
+
+// Floor of the level sums below (never below -1 in practice): the cast
+// truncates, which is the floor for the non-negative values.
+std::int16_t wholeFloor(double value)
+{
+    return std::int16_t(value >= 0 ? double(std::int64_t(value)) : std::floor(value));
+}
+
+PixelRecord convert(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
 {
     PixelRecord p;
     p.red = red;
     p.green = green;
     p.blue = blue;
     p.keyLevel = keyLevel;
-    const double r = red / 255.0;
-    const double g = green / 255.0;
-    const double b = blue / 255.0;
+    const double r = kUnit.v[red];
+    const double g = kUnit.v[green];
+    const double b = kUnit.v[blue];
     const double y = r * kWeightR + g * kWeightG + b * kWeightB;
     const double cb = (b - y) * (0.5 / (1 - kWeightB));
     const double cr = (r - y) * (0.5 / (1 - kWeightR));
-    p.Y = std::floor(876 * y + 64 + 0.5);
-    p.Cb = std::floor(896 * cb + 512 + 0.5);
-    p.Cr = std::floor(896 * cr + 512 + 0.5);
+    p.Y = wholeFloor(876 * y + 64 + 0.5);
+    p.Cb = wholeFloor(896 * cb + 512 + 0.5);
+    p.Cr = wholeFloor(896 * cr + 512 + 0.5);
     return p;
+}
+
+// Cb or Cr filtered 1/4, 1/2, 1/4 and raised to the next whole number, within 0..1023.
+std::uint16_t filtered(int left, int middle, int right)
+{
+    const int up = (left + 2 * middle + right + 3) >> 2;
+    return std::uint16_t(up <= 0 ? 0 : up >= 1023 ? 1023 : up);
+}
+
+std::uint16_t chromaAt(const PixelRecord* line, std::size_t count, std::size_t x)
+{
+    if (x % 2 == 0) {
+        // Cb(x - 1) is Cb(x) at the line's start; Cb(x + 1) is Cb(x) past its end.
+        const int middle = line[x].Cb;
+        return filtered(x == 0 ? middle : line[x - 1].Cb, middle, x + 1 < count ? line[x + 1].Cb : middle);
+    }
+    return filtered(x == 1 ? line[0].Cr : line[x - 2].Cr, line[x - 1].Cr, line[x].Cr);
+}
+
+// The pixels of one line of a bitmap, read straight from the row when it is 24- or 32-bit.
+class RowReader {
+public:
+    RowReader(const gdi::Dib& dib, int y) : dib_(dib), y_(y)
+    {
+        if (dib.bitCount() >= 24 && dib.contains(0, y))
+            row_ = dib.row(y), step_ = std::size_t(dib.bitCount() / 8);
+    }
+    // Colour of pixel x, black outside the picture.
+    gdi::ColorRef at(int x) const
+    {
+        if (row_ && x >= 0 && x < dib_.width()) {
+            const std::uint8_t* p = row_ + std::size_t(x) * step_;
+            return gdi::ColorRef(p[2]) | (gdi::ColorRef(p[1]) << 8) | (gdi::ColorRef(p[0]) << 16);
+        }
+        return pixelOrBlack(dib_, x, y_);
+    }
+
+private:
+    const gdi::Dib& dib_;
+    int y_;
+    const std::uint8_t* row_ = nullptr;
+    std::size_t step_ = 0;
+};
+
+} // namespace
+
+PixelRecord convertHdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+{
+    return convert(red, green, blue, keyLevel);
 }
 
 std::uint16_t hdChroma(const PixelRecord* line, std::size_t count, std::size_t x)
 {
     if (count == 0 || x >= count)
         return 512;
-    auto at = [&](std::ptrdiff_t i) -> const PixelRecord& {
-        if (i < 0)
-            i = 0;
-        if (std::size_t(i) >= count)
-            i = std::ptrdiff_t(count - 1);
-        return line[i];
-    };
-    const auto i = std::ptrdiff_t(x);
-    double c = 0;
-    if (x % 2 == 0) {
-        // Cb(x - 1) is Cb(x) at the line's start; Cb(x + 1) is Cb(x) past its end.
-        const double left = x == 0 ? at(i).Cb : at(i - 1).Cb;
-        const double right = x + 1 < count ? at(i + 1).Cb : at(i).Cb;
-        c = left / 4 + at(i).Cb / 2 + right / 4;
-    } else {
-        const double left = x == 1 ? at(i - 1).Cr : at(i - 2).Cr;
-        c = left / 4 + at(i - 1).Cr / 2 + at(i).Cr / 4;
-    }
-    const double up = std::ceil(c);
-    if (up <= 0)
-        return 0;
-    if (up >= 1023)
-        return 1023;
-    return std::uint16_t(up);
+    return chromaAt(line, count, x);
 }
 
 std::uint8_t hdKeyLevel(int key)
@@ -103,14 +149,35 @@ std::array<std::uint8_t, 3> packHdSample(std::uint8_t keyLevel, std::uint16_t lu
     return {std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w)};
 }
 
-void appendHdLine(fs::ByteWriter& out, const PixelRecord* line, std::size_t count)
+std::int32_t convertHdRow(const gdi::Dib& fill, const gdi::Dib& key, int y, int firstPixel, std::size_t count,
+                          PixelRecord* out)
 {
-    for (std::size_t x = 0; x < count; ++x) {
+    const RowReader f(fill, y), k(key, y);
+    std::int32_t keyed = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const int x = firstPixel + int(j);
+        const gdi::ColorRef c = f.at(x);
+        const auto level = std::int16_t(k.at(x) & 0xFF);
+        out[j] = convert(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF), level);
+        if (hdKeyLevel(level) > 0)
+            ++keyed;
+    }
+    return keyed;
+}
+
+void encodeHdLine(const PixelRecord* line, std::size_t count, std::uint8_t* out)
+{
+    for (std::size_t x = 0; x < count; ++x, out += 3) {
         const PixelRecord& p = line[x];
         const auto luma = std::uint16_t(p.Y < 0 ? 0 : p.Y > 1023 ? 1023 : p.Y);
-        const auto s = packHdSample(hdKeyLevel(p.keyLevel), luma, hdChroma(line, count, x));
-        out.u8(s[0]).u8(s[1]).u8(s[2]);
+        const auto s = packHdSample(hdKeyLevel(p.keyLevel), luma, chromaAt(line, count, x));
+        out[0] = s[0], out[1] = s[1], out[2] = s[2];
     }
+}
+
+void appendHdLine(fs::ByteWriter& out, const PixelRecord* line, std::size_t count)
+{
+    encodeHdLine(line, count, out.grow(qsizetype(count) * 3));
 }
 
 std::int32_t calcHD_YCbCr(const gdi::DeviceContext* fillDC, const gdi::DeviceContext* keyDC, std::int16_t firstLine,
@@ -130,19 +197,8 @@ std::int32_t calcHD_YCbCr(const gdi::DeviceContext* fillDC, const gdi::DeviceCon
     const gdi::Dib& fill = *fillDC->bitmap();
     const gdi::Dib& key = *keyDC->bitmap();
     std::int32_t keyed = 0;
-    for (std::size_t i = 0; i < lines; ++i) {
-        const int y = firstLine + int(i);
-        PixelRecord* row = rowTable[i]->Pixels.data();
-        for (std::size_t j = 0; j < pixels; ++j) {
-            const int x = firstPixel + int(j);
-            const gdi::ColorRef c = pixelOrBlack(fill, x, y);
-            const auto k = std::int16_t(pixelOrBlack(key, x, y) & 0xFF);
-            row[j] = convertHdPixel(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
-                                    std::uint8_t((c >> 16) & 0xFF), k);
-            if (hdKeyLevel(k) > 0)
-                ++keyed;
-        }
-    }
+    for (std::size_t i = 0; i < lines; ++i)
+        keyed += convertHdRow(fill, key, firstLine + int(i), firstPixel, pixels, rowTable[i]->Pixels.data());
     linesDone = std::int32_t(lines);
     pixelsPerLine = std::int32_t(pixels);
     keyedPixels = keyed;
@@ -158,10 +214,9 @@ std::int32_t writeHD_YCbCrData(std::int16_t lastRow, std::int16_t lastPixel, fs:
     const auto pixels = std::size_t(lastPixel) + 1;
     if (!rowsUsable(rowTable, rows, pixels))
         return ResultRowOutOfRange;
-    fs::ByteWriter data;
+    handle.reserve(qsizetype(rows * pixels * 3));
     for (std::size_t i = 0; i < rows; ++i)
-        appendHdLine(data, rowTable[i]->Pixels.data(), pixels);
-    handle.bytes(data.data());
+        appendHdLine(handle, rowTable[i]->Pixels.data(), pixels);
     return ResultOk;
 }
 

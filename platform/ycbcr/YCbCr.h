@@ -29,15 +29,15 @@
 namespace ycbcr {
 
 // One pixel of a work row: the fill's colour bytes, luma and colour
-// differences in the units of the logo file and the key's 8-bit level. The
-// studio's writers share this record (LogoPixelRecord).
+// differences in the units of the logo file (whole numbers) and the key's
+// 8-bit level. The studio's writers share this record (LogoPixelRecord).
 struct PixelRecord {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
-    double Y = 0;
-    double Cb = 0;
-    double Cr = 0;
+    std::int16_t Y = 0;
+    std::int16_t Cb = 0;
+    std::int16_t Cr = 0;
     std::int16_t keyLevel = 0;
     friend bool operator==(const PixelRecord&, const PixelRecord&) = default;
 };
@@ -90,6 +90,14 @@ std::uint8_t hdKeyLevel(int key);
 
 // The 3-byte sample of a key level, luma and chroma.
 std::array<std::uint8_t, 3> packHdSample(std::uint8_t keyLevel, std::uint16_t luma, std::uint16_t chroma);
+
+// Converts `count` pixels of line y from firstPixel on (pixels outside a
+// picture read as black) into `out`; returns how many have a key level above 0.
+std::int32_t convertHdRow(const gdi::Dib& fill, const gdi::Dib& key, int y, int firstPixel, std::size_t count,
+                          PixelRecord* out);
+
+// Writes one line of records as samples: count * 3 bytes at `out`.
+void encodeHdLine(const PixelRecord* line, std::size_t count, std::uint8_t* out);
 
 // Appends one line of records as samples.
 void appendHdLine(fs::ByteWriter& out, const PixelRecord* line, std::size_t count);

@@ -124,21 +124,15 @@ HdLogoResult buildHdLogo(HdLogoInput& in)
     logofile::writeFad4(out, f.fad4);
     writeTextAndPlacement(out, std::nullopt, {}, f.placement);
 
-    // 5, 6. The pixel work table, then the lines.
+    // 5, 6. Each line converted into one work line, then encoded straight into the file's buffer.
     const auto lines = std::size_t(p.LineCount);
     const auto pixels = std::size_t(p.PixelCount);
     const gdi::Dib& fill = *in.FormattedFillDC->bitmap();
     const gdi::Dib& key = *in.FormattedKeyDC->bitmap();
+    out.reserve(qsizetype(lines * pixels * 3));
     std::vector<ycbcr::PixelRecord> line(pixels);
     for (std::size_t i = 0; i < lines; ++i) {
-        const int y = p.FirstLine + int(i);
-        for (std::size_t j = 0; j < pixels; ++j) {
-            const int x = p.FirstPixel + int(j);
-            const gdi::ColorRef k = key.contains(x, y) ? key.pixel(x, y) : gdi::Black;
-            const gdi::ColorRef c = fill.contains(x, y) ? fill.pixel(x, y) : gdi::Black;
-            line[j] = ycbcr::convertHdPixel(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
-                                            std::uint8_t((c >> 16) & 0xFF), std::int16_t(k & 0xFF));
-        }
+        ycbcr::convertHdRow(fill, key, p.FirstLine + int(i), p.FirstPixel, pixels, line.data());
         ycbcr::appendHdLine(out, line.data(), pixels);
     }
     result.logo = out.take();

@@ -19,9 +19,9 @@ LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_
     const double yn = R * 0.299 + G * 0.587 + B * 0.114;
     const double cbn = 0.564 * (B - yn);
     const double crn = 0.713 * (R - yn);
-    r.Y = std::floor(yn * 3504.0 + 256.0 + 0.5);
-    r.Cb = std::floor(cbn * 3584.0 + 2048.0 + 0.5);
-    r.Cr = std::floor(crn * 3584.0 + 2048.0 + 0.5);
+    r.Y = std::int16_t(std::floor(yn * 3504.0 + 256.0 + 0.5));
+    r.Cb = std::int16_t(std::floor(cbn * 3584.0 + 2048.0 + 0.5));
+    r.Cr = std::int16_t(std::floor(crn * 3584.0 + 2048.0 + 0.5));
     return r;
 }
 
@@ -61,14 +61,15 @@ std::uint16_t sdKeyField(std::int16_t keyLevel)
 double sdChroma(const std::vector<LogoPixelRecord>& row, std::size_t j)
 {
     const std::size_t n = row.size();
-    auto at = [&](std::size_t i) -> const LogoPixelRecord& { return row[std::min(i, n - 1)]; };
+    auto cb = [&](std::size_t i) { return double(row[std::min(i, n - 1)].Cb); };
+    auto cr = [&](std::size_t i) { return double(row[std::min(i, n - 1)].Cr); };
     if (j == 0)
-        return at(0).Cb / 4 + at(0).Cb / 2 + at(1).Cb / 4;
+        return cb(0) / 4 + cb(0) / 2 + cb(1) / 4;
     if (j == 1)
-        return at(0).Cr / 4 + at(0).Cr / 2 + at(1).Cr / 4;
+        return cr(0) / 4 + cr(0) / 2 + cr(1) / 4;
     if (j % 2 == 0)
-        return at(j - 1).Cb / 4 + at(j).Cb / 2 + at(j + 1).Cb / 4;
-    return at(j - 2).Cr / 4 + at(j - 1).Cr / 2 + at(j).Cr / 4;
+        return cb(j - 1) / 4 + cb(j) / 2 + cb(j + 1) / 4;
+    return cr(j - 2) / 4 + cr(j - 1) / 2 + cr(j) / 4;
 }
 
 QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
