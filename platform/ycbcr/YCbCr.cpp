@@ -78,6 +78,14 @@ PixelRecord convert(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std
     return p;
 }
 
+std::uint8_t keyLevelOf(int key)
+{
+    if (key <= 0)
+        return 0;
+    const int level = (key + 16) / 32;
+    return std::uint8_t(level > 8 ? 8 : level);
+}
+
 // Cb or Cr filtered 1/4, 1/2, 1/4 and raised to the next whole number, within 0..1023.
 std::uint16_t filtered(int left, int middle, int right)
 {
@@ -136,10 +144,7 @@ std::uint16_t hdChroma(const PixelRecord* line, std::size_t count, std::size_t x
 
 std::uint8_t hdKeyLevel(int key)
 {
-    if (key <= 0)
-        return 0;
-    const int level = (key + 16) / 32;
-    return std::uint8_t(level > 8 ? 8 : level);
+    return keyLevelOf(key);
 }
 
 std::array<std::uint8_t, 3> packHdSample(std::uint8_t keyLevel, std::uint16_t luma, std::uint16_t chroma)
@@ -154,12 +159,21 @@ std::int32_t convertHdRow(const gdi::Dib& fill, const gdi::Dib& key, int y, int 
 {
     const RowReader f(fill, y), k(key, y);
     std::int32_t keyed = 0;
+    // Neighbours of one colour and key are common in logos: the last record serves again.
+    gdi::ColorRef lastColour = gdi::ClrInvalid;
+    std::int16_t lastLevel = -1;
+    PixelRecord last;
     for (std::size_t j = 0; j < count; ++j) {
         const int x = firstPixel + int(j);
         const gdi::ColorRef c = f.at(x);
         const auto level = std::int16_t(k.at(x) & 0xFF);
-        out[j] = convert(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF), level);
-        if (hdKeyLevel(level) > 0)
+        if (c != lastColour || level != lastLevel) {
+            last = convert(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF), level);
+            lastColour = c;
+            lastLevel = level;
+        }
+        out[j] = last;
+        if (level >= 16)
             ++keyed;
     }
     return keyed;
@@ -169,9 +183,11 @@ void encodeHdLine(const PixelRecord* line, std::size_t count, std::uint8_t* out)
 {
     for (std::size_t x = 0; x < count; ++x, out += 3) {
         const PixelRecord& p = line[x];
-        const auto luma = std::uint16_t(p.Y < 0 ? 0 : p.Y > 1023 ? 1023 : p.Y);
-        const auto s = packHdSample(hdKeyLevel(p.keyLevel), luma, chromaAt(line, count, x));
-        out[0] = s[0], out[1] = s[1], out[2] = s[2];
+        const std::uint32_t luma = p.Y < 0 ? 0 : p.Y > 1023 ? 1023 : std::uint32_t(p.Y);
+        const std::uint32_t w = (std::uint32_t(keyLevelOf(p.keyLevel)) << 20) | (luma << 10) | chromaAt(line, count, x);
+        out[0] = std::uint8_t(w >> 16);
+        out[1] = std::uint8_t(w >> 8);
+        out[2] = std::uint8_t(w);
     }
 }
 

@@ -186,20 +186,25 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     logofile::writeClsp(out);
     writeTextAndPlacement(out, window, text, f.placement);
 
-    // 15. The library converts the rectangle and appends the pixel data.
+    // 15. The library converts the rectangle and appends the pixel data, a
+    // line at a time: each row is sized just before it is converted and
+    // encoded while its records are still in the cache.
     std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));
-    for (ycbcr::PixelRow& row : rows)
-        row.Pixels.resize(std::size_t(p.PixelCount));
     std::vector<ycbcr::RowTableEntry> rowTable(rows.size(), nullptr);
     for (std::size_t i = 0; i < rows.size(); ++i)
         checkLibrary(ycbcr::initTable(rowTable[i], rows[i]));
-    std::int32_t lines = 0;
-    std::int32_t perLine = 0;
-    std::int32_t keyed = 0;
-    checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, p.FirstLine, std::int16_t(lastLine),
-                                     p.FirstPixel, std::int16_t(lastPixel), lines, perLine, keyed, rowTable));
-    checkLibrary(ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), out,
-                                          rowTable));
+    out.reserve(qsizetype(rows.size()) * p.PixelCount * 3);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Pixels.resize(std::size_t(p.PixelCount));
+        const auto line = std::int16_t(p.FirstLine + int(i));
+        const std::span<const ycbcr::RowTableEntry> entry(&rowTable[i], 1);
+        std::int32_t lines = 0;
+        std::int32_t perLine = 0;
+        std::int32_t keyed = 0;
+        checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, line, line, p.FirstPixel,
+                                         std::int16_t(lastPixel), lines, perLine, keyed, entry));
+        checkLibrary(ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, entry));
+    }
     result.logo = out.take();
     result.pixelRows = takePixelTable(rows);
 
