@@ -54,6 +54,14 @@ void PictureSurface::setHeight(double value)
     notifyGeometry();
 }
 
+void PictureSurface::resize(double width, double height)
+{
+    width_ = width;
+    height_ = height;
+    resizeSurface();
+    notifyGeometry();
+}
+
 void PictureSurface::move(double left, double top)
 {
     left_ = left;
@@ -115,9 +123,13 @@ void PictureSurface::resizeSurface()
     }
     DeviceContext scratch;
     scratch.selectBitmap(fresh);
+    // What overlaps keeps the old pixels; only the rest takes the back colour.
+    const int keptWidth = std::min(w, old->width());
+    const int keptHeight = std::min(h, old->absHeight());
     const Brush brush{false, backColor_};
-    fillRect(&scratch, {0, 0, w, h}, &brush);
-    bitBlt(&scratch, 0, 0, std::min(w, old->width()), std::min(h, old->absHeight()), &dc_, 0, 0, SrcCopy);
+    fillRect(&scratch, {keptWidth, 0, w, keptHeight}, &brush);
+    fillRect(&scratch, {0, keptHeight, w, h}, &brush);
+    bitBlt(&scratch, 0, 0, keptWidth, keptHeight, &dc_, 0, 0, SrcCopy);
     dc_.selectBitmap(fresh);
 }
 

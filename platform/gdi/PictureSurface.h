@@ -32,6 +32,8 @@ public:
     void setWidth(double value);
     void setHeight(double value);
     void move(double left, double top);
+    // Width and height at once: the surface is made once for the new size.
+    void resize(double width, double height);
 
     // Whole pixels of the surface.
     int pixelWidth() const;

@@ -118,6 +118,37 @@ void storeClipped(const DeviceContext& dc, Dib& d, int y, int x0, int n, const s
     }
 }
 
+// Pixels n of row sy from sx of one colour bitmap onto row ty from tx of
+// another (the fourth byte of a 32-bit pixel is 0).
+void copyColourRow(const Dib& s, int sy, int sx, Dib& t, int ty, int tx, int n)
+{
+    const std::size_t ss = std::size_t(s.bitCount() / 8);
+    const std::size_t ts = std::size_t(t.bitCount() / 8);
+    const std::uint8_t* in = s.row(sy) + std::size_t(sx) * ss;
+    std::uint8_t* out = t.row(ty) + std::size_t(tx) * ts;
+    const auto count = std::size_t(n);
+    if (ss == 3 && ts == 3) {
+        std::memmove(out, in, count * 3);
+    } else if (ss == 4 && ts == 4) {
+        std::memmove(out, in, count * 4);
+        for (std::size_t i = 0; i < count; ++i)
+            out[4 * i + 3] = 0;
+    } else if (ss == 3) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[4 * i] = in[3 * i];
+            out[4 * i + 1] = in[3 * i + 1];
+            out[4 * i + 2] = in[3 * i + 2];
+            out[4 * i + 3] = 0;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[3 * i] = in[4 * i];
+            out[3 * i + 1] = in[4 * i + 1];
+            out[3 * i + 2] = in[4 * i + 2];
+        }
+    }
+}
+
 // The source's pixels converted into the target's units.
 struct SourceConversion {
     const Dib* source;
@@ -378,6 +409,11 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
     const int unit = unitSize(target);
     const std::size_t count = std::size_t(n) * std::size_t(unit);
     const std::uint8_t index = ropIndex(rop);
+    if (index == 0xCC && target.bitCount() >= 24 && source->bitCount() >= 24 && !dst->clipRegion()) {
+        for (long j = top; j < bottom; ++j)
+            copyColourRow(*source, int(srcY + j), int(srcX + left), target, int(y + j), int(x + left), n);
+        return true;
+    }
     const Unit pattern = patternUnit(target, *dst);
     std::vector<std::uint8_t> dRow(count), sRow(needSource ? count : 0);
     std::optional<SourceConversion> conversion;
@@ -610,6 +646,16 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
     if (left >= right || top >= bottom)
         return true;
     const Unit u = colorUnit(target, b.color);
+    if (target.bitCount() >= 24 && !dc->clipRegion()) {
+        // One row of the target's own pixels, copied to every row.
+        const std::size_t step = std::size_t(target.bitCount() / 8);
+        std::vector<std::uint8_t> row(std::size_t(right - left) * step, 0);
+        for (std::size_t i = 0; i < row.size(); i += step)
+            std::memcpy(row.data() + i, u.data(), 3);
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(target.row(y) + std::size_t(left) * step, row.data(), row.size());
+        return true;
+    }
     const int unit = unitSize(target);
     std::vector<std::uint8_t> row(std::size_t(right - left) * std::size_t(unit));
     for (std::size_t i = 0; i < row.size(); ++i)

@@ -35,8 +35,7 @@ void quarterCopy(gdi::PictureSurface& full, gdi::PictureSurface& quarter)
 void setPane(gdi::PictureSurface& pane, double left, double top, double width, double height)
 {
     pane.setVisible(false);
-    pane.setHeight(height);
-    pane.setWidth(width);
+    pane.resize(width, height);
     pane.setTop(top);
     pane.setLeft(left);
 }

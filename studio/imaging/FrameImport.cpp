@@ -124,8 +124,7 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
             s.KeyBytes2.assign(alphaSize, 0);
             s.Is32Bit = true;
         }
-        picture.setHeight(height + 4);
-        picture.setWidth(width + 4);
+        picture.resize(width + 4, height + 4);
         if (!drawFrameBitmap(width, -height, picture))
             return false;
         picture.refresh();

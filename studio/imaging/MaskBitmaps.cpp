@@ -34,8 +34,7 @@ void describeWorkBitmap(StudioState& s, std::int32_t width, std::int32_t height)
 bool ImagingController::loadFill(std::int16_t heightAdjust, bool crop, bool takeFileName)
 {
     gdi::PictureSurface& fill0 = host.Picture5(0);
-    fill0.setHeight(std::abs(s.DibHeight));
-    fill0.setWidth(s.DibWidth);
+    fill0.resize(s.DibWidth, std::abs(s.DibHeight));
     fill0.setTop(0);
     fill0.setLeft(0);
     fill0.setForeColor(Green);
@@ -61,8 +60,7 @@ bool ImagingController::loadFill(std::int16_t heightAdjust, bool crop, bool take
         s.DibWidth = s.CropWidth;
         s.DibHeight = s.CropHeight;
         DuplicateDib(s.FillDC, s.FillBitmap, s.CropLeft, s.CropTop, s.CropWidth, s.CropHeight);
-        fill0.setHeight(std::abs(s.DibHeight));
-        fill0.setWidth(s.DibWidth);
+        fill0.resize(s.DibWidth, std::abs(s.DibHeight));
         // The header, row size and image size follow the cropped picture, so
         // that buffers sized from them fit it.
         describeWorkBitmap(s, wholeNumber(s.DibWidth), wholeNumber(s.DibHeight));
@@ -87,18 +85,15 @@ bool ImagingController::loadFill(std::int16_t heightAdjust, bool crop, bool take
 
     gdi::PictureSurface& fill1 = host.Picture5(1);
     fill1.move(0, 0);
-    fill1.setWidth(width / 4);
-    fill1.setHeight(height / 4);
+    fill1.resize(width / 4, height / 4);
     fill1.setVisible(false);
     gdi::PictureSurface& combo0 = host.PictCombo(0);
     combo0.move(0, 0);
-    combo0.setWidth(width);
-    combo0.setHeight(height);
+    combo0.resize(width, height);
     combo0.setVisible(false);
     gdi::PictureSurface& combo1 = host.PictCombo(1);
     combo1.move(0, 0);
-    combo1.setWidth(width / 4);
-    combo1.setHeight(height / 4);
+    combo1.resize(width / 4, height / 4);
     combo1.setVisible(false);
     fill0.setVisible(false);
 
@@ -123,8 +118,7 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
     s.KeyBytes2.assign(s.WorkBitmapInfo.header.sizeImage, 0);
 
     gdi::PictureSurface& key0 = host.PictKey(0);
-    key0.setHeight(height);
-    key0.setWidth(width);
+    key0.resize(width, height);
     key0.setForeColor(Green);
 
     if (s.KeyDC)
@@ -182,8 +176,7 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
     gdi::PictureSurface& key1 = host.PictKey(1);
     key1.setTop(host.Picture5(1).top());
     key1.setLeft(host.Picture5(1).left());
-    key1.setWidth(width / 4);
-    key1.setHeight(height / 4);
+    key1.resize(width / 4, height / 4);
     key1.setVisible(false);
     gdi::stretchBlt(&key1.hdc(), 0, 0, wholeNumber(width / 4), wholeNumber(height / 4), &key0.hdc(), 0, 0, w, h,
                     gdi::SrcCopy);

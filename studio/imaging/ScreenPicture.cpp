@@ -22,8 +22,7 @@ void ImagingController::ImportScreenPicture()
 {
     s.PictureLoaded = true;
     gdi::PictureSurface& fill0 = host.Picture5(0);
-    host.PictCombo(0).setHeight(fill0.height());
-    host.PictCombo(0).setWidth(fill0.width());
+    host.PictCombo(0).resize(fill0.width(), fill0.height());
     if (!host.slatePageSelected())
         CopyToDib();
     host.setPick(0, 0);

@@ -294,8 +294,7 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
     s.TgaBytes = std::move(file);
 
     const auto draw = [&] {
-        picture.setHeight(h + 4);
-        picture.setWidth(w + 4);
+        picture.resize(w + 4, h + 4);
         if (!drawFrameBitmap(w, headerHeight, picture))
             return;
         picture.refresh();

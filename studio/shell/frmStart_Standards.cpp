@@ -273,8 +273,7 @@ void StandardsController::SetPictSize()
     const double pixels = s.LogoPixelRows.empty() ? -1 : static_cast<double>(s.LogoPixelRows.front().size()) - 1;
     const size_t e = static_cast<size_t>(s.CurrentLogo);
     for (gdi::PictureSurface* pane : {&w.PictPixnew[e]->surface(), &w.Picture5[e]->surface()}) {
-        pane->setHeight(std::max(0.0, lines / d));
-        pane->setWidth(std::max(0.0, pixels / d));
+        pane->resize(std::max(0.0, pixels / d), std::max(0.0, lines / d));
         gdi::patBlt(&pane->hdc(), 0, 0, pane->pixelWidth(), pane->pixelHeight(), gdi::Blackness);
         pane->refresh();
     }
@@ -409,8 +408,7 @@ void StandardsController::CheckGraphicSize(const QSize& frame)
     s.AnimUniqueFrames = pairs;
     // The frame picture goes into the fill pane, which takes on its size.
     gdi::PictureSurface& pane = w.Picture5[0]->surface();
-    pane.setWidth(frame.width());
-    pane.setHeight(frame.height());
+    pane.resize(frame.width(), frame.height());
     // Only 525 is limited; 1080i passes outright.
     if (s.VideoStandard != standards::k525) {
         if (s.VideoStandard == standards::k1080i)
