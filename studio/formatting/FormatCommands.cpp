@@ -199,7 +199,6 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     s.FormattedKeyOld = gdi::selectObject(s.FormattedKeyDC.get(), set.key);
     s.FormattedKeyDib = set.key;
     s.FormattedPixels = std::move(set.fillPixels);
-    s.FormattedKeyPixels = std::move(set.keyPixels);
 
     // 8. Full-size views.
     if (!gdi::bitBlt(&fill0.hdc(), 0, 0, window.W, window.H, s.FormattedFillDC.get(), 0, 0, gdi::SrcCopy)

@@ -11,6 +11,8 @@
 namespace {
 
 const QString kSource = QStringLiteral("WriteHdLogo");
+// Room for the padding the save adds to a multiple of 8 bytes, so it does not copy the file's bytes.
+constexpr qsizetype kPaddingRoom = 8;
 const QString kLibrarySource = QStringLiteral("WriteHdLogoWithLibrary");
 
 [[noreturn]] void refuse(const QString& source, const QString& description)
@@ -129,7 +131,7 @@ HdLogoResult buildHdLogo(HdLogoInput& in)
     const auto pixels = std::size_t(p.PixelCount);
     const gdi::Dib& fill = *in.FormattedFillDC->bitmap();
     const gdi::Dib& key = *in.FormattedKeyDC->bitmap();
-    out.reserve(qsizetype(lines * pixels * 3));
+    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
     std::vector<ycbcr::PixelRecord> line(pixels);
     for (std::size_t i = 0; i < lines; ++i) {
         ycbcr::convertHdRow(fill, key, p.FirstLine + int(i), p.FirstPixel, pixels, line.data());
@@ -193,7 +195,7 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     std::vector<ycbcr::RowTableEntry> rowTable(rows.size(), nullptr);
     for (std::size_t i = 0; i < rows.size(); ++i)
         checkLibrary(ycbcr::initTable(rowTable[i], rows[i]));
-    out.reserve(qsizetype(rows.size()) * p.PixelCount * 3);
+    out.reserve(qsizetype(rows.size()) * p.PixelCount * 3 + kPaddingRoom);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].Pixels.resize(std::size_t(p.PixelCount));
         const auto line = std::int16_t(p.FirstLine + int(i));

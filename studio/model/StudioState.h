@@ -78,7 +78,6 @@ struct StudioState {
     gdi::BitmapInfo FormattedDibInfo;        // header of both formatted bitmaps
     std::int32_t FormattedRowBytes = 0;      // bytes in one of their rows
     std::vector<std::uint8_t> FormattedPixels;    // formatted fill bytes (the low-pass filter's buffer)
-    std::vector<std::uint8_t> FormattedKeyPixels; // formatted key bytes, top row first
     // Pixel table of the YCbCr logo writers: used lines of used pixels.
     LogoPixelTable LogoPixelRows;
     // Optimised-animation crop in force (set by the animation save) and its rectangle.
