@@ -74,25 +74,19 @@ bool runRoad(const QString& in, const QString& out, bool filters)
     forms::FakeCommonDialogs dialogs;
     forms::ServiceGuard<forms::CommonDialogService> dialogGuard(dialogs);
 
-    QElapsedTimer T; T.start();
-#define STEP(n) std::fprintf(stderr, "STEP %s %lld ms\n", n, (long long)T.restart())
     auto w = std::make_unique<frmStart>();
-    STEP("construct");
     w->Form_Load();
-    STEP("load");
     if (w->unloaded())
         return false;
     w->show();
     QApplication::processEvents();
     w->state().ThumbnailsOn = false;
-    STEP("show");
 
     dialogs.answerFile(in);
     w->Command1->click();
     QApplication::processEvents();
     if (!w->state().PictureLoaded || !w->state().KeyFromFile)
         return failed("import", box);
-    STEP("import");
     if (filters) {
         w->mnuSoftKey->trigger();
         w->mnuLPC->trigger();
@@ -104,14 +98,10 @@ bool runRoad(const QString& in, const QString& out, bool filters)
     QApplication::processEvents();
     if (!w->state().LogoFormatted)
         return failed("format", box);
-    STEP("format");
     QFile::remove(out);
     dialogs.answerFile(out);
     w->cbSave->click();
     QApplication::processEvents();
-    STEP("save");
-    w.reset();
-    STEP("close");
     return QFile(out).size() > 0 || failed("save", box);
 }
 
