@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace gdi;
 
 TEST(PictureSurface, SizesRoundToWholePixelsHalvesToEven)
@@ -29,6 +31,30 @@ TEST(PictureSurface, ResizingKeepsTheDrawingThatOverlaps)
     EXPECT_EQ(getPixel(&pane.hdc(), 2, 1), rgb(1, 2, 3));
     pane.setHeight(1);
     EXPECT_EQ(getPixel(&pane.hdc(), 1, 1), ClrInvalid);
+}
+
+// Both sides at once: one new surface, the old pixels where they overlap and
+// the back colour in the right strip, the bottom strip and the corner.
+TEST(PictureSurface, ResizeAtOnceKeepsTheOverlapAndFillsTheRest)
+{
+    PictureSurface pane;
+    pane.setBackColor(rgb(1, 2, 3));
+    pane.resize(2, 2);
+    setPixel(&pane.hdc(), 1, 1, rgb(200, 0, 0));
+    setPixel(&pane.hdc(), 0, 0, rgb(0, 90, 0));
+    int changes = 0;
+    pane.geometryChanged = [&] { ++changes; };
+    pane.resize(4, 3);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(pane.pixelWidth(), 4);
+    ASSERT_EQ(pane.pixelHeight(), 3);
+    EXPECT_EQ(getPixel(&pane.hdc(), 0, 0), rgb(0, 90, 0));
+    EXPECT_EQ(getPixel(&pane.hdc(), 1, 1), rgb(200, 0, 0));
+    for (const auto& [x, y] : {std::pair{2, 0}, {3, 1}, {0, 2}, {3, 2}})
+        EXPECT_EQ(getPixel(&pane.hdc(), x, y), rgb(1, 2, 3)) << x << "," << y;
+    pane.resize(1, 1);
+    EXPECT_EQ(getPixel(&pane.hdc(), 0, 0), rgb(0, 90, 0));
+    EXPECT_EQ(getPixel(&pane.hdc(), 1, 0), ClrInvalid);
 }
 
 TEST(PictureSurface, ColoursAreTheDrawingAttributes)

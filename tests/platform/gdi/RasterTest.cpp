@@ -279,6 +279,36 @@ TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
     }
 }
 
+// The quarter between any two colour depths: each target pixel is its 4 x 4
+// source block ANDed (BlackOnWhite) or ORed (WhiteOnBlack), and the fourth
+// byte of a 32-bit target stays 0.
+TEST(Raster, QuarterStretchCombinesEachBlockAtEveryDepth)
+{
+    for (const auto& [srcBits, dstBits] : {std::pair{32, 32}, {32, 24}, {24, 32}}) {
+        DcPtr src = surface(40, 24, srcBits);
+        paint(*src, 7);
+        for (const int mode : {BlackOnWhite, WhiteOnBlack}) {
+            DcPtr dst = surface(12, 8, dstBits);
+            dst->setStretchMode(mode);
+            ASSERT_TRUE(stretchBlt(dst.get(), 1, 1, 9, 5, src.get(), 4, 2, 36, 20, SrcCopy));
+            for (int ty = 0; ty < 5; ++ty)
+                for (int tx = 0; tx < 9; ++tx) {
+                    ColorRef expected = mode == BlackOnWhite ? 0x00FFFFFF : 0;
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c) {
+                            const ColorRef p = sample(4 + 4 * tx + c, 2 + 4 * ty + r, 7);
+                            expected = mode == BlackOnWhite ? (expected & p) : (expected | p);
+                        }
+                    ASSERT_EQ(dst->bitmap()->pixel(tx + 1, ty + 1), expected)
+                        << srcBits << "->" << dstBits << " mode " << mode << " at " << tx << "," << ty;
+                    if (dstBits == 32)
+                        ASSERT_EQ(dst->bitmap()->row(ty + 1)[(tx + 1) * 4 + 3], 0);
+                }
+            EXPECT_EQ(dst->bitmap()->pixel(0, 0), Black); // outside the target rectangle: untouched
+        }
+    }
+}
+
 TEST(Raster, StretchAtOneToOneIsAPlainCopy)
 {
     DcPtr src = surface(5, 4);
