@@ -77,31 +77,41 @@ bool FtpClient::alive(quint64 generation) const
     return generation_ == generation;
 }
 
-bool FtpClient::emitProgress(qint32 op, qint32 status, const QString& reply, qint64 done, qint64 total)
+template <typename Emit>
+bool FtpClient::guardedEmit(Emit&& emitSignal)
 {
     const quint64 g = generation_;
     const quint64 i = interruptions_;
     QPointer<FtpClient> self(this);
-    emit Progress(op, status, reply, done, total);
+    emitSignal();
     return self && alive(g) && interruptions_ == i;
+}
+
+bool FtpClient::emitProgress(qint32 op, qint32 status, const QString& reply, qint64 done, qint64 total)
+{
+    return guardedEmit([&] { emit Progress(op, status, reply, done, total); });
 }
 
 bool FtpClient::emitError(qint32 number, const QString& description)
 {
-    const quint64 g = generation_;
-    const quint64 i = interruptions_;
-    QPointer<FtpClient> self(this);
-    emit Error(number, description);
-    return self && alive(g) && interruptions_ == i;
+    return guardedEmit([&] { emit Error(number, description); });
 }
 
 bool FtpClient::emitStateChanged()
 {
+    return guardedEmit([&] { emit StateChanged(); });
+}
+
+template <typename Fn>
+void FtpClient::later(Fn&& step)
+{
     const quint64 g = generation_;
-    const quint64 i = interruptions_;
-    QPointer<FtpClient> self(this);
-    emit StateChanged();
-    return self && alive(g) && interruptions_ == i;
+    QMetaObject::invokeMethod(
+        this, [this, g, step = std::forward<Fn>(step)] {
+            if (alive(g))
+                step();
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpClient::setState(qint32 s, bool emitNow)
@@ -166,7 +176,6 @@ void FtpClient::CancelTransfer()
         return;
     cancelRequested_ = true;
     ++interruptions_;  // whatever runs below this call stops; the session goes on
-    const quint64 g = generation_;
     switch (step_) {
     case Step::Type:
     case Step::Size:
@@ -176,35 +185,15 @@ void FtpClient::CancelTransfer()
         return;
     case Step::DataConnecting:
         // RETR, STOR or LIST has not been sent: nothing to wait for.
-        if (data_) {
-            QObject::disconnect(data_, nullptr, this, nullptr);
-            data_->abort();
-            data_->deleteLater();
-            data_ = nullptr;
-        }
+        dropData();
         step_ = Step::Cancelling;
-        QMetaObject::invokeMethod(
-            this, [this, g] {
-                if (alive(g))
-                    endCancelled();
-            },
-            Qt::QueuedConnection);
+        later([this] { endCancelled(); });
         return;
     case Step::TransferStart:
     case Step::Transfer:
-        if (data_) {
-            QObject::disconnect(data_, nullptr, this, nullptr);
-            data_->abort();
-            data_->deleteLater();
-            data_ = nullptr;
-        }
+        dropData();
         if (finalReply_) {
-            QMetaObject::invokeMethod(
-                this, [this, g] {
-                    if (alive(g))
-                        endCancelled();
-                },
-                Qt::QueuedConnection);
+            later([this] { endCancelled(); });
             return;
         }
         step_ = Step::Cancelling;
@@ -281,25 +270,13 @@ void FtpClient::enqueue(Request r)
     queue_.push_back(std::move(r));
     if (!current_) {
         // Started from the event loop, so that nothing is reported inside the caller's call.
-        const quint64 g = generation_;
-        QMetaObject::invokeMethod(
-            this, [this, g] {
-                if (alive(g))
-                    startNext();
-            },
-            Qt::QueuedConnection);
+        later([this] { startNext(); });
     }
 }
 
 void FtpClient::refuseLater(qint32 number, const QString& description)
 {
-    const quint64 g = generation_;
-    QMetaObject::invokeMethod(
-        this, [this, g, number, description] {
-            if (alive(g))
-                emitError(number, description);
-        },
-        Qt::QueuedConnection);
+    later([this, number, description] { emitError(number, description); });
 }
 
 void FtpClient::startNext()
@@ -380,16 +357,26 @@ void FtpClient::arm(int ms)
     timer_.start(ms < 0 ? 0 : ms);
 }
 
+void FtpClient::dropSocket(QTcpSocket*& socket, bool abort)
+{
+    if (!socket)
+        return;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    if (abort)
+        socket->abort();
+    socket->deleteLater();
+    socket = nullptr;
+}
+
+void FtpClient::dropData(bool abort)
+{
+    dropSocket(data_, abort);
+}
+
 void FtpClient::dropSockets()
 {
-    for (QTcpSocket** s : {&data_, &control_}) {
-        if (*s) {
-            QObject::disconnect(*s, nullptr, this, nullptr);
-            (*s)->abort();
-            (*s)->deleteLater();
-            *s = nullptr;
-        }
-    }
+    dropSocket(data_, true);
+    dropSocket(control_, true);
 }
 
 void FtpClient::closeSession(bool emitState)
@@ -451,10 +438,7 @@ void FtpClient::onControlClosed()
     if (!control_)
         return;
     if (step_ == Step::Quit) {
-        closeSession(false);
-        if (!emitProgress(FtpOpLogout, FtpStatusFinished, QString(), 0, 0))
-            return;
-        emitStateChanged();
+        endLogout(QString());
         return;
     }
     if (step_ == Step::Idle && state_ == FtpStateConnected) {
@@ -488,14 +472,10 @@ void FtpClient::onTimeout()
     case Step::Greeting:
         failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the greeting of %1").arg(host_));
         return;
-    case Step::Quit: {
+    case Step::Quit:
         // No answer to QUIT: the session ends all the same.
-        closeSession(false);
-        if (!emitProgress(FtpOpLogout, FtpStatusFinished, QString(), 0, 0))
-            return;
-        emitStateChanged();
+        endLogout(QString());
         return;
-    }
     case Step::DataConnecting:
         failSession(FtpErrTimedOut, QStringLiteral("Timed out opening the data connection"));
         return;
@@ -619,10 +599,14 @@ void FtpClient::loginAccepted(const FtpReply& r)
 
 void FtpClient::onQuitReply(const FtpReply& r)
 {
-    if (r.preliminary())
-        return;
+    if (!r.preliminary())
+        endLogout(r.text);
+}
+
+void FtpClient::endLogout(const QString& reply)
+{
     closeSession(false);
-    if (!emitProgress(FtpOpLogout, FtpStatusFinished, r.text, 0, 0))
+    if (!emitProgress(FtpOpLogout, FtpStatusFinished, reply, 0, 0))
         return;
     emitStateChanged();
 }
@@ -683,12 +667,7 @@ QString FtpClient::transferCommand() const
 
 void FtpClient::releaseTransfer(bool commit)
 {
-    if (data_) {
-        QObject::disconnect(data_, nullptr, this, nullptr);
-        data_->abort();
-        data_->deleteLater();
-        data_ = nullptr;
-    }
+    dropData();
     if (sink_ && !commit)
         sink_->cancel();
     sink_.reset();
@@ -743,14 +722,21 @@ void FtpClient::beginTransfer()
     afterType();
 }
 
-void FtpClient::onTypeReply(const FtpReply& r)
+bool FtpClient::preparingReplyEnds(const FtpReply& r)
 {
     if (r.preliminary())
-        return;
+        return true;
     if (cancelRequested_) {
         endCancelled();
-        return;
+        return true;
     }
+    return false;
+}
+
+void FtpClient::onTypeReply(const FtpReply& r)
+{
+    if (preparingReplyEnds(r))
+        return;
     if (r.refusal()) {
         endTransferWithError(r.code, r.text);
         return;
@@ -770,12 +756,8 @@ void FtpClient::afterType()
 
 void FtpClient::onSizeReply(const FtpReply& r)
 {
-    if (r.preliminary())
+    if (preparingReplyEnds(r))
         return;
-    if (cancelRequested_) {
-        endCancelled();
-        return;
-    }
     if (r.code == 421) {
         failSession(421, r.text);
         return;
@@ -795,12 +777,8 @@ void FtpClient::sendPasv()
 
 void FtpClient::onPasvReply(const FtpReply& r)
 {
-    if (r.preliminary())
+    if (preparingReplyEnds(r))
         return;
-    if (cancelRequested_) {
-        endCancelled();
-        return;
-    }
     if (r.refusal()) {
         if (r.code >= 500 && r.code != 421 && !epsvTried_) {
             epsvTried_ = true;
@@ -810,36 +788,26 @@ void FtpClient::onPasvReply(const FtpReply& r)
         endTransferWithError(r.code, r.text);
         return;
     }
-    const auto port = parsePasvPort(r.text);
-    if (!port) {
-        endTransferWithError(FtpErrProtocol, QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
-        return;
-    }
-    connectData(*port);
+    connectData(parsePasvPort(r.text), r);
 }
 
 void FtpClient::onEpsvReply(const FtpReply& r)
 {
-    if (r.preliminary())
+    if (preparingReplyEnds(r))
         return;
-    if (cancelRequested_) {
-        endCancelled();
-        return;
-    }
     if (r.refusal()) {
         endTransferWithError(r.code, r.text);
         return;
     }
-    const auto port = parseEpsvPort(r.text);
+    connectData(parseEpsvPort(r.text), r);
+}
+
+void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
+{
     if (!port) {
         endTransferWithError(FtpErrProtocol, QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
         return;
     }
-    connectData(*port);
-}
-
-void FtpClient::connectData(quint16 port)
-{
     data_ = new QTcpSocket(this);
     connect(data_, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
     connect(data_, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
@@ -850,7 +818,7 @@ void FtpClient::connectData(quint16 port)
     arm(timeouts_.connectMs);
     // The data connection goes to the server the session talks to, whatever
     // address its passive reply names.
-    data_->connectToHost(control_->peerAddress(), port);
+    data_->connectToHost(control_->peerAddress(), *port);
 }
 
 void FtpClient::onDataConnected()
@@ -994,13 +962,7 @@ void FtpClient::onDataClosed()
         endTransferWithError(FtpErrConnectionAborted, QStringLiteral("The server closed the data connection"));
         return;
     }
-    QObject::disconnect(data_, nullptr, this, nullptr);
-    data_->deleteLater();
-    data_ = nullptr;
-    dataDone_ = true;
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.replyMs);
-    maybeFinishTransfer();
+    dataEnded(false);
 }
 
 void FtpClient::onDataError()
@@ -1016,10 +978,12 @@ void FtpClient::onDataError()
         return;
     }
     // A broken data connection: the server's reply to the transfer tells the rest.
-    QObject::disconnect(data_, nullptr, this, nullptr);
-    data_->abort();
-    data_->deleteLater();
-    data_ = nullptr;
+    dataEnded(true);
+}
+
+void FtpClient::dataEnded(bool abort)
+{
+    dropData(abort);
     dataDone_ = true;
     if (step_ == Step::Transfer && !finalReply_)
         arm(timeouts_.replyMs);
@@ -1085,12 +1049,7 @@ void FtpClient::abandonTransfer(qint32 number, const QString& description)
 {
     // Drop the data connection and wait for the server's word on the transfer,
     // so that the next command's reply is not mistaken for it.
-    if (data_) {
-        QObject::disconnect(data_, nullptr, this, nullptr);
-        data_->abort();
-        data_->deleteLater();
-        data_ = nullptr;
-    }
+    dropData();
     if (finalReply_ || step_ == Step::DataConnecting) {
         endTransferWithError(number, description);
         return;

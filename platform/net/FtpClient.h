@@ -204,7 +204,12 @@ private:
     bool emitProgress(qint32 op, qint32 status, const QString& reply, qint64 done, qint64 total);
     bool emitError(qint32 number, const QString& description);
     bool emitStateChanged();
+    template <typename Emit>
+    bool guardedEmit(Emit&& emitSignal);
     bool alive(quint64 generation) const;
+    // Runs step from the event loop, unless the session has ended or changed by then.
+    template <typename Fn>
+    void later(Fn&& step);
 
     void enqueue(Request r);
     void startNext();
@@ -218,6 +223,9 @@ private:
     void failSession(qint32 number, const QString& description);
     void closeSession(bool emitState);
     void dropSockets();
+    // Disconnects and releases one socket (aborted first, or left to finish closing).
+    void dropSocket(QTcpSocket*& socket, bool abort);
+    void dropData(bool abort = true);
 
     // Control connection events.
     void onControlConnected();
@@ -241,6 +249,10 @@ private:
     void onCancellingReply(const FtpReply& r);
     void onQuitReply(const FtpReply& r);
     void loginAccepted(const FtpReply& r);
+    void endLogout(const QString& reply);
+    // The common start of the replies that prepare a transfer (TYPE, SIZE, PASV,
+    // EPSV): true when the handler has nothing more to do (a 1xx, or a cancel).
+    bool preparingReplyEnds(const FtpReply& r);
     // A refusal that ends the request but leaves the session open (421 ends it).
     void refuseRequest(const FtpReply& r);
 
@@ -249,12 +261,15 @@ private:
     void beginTransfer();
     void afterType();
     void sendPasv();
-    void connectData(quint16 port);
+    // Opens the data connection to the port a passive reply named (an error without one).
+    void connectData(std::optional<quint16> port, const FtpReply& r);
     void onDataConnected();
     void onDataReadyRead();
     void onDataBytesWritten(qint64 n);
     void onDataClosed();
     void onDataError();
+    // The data connection is over: the transfer ends once the server has confirmed it.
+    void dataEnded(bool abort);
     void pumpStore();
     void maybeFinishTransfer();
     void endTransferWithError(qint32 number, const QString& description);

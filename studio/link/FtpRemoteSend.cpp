@@ -112,30 +112,13 @@ bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()>
 
 void FtpRemoteSend::afterUnitCheck(const QString& ip)
 {
-    switch (s_.HardwareCheckResult) {
-    case 0:
-        remote_.ShowGoodNetworkIcon();
-        remote_.SetNetworkStatusText(QStringLiteral("Orvane Hardware Status: Ready"));
+    const qint32 result = s_.HardwareCheckResult;
+    const QString text = ShowUnitCheckVerdict(remote_, result, ip);
+    if (result == 0) {
         LoginFtpRemote();
         view_.SetSendButtonEnabled(false);
-        return;
-    case 1: {
-        const QString text = QStringLiteral("Hardware at IP address ") + ip
-            + QStringLiteral(" is not a valid Orvane hardware. Check the proper IP address in the front panel");
-        remote_.ShowBadNetworkIcon();
-        remote_.SetNetworkStatusText(text);
+    } else if (!text.isEmpty()) {
         forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
-        return;
-    }
-    case 2: {
-        const QString text = QStringLiteral("Unknown hardware detected at IP address ") + ip;
-        remote_.ShowBadNetworkIcon();
-        remote_.SetNetworkStatusText(text);
-        forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
-        return;
-    }
-    default:
-        return;
     }
 }
 

@@ -257,30 +257,11 @@ void NetworkDiagnostics::WriteNetworkDiagnostics(std::function<void(qint32)> don
 void NetworkDiagnostics::afterUnitCheck(const QString& address, qint32 result, const std::function<void(qint32)>& done)
 {
     try {
-        switch (s_.HardwareCheckResult) {
-        case 0:
-            remote_.ShowGoodNetworkIcon();
-            remote_.SetNetworkStatusText(QStringLiteral("Orvane Hardware Status: Ready"));
+        const QString text = ShowUnitCheckVerdict(remote_, s_.HardwareCheckResult, address);
+        if (s_.HardwareCheckResult == 0)
             writeLine(QStringLiteral("Proper Orvane hardware detected, Hardware is Ready"));
-            break;
-        case 1: {
-            const QString text = QStringLiteral("Hardware at IP address ") + address
-                + QStringLiteral(" is not a valid Orvane hardware. Check the proper IP address in the front panel");
-            remote_.ShowBadNetworkIcon();
-            remote_.SetNetworkStatusText(text);
+        else if (!text.isEmpty())
             writeLine(text);
-            break;
-        }
-        case 2: {
-            const QString text = QStringLiteral("Unknown hardware detected at IP address ") + address;
-            remote_.ShowBadNetworkIcon();
-            remote_.SetNetworkStatusText(text);
-            writeLine(text);
-            break;
-        }
-        default:
-            break;
-        }
         writeLine(QStringLiteral("End of Log File"));
     } catch (const vb::VbError& e) {
         reportError(QStringLiteral("Error GetIPInfo: "), e.number(), e.description());

@@ -48,4 +48,10 @@ public:
     virtual void ShowBadNetworkIcon() = 0;
 };
 
+// The unit check's verdict (StudioState::HardwareCheckResult: 0 the maker's
+// unit, 1 another server, 2 no answer) on the network panel: the good or bad
+// network picture and the status text. Returns the text shown; empty, with
+// nothing shown, for any other result.
+QString ShowUnitCheckVerdict(RemoteLinkView& remote, qint32 result, const QString& address);
+
 } // namespace unitlink
