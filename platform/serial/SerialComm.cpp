@@ -85,8 +85,11 @@ bool SerialComm::PortOpen() const
 void SerialComm::SetPortOpen(bool open)
 {
     if (!open) {
+        const bool wasOpen = device_->isOpen();
         device_->close();
         inBuffer_.clear();
+        if (wasOpen)
+            emit PortOpenChanged(false);
         return;
     }
     if (device_->isOpen())
@@ -96,6 +99,7 @@ void SerialComm::SetPortOpen(bool open)
     if (!device_->configure(parsed_, handshaking_, &error) || !device_->open(path, &error))
         fail(commErrInvalidPort, QStringLiteral("Invalid Port Number (COM%1, %2: %3)").arg(commPort_).arg(path, error));
     inBuffer_.clear();
+    emit PortOpenChanged(true);
 }
 
 void SerialComm::SetHandshaking(Handshaking h)

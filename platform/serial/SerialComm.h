@@ -87,6 +87,8 @@ signals:
     void OnComm();
     // All output has left the port.
     void OutputDrained();
+    // The port was opened or closed.
+    void PortOpenChanged(bool open);
 
 private:
     void onDeviceReadyRead();

@@ -21,8 +21,9 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    // Applies line settings and handshaking; output already queued goes out at
-    // the old settings first.
+    // Applies line settings and handshaking. Returns at once: output already
+    // queued goes out at the old settings first, what is written after the
+    // call goes out at the new ones.
     virtual bool configure(const SerialSettings& settings, Handshaking handshaking, QString* error) = 0;
 
     // Queues bytes for sending; they leave in order.

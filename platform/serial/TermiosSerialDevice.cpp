@@ -1,6 +1,5 @@
 #include "platform/serial/TermiosSerialDevice.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
@@ -10,7 +9,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -114,6 +112,7 @@ bool TermiosSerialDevice::open(const QString& path, QString* error)
     ++openCount_;
     lineFailed_ = false;
     outBuffer_.clear();
+    changes_.clear();
     inBuffer_.clear();
     if (!configure(settings_, handshaking_, error)) {
         close();
@@ -139,6 +138,7 @@ void TermiosSerialDevice::close()
         fd_ = -1;
     }
     outBuffer_.clear();
+    changes_.clear();
     inBuffer_.clear();
     stalledSinceMs_ = -1;
     ctsReported_ = false;
@@ -156,16 +156,6 @@ bool TermiosSerialDevice::configure(const SerialSettings& settings, Handshaking 
         settings_ = settings;
         handshaking_ = handshaking;
         return true;
-    }
-    // What is queued goes out at the old settings: hand it to the driver first
-    // (bounded, so a port held by flow control cannot hang the caller).
-    const QDeadlineTimer deadline(2000);
-    while (!outBuffer_.isEmpty() && !deadline.hasExpired()) {
-        flushOut();
-        if (outBuffer_.isEmpty())
-            break;
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime())));
     }
     termios t {};
     if (::tcgetattr(fd_, &t) != 0) {
@@ -198,26 +188,78 @@ bool TermiosSerialDevice::configure(const SerialSettings& settings, Handshaking 
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
-    if (::tcsetattr(fd_, TCSADRAIN, &t) != 0) {
-        if (error)
-            *error = errnoText();
-        return false;
+
+    Change change{t, settings, handshaking, {}};
+    if (changes_.empty() && outBuffer_.isEmpty() && lineDrained()) {
+        if (::tcsetattr(fd_, TCSANOW, &change.attributes) != 0) {
+            if (error)
+                *error = errnoText();
+            return false;
+        }
+        settings_ = settings;
+        handshaking_ = handshaking;
+        return true;
     }
-    settings_ = settings;
-    handshaking_ = handshaking;
+    // Output is queued: it goes out at the settings it was written under, and
+    // the change waits for it (nothing here waits for the line).
+    if (!changes_.empty() && changes_.back().bytes.isEmpty())
+        changes_.back() = std::move(change);
+    else
+        changes_.push_back(std::move(change));
+    scheduleDrainPoll();
     return true;
+}
+
+bool TermiosSerialDevice::lineDrained() const
+{
+    if (kernelOutput() != 0)
+        return false;
+    // A UART may still be shifting out its last characters; a pty has no such register.
+    int lsr = 0;
+    if (::ioctl(fd_, TIOCSERGETLSR, &lsr) == 0)
+        return (lsr & TIOCSER_TEMT) != 0;
+    return true;
+}
+
+void TermiosSerialDevice::applyDueChanges()
+{
+    while (fd_ >= 0 && !lineFailed_ && !changes_.empty() && outBuffer_.isEmpty() && lineDrained()) {
+        Change change = std::move(changes_.front());
+        changes_.pop_front();
+        if (::tcsetattr(fd_, TCSANOW, &change.attributes) != 0) {
+            // The device refuses its settings: nothing more can go out right.
+            changes_.clear();
+            failLine();
+            return;
+        }
+        settings_ = change.settings;
+        handshaking_ = change.handshaking;
+        outBuffer_ = std::move(change.bytes);
+        writeOut();
+    }
 }
 
 void TermiosSerialDevice::write(const QByteArray& bytes)
 {
     if (fd_ < 0 || bytes.isEmpty())
         return;
+    if (!changes_.empty()) {
+        // Written after a line change that waits: it goes out at the new settings.
+        changes_.back().bytes.append(bytes);
+        return;
+    }
     outBuffer_.append(bytes);
     flushOut();
     scheduleDrainPoll();
 }
 
 void TermiosSerialDevice::flushOut()
+{
+    writeOut();
+    applyDueChanges();
+}
+
+void TermiosSerialDevice::writeOut()
 {
     while (!outBuffer_.isEmpty()) {
         const ssize_t n = ::write(fd_, outBuffer_.constData(), size_t(outBuffer_.size()));
@@ -230,6 +272,7 @@ void TermiosSerialDevice::flushOut()
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             // EIO and the like: the device or the far end is gone.
             outBuffer_.clear();
+            changes_.clear();
             failLine();
         }
         break;  // EAGAIN: wait for the write notifier
@@ -272,7 +315,10 @@ qint64 TermiosSerialDevice::pendingOutput() const
 {
     if (fd_ < 0 || lineFailed_)
         return 0;
-    return outBuffer_.size() + kernelOutput();
+    qint64 waiting = 0;
+    for (const Change& c : changes_)
+        waiting += c.bytes.size();
+    return outBuffer_.size() + waiting + kernelOutput();
 }
 
 void TermiosSerialDevice::scheduleDrainPoll()
@@ -280,6 +326,11 @@ void TermiosSerialDevice::scheduleDrainPoll()
     if (fd_ < 0 || drainPoll_.isActive())
         return;
     const qint64 pending = pendingOutput();
+    if (pending == 0 && !changes_.empty() && !lineFailed_) {
+        // Only the transmitter's last characters are left before a line change.
+        drainPoll_.start(1);
+        return;
+    }
     if (pending == 0) {
         stalledSinceMs_ = -1;
         ctsReported_ = false;

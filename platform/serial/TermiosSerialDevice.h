@@ -1,11 +1,18 @@
 #pragma once
 // A serial device on a Linux tty (a serial port or a pseudo-terminal), raw mode,
 // non-blocking, driven by socket notifiers on the UI thread.
+//
+// configure never waits for the line: with output queued, the new settings
+// wait (with whatever is written after them) until that output has left the
+// port, and are then applied before the next byte goes out.
 #include "platform/serial/SerialDevice.h"
 
 #include <QTimer>
 
+#include <deque>
 #include <memory>
+
+#include <termios.h>
 
 class QSocketNotifier;
 
@@ -31,7 +38,18 @@ public:
 private:
     void onReadable();
     void onWritable();
+    // A line change waiting for the output written before it.
+    struct Change {
+        termios attributes;
+        SerialSettings settings;
+        Handshaking handshaking;
+        QByteArray bytes;  // written after the change
+    };
+
     void flushOut();
+    void writeOut();
+    void applyDueChanges();
+    bool lineDrained() const;
     void pollDrain();
     qint64 kernelOutput() const;
     void scheduleDrainPoll();
@@ -40,7 +58,8 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
-    QByteArray outBuffer_;
+    QByteArray outBuffer_;  // to go out at the settings in force
+    std::deque<Change> changes_;
     QByteArray inBuffer_;
     QTimer drainPoll_;
     SerialSettings settings_;

@@ -63,6 +63,7 @@ void UnitLink::CloseLink(CloseReason reason)
             p_.UsbBytesWritten = usb_->CloseUSB(p_.UsbHandle);
         p_.UsbHandle = 0;
     }
+    emit stateChanged();
     emit linkClosed(reason);
     runAll(cancelled, SendOutcome::Cancelled);
 }

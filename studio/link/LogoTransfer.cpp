@@ -18,8 +18,9 @@ LogoTransfer::LogoTransfer(StudioState& state, UnitLink& link, LinkTimers& timer
     : QObject(parent), s_(state), link_(link), timers_(timers), view_(view), remote_(remote), host_(host),
       progress_(progress), usb_(usb), clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
-    wait_.setInterval(WaitPollMs);
-    connect(&wait_, &QTimer::timeout, this, &LogoTransfer::onWait);
+    usbWindowPoll_.setInterval(UsbWindowPollMs);
+    connect(&usbWindowPoll_, &QTimer::timeout, this, &LogoTransfer::onWait);
+    connect(&link_, &UnitLink::stateChanged, this, &LogoTransfer::scheduleCheck);
     connect(&link_, &UnitLink::linkClosed, this, &LogoTransfer::onLinkClosed);
     timers_.ReadUSBTimer->setHandler([this] { PollUsb(); });
     progress_.SetCancelHandler([this] { btnCancel_Click(); });
@@ -53,14 +54,31 @@ void LogoTransfer::message(const QString& text)
 void LogoTransfer::startWait(Wait w)
 {
     waiting_ = w;
-    wait_.start();
+    if (w == Wait::UsbWindow)
+        usbWindowPoll_.start();
+    else
+        usbWindowPoll_.stop();
     onWait();
 }
 
 void LogoTransfer::stopWait()
 {
     waiting_ = Wait::None;
-    wait_.stop();
+    usbWindowPoll_.stop();
+}
+
+void LogoTransfer::scheduleCheck()
+{
+    if (waiting_ == Wait::None || checkScheduled_)
+        return;
+    checkScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkScheduled_ = false;
+            onWait();
+        },
+        Qt::QueuedConnection);
 }
 
 QString LogoTransfer::ElapsedText(qint64 ms)
@@ -159,7 +177,7 @@ void LogoTransfer::onWait()
 {
     switch (waiting_) {
     case Wait::None:
-        wait_.stop();
+        usbWindowPoll_.stop();
         return;
     case Wait::UnitRequest:
         if (link_.protocol().LinkUp) {

@@ -4,9 +4,12 @@
 // in packs with progress and Cancel, and the USB receive polling.
 //
 // Nothing here runs a nested event loop. Each wait (the unit's logo request,
-// the link coming back, a USB window) is a state that a short poll timer looks
-// at again; each pack goes out when the one before it has been sent
-// (acknowledged on the sequenced serial link), from SendPacket's continuation.
+// the link coming back, a USB window) is a state that is looked at again,
+// from the event loop, whenever the link reports a change (stateChanged,
+// linkClosed); the USB window also reads the USB device on a short timer, as
+// the USB library has no read signal. Each pack goes out when the one before
+// it has been sent (acknowledged on the sequenced serial link), from
+// SendPacket's continuation.
 #include "platform/usb/UsbLibrary.h"
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
@@ -71,8 +74,8 @@ private:
 class LogoTransfer : public QObject {
     Q_OBJECT
 public:
-    // How often a wait looks at the link again.
-    static constexpr int WaitPollMs = 10;
+    // How often the USB window wait reads the USB device.
+    static constexpr int UsbWindowPollMs = 10;
     static constexpr int UsbReadBytes = 50;
 
     // Failure numbers appended to status panel 4.
@@ -139,6 +142,8 @@ private:
     void onWait();
     void startWait(Wait w);
     void stopWait();
+    // The wait is looked at again from the event loop (once however many changes came).
+    void scheduleCheck();
     void nextPack();
     void sendPack();
     void packSent();
@@ -159,11 +164,11 @@ private:
     TransferProgressView& progress_;
     usb::UsbLibrary* usb_;
     std::function<qint64()> clock_;
-    QTimer wait_;
+    QTimer usbWindowPoll_;
     Wait waiting_ = Wait::None;
+    bool checkScheduled_ = false;
     std::unique_ptr<Run> run_;
     int packSize_ = 0;
-    int pollDepth_ = 0;
 };
 
 } // namespace unitlink

@@ -88,6 +88,7 @@ void PortCheck::advance()
             }
             ++link_.protocol().SnCount;
             ++link_.protocol().ConnectAttempts;
+            link_.NotifyStateChanged();
             view_.SetStatusText(3, QStringLiteral("SN Count ") + QString::number(link_.protocol().ConnectAttempts) + u' '
                                        + vb::Str(link_.protocol().SnCount));
             step_ = Step::AwaitOutput;

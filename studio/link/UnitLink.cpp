@@ -16,6 +16,7 @@ UnitLink::UnitLink(StudioState& state, serial::SerialComm& comm, LinkTimers& tim
     timers_.AckPause->setHandler([this] { AckPause_Timer(); });
     connect(&comm_, &serial::SerialComm::OnComm, this, &UnitLink::OnCommEvent);
     connect(&comm_, &serial::SerialComm::OutputDrained, this, &UnitLink::frameLeftPort);
+    connect(&comm_, &serial::SerialComm::PortOpenChanged, this, &UnitLink::stateChanged);
     // COMn is the device path of setting Serial/COMn (a serial port, a USB adapter, a pseudo-terminal).
     comm_.setPortResolver([this](int port) {
         return getSetting(QString::fromLatin1(DeviceSection), QStringLiteral("COM%1").arg(port), QString());

@@ -156,6 +156,9 @@ public:
     // Call after changing UsbReady or UsbTimedOut: a USB send that waits for
     // the unit goes out, or is dropped when the wait timed out.
     void UsbStateChanged();
+    // Call after changing a connection flag of protocol() from outside the
+    // link (LinkUp, ConnectAttempts, SnCount, UsbHandle): emits stateChanged.
+    void NotifyStateChanged() { emit stateChanged(); }
 
     // --- serial receive ---
     void OnCommEvent();
@@ -194,6 +197,10 @@ signals:
     // The wait of a sequenced packet ended within the limits (acknowledged or
     // not), after its senders continued and before a waiting packet goes out.
     void ackWaitEnded();
+    // A connection flag that a waiting sender watches changed (LinkUp,
+    // ConnectAttempts, SnCount, UsbReady, UsbTimedOut, UsbHandle), the port
+    // was opened or closed, or CloseLink ran (before linkClosed).
+    void stateChanged();
 
 private:
     struct Queued {

@@ -108,6 +108,7 @@ void UnitLink::unitReset()
     s_.CanRunFlag = true;
     p_.CheckMode = QLatin1String(CheckModeNone);
     strayByteCount_ = 0;
+    emit stateChanged();
     // What waited for the old link has nothing to wait for any more.
     std::vector<SendDone> cancelled;
     cancelPending(cancelled);

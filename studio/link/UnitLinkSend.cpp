@@ -92,6 +92,7 @@ void UnitLink::sendUsb(const QByteArray& data, SendDone done)
 
 void UnitLink::UsbStateChanged()
 {
+    emit stateChanged();
     while (!usbQueue_.empty()) {
         if (p_.UsbTimedOut) {
             std::deque<Queued> dropped;

@@ -58,13 +58,16 @@ void UnitLink::HandleHardwarePacket()
                     return;
                 p_.IdentSent = true;
                 p_.ConnectAttempts = 1;
+                emit stateChanged();
             });
         }
         return;
     case 3:  // logo request
         SendPacket(p_.LogoPacket, PacketKindData, [this](SendOutcome o) {
-            if (SendWentOut(o))
-                p_.LinkUp = true;
+            if (!SendWentOut(o))
+                return;
+            p_.LinkUp = true;
+            emit stateChanged();
         });
         return;
     case 5:  // switch reset

@@ -4,6 +4,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -174,6 +175,62 @@ TEST(SerialComm, BytesBothWaysWithReceiveEvents)
     comm.SetPortOpen(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(comm.InBufferCount(), 0);
+}
+
+TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    SerialComm comm;
+    comm.setPortResolver([&](int) { return pty.path; });
+    comm.SetSettings(QStringLiteral("9600,N,8,2"));
+    comm.SetPortOpen(true);
+    int drained = 0;
+    QObject::connect(&comm, &SerialComm::OutputDrained, [&] { ++drained; });
+
+    // 1 MiB that the far side does not read: most of it stays queued.
+    QByteArray queued(1024 * 1024, '\0');
+    for (qsizetype i = 0; i < queued.size(); ++i)
+        queued[i] = char('a' + i % 26);
+    comm.Output(queued);
+    ASSERT_GT(comm.OutBufferCount(), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    comm.SetSettings(QStringLiteral("57600,N,8,2"));
+    comm.SetSettings(QStringLiteral("115200,N,8,1"));  // a second change before the first applied replaces it
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(comm.Settings(), QStringLiteral("115200,N,8,1"));
+    // The queued bytes still go out at the old speed.
+    EXPECT_EQ(pty.lineSpeed(), speed_t(B9600));
+
+    const int before = comm.OutBufferCount();
+    const QByteArray frame("\x02next frame\x03");
+    comm.Output(frame);
+    EXPECT_EQ(comm.OutBufferCount(), before + frame.size());  // held back, counted as queued
+
+    QByteArray got;
+    speed_t frameSpeed = B0;
+    bool frameTwoStopBits = true;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            got += pty.readMaster();
+            if (frameSpeed == B0 && got.size() > queued.size()) {
+                frameSpeed = pty.lineSpeed();
+                frameTwoStopBits = pty.cflag() & CSTOPB;
+            }
+            return got.size() >= queued.size() + frame.size() && drained > 0;
+        },
+        10000));
+    EXPECT_EQ(got, queued + frame);
+    // The frame written after the change went out under it.
+    EXPECT_EQ(frameSpeed, speed_t(B115200));
+    EXPECT_FALSE(frameTwoStopBits);
+    EXPECT_EQ(comm.OutBufferCount(), 0);
+
+    // With nothing queued a change is in force at once.
+    comm.SetSettings(QStringLiteral("19200,N,8,2"));
+    EXPECT_EQ(pty.lineSpeed(), speed_t(B19200));
 }
 
 TEST(SerialComm, DevicesThatAreNoSerialPortsAreRefused)

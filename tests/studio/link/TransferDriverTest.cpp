@@ -156,6 +156,7 @@ TEST_F(PtyTransfer, UnitThatNeverAsksForTheLogoEndsWithTheMessage)
     link->protocol().IdentSent = true;
     // The connection timer raises the attempts; beyond 4 the start gives up.
     link->protocol().ConnectAttempts = 5;
+    link->NotifyStateChanged();
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Error establishing communications, Please check connections"));
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 6"));
