@@ -196,6 +196,12 @@ frmLocal::frmLocal(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
     foldervLocal = new QTreeView(this);
     filevLocal = new LocalFileView(this);
     LocalListView = new ExplorerListView(this);
+    // The main window's default layout finds the controls by name.
+    setObjectName(QStringLiteral("frmLocal"));
+    cmboLocal->setObjectName(QStringLiteral("cmboLocal"));
+    foldervLocal->setObjectName(QStringLiteral("foldervLocal"));
+    filevLocal->setObjectName(QStringLiteral("filevLocal"));
+    LocalListView->setObjectName(QStringLiteral("LocalListView"));
 
     folderModel_ = new QFileSystemModel(this);
     folderModel_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -355,6 +361,14 @@ void frmLocal::Form_Resize()
     cmboLocal->setGeometry(forms::twipsToPixels(combo_));
     foldervLocal->setGeometry(forms::twipsToPixels(folders_));
     placeRight(files);
+    firstLayoutDone_ = true;
+}
+
+void frmLocal::LayoutArranged()
+{
+    combo_ = forms::pixelsToTwips(cmboLocal->geometry());
+    folders_ = forms::pixelsToTwips(foldervLocal->geometry());
+    placeRight(forms::pixelsToTwips(filevLocal->geometry()));
     firstLayoutDone_ = true;
 }
 

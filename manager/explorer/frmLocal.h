@@ -103,6 +103,9 @@ public:
     // Saves the settings (unless minimised) and releases the thumbnails; always closes.
     bool Form_QueryUnload();
     void Form_Resize();
+    // The controls have been placed from outside (the main window's default layout): later
+    // resizes keep the left column's width and the file view's left edge.
+    void LayoutArranged();
     void Form_MouseDown(Qt::MouseButton button, int x);
     void Form_MouseMove(int x);
     void Form_MouseUp();

@@ -11,17 +11,165 @@
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmMain.h"
 #include "manager/units/frmCreatePlayList.h"
+#include "manager/units/clsPopUpMenu.h"
+#include "manager/units/clsStatus.h"
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
 namespace manager {
+
+namespace {
+
+// Brings a child window of the area to the front.
+void activate(frmMain& main, QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        main.mdiArea->setActiveSubWindow(sub);
+}
+
+} // namespace
+
+// ---- MainLocalPane ----
+
+MainLocalPane::MainLocalPane(frmMain& main) : main_(main)
+{
+    AddMenuPictures(menuPictures_);
+}
+
+MainLocalPane::~MainLocalPane()
+{
+    if (pane_)
+        delete frameOf(pane_);
+}
+
+frmLocal* MainLocalPane::pane() const
+{
+    return pane_;
+}
+
+void MainLocalPane::Show()
+{
+    if (frmLocal* open = pane()) {
+        activate(main_, open);
+        return;
+    }
+    const ManagerState& state = main_.state();
+    frmLocal::Setup setup;
+    setup.host = this;
+    setup.settings = state.SettingsRegistry;
+    setup.appDataFolder = state.AppDataFolder;
+    setup.debugMode = state.DebugMode;
+    setup.menuPictures = &menuPictures_;
+    auto* window = new frmLocal(std::move(setup));
+    // In the area before its load, which places the child window's frame.
+    QMdiSubWindow* sub = main_.mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    pane_ = window;
+    try {
+        window->Form_Load();
+    } catch (...) {
+        pane_ = nullptr;
+        main_.mnuLocalList->setChecked(false);
+        delete sub;
+        throw;
+    }
+    sub->show();
+}
+
+void MainLocalPane::Close()
+{
+    if (frmLocal* open = pane())
+        frameOf(open)->close();
+}
+
+QWidget* MainLocalPane::Window() const
+{
+    return pane();
+}
+
+LocalFilesSource* MainLocalPane::Source()
+{
+    return pane();
+}
+
+QSize MainLocalPane::mainClientSizeTwips() const
+{
+    return main_.clientSizeTwips();
+}
+
+void MainLocalPane::setLocalListChecked(bool checked)
+{
+    main_.mnuLocalList->setChecked(checked);
+    if (!checked)
+        pane_ = nullptr; // its frame goes later
+}
+
+// ---- MainExplorerReports ----
+
+void MainExplorerReports::setStatusText(const QString& text)
+{
+    if (main_.StatusBar)
+        main_.StatusBar->setDisplayText(text);
+}
+
+int MainExplorerReports::IndicatorColor() const
+{
+    return main_.StatusBar ? int(main_.StatusBar->IndicatorColor()) : 0;
+}
+
+void MainExplorerReports::setIndicatorColor(int indicator)
+{
+    if (main_.StatusBar)
+        main_.StatusBar->setIndicatorColor(indicator);
+}
+
+void MainExplorerReports::SetToReady()
+{
+    if (main_.StatusBar)
+        main_.StatusBar->SetToReady();
+}
+
+void MainExplorerReports::StartErrorIndication()
+{
+    main_.StartErrorFlashing();
+}
+
+namespace {
+
+// The firmware upgrade window, made when it is not open.
+frmFirmwareUpgrade& firmwareWindow(frmMain& main, ToolWindows& tools)
+{
+    if (frmFirmwareUpgrade* open = tools.FirmwareUpgrade())
+        return *open;
+    return *tools.OpenFirmwareUpgrade(main);
+}
+
+} // namespace
+
+void MainExplorerReports::AddUpgradeInfo(const QString& line)
+{
+    QListWidget* info = firmwareWindow(main_, tools_).lstUpgradeInfo;
+    info->addItem(line);
+    info->scrollToBottom();
+}
+
+void MainExplorerReports::SetUpgradeNodeDone(const QString& ipAddress)
+{
+    firmwareWindow(main_, tools_).UnitsTree()->SetNodeDone(ipAddress);
+}
+
+void MainExplorerReports::SetUpgradeNodeError(const QString& ipAddress)
+{
+    firmwareWindow(main_, tools_).UnitsTree()->SetNodeError(ipAddress);
+}
 
 // ---- MainExplorerHost ----
 
@@ -99,7 +247,7 @@ void MainCrawlWindows::CloseCrawlEditor()
 ExplorerWindows::ExplorerWindows(frmMain& main, std::shared_ptr<ToolWindows> tools,
                                  std::unique_ptr<LocalPaneWindow> localPane)
     : main_(main), tools_(std::move(tools)), localPane_(std::move(localPane)),
-      host_(main, *tools_, localPane_.get()), crawls_(main, *tools_)
+      host_(main, *tools_, localPane_.get()), crawls_(main, *tools_), reports_(main, *tools_)
 {
 }
 
@@ -114,16 +262,17 @@ frmFTP* ExplorerWindows::ftp() const
 void ExplorerWindows::ShowExplorer()
 {
     if (frmFTP* open = ftp()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
-            main_.mdiArea->setActiveSubWindow(sub);
+        activate(main_, open);
         return;
     }
     const ManagerState& state = main_.state();
     frmFTP::Setup setup;
     setup.host = &host_;
     setup.crawlWindows = &crawls_;
+    setup.reports = &reports_;
     setup.settings = state.SettingsRegistry;
     setup.appDataFolder = state.AppDataFolder;
+    setup.tempFilesFolder = state.TempFilesFolder;
     setup.debugMode = state.DebugMode;
     setup.stripExtensionOn = state.StripExtensionOn;
     setup.showModal = [main = QPointer<frmMain>(&main_)](QDialog& dialog) {
@@ -188,6 +337,12 @@ void ExplorerWindows::ExplorerArranged()
     layout.logo = twips(open->imgLogo);
     layout.list = twips(open->listvFTP);
     open->setLayout(layout);
+}
+
+void ExplorerWindows::LocalPaneArranged()
+{
+    if (auto* pane = qobject_cast<frmLocal*>(LocalPane()))
+        pane->LayoutArranged();
 }
 
 clsDeviceManager* ExplorerWindows::DeviceManager()

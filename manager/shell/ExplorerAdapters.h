@@ -2,9 +2,13 @@
 // The units explorer inside the main window: the explorer window made at each opening
 // as a child window, the commands of the main window's menus and tool bar that go to it,
 // and what the explorer asks of the main window (its caption and menu mark, the units
-// list saving, the crawl, firmware and playlist windows).
+// list saving, the crawl, firmware and playlist windows), its reports to the status bar
+// and the firmware window, and the local files pane opened beside it.
 #include "manager/explorer/ExplorerHost.h"
+#include "manager/explorer/ExplorerReports.h"
+#include "manager/explorer/frmLocal.h"
 #include "manager/shell/ShellLinks.h"
+#include "platform/forms/ImageList.h"
 
 #include <QPointer>
 
@@ -25,6 +29,51 @@ public:
     // The pane while it is open; none while closed.
     virtual QWidget* Window() const = 0;
     virtual LocalFilesSource* Source() = 0;
+};
+
+// The pane frmLocal as a child window of the main window, one per opening.
+class MainLocalPane : public LocalPaneWindow, public LocalPaneHost {
+public:
+    explicit MainLocalPane(frmMain& main);
+    // A pane still open goes with its frame, unsaved: the main window is going.
+    ~MainLocalPane() override;
+
+    // Makes the pane as the main window's child and loads it; an open one comes to the front.
+    void Show() override;
+    void Close() override;
+    QWidget* Window() const override;
+    LocalFilesSource* Source() override;
+    // The pane while it is open; none while closed.
+    frmLocal* pane() const;
+
+    QSize mainClientSizeTwips() const override;
+    // The pane clears the mark as it closes: it is closed from then on.
+    void setLocalListChecked(bool checked) override;
+
+private:
+    frmMain& main_;
+    // The pane's menu pictures, its own: the explorer may close while the pane stays.
+    forms::ImageList menuPictures_;
+    QPointer<frmLocal> pane_;
+};
+
+// The status bar, the error indicator and the firmware upgrade window as the explorer
+// reports to them.
+class MainExplorerReports : public ExplorerReports {
+public:
+    MainExplorerReports(frmMain& main, ToolWindows& tools) : main_(main), tools_(tools) {}
+    void setStatusText(const QString& text) override;
+    int IndicatorColor() const override;
+    void setIndicatorColor(int indicator) override;
+    void SetToReady() override;
+    void StartErrorIndication() override;
+    void AddUpgradeInfo(const QString& line) override;
+    void SetUpgradeNodeDone(const QString& ipAddress) override;
+    void SetUpgradeNodeError(const QString& ipAddress) override;
+
+private:
+    frmMain& main_;
+    ToolWindows& tools_;
 };
 
 class MainExplorerHost : public ExplorerHost {
@@ -80,6 +129,7 @@ public:
     QWidget* Explorer() const override;
     QWidget* LocalPane() const override;
     void ExplorerArranged() override;
+    void LocalPaneArranged() override;
     clsDeviceManager* DeviceManager() override;
     UnitsViewsHost* UnitsViews() override;
     void LoadUnitsList(const QString& fileName) override;
@@ -99,6 +149,7 @@ public:
     frmFTP* ftp() const;
     MainExplorerHost& host() { return host_; }
     MainCrawlWindows& crawlWindows() { return crawls_; }
+    MainExplorerReports& reports() { return reports_; }
 
 private:
     frmMain& main_;
@@ -106,6 +157,7 @@ private:
     std::unique_ptr<LocalPaneWindow> localPane_;
     MainExplorerHost host_;
     MainCrawlWindows crawls_;
+    MainExplorerReports reports_;
     QPointer<frmFTP> ftp_;
 };
 

@@ -36,6 +36,8 @@ public:
     // The default layout has placed the explorer's controls; it keeps their places
     // for its later resizes.
     virtual void ExplorerArranged() {}
+    // The same for the local pane's controls.
+    virtual void LocalPaneArranged() {}
 
     virtual clsDeviceManager* DeviceManager() = 0;
     // The explorer's tree and list for the add-unit and add-group dialogs.

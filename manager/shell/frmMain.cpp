@@ -538,6 +538,7 @@ void frmMain::ArrangeDefaultLayout()
               [&](QRect r) { return QRect(0, combo.height() + 5, combo.width(), H - r.y()); });
         const QRect folders = rectOf(l, "foldervLocal");
         place(l, "filevLocal", [&](QRect) { return QRect(folders.width() + 50, 0, W - (folders.width() + 50), H); });
+        explorer_->LocalPaneArranged();
     }
 
     // 4. The focus to the explorer.

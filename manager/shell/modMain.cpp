@@ -62,7 +62,9 @@ ShellLinks programLinks()
 {
     auto tools = std::make_shared<ToolWindows>();
     ShellLinks links;
-    links.explorer = [tools](frmMain& main) { return std::make_unique<ExplorerWindows>(main, tools); };
+    links.explorer = [tools](frmMain& main) {
+        return std::make_unique<ExplorerWindows>(main, tools, std::make_unique<MainLocalPane>(main));
+    };
     links.options = [tools](frmMain& main) { tools->ShowOptions(main); };
     links.crawlEditor = [tools](frmMain& main) { tools->OpenCrawlEditor(main); };
     links.firmwareUpgrade = [tools](frmMain& main) { tools->OpenFirmwareUpgrade(main); };

@@ -104,8 +104,8 @@ TEST_F(ExplorerEvents, PercentRoundsHalfToEvenToTwoPlaces)
 
 TEST_F(ExplorerEvents, ProgressRecordsLiveFromFirstEventToCompletion)
 {
-    connect(kA);
-    const manager::clsFTPConnectionPtr c = dm().FTPConnections().Item(kA);
+    const manager::clsFTPConnectionPtr c = connect(kA);
+    ASSERT_EQ(c, dm().FTPConnections().Item(kA));
     c->setCurrentFileName(QStringLiteral("LOGO.OVL"));
     emit dm().UploadProgress(kA, 512, 2048);
     ASSERT_TRUE(progresses().ItemExists(kA));

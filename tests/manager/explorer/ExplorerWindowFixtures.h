@@ -214,8 +214,8 @@ protected:
     {
         auto c = manager::clsFTPConnection::create(window->DeviceManager()->LogFilesFolder());
         c->setIPAddress(ip);
-        window->DeviceManager()->FTPConnections().Add(c, ip);
-        return c;
+        // Add takes the object from the variable it is given and returns it.
+        return window->DeviceManager()->FTPConnections().Add(c, ip);
     }
 
     QTemporaryDir data;
