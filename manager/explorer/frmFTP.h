@@ -86,7 +86,9 @@ public:
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
         QString appDataFolder;                          // Units.xml, Logs and DailyLogs live here
         QString programFolder;                          // the old lists; empty: the program's folder
-        QString tempFilesFolder;                        // copies between units; empty: appDataFolder/Temp
+        // The folder of copies between units, asked at each copy (the options may change
+        // it); none or empty: appDataFolder/Temp.
+        std::function<QString()> tempFilesFolder;
         bool debugMode = false;                         // started with /DEBUG
         bool stripExtensionOn = false;                  // Data/StripExtension
         quint16 ftpPort = 21;                           // the units' FTP port

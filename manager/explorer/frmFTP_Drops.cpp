@@ -39,8 +39,8 @@ DropWorld worldOf(const clsFTPList& list, clsDeviceManager& dm, const QString& t
 
 QString frmFTP::TempFilesFolder() const
 {
-    return setup_.tempFilesFolder.isEmpty() ? QDir(setup_.appDataFolder).filePath(QStringLiteral("Temp"))
-                                            : setup_.tempFilesFolder;
+    const QString chosen = setup_.tempFilesFolder ? setup_.tempFilesFolder() : QString();
+    return chosen.isEmpty() ? QDir(setup_.appDataFolder).filePath(QStringLiteral("Temp")) : chosen;
 }
 
 void frmFTP::connectDrops()

@@ -272,7 +272,7 @@ void ExplorerWindows::ShowExplorer()
     setup.reports = &reports_;
     setup.settings = state.SettingsRegistry;
     setup.appDataFolder = state.AppDataFolder;
-    setup.tempFilesFolder = state.TempFilesFolder;
+    setup.tempFilesFolder = [main = QPointer<frmMain>(&main_)] { return main ? main->state().TempFilesFolder : QString(); };
     setup.debugMode = state.DebugMode;
     setup.stripExtensionOn = state.StripExtensionOn;
     setup.showModal = [main = QPointer<frmMain>(&main_)](QDialog& dialog) {

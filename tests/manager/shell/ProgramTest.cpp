@@ -1,16 +1,22 @@
-// The main window as the program puts it together: the real units explorer, options,
-// crawl editor, firmware upgrade and playlist windows behind its menus and tool bar.
+// The main window as the program puts it together: the real units explorer and local files
+// pane, options, crawl editor, firmware upgrade and playlist windows behind its menus and
+// tool bar, and the explorer's reports in its status bar and firmware window.
 #include "tests/manager/shell/ShellFixture.h"
 
 #include "manager/crawls/frmAnimText.h"
 #include "manager/crawls/frmCrawlEditor.h"
+#include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
+#include "manager/explorer/frmLocal.h"
 #include "manager/shell/ExplorerAdapters.h"
+#include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmOptions.h"
 #include "manager/shell/modMain.h"
 #include "manager/units/clsCheckedTree.h"
+#include "manager/units/clsProgress.h"
+#include "manager/units/clsStatus.h"
 #include "manager/units/frmAddHardware.h"
 #include "manager/units/frmCreatePlayList.h"
 #include "manager/units/frmFirmwareUpgrade.h"
@@ -20,6 +26,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -28,6 +35,7 @@
 
 using manager::ExplorerWindows;
 using manager::frmFTP;
+using manager::frmLocal;
 using orvanetalun::eEntryType;
 
 namespace {
@@ -51,6 +59,9 @@ protected:
     }
     ExplorerWindows& panes() { return dynamic_cast<ExplorerWindows&>(*window->explorer()); }
     frmFTP* ftp() { return panes().ftp(); }
+    frmLocal* localPane() { return qobject_cast<frmLocal*>(window->explorer()->LocalPane()); }
+    manager::clsDeviceManager& deviceManager() { return *window->explorer()->DeviceManager(); }
+    QString panel(const char* key) const { return window->FTPStatusBar->panelText(QLatin1String(key)); }
     // A setting as the file holds it, also after the unload let the store go.
     QString stored(const QString& section, const QString& key) const
     {
@@ -98,6 +109,10 @@ TEST_F(ProgramFixture, TheExplorerComesUpAsAChildWithTheDefaultUnitsList)
     EXPECT_EQ(w.explorer()->DeviceManager(), ftp()->DeviceManager());
     EXPECT_NE(w.explorer()->UnitsViews(), nullptr);
     EXPECT_TRUE(box.calls().empty());
+    // Copies between units go through the program's Temp folder, as the options set it.
+    EXPECT_EQ(ftp()->TempFilesFolder(), state.TempFilesFolder);
+    state.TempFilesFolder = state.AppDataFolder + QStringLiteral("/Elsewhere");
+    EXPECT_EQ(ftp()->TempFilesFolder(), state.TempFilesFolder);
 
     // View, FTP List closes it and opens a new one with its own device manager.
     const QPointer<manager::clsDeviceManager> first = w.explorer()->DeviceManager();
@@ -148,6 +163,146 @@ TEST_F(ProgramFixture, DefaultLayoutIsKeptByTheExplorerOnLaterResizes)
     frame->resize(frame->width() + 150, frame->height());
     EXPECT_EQ(ftp()->layout().tree.width, treeWidth);
     EXPECT_EQ(ftp()->listvFTP->geometry().right() + 1, ftp()->width());
+
+    // The local pane below it: a third for the left column, the thumbnails over the files.
+    frmLocal* pane = localPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(manager::frameOf(pane)->geometry(), forms::twipsToPixels(QRect(45, 6095, 14040, 5610)));
+    const int comboWidth = forms::pixelsToTwips(pane->cmboLocal->width());
+    EXPECT_NEAR(comboWidth, forms::pixelsToTwips(pane->width()) / 3, 15);
+    EXPECT_EQ(pane->foldervLocal->width(), pane->cmboLocal->width());
+    EXPECT_EQ(pane->LocalListView->geometry(), pane->filevLocal->geometry());
+    QWidget* paneFrame = pane->parentWidget();
+    paneFrame->resize(paneFrame->width() + 150, paneFrame->height());
+    EXPECT_EQ(forms::pixelsToTwips(pane->cmboLocal->width()), comboWidth);
+    EXPECT_EQ(pane->filevLocal->geometry().right() + 1, pane->width());
+    EXPECT_EQ(pane->LocalListView->geometry(), pane->filevLocal->geometry());
+}
+
+TEST_F(ProgramFixture, LocalListOpensAndClosesTheLocalPaneOnItsFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Logos")));
+    const QString logos = folder.path() + QStringLiteral("/Logos");
+    put(QStringLiteral("Data"), QStringLiteral("LocalFilePath"), folder.path());
+    frmMain& w = startProgram();
+    ASSERT_NE(localPane(), nullptr);
+    EXPECT_EQ(children<frmLocal>(), 1);
+    EXPECT_EQ(localPane()->parentWidget()->windowTitle(), QStringLiteral("Local List"));
+    EXPECT_TRUE(w.mnuLocalList->isChecked());
+    EXPECT_EQ(localPane()->filevLocal->Path(), folder.path());
+    // The explorer reads the pane: downloads go to the folder it shows.
+    EXPECT_EQ(panes().host().localPane(), static_cast<manager::LocalFilesSource*>(localPane()));
+    localPane()->filevLocal->setPath(logos);
+    EXPECT_EQ(manager::GetLocalFolder(*ftp()), logos);
+
+    // View, Local List closes it and keeps its folder; downloads then follow the setting.
+    w.mnuLocalList->trigger();
+    EXPECT_FALSE(w.mnuLocalList->isChecked());
+    EXPECT_EQ(w.explorer()->LocalPane(), nullptr);
+    EXPECT_EQ(panes().host().localPane(), nullptr);
+    pumpDeletes();
+    EXPECT_EQ(children<frmLocal>(), 0);
+    EXPECT_EQ(stored(QStringLiteral("Data"), QStringLiteral("LocalFilePath")), logos);
+    EXPECT_EQ(manager::GetLocalFolder(*ftp()), logos);
+    emit deviceManager().DownLoadComplete(kDefaultUnit); // no pane to refresh
+
+    // Again: a new pane on the kept folder. Its frame's close box closes it the same way.
+    w.mnuLocalList->trigger();
+    ASSERT_NE(localPane(), nullptr);
+    EXPECT_TRUE(w.mnuLocalList->isChecked());
+    EXPECT_EQ(children<frmLocal>(), 1);
+    EXPECT_EQ(localPane()->filevLocal->Path(), logos);
+    w.mnuLocalList->trigger();
+    w.mnuLocalList->trigger(); // once open, a second opening only brings it to the front
+    localPane()->parentWidget()->close();
+    EXPECT_FALSE(w.mnuLocalList->isChecked());
+    EXPECT_EQ(w.explorer()->LocalPane(), nullptr);
+    // The pane outlives a closed explorer, and a new explorer finds it.
+    w.mnuLocalList->trigger();
+    w.mnuFTPList->trigger();
+    pumpDeletes();
+    ASSERT_NE(localPane(), nullptr);
+    EXPECT_EQ(children<frmLocal>(), 1);
+    w.mnuFTPList->trigger();
+    ASSERT_NE(ftp(), nullptr);
+    EXPECT_EQ(manager::GetLocalFolder(*ftp()), logos);
+}
+
+TEST_F(ProgramFixture, ExplorerTransfersShowInTheStatusBar)
+{
+    frmMain& w = startProgram();
+    ASSERT_NE(w.StatusBar, nullptr);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+    EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
+    // A fake upload's progress: the 21st event lights the yellow lamp with the transfer text.
+    for (int i = 1; i <= 21; ++i)
+        emit deviceManager().UploadProgress(kDefaultUnit, i * 100, 2100);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Transferring Files..."));
+    EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Yellow);
+    EXPECT_EQ(w.FTPStatusBar->panelPicture(QStringLiteral("sbStatus")).toImage(),
+              manager::statusLamp(manager::ExplorerReports::Yellow).toImage());
+    ASSERT_TRUE(ftp()->ProgressManager()->Progresses().ItemExists(kDefaultUnit));
+    emit deviceManager().UploadComplete(kDefaultUnit);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+    EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
+    EXPECT_FALSE(ftp()->ProgressManager()->Progresses().ItemExists(kDefaultUnit));
+    // Thumbnails blink on every event.
+    emit deviceManager().ThumbnailProgress(kDefaultUnit, 1, 2);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Preparing thumbnails, please wait..."));
+    EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Yellow);
+    emit deviceManager().ThumbnailComplete(kDefaultUnit);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+}
+
+TEST_F(ProgramFixture, AUnitErrorFlashesTheLampUntilClearWarnings)
+{
+    frmMain& w = startProgram();
+    EXPECT_FALSE(w.ErrTimer->isActive());
+    EXPECT_FALSE(w.cmdClearError->isEnabled());
+    emit deviceManager().FTPError(kDefaultUnit, 3, QStringLiteral("550 No such file."));
+    EXPECT_TRUE(w.ErrTimer->isActive());
+    EXPECT_TRUE(w.cmdClearError->isEnabled());
+    const manager::clsTreeNodePtr node = ftp()->FTPTree()->TreeNodes().Item(kDefaultUnit);
+    EXPECT_EQ(node->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
+    w.ErrTimer_Timer();
+    EXPECT_EQ(panel("sbError"), QStringLiteral("FTP Error, Check Log Files..."));
+    w.ErrTimer_Timer();
+    EXPECT_EQ(panel("sbError"), QString());
+    w.ErrTimer_Timer();
+
+    w.cmdClearError->click();
+    EXPECT_FALSE(w.ErrTimer->isActive());
+    EXPECT_FALSE(w.cmdClearError->isEnabled());
+    EXPECT_EQ(panel("sbError"), QString());
+    EXPECT_EQ(node->StateIcon(), int32_t(orvanetalun::eStateIcon::tConnectedUnit));
+
+    // A unit that is down keeps its picture after the warnings are cleared.
+    emit deviceManager().FTPError(kDefaultUnit, 8, QString());
+    EXPECT_TRUE(w.ErrTimer->isActive());
+    w.cmdClearError->click();
+    EXPECT_FALSE(w.ErrTimer->isActive());
+    EXPECT_EQ(node->StateIcon(), int32_t(orvanetalun::eStateIcon::tUnitError));
+}
+
+TEST_F(ProgramFixture, FirmwareResultsGoToTheFirmwareWindowMadeWhenNeeded)
+{
+    frmMain& w = startProgram();
+    EXPECT_EQ(w.findChild<manager::frmFirmwareUpgrade*>(), nullptr);
+    const QString aborted = QStringLiteral("Firmware upgrade aborted due to incompatible firmware file.");
+    emit deviceManager().FirmwareUpgradeError(kDefaultUnit, 3, 32, 5, aborted);
+    auto* tools = w.findChild<manager::frmFirmwareUpgrade*>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->isVisible());
+    ASSERT_EQ(tools->lstUpgradeInfo->count(), 1);
+    EXPECT_EQ(tools->lstUpgradeInfo->item(0)->text(), QStringLiteral("Error in ") + kDefaultUnit + QStringLiteral(": ") + aborted);
+    EXPECT_EQ(tools->UnitsTree()->NodeImage(kDefaultUnit), QStringLiteral("UpgradeNotDone"));
+    emit deviceManager().FirmwareUpgradeDone(kDefaultUnit, 2);
+    EXPECT_EQ(w.findChildren<manager::frmFirmwareUpgrade*>().size(), 1);
+    ASSERT_EQ(tools->lstUpgradeInfo->count(), 2);
+    EXPECT_EQ(tools->lstUpgradeInfo->item(1)->text(),
+              QStringLiteral("Firmware in ") + kDefaultUnit + QStringLiteral(" was upgraded successfully. "));
+    EXPECT_EQ(tools->UnitsTree()->NodeImage(kDefaultUnit), QStringLiteral("UpgradeDone"));
 }
 
 TEST_F(ProgramFixture, OptionsWorkOnTheProgramsOptionsAndTheExplorersDeviceManager)
