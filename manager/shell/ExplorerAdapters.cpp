@@ -35,6 +35,24 @@ void activate(frmMain& main, QWidget* window)
         main.mdiArea->setActiveSubWindow(sub);
 }
 
+// Puts the window in the main window's area before its load, which places the child window's
+// frame, then loads and shows it. A load that throws takes the window with it.
+template <class Window>
+void loadAsChild(frmMain& main, Window* window, QPointer<Window>& held)
+{
+    QMdiSubWindow* sub = main.mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    held = window;
+    try {
+        window->Form_Load();
+    } catch (...) {
+        held = nullptr;
+        delete sub;
+        throw;
+    }
+    sub->show();
+}
+
 } // namespace
 
 // ---- MainLocalPane ----
@@ -68,20 +86,12 @@ void MainLocalPane::Show()
     setup.appDataFolder = state.AppDataFolder;
     setup.debugMode = state.DebugMode;
     setup.menuPictures = &menuPictures_;
-    auto* window = new frmLocal(std::move(setup));
-    // In the area before its load, which places the child window's frame.
-    QMdiSubWindow* sub = main_.mdiArea->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    pane_ = window;
     try {
-        window->Form_Load();
+        loadAsChild(main_, new frmLocal(std::move(setup)), pane_);
     } catch (...) {
-        pane_ = nullptr;
         main_.mnuLocalList->setChecked(false);
-        delete sub;
         throw;
     }
-    sub->show();
 }
 
 void MainLocalPane::Close()
@@ -279,19 +289,7 @@ void ExplorerWindows::ShowExplorer()
         if (main)
             main->showModal(dialog);
     };
-    auto* window = new frmFTP(std::move(setup));
-    // In the area before its load, which places the child window's frame.
-    QMdiSubWindow* sub = main_.mdiArea->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    ftp_ = window;
-    try {
-        window->Form_Load();
-    } catch (...) {
-        ftp_ = nullptr;
-        delete sub;
-        throw;
-    }
-    sub->show();
+    loadAsChild(main_, new frmFTP(std::move(setup)), ftp_);
 }
 
 void ExplorerWindows::CloseExplorer()
