@@ -1,12 +1,15 @@
 // The SD animation writer on a 100-frame 720 x 480 animation: every frame a
 // picture file of its own, loaded by the picture decoder, formatted and
 // encoded, and the file written through the atomic writer. The counter gives
-// frames per second.
+// frames per second. The save benchmarks add what the save does around the
+// writer: once straight to the target, padded, or through a scratch folder,
+// read back and committed again.
 #include "studio/logofile/AnimationLogoWriter.h"
 
 #include "bench/BenchSupport.h"
 #include "tests/studio/logofile/FakeAnimationHost.h"
 
+#include "studio/formatting/SaveLogo.h"
 #include "studio/model/StudioState.h"
 
 #include <QFile>
@@ -78,6 +81,39 @@ void BM_WriteAnimationLogo100x720x480(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteAnimationLogo100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAnimationOnce100x720x480(benchmark::State& state)
+{
+    Animation a;
+    animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
+    a.in.padToMultipleOf8 = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
+        state.ResumeTiming();
+        const AnimationWriterResult r = WriteAnimationLogo(a.s, a.in, host);
+        benchmark::DoNotOptimize(r.fileSize);
+    }
+}
+BENCHMARK(BM_SaveAnimationOnce100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAnimationThroughScratchFolder100x720x480(benchmark::State& state)
+{
+    Animation a;
+    animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
+    const formatting::LogoWriter writer = formatting::writerThroughScratchFolder([&](const QString& staged) {
+        AnimationWriterInput in = a.in;
+        in.outputPath = staged;
+        WriteAnimationLogo(a.s, in, host);
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
+        state.ResumeTiming();
+        formatting::commitLogoFile(a.in.outputPath, writer(a.in.outputPath), true);
+    }
+}
+BENCHMARK(BM_SaveAnimationThroughScratchFolder100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -203,12 +203,11 @@ void AnimationSave::run()
         host_.setWindowEnabled(false);
         host_.showAnimationFrame();
     }
-    formatting::WrittenLogo written = host_.writeAnimation(writer, path);
-    if (disable)
-        host_.setWindowEnabled(true);
     // Units take a 1080i file only when its length is a multiple of 8; the
     // other standards keep the writer's length.
-    formatting::commitLogoFile(path, std::move(written), s.VideoStandard == 2);
+    host_.writeAnimation(writer, path, s.VideoStandard == 2);
+    if (disable)
+        host_.setWindowEnabled(true);
     host_.setDialogFileName(path);
     host_.setCheckListItem(5, 1);
     host_.setUndoFormatEnabled(false);

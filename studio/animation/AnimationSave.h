@@ -4,9 +4,9 @@
 // writes it with the animation writer of the standard and product series and
 // offers to send it once it has read back.
 //
-// Nothing on disk changes before the writer has produced the whole file; the
-// bytes (padded to a multiple of 8 for 1080i) replace the old file through the
-// atomic writer. However the save ends, cAnni1 is unticked, the window enabled
+// The writer writes the file once, through the atomic writer (padded to a
+// multiple of 8 for 1080i): nothing on disk changes before it has produced
+// the whole file. However the save ends, cAnni1 is unticked, the window enabled
 // and the pointer back to normal.
 #include "studio/formatting/SaveLogo.h"
 
@@ -91,9 +91,10 @@ public:
     virtual void setWindowEnabled(bool enabled) = 0;
     // fdisplay(1) ("Animation") made visible and brought to the front.
     virtual void showAnimationFrame() = 0;
-    // Runs the writer for `path` and hands back its bytes; nothing on disk
-    // changes. Throws vb::VbError or std::exception.
-    virtual formatting::WrittenLogo writeAnimation(animation::AnimationWriter writer, const QString& path) = 0;
+    // Runs the writer, which replaces `path` through the atomic writer, with
+    // zero bytes up to a multiple of 8 when `padToMultipleOf8` is set. Throws
+    // vb::VbError or std::exception and leaves the old file as it was.
+    virtual void writeAnimation(animation::AnimationWriter writer, const QString& path, bool padToMultipleOf8) = 0;
 
     // Check box `index` of the check list: 1 ticks it, 0 clears it.
     virtual void setCheckListItem(int index, int value) = 0;

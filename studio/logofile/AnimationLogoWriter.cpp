@@ -328,6 +328,11 @@ AnimationWriterResult AnimationWriter::run()
         if (r + 1 < pairCount)
             loadPair(result.pairs, r + 1);
     }
+    if (in.padToMultipleOf8) {
+        const qsizetype pad = logofile::paddingTo8(written);
+        if (pad > 0 && !file.write(QByteArray(pad, '\0')))
+            refuse(SdWriteFailed, file.errorString());
+    }
     if (!file.commit())
         refuse(SdWriteFailed, file.errorString());
 

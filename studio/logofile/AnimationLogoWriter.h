@@ -74,6 +74,9 @@ public:
 // What the writers read of the main window besides the animation model.
 struct AnimationWriterInput {
     QString outputPath;              // CD1's file name on entry
+    // Zero bytes up to a multiple of 8 go at the end of the file before it
+    // replaces the old one (1080i units take no other length).
+    bool padToMultipleOf8 = false;
 
     PaneGeometry unformattedPane;    // Picture5(CurrentLogo)
     PaneGeometry unformattedPane0;   // Picture5(0)

@@ -369,17 +369,21 @@ public:
         w.fdisplay[1]->show();
         w.fdisplay[1]->raise();
     }
-    formatting::WrittenLogo writeAnimation(animation::AnimationWriter writer, const QString& path) override
+    void writeAnimation(animation::AnimationWriter writer, const QString& path, bool padToMultipleOf8) override
     {
+        AnimationWriterInput in = save_.animationInput(path);
+        in.padToMultipleOf8 = padToMultipleOf8;
         switch (writer) {
         case animation::AnimationWriter::AnimationLogo:
-            return save_.animationWriter(&WriteAnimationLogo)(path);
+            WriteAnimationLogo(w.state(), in, save_);
+            return;
         case animation::AnimationWriter::FromFiles:
-            return save_.animationWriter(&WriteAnimationFromFiles)(path);
+            WriteAnimationFromFiles(w.state(), in, save_);
+            return;
         case animation::AnimationWriter::FromFilesWithLibrary:
             break;
         }
-        return save_.animationWriter(&WriteAnimationFromFilesWithLibrary)(path);
+        WriteAnimationFromFilesWithLibrary(w.state(), in, save_);
     }
     void setCheckListItem(int index, int value) override { save_.setCheckListItem(index, value); }
     void setUndoFormatEnabled(bool enabled) override { save_.setUndoFormatEnabled(enabled); }

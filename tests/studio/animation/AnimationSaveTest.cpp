@@ -70,12 +70,14 @@ public:
             ++disables;
     }
     void showAnimationFrame() override {}
-    formatting::WrittenLogo writeAnimation(AnimationWriter writer, const QString&) override
+    // Writes `output` as a writer does: through the atomic writer, padded when asked.
+    void writeAnimation(AnimationWriter writer, const QString& path, bool padToMultipleOf8) override
     {
         writers.push_back(writer);
+        pads.push_back(padToMultipleOf8);
         if (writerFails)
             throw vb::VbError(5, QStringLiteral("writer"), QStringLiteral("broken"));
-        return {output, std::nullopt};
+        formatting::commitLogoFile(path, {output, std::nullopt}, padToMultipleOf8);
     }
     void setCheckListItem(int index, int value) override { checkList[index] = value; }
     void setUndoFormatEnabled(bool) override {}
@@ -98,6 +100,7 @@ public:
     std::optional<QString> savePath;
     QString dialogFile, serial;
     std::vector<AnimationWriter> writers;
+    std::vector<bool> pads;
     QByteArray output = QByteArray(1203, 'w');
     QMap<int, int> checkList;
 };
@@ -152,6 +155,7 @@ TEST(AnimationSaveChoice, WriterByStandardAndSeries)
         AnimationSave(s, host).btnSAnniL_Click();
         ASSERT_EQ(host.writers.size(), 1u) << c.standard << "/" << c.series;
         EXPECT_EQ(host.writers[0], c.writer) << c.standard << "/" << c.series;
+        EXPECT_EQ(host.pads[0], c.standard == 2) << c.standard; // only 1080i is padded
         EXPECT_EQ(host.disables, c.disables ? 1 : 0) << c.standard;
         EXPECT_TRUE(host.windowEnabled);
         EXPECT_EQ(host.standardsApplied, c.standard == 2 ? 1 : 0);

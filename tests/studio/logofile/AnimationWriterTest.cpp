@@ -319,6 +319,33 @@ TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
     EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationLogo(s, in, host); }), SdWriteFailed);
 }
 
+TEST_F(AnimationWriterTest, PaddingAsksForZeroBytesUpToAMultipleOf8)
+{
+    // The SD file here needs 4 bytes; the HD one is a multiple of 8 already.
+    for (const auto& [hd, padding] : {std::pair{false, 4}, std::pair{true, 0}}) {
+        SCOPED_TRACE(hd ? "HD" : "SD");
+        s.VideoStandard = hd ? 2 : 0;
+        auto write = [&] {
+            animate({frames({{1, 0, 1}, {2, 0, 1}})}, {{1, 0}});
+            return hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host);
+        };
+        in.padToMultipleOf8 = false;
+        const AnimationWriterResult plain = write();
+        const QByteArray unpadded = read(in.outputPath);
+        ASSERT_EQ(unpadded.size(), plain.fileSize);
+
+        in.padToMultipleOf8 = true;
+        const AnimationWriterResult padded = write();
+        const QByteArray file = read(in.outputPath);
+        EXPECT_EQ(padded.fileSize, plain.fileSize); // the writer's own bytes
+        EXPECT_EQ(file.size(), plain.fileSize + padding);
+        EXPECT_EQ(file.size() % 8, 0);
+        EXPECT_EQ(file.left(unpadded.size()), unpadded);
+        EXPECT_EQ(file.mid(unpadded.size()), QByteArray(file.size() - unpadded.size(), '\0'));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).filter(QStringLiteral("anim")).size(), 1);
+    }
+}
+
 TEST_F(AnimationWriterTest, HdAnimationReadsBackAsALogo)
 {
     s.VideoStandard = 2;
