@@ -66,17 +66,23 @@ struct Animation {
     AnimationWriterInput in;
 };
 
-void BM_WriteAnimationLogo100x720x480(benchmark::State& state)
+// Times `save` once per iteration, each time from the first frame loaded afresh.
+template <typename Save>
+void timeSaves(benchmark::State& state, Animation& a, animtest::FakeAnimationHost& host, Save save)
 {
-    Animation a;
-    animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
     for (auto _ : state) {
         state.PauseTiming();
         host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
         state.ResumeTiming();
-        const AnimationWriterResult r = WriteAnimationLogo(a.s, a.in, host);
-        benchmark::DoNotOptimize(r.fileSize);
+        save();
     }
+}
+
+void BM_WriteAnimationLogo100x720x480(benchmark::State& state)
+{
+    Animation a;
+    animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
+    timeSaves(state, a, host, [&] { benchmark::DoNotOptimize(WriteAnimationLogo(a.s, a.in, host).fileSize); });
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
@@ -87,13 +93,7 @@ void BM_SaveAnimationOnce100x720x480(benchmark::State& state)
     Animation a;
     animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
     a.in.padToMultipleOf8 = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
-        state.ResumeTiming();
-        const AnimationWriterResult r = WriteAnimationLogo(a.s, a.in, host);
-        benchmark::DoNotOptimize(r.fileSize);
-    }
+    timeSaves(state, a, host, [&] { benchmark::DoNotOptimize(WriteAnimationLogo(a.s, a.in, host).fileSize); });
 }
 BENCHMARK(BM_SaveAnimationOnce100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -106,12 +106,7 @@ void BM_SaveAnimationThroughScratchFolder100x720x480(benchmark::State& state)
         in.outputPath = staged;
         WriteAnimationLogo(a.s, in, host);
     });
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
-        state.ResumeTiming();
-        formatting::commitLogoFile(a.in.outputPath, writer(a.in.outputPath), true);
-    }
+    timeSaves(state, a, host, [&] { formatting::commitLogoFile(a.in.outputPath, writer(a.in.outputPath), true); });
 }
 BENCHMARK(BM_SaveAnimationThroughScratchFolder100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
