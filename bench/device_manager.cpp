@@ -38,19 +38,10 @@ constexpr int MaxUnits = 250;
 constexpr int WaitMs = 600000;  // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
-QString unitAddress(int n) { return QStringLiteral("127.0.0.%1").arg(n); }
+using testpeers::unitAddress;
 
 struct Shared {
-    testpeers::FtpPeer peer{[] {
-        testpeers::FtpPeerOptions o;
-        for (int n = 1; n <= MaxUnits; ++n) {
-            testpeers::FtpUnit u;
-            u.address = unitAddress(n);
-            u.bootFolder = false;
-            o.units.push_back(u);
-        }
-        return o;
-    }()};
+    testpeers::FtpPeer peer{testpeers::bulkUnits(MaxUnits)};
     QTemporaryDir dir;
     QString file;
     QString curl;

@@ -38,7 +38,7 @@ constexpr int Units = 100;
 constexpr int WaitMs = 600000; // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
-QString unitAddress(int n) { return QStringLiteral("127.0.0.%1").arg(n); }
+using testpeers::unitAddress;
 
 struct Reports : manager::ExplorerReports {
     int indicator = Green;
@@ -58,16 +58,7 @@ struct Reports : manager::ExplorerReports {
 };
 
 struct Shared {
-    testpeers::FtpPeer peer{[] {
-        testpeers::FtpPeerOptions o;
-        for (int n = 1; n <= Units; ++n) {
-            testpeers::FtpUnit u;
-            u.address = unitAddress(n);
-            u.bootFolder = false;
-            o.units.push_back(u);
-        }
-        return o;
-    }()};
+    testpeers::FtpPeer peer{testpeers::bulkUnits(Units)};
     QTemporaryDir dir;
     QString file;
     std::map<std::string, double> seconds;

@@ -61,6 +61,22 @@ struct FtpPeerOptions {
     std::vector<FtpUnit> units;               // empty: one server on 127.0.0.1
 };
 
+// Loopback address of fake unit n (1..254).
+inline QString unitAddress(int n) { return QStringLiteral("127.0.0.%1").arg(n); }
+
+// Fake units 127.0.0.1 .. 127.0.0.count with no boot folder, for bulk transfers.
+inline FtpPeerOptions bulkUnits(int count)
+{
+    FtpPeerOptions o;
+    for (int n = 1; n <= count; ++n) {
+        FtpUnit u;
+        u.address = unitAddress(n);
+        u.bootFolder = false;
+        o.units.push_back(u);
+    }
+    return o;
+}
+
 inline QString pythonPath()
 {
     const QByteArray env = qgetenv("ORVANE_TEST_PYTHON");
