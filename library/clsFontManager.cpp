@@ -6,6 +6,7 @@
 #include "platform/forms/DoEvents.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "library/LibraryLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,8 @@ void clsFontManager::addFontFiles()
                         fullName = reader.FullName();
                         postscriptName = reader.PostscriptName();
                         readable = reader.ValidTrueTypeFile() && !(fullName.isEmpty() && postscriptName.isEmpty());
-                    } catch (const vb::VbError&) {
+                    } catch (const vb::VbError& e) {
+                        qCDebug(lcLibrary) << "clsFontManager::addFontFiles failed:" << e.what();
                         readable = false;
                     }
                 }
