@@ -4,6 +4,7 @@
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "timetempcontrol/TimeTempLogging.h"
 
 #include <QMouseEvent>
 
@@ -116,7 +117,8 @@ void TimeTempControl::keep(Kind kind, std::shared_ptr<clsTextType> element)
             // fails again at the host's next CopyImage, which raises it.
             try {
                 CopyImage();
-            } catch (const vb::VbError&) {
+            } catch (const vb::VbError& e) {
+                qCDebug(lcTimeTemp) << "TimeTempControl::keep: CopyImage failed:" << e.what();
             }
         });
 }
@@ -214,7 +216,8 @@ void TimeTempControl::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     try {
         SetSize(1);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcTimeTemp) << "TimeTempControl::showEvent: SetSize failed:" << e.what();
         // Shown without a host: it keeps its size.
     }
 }
@@ -232,7 +235,8 @@ bool TimeTempControl::eventFilter(QObject* watched, QEvent* event)
                     picBackground_MouseMove(float(at.x()), float(at.y()));
                 else
                     picBackground_MouseUp();
-            } catch (const vb::VbError&) {
+            } catch (const vb::VbError& e) {
+                qCDebug(lcTimeTemp) << "TimeTempControl::eventFilter failed:" << e.what();
                 dragging_ = false;
             }
             return true;

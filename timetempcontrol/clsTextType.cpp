@@ -6,6 +6,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "timetempcontrol/TimeTempLogging.h"
 
 #include <QMouseEvent>
 
@@ -123,7 +124,8 @@ void clsTextType::setImageBox(TextImageBox* box)
     auto guarded = [](auto step) {
         try {
             step();
-        } catch (const vb::VbError&) {
+        } catch (const vb::VbError& e) {
+            qCDebug(lcTimeTemp) << "clsTextType::setImageBox: step failed:" << e.what();
         }
     };
     box->mouseDown = [this, guarded](float x, float y) { guarded([&] { mvarImageBox_MouseDown(x, y); }); };
