@@ -5,6 +5,7 @@
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <algorithm>
 
@@ -95,7 +96,8 @@ clsAnimTextGroupsPtr readTemplateGroups(QByteArrayView file)
     logofile::LogoLayout layout;
     try {
         layout = logofile::walkLogoFile(file);
-    } catch (const logofile::LogoFormatError&) {
+    } catch (const logofile::LogoFormatError& e) {
+        qCDebug(lcManagerCrawls) << "readTemplateGroups: logofile::walkLogoFile failed:" << e.what();
         return groups;
     }
     int k = 0;
@@ -106,8 +108,10 @@ clsAnimTextGroupsPtr readTemplateGroups(QByteArrayView file)
             groups->NewGroup(1);
             parseTextGroup(*groups, ++k, textGroupData(file, s));
         }
-    } catch (const vb::VbError&) {
-    } catch (const fs::ShortRead&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "readTemplateGroups failed:" << e.what();
+    } catch (const fs::ShortRead& e) {
+        qCDebug(lcManagerCrawls) << "readTemplateGroups failed:" << e.what();
     }
     return groups;
 }

@@ -5,6 +5,7 @@
 #include "manager/crawls/CrawlTextBytes.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <cmath>
 
@@ -80,7 +81,8 @@ GatheredCrawl GatherCrawlParameters(const CrawlControls& c, orvanetalun::clsFont
         try {
             if (fonts)
                 font = fonts->Fonts()->Item(QStringLiteral("FONT") + QString::number(c.fontItemData).rightJustified(5, u'0'));
-        } catch (const vb::VbError&) {
+        } catch (const vb::VbError& e) {
+            qCDebug(lcManagerCrawls) << "GatherCrawlParameters: Fonts failed:" << e.what();
         }
         if (!font) {
             out.error = QStringLiteral("The font \"%1\" is no longer in the font list.").arg(c.fontListText);

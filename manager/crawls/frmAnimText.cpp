@@ -10,6 +10,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -49,7 +50,8 @@ int settingNumber(const orvanetalun::clsOrvansRegistry* settings, const QString&
         return 0;
     try {
         return int(vb::Val(settings->GetSetting(kAnimText, key, QStringLiteral("0"))));
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "settingNumber: GetSetting failed:" << e.what();
         return 0;
     }
 }
@@ -225,7 +227,8 @@ void frmAnimText::ReceiveNewElemnt(clsAnimTextElementPtr element)
         const auto added = elements->Add(element, key);
         ++lineCounter_;
         elementList_.AddElement(*added, key, lineCounter_);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmAnimText::ReceiveNewElemnt failed:" << e.what();
     }
 }
 
@@ -292,7 +295,8 @@ void frmAnimText::Command3_Click()
             logoManager_.setTempleteFile(name);
             LoadTemplateTree();
         }
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmAnimText::Command3_Click failed:" << e.what();
     }
 }
 
@@ -331,7 +335,8 @@ void frmAnimText::Command6_Click()
         frmEnterElementText* d = dialog();
         d->setTextEntryState(frmEnterElementText::EditLine);
         d->GetTextLine(*element);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmAnimText::Command6_Click failed:" << e.what();
     }
 }
 
@@ -344,7 +349,8 @@ void frmAnimText::Command5_Click()
     elementList_.RemoveElement(key);
     try {
         group->AnimTextElements()->Remove(key);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmAnimText::Command5_Click: AnimTextElements failed:" << e.what();
     }
 }
 
@@ -384,7 +390,8 @@ bool frmAnimText::CreateTextLogo()
         CD1.setDialogTitle(QStringLiteral("Save File"));
         CD1.showSave();
         path = CD1.fileName();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmAnimText::CreateTextLogo failed:" << e.what();
         return false;
     }
     if (path == preset || path.isEmpty())

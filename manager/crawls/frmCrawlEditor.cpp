@@ -7,6 +7,7 @@
 #include "platform/fonts/SystemFonts.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -63,7 +64,8 @@ double leadingNumber(const QString& text)
 {
     try {
         return vb::Val(text);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "leadingNumber: vb::Val failed:" << e.what();
         return 0;
     }
 }
@@ -943,7 +945,8 @@ void frmCrawlEditor::step()
     int rate = 0;
     try {
         rate = vb::CInt(leadingNumber(cmbRate->currentText()));
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmCrawlEditor::step: vb::CInt failed:" << e.what();
     }
     motion_.direction = direction_;
     motion_.standard = crawlStandard_;

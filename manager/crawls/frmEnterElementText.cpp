@@ -5,6 +5,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,7 +35,8 @@ std::optional<int16_t> wholeNumber(const QString& text)
     double value = 0;
     try {
         value = vb::RoundHalfEven(vb::Val(text));
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "wholeNumber: vb::RoundHalfEven failed:" << e.what();
         return std::nullopt;
     }
     if (!std::isfinite(value) || value < -32768 || value > 32767)
@@ -121,12 +123,14 @@ void frmEnterElementText::FillFontList()
     double mode = 1;
     try {
         mode = vb::Val(enhanced);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmEnterElementText::FillFontList: vb::Val failed:" << e.what();
     }
     try {
         fontManager_->RetrieveFontInfo(mode != 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOn
                                                  : orvanetalun::eEnhancedFonts::tEnhancedFontsOff);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmEnterElementText::FillFontList: RetrieveFontInfo failed:" << e.what();
     }
     cmbFontName->clear();
     for (const auto& font : *fontManager_->Fonts())
@@ -163,7 +167,8 @@ void frmEnterElementText::cmbFontSize_Change()
     double size = 0;
     try {
         size = vb::Val(text);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmEnterElementText::cmbFontSize_Change: vb::Val failed:" << e.what();
     }
     if (size > 0 && size < 1000) {
         QFont font = txtAnimText->font();
@@ -197,7 +202,8 @@ QString frmEnterElementText::chosenFontName() const
     const QString key = QStringLiteral("FONT") + vb::Format(cmbFontName->itemData(index).toInt(), QStringLiteral("00000"));
     try {
         return fontManager_->Fonts()->Item(key)->PostscriptName();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "frmEnterElementText::chosenFontName: Fonts failed:" << e.what();
         return QString();
     }
 }

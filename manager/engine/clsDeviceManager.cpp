@@ -1,6 +1,7 @@
 #include "manager/engine/clsDeviceManager.h"
 
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QDate>
 #include <QTimer>
@@ -250,6 +251,7 @@ void clsDeviceManager::DoAction()
             if (Actions().Count() > 0)
                 Actions().Remove(1);
         } catch (...) {
+            qCDebug(lcManagerEngine) << "clsDeviceManager::DoAction: Actions failed";
         }
     }
 }
@@ -451,6 +453,7 @@ void clsDeviceManager::DoLog(const QString& first, const QString& second)
     try {
         dailyLog_.WriteToLog(first + u'-' + second);
     } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::DoLog: WriteToLog failed";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/model/ThumbnailImage.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QDebug>
 #include <QDrag>
@@ -229,7 +230,7 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         record->setEntryText(entry->EntryText());
         record->setIPAddress(entry->IPAddress());
         if (items_.ItemExists(entry->Key()) || !addRow(*record, look->picture, look->second, look->tooltip)) {
-            qDebug().noquote() << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
+            qCDebug(lcManagerExplorer).noquote() << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
             continue;
         }
         items_.Add(record, entry->Key());
@@ -278,7 +279,7 @@ void clsFTPList::AddThumbnailItem(const QString& key, const std::optional<clsThu
         return;
     const clsFTPListItemPtr record = items_.Item(key);
     if (!record) {
-        qDebug().noquote() << "Explorer list: no record for the thumbnail of" << key;
+        qCDebug(lcManagerExplorer).noquote() << "Explorer list: no record for the thumbnail of" << key;
         return;
     }
     removeRow(record->ControlKey());

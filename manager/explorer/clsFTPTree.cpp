@@ -1,6 +1,7 @@
 #include "manager/explorer/clsFTPTree.h"
 
 #include "manager/explorer/ExplorerDrops.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QDebug>
 #include <QDropEvent>
@@ -193,7 +194,7 @@ void clsFTPTree::AddNode(const clsEntries& entries)
     for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
         QString why;
         if (entry && !addOne(*entry, &why))
-            qDebug().noquote() << "Explorer tree: the node" << entry->Key() << "is not added:" << why;
+            qCDebug(lcManagerExplorer).noquote() << "Explorer tree: the node" << entry->Key() << "is not added:" << why;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -171,7 +172,7 @@ clsEntriesPtr clsVirudeUnitsManager::ReadUnits(const xml::Node& units)
                     entry->setPassword(*plain);
                 } else {
                     entry->setPassword(QString());
-                    qDebug().noquote() << "Units list: the stored password of unit" << entry->IPAddress()
+                    qCDebug(lcManagerModel).noquote() << "Units list: the stored password of unit" << entry->IPAddress()
                                        << "does not decode under this user's key; it is left empty";
                 }
             }

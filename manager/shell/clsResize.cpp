@@ -3,6 +3,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,7 +20,8 @@ int16_t small(double value)
 {
     try {
         return vb::CInt(value);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerShell) << "small: vb::CInt failed:" << e.what();
         return 0;
     }
 }

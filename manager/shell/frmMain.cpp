@@ -24,6 +24,7 @@
 #include "platform/shell/DocumentOpener.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -617,7 +618,8 @@ void frmMain::saveUnitsListAs(bool evenUnchanged)
         const QString chosen = CD1.fileName();
         if (!chosen.isEmpty())
             saveUnitsList(chosen, evenUnchanged);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerShell) << "frmMain::saveUnitsListAs failed:" << e.what();
         // Cancelled: nothing is written.
     }
 }
@@ -644,7 +646,8 @@ void frmMain::mnuLoadSettings_Click()
         const QString chosen = CD1.fileName();
         if (!chosen.isEmpty() && explorer_)
             explorer_->LoadUnitsList(chosen);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerShell) << "frmMain::mnuLoadSettings_Click failed:" << e.what();
         // Cancelled, or the file could not be read: the command ends silently.
     }
 }

@@ -2,6 +2,7 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -169,7 +170,7 @@ void clsCheckedTree::AddNodes(const clsEntries& entries)
     for (const clsEntryInfoPtr& entry : entries) {
         const QString key = NodeKeyFromAddress(entry->Key());
         if (!key.isEmpty() && nodes_.contains(key)) {
-            qDebug().noquote() << "Unit picker: a node for" << entry->Key() << "exists already; it is not added again";
+            qCDebug(lcManagerUnits).noquote() << "Unit picker: a node for" << entry->Key() << "exists already; it is not added again";
             continue;
         }
         auto* item = new QTreeWidgetItem(root_, QStringList{entry->EntryText()});
@@ -187,7 +188,7 @@ void clsCheckedTree::CheckNodes(const clsEntries& entries)
     for (const clsEntryInfoPtr& entry : entries) {
         QTreeWidgetItem* item = node(NodeKeyFromAddress(entry->Key()));
         if (!item || item == root_) {
-            qDebug().noquote() << "Unit picker: no node for" << entry->Key();
+            qCDebug(lcManagerUnits).noquote() << "Unit picker: no node for" << entry->Key();
             continue;
         }
         setImage(item, kCheckOn);

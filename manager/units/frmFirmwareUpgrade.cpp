@@ -10,6 +10,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -140,7 +141,8 @@ void frmFirmwareUpgrade::openFile()
     CommonDialog1.setCancelError(true);
     try {
         CommonDialog1.showOpen();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerUnits) << "frmFirmwareUpgrade::openFile: showOpen failed:" << e.what();
         return; // cancelled: nothing changes
     }
     const QString path = CommonDialog1.fileName();
