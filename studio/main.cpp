@@ -1,5 +1,6 @@
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         try {
             window.OpenLogoFill(parser.value(picture));
         } catch (...) {
+            qCDebug(lcStudioShell) << "main: OpenLogoFill failed";
         }
     }
     if (parser.isSet(screenshot)) {

@@ -3,6 +3,7 @@
 #include "studio/model/StudioState.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -182,7 +183,8 @@ void AnimationPreview::tAnni_Timer()
     const AnimFrame frame = s_.AnimSegments[std::size_t(s_.AnimCurSegment)][std::size_t(s_.AnimCurFrame)];
     try {
         showFill(frame.FillIndex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioAnimation) << "AnimationPreview::tAnni_Timer: showFill failed:" << e.what();
         // A picture that fails leaves the previous one; the playback goes on.
     }
     // The loader may have let a stop or a model change in.
@@ -212,7 +214,8 @@ void AnimationPreview::finish()
         if (frame >= 0 && std::size_t(frame) < frames.size()) {
             try {
                 showFill(frames[std::size_t(frame)].FillIndex);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCDebug(lcStudioAnimation) << "AnimationPreview::finish: showFill failed:" << e.what();
             }
         }
     }

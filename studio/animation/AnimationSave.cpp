@@ -5,6 +5,7 @@
 #include "studio/logofile/HdLogoWriter.h"
 #include "studio/model/StudioState.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QElapsedTimer>
 
@@ -90,6 +91,7 @@ void AnimationSave::btnSAnniL_Click()
     try {
         run();
     } catch (const SaveStopped&) {
+        qCDebug(lcStudioAnimation) << "AnimationSave::btnSAnniL_Click: stopped, no file chosen";
     } catch (const HdLibraryError& e) {
         host_.setBusyPointer(false);
         host_.message(e.description());

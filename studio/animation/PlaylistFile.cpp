@@ -6,6 +6,7 @@
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -206,6 +207,7 @@ std::optional<QByteArray> encodePlaylist(const PlaylistWorkspace& w)
         writeLeft(image, w.logoLeft);
         return image.take();
     } catch (const Overflow&) {
+        qCDebug(lcStudioAnimation) << "encodePlaylist: a value does not fit its field";
         return std::nullopt;
     }
 }

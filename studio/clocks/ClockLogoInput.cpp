@@ -6,6 +6,7 @@
 #include "studio/model/StudioState.h"
 
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int ClockSaveHands::CheckHandsFiles(QString& description)
     try {
         s_.CustomHandsFiles->CheckHandsFiles();
     } catch (const vb::VbError& e) {
+        qCDebug(lcStudioClocks) << "ClockSaveHands::CheckHandsFiles: CheckHandsFiles failed:" << e.what();
         description = e.description();
         return e.number();
     }

@@ -6,6 +6,7 @@
 #include "common/logofile/LogoEncoding.h"
 #include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QFile>
 
@@ -30,7 +31,8 @@ std::optional<HandsFileData> decodeHandsFileData(QByteArrayView file)
     logofile::AnalogClockSection section;
     try {
         section = logofile::decodeHandsFile(file);
-    } catch (const logofile::LogoFormatError&) {
+    } catch (const logofile::LogoFormatError& e) {
+        qCDebug(lcStudioClocks) << "decodeHandsFileData: logofile::decodeHandsFile failed:" << e.what();
         return std::nullopt;
     }
     if (section.clockFormat > 2)

@@ -12,6 +12,7 @@
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QTabWidget>
 
@@ -105,7 +106,8 @@ void TextElements::SetTextInfo()
     }
     try {
         samples[2] = clsDateFormatter().FormatDate(s_.DateItem.DateFormat);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioClocks) << "TextElements::SetTextInfo: clsDateFormatter failed:" << e.what();
         // The date sample stays as it was.
     }
     s_.TextElementColors = {s_.TemperatureItem.Color, s_.DigitalClockItem.Color, s_.DateItem.Color};

@@ -16,6 +16,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -738,7 +739,8 @@ void frmAnalogClock::cmdColor_Click(int e)
     CD1.setCancelError(false);
     try {
         CD1.showColor();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& err) {
+        qCDebug(lcStudioClocks) << "frmAnalogClock::cmdColor_Click: showColor failed:" << err.what();
     }
     picTextColor[size_t(e)]->setColor(CD1.color());
     TextLogoItem& it = item(e);
@@ -885,7 +887,8 @@ void frmAnalogClock::handColor_Click(ColorSwatch* swatch, const QString& key)
     CD1.setCancelError(false);
     try {
         CD1.showColor();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioClocks) << "frmAnalogClock::handColor_Click: showColor failed:" << e.what();
     }
     swatch->setColor(CD1.color());
     save(key, QString::number(swatch->color()));
@@ -940,7 +943,8 @@ void frmAnalogClock::cmdOVHFile_Click()
     CD1.setFileName(QString());
     try {
         CD1.showOpen();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioClocks) << "frmAnalogClock::cmdOVHFile_Click: showOpen failed:" << e.what();
         return;
     }
     if (CD1.fileName().isEmpty())

@@ -12,6 +12,7 @@
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -162,9 +163,11 @@ void KeyCommands::Command1_Click()
         if (!s.PictureLoaded)
             return;
         showNewLogo();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioFormatting) << "KeyCommands::Command1_Click failed:" << e.what();
         // A cancelled dialog or a failed step ends the command where it stands.
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioFormatting) << "KeyCommands::Command1_Click failed:" << e.what();
     }
 }
 
@@ -229,8 +232,10 @@ void KeyCommands::mnuGetKey_Click()
         host.setMenuEnabled(KeyMenu::SoftKey, true);
         host.setMenuEnabled(KeyMenu::KeyAndColor, true);
         forms::setScreenMousePointer(forms::vbDefault);
-    } catch (const vb::VbError&) {
-    } catch (const std::exception&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioFormatting) << "KeyCommands::mnuGetKey_Click failed:" << e.what();
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioFormatting) << "KeyCommands::mnuGetKey_Click failed:" << e.what();
     }
 }
 

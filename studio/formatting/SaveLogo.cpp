@@ -8,6 +8,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,8 +165,10 @@ void SaveLogo::cbSave_Click()
         forms::setScreenMousePointer(forms::vbDefault);
         forms::MsgBox(e.description(), forms::vbCritical);
         return;
-    } catch (const vb::VbError&) {
-    } catch (const std::exception&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioFormatting) << "SaveLogo::cbSave_Click failed:" << e.what();
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioFormatting) << "SaveLogo::cbSave_Click failed:" << e.what();
     }
     forms::setScreenMousePointer(forms::vbDefault);
     forms::MsgBox(QStringLiteral("Error creating Logo, Please try again"), forms::vbCritical);

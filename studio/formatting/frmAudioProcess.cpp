@@ -7,6 +7,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -161,7 +162,8 @@ void frmAudioProcess::Command1_Click()
         cd.setFileName(state_.LoadFolder + QStringLiteral("*.wav"));
         cd.setDialogTitle(QStringLiteral("Get Wave File"));
         cd.showOpen();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioFormatting) << "frmAudioProcess::Command1_Click failed:" << e.what();
         return; // a cancel ends the command with the window unchanged
     }
     OpenWaveInPlayer();

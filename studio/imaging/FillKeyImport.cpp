@@ -5,6 +5,7 @@
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QFileInfo>
 
@@ -169,7 +170,8 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         host.SetMaskColor(0);
         host.setCurrentFilePath(host.CD1FileName());
         s.PictureLoaded = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::ImportFillAndKey failed:" << e.what();
         failFillImport();
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "studio/model/StudioLogging.h"
 
 #include <cmath>
 #include <exception>
@@ -132,7 +133,8 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
         host.setCurrentFilePath(path);
         s.PictureLoaded = true;
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::ImportAnimationFrames failed:" << e.what();
         frameRefusalCleanUp();
         return true;
     }
@@ -281,7 +283,8 @@ void ImportController::ImportLogoFrames(const QString& kind)
         return;
     try {
         checkLogoFrame(kind);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::ImportLogoFrames: checkLogoFrame failed:" << e.what();
         frameRefusalCleanUp();
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <cmath>
 #include <exception>
@@ -155,7 +156,8 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
             forms::DoEvents();
             host.setCurrentFilePath(host.CD1FileName());
             s.PictureLoaded = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCDebug(lcStudioImaging) << "ImportController::readTgaFill failed:" << e.what();
             // A failure once the copy has begun ends the load without a message.
             window.hideProgress();
         }
@@ -225,7 +227,8 @@ void ImportController::readTgaKey(const TgaHeader& header, std::vector<std::uint
         pictures.CopyToDib();
         forms::DoEvents();
         s.PictureLoaded = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::readTgaKey failed:" << e.what();
         window.hideProgress();
     }
 }
@@ -329,7 +332,8 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
             return true;
         }
         draw();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::LoadTgaPreview failed:" << e.what();
         frameRefusalCleanUp();
         return true;
     }

@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 #include <cmath>
 #include <limits>
@@ -47,7 +48,8 @@ void ImagingController::CopyToDib()
         host.PictCombo(0).refresh();
         host.PictCombo(1).refresh();
         host.refreshWindow();
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioImaging) << "ImagingController::CopyToDib failed:" << e.what();
         // A run-time failure ends the operation without a message.
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/vb/Vb.h"
 #include "studio/link/LinkSettings.h"
 #include "studio/link/LinkSettingsStore.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QDateTime>
 
@@ -104,6 +105,7 @@ bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()>
             ftp_.Abort();
         ftp_.Login(address, GuestUser, ftpPassword());
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::StartUnitCheck: Login failed";
         // An address the client refuses gets no greeting: the timer decides.
     }
     checkTimer_->start();
@@ -138,6 +140,7 @@ void FtpRemoteSend::LoginFtpRemote()
         s_.TransferStartTime = QDateTime::currentDateTime();
         view_.SetStatusText(4, QStringLiteral("FTP Login Sent to Remote "));
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::LoginFtpRemote: Login failed";
         uploading_ = false;
     }
 }
@@ -196,6 +199,7 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
             forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" Transferred."), forms::vbOKOnly);
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_Progress failed";
         // The rest of the handler is skipped.
     }
 }
@@ -216,6 +220,7 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
                           forms::vbOKOnly);
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_Error failed";
     }
 }
 
@@ -224,6 +229,7 @@ void FtpRemoteSend::Ftp1_State()
     try {
         view_.SetStatusText(3, QStringLiteral("State = ") + QString::number(ftp_.State()));
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_State: SetStatusText failed";
     }
 }
 
@@ -234,6 +240,7 @@ void FtpRemoteSend::CheckHWTimer_Timer()
         s_.HardwareCheckPending = false;
         closeFtp();
     } catch (...) {
+        qCDebug(lcStudioLink) << "FtpRemoteSend::CheckHWTimer_Timer failed";
     }
     stopCheckTimer();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -17,6 +18,7 @@ void UnitLink::CloseLink(CloseReason reason)
             comm_.SetPortOpen(false);
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::CloseLink failed";
     }
     packetLog_.writeInt16(code);
     packetLog_.close();
@@ -48,6 +50,7 @@ void UnitLink::CloseLink(CloseReason reason)
     try {
         comm_.SetSettings(s_.SelectedPortSettings);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::CloseLink: SetSettings failed";
     }
     timers_.RetranTimer->stop();
     view_.SetMainWindowEnabled(true);

@@ -3,6 +3,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkSettingsStore.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -29,6 +30,7 @@ void LinkSettings::setHandshaking(bool rtsCts)
     try {
         comm_.SetHandshaking(rtsCts ? serial::Handshaking::RtsCts : serial::Handshaking::None);
     } catch (...) {
+        qCDebug(lcStudioLink) << "LinkSettings::setHandshaking: SetHandshaking failed";
     }
 }
 

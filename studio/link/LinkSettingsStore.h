@@ -3,6 +3,7 @@
 // store or a failing one reads as the default and writes nothing.
 #include "library/clsOrvansRegistry.h"
 #include "studio/model/StudioState.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ inline QString readLinkSetting(const StudioState& s, const QString& section, con
     try {
         return s.SettingsRegistry->GetSetting(section, key, def);
     } catch (...) {
+        qCDebug(lcStudioLink) << "readLinkSetting: GetSetting failed";
         return def;
     }
 }
@@ -26,6 +28,7 @@ inline void saveLinkSetting(const StudioState& s, const QString& section, const 
     try {
         s.SettingsRegistry->SaveSetting(section, key, value);
     } catch (...) {
+        qCDebug(lcStudioLink) << "saveLinkSetting: SaveSetting failed";
     }
 }
 

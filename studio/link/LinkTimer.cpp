@@ -1,4 +1,5 @@
 #include "studio/link/LinkTimer.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -12,6 +13,7 @@ QtLinkTimer::QtLinkTimer(int intervalMs)
         try {
             handler_();
         } catch (...) {
+            qCDebug(lcStudioLink) << "QtLinkTimer: tick handler failed";
             // a tick handler reports its own failures; none leaves the timer event
         }
     });

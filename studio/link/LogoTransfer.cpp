@@ -6,6 +6,7 @@
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/UnitLink.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,6 +43,7 @@ bool LogoTransfer::portOpen() const
     try {
         return link_.comm().PortOpen();
     } catch (...) {
+        qCDebug(lcStudioLink) << "LogoTransfer::portOpen: PortOpen failed";
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/UnitLink.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -83,6 +84,7 @@ void PortCheck::advance()
                 try {
                     comm.SetPortOpen(false);
                 } catch (...) {
+                    qCDebug(lcStudioLink) << "PortCheck::advance: SetPortOpen failed";
                 }
                 return;
             }
@@ -120,6 +122,7 @@ void PortCheck::advance()
             return;
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "PortCheck::advance failed";
         // A failing port ends the tick; the next one looks again.
         endTick();
     }
@@ -138,6 +141,7 @@ void PortCheck::WaitTime_Timer()
         if (link_.comm().PortOpen())
             link_.CloseLink(CloseReason::NotConfirmed);
     } catch (...) {
+        qCDebug(lcStudioLink) << "PortCheck::WaitTime_Timer: closing the unconfirmed port failed";
     }
     timers_.WaitTime->stop();
 }

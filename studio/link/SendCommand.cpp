@@ -5,6 +5,7 @@
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "studio/link/UnitLink.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QDir>
 
@@ -52,6 +53,7 @@ void SendCommand::btnSendCommand_Click()
         view_.SetSendButtonEnabled(false);
         transfer_.StartTransfer();
     } catch (...) {
+        qCDebug(lcStudioLink) << "SendCommand::btnSendCommand_Click failed";
         // every failure is reported where it happened
     }
 }
@@ -91,6 +93,7 @@ void SendCommand::bPreSel_Click()
         }
         pick_->ResetCheckList();
     } catch (...) {
+        qCDebug(lcStudioLink) << "SendCommand::bPreSel_Click failed";
         // any other failure ends the pick without a message
     }
 }

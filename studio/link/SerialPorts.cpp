@@ -3,6 +3,7 @@
 
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/VbError.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -17,6 +18,7 @@ QString UnitLink::ListComPorts()
             s_.ComPortAvailable[size_t(n)] = true;
             list += QString::number(n) + QLatin1Char(',');
         } catch (...) {
+            qCDebug(lcStudioLink) << "UnitLink::ListComPorts failed";
         }
     }
     return list;
@@ -60,6 +62,7 @@ void UnitLink::cmdOK_Click(int index)
                 comm_.SetPortOpen(false);
             comm_.SetCommPort(s_.CurrentComPort);
         } catch (...) {
+            qCDebug(lcStudioLink) << "UnitLink::cmdOK_Click failed";
         }
     } else {
         message(QStringLiteral("Current com port selection is not valid"));
@@ -69,6 +72,7 @@ void UnitLink::cmdOK_Click(int index)
     try {
         comm_.SetSettings(s_.SelectedPortSettings);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::cmdOK_Click: SetSettings failed";
     }
     if (valid) {
         bool opened = false;
@@ -76,6 +80,7 @@ void UnitLink::cmdOK_Click(int index)
             comm_.SetPortOpen(true);
             opened = true;
         } catch (...) {
+            qCDebug(lcStudioLink) << "UnitLink::cmdOK_Click failed";
         }
         if (opened) {
             timers_.timeComCon->start();
@@ -95,6 +100,7 @@ void UnitLink::cmdOK_Click(int index)
     try {
         com_start();
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::cmdOK_Click: com_start failed";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QFile>
 
@@ -138,6 +139,7 @@ void TcpRemoteSend::failSend(const QString& reason)
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
     } catch (...) {
+        qCDebug(lcStudioLink) << "TcpRemoteSend::failSend: closing the socket failed";
     }
     view_.HideProgressWindow();
     view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
@@ -154,6 +156,7 @@ void TcpRemoteSend::tcpClient_DataArrival(qint32 bytesTotal)
     try {
         TakeReplyText(tcpClient_.GetData(MaxReplyBytes));
     } catch (...) {
+        qCDebug(lcStudioLink) << "TcpRemoteSend::tcpClient_DataArrival: TakeReplyText failed";
     }
 }
 
@@ -212,6 +215,7 @@ bool TcpRemoteSend::ShowReply(const QString& text)
             last = true;
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "TcpRemoteSend::ShowReply failed";
         // A reply that cannot be read changes nothing more.
     }
     return last;

@@ -4,6 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QIODevice>
 
@@ -80,6 +81,7 @@ QString UnitLink::getSetting(const QString& section, const QString& key, const Q
     try {
         return s_.SettingsRegistry->GetSetting(section, key, def);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::getSetting: GetSetting failed";
         return def;
     }
 }
@@ -91,6 +93,7 @@ void UnitLink::saveSetting(const QString& section, const QString& key, const QSt
     try {
         s_.SettingsRegistry->SaveSetting(section, key, value);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::saveSetting: SaveSetting failed";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "studio/link/UnitLink.h"
 
 #include "platform/serial/SerialComm.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -41,6 +42,7 @@ void UnitLink::OnSerialReceive()
             comm_.SetInputLen(1);
             in = comm_.Input();
         } catch (...) {
+            qCDebug(lcStudioLink) << "UnitLink::OnSerialReceive failed";
             break;
         }
         if (in.isEmpty())
@@ -97,6 +99,7 @@ void UnitLink::unitReset()
     try {
         comm_.Output(QByteArray(1, char(ACK)));
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::unitReset: Output failed";
     }
     view_.RedrawMainWindow();
     p_.ProtocolFlag = false;

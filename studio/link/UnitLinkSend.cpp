@@ -4,6 +4,7 @@
 
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 namespace unitlink {
 
@@ -30,6 +31,7 @@ void UnitLink::finish(const SendDone& done, SendOutcome outcome)
     try {
         done(outcome);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::finish: completion callback failed";
     }
 }
 
@@ -207,6 +209,7 @@ void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
     try {
         comm_.Output(frame);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::writeSerialFrame: Output failed";
     }
     p_.SendBusy = false;
 }

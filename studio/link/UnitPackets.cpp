@@ -3,6 +3,7 @@
 #include "studio/link/UnitLink.h"
 
 #include "platform/serial/SerialComm.h"
+#include "studio/model/StudioLogging.h"
 
 #include <optional>
 
@@ -89,6 +90,7 @@ void UnitLink::HandleHardwarePacket()
                 try {
                     comm_.SetSettings(settings);
                 } catch (...) {
+                    qCDebug(lcStudioLink) << "UnitLink::HandleHardwarePacket: SetSettings failed";
                 }
                 view_.SetStatusText(1, QStringLiteral("Comm%1 %2").arg(comm_.CommPort()).arg(settings));
             };
@@ -131,6 +133,7 @@ void UnitLink::callTransferLogo(quint8 high, quint8 low, quint8 window)
     try {
         hooks_.TransferLogo(high, low, window);
     } catch (...) {
+        qCDebug(lcStudioLink) << "UnitLink::callTransferLogo: TransferLogo failed";
         // the driver reports its own failures; none leaves the packet handler
     }
 }

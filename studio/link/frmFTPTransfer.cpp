@@ -5,6 +5,7 @@
 #include "platform/vb/Vb.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LinkSettingsStore.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -182,6 +183,7 @@ void frmFTPTransfer::ConnectUnit()
         ShowStatus(1, 2);
         ftp_.Login(unitAddress_, FtpRemoteSend::GuestUser, ftpPassword());
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::ConnectUnit failed";
     }
 }
 
@@ -190,6 +192,7 @@ void frmFTPTransfer::ListFolder()
     try {
         ftp_.List();
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::ListFolder: List failed";
     }
 }
 
@@ -199,6 +202,7 @@ void frmFTPTransfer::ChangeFolder(const QString& folder)
         commandReply_.clear();
         ftp_.Command(QStringLiteral("CWD ") + folder);
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::ChangeFolder failed";
     }
 }
 
@@ -209,6 +213,7 @@ void frmFTPTransfer::ParentFolder()
     try {
         ftp_.ParentFolder();
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::ParentFolder: ParentFolder failed";
     }
 }
 
@@ -223,6 +228,7 @@ void frmFTPTransfer::DisconnectUnit()
         else if (ftp_.State() != net::FtpStateClosed)
             ftp_.Logout();
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::DisconnectUnit failed";
     }
 }
 
@@ -236,6 +242,7 @@ void frmFTPTransfer::DeleteFile()
             return;
         ftp_.Delete(row->text(0));
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::DeleteFile failed";
     }
 }
 
@@ -262,6 +269,7 @@ void frmFTPTransfer::SendFile()
             return;
         UpLoadfile(s_.CurrentFilePath, remote);
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::SendFile failed";
     }
 }
 
@@ -372,6 +380,7 @@ void frmFTPTransfer::Ftp1_Progress(qint32 operation, qint32 status, const QStrin
             }
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::Ftp1_Progress failed";
     }
 }
 
@@ -412,6 +421,7 @@ void frmFTPTransfer::Ftp1_Error(qint32 number, const QString& description)
             break;
         }
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::Ftp1_Error failed";
     }
 }
 
@@ -436,6 +446,7 @@ void frmFTPTransfer::TreeView1_NodeClick(QTreeWidgetItem* node)
         }
         tree_->setEnabled(true);
     } catch (...) {
+        qCDebug(lcStudioLink) << "frmFTPTransfer::TreeView1_NodeClick failed";
         tree_->setEnabled(true);
     }
 }

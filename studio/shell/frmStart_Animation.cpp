@@ -12,6 +12,7 @@
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart_Areas.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,8 @@ void frmStart::importFramePicture(const QString& path, const QString& kind)
     CD1.setFileName(path);
     try {
         CheckFileType(kind);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioShell) << "frmStart::importFramePicture: CheckFileType failed:" << e.what();
         state().FrameAccepted = false;
     }
 }
@@ -112,7 +114,8 @@ bool frmStart::loadFramePreview(const QString& path)
 {
     try {
         return !importer().LoadPreviewByExtension(path, importHost().pAnniLogo(0));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioShell) << "frmStart::loadFramePreview: LoadPreviewByExtension failed:" << e.what();
         return false;
     }
 }
@@ -154,7 +157,8 @@ std::optional<QStringList> frmStart::chooseFramePictures(const QString& title, c
     CD1.setFlags(forms::cdlOFNHideReadOnly | forms::cdlOFNAllowMultiselect | forms::cdlOFNExplorer);
     try {
         CD1.showOpen();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioShell) << "frmStart::chooseFramePictures: showOpen failed:" << e.what();
         return std::nullopt;
     }
     // Several files: the folder, then each name, separated by zero characters.
@@ -616,7 +620,8 @@ std::optional<QString> frmStart::choosePlaylistFile(bool save, const QString& pr
             CD1.showSave();
         else
             CD1.showOpen();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioShell) << "frmStart::choosePlaylistFile failed:" << e.what();
         return std::nullopt;
     }
     return CD1.fileName();

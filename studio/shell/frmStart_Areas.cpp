@@ -8,6 +8,7 @@
 #include "platform/vb/VbError.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QAction>
 #include <QLabel>
@@ -69,7 +70,8 @@ void frmStart::linkClosePort()
     try {
         if (comm.PortOpen())
             comm.SetPortOpen(false);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCDebug(lcStudioShell) << "frmStart::linkClosePort: PortOpen failed:" << e.what();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,6 +109,7 @@ bool frmStartWorkHost::saveSetting(const QString& section, const QString& key, c
         w.state().SettingsRegistry->SaveSetting(section, key, value);
         return true;
     } catch (...) {
+        qCDebug(lcStudioShell) << "frmStartWorkHost::saveSetting failed";
         return false;
     }
 }

@@ -25,6 +25,7 @@
 #include "library/clsFontCoordinates.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -356,7 +357,8 @@ public:
         cd.setDialogTitle(QStringLiteral("Save Animation Logo"));
         try {
             cd.showSave();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCDebug(lcStudioShell) << "chooseSavePath: showSave failed:" << e.what();
             return std::nullopt;
         }
         return cd.fileName();

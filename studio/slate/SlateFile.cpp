@@ -4,6 +4,7 @@
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
 #include "platform/vb/Vb.h"
+#include "studio/model/StudioLogging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +138,10 @@ bool readRecords(fs::ByteReader& r, std::vector<SlateObject>& objects, ReadOne r
         try {
             readOne(o, qint16(std::min<size_t>(objects.size(), 32767)));
         } catch (const Broken&) {
+            qCDebug(lcStudioSlate) << "readRecords: a field is truncated or oversized";
             return false;
-        } catch (const fs::ShortRead&) {
+        } catch (const fs::ShortRead& e) {
+            qCDebug(lcStudioSlate) << "readRecords failed:" << e.what();
             return false;
         }
         if (holdsSomething(o.Text) || holdsSomething(o.PictureFile))
