@@ -1,6 +1,7 @@
 #include "platform/gdi/PictureSurface.h"
 
 #include "platform/gdi/Raster.h"
+#include "platform/log/Logging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,8 @@ void PictureSurface::resizeSurface()
     DibPtr fresh;
     try {
         fresh = std::make_shared<Dib>(w, -h, 32);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& e) {
+        qCDebug(lcPlatformGdi) << "PictureSurface::resizeSurface: no memory for" << w << "x" << h << e.what();
         fresh = std::make_shared<Dib>(0, 0, 32);  // no memory for that size: an empty surface
     }
     DeviceContext scratch;
