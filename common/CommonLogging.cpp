@@ -1,4 +1,4 @@
 #include "common/CommonLogging.h"
 
-Q_LOGGING_CATEGORY(lcCommon, "orvane.common")
-Q_LOGGING_CATEGORY(lcCommonLogofile, "orvane.common.logofile")
+Q_LOGGING_CATEGORY(lcCommon, "orvane.common", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCommonLogofile, "orvane.common.logofile", QtInfoMsg)

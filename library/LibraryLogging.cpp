@@ -1,3 +1,3 @@
 #include "library/LibraryLogging.h"
 
-Q_LOGGING_CATEGORY(lcLibrary, "orvane.library")
+Q_LOGGING_CATEGORY(lcLibrary, "orvane.library", QtInfoMsg)

@@ -1,3 +1,3 @@
 #include "timetempcontrol/TimeTempLogging.h"
 
-Q_LOGGING_CATEGORY(lcTimeTemp, "orvane.timetempcontrol")
+Q_LOGGING_CATEGORY(lcTimeTemp, "orvane.timetempcontrol", QtInfoMsg)

@@ -1,8 +1,8 @@
 #include "platform/log/Logging.h"
 
-Q_LOGGING_CATEGORY(lcPlatformNet, "orvane.platform.net")
-Q_LOGGING_CATEGORY(lcPlatformGdi, "orvane.platform.gdi")
-Q_LOGGING_CATEGORY(lcPlatformSerial, "orvane.platform.serial")
-Q_LOGGING_CATEGORY(lcPlatformRegistry, "orvane.platform.registry")
-Q_LOGGING_CATEGORY(lcPlatformFs, "orvane.platform.fs")
-Q_LOGGING_CATEGORY(lcPlatformForms, "orvane.platform.forms")
+Q_LOGGING_CATEGORY(lcPlatformNet, "orvane.platform.net", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatformGdi, "orvane.platform.gdi", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatformSerial, "orvane.platform.serial", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatformRegistry, "orvane.platform.registry", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatformFs, "orvane.platform.fs", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatformForms, "orvane.platform.forms", QtInfoMsg)
