@@ -173,6 +173,7 @@ void clsDeviceManager::SetNextAction()
             DoAction();
         }
     } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::SetNextAction failed";
         trap(QStringLiteral("Err DVM SetNextActoin SUB: "), std::current_exception());
     }
     current_.reset();
@@ -262,6 +263,7 @@ void clsDeviceManager::RemoveAction()
     try {
         Actions().Remove(1);
     } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::RemoveAction failed";
         trap(QStringLiteral("Err DVM RemoveAction SUB: "), std::current_exception());
     }
 }
@@ -284,6 +286,7 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
         const QString key = c->IPAddress();
         FTPConnections().Add(c, key);
     } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::AddNewConnection failed";
         trap(QStringLiteral("Err DVM AddNewConnection SUB: "), std::current_exception());
     }
 }
@@ -311,6 +314,7 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
         c->Actions().Add(step);
         hooks_.start(*c);
     } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::queueStep failed";
         trap(builderPrefix(code), std::current_exception());
     }
 }

@@ -11,6 +11,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntriesPtr;
@@ -92,9 +93,11 @@ void trapped(frmFTP& ftp, const QString& name, const std::function<void()>& body
     try {
         body();
     } catch (const vb::VbError& e) {
+        qCDebug(lcManagerExplorer).noquote() << name << "failed:" << e.what();
         if (ftp.DebugMode())
             ftp.WriteDebug(QStringLiteral("Error in SUB %1# %2 %3").arg(name).arg(e.number()).arg(e.description()));
     } catch (const std::exception& e) {
+        qCDebug(lcManagerExplorer).noquote() << name << "failed:" << e.what();
         if (ftp.DebugMode())
             ftp.WriteDebug(QStringLiteral("Error in SUB %1# 0 %2").arg(name, QString::fromLocal8Bit(e.what())));
     }

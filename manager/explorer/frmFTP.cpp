@@ -24,6 +24,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -339,6 +340,7 @@ bool frmFTP::LocateUnitsList()
             return true;
         }
     } catch (const vb::VbError& e) {
+        qCDebug(lcManagerExplorer) << "frmFTP::LocateUnitsList failed:" << e.what();
         if (setup_.debugMode)
             WriteDebug(QStringLiteral("Error in LocateUnitsList: %1 %2").arg(e.number()).arg(e.description()));
     }
@@ -386,9 +388,11 @@ bool frmFTP::LoadUnitsList(const QString& path)
             loadOnce(next);
             return true;
         } catch (const vb::VbError& e) {
+            qCDebug(lcManagerExplorer) << "frmFTP::LoadUnitsList failed:" << e.what();
             if (setup_.debugMode)
                 WriteDebug(QStringLiteral("Error in LoadUnitsList: %1 %2").arg(e.number()).arg(e.description()));
         } catch (const std::exception& e) {
+            qCDebug(lcManagerExplorer) << "frmFTP::LoadUnitsList failed:" << e.what();
             if (setup_.debugMode)
                 WriteDebug(QStringLiteral("Error in LoadUnitsList: ") + QString::fromLocal8Bit(e.what()));
         }

@@ -14,6 +14,7 @@
 #include "common/HandlerGuard.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QPointer>
 
@@ -224,6 +225,7 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
         else
             setStateIcon(ip, int32_t(eStateIcon::tWarning), false);
     } catch (const vb::VbError& e) {
+        qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_FTPError failed:" << e.what();
         if (setup_.debugMode)
             WriteDebug(QStringLiteral("Err frmFTP DVM_FTPError Sub#  %1 %2").arg(e.number()).arg(e.description()));
     }

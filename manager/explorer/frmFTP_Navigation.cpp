@@ -10,6 +10,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "platform/vb/Vb.h"
+#include "manager/model/ManagerLogging.h"
 
 #include <QLabel>
 
@@ -159,6 +160,7 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
         setCaption(caption);
         c->setListing(nullptr);
     } catch (const vb::VbError& e) {
+        qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_ListComplete failed:" << e.what();
         if (setup_.debugMode)
             WriteDebug(QStringLiteral("Err frmFTP DVM_ListComplete Sub#  %1 %2").arg(e.number()).arg(e.description()));
     }
