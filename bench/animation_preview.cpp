@@ -9,7 +9,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "bench/BenchSupport.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include "bench/BenchSupport.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QElapsedTimer>
 #include <QImage>

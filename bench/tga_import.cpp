@@ -9,7 +9,7 @@
 #include "studio/imaging/TgaReader.h"
 #include "studio/model/StudioState.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "bench/BenchSupport.h"
 
 #include <QFile>

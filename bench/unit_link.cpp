@@ -5,7 +5,7 @@
 // every pack; and what a user waits for: a whole send of a 64 KiB logo, from
 // Send to the unit's result, over a line paced at 115200 baud, beside the
 // same number of bytes dumped raw onto that line (as `cat file > port` would).
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/LogoTransfer.h"

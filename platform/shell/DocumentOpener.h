@@ -1,7 +1,7 @@
 #pragma once
 // Opening a document with the desktop's program for its kind (a log in the text
 // editor, a help file in its viewer). Code asks through openDocument(); tests
-// put in a RecordingDocumentOpener (ShellTestDoubles.h) with forms::ServiceGuard.
+// put in a RecordingDocumentOpener (tests/support/platform/shell/ShellTestDoubles.h) with forms::ServiceGuard.
 #include "platform/forms/Services.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Starting a helper program detached from this one: the program and its arguments as a
 // list, never a command line for a shell, so a file name with blanks, quotes or semicolons
 // stays one argument. Code asks through startProgram(); tests put in a
-// RecordingProgramRunner (ProgramRunnerDouble.h) with forms::ServiceGuard.
+// RecordingProgramRunner (tests/support/platform/shell/ProgramRunnerDouble.h) with forms::ServiceGuard.
 #include "platform/forms/Services.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 //
 // CharDeviceUsb works on character devices: the device path "\\.\KtUSB1-003"
 // names the file devicePrefix + "003" (the prefix comes from a setting of the
-// program). FakeUsbBackend stands in for a unit in tests.
+// program). Tests put a scripted backend in its place.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -13,9 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-#include <deque>
-#include <functional>
 
 namespace usb {
 
@@ -65,33 +62,6 @@ private:
     QString prefix_;
     QMap<qint32, int> fds_;
     qint32 nextHandle_ = 1;
-};
-
-// A scripted backend: devices by path, reads queued by the test, writes recorded.
-class FakeUsbBackend : public UsbLibrary {
-public:
-    qint32 DeviceExists(const QString& devicePath, QString& description) override;
-    qint32 OpenUSB(const QString& devicePath) override;
-    qint32 CloseUSB(qint32 handle) override;
-    qint32 SendToUSB(qint32 handle, const QByteArray& data) override;
-    qint32 AsyncReadUSB(qint32 handle, QByteArray& buffer) override;
-
-    // Device paths present, with their descriptions.
-    QMap<QString, QString> devices;
-    // What each read returns, in order: bytes, or a negative result as readResults.
-    std::deque<QByteArray> reads;
-    std::deque<qint32> readResults;  // used when reads is empty; ReadNothing when both are
-    // Runs after each write, for a unit that answers.
-    std::function<void(const QByteArray&)> onSend;
-    QList<QByteArray> sent;
-    QList<qint32> closed;
-    int probes = 0;
-    bool openFails = false;
-    int sendShortBy = 0;
-    qint32 openHandle = 0;  // the handle open now, 0 none
-
-private:
-    qint32 nextHandle_ = 7;
 };
 
 // Device arrival and removal by polling the device paths.

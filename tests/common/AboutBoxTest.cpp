@@ -1,7 +1,7 @@
 #include "common/frmAbout.h"
 
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/shell/ProgramRunnerDouble.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/shell/ProgramRunnerDouble.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "AnimTextFixtures.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/net/FtpClient.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "AnimTextFixtures.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "UnitListFixture.h"
 #include "tests/support/TestSupport.h"
 

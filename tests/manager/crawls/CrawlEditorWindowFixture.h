@@ -4,7 +4,7 @@
 #include "manager/crawls/frmCrawlEditor.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "UnitListFixture.h"
 

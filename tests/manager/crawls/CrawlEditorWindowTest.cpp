@@ -4,7 +4,7 @@
 
 #include "library/clsEntryInfo.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "CrawlEditorWindowFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "manager/crawls/CrawlSourceFiles.h"
 
 #include "CrawlFixtures.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCoreApplication>
 

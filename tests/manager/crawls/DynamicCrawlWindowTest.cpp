@@ -3,7 +3,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "manager/crawls/frmEnterElementText.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QComboBox>
 #include <QDir>

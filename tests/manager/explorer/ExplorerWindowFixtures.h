@@ -11,7 +11,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "tests/common/logofile/SampleLogo.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -11,9 +11,9 @@
 
 #include "library/clsEntries.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Twips.h"
-#include "platform/shell/ProgramRunnerDouble.h"
+#include "tests/support/platform/shell/ProgramRunnerDouble.h"
 
 #include <QComboBox>
 #include <QDir>

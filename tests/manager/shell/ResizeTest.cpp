@@ -2,7 +2,7 @@
 #include "manager/shell/clsResize.h"
 #include "manager/shell/frmControl.h"
 #include "manager/shell/modFolderBrowse.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

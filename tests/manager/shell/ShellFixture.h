@@ -6,8 +6,8 @@
 #include "manager/model/ManagerState.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/shell/frmMain.h"
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/shell/ShellTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/shell/ShellTestDoubles.h"
 
 #include <gtest/gtest.h>
 

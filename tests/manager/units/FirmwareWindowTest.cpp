@@ -6,7 +6,7 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The explorer's right-click menus, as shown through the menu service's double.
 #include "manager/units/clsPopUpMenu.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 
 #include <gtest/gtest.h>

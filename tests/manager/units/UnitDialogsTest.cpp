@@ -5,7 +5,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/UnitFields.h"
 #include "manager/units/UnitsViewsHost.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "platform/forms/CommonDialog.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 #include "tests/platform/forms/ModalHelper.h"
 #include "tests/support/TestSupport.h"

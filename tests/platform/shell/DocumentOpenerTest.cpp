@@ -1,5 +1,5 @@
 #include "platform/shell/DocumentOpener.h"
-#include "platform/shell/ShellTestDoubles.h"
+#include "tests/support/platform/shell/ShellTestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/shell/ProgramRunner.h"
-#include "platform/shell/ProgramRunnerDouble.h"
+#include "tests/support/platform/shell/ProgramRunnerDouble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The USB library over character devices (a pseudo-terminal stands in for the
 // device), the fake backend and the device watcher.
-#include "platform/usb/UsbLibrary.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QDir>
 #include <QFile>

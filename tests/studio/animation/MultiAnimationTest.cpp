@@ -3,7 +3,7 @@
 #include "studio/animation/frmMultiAnimation.h"
 
 #include "studio/model/StudioState.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "FakeAnimationHost.h"

@@ -10,7 +10,7 @@
 #include "common/logofile/LogoEncoding.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/CommonDialog.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

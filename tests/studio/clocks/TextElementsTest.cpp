@@ -7,7 +7,7 @@
 
 #include "common/SampleText.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
 

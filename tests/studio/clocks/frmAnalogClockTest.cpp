@@ -10,7 +10,7 @@
 
 #include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "tests/support/FakeWaveOutput.h"
 #include "tests/support/TestSupport.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 
 #include <QDir>

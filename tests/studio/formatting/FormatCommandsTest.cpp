@@ -4,7 +4,7 @@
 
 #include "studio/model/StudioState.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Services.h"
 
 #include <QTemporaryDir>

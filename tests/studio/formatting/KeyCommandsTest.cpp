@@ -7,7 +7,7 @@
 #include "studio/formatting/SlateFilters.h"
 #include "studio/model/StudioState.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Raster.h"
 
 #include <gtest/gtest.h>

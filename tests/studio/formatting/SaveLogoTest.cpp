@@ -4,7 +4,7 @@
 #include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 
 #include <QDir>

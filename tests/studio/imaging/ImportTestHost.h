@@ -8,7 +8,7 @@
 #include "studio/imaging/ImportHost.h"
 #include "studio/model/StudioState.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Raster.h"
 

@@ -4,7 +4,7 @@
 #include "studio/link/UnitPing.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 
 #include <QFile>

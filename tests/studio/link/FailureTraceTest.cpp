@@ -2,8 +2,8 @@
 #include "studio/link/FtpRemoteSend.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/serial/FakeSerialDevice.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
 
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 #include "studio/link/frmFTPTransfer.h"
 #include "tests/peers/FtpPeer.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QTcpServer>
 #include <QTreeWidget>

@@ -1,8 +1,8 @@
 // Options menu link choices, the address boxes, and the GPI and quick-select menus.
 #include "tests/studio/link/NetLinkTestSupport.h"
 
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/serial/FakeSerialDevice.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LogoControlMenus.h"
 

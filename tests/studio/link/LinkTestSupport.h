@@ -3,8 +3,8 @@
 // fake serial device or a pseudo-terminal, hand-driven timers, a recording
 // message box and a private settings store.
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
-#include "platform/serial/FakeSerialDevice.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/UnitLink.h"

@@ -3,6 +3,7 @@
 #include "studio/link/LinkSettings.h"
 #include "studio/link/PortCheck.h"
 #include "studio/link/UsbDevices.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "tests/studio/link/LinkTestSupport.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 #include "tests/studio/link/TransferTestSupport.h"

@@ -10,7 +10,7 @@
 #include "studio/logofile/SdLogoWriter.h"
 
 #include "common/logofile/LogoFile.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 #include "platform/ycbcr/YCbCr.h"
 

@@ -4,7 +4,7 @@
 #include "studio/model/StudioState.h"
 #include "tests/common/logofile/SampleLogo.h"
 
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
 #include <QFileInfo>

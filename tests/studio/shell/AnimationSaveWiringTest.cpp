@@ -4,7 +4,7 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
-#include "platform/usb/UsbLibrary.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "studio/animation/frmMultiAnimation.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"

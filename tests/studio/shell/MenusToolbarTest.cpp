@@ -1,7 +1,7 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "common/frmAbout.h"
-#include "platform/shell/ShellTestDoubles.h"
+#include "tests/support/platform/shell/ShellTestDoubles.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
 

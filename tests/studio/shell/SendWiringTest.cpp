@@ -7,7 +7,7 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/net/NetworkInfo.h"
 #include "platform/serial/SerialComm.h"
-#include "platform/usb/UsbLibrary.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"

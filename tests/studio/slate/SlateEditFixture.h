@@ -4,7 +4,7 @@
 #include "studio/slate/SlateController.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/MousePointer.h"
 #include "tests/studio/slate/FakeSlateHost.h"
 

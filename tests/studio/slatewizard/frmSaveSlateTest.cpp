@@ -6,7 +6,7 @@
 #include "studio/slatewizard/frmSaveSlate.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

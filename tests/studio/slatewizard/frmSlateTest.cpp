@@ -6,7 +6,7 @@
 #include "studio/slatewizard/frmSlate.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Text.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/serial/FakeSerialDevice.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 
 namespace serial {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QAction>
 #include <QMenu>
