@@ -1,6 +1,7 @@
 #include "manager/crawls/frmAnimText.h"
 
 #include "manager/model/FileNames.h"
+#include "library/SettingsAccess.h"
 
 #include "manager/crawls/AnimTextTemplates.h"
 
@@ -46,12 +47,10 @@ QString withSlash(QString folder)
 
 int settingNumber(const orvanetalun::clsOrvansRegistry* settings, const QString& key)
 {
-    if (!settings)
-        return 0;
     try {
-        return int(vb::Val(settings->GetSetting(kAnimText, key, QStringLiteral("0"))));
+        return int(vb::Val(orvanetalun::readSetting(settings, kAnimText, key, QStringLiteral("0"))));
     } catch (const vb::VbError& e) {
-        qCDebug(lcManagerCrawls) << "settingNumber: GetSetting failed:" << e.what();
+        qCDebug(lcManagerCrawls) << "settingNumber: the stored number failed:" << e.what();
         return 0;
     }
 }

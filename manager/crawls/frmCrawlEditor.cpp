@@ -1,6 +1,7 @@
 #include "manager/crawls/frmCrawlEditor.h"
 
 #include "manager/units/clsCheckedTree.h"
+#include "library/SettingsAccess.h"
 
 #include "common/HandlerGuard.h"
 #include "library/clsOrvansRegistry.h"
@@ -507,8 +508,7 @@ QWidget* frmCrawlEditor::frame()
 
 void frmCrawlEditor::saveSetting(const QString& key, const QString& value) const
 {
-    if (setup_.settings)
-        setup_.settings->SaveSetting(kCrawl, key, value);
+    orvanetalun::writeSetting(setup_.settings.get(), kCrawl, key, value);
 }
 
 QString frmCrawlEditor::statusText() const

@@ -1,6 +1,7 @@
 #include "manager/crawls/frmDynamicCrawl.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "platform/forms/MsgBox.h"
@@ -171,13 +172,12 @@ void frmDynamicCrawl::setIPAddress(const QString& value)
 
 QString frmDynamicCrawl::setting(const QString& key, const QString& fallback) const
 {
-    return setup_.settings ? setup_.settings->GetSetting(kSection, key, fallback) : fallback;
+    return orvanetalun::readSetting(setup_.settings.get(), kSection, key, fallback);
 }
 
 void frmDynamicCrawl::saveSetting(const QString& key, const QString& value) const
 {
-    if (setup_.settings)
-        setup_.settings->SaveSetting(kSection, key, value);
+    orvanetalun::writeSetting(setup_.settings.get(), kSection, key, value);
 }
 
 void frmDynamicCrawl::showEvent(QShowEvent* event)

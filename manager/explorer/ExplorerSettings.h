@@ -1,7 +1,7 @@
 #pragma once
 // Window places and sizes as the explorer's windows keep them: whole twips in text under
 // the "Settings" section.
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/vb/Vb.h"
 
 #include <QString>
@@ -13,7 +13,7 @@ namespace manager {
 // The setting under Settings/key as whole twips; fallback when it is missing or no number.
 inline int TwipsSetting(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
 {
-    const double value = vb::Val(settings.GetSetting(QStringLiteral("Settings"), key, QString::number(fallback)));
+    const double value = vb::Val(orvanetalun::readSetting(&settings, QStringLiteral("Settings"), key, QString::number(fallback)));
     return std::isfinite(value) ? int(std::lround(value)) : fallback;
 }
 

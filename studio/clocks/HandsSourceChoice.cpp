@@ -1,6 +1,7 @@
 #include "studio/clocks/HandsSourceChoice.h"
 
 #include "studio/clocks/AnalogClock.h"
+#include "library/SettingsAccess.h"
 #include "studio/clocks/ClockHandsFiles.h"
 #include "studio/model/StudioState.h"
 
@@ -15,28 +16,17 @@ namespace {
 
 const QString kSection = QStringLiteral("ACLK");
 
-QString setting(const StudioState& s, const QString& key, const QString& def)
-{
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(kSection, key, def) : def;
-}
-
-void save(StudioState& s, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(kSection, key, value);
-}
-
 } // namespace
 
 CustomHandsBoxes LoadCustomHandsSettings(const StudioState& s)
 {
     CustomHandsBoxes b;
-    b.hours = setting(s, QStringLiteral("CustomHours"), QString());
-    b.hours_L = setting(s, QStringLiteral("CustomHours_L"), QString());
-    b.minutes = setting(s, QStringLiteral("CustomMinutes"), QString());
-    b.minutes_L = setting(s, QStringLiteral("CustomMinutes_L"), QString());
-    b.seconds = setting(s, QStringLiteral("CustomSeconds"), QString());
-    b.seconds_L = setting(s, QStringLiteral("CustomSeconds_L"), QString());
+    b.hours = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours"), QString());
+    b.hours_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours_L"), QString());
+    b.minutes = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes"), QString());
+    b.minutes_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes_L"), QString());
+    b.seconds = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds"), QString());
+    b.seconds_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds_L"), QString());
     return b;
 }
 
@@ -51,12 +41,12 @@ void ApplyCustomHandsFiles(StudioState& s, const CustomHandsBoxes& b)
         f.setL_MinutesPath(b.minutes_L);
         f.setL_SecondsPath(b.seconds_L);
     }
-    save(s, QStringLiteral("CustomHours"), b.hours);
-    save(s, QStringLiteral("CustomHours_L"), b.hours_L);
-    save(s, QStringLiteral("CustomMinutes"), b.minutes);
-    save(s, QStringLiteral("CustomMinutes_L"), b.minutes_L);
-    save(s, QStringLiteral("CustomSeconds"), b.seconds);
-    save(s, QStringLiteral("CustomSeconds_L"), b.seconds_L);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours"), b.hours);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours_L"), b.hours_L);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes"), b.minutes);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes_L"), b.minutes_L);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds"), b.seconds);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds_L"), b.seconds_L);
 }
 
 void selectHandsSource(StudioState& s, int index, const CustomHandsBoxes& boxes,
@@ -87,12 +77,12 @@ void selectHandsSource(StudioState& s, int index, const CustomHandsBoxes& boxes,
         s.CustomHandsFiles.reset();
         break;
     }
-    save(s, QStringLiteral("HandsShapes"), QString::number(index));
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("HandsShapes"), QString::number(index));
 }
 
 int rememberedHandsSource(const StudioState& s)
 {
-    const double value = vb::Val(setting(s, QStringLiteral("HandsShapes"), QStringLiteral("2")));
+    const double value = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("HandsShapes"), QStringLiteral("2")));
     return value < -0.5 || value > 2.5 ? int(HandsShapeGenerator) : int(vb::CInt(value));
 }
 

@@ -4,7 +4,7 @@
 #include "platform/net/FtpReply.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/LinkSettings.h"
-#include "studio/link/LinkSettingsStore.h"
+#include "library/SettingsAccess.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QDateTime>
@@ -45,12 +45,12 @@ FtpRemoteSend::~FtpRemoteSend()
 
 QString FtpRemoteSend::ftpPassword() const
 {
-    return readLinkSetting(s_, kFile, PasswordKey, PasswordDefault);
+    return orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, PasswordKey, PasswordDefault);
 }
 
 QString FtpRemoteSend::greetingMark() const
 {
-    const QString mark = readLinkSetting(s_, kFile, MarkKey, MarkDefault);
+    const QString mark = orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, MarkKey, MarkDefault);
     return mark.isEmpty() ? MarkDefault : mark;
 }
 

@@ -62,7 +62,7 @@ void LinkSettings::portreset()
             break;
         }
     }
-    const QString comm = readLinkSetting(s_, kFile, QStringLiteral("Comm"), QStringLiteral("1"));
+    const QString comm = orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Comm"), QStringLiteral("1"));
     for (int n = 1; n <= 4; ++n) {
         if (comm == QString::number(n) && view_.IsMenuEnabled(kPorts[n - 1]))
             tickPort(n);
@@ -87,7 +87,7 @@ void LinkSettings::portreset()
     }
 
     for (int i = 0; i < 4; ++i)
-        remote_.SetAddressText(i, readLinkSetting(s_, kFile, QStringLiteral("IP%1").arg(i + 1), QStringLiteral("0")));
+        remote_.SetAddressText(i, orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("IP%1").arg(i + 1), QStringLiteral("0")));
 
     s_.SerialBaud = 9600;
     s_.SerialParityPart = QStringLiteral(",N,");
@@ -106,46 +106,46 @@ void LinkSettings::SetComMenu(quint8 entry, bool state, qint16 index)
             for (int n = 1; n <= 4; ++n)
                 view_.SetMenuChecked(kPorts[n - 1], n == entry);
             s_.CurrentComPort = qint16(entry);
-            saveLinkSetting(s_, kFile, QStringLiteral("Comm"), QString::number(entry));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Comm"), QString::number(entry));
         }
         break;
     case EntryRemote:
         if (state) {
             remote_.SetRemoteMenuChecked(RemoteMenu::Remote, false);
             remote_.SetRemoteFramesVisible(false);
-            saveLinkSetting(s_, kFile, QStringLiteral("Remote"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Remote"), QStringLiteral("0"));
         } else {
             remote_.SetRemoteMenuChecked(RemoteMenu::FTP, false);
             remote_.SetRemoteFramesVisible(true);
             remote_.SetRemoteMenuChecked(RemoteMenu::Remote, true);
-            saveLinkSetting(s_, kFile, QStringLiteral("Remote"), QStringLiteral("1"));
-            saveLinkSetting(s_, kFile, QStringLiteral("FTP"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Remote"), QStringLiteral("1"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("FTP"), QStringLiteral("0"));
         }
         break;
     case EntryFtp:
         if (state) {
             remote_.SetRemoteMenuChecked(RemoteMenu::FTP, false);
             remote_.SetRemoteFramesVisible(false);
-            saveLinkSetting(s_, kFile, QStringLiteral("FTP"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("FTP"), QStringLiteral("0"));
         } else {
             remote_.SetRemoteMenuChecked(RemoteMenu::Remote, false);
             remote_.SetRemoteFramesVisible(true);
             remote_.SetRemoteMenuChecked(RemoteMenu::FTP, true);
-            saveLinkSetting(s_, kFile, QStringLiteral("Remote"), QStringLiteral("0"));
-            saveLinkSetting(s_, kFile, QStringLiteral("FTP"), QStringLiteral("1"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Remote"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("FTP"), QStringLiteral("1"));
         }
         break;
     case EntryFlow:
         if (state) {
             view_.SetMenuChecked(LinkMenu::Flow, false);
             setHandshaking(false);
-            saveLinkSetting(s_, kFile, QStringLiteral("Flow"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Flow"), QStringLiteral("0"));
             remote_.SetFlowCaption(QStringLiteral("Flow - 7300"));
             forms::MsgBox(QStringLiteral("This option is now set to send files to the 7300 level products!"), forms::vbOKOnly);
         } else {
             view_.SetMenuChecked(LinkMenu::Flow, true);
             setHandshaking(true);
-            saveLinkSetting(s_, kFile, QStringLiteral("Flow"), QStringLiteral("2"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Flow"), QStringLiteral("2"));
             remote_.SetFlowCaption(QStringLiteral("Flow - 7200"));
             forms::MsgBox(QStringLiteral("This option is now set to send files to the 7200 level products!"), forms::vbOKOnly);
         }
@@ -168,7 +168,7 @@ void LinkSettings::tIP_Change(int index)
     }
     if (digits != text)
         remote_.SetAddressText(index, digits);  // runs this handler again on the clean text
-    saveLinkSetting(s_, kFile, QStringLiteral("IP%1").arg(index + 1), remote_.AddressText(index));
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("IP%1").arg(index + 1), remote_.AddressText(index));
 }
 
 void LinkSettings::mnuSend_Click()

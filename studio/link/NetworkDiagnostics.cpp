@@ -3,7 +3,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "studio/link/LinkSettingsStore.h"
+#include "library/SettingsAccess.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -102,9 +102,9 @@ void NetworkDiagnostics::UpdateNetworkInfo(std::function<void()> done)
         panel_.ResetAdapterList({QStringLiteral("IP Address"), QStringLiteral("Subnet Mask"),
                                  QStringLiteral("DHCP Server"), QStringLiteral("DHCP Status")});
         panel_.HideNetworkIcons();
-        const QString value = readLinkSetting(s_, kSettings, SettingKey, QStringLiteral("1"));
+        const QString value = orvanetalun::readSetting(s_.SettingsRegistry.get(), kSettings, SettingKey, QStringLiteral("1"));
         if (vb::Val(value) == 1) {
-            saveLinkSetting(s_, kSettings, SettingKey, QStringLiteral("1"));
+            orvanetalun::writeSetting(s_.SettingsRegistry.get(), kSettings, SettingKey, QStringLiteral("1"));
             WriteNetworkDiagnostics(std::move(finish));
         } else {
             finish(Disabled);

@@ -4,7 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/FtpRemoteSend.h"
-#include "studio/link/LinkSettingsStore.h"
+#include "library/SettingsAccess.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QAction>
@@ -106,7 +106,7 @@ QString frmFTPTransfer::StatusText() const
 
 QString frmFTPTransfer::ftpPassword() const
 {
-    return readLinkSetting(s_, QStringLiteral("File"), FtpRemoteSend::PasswordKey, FtpRemoteSend::PasswordDefault);
+    return orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("File"), FtpRemoteSend::PasswordKey, FtpRemoteSend::PasswordDefault);
 }
 
 void frmFTPTransfer::ShowStatus(int panel, int code)

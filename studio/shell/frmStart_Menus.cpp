@@ -1,6 +1,7 @@
 // The shell's menu commands: help, about, effects, the font and thumbnail
 // options, the zoom of the 1080i view and the product series.
 #include "common/frmAbout.h"
+#include "library/SettingsAccess.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr int kZoomButton = 6;
-
-void saveSetting(StudioState& s, const QString& section, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
-}
 
 } // namespace
 
@@ -86,7 +81,7 @@ void frmStart::mnuEnhancedFontsSupport_Click()
     StudioState& s = state_;
     mnuEnhancedFontsSupport->setChecked(!mnuEnhancedFontsSupport->isChecked());
     const bool on = mnuEnhancedFontsSupport->isChecked();
-    saveSetting(s, QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), on ? QStringLiteral("1") : QStringLiteral("0"));
     const int mode = on ? 1 : 0;
     const int loaded = s.FontManager ? static_cast<int>(s.FontManager->EnhancedFont()) : mode;
     if (mode != loaded)
@@ -99,7 +94,7 @@ void frmStart::mnuSaveThumbnails_Click()
     StudioState& s = state_;
     mnuSaveThumbnails->setChecked(!mnuSaveThumbnails->isChecked());
     s.ThumbnailsOn = mnuSaveThumbnails->isChecked();
-    saveSetting(s, QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"),
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"),
                 s.ThumbnailsOn ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -108,10 +103,10 @@ void frmStart::mnuZoom_Click()
     ToolStrip* bar = Toolbar1[1];
     if (!bar->value(kZoomButton)) {
         bar->setValue(kZoomButton, true);
-        saveSetting(state_, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
     } else {
         bar->setValue(kZoomButton, false);
-        saveSetting(state_, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
     }
     StandardsController(*this).setStandard();
 }

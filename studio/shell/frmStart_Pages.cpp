@@ -1,5 +1,6 @@
 // The page switch and the video standard options.
 #include "studio/clocks/ClocksController.h"
+#include "library/SettingsAccess.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
@@ -19,12 +20,6 @@
 #include "platform/forms/Twips.h"
 
 namespace {
-
-void saveSetting(StudioState& s, const QString& section, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
-}
 
 } // namespace
 
@@ -91,7 +86,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
         top->setBandVisible(8, false);
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0"));
         clearChoices();
         Form_Resize();
         break;
@@ -113,7 +108,7 @@ void frmStart::oView_Click(int index)
         Toolbar2[0]->setButtonEnabled(3, true);
         Toolbar2[0]->setButtonEnabled(4, true);
         Toolbar2[0]->setFixedHeight(forms::twipsToPixels(2000));
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("1"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("1"));
         clearChoices();
         if (s.Platform == 1 && (s.VideoStandard == 2 || s.VideoStandard == 3))
             selectStandard(0);
@@ -124,7 +119,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(1, false);
         top->setBandVisible(8, false);
         fdisplay[1]->show();
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("2"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("2"));
         clearChoices();
         break;
     case 3:
@@ -134,7 +129,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(8, false);
         fdisplay[0]->show();
         top->setBandVisible(4, true);
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("3"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("3"));
         break;
     case 4: {
         s.CurrentPage = 4;
@@ -145,7 +140,7 @@ void frmStart::oView_Click(int index)
         fdisplay[3]->setTitle(QStringLiteral("Temperature && Clocks"));
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("4"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("4"));
         auto take = [this](int box, bool& flag) {
             const Qt::CheckState st = ChkText[static_cast<size_t>(box)]->checkState();
             if (st == Qt::Unchecked)

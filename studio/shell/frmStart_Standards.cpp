@@ -1,6 +1,7 @@
 #include "studio/shell/frmStart_Standards.h"
 
 #include "studio/shell/Map.h"
+#include "library/SettingsAccess.h"
 #include "studio/standards/StandardGeometry.h"
 #include "studio/shell/AppInfo.h"
 
@@ -33,17 +34,6 @@
 namespace {
 
 constexpr int kZoomButton = 6;
-
-void saveSetting(StudioState& s, const QString& section, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
-}
-
-QString getSetting(const StudioState& s, const QString& section, const QString& key, const QString& def)
-{
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(section, key, def) : def;
-}
 
 int whole(double v)
 {
@@ -125,7 +115,7 @@ void StandardsController::setStandard()
         paneSwap();
         s.ViewZoomDivisor = 1;
         w.mnuMapOver->setEnabled(false);
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Standard"), QString::number(standard));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QString::number(standard));
         apply(v);
         bar->setValue(kZoomButton, false);
         w.mnuZoom->setVisible(false);
@@ -134,7 +124,7 @@ void StandardsController::setStandard()
     case standards::k1080i: {
         s.VideoStandard = standards::k1080i;
         w.mnuZoom->setVisible(true);
-        const QString zoom = getSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+        const QString zoom = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
         s.CurrentLogo = standards::zoomSettingIsQuarter(zoom) ? 1 : 0;
         const standards::StandardValues& v = *standards::standardValues(standard, s.CurrentLogo == 1);
         s.StandardScale = v.StandardScale;
@@ -146,8 +136,8 @@ void StandardsController::setStandard()
             w.Picture4->hide();
             SetUpPicture(QLatin1String(v.viewKey));
             HideMap();
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
             s.ViewZoomDivisor = v.ViewZoomDivisor;
             forms::DoEvents();
             for (auto* panes : {&w.Picture5, &w.PictPixnew}) {
@@ -162,8 +152,8 @@ void StandardsController::setStandard()
             bar->setValue(kZoomButton, false);
             SetUpMap(QLatin1String(v.mapLayout));
             w.mnuMapOver->setEnabled(true);
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
             for (auto* panes : {&w.Picture5, &w.PictPixnew}) {
                 const gdi::PictureSurface& quarter = (*panes)[1]->surface();
                 (*panes)[0]->surface().move(std::floor(quarter.left() * previousDivisor),
@@ -191,7 +181,7 @@ void StandardsController::setStandard()
         SetUpMap(QLatin1String(v.mapLayout));
         w.mnuMapOver->setEnabled(true);
         w.Picture5[0]->surface().move(0, 0);
-        saveSetting(s, QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("3"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("3"));
         scrollToFill();
         apply(v);
         bar->setValue(kZoomButton, false);

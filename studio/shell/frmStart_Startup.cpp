@@ -1,6 +1,7 @@
 // The program's start-up (Form_Load) and shut-down (Form_QueryUnload,
 // Form_Unload) and the window's small activation and mouse handlers.
 #include "common/clsRegistryClone.h"
+#include "library/SettingsAccess.h"
 #include "common/clsSystemFolder.h"
 #include "common/frmAbout.h"
 #include "studio/animation/AnimationController.h"
@@ -60,17 +61,6 @@ void step(const char* name, F&& body)
     }
 }
 
-QString getSetting(const StudioState& s, const QString& section, const QString& key, const QString& def)
-{
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(section, key, def) : def;
-}
-
-void saveSetting(const StudioState& s, const QString& section, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
-}
-
 // Selects entry index of a list; an index the list does not hold leaves it as it was.
 void selectEntry(QComboBox* list, double index)
 {
@@ -102,7 +92,7 @@ void frmStart::Form_Load()
     });
     // 4. Product series.
     step("product series", [&] {
-        s.Platform = getSetting(s, QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300")) ==
+        s.Platform = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300")) ==
                              QLatin1String("7200")
                          ? 1
                          : 2;
@@ -114,7 +104,7 @@ void frmStart::Form_Load()
     // 6. Font catalogue.
     step("font catalogue", [&] {
         s.FontManager = std::make_shared<clsFontManager>();
-        const int mode = vb::CInt(vb::Val(getSetting(s, QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))));
+        const int mode = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))));
         mnuEnhancedFontsSupport->setChecked(mode != 0);
         s.FontManager->RetrieveFontInfo(mode == 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOff
                                                   : orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
@@ -141,12 +131,12 @@ void frmStart::Form_Load()
     step("slate tool bar", [&] { Toolbar2[0]->setFixedHeight(forms::twipsToPixels(2000)); });
     // 15-17. Window placement.
     QString slatePrompt;
-    step("slate prompt", [&] { slatePrompt = getSetting(s, QStringLiteral("Slate"), QStringLiteral("mprompt"), QStringLiteral("0")); });
+    step("slate prompt", [&] { slatePrompt = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("mprompt"), QStringLiteral("0")); });
     step("window placement", [&] {
         const QRect screen = QGuiApplication::primaryScreen() ? forms::pixelsToTwips(QGuiApplication::primaryScreen()->geometry())
                                                               : QRect(0, 0, 15360, 11520);
         auto number = [&](const char* key, int def) {
-            return vb::Val(getSetting(s, QStringLiteral("Settings"), QLatin1String(key), QString::number(def)));
+            return vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QLatin1String(key), QString::number(def)));
         };
         QRect place(static_cast<int>(number("frmLeft", 0)), static_cast<int>(number("frmTop", 0)),
                     static_cast<int>(number("frmWidth", screen.width())), static_cast<int>(number("frmHeight", screen.height())));
@@ -205,12 +195,12 @@ void frmStart::Form_Load()
     step("check list", [&] { ResetCheckList(); });
     // 35. Video standard.
     step("video standard", [&] {
-        selectStandard(vb::CInt(vb::Val(getSetting(s, QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2")))));
+        selectStandard(vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2")))));
     });
     // 36. Pages: every page but Animation is set up once, the stored page shown last.
     const int storedStandard = selectedStandard();
     step("pages", [&] {
-        const double stored = vb::Val(getSetting(s, QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0")));
+        const double stored = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0")));
         for (int page : {4, 3, 1, 0})
             selectView(page);
         selectView(vb::CInt(stored));
@@ -218,12 +208,12 @@ void frmStart::Form_Load()
     // 37. The zoom button, when the stored standard is still selected.
     step("zoom button", [&] {
         if (selectedStandard() == storedStandard)
-            Toolbar1[1]->setValue(6, vb::Val(getSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"))) == 1);
+            Toolbar1[1]->setValue(6, vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"))) == 1);
     });
     // 38.
     step("auto filter", [&] {
-        mnuAutoFilter->setChecked(vb::Val(getSetting(s, QStringLiteral("File"), QStringLiteral("AutoFilter"), QStringLiteral("1"))) == 1);
-        mnuAutoFC->setChecked(vb::Val(getSetting(s, QStringLiteral("File"), QStringLiteral("AutoFC"), QStringLiteral("0"))) == 1);
+        mnuAutoFilter->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("AutoFilter"), QStringLiteral("1"))) == 1);
+        mnuAutoFC->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("AutoFC"), QStringLiteral("0"))) == 1);
     });
     // 39-41. Slate fonts, with the progress window while the lists fill.
     step("progress window", [&] { showProgress(QStringLiteral("Loading Environment, Please Wait")); });
@@ -239,7 +229,7 @@ void frmStart::Form_Load()
     step("slate start", [&] { slate.SlateStart(); });
     // 43. The slate font; an index past the list's end leaves the list as it was.
     step("slate font", [&] {
-        const double f = vb::Val(getSetting(s, QStringLiteral("Slate"), QStringLiteral("Font"), QStringLiteral("0")));
+        const double f = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Font"), QStringLiteral("0")));
         if (f < 0 || f >= cFontList->count())
             cFontList->setCurrentIndex(cFontList->count() > 0 ? 0 : -1);
         else
@@ -247,7 +237,7 @@ void frmStart::Form_Load()
     });
     // 44.
     step("point size", [&] {
-        const double p = vb::Val(getSetting(s, QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0")));
+        const double p = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0")));
         if (p < 0)
             cPointSize->setCurrentIndex(0);
         else
@@ -259,21 +249,21 @@ void frmStart::Form_Load()
     step("network info", [&] { linkNetworkInfo(); });
     // 48. Thumbnails.
     step("thumbnails", [&] {
-        const bool on = vb::CInt(vb::Val(getSetting(s, QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), QStringLiteral("1")))) == 1;
+        const bool on = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), QStringLiteral("1")))) == 1;
         mnuSaveThumbnails->setChecked(on);
         s.ThumbnailsOn = on;
-        saveSetting(s, QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // 49. Image preview.
     step("image preview", [&] {
-        const bool on = vb::CInt(vb::Val(getSetting(s, QStringLiteral("Settings"), QStringLiteral("ImagePreview"), QStringLiteral("1")))) == 1;
+        const bool on = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ImagePreview"), QStringLiteral("1")))) == 1;
         mnuImagePreview->setChecked(on);
         s.ImagePreviewOn = on;
         if (on)
             animation.ShowAnimationPreview();
         else
             animation.HideAnimationPreview();
-        saveSetting(s, QStringLiteral("Settings"), QStringLiteral("ImagePreview"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ImagePreview"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // 50. Product-series mode, last.
     step("series mode", [&] { linkSeriesMode(s.Platform == 1 ? 1 : 0, false); });
@@ -286,7 +276,7 @@ void frmStart::Form_Activate()
             if (cFontList->currentIndex() < 0 && cFontList->count() > 0)
                 cFontList->setCurrentIndex(0);
             if (cPointSize->currentIndex() < 0)
-                selectEntry(cPointSize, vb::Val(getSetting(state_, QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"))));
+                selectEntry(cPointSize, vb::Val(orvanetalun::readSetting(state_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"))));
         }
     });
 }
@@ -315,13 +305,13 @@ void frmStart::Form_Unload()
     if (!isMinimizedState()) {
         step("placement", [&] {
             const QRect place = placementTwips();
-            saveSetting(s, QStringLiteral("Settings"), QStringLiteral("frmLeft"), QString::number(place.left()));
-            saveSetting(s, QStringLiteral("Settings"), QStringLiteral("frmTop"), QString::number(place.top()));
-            saveSetting(s, QStringLiteral("Settings"), QStringLiteral("frmWidth"), QString::number(place.width()));
-            saveSetting(s, QStringLiteral("Settings"), QStringLiteral("frmHeight"), QString::number(place.height()));
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("InstallDirectory"),
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmLeft"), QString::number(place.left()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmTop"), QString::number(place.top()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmWidth"), QString::number(place.width()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmHeight"), QString::number(place.height()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("InstallDirectory"),
                         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
-            saveSetting(s, QStringLiteral("File"), QStringLiteral("VersionInfo"), studio::versionText());
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("VersionInfo"), studio::versionText());
         });
     }
     step("other windows", [&] {

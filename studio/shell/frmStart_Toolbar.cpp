@@ -1,5 +1,6 @@
 // The click handler of the four tool-bar strips Toolbar1(0) to Toolbar1(3).
 #include "studio/formatting/FormattingController.h"
+#include "library/SettingsAccess.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
 #include "studio/slate/SlateController.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr int kZoomButton = 6;
-
-void saveSetting(StudioState& s, const QString& section, const QString& key, const QString& value)
-{
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
-}
 
 SlateObject* currentSlateObject(StudioState& s)
 {
@@ -55,7 +50,7 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
         bar->setValue(2, caption == QLatin1String("Left"));
         bar->setValue(3, caption == QLatin1String("Center"));
         bar->setValue(4, caption == QLatin1String("Right"));
-        saveSetting(s, QStringLiteral("Slate"), QStringLiteral("Align"), caption);
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Align"), caption);
         s.SlateAlign = caption;
         if (s.CurSlateObject < 1)
             return;
@@ -91,13 +86,13 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
         else if (caption == QLatin1String("Zoom")) {
             const bool hd = oStandard[2]->isChecked();
             if (down && hd) {
-                saveSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
                 StandardsController(*this).setStandard();
             } else if (!down && hd) {
-                saveSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
                 StandardsController(*this).setStandard();
             } else {
-                saveSetting(s, QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
                 bar->setValue(kZoomButton, false);
             }
         }

@@ -1,5 +1,6 @@
 #include "studio/slate/SlateController.h"
 #include "studio/slate/SlateChoices.h"
+#include "library/SettingsAccess.h"
 
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateFile.h"
@@ -23,11 +24,6 @@ namespace {
 QColor colorOf(qint32 value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QString setting(const StudioState& s, const QString& section, const QString& key, const QString& fallback)
-{
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(section, key, fallback) : fallback;
 }
 
 // Writes the slate file; a read-only target is replaced as the save command
@@ -91,7 +87,7 @@ void SlateController::LoadFonts()
     const size_t current = s.CurSlateObject < 0 ? 0 : static_cast<size_t>(s.CurSlateObject);
     if (current < s.SlateObjects.size())
         s.SlateObjects[current].PointSize = 8;
-    const QString point = setting(s, QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"));
+    const QString point = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"));
     const int index = static_cast<int>(vb::RoundHalfEven(vb::Val(point)));
     if (index >= -1 && index < host_.slatePointSizeCount())
         host_.setSlatePointSizeIndex(index);
@@ -103,7 +99,7 @@ void SlateController::SlateStart()
     StudioState& s = s_;
     s.SlateBackColor = 0;
     s.SlateTextColor = 4227327;
-    s.SlateAlign = setting(s, QStringLiteral("Slate"), QStringLiteral("Align"), QStringLiteral("Center"));
+    s.SlateAlign = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Align"), QStringLiteral("Center"));
     s.CurSlateObject = -1;
     host_.setSlateBackSample(colorOf(s.SlateBackColor));
     for (int b = 2; b <= 4; ++b)
@@ -236,7 +232,7 @@ void SlateController::bGetSlate_Click()
     StudioState& s = s_;
     const QString fallback = s.AppDataFolder + QLatin1Char('/');
     s.LoadFolder =
-        orvanetalun::AddTrailingBackslash(setting(s, QStringLiteral("File"), QStringLiteral("Load"), fallback));
+        orvanetalun::AddTrailingBackslash(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Load"), fallback));
     host_.setSlateStatus(QStringLiteral("Getting Slate"), 3);
     if (!host_.showSlateFileDialog(false, s.LoadFolder + QStringLiteral("*.ovv"), QStringLiteral("Get Slate")))
         return;

@@ -1,4 +1,5 @@
 #include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <sys/stat.h>
 
@@ -201,6 +203,51 @@ TEST_F(SettingsStoreTest, ReadOnlySettingsStillRead)
     EXPECT_EQ(store_.GetSetting("File", "Load"), "/a/");
     EXPECT_EQ(testsupport::readFile(file()), before);
     ::chmod(QFile::encodeName(registry::userRoot()).constData(), 0700);
+}
+
+// Collects the debug lines written while it lives.
+class DebugLines {
+public:
+    DebugLines() { previous_ = qInstallMessageHandler(&DebugLines::collect); }
+    ~DebugLines() { qInstallMessageHandler(previous_); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(SettingsStoreTest, HelperPairReadsWithDefaultAndWrites)
+{
+    EXPECT_EQ(orvanetalun::readSetting(nullptr, "File", "Load", "/d/"), "/d/");
+    EXPECT_FALSE(orvanetalun::writeSetting(nullptr, "File", "Load", "/a/"));
+    EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Load", "/d/"), "/d/");
+    EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Load"), "");
+    EXPECT_TRUE(orvanetalun::writeSetting(&store_, "File", "Load", "/a/"));
+    EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Load", "/d/"), "/a/");
+    EXPECT_EQ(store_.GetSetting("File", "Load"), "/a/");
+}
+
+TEST_F(SettingsStoreTest, HelperPairTracesAFailingStoreAndGivesTheFallback)
+{
+    ASSERT_TRUE(orvanetalun::writeSetting(&store_, "File", "Load", "/a/"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(registry::userRoot()).constData(), 0555), 0);
+    DebugLines::lines().clear();
+    {
+        DebugLines debug;
+        EXPECT_FALSE(orvanetalun::writeSetting(&store_, "File", "Load", "/b/"));
+        EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Load", "/d/"), "/a/");
+        EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Save", "/d/"), "/d/");
+    }
+    ::chmod(QFile::encodeName(registry::userRoot()).constData(), 0700);
+    ASSERT_EQ(DebugLines::lines().size(), 1);
+    EXPECT_TRUE(DebugLines::lines().front().startsWith("orvane.settings: writing File/Load failed"))
+        << DebugLines::lines().front().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#include "library/SettingsAccess.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace orvanetalun {
+
+namespace {
+
+void traceFailure(const char* what, const QString& section, const QString& key, const char* reason)
+{
+    qDebug().noquote() << "orvane.settings:" << what << section + u'/' + key << "failed:" << reason;
+}
+
+} // namespace
+
+QString readSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& def)
+{
+    if (!store)
+        return def;
+    try {
+        return store->GetSetting(section, key, def);
+    } catch (const std::exception& e) {
+        traceFailure("reading", section, key, e.what());
+    } catch (...) {
+        traceFailure("reading", section, key, "unknown error");
+    }
+    return def;
+}
+
+bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value)
+{
+    if (!store)
+        return false;
+    try {
+        if (store->SaveSetting(section, key, value))
+            return true;
+        traceFailure("writing", section, key, "the store refused the value");
+    } catch (const std::exception& e) {
+        traceFailure("writing", section, key, e.what());
+    } catch (...) {
+        traceFailure("writing", section, key, "unknown error");
+    }
+    return false;
+}
+
+} // namespace orvanetalun
