@@ -1,6 +1,7 @@
 #include "manager/crawls/CrawlEditorModel.h"
 
 #include "platform/vb/Vb.h"
+#include "library/SettingsAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ const QString kSection = QStringLiteral("Crawl");
 
 QString read(const orvanetalun::clsOrvansRegistry* settings, const QString& key, const QString& fallback)
 {
-    return settings ? settings->GetSetting(kSection, key, fallback) : fallback;
+    return orvanetalun::readSetting(settings, kSection, key, fallback);
 }
 
 // The stored whole number when it reads as one within lo..hi; the default otherwise.
@@ -28,8 +29,7 @@ int readInt(const orvanetalun::clsOrvansRegistry* settings, const QString& key, 
 
 void write(const orvanetalun::clsOrvansRegistry* settings, const QString& key, long long value)
 {
-    if (settings)
-        settings->SaveSetting(kSection, key, QString::number(value));
+    orvanetalun::writeSetting(settings, kSection, key, QString::number(value));
 }
 
 } // namespace

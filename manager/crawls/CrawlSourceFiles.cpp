@@ -1,6 +1,7 @@
 #include "manager/crawls/CrawlSourceFiles.h"
 
 #include "manager/crawls/CrawlTextBytes.h"
+#include "library/SettingsAccess.h"
 #include "manager/crawls/RtfText.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/CommonDialog.h"
@@ -35,7 +36,7 @@ void critical(const QString& text) { forms::MsgBox(text, forms::vbOKOnly | forms
 
 QString setting(const CrawlCommandSetup& setup, const QString& key, const QString& fallback)
 {
-    return setup.settings ? setup.settings->GetSetting(kSection, key, fallback) : fallback;
+    return orvanetalun::readSetting(setup.settings, kSection, key, fallback);
 }
 
 // Load, Type and Index after a file of this kind.

@@ -1,6 +1,7 @@
 #include "manager/units/frmFirmwareUpgrade.h"
 
 #include "common/HandlerGuard.h"
+#include "library/SettingsAccess.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -101,13 +102,12 @@ frmFirmwareUpgrade::~frmFirmwareUpgrade() = default;
 
 QString frmFirmwareUpgrade::setting(const QString& key, const QString& fallback) const
 {
-    return setup_.settings ? setup_.settings->GetSetting(kSection, key, fallback) : fallback;
+    return orvanetalun::readSetting(setup_.settings.get(), kSection, key, fallback);
 }
 
 void frmFirmwareUpgrade::saveSetting(const QString& key, const QString& value) const
 {
-    if (setup_.settings)
-        setup_.settings->SaveSetting(kSection, key, value);
+    orvanetalun::writeSetting(setup_.settings.get(), kSection, key, value);
 }
 
 void frmFirmwareUpgrade::Form_Load()

@@ -1,6 +1,7 @@
 #include "studio/clocks/frmAnalogClock.h"
 
 #include "studio/clocks/AnalogClock.h"
+#include "library/SettingsAccess.h"
 #include "studio/clocks/ClocksHost.h"
 #include "studio/clocks/DateFormats.h"
 #include "studio/clocks/HandsFile.h"
@@ -159,13 +160,12 @@ TextLogoItem& frmAnalogClock::item(int element)
 
 QString frmAnalogClock::setting(const QString& key, const QString& def) const
 {
-    return s_.SettingsRegistry ? s_.SettingsRegistry->GetSetting(kSection, key, def) : def;
+    return orvanetalun::readSetting(s_.SettingsRegistry.get(), kSection, key, def);
 }
 
 void frmAnalogClock::save(const QString& key, const QString& value)
 {
-    if (s_.SettingsRegistry)
-        s_.SettingsRegistry->SaveSetting(kSection, key, value);
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), kSection, key, value);
 }
 
 double frmAnalogClock::settingNumber(const QString& key, double def, double low, double high) const

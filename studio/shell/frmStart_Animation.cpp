@@ -1,6 +1,7 @@
 // The main window as host of the animation builder: the animation page's
 // buttons, preview panel and frame lists.
 #include "studio/shell/frmStart.h"
+#include "library/SettingsAccess.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
@@ -188,14 +189,12 @@ void frmStart::setAnimationStatus(const QString& text, int image)
 
 QString frmStart::animationSetting(const QString& section, const QString& key, const QString& fallback) const
 {
-    const auto& registry = state().SettingsRegistry;
-    return registry ? registry->GetSetting(section, key, fallback) : fallback;
+    return orvanetalun::readSetting(state().SettingsRegistry.get(), section, key, fallback);
 }
 
 void frmStart::saveAnimationSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (const auto& registry = state().SettingsRegistry)
-        registry->SaveSetting(section, key, value);
+    orvanetalun::writeSetting(state().SettingsRegistry.get(), section, key, value);
 }
 
 int frmStart::animationField(int index) const

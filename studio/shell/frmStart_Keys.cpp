@@ -3,6 +3,7 @@
 // filter, the colour picks and the self key, and the menus and buttons that
 // run them.
 #include "studio/clocks/TextElements.h"
+#include "library/SettingsAccess.h"
 #include "studio/shell/frmStart_Areas.h"
 
 #include "studio/logofile/frmEffects.h"
@@ -150,14 +151,12 @@ void frmStartKeyHost::showAudioWindow()
 
 QString frmStartKeyHost::getSetting(const QString& section, const QString& key, const QString& fallback) const
 {
-    const auto& store = w.state().SettingsRegistry;
-    return store ? store->GetSetting(section, key, fallback) : fallback;
+    return orvanetalun::readSetting(w.state().SettingsRegistry.get(), section, key, fallback);
 }
 
 void frmStartKeyHost::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (const auto& store = w.state().SettingsRegistry)
-        store->SaveSetting(section, key, value);
+    orvanetalun::writeSetting(w.state().SettingsRegistry.get(), section, key, value);
 }
 
 void frmStartKeyHost::setSizeReadouts(const QString& height, const QString& width)

@@ -1,6 +1,7 @@
 #include "studio/slatewizard/frmSaveSlate.h"
 
 #include "studio/slatewizard/SlateFormatter.h"
+#include "library/SettingsAccess.h"
 
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/FormatCommands.h"
@@ -120,13 +121,12 @@ frmSaveSlate& frmSaveSlate::instance(StudioState& state, SlateWizardHost& host)
 
 QString frmSaveSlate::setting(const QString& section, const QString& key, const QString& fallback) const
 {
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(section, key, fallback) : fallback;
+    return orvanetalun::readSetting(s.SettingsRegistry.get(), section, key, fallback);
 }
 
 void frmSaveSlate::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(section, key, value);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), section, key, value);
 }
 
 void frmSaveSlate::selectRemembered()

@@ -1,6 +1,7 @@
 #include "studio/slatewizard/frmSlate.h"
 
 #include "studio/model/StudioState.h"
+#include "library/SettingsAccess.h"
 #include "studio/slate/SlateChoices.h"
 #include "studio/slate/SlateRender.h"
 
@@ -204,13 +205,12 @@ frmSlate& frmSlate::instance(StudioState& state, SlateWizardHost& host)
 
 QString frmSlate::setting(const QString& key, const QString& fallback) const
 {
-    return s.SettingsRegistry ? s.SettingsRegistry->GetSetting(QStringLiteral("Slate"), key, fallback) : fallback;
+    return orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), key, fallback);
 }
 
 void frmSlate::saveSetting(const QString& key, const QString& value)
 {
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), key, value);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), key, value);
 }
 
 double frmSlate::twipsX() const { return s.ScreenTwipsPerPixelX > 0 ? s.ScreenTwipsPerPixelX : 15; }
