@@ -418,8 +418,7 @@ bool frmAnimText::CreateTextLogo()
         return false;
     }
     orvanetalun::clsFileSys files;
-    if (setup_.settings)
-        setup_.settings->SaveSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("Load"), files.GetFilePath(path));
+    orvanetalun::writeSetting(setup_.settings.get(), QStringLiteral("DynamicCrawl"), QStringLiteral("Load"), files.GetFilePath(path));
     logoFileName_ = files.GetFileName(path);
     setStatus(QStringLiteral("Logo ") + logoFileName_ + QStringLiteral(" was created successfully."));
     return true;

@@ -1,6 +1,7 @@
 #include "studio/clocks/ClocksController.h"
 
 #include "studio/clocks/TextElements.h"
+#include "library/SettingsAccess.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/model/StudioState.h"
 
@@ -43,8 +44,7 @@ void ClocksController::ChkText_Click(int index)
     if (index < 0 || index > 3)
         return;
     auto save = [&](const char* value) {
-        if (s.SettingsRegistry)
-            s.SettingsRegistry->SaveSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
                                             QLatin1String(value));
     };
     TextElements elements(s_, host_);

@@ -1,6 +1,7 @@
 #include "studio/clocks/HandsFile.h"
 
 #include "studio/clocks/AnalogClock.h"
+#include "library/SettingsAccess.h"
 #include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
@@ -86,8 +87,7 @@ std::optional<HandsFileData> loadHandsFile(StudioState& s, const QString& path, 
     c.Offset = d->Offset;
     c.AutoHands = true;
     c.AutoHandsFile = path;
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("ACLK"), QStringLiteral("AutoHandsFile"), path);
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("AutoHandsFile"), path);
     return d;
 }
 

@@ -2,6 +2,7 @@
 // its start-up state, the product-series mode, the network panel, the serial
 // port and the progress window.
 #include "studio/animation/AnimationController.h"
+#include "library/SettingsAccess.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmStart_Areas.h"
 #include "studio/link/frmProgress.h"
@@ -54,8 +55,7 @@ void frmStart::linkSeriesMode(int index, bool userAction)
         sendSeriesMode(index, userAction);
         mnuFTP->setEnabled(false);
     }
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"),
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("Platform"),
                                         index == 0 ? QStringLiteral("7300") : QStringLiteral("7200"));
     AnimationController(state(), *this).NewPlaylist();
     sbStatus->setPanelText(5, index == 0 ? QStringLiteral("7300 Series Mode") : QStringLiteral("7200 Series Mode"));

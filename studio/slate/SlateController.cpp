@@ -373,8 +373,7 @@ void SlateController::mnuSaveSlate_Click()
 
 void SlateController::setSlateSavePrompt()
 {
-    if (s_.SettingsRegistry)
-        s_.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), QStringLiteral("mPrompt"),
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("mPrompt"),
                                          host_.slateSavePromptChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 

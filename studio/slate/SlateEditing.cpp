@@ -1,6 +1,7 @@
 // Creating slate objects on the canvas (text, pictures, samples) and the
 // in-place entry box that keeps a text object's text.
 #include "studio/slate/SlateController.h"
+#include "library/SettingsAccess.h"
 #include "studio/slate/SlateRender.h"
 
 #include "studio/model/StudioState.h"
@@ -212,8 +213,7 @@ void SlateController::pictureTool(double x, double y)
     QString folder = orvanetalun::parentFolderOf(path);
     if (folder.isEmpty())
         folder = path.left(separator + 1);
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("File"), QStringLiteral("load"),
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("load"),
                                         orvanetalun::AddTrailingBackslash(folder));
 
     if (!appendObject())

@@ -1,6 +1,7 @@
 // The slate editor's font list: the chosen face on the current text object,
 // the entry box and the canvas, and its position kept in Slate/Font.
 #include "studio/slate/SlateChoices.h"
+#include "library/SettingsAccess.h"
 #include "studio/slate/SlateController.h"
 
 #include "studio/model/StudioState.h"
@@ -85,8 +86,7 @@ void SlateChoices::cFontList_LostFocus()
         choice_.setSlateFontListIndex(0);
         cFontList_Click();
     }
-    if (s_.SettingsRegistry)
-        s_.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), QStringLiteral("Font"),
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Font"),
                                          QString::number(choice_.slateFontListIndex()));
     SlateObject* o = current();
     if (!o || o->ContentsLocked)

@@ -1,6 +1,7 @@
 // Selecting slate objects, showing them in the editor's controls, moving them
 // by their handles, and the point size, rotation and colour controls.
 #include "studio/slate/SlateController.h"
+#include "library/SettingsAccess.h"
 #include "studio/slate/SlateRender.h"
 
 #include "studio/model/StudioState.h"
@@ -144,8 +145,7 @@ void SlateController::syncControls(const SlateObject& o, unsigned steps)
         host_.setSlateAlignButton(2, o.Align == QLatin1String("Left"));
         host_.setSlateAlignButton(3, o.Align == QLatin1String("Center"));
         host_.setSlateAlignButton(4, o.Align == QLatin1String("Right"));
-        if (s.SettingsRegistry)
-            s.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), QStringLiteral("Align"), o.Align);
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Align"), o.Align);
         s.SlateAlign = o.Align;
     }
     if (steps & LockDisplay) {
@@ -417,8 +417,7 @@ void SlateController::cPointSize_Click()
     StudioState& s = s_;
     const double points = pointSizeValue();  // before the entry box's selection shows the object's own size
     auto remember = [&] {
-        if (s.SettingsRegistry)
-            s.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), QStringLiteral("Point"),
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"),
                                             QString::number(host_.slatePointSizeIndex()));
     };
     if (s.CurSlateObject < 0) {
@@ -443,8 +442,7 @@ void SlateController::cPointSize_Click()
 void SlateController::cPointSize_LostFocus()
 {
     StudioState& s = s_;
-    if (s.SettingsRegistry)
-        s.SettingsRegistry->SaveSetting(QStringLiteral("Slate"), QStringLiteral("Point"),
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"),
                                         QString::number(host_.slatePointSizeIndex()));
     if (s.CurSlateObject >= 1) {
         const SlateObject* o = current();
