@@ -1,6 +1,6 @@
 #include "library/SettingsAccess.h"
 
-#include <QDebug>
+#include "library/LibraryLogging.h"
 
 #include <exception>
 
@@ -10,7 +10,7 @@ namespace {
 
 void traceFailure(const char* what, const QString& section, const QString& key, const char* reason)
 {
-    qDebug().noquote() << "orvane.settings:" << what << section + u'/' + key << "failed:" << reason;
+    qCDebug(lcLibrary).noquote() << "setting" << what << section + u'/' + key << "failed:" << reason;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "library/clsOrvansRegistry.h"
+#include "library/LibraryLogging.h"
 #include "library/SettingsAccess.h"
 
 #include "platform/registry/Registry.h"
@@ -238,15 +239,17 @@ TEST_F(SettingsStoreTest, HelperPairTracesAFailingStoreAndGivesTheFallback)
     ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(registry::userRoot()).constData(), 0555), 0);
     DebugLines::lines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvane.library.debug=true"));
     {
         DebugLines debug;
         EXPECT_FALSE(orvanetalun::writeSetting(&store_, "File", "Load", "/b/"));
         EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Load", "/d/"), "/a/");
         EXPECT_EQ(orvanetalun::readSetting(&store_, "File", "Save", "/d/"), "/d/");
     }
+    QLoggingCategory::setFilterRules(QString());
     ::chmod(QFile::encodeName(registry::userRoot()).constData(), 0700);
     ASSERT_EQ(DebugLines::lines().size(), 1);
-    EXPECT_TRUE(DebugLines::lines().front().startsWith("orvane.settings: writing File/Load failed"))
+    EXPECT_TRUE(DebugLines::lines().front().startsWith("setting writing File/Load failed"))
         << DebugLines::lines().front().toStdString();
 }
 
