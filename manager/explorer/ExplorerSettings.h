@@ -10,6 +10,13 @@
 
 namespace manager {
 
+// The explorer's program name for its handler guard, and its settings sections.
+namespace explorerkeys {
+inline const QString kProgram = QStringLiteral("TalunVova");
+inline const QString kSettings = QStringLiteral("Settings");
+inline const QString kData = QStringLiteral("Data");
+} // namespace explorerkeys
+
 // The setting under Settings/key as whole twips; fallback when it is missing or no number.
 inline int TwipsSetting(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
 {

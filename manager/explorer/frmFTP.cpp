@@ -51,9 +51,9 @@ namespace manager {
 
 namespace {
 
-const QString kProgram = QStringLiteral("TalunVova");
-const QString kSettings = QStringLiteral("Settings");
-const QString kData = QStringLiteral("Data");
+using explorerkeys::kProgram;
+using explorerkeys::kSettings;
+using explorerkeys::kData;
 const QString kUnitsListPathKey = QStringLiteral("UnitsListPath");
 const QString kFatalText = QStringLiteral("Fatal Error: Units List could not be found or created.");
 const QString kRecoveryText =

@@ -2,6 +2,7 @@
 // actions and store changes; the Trash Can hands the selection to the commands that ask
 // before they delete.
 #include "manager/explorer/frmFTP.h"
+#include "manager/explorer/ExplorerSettings.h"
 
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerDropRules.h"
@@ -17,7 +18,7 @@ namespace manager {
 
 namespace {
 
-const QString kProgram = QStringLiteral("TalunVova");
+using explorerkeys::kProgram;
 
 DropWorld worldOf(const clsFTPList& list, clsDeviceManager& dm, const QString& temp)
 {

@@ -3,6 +3,7 @@
 // upgrade reports. Questions and confirmations asked inside an event never wait in it: they
 // open without blocking and the answer looks the unit up again.
 #include "manager/explorer/frmFTP.h"
+#include "manager/explorer/ExplorerSettings.h"
 
 #include "manager/engine/Firmware.h"
 #include "manager/explorer/ThumbManager.h"
@@ -26,7 +27,7 @@ namespace manager {
 
 namespace {
 
-const QString kProgram = QStringLiteral("TalunVova");
+using explorerkeys::kProgram;
 // Error kind of a unit that does not answer.
 constexpr qint32 kUnitDown = 8;
 constexpr int16_t kBlinkEvery = 20;

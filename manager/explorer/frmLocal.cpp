@@ -41,9 +41,9 @@ namespace manager {
 
 namespace {
 
-const QString kProgram = QStringLiteral("TalunVova");
-const QString kSettings = QStringLiteral("Settings");
-const QString kData = QStringLiteral("Data");
+using explorerkeys::kProgram;
+using explorerkeys::kSettings;
+using explorerkeys::kData;
 const QString kLocalFilePath = QStringLiteral("LocalFilePath");
 constexpr int kFallbackClientWidth = 14040;
 constexpr int kFallbackClientHeight = 12150;
