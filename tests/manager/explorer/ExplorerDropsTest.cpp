@@ -231,10 +231,10 @@ protected:
     {
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
-        std::vector<UnitSpec> specs;
+        std::vector<UnitRow> rows;
         for (int n : units)
-            specs.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
-        writeUnits(specs, groups);
+            rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
+        writeUnits(rows, groups);
         auto s = setup();
         s.connectionHooks.reset();
         s.ftpPort = peer_->port();

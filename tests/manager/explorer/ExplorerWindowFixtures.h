@@ -124,7 +124,7 @@ struct StepRecorder {
     }
 };
 
-struct UnitSpec {
+struct UnitRow {
     QString address;
     QString name;
 };
@@ -151,12 +151,12 @@ protected:
 
     // Writes Units.xml with these units and groups (name -> member addresses) and points
     // Data/UnitsListPath at it.
-    void writeUnits(const std::vector<UnitSpec>& units,
+    void writeUnits(const std::vector<UnitRow>& units,
                     const std::vector<std::pair<QString, QStringList>>& groups = {})
     {
         manager::clsVirudeUnitsManager store;
         store.setPasswordCipher(manager::UnitPasswordCipher::fromSettings(*settings));
-        for (const UnitSpec& u : units)
+        for (const UnitRow& u : units)
             store.HardwareList()->Add(manager::makeUnitEntry(u.address, u.name, QStringLiteral("Orvane"),
                                                              QStringLiteral("pw")),
                                       u.address);
