@@ -345,7 +345,12 @@ void frmStart::buildTopBands()
     l4->addWidget(new QLabel(QStringLiteral("Rotation"), f4));
     udRot = named(new QSpinBox(f4), QStringLiteral("udRot"));
     udRot->setRange(-360, 360);
+    udRot->setToolTip(QStringLiteral("Angle Increment Decrement"));
     l4->addWidget(udRot);
+    tRote = named(new QLineEdit(QStringLiteral("0"), f4), QStringLiteral("tRote"));
+    tRote->setToolTip(QStringLiteral("Rotation Angle of Current Text Box"));
+    tRote->setMaximumWidth(48);
+    l4->addWidget(tRote);
     bNewSlate = named(new QPushButton(QStringLiteral("New"), f4), QStringLiteral("bNewSlate"));
     bNewSlate->setToolTip(QStringLiteral("Clear Slate"));
     l4->addWidget(bNewSlate);

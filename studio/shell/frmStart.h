@@ -409,6 +409,7 @@ public:
     // Slate tools band.
     QCheckBox* chkSnap = nullptr;
     QSpinBox* udRot = nullptr;
+    QLineEdit* tRote = nullptr;
     QPushButton* bNewSlate = nullptr;
     QComboBox* cFontList = nullptr;
     QComboBox* cPointSize = nullptr;
@@ -695,6 +696,7 @@ public:
     qint32 slateSwatchColor(SlateSwatchRow row, int index) const override;
     void setSlateSwatchToolTip(SlateSwatchRow row, int index, const QString& tip) override;
     int slateRotation() const override;
+    void setSlateRotationText(const QString& text) override;
     void setSlateRotation(int degrees) override;
     QString slateEntryFontName() const override;
     void setSlateEntryFont(const QString& name, double points) override;

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -468,7 +469,10 @@ void frmStart::setSlateRotation(int degrees)
 {
     const QSignalBlocker quiet(udRot);
     udRot->setValue(degrees);
+    tRote->setText(QString::number(degrees));
 }
+
+void frmStart::setSlateRotationText(const QString& text) { tRote->setText(text); }
 
 QString frmStart::slateEntryFontName() const { return rtEnter[0]->currentFont().family(); }
 

@@ -162,6 +162,8 @@ public:
     // The rotation up-down (udRot) in whole degrees; setting it runs no handler.
     virtual int slateRotation() const = 0;
     virtual void setSlateRotation(int degrees) = 0;
+    // The angle's text box beside the up-down (tRote); nothing reads it back.
+    virtual void setSlateRotationText(const QString& text) = 0;
 
     // The entry box's formatting: its base font (an empty name or a size of 0
     // or less keeps that part), background, selection and its formatting

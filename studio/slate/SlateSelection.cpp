@@ -462,7 +462,10 @@ void SlateController::udRot_Change()
 {
     StudioState& s = s_;
     SlateObject* o = current();
-    if (!o || o->Kind != 0 || s.CurSlateObject < 1)
+    if (s.CurSlateObject >= 0 && o && o->Kind != 0)
+        return;
+    host_.setSlateRotationText(QString::number(host_.slateRotation()));
+    if (!o || s.CurSlateObject < 1)
         return;
     o->Rotation = qint16(std::clamp(host_.slateRotation() * 10, -32768, 32767));
     takeBoxFromEntry(*o);

@@ -171,6 +171,7 @@ public:
     }
     int slateRotation() const override { return rotation; }
     void setSlateRotation(int degrees) override { rotation = degrees; }
+    void setSlateRotationText(const QString& text) override { rotationText = text; }
     QString slateEntryFontName() const override { return entryFont; }
     void setSlateEntryFont(const QString& name, double points) override
     {
@@ -233,6 +234,7 @@ public:
     QColor fillSample{255, 128, 64};
     std::map<std::pair<bool, int>, QString> tips;
     int rotation = 0;
+    QString rotationText = QStringLiteral("0");
     QString entryFont = QStringLiteral("DejaVu Sans");
     double entryPoints = 8;
     qint32 entryBack = -1;

@@ -369,6 +369,7 @@ TEST_F(SlateSelectionTest, RotationIsStoredAndReadsBack)
     host.rotation = -46;
     slate.udRot_Change();
     EXPECT_EQ(s.SlateObjects[1].Rotation, -460);
+    EXPECT_EQ(host.rotationText, QStringLiteral("-46"));
     EXPECT_EQ(s.SlateObjects[1].Left, 110);
 
     QString error;
@@ -384,6 +385,7 @@ TEST_F(SlateSelectionTest, RotationIsStoredAndReadsBack)
     host.rotation = 30;
     slate.udRot_Change();
     EXPECT_EQ(s.SlateObjects[2].Rotation, 0);
+    EXPECT_EQ(host.rotationText, QStringLiteral("-46")) << "a picture leaves the angle's text as it was";
     s.CurSlateObject = 0;
     slate.udRot_Change();
     EXPECT_EQ(s.SlateObjects[0].Rotation, 0);
