@@ -1,6 +1,7 @@
 #include "studio/animation/AnimationSave.h"
 
 #include "library/clsFileSystem.h"
+#include "studio/formatting/SaveMessages.h"
 #include "studio/logofile/AnimationLogoWriter.h"
 #include "studio/logofile/HdLogoWriter.h"
 #include "studio/model/StudioState.h"
@@ -77,11 +78,10 @@ private:
 struct SaveStopped {};
 
 const QString kSaveAborted = QStringLiteral("Error with Bitmap or assigned frame graphics. Save aborted.");
-const QString kFormatFirst = QStringLiteral("Please Format Logo to ensure size compliance before Save Function.");
-const QString kSendNow = QStringLiteral("Would you like to send this Logo now?");
-const QString kNotSent =
-    QStringLiteral("File created, but communications not established, use File Tab to transfer logo");
-const QString kWriteFailed = QStringLiteral("Error creating Logo, Please try again");
+using formatting::kFormatBeforeSave;
+using formatting::kLogoWriteFailed;
+using formatting::kNoCommunications;
+using formatting::kSendLogoNow;
 
 } // namespace
 
@@ -99,10 +99,10 @@ void AnimationSave::btnSAnniL_Click()
         host_.setBusyPointer(false);
         // A frame that failed was named in the writer's own message.
         if (e.number() != AnimationFrameFailed)
-            host_.message(kWriteFailed);
+            host_.message(kLogoWriteFailed);
     } catch (const std::exception&) {
         host_.setBusyPointer(false);
-        host_.message(kWriteFailed);
+        host_.message(kLogoWriteFailed);
     }
 }
 
@@ -185,7 +185,7 @@ void AnimationSave::run()
     host_.formatLogo();
     host_.setAnimationChecked(true);
     if (!s.LogoFormatted) {
-        host_.message(kFormatFirst);
+        host_.message(kFormatBeforeSave);
         return;
     }
 
@@ -216,7 +216,7 @@ void AnimationSave::run()
     host_.setStatus(QStringLiteral("Time expired = ") + animation::elapsedText(started.elapsed()), 2);
 
     host_.setBusyPointer(false);
-    if (!host_.askYesNo(kSendNow))
+    if (!host_.askYesNo(kSendLogoNow))
         return;
     host_.setSerialSettings(QStringLiteral("9600,n,8,2"));
     host_.setDialogFileName(path);
@@ -226,7 +226,7 @@ void AnimationSave::run()
     s.LogoFileLoaded = false;
     host_.LoadLogoFile();
     if (!s.LogoFileLoaded) {
-        host_.message(kNotSent);
+        host_.message(kNoCommunications);
         return;
     }
     host_.setCheckListItem(6, 1);

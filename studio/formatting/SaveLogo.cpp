@@ -1,4 +1,5 @@
 #include "studio/formatting/SaveLogo.h"
+#include "studio/formatting/SaveMessages.h"
 
 #include "studio/model/StudioState.h"
 #include "studio/logofile/HdLogoWriter.h"
@@ -149,7 +150,7 @@ SaveLogo::SaveLogo(StudioState& state, SaveLogoHost& host, SaveLogoWriters write
 void SaveLogo::cbSave_Click()
 {
     if (!state_.LogoFormatted) {
-        forms::MsgBox(QStringLiteral("Please Format Logo to ensure size compliance before Save Function."),
+        forms::MsgBox(kFormatBeforeSave,
                       forms::vbOKOnly);
         return;
     }
@@ -171,7 +172,7 @@ void SaveLogo::cbSave_Click()
         qCDebug(lcStudioFormatting) << "SaveLogo::cbSave_Click failed:" << e.what();
     }
     forms::setScreenMousePointer(forms::vbDefault);
-    forms::MsgBox(QStringLiteral("Error creating Logo, Please try again"), forms::vbCritical);
+    forms::MsgBox(kLogoWriteFailed, forms::vbCritical);
 }
 
 void SaveLogo::clockCheck()
@@ -228,14 +229,14 @@ void SaveLogo::save()
     forms::setScreenMousePointer(forms::vbDefault);
     host_.setUndoFormatEnabled(false);
 
-    if (forms::MsgBox(QStringLiteral("Would you like to send this Logo now?"), forms::vbYesNo) != forms::vbYes)
+    if (forms::MsgBox(kSendLogoNow, forms::vbYesNo) != forms::vbYes)
         return;
     host_.setSerialSettings(QStringLiteral("9600,n,8,2"));
     // Only a read-back of this file lets the send start.
     state_.LogoFileLoaded = false;
     host_.LoadLogoFile();
     if (!state_.LogoFileLoaded) {
-        forms::MsgBox(QStringLiteral("File created, but communications not established, use File Tab to transfer logo"),
+        forms::MsgBox(kNoCommunications,
                       forms::vbOKOnly);
         return;
     }

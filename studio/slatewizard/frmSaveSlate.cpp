@@ -5,6 +5,7 @@
 
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/FormatCommands.h"
+#include "studio/formatting/SaveMessages.h"
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/formatting/FormattedRelease.h"
 #include "studio/model/StudioState.h"
@@ -357,7 +358,7 @@ bool frmSaveSlate::MakeTempOvl()
         forms::MsgBox(e.description(), forms::vbCritical);
         return false;
     } catch (const std::exception&) {
-        forms::MsgBox(QStringLiteral("Error creating Logo, Please try again"), forms::vbCritical);
+        forms::MsgBox(formatting::kLogoWriteFailed, forms::vbCritical);
         return false;
     }
     writtenThisRun().insert(absolute(path));
