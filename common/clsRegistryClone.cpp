@@ -1,6 +1,6 @@
 #include "common/clsRegistryClone.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/registry/Registry.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
@@ -58,7 +58,7 @@ void clsRegistryClone::CopySectionValues(const QString& title, const QString& ke
     for (const registry::NamedValue& v : values) {
         if (v.name.isEmpty())
             continue; // the section's unnamed default value
-        if (!store.SaveSetting(section, v.name, v.data)) {
+        if (!orvanetalun::writeSetting(&store, section, v.name, v.data)) {
             errorFlag_ = true;
             return;
         }
@@ -69,7 +69,7 @@ bool cloneMachineSettingsOnce(const orvanetalun::clsOrvansRegistry& settingsRegi
 {
     int cloned = 0;
     try {
-        cloned = vb::CInt(vb::Val(settingsRegistry.GetSetting(kSection, kClonedKey, QStringLiteral("-1"))));
+        cloned = vb::CInt(vb::Val(orvanetalun::readSetting(&settingsRegistry, kSection, kClonedKey, QStringLiteral("-1"))));
     } catch (const vb::VbError& e) {
         qCDebug(lcCommon) << "cloneMachineSettingsOnce: vb::CInt failed:" << e.what();
         return false; // not a 16-bit number: not the first run
@@ -78,6 +78,6 @@ bool cloneMachineSettingsOnce(const orvanetalun::clsOrvansRegistry& settingsRegi
         return false;
     clsRegistryClone clone(settingsRegistry.AppName());
     clone.Clone();
-    settingsRegistry.SaveSetting(kSection, kClonedKey, QStringLiteral("1"));
+    orvanetalun::writeSetting(&settingsRegistry, kSection, kClonedKey, QStringLiteral("1"));
     return true;
 }

@@ -73,8 +73,7 @@ void CrawlEditorOptions::SaveAtClose(const orvanetalun::clsOrvansRegistry* setti
 
 void CrawlEditorOptions::SaveCrawlSettings(const orvanetalun::clsOrvansRegistry* settings) const
 {
-    if (settings)
-        settings->SaveSetting(kSection, QStringLiteral("FileName"), fileName);
+    orvanetalun::writeSetting(settings, kSection, QStringLiteral("FileName"), fileName);
     write(settings, QStringLiteral("Rate"), rate);
     write(settings, QStringLiteral("Repeat"), repeat);
     write(settings, QStringLiteral("Pause"), pause);

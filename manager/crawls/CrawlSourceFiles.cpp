@@ -42,8 +42,6 @@ QString setting(const CrawlCommandSetup& setup, const QString& key, const QStrin
 // Load, Type and Index after a file of this kind.
 void remember(const CrawlCommandSetup& setup, const QString& path, CrawlFileKind kind)
 {
-    if (!setup.settings)
-        return;
     static const struct {
         CrawlFileKind kind;
         const char* type;
@@ -53,10 +51,10 @@ void remember(const CrawlCommandSetup& setup, const QString& path, CrawlFileKind
                  {CrawlFileKind::PlainText, "*.txt", "3"}};
     for (const auto& k : kinds)
         if (k.kind == kind) {
-            setup.settings->SaveSetting(kSection, QStringLiteral("Load"),
-                                        QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-            setup.settings->SaveSetting(kSection, QStringLiteral("Type"), QString::fromLatin1(k.type));
-            setup.settings->SaveSetting(kSection, QStringLiteral("Index"), QString::fromLatin1(k.index));
+            orvanetalun::writeSetting(setup.settings, kSection, QStringLiteral("Load"),
+                                      QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+            orvanetalun::writeSetting(setup.settings, kSection, QStringLiteral("Type"), QString::fromLatin1(k.type));
+            orvanetalun::writeSetting(setup.settings, kSection, QStringLiteral("Index"), QString::fromLatin1(k.index));
         }
 }
 

@@ -375,9 +375,8 @@ void frmAnimText::Command7_Click()
 bool frmAnimText::CreateTextLogo()
 {
     setStatus(QStringLiteral("Creating Logo..."));
-    const QString folder = setup_.settings ? setup_.settings->GetSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("Load"),
-                                                                       setup_.appDataFolder)
-                                           : setup_.appDataFolder;
+    const QString folder = orvanetalun::readSetting(setup_.settings.get(), QStringLiteral("DynamicCrawl"),
+                                                    QStringLiteral("Load"), setup_.appDataFolder);
     const QString preset = withSlash(folder) + QStringLiteral("*.ovl");
     QString path;
     try {
@@ -447,8 +446,8 @@ void frmAnimText::closeEvent(QCloseEvent* event)
 {
     if (!saved_ && setup_.settings && !isMinimized()) {
         saved_ = true;
-        setup_.settings->SaveSetting(kAnimText, QStringLiteral("AnimTextLeft"), QString::number(forms::pixelsToTwips(x())));
-        setup_.settings->SaveSetting(kAnimText, QStringLiteral("AnimTextTop"), QString::number(forms::pixelsToTwips(y())));
+        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextLeft"), QString::number(forms::pixelsToTwips(x())));
+        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextTop"), QString::number(forms::pixelsToTwips(y())));
     }
     QWidget::closeEvent(event);
 }

@@ -732,9 +732,8 @@ void frmCrawlEditor::LoadFontList()
 {
     crawlFontManager_ = std::make_unique<orvanetalun::clsFontManager>();
     crawlFontManager_->setFontFolders(setup_.fontFolders);
-    const QString enhanced = setup_.settings
-        ? setup_.settings->GetSetting(kCrawl, QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))
-        : QStringLiteral("1");
+    const QString enhanced =
+        orvanetalun::readSetting(setup_.settings.get(), kCrawl, QStringLiteral("UseEnhancedFont"), QStringLiteral("1"));
     try {
         crawlFontManager_->RetrieveFontInfo(leadingNumber(enhanced) != 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOn
                                                                           : orvanetalun::eEnhancedFonts::tEnhancedFontsOff);

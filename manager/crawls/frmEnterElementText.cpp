@@ -1,6 +1,6 @@
 #include "manager/crawls/frmEnterElementText.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
@@ -92,10 +92,12 @@ frmEnterElementText::frmEnterElementText(Setup setup, crawls::ElementTextReceive
 
     // Placed at the animated text window's top left the first time, later where it was.
     if (setup_.settings) {
-        const int left = int(vb::Val(setup_.settings->GetSetting(kAnimText, QStringLiteral("EnterAnimTextLeft"),
-                                                                 QString::number(setup_.ownerTwips.x()))));
-        const int top = int(vb::Val(setup_.settings->GetSetting(kAnimText, QStringLiteral("EnterAnimTextTop"),
-                                                                QString::number(setup_.ownerTwips.y()))));
+        const int left = int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText,
+                                                              QStringLiteral("EnterAnimTextLeft"),
+                                                              QString::number(setup_.ownerTwips.x()))));
+        const int top = int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText,
+                                                             QStringLiteral("EnterAnimTextTop"),
+                                                             QString::number(setup_.ownerTwips.y()))));
         move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     }
 
@@ -116,10 +118,8 @@ void frmEnterElementText::FillFontList()
 {
     fontManager_ = std::make_unique<orvanetalun::clsFontManager>();
     fontManager_->setFontFolders(setup_.fontFolders);
-    const QString enhanced =
-        setup_.settings ? setup_.settings->GetSetting(QStringLiteral("Crawl"), QStringLiteral("UseEnhancedFont"),
-                                                      QStringLiteral("1"))
-                        : QStringLiteral("1");
+    const QString enhanced = orvanetalun::readSetting(setup_.settings.get(), QStringLiteral("Crawl"),
+                                                      QStringLiteral("UseEnhancedFont"), QStringLiteral("1"));
     double mode = 1;
     try {
         mode = vb::Val(enhanced);
@@ -258,9 +258,9 @@ void frmEnterElementText::saveSettings()
     if (saved_ || !setup_.settings || isMinimized())
         return;
     saved_ = true;
-    setup_.settings->SaveSetting(kAnimText, QStringLiteral("EnterAnimTextLeft"),
+    orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextLeft"),
                                  QString::number(forms::pixelsToTwips(x())));
-    setup_.settings->SaveSetting(kAnimText, QStringLiteral("EnterAnimTextTop"),
+    orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextTop"),
                                  QString::number(forms::pixelsToTwips(y())));
 }
 

@@ -8,7 +8,7 @@
 #include "manager/explorer/frmFTP.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
 #include "manager/model/ManagerLogging.h"
@@ -140,7 +140,7 @@ QString GetLocalFolder(frmFTP& ftp)
         if (LocalFilesSource* pane = ftp.host()->localPane())
             return pane->LocalFolder();
     }
-    return ftp.settings().GetSetting(QStringLiteral("Data"), QStringLiteral("LocalFilePath"), ftp.AppDataFolder());
+    return orvanetalun::readSetting(&ftp.settings(), QStringLiteral("Data"), QStringLiteral("LocalFilePath"), ftp.AppDataFolder());
 }
 
 clsEntriesPtr GetGroupUnits(clsGroup& group)

@@ -19,7 +19,7 @@
 
 #include "common/HandlerGuard.h"
 #include "library/clsFileSys.h"
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
@@ -207,7 +207,7 @@ void frmFTP::LoadSettings()
     QWidget* f = frame();
     f->move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     f->resize(qMax(1, forms::twipsToPixels(width)), qMax(1, forms::twipsToPixels(height)));
-    unitsListPath_ = s.GetSetting(kData, kUnitsListPathKey, QStringLiteral("*"));
+    unitsListPath_ = orvanetalun::readSetting(&s, kData, kUnitsListPathKey, QStringLiteral("*"));
 }
 
 void frmFTP::SaveWindowSettings()
@@ -218,12 +218,12 @@ void frmFTP::SaveWindowSettings()
     const QString suffix = DebugSuffix();
     const auto& s = *setup_.settings;
     const QRect g = f->geometry();
-    s.SaveSetting(kSettings, QStringLiteral("FTPLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
-    s.SaveSetting(kSettings, QStringLiteral("FTPTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
-    s.SaveSetting(kSettings, QStringLiteral("FTPWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
-    s.SaveSetting(kSettings, QStringLiteral("FTPHeight") + suffix,
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPHeight") + suffix,
                   QString::number(forms::pixelsToTwips(g.height())));
-    s.SaveSetting(kSettings, QStringLiteral("TreeWidth"), QString::number(layout_.tree.width));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("TreeWidth"), QString::number(layout_.tree.width));
 }
 
 bool frmFTP::Form_Load()
@@ -333,7 +333,7 @@ bool frmFTP::LocateUnitsList()
                     WriteDebug(QStringLiteral("Units list: ") + UnitsManager->lastError());
             } else {
                 unitsListPath_ = path;
-                setup_.settings->SaveSetting(kData, kUnitsListPathKey, path);
+                orvanetalun::writeSetting(setup_.settings.get(), kData, kUnitsListPathKey, path);
                 return true;
             }
         } else {
@@ -364,7 +364,7 @@ void frmFTP::loadOnce(const QString& path)
 {
     unitsListPath_ = path;
     ReadUnitsList();
-    setup_.settings->SaveSetting(kData, kUnitsListPathKey, path);
+    orvanetalun::writeSetting(setup_.settings.get(), kData, kUnitsListPathKey, path);
     ftpTree_->ClearTree();
     ftpList_->RemoveAll();
     CloseUnitWindows();
@@ -407,7 +407,7 @@ bool frmFTP::LoadUnitsList(const QString& path)
             continue;
         }
         // The damaged default file is kept beside the new one, in place of an older copy.
-        setup_.settings->SaveSetting(kData, kUnitsListPathKey, QStringLiteral("*"));
+        orvanetalun::writeSetting(setup_.settings.get(), kData, kUnitsListPathKey, QStringLiteral("*"));
         if (QFileInfo::exists(unitsListPath_)) {
             const QString bad = unitsListPath_ + QStringLiteral(".bad");
             QFile::remove(bad);
@@ -599,7 +599,7 @@ void frmFTP::Form_Resize()
     const int h = forms::pixelsToTwips(height());
     int treeWidth = -1;
     if (!layout_.firstLayoutDone) {
-        const double stored = vb::Val(setup_.settings->GetSetting(kSettings, QStringLiteral("TreeWidth"),
+        const double stored = vb::Val(orvanetalun::readSetting(setup_.settings.get(), kSettings, QStringLiteral("TreeWidth"),
                                                                   QString::number(w / 3)));
         treeWidth = std::isfinite(stored) && stored >= 0 ? int(std::lround(stored)) : w / 3;
     }

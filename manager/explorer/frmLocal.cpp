@@ -9,7 +9,7 @@
 
 #include "common/HandlerGuard.h"
 #include "library/clsEntries.h"
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/shell/ProgramRunner.h"
@@ -265,7 +265,7 @@ void frmLocal::Form_Load()
 
 void frmLocal::InitLocalViews()
 {
-    const QString folder = setup_.settings->GetSetting(kData, kLocalFilePath, setup_.appDataFolder);
+    const QString folder = orvanetalun::readSetting(setup_.settings.get(), kData, kLocalFilePath, setup_.appDataFolder);
     filevLocal->setPath(QDir(folder).exists() ? folder : setup_.appDataFolder);
     const QModelIndex index = folderModel_->index(filevLocal->Path());
     foldervLocal->setCurrentIndex(index);
@@ -303,13 +303,13 @@ bool frmLocal::Form_QueryUnload()
         const QString suffix = DebugSuffix();
         // The frame's place, as move() takes it, and the inner size, as resize() takes it.
         const QRect g(f->pos(), f->size());
-        s.SaveSetting(kSettings, QStringLiteral("LocalLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
-        s.SaveSetting(kSettings, QStringLiteral("LocalTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
-        s.SaveSetting(kSettings, QStringLiteral("LocalWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
-        s.SaveSetting(kSettings, QStringLiteral("LocalHeight") + suffix,
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalHeight") + suffix,
                       QString::number(forms::pixelsToTwips(g.height())));
-        s.SaveSetting(kSettings, QStringLiteral("ComboWidth"), QString::number(combo_.width()));
-        s.SaveSetting(kData, kLocalFilePath, filevLocal->Path());
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("ComboWidth"), QString::number(combo_.width()));
+        orvanetalun::writeSetting(&s, kData, kLocalFilePath, filevLocal->Path());
     }
     if (setup_.host)
         setup_.host->setLocalListChecked(false);

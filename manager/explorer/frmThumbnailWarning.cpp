@@ -1,6 +1,6 @@
 #include "manager/explorer/frmThumbnailWarning.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/vb/Vb.h"
 
 #include <QCheckBox>
@@ -76,8 +76,8 @@ void frmThumbnailWarning::reject()
 void frmThumbnailWarning::Form_Unload()
 {
     switch (chkThumbView->checkState()) {
-    case Qt::Unchecked: settings_.SaveSetting(kSection, kKey, QStringLiteral("0")); break;
-    case Qt::Checked: settings_.SaveSetting(kSection, kKey, QStringLiteral("1")); break;
+    case Qt::Unchecked: orvanetalun::writeSetting(&settings_, kSection, kKey, QStringLiteral("0")); break;
+    case Qt::Checked: orvanetalun::writeSetting(&settings_, kSection, kKey, QStringLiteral("1")); break;
     case Qt::PartiallyChecked: break;
     }
 }
@@ -85,7 +85,7 @@ void frmThumbnailWarning::Form_Unload()
 bool confirmThumbnailView(const orvanetalun::clsOrvansRegistry& settings, QWidget* owner,
                           const std::function<int(QDialog&)>& exec)
 {
-    if (vb::Val(settings.GetSetting(kSection, kKey, QStringLiteral("0"))) != 0)
+    if (vb::Val(orvanetalun::readSetting(&settings, kSection, kKey, QStringLiteral("0"))) != 0)
         return true;
     frmThumbnailWarning dialog(settings, owner);
     if (exec)

@@ -1,6 +1,6 @@
 #include "manager/model/UnitPasswordCipher.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -34,13 +34,13 @@ UnitPasswordCipher::UnitPasswordCipher(const QByteArray& key)
 
 UnitPasswordCipher UnitPasswordCipher::fromSettings(const orvanetalun::clsOrvansRegistry& settings)
 {
-    const QByteArray stored = QByteArray::fromBase64(settings.GetSetting(kKeySection, kKeyName).toLatin1());
+    const QByteArray stored = QByteArray::fromBase64(orvanetalun::readSetting(&settings, kKeySection, kKeyName).toLatin1());
     if (stored.size() == KeySize)
         return UnitPasswordCipher(stored);
     QByteArray key(KeySize, '\0');
     if (RAND_bytes(U(key), KeySize) != 1)
         return {};
-    if (!settings.SaveSetting(kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
+    if (!orvanetalun::writeSetting(&settings, kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
         return {}; // a key that is not kept would make the written passwords unreadable
     return UnitPasswordCipher(key);
 }

@@ -1,6 +1,6 @@
 #include "manager/shell/WindowSettings.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/vb/Vb.h"
 
 #include <QMdiSubWindow>
@@ -12,10 +12,8 @@ namespace manager {
 int wholeNumberSetting(const orvanetalun::clsOrvansRegistry* settings, const QString& section, const QString& key,
                        int fallback)
 {
-    if (!settings)
-        return fallback;
     bool ok = false;
-    const double value = settings->GetSetting(section, key).trimmed().toDouble(&ok);
+    const double value = orvanetalun::readSetting(settings, section, key).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
         return fallback;
     return vb::CLng(value);

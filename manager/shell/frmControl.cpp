@@ -1,6 +1,6 @@
 #include "manager/shell/frmControl.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/shell/WindowSettings.h"
 #include "platform/forms/Twips.h"
 
@@ -32,10 +32,10 @@ void frmControl::Form_QueryUnload()
     if (isMinimized())
         return;
     const QRect twips = forms::pixelsToTwips(geometry());
-    settings_.SaveSetting(kSection, QStringLiteral("ControlLeft"), QString::number(twips.x()));
-    settings_.SaveSetting(kSection, QStringLiteral("ControlTop"), QString::number(twips.y()));
-    settings_.SaveSetting(kSection, QStringLiteral("ControlWidth"), QString::number(twips.width()));
-    settings_.SaveSetting(kSection, QStringLiteral("ControlHeight"), QString::number(twips.height()));
+    orvanetalun::writeSetting(&settings_, kSection, QStringLiteral("ControlLeft"), QString::number(twips.x()));
+    orvanetalun::writeSetting(&settings_, kSection, QStringLiteral("ControlTop"), QString::number(twips.y()));
+    orvanetalun::writeSetting(&settings_, kSection, QStringLiteral("ControlWidth"), QString::number(twips.width()));
+    orvanetalun::writeSetting(&settings_, kSection, QStringLiteral("ControlHeight"), QString::number(twips.height()));
 }
 
 void frmControl::closeEvent(QCloseEvent* event)

@@ -1,6 +1,6 @@
 #include "manager/shell/frmDebug.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/model/ManagerState.h"
 #include "manager/shell/WindowSettings.h"
 #include "platform/forms/Twips.h"
@@ -58,10 +58,10 @@ void frmDebug::Form_QueryUnload()
     if (frame->isMinimized() || !state_.SettingsRegistry)
         return;
     const QRect twips = forms::pixelsToTwips(frame->geometry());
-    state_.SettingsRegistry->SaveSetting(kSection, QStringLiteral("DebugLeft"), QString::number(twips.x()));
-    state_.SettingsRegistry->SaveSetting(kSection, QStringLiteral("DebugTop"), QString::number(twips.y()));
-    state_.SettingsRegistry->SaveSetting(kSection, QStringLiteral("DebugWidth"), QString::number(twips.width()));
-    state_.SettingsRegistry->SaveSetting(kSection, QStringLiteral("DebugHeight"), QString::number(twips.height()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugLeft"), QString::number(twips.x()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugTop"), QString::number(twips.y()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugWidth"), QString::number(twips.width()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugHeight"), QString::number(twips.height()));
 }
 
 void frmDebug::closeEvent(QCloseEvent* event)

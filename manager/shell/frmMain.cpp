@@ -2,7 +2,7 @@
 
 #include "common/HandlerGuard.h"
 #include "common/frmAbout.h"
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/crawls/frmAnimText.h"
 #include "manager/engine/modActions.h"
@@ -347,13 +347,12 @@ void frmMain::requestClose()
 
 QString frmMain::setting(const QString& section, const QString& key, const QString& fallback) const
 {
-    return state_.SettingsRegistry ? state_.SettingsRegistry->GetSetting(section, key, fallback) : fallback;
+    return orvanetalun::readSetting(state_.SettingsRegistry.get(), section, key, fallback);
 }
 
 void frmMain::saveSetting(const QString& section, const QString& key, const QString& value) const
 {
-    if (state_.SettingsRegistry)
-        state_.SettingsRegistry->SaveSetting(section, key, value);
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), section, key, value);
 }
 
 clsDeviceManager* frmMain::deviceManager()

@@ -1,7 +1,7 @@
 #include "manager/shell/frmOptions.h"
 
 #include "common/HandlerGuard.h"
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/model/FileNames.h"
 #include "platform/forms/CommonDialog.h"
@@ -157,8 +157,7 @@ frmOptions::~frmOptions() = default;
 
 void frmOptions::saveSetting(const QString& section, const QString& key, const QString& value) const
 {
-    if (context_.settings)
-        context_.settings->SaveSetting(section, key, value);
+    orvanetalun::writeSetting(context_.settings.get(), section, key, value);
 }
 
 void frmOptions::Form_Load()
@@ -198,8 +197,7 @@ void frmOptions::Form_Load()
     stripExtensionClicked_ = false;
 
     const QString stored =
-        context_.settings ? context_.settings->GetSetting(kCrawl, kUseEnhancedFont, QStringLiteral("1"))
-                          : QStringLiteral("1");
+        orvanetalun::readSetting(context_.settings.get(), kCrawl, kUseEnhancedFont, QStringLiteral("1"));
     enhancedFontAtLoad_ = vb::Val(stored) != 0 ? 1 : 0;
     chkEnhancedFont->setChecked(enhancedFontAtLoad_ == 1);
     enhancedFont_ = enhancedFontAtLoad_;

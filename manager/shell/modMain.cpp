@@ -3,7 +3,7 @@
 #include "common/clsRegistryClone.h"
 #include "common/clsSystemFolder.h"
 #include "library/DefaultUnitLogin.h"
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "manager/model/ManagerState.h"
 #include "manager/shell/AppInfo.h"
 #include "manager/shell/ExplorerAdapters.h"
@@ -141,7 +141,7 @@ bool Startup::Main(const QString& commandLine)
         cloneMachineSettingsOnce(*settings);
         orvanetalun::loadDefaultUnitLogin(
             [settings](const QString& section, const QString& key, const QString& fallback) {
-                return settings->GetSetting(section, key, fallback);
+                return orvanetalun::readSetting(settings.get(), section, key, fallback);
             });
 
         // 9. The main window.

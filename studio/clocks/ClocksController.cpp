@@ -25,9 +25,8 @@ void ClocksController::LoadLogoChoices()
 {
     const StudioState& s = s_;
     for (int i = 0; i < 4; ++i) {
-        const QString value = s.SettingsRegistry
-                                  ? s.SettingsRegistry->GetSetting(QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[i]), QStringLiteral("1"))
-                                  : QStringLiteral("1");
+        const QString value = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"),
+                                                       QLatin1String(kChoiceKeys[i]), QStringLiteral("1"));
         // A stored value outside 0..2 gives the default (ticked).
         const double v = vb::Val(value);
         const int state = v >= -0.5 && v <= 2.5 ? vb::CInt(v) : 1;

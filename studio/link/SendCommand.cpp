@@ -1,6 +1,6 @@
 #include "studio/link/SendCommand.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/TcpRemoteSend.h"
@@ -63,9 +63,8 @@ void SendCommand::bPreSel_Click()
     if (!pick_)
         return;
     try {
-        QString folder = s_.AppDataFolder + u'/';
-        if (s_.SettingsRegistry)
-            folder = s_.SettingsRegistry->GetSetting(QStringLiteral("File"), QStringLiteral("Load"), folder);
+        QString folder = orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("File"),
+                                                  QStringLiteral("Load"), s_.AppDataFolder + u'/');
         if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
             folder += u'/';
         const std::optional<QString> chosen = pick_->ShowOpenDialog(QStringLiteral("Orvane Logo(OVL)|*.ovl"),

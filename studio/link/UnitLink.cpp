@@ -1,10 +1,9 @@
 #include "studio/link/UnitLink.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
-#include "studio/model/StudioLogging.h"
 
 #include <QIODevice>
 
@@ -76,25 +75,12 @@ void UnitLink::message(const QString& text)
 
 QString UnitLink::getSetting(const QString& section, const QString& key, const QString& def) const
 {
-    if (!s_.SettingsRegistry)
-        return def;
-    try {
-        return s_.SettingsRegistry->GetSetting(section, key, def);
-    } catch (...) {
-        qCDebug(lcStudioLink) << "UnitLink::getSetting: GetSetting failed";
-        return def;
-    }
+    return orvanetalun::readSetting(s_.SettingsRegistry.get(), section, key, def);
 }
 
 void UnitLink::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (!s_.SettingsRegistry)
-        return;
-    try {
-        s_.SettingsRegistry->SaveSetting(section, key, value);
-    } catch (...) {
-        qCDebug(lcStudioLink) << "UnitLink::saveSetting: SaveSetting failed";
-    }
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), section, key, value);
 }
 
 bool UnitLink::portOpen() const

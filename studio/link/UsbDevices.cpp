@@ -1,6 +1,6 @@
 #include "studio/link/UsbDevices.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
 #include "studio/link/LinkSettings.h"
@@ -17,9 +17,8 @@ UsbDevices::UsbDevices(StudioState& state, UnitLink& link, LinkView& view, UsbMe
 
 std::unique_ptr<usb::UsbLibrary> UsbDevices::MakeLibrary(const StudioState& state)
 {
-    QString prefix = usb::CharDeviceUsb::DefaultPrefix;
-    if (state.SettingsRegistry)
-        prefix = state.SettingsRegistry->GetSetting(QStringLiteral("USB"), QStringLiteral("DevicePrefix"), prefix);
+    const QString prefix = orvanetalun::readSetting(state.SettingsRegistry.get(), QStringLiteral("USB"),
+                                                    QStringLiteral("DevicePrefix"), usb::CharDeviceUsb::DefaultPrefix);
     return std::make_unique<usb::CharDeviceUsb>(prefix);
 }
 
@@ -148,9 +147,8 @@ void SeriesModeLink::Apply(int index, bool restoreFtp)
 {
     auto* reg = s_.SettingsRegistry.get();
     if (index == 0) {
-        const QString wasOn = reg ? reg->GetSetting(QStringLiteral("Settings"), QStringLiteral("FTPWasOn"),
-                                                    QStringLiteral("0"))
-                                  : QStringLiteral("0");
+        const QString wasOn =
+            orvanetalun::readSetting(reg, QStringLiteral("Settings"), QStringLiteral("FTPWasOn"), QStringLiteral("0"));
         if (wasOn.trimmed().toDouble() == 1 && restoreFtp && !remote_.IsRemoteMenuChecked(RemoteMenu::FTP))
             settings_.mnuFTP_Click();
         // The caption reads "Disable USB" while USB is on.
@@ -159,8 +157,7 @@ void SeriesModeLink::Apply(int index, bool restoreFtp)
     } else if (index == 1) {
         if (remote_.IsRemoteMenuChecked(RemoteMenu::FTP)) {
             settings_.SetComMenu(LinkSettings::EntryFtp, true, 0);
-            if (reg)
-                reg->SaveSetting(QStringLiteral("Settings"), QStringLiteral("FTPWasOn"), QStringLiteral("1"));
+            orvanetalun::writeSetting(reg, QStringLiteral("Settings"), QStringLiteral("FTPWasOn"), QStringLiteral("1"));
         }
         if (usb_.menus().DisUsbCaption() == UsbDevices::EnableCaption)
             usb_.mnuDisUSB_Click();

@@ -1,6 +1,6 @@
 #include "studio/shell/clsSmartDialog.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/vb/Vb.h"
 
 #include <QCoreApplication>
@@ -34,11 +34,10 @@ QString clsSmartDialog::GetFiles()
 }
 
 namespace {
-qint16 storedFilterIndex(orvanetalun::clsOrvansRegistry* settings)
+qint16 storedFilterIndex(const orvanetalun::clsOrvansRegistry* settings)
 {
-    const QString text = settings ? settings->GetSetting(QStringLiteral("File"), QStringLiteral("LongIndex"),
-                                                         QStringLiteral("8"))
-                                  : QStringLiteral("8");
+    const QString text =
+        orvanetalun::readSetting(settings, QStringLiteral("File"), QStringLiteral("LongIndex"), QStringLiteral("8"));
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     // A value that is no number would keep every open command failing; it counts as the default.
@@ -62,7 +61,7 @@ QString ShowFileDialog(forms::CommonDialog& dialog, orvanetalun::clsOrvansRegist
     if (maxFileSize)
         smart.setMaxFileSize(*maxFileSize);
     const QString files = smart.GetFiles();
-    if (settings)
-        settings->SaveSetting(QStringLiteral("File"), QStringLiteral("LongIndex"), QString::number(smart.FilterIndex()));
+    orvanetalun::writeSetting(settings, QStringLiteral("File"), QStringLiteral("LongIndex"),
+                              QString::number(smart.FilterIndex()));
     return files;
 }

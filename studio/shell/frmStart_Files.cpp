@@ -5,7 +5,7 @@
 #include "studio/shell/WorkViewModels.h"
 #include "studio/shell/clsSmartDialog.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
@@ -79,10 +79,9 @@ void frmStart::CheckFileType(const QString& loadKind)
     const bool tga = ext == QLatin1String(".tga");
     imaging::ImportController& import = areas_->importer;
     auto saveType = [&](const QString& type, int index) {
-        if (!s.SettingsRegistry)
-            return;
-        s.SettingsRegistry->SaveSetting(QStringLiteral("File"), QStringLiteral("Type"), type);
-        s.SettingsRegistry->SaveSetting(QStringLiteral("File"), QStringLiteral("Index"), QString::number(index));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Type"), type);
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Index"),
+                                  QString::number(index));
     };
     // The key flags after a fill import: a picture with an alpha channel brought
     // its key. Set only when the import produced a new fill.

@@ -10,9 +10,8 @@
 #include "studio/standards/StandardGeometry.h"
 #include "studio/shell/frmStart_Standards.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
-#include "studio/model/StudioLogging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,15 +102,7 @@ void frmStartWorkHost::msgBox(const QString& text) { forms::MsgBox(text, forms::
 
 bool frmStartWorkHost::saveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (!w.state().SettingsRegistry)
-        return false;
-    try {
-        w.state().SettingsRegistry->SaveSetting(section, key, value);
-        return true;
-    } catch (...) {
-        qCDebug(lcStudioShell) << "frmStartWorkHost::saveSetting failed";
-        return false;
-    }
+    return orvanetalun::writeSetting(w.state().SettingsRegistry.get(), section, key, value);
 }
 
 void frmStartWorkHost::showLoadingStatus(const QString& text)

@@ -53,9 +53,8 @@ void frmStart::mnuCheckList_Click()
 void frmStart::mnuAbout_Click()
 {
     if (!aboutWindow) {
-        QString program;
-        if (state_.SettingsRegistry)
-            program = state_.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("SystemInfoProgram"));
+        const QString program = orvanetalun::readSetting(state_.SettingsRegistry.get(), QStringLiteral("Settings"),
+                                                         QStringLiteral("SystemInfoProgram"));
         aboutWindow = new frmAbout(studio::aboutTexts(), program);
         aboutWindow->setAttribute(Qt::WA_DeleteOnClose);
     }

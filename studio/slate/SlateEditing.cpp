@@ -196,8 +196,7 @@ void SlateController::pictureTool(double x, double y)
     StudioState& s = s_;
     const QString fallback = s.AppDataFolder + QLatin1Char('/');
     const QString stored =
-        s.SettingsRegistry ? s.SettingsRegistry->GetSetting(QStringLiteral("File"), QStringLiteral("Load"), fallback)
-                           : fallback;
+        orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Load"), fallback);
     s.LoadFolder = orvanetalun::AddTrailingBackslash(stored);
     host_.setSlateStatus(QStringLiteral("Getting Graphic"), 3);
     s.KeyLoaded = false;

@@ -2,7 +2,7 @@
 
 #include "studio/model/StudioState.h"
 
-#include "library/clsOrvansRegistry.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 
@@ -31,10 +31,8 @@ SlatePrintPage slatePrintPage(const QImage& canvas, const QString& caption)
 
 void SlateMenuCommands::bSendSlate_Click()
 {
-    const QString prompt = s_.SettingsRegistry
-                               ? s_.SettingsRegistry->GetSetting(QStringLiteral("Slate"), QStringLiteral("mPrompt"),
-                                                                 QStringLiteral("0"))
-                               : QStringLiteral("0");
+    const QString prompt = orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                                    QStringLiteral("mPrompt"), QStringLiteral("0"));
     host_.openSlateSaveDialog(prompt != QLatin1String("0"));
 }
 
