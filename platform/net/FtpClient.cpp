@@ -5,16 +5,12 @@
 #include "platform/vb/VbError.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QMetaMethod>
 #include <QTcpSocket>
 
 namespace net {
 
 namespace {
-
-constexpr qint64 StoreChunk = 256 * 1024;
-constexpr qint64 StoreHighWater = 1024 * 1024;
 
 const QString kSource = QStringLiteral("FtpClient");
 
@@ -33,9 +29,11 @@ void refuseFileNames(const QString& remote, const QString* localPath = nullptr)
         throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("A file name is missing"));
 }
 
-bool isRetrieve(qint32 op)
+// The Error number of a reply that ends a request: its code when it is a
+// refusal, a protocol error for a reply the step does not expect.
+qint32 replyErrorNumber(int code)
 {
-    return op == FtpOpRetrieve;
+    return code >= 400 ? code : FtpErrProtocol;
 }
 
 // The Error number of a failed socket: a unit that cannot be reached is "not
@@ -343,13 +341,16 @@ void FtpClient::finishRequest()
 void FtpClient::send(const QString& line, Step next, int timeoutMs)
 {
     step_ = next;
-    if (isSignalConnected(QMetaMethod::fromSignal(&FtpClient::Trace))) {
-        const QString shown = line.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive) ? QStringLiteral("PASS ****") : line;
-        emit Trace(QStringLiteral("> ") + shown);
-    }
+    trace(u'>', line.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive) ? QStringLiteral("PASS ****") : line);
     if (control_)
         control_->write(charset::toAnsi(line) + "\r\n");
     arm(timeoutMs);
+}
+
+void FtpClient::trace(QChar direction, const QString& line)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&FtpClient::Trace)))
+        emit Trace(direction + u' ' + line);
 }
 
 void FtpClient::arm(int ms)
@@ -495,8 +496,7 @@ void FtpClient::onTimeout()
 void FtpClient::dispatch(const FtpReply& reply)
 {
     lastReply_ = reply.text;
-    if (isSignalConnected(QMetaMethod::fromSignal(&FtpClient::Trace)))
-        emit Trace(QStringLiteral("< ") + reply.text);
+    trace(u'<', reply.text);
     switch (step_) {
     case Step::Greeting:
         onGreetingReply(reply);
@@ -553,7 +553,7 @@ void FtpClient::onGreetingReply(const FtpReply& r)
         return;
     }
     if (r.code != 220) {
-        failSession(r.code >= 400 ? r.code : FtpErrProtocol, r.text);
+        failSession(replyErrorNumber(r.code), r.text);
         return;
     }
     if (!emitProgress(FtpOpLogin, FtpStatusProgress, r.text, 0, 0))
@@ -573,7 +573,7 @@ void FtpClient::onUserReply(const FtpReply& r)
         send(QStringLiteral("PASS ") + password_, Step::Pass, timeouts_.replyMs);
         return;
     }
-    failSession(r.code >= 400 ? r.code : FtpErrProtocol, r.text);
+    failSession(replyErrorNumber(r.code), r.text);
 }
 
 void FtpClient::onPassReply(const FtpReply& r)
@@ -583,7 +583,7 @@ void FtpClient::onPassReply(const FtpReply& r)
         return;
     }
     // 332 (an account is needed) is not supported: the login fails.
-    failSession(r.code >= 400 ? r.code : FtpErrProtocol, r.text);
+    failSession(replyErrorNumber(r.code), r.text);
 }
 
 void FtpClient::loginAccepted(const FtpReply& r)
@@ -613,16 +613,12 @@ void FtpClient::endLogout(const QString& reply)
 
 // ---- single-reply commands ------------------------------------------------
 
-void FtpClient::refuseRequest(const FtpReply& r)
+bool FtpClient::endsOnRefusal(const FtpReply& r)
 {
-    if (r.code == 421) {
-        failSession(421, r.text);
-        return;
-    }
-    finishRequest();
-    if (!emitError(r.code >= 400 ? r.code : FtpErrProtocol, r.text))
-        return;
-    startNext();
+    if (!r.refusal())
+        return false;
+    endRequestWithError(r.code, r.text);
+    return true;
 }
 
 void FtpClient::onCommandReply(const FtpReply& r)
@@ -634,441 +630,12 @@ void FtpClient::onCommandReply(const FtpReply& r)
             emitProgress(op, FtpStatusProgress, r.text, 0, 0);
         return;
     }
-    if (r.refusal()) {
-        refuseRequest(r);
+    if (endsOnRefusal(r))
         return;
-    }
     finishRequest();
     if (reportsReply && !emitProgress(op, FtpStatusProgress, r.text, 0, 0))
         return;
     if (!emitProgress(op, FtpStatusFinished, r.text, 0, 0))
-        return;
-    startNext();
-}
-
-// ---- transfers ------------------------------------------------------------
-
-bool FtpClient::isTransfer() const
-{
-    return current_ && (current_->op == FtpOpRetrieve || current_->op == FtpOpStore || current_->op == FtpOpList);
-}
-
-QString FtpClient::transferCommand() const
-{
-    switch (current_->op) {
-    case FtpOpRetrieve:
-        return QStringLiteral("RETR ") + current_->argument;
-    case FtpOpStore:
-        return QStringLiteral("STOR ") + current_->argument;
-    default:
-        return current_->argument.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + current_->argument;
-    }
-}
-
-void FtpClient::releaseTransfer(bool commit)
-{
-    dropData();
-    if (sink_ && !commit)
-        sink_->cancel();
-    sink_.reset();
-    source_.reset();
-    finalReply_.reset();
-    pendingError_.reset();
-    dataDone_ = false;
-    sourceAtEnd_ = false;
-    epsvTried_ = false;
-}
-
-void FtpClient::beginTransfer()
-{
-    releaseTransfer(false);
-    done_ = 0;
-    total_ = 0;
-    sizeKnown_ = false;
-    listingBytes_.clear();
-    const Request& r = *current_;
-    if (r.op == FtpOpStore) {
-        source_ = std::make_unique<QFile>(r.localPath);
-        if (!source_->open(QIODevice::ReadOnly)) {
-            const QString why = source_->errorString();
-            source_.reset();
-            finishRequest();
-            if (emitError(FtpErrLocalFile, QStringLiteral("Cannot read the file %1: %2").arg(r.localPath, why)))
-                startNext();
-            return;
-        }
-        total_ = source_->size();
-        sizeKnown_ = true;
-    } else if (r.op == FtpOpRetrieve) {
-        if (r.toMemory) {
-            received_.clear();
-        } else {
-            sink_ = std::make_unique<fs::AtomicFile>(r.localPath);
-            if (!sink_->open()) {
-                const QString why = sink_->errorString();
-                sink_.reset();
-                finishRequest();
-                if (emitError(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(r.localPath, why)))
-                    startNext();
-                return;
-            }
-        }
-    }
-    const QChar wanted = r.op == FtpOpList ? QChar(u'A') : QChar(u'I');
-    if (type_ != wanted) {
-        send(QStringLiteral("TYPE ") + wanted, Step::Type, timeouts_.replyMs);
-        return;
-    }
-    afterType();
-}
-
-bool FtpClient::preparingReplyEnds(const FtpReply& r)
-{
-    if (r.preliminary())
-        return true;
-    if (cancelRequested_) {
-        endCancelled();
-        return true;
-    }
-    return false;
-}
-
-void FtpClient::onTypeReply(const FtpReply& r)
-{
-    if (preparingReplyEnds(r))
-        return;
-    if (r.refusal()) {
-        endTransferWithError(r.code, r.text);
-        return;
-    }
-    type_ = current_->op == FtpOpList ? QChar(u'A') : QChar(u'I');
-    afterType();
-}
-
-void FtpClient::afterType()
-{
-    if (current_->op == FtpOpRetrieve) {
-        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.replyMs);
-        return;
-    }
-    sendPasv();
-}
-
-void FtpClient::onSizeReply(const FtpReply& r)
-{
-    if (preparingReplyEnds(r))
-        return;
-    if (r.code == 421) {
-        failSession(421, r.text);
-        return;
-    }
-    // A server without SIZE (or one that refuses it) still gets the RETR.
-    if (const auto n = parseSizeReply(r.text)) {
-        total_ = *n;
-        sizeKnown_ = true;
-    }
-    sendPasv();
-}
-
-void FtpClient::sendPasv()
-{
-    send(QStringLiteral("PASV"), Step::Pasv, timeouts_.replyMs);
-}
-
-void FtpClient::onPasvReply(const FtpReply& r)
-{
-    if (preparingReplyEnds(r))
-        return;
-    if (r.refusal()) {
-        if (r.code >= 500 && r.code != 421 && !epsvTried_) {
-            epsvTried_ = true;
-            send(QStringLiteral("EPSV"), Step::Epsv, timeouts_.replyMs);
-            return;
-        }
-        endTransferWithError(r.code, r.text);
-        return;
-    }
-    connectData(parsePasvPort(r.text), r);
-}
-
-void FtpClient::onEpsvReply(const FtpReply& r)
-{
-    if (preparingReplyEnds(r))
-        return;
-    if (r.refusal()) {
-        endTransferWithError(r.code, r.text);
-        return;
-    }
-    connectData(parseEpsvPort(r.text), r);
-}
-
-void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
-{
-    if (!port) {
-        endTransferWithError(FtpErrProtocol, QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
-        return;
-    }
-    data_ = new QTcpSocket(this);
-    connect(data_, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
-    connect(data_, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
-    connect(data_, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
-    connect(data_, &QTcpSocket::disconnected, this, &FtpClient::onDataClosed);
-    connect(data_, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
-    step_ = Step::DataConnecting;
-    arm(timeouts_.connectMs);
-    // The data connection goes to the server the session talks to, whatever
-    // address its passive reply names.
-    data_->connectToHost(control_->peerAddress(), *port);
-}
-
-void FtpClient::onDataConnected()
-{
-    send(transferCommand(), Step::TransferStart, timeouts_.replyMs);
-}
-
-void FtpClient::onTransferStartReply(const FtpReply& r)
-{
-    if (r.preliminary()) {
-        if (current_->op == FtpOpRetrieve && !sizeKnown_) {
-            if (const auto n = parseOpeningSize(r.text)) {
-                total_ = *n;
-                sizeKnown_ = true;
-            }
-        }
-        step_ = Step::Transfer;
-        arm(dataDone_ ? timeouts_.replyMs : timeouts_.transferIdleMs);
-        if (current_->op != FtpOpList) {
-            if (!emitProgress(current_->op, FtpStatusProgress, r.text, done_, total_))
-                return;
-        }
-        if (current_->op == FtpOpStore)
-            pumpStore();
-        return;
-    }
-    if (r.refusal()) {
-        endTransferWithError(r.code, r.text);
-        return;
-    }
-    // A final reply without a 1xx: the data connection decides the rest.
-    step_ = Step::Transfer;
-    onTransferReply(r);
-}
-
-void FtpClient::onTransferReply(const FtpReply& r)
-{
-    if (r.preliminary())
-        return;
-    if (r.refusal()) {
-        endTransferWithError(r.code, r.text);
-        return;
-    }
-    finalReply_ = r;
-    if (current_->op == FtpOpStore && !dataDone_ && !sourceAtEnd_) {
-        // Confirmed before the file was sent: the server did not take it all.
-        dataDone_ = true;
-    }
-    arm(timeouts_.replyMs);
-    maybeFinishTransfer();
-}
-
-void FtpClient::onCancellingReply(const FtpReply& r)
-{
-    if (r.preliminary())
-        return;
-    finalReply_ = r;
-    if (pendingError_) {
-        const auto [number, text] = *pendingError_;
-        endTransferWithError(number, text);
-        return;
-    }
-    endCancelled();
-}
-
-void FtpClient::onDataReadyRead()
-{
-    if (!data_ || !current_)
-        return;
-    const QByteArray bytes = data_->readAll();
-    if (bytes.isEmpty())
-        return;
-    done_ += bytes.size();
-    if (current_->op == FtpOpList) {
-        listingBytes_.append(bytes);
-        if (listingBytes_.size() > MaxListingBytes)
-            abandonTransfer(FtpErrProtocol, QStringLiteral("The listing is longer than %1 bytes").arg(MaxListingBytes));
-        return;
-    }
-    if (current_->op != FtpOpRetrieve)
-        return;  // a store's data connection carries nothing back
-    if (current_->toMemory) {
-        if (received_.size() + bytes.size() > MaxMemoryRetrieveBytes) {
-            abandonTransfer(FtpErrProtocol, QStringLiteral("The file is larger than %1 bytes").arg(MaxMemoryRetrieveBytes));
-            return;
-        }
-        received_.append(bytes);
-    } else if (sink_ && !sink_->write(bytes)) {
-        abandonTransfer(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(current_->localPath, sink_->errorString()));
-        return;
-    }
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.transferIdleMs);
-    emitProgress(FtpOpRetrieve, FtpStatusProgress, QString(), done_, total_);
-}
-
-void FtpClient::pumpStore()
-{
-    if (!data_ || !source_ || step_ != Step::Transfer || finalReply_)
-        return;
-    while (!sourceAtEnd_ && data_->bytesToWrite() < StoreHighWater) {
-        const QByteArray chunk = source_->read(StoreChunk);
-        if (chunk.isEmpty()) {
-            if (source_->error() != QFileDevice::NoError && !source_->atEnd()) {
-                abandonTransfer(FtpErrLocalFile,
-                                QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString()));
-                return;
-            }
-            sourceAtEnd_ = true;
-            break;
-        }
-        data_->write(chunk);
-        if (source_->atEnd())
-            sourceAtEnd_ = true;
-    }
-    if (sourceAtEnd_ && data_->bytesToWrite() == 0)
-        data_->disconnectFromHost();  // the end of the file; onDataClosed follows
-}
-
-void FtpClient::onDataBytesWritten(qint64 n)
-{
-    if (!current_ || current_->op != FtpOpStore)
-        return;
-    done_ += n;
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.transferIdleMs);
-    if (!emitProgress(FtpOpStore, FtpStatusProgress, QString(), done_, total_))
-        return;
-    pumpStore();
-}
-
-void FtpClient::onDataClosed()
-{
-    if (!data_)
-        return;
-    if (data_->bytesAvailable() > 0)
-        onDataReadyRead();
-    if (!data_)
-        return;
-    if (step_ == Step::DataConnecting) {
-        endTransferWithError(FtpErrConnectionAborted, QStringLiteral("The server closed the data connection"));
-        return;
-    }
-    dataEnded(false);
-}
-
-void FtpClient::onDataError()
-{
-    if (!data_)
-        return;
-    const auto e = data_->error();
-    if (e == QAbstractSocket::RemoteHostClosedError)
-        return;  // onDataClosed follows
-    if (step_ == Step::DataConnecting) {
-        endTransferWithError(socketErrorNumber(e) == FtpErrTimedOut ? FtpErrTimedOut : FtpErrConnectionAborted,
-                             QStringLiteral("The data connection could not be opened: %1").arg(data_->errorString()));
-        return;
-    }
-    // A broken data connection: the server's reply to the transfer tells the rest.
-    dataEnded(true);
-}
-
-void FtpClient::dataEnded(bool abort)
-{
-    dropData(abort);
-    dataDone_ = true;
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.replyMs);
-    maybeFinishTransfer();
-}
-
-void FtpClient::maybeFinishTransfer()
-{
-    if (!current_ || !dataDone_ || !finalReply_ || (step_ != Step::Transfer))
-        return;
-    const FtpReply reply = *finalReply_;
-    const qint32 op = current_->op;
-    if (op == FtpOpStore && done_ != total_) {
-        endTransferWithError(FtpErrPartialTransfer,
-                             QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
-        return;
-    }
-    if (isRetrieve(op) && sizeKnown_ && done_ != total_) {
-        endTransferWithError(FtpErrPartialTransfer,
-                             QStringLiteral("%1 bytes were received of a file of %2 bytes: %3").arg(done_).arg(total_).arg(reply.text));
-        return;
-    }
-    if (sink_ && !sink_->commit()) {
-        const QString why = sink_->errorString();
-        const QString path = current_->localPath;
-        endTransferWithError(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(path, why));
-        return;
-    }
-    if (op == FtpOpList) {
-        listing_.clear();
-        for (const QByteArray& raw : listingBytes_.split('\n')) {
-            QByteArray line = raw;
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (!line.isEmpty())
-                listing_.append(charset::fromAnsi(line));
-        }
-        listingBytes_.clear();
-    }
-    const qint64 done = done_;
-    const qint64 total = sizeKnown_ ? total_ : done_;
-    releaseTransfer(true);
-    finishRequest();
-    if (!emitProgress(op, FtpStatusFinished, reply.text, done, total))
-        return;
-    startNext();
-}
-
-void FtpClient::endTransferWithError(qint32 number, const QString& description)
-{
-    if (number == 421) {
-        failSession(421, description);
-        return;
-    }
-    releaseTransfer(false);
-    finishRequest();
-    if (!emitError(number, description))
-        return;
-    startNext();
-}
-
-void FtpClient::abandonTransfer(qint32 number, const QString& description)
-{
-    // Drop the data connection and wait for the server's word on the transfer,
-    // so that the next command's reply is not mistaken for it.
-    dropData();
-    if (finalReply_ || step_ == Step::DataConnecting) {
-        endTransferWithError(number, description);
-        return;
-    }
-    pendingError_ = std::make_pair(number, description);
-    step_ = Step::Cancelling;
-    arm(timeouts_.replyMs);
-}
-
-void FtpClient::endCancelled()
-{
-    const QString reply = finalReply_ ? finalReply_->text : QString();
-    const qint64 done = done_;
-    const qint64 total = total_;
-    releaseTransfer(false);
-    finishRequest();
-    if (!emitError(FtpErrCancelled, QStringLiteral("The transfer was cancelled")))
-        return;
-    if (!emitProgress(FtpOpCancelTransfer, FtpStatusCancelled, reply, done, total))
         return;
     startNext();
 }

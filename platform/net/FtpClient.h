@@ -219,6 +219,8 @@ private:
     void setState(qint32 s, bool emitNow);
 
     void send(const QString& line, Step next, int timeoutMs);
+    // Trace(direction + " " + line), when anyone listens.
+    void trace(QChar direction, const QString& line);
     void arm(int ms);
     void failSession(qint32 number, const QString& description);
     void closeSession(bool emitState);
@@ -253,8 +255,8 @@ private:
     // The common start of the replies that prepare a transfer (TYPE, SIZE, PASV,
     // EPSV): true when the handler has nothing more to do (a 1xx, or a cancel).
     bool preparingReplyEnds(const FtpReply& r);
-    // A refusal that ends the request but leaves the session open (421 ends it).
-    void refuseRequest(const FtpReply& r);
+    // A refusal ends the request, leaving the session open (421 ends it): true when r was one.
+    bool endsOnRefusal(const FtpReply& r);
 
     // Transfers.
     bool isTransfer() const;
@@ -272,7 +274,8 @@ private:
     void dataEnded(bool abort);
     void pumpStore();
     void maybeFinishTransfer();
-    void endTransferWithError(qint32 number, const QString& description);
+    // Ends the running request (and its transfer) with Error; 421 ends the session.
+    void endRequestWithError(qint32 number, const QString& description);
     void abandonTransfer(qint32 number, const QString& description);
     void endCancelled();
     void releaseTransfer(bool commit);

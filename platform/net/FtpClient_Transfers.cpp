@@ -1,0 +1,433 @@
+// The transfers of FtpClient: preparing them (TYPE, SIZE, PASV or EPSV), the
+// data connection, and ending them once data and the server's reply agree.
+#include "platform/net/FtpClient.h"
+
+#include "platform/charset/Charset.h"
+#include "platform/fs/AtomicFile.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace net {
+
+namespace {
+
+// A store reads the file in chunks and keeps at most this much queued on the socket.
+constexpr qint64 StoreChunk = 256 * 1024;
+constexpr qint64 StoreHighWater = 1024 * 1024;
+
+} // namespace
+
+bool FtpClient::isTransfer() const
+{
+    return current_ && (current_->op == FtpOpRetrieve || current_->op == FtpOpStore || current_->op == FtpOpList);
+}
+
+QString FtpClient::transferCommand() const
+{
+    switch (current_->op) {
+    case FtpOpRetrieve:
+        return QStringLiteral("RETR ") + current_->argument;
+    case FtpOpStore:
+        return QStringLiteral("STOR ") + current_->argument;
+    default:
+        return current_->argument.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + current_->argument;
+    }
+}
+
+void FtpClient::releaseTransfer(bool commit)
+{
+    dropData();
+    if (sink_ && !commit)
+        sink_->cancel();
+    sink_.reset();
+    source_.reset();
+    finalReply_.reset();
+    pendingError_.reset();
+    dataDone_ = false;
+    sourceAtEnd_ = false;
+    epsvTried_ = false;
+}
+
+void FtpClient::beginTransfer()
+{
+    releaseTransfer(false);
+    done_ = 0;
+    total_ = 0;
+    sizeKnown_ = false;
+    listingBytes_.clear();
+    const Request& r = *current_;
+    if (r.op == FtpOpStore) {
+        source_ = std::make_unique<QFile>(r.localPath);
+        if (!source_->open(QIODevice::ReadOnly)) {
+            endRequestWithError(FtpErrLocalFile,
+                                QStringLiteral("Cannot read the file %1: %2").arg(r.localPath, source_->errorString()));
+            return;
+        }
+        total_ = source_->size();
+        sizeKnown_ = true;
+    } else if (r.op == FtpOpRetrieve) {
+        if (r.toMemory) {
+            received_.clear();
+        } else {
+            sink_ = std::make_unique<fs::AtomicFile>(r.localPath);
+            if (!sink_->open()) {
+                endRequestWithError(FtpErrLocalFile,
+                                    QStringLiteral("Cannot write the file %1: %2").arg(r.localPath, sink_->errorString()));
+                return;
+            }
+        }
+    }
+    const QChar wanted = r.op == FtpOpList ? QChar(u'A') : QChar(u'I');
+    if (type_ != wanted) {
+        send(QStringLiteral("TYPE ") + wanted, Step::Type, timeouts_.replyMs);
+        return;
+    }
+    afterType();
+}
+
+bool FtpClient::preparingReplyEnds(const FtpReply& r)
+{
+    if (r.preliminary())
+        return true;
+    if (cancelRequested_) {
+        endCancelled();
+        return true;
+    }
+    return false;
+}
+
+void FtpClient::onTypeReply(const FtpReply& r)
+{
+    if (preparingReplyEnds(r))
+        return;
+    if (endsOnRefusal(r))
+        return;
+    type_ = current_->op == FtpOpList ? QChar(u'A') : QChar(u'I');
+    afterType();
+}
+
+void FtpClient::afterType()
+{
+    if (current_->op == FtpOpRetrieve) {
+        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.replyMs);
+        return;
+    }
+    sendPasv();
+}
+
+void FtpClient::onSizeReply(const FtpReply& r)
+{
+    if (preparingReplyEnds(r))
+        return;
+    if (r.code == 421) {
+        failSession(421, r.text);
+        return;
+    }
+    // A server without SIZE (or one that refuses it) still gets the RETR.
+    if (const auto n = parseSizeReply(r.text)) {
+        total_ = *n;
+        sizeKnown_ = true;
+    }
+    sendPasv();
+}
+
+void FtpClient::sendPasv()
+{
+    send(QStringLiteral("PASV"), Step::Pasv, timeouts_.replyMs);
+}
+
+void FtpClient::onPasvReply(const FtpReply& r)
+{
+    if (preparingReplyEnds(r))
+        return;
+    if (r.refusal()) {
+        if (r.code >= 500 && r.code != 421 && !epsvTried_) {
+            epsvTried_ = true;
+            send(QStringLiteral("EPSV"), Step::Epsv, timeouts_.replyMs);
+            return;
+        }
+        endRequestWithError(r.code, r.text);
+        return;
+    }
+    connectData(parsePasvPort(r.text), r);
+}
+
+void FtpClient::onEpsvReply(const FtpReply& r)
+{
+    if (preparingReplyEnds(r))
+        return;
+    if (endsOnRefusal(r))
+        return;
+    connectData(parseEpsvPort(r.text), r);
+}
+
+void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
+{
+    if (!port) {
+        endRequestWithError(FtpErrProtocol, QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
+        return;
+    }
+    data_ = new QTcpSocket(this);
+    connect(data_, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
+    connect(data_, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
+    connect(data_, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
+    connect(data_, &QTcpSocket::disconnected, this, &FtpClient::onDataClosed);
+    connect(data_, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
+    step_ = Step::DataConnecting;
+    arm(timeouts_.connectMs);
+    // The data connection goes to the server the session talks to, whatever
+    // address its passive reply names.
+    data_->connectToHost(control_->peerAddress(), *port);
+}
+
+void FtpClient::onDataConnected()
+{
+    send(transferCommand(), Step::TransferStart, timeouts_.replyMs);
+}
+
+void FtpClient::onTransferStartReply(const FtpReply& r)
+{
+    if (r.preliminary()) {
+        if (current_->op == FtpOpRetrieve && !sizeKnown_) {
+            if (const auto n = parseOpeningSize(r.text)) {
+                total_ = *n;
+                sizeKnown_ = true;
+            }
+        }
+        step_ = Step::Transfer;
+        arm(dataDone_ ? timeouts_.replyMs : timeouts_.transferIdleMs);
+        if (current_->op != FtpOpList) {
+            if (!emitProgress(current_->op, FtpStatusProgress, r.text, done_, total_))
+                return;
+        }
+        if (current_->op == FtpOpStore)
+            pumpStore();
+        return;
+    }
+    if (endsOnRefusal(r))
+        return;
+    // A final reply without a 1xx: the data connection decides the rest.
+    step_ = Step::Transfer;
+    onTransferReply(r);
+}
+
+void FtpClient::onTransferReply(const FtpReply& r)
+{
+    if (r.preliminary())
+        return;
+    if (endsOnRefusal(r))
+        return;
+    finalReply_ = r;
+    if (current_->op == FtpOpStore && !dataDone_ && !sourceAtEnd_) {
+        // Confirmed before the file was sent: the server did not take it all.
+        dataDone_ = true;
+    }
+    arm(timeouts_.replyMs);
+    maybeFinishTransfer();
+}
+
+void FtpClient::onCancellingReply(const FtpReply& r)
+{
+    if (r.preliminary())
+        return;
+    finalReply_ = r;
+    if (pendingError_) {
+        const auto [number, text] = *pendingError_;
+        endRequestWithError(number, text);
+        return;
+    }
+    endCancelled();
+}
+
+void FtpClient::onDataReadyRead()
+{
+    if (!data_ || !current_)
+        return;
+    const QByteArray bytes = data_->readAll();
+    if (bytes.isEmpty())
+        return;
+    done_ += bytes.size();
+    if (current_->op == FtpOpList) {
+        listingBytes_.append(bytes);
+        if (listingBytes_.size() > MaxListingBytes)
+            abandonTransfer(FtpErrProtocol, QStringLiteral("The listing is longer than %1 bytes").arg(MaxListingBytes));
+        return;
+    }
+    if (current_->op != FtpOpRetrieve)
+        return;  // a store's data connection carries nothing back
+    if (current_->toMemory) {
+        if (received_.size() + bytes.size() > MaxMemoryRetrieveBytes) {
+            abandonTransfer(FtpErrProtocol, QStringLiteral("The file is larger than %1 bytes").arg(MaxMemoryRetrieveBytes));
+            return;
+        }
+        received_.append(bytes);
+    } else if (sink_ && !sink_->write(bytes)) {
+        abandonTransfer(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(current_->localPath, sink_->errorString()));
+        return;
+    }
+    if (step_ == Step::Transfer && !finalReply_)
+        arm(timeouts_.transferIdleMs);
+    emitProgress(FtpOpRetrieve, FtpStatusProgress, QString(), done_, total_);
+}
+
+void FtpClient::pumpStore()
+{
+    if (!data_ || !source_ || step_ != Step::Transfer || finalReply_)
+        return;
+    while (!sourceAtEnd_ && data_->bytesToWrite() < StoreHighWater) {
+        const QByteArray chunk = source_->read(StoreChunk);
+        if (chunk.isEmpty()) {
+            if (source_->error() != QFileDevice::NoError && !source_->atEnd()) {
+                abandonTransfer(FtpErrLocalFile,
+                                QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString()));
+                return;
+            }
+            sourceAtEnd_ = true;
+            break;
+        }
+        data_->write(chunk);
+        if (source_->atEnd())
+            sourceAtEnd_ = true;
+    }
+    if (sourceAtEnd_ && data_->bytesToWrite() == 0)
+        data_->disconnectFromHost();  // the end of the file; onDataClosed follows
+}
+
+void FtpClient::onDataBytesWritten(qint64 n)
+{
+    if (!current_ || current_->op != FtpOpStore)
+        return;
+    done_ += n;
+    if (step_ == Step::Transfer && !finalReply_)
+        arm(timeouts_.transferIdleMs);
+    if (!emitProgress(FtpOpStore, FtpStatusProgress, QString(), done_, total_))
+        return;
+    pumpStore();
+}
+
+void FtpClient::onDataClosed()
+{
+    if (!data_)
+        return;
+    if (data_->bytesAvailable() > 0)
+        onDataReadyRead();
+    if (!data_)
+        return;
+    if (step_ == Step::DataConnecting) {
+        endRequestWithError(FtpErrConnectionAborted, QStringLiteral("The server closed the data connection"));
+        return;
+    }
+    dataEnded(false);
+}
+
+void FtpClient::onDataError()
+{
+    if (!data_)
+        return;
+    const auto e = data_->error();
+    if (e == QAbstractSocket::RemoteHostClosedError)
+        return;  // onDataClosed follows
+    if (step_ == Step::DataConnecting) {
+        endRequestWithError(e == QAbstractSocket::SocketTimeoutError ? FtpErrTimedOut : FtpErrConnectionAborted,
+                             QStringLiteral("The data connection could not be opened: %1").arg(data_->errorString()));
+        return;
+    }
+    // A broken data connection: the server's reply to the transfer tells the rest.
+    dataEnded(true);
+}
+
+void FtpClient::dataEnded(bool abort)
+{
+    dropData(abort);
+    dataDone_ = true;
+    if (step_ == Step::Transfer && !finalReply_)
+        arm(timeouts_.replyMs);
+    maybeFinishTransfer();
+}
+
+void FtpClient::maybeFinishTransfer()
+{
+    if (!current_ || !dataDone_ || !finalReply_ || (step_ != Step::Transfer))
+        return;
+    const FtpReply reply = *finalReply_;
+    const qint32 op = current_->op;
+    if (op == FtpOpStore && done_ != total_) {
+        endRequestWithError(FtpErrPartialTransfer,
+                             QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
+        return;
+    }
+    if (op == FtpOpRetrieve && sizeKnown_ && done_ != total_) {
+        endRequestWithError(FtpErrPartialTransfer,
+                             QStringLiteral("%1 bytes were received of a file of %2 bytes: %3").arg(done_).arg(total_).arg(reply.text));
+        return;
+    }
+    if (sink_ && !sink_->commit()) {
+        const QString why = sink_->errorString();
+        const QString path = current_->localPath;
+        endRequestWithError(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(path, why));
+        return;
+    }
+    if (op == FtpOpList) {
+        listing_.clear();
+        for (const QByteArray& raw : listingBytes_.split('\n')) {
+            QByteArray line = raw;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (!line.isEmpty())
+                listing_.append(charset::fromAnsi(line));
+        }
+        listingBytes_.clear();
+    }
+    const qint64 done = done_;
+    const qint64 total = sizeKnown_ ? total_ : done_;
+    releaseTransfer(true);
+    finishRequest();
+    if (!emitProgress(op, FtpStatusFinished, reply.text, done, total))
+        return;
+    startNext();
+}
+
+void FtpClient::endRequestWithError(qint32 number, const QString& description)
+{
+    if (number == 421) {
+        failSession(421, description);
+        return;
+    }
+    releaseTransfer(false);
+    finishRequest();
+    if (!emitError(number, description))
+        return;
+    startNext();
+}
+
+void FtpClient::abandonTransfer(qint32 number, const QString& description)
+{
+    // Drop the data connection and wait for the server's word on the transfer,
+    // so that the next command's reply is not mistaken for it.
+    dropData();
+    if (finalReply_ || step_ == Step::DataConnecting) {
+        endRequestWithError(number, description);
+        return;
+    }
+    pendingError_ = std::make_pair(number, description);
+    step_ = Step::Cancelling;
+    arm(timeouts_.replyMs);
+}
+
+void FtpClient::endCancelled()
+{
+    const QString reply = finalReply_ ? finalReply_->text : QString();
+    const qint64 done = done_;
+    const qint64 total = total_;
+    releaseTransfer(false);
+    finishRequest();
+    if (!emitError(FtpErrCancelled, QStringLiteral("The transfer was cancelled")))
+        return;
+    if (!emitProgress(FtpOpCancelTransfer, FtpStatusCancelled, reply, done, total))
+        return;
+    startNext();
+}
+
+} // namespace net
