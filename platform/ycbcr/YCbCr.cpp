@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Dib.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ycbcr {
@@ -59,22 +60,47 @@ std::int16_t wholeFloor(double value)
     return std::int16_t(value >= 0 ? double(std::int64_t(value)) : std::floor(value));
 }
 
-PixelRecord convert(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+// The luma of the weights in doubles, as the levels are defined.
+std::int16_t lumaInDoubles(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    PixelRecord p;
+    const double y = kUnit.v[red] * kWeightR + kUnit.v[green] * kWeightG + kUnit.v[blue] * kWeightB;
+    return wholeFloor(876 * y + 64 + 0.5);
+}
+
+// The levels in whole numbers. With S = 2126 r + 7152 g + 722 b (the weights
+// times 10000):
+//   Y  = floor((876 S + 64.5 * 2550000) / 2550000)
+//   Cb = floor((8960000 (10000 b - S) + 1025 * 2550000 * 9278) / (2 * 2550000 * 9278))
+//   Cr = the same with r and 7874 (10000 (1 - the red weight)).
+// These are the exact values of the defining expressions, and the doubles give
+// the same whole numbers for every colour except where the luma sum falls on a
+// whole number, where the doubles may land just below it: those few colours
+// take the doubles' result.
+constexpr std::uint32_t kLumaDivisor = 2550000;
+constexpr std::uint32_t kLumaOffset = 164475000;
+constexpr std::int64_t kBlueDivisor = 2LL * 2550000 * 9278;
+constexpr std::int64_t kRedDivisor = 2LL * 2550000 * 7874;
+constexpr std::int64_t kChromaScale = 2LL * 4480000;
+
+// Fills record p field by field (so that it is not built elsewhere and copied).
+inline void convertInto(PixelRecord& p, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                        std::int16_t keyLevel)
+{
     p.red = red;
     p.green = green;
     p.blue = blue;
     p.keyLevel = keyLevel;
-    const double r = kUnit.v[red];
-    const double g = kUnit.v[green];
-    const double b = kUnit.v[blue];
-    const double y = r * kWeightR + g * kWeightG + b * kWeightB;
-    const double cb = (b - y) * (0.5 / (1 - kWeightB));
-    const double cr = (r - y) * (0.5 / (1 - kWeightR));
-    p.Y = wholeFloor(876 * y + 64 + 0.5);
-    p.Cb = wholeFloor(896 * cb + 512 + 0.5);
-    p.Cr = wholeFloor(896 * cr + 512 + 0.5);
+    const std::int32_t sum = 2126 * std::int32_t(red) + 7152 * std::int32_t(green) + 722 * std::int32_t(blue);
+    const std::uint32_t luma = 876u * std::uint32_t(sum) + kLumaOffset;
+    p.Y = luma % kLumaDivisor != 0 ? std::int16_t(luma / kLumaDivisor) : lumaInDoubles(red, green, blue);
+    p.Cb = std::int16_t((kChromaScale * (10000 * std::int64_t(blue) - sum) + 1025 * kBlueDivisor / 2) / kBlueDivisor);
+    p.Cr = std::int16_t((kChromaScale * (10000 * std::int64_t(red) - sum) + 1025 * kRedDivisor / 2) / kRedDivisor);
+}
+
+PixelRecord convert(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+{
+    PixelRecord p;
+    convertInto(p, red, green, blue, keyLevel);
     return p;
 }
 
@@ -115,11 +141,15 @@ public:
     gdi::ColorRef at(int x) const
     {
         if (row_ && x >= 0 && x < dib_.width()) {
-            const std::uint8_t* p = row_ + std::size_t(x) * step_;
+            const std::uint8_t* p = bytes(x);
             return gdi::ColorRef(p[2]) | (gdi::ColorRef(p[1]) << 8) | (gdi::ColorRef(p[0]) << 16);
         }
         return pixelOrBlack(dib_, x, y_);
     }
+    // The bytes of pixel x (blue, green, red) of a row read straight.
+    const std::uint8_t* bytes(int x) const { return row_ + std::size_t(x) * step_; }
+    bool direct() const { return row_ != nullptr; }
+    std::size_t step() const { return step_; }
 
 private:
     const gdi::Dib& dib_;
@@ -159,36 +189,62 @@ std::int32_t convertHdRow(const gdi::Dib& fill, const gdi::Dib& key, int y, int 
 {
     const RowReader f(fill, y), k(key, y);
     std::int32_t keyed = 0;
-    // Neighbours of one colour and key are common in logos: the last record serves again.
-    gdi::ColorRef lastColour = gdi::ClrInvalid;
-    std::int16_t lastLevel = -1;
-    PixelRecord last;
-    for (std::size_t j = 0; j < count; ++j) {
+    auto general = [&](std::size_t j) {
         const int x = firstPixel + int(j);
         const gdi::ColorRef c = f.at(x);
         const auto level = std::int16_t(k.at(x) & 0xFF);
-        if (c != lastColour || level != lastLevel) {
-            last = convert(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF), level);
-            lastColour = c;
-            lastLevel = level;
-        }
-        out[j] = last;
+        convertInto(out[j], std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
+                    level);
         if (level >= 16)
             ++keyed;
+    };
+    // The pixels both rows hold are read straight from them; the rest one by one.
+    std::size_t from = 0, to = 0;
+    if (f.direct() && k.direct()) {
+        const std::int64_t first = firstPixel;
+        const std::int64_t end = std::min<std::int64_t>(fill.width(), key.width()) - first;
+        from = std::size_t(std::clamp<std::int64_t>(-first, 0, std::int64_t(count)));
+        to = std::size_t(std::clamp<std::int64_t>(end, std::int64_t(from), std::int64_t(count)));
     }
+    for (std::size_t j = 0; j < from; ++j)
+        general(j);
+    if (from < to) {
+        const std::uint8_t* c = f.bytes(firstPixel + int(from));
+        const std::uint8_t* l = k.bytes(firstPixel + int(from));
+        const std::size_t cs = f.step(), ls = k.step();
+        for (std::size_t j = from; j < to; ++j, c += cs, l += ls) {
+            const std::uint8_t level = l[2];
+            convertInto(out[j], c[2], c[1], c[0], level);
+            keyed += level >= 16 ? 1 : 0;
+        }
+    }
+    for (std::size_t j = std::max(from, to); j < count; ++j)
+        general(j);
     return keyed;
 }
 
 void encodeHdLine(const PixelRecord* line, std::size_t count, std::uint8_t* out)
 {
-    for (std::size_t x = 0; x < count; ++x, out += 3) {
+    auto put = [&](std::size_t x, std::uint32_t chroma) {
         const PixelRecord& p = line[x];
         const std::uint32_t luma = p.Y < 0 ? 0 : p.Y > 1023 ? 1023 : std::uint32_t(p.Y);
-        const std::uint32_t w = (std::uint32_t(keyLevelOf(p.keyLevel)) << 20) | (luma << 10) | chromaAt(line, count, x);
-        out[0] = std::uint8_t(w >> 16);
-        out[1] = std::uint8_t(w >> 8);
-        out[2] = std::uint8_t(w);
+        const std::uint32_t w = (std::uint32_t(keyLevelOf(p.keyLevel)) << 20) | (luma << 10) | chroma;
+        std::uint8_t* o = out + 3 * x;
+        o[0] = std::uint8_t(w >> 16);
+        o[1] = std::uint8_t(w >> 8);
+        o[2] = std::uint8_t(w);
+    };
+    // The first pair and an unpaired last pixel meet the line's edges; every
+    // pair between filters Cb around its even pixel and Cr around the same one.
+    std::size_t x = 0;
+    for (; x < count && x < 2; ++x)
+        put(x, chromaAt(line, count, x));
+    for (; x + 1 < count; x += 2) {
+        put(x, filtered(line[x - 1].Cb, line[x].Cb, line[x + 1].Cb));
+        put(x + 1, filtered(line[x - 1].Cr, line[x].Cr, line[x + 1].Cr));
     }
+    if (x < count)
+        put(x, chromaAt(line, count, x));
 }
 
 void appendHdLine(fs::ByteWriter& out, const PixelRecord* line, std::size_t count)

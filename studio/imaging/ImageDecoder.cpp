@@ -39,8 +39,6 @@ bool openReader(QImageReader& reader, const QString& path)
     return !announced.isValid() || takenSize(announced);
 }
 
-std::size_t rowBytes(int width) { return (std::size_t(width) * 3 + 3) & ~std::size_t(3); }
-
 class QtImageDecoder : public ImageDecoder {
 public:
     std::int16_t LoadFile(const QString& path) override
@@ -60,25 +58,7 @@ public:
         width_ = image.width();
         height_ = image.height();
 
-        const std::size_t stride = rowBytes(width_);
-        pixels_.assign(stride * std::size_t(height_), 0);
-        if (depth_ == kDepth32)
-            alpha_.assign(stride * std::size_t(height_), 0);
-        for (int y = 0; y < height_; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            std::uint8_t* colour = pixels_.data() + stride * std::size_t(y);
-            std::uint8_t* key = depth_ == kDepth32 ? alpha_.data() + stride * std::size_t(y) : nullptr;
-            for (int x = 0; x < width_; ++x, colour += 3) {
-                const QRgb p = line[x];
-                colour[0] = std::uint8_t(qBlue(p));
-                colour[1] = std::uint8_t(qGreen(p));
-                colour[2] = std::uint8_t(qRed(p));
-                if (key) {
-                    key[0] = key[1] = key[2] = std::uint8_t(qAlpha(p));
-                    key += 3;
-                }
-            }
-        }
+        splitPictureRows(image, pixels_, depth_ == kDepth32 ? &alpha_ : nullptr);
         return 1;
     }
 
@@ -97,6 +77,37 @@ private:
 };
 
 } // namespace
+
+void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>* alpha)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    colour.assign(stride * std::size_t(height), 0);
+    if (alpha)
+        alpha->assign(stride * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* c = colour.data() + stride * std::size_t(y);
+        if (!alpha) {
+            for (int x = 0; x < width; ++x, c += 3) {
+                const QRgb p = line[x];
+                c[0] = std::uint8_t(p);
+                c[1] = std::uint8_t(p >> 8);
+                c[2] = std::uint8_t(p >> 16);
+            }
+            continue;
+        }
+        std::uint8_t* k = alpha->data() + stride * std::size_t(y);
+        for (int x = 0; x < width; ++x, c += 3, k += 3) {
+            const QRgb p = line[x];
+            c[0] = std::uint8_t(p);
+            c[1] = std::uint8_t(p >> 8);
+            c[2] = std::uint8_t(p >> 16);
+            k[0] = k[1] = k[2] = std::uint8_t(p >> 24);
+        }
+    }
+}
 
 std::unique_ptr<ImageDecoder> createImageDecoder() { return std::make_unique<QtImageDecoder>(); }
 

@@ -5,6 +5,7 @@
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
 // also hand over the alpha as grey 24-bit rows of the same layout; all others,
 // palette and greyscale pictures among them, are 24-bit (depth code 1).
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -40,6 +41,11 @@ public:
 };
 
 using ImageDecoderFactory = std::function<std::unique_ptr<ImageDecoder>()>;
+
+// The rows of a 32-bit picture (QImage::Format_RGB32 or Format_ARGB32) as
+// 24-bit DIB rows in `colour` and, when `alpha` is given, its alpha as grey
+// rows of the same layout; both arrays are sized to the rows.
+void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>* alpha);
 
 // The decoder built on Qt's image readers, with the allocation limit above.
 std::unique_ptr<ImageDecoder> createImageDecoder();

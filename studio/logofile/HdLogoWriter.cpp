@@ -52,15 +52,6 @@ logofile::PlacementBlock hdPlacement(const HdLogoInput& in, const LogoPlacementR
     return b;
 }
 
-// The studio's pixel table: the library's rows themselves.
-LogoPixelTable takePixelTable(std::vector<ycbcr::PixelRow>& rows)
-{
-    LogoPixelTable table(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        table[i] = std::move(rows[i].Pixels);
-    return table;
-}
-
 // The CWND centre of the text window without the SD writer's limits.
 logofile::TextWindowSection hdTextWindow(const PaneGeometry& P, const PaneGeometry& S)
 {
@@ -188,27 +179,28 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     logofile::writeClsp(out);
     writeTextAndPlacement(out, window, text, f.placement);
 
-    // 15. The library converts the rectangle and appends the pixel data, a
-    // line at a time: each row is sized just before it is converted and
-    // encoded while its records are still in the cache.
-    std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));
-    std::vector<ycbcr::RowTableEntry> rowTable(rows.size(), nullptr);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        checkLibrary(ycbcr::initTable(rowTable[i], rows[i]));
-    out.reserve(qsizetype(rows.size()) * p.PixelCount * 3 + kPaddingRoom);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].Pixels.resize(std::size_t(p.PixelCount));
+    // 15. The library converts the rectangle and appends the pixel data a line
+    // at a time into one work row, so each line is encoded while it is in the
+    // cache; the studio's table keeps a copy of each converted line.
+    LogoPixelTable table(std::size_t(p.LineCount));
+    ycbcr::PixelRow work;
+    work.Pixels.resize(std::size_t(p.PixelCount));
+    ycbcr::RowTableEntry entry = nullptr;
+    checkLibrary(ycbcr::initTable(entry, work));
+    const std::span<const ycbcr::RowTableEntry> rowTable(&entry, 1);
+    out.reserve(qsizetype(table.size()) * p.PixelCount * 3 + kPaddingRoom);
+    for (std::size_t i = 0; i < table.size(); ++i) {
         const auto line = std::int16_t(p.FirstLine + int(i));
-        const std::span<const ycbcr::RowTableEntry> entry(&rowTable[i], 1);
         std::int32_t lines = 0;
         std::int32_t perLine = 0;
         std::int32_t keyed = 0;
         checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, line, line, p.FirstPixel,
-                                         std::int16_t(lastPixel), lines, perLine, keyed, entry));
-        checkLibrary(ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, entry));
+                                         std::int16_t(lastPixel), lines, perLine, keyed, rowTable));
+        checkLibrary(ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, rowTable));
+        table[i].assign(work.Pixels.begin(), work.Pixels.end());
     }
     result.logo = out.take();
-    result.pixelRows = takePixelTable(rows);
+    result.pixelRows = std::move(table);
 
     // 16. Done.
     if (in.status)

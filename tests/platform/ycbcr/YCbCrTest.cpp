@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Fill and key surfaces of one size; the fill starts white, the key black.
@@ -55,6 +57,30 @@ TEST(YCbCr, ConversionOfKnownColours)
         EXPECT_EQ(p.Cb, c.Cb);
         EXPECT_EQ(p.Cr, c.Cr);
     }
+}
+
+// The levels as the weights define them, in doubles: the whole-number
+// conversion must give the same record for every colour.
+TEST(YCbCr, EveryColourConvertsAsTheDefiningDoubles)
+{
+    constexpr double wr = 0.2126, wg = 0.7152, wb = 0.0722;
+    auto whole = [](double v) { return std::int16_t(std::floor(v)); };
+    int wrong = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const double rr = r / 255.0, gg = g / 255.0, bb = b / 255.0;
+                const double y = rr * wr + gg * wg + bb * wb;
+                const ycbcr::PixelRecord p =
+                    ycbcr::convertHdPixel(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 7);
+                const bool same = p.Y == whole(876 * y + 64 + 0.5)
+                                  && p.Cb == whole(896 * ((bb - y) * (0.5 / (1 - wb))) + 512 + 0.5)
+                                  && p.Cr == whole(896 * ((rr - y) * (0.5 / (1 - wr))) + 512 + 0.5)
+                                  && p.red == r && p.green == g && p.blue == b && p.keyLevel == 7;
+                if (!same && ++wrong <= 5)
+                    ADD_FAILURE() << "colour " << r << ", " << g << ", " << b;
+            }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(YCbCr, KeyLevelSteps)
@@ -162,4 +188,45 @@ TEST(YCbCr, DecodeNeedsTheWholeArea)
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0], (ycbcr::HdSample{8, 940, 512}));
     EXPECT_EQ(s[1], (ycbcr::HdSample{0, 64, 512}));
+}
+
+// A converted row is each pixel converted on its own, wherever the row starts
+// and ends against pictures of different widths and depths; a line of any
+// length encodes each pixel with its own chroma.
+TEST(YCbCr, RowsAndLinesMatchTheSinglePixelFormulas)
+{
+    auto fill = std::make_shared<gdi::Dib>(9, 2, 32);
+    auto key = std::make_shared<gdi::Dib>(7, 2, 24);
+    for (int x = 0; x < 9; ++x)
+        fill->setPixel(x, 1, gdi::rgb(x * 29, 255 - x * 17, x * x * 3));
+    for (int x = 0; x < 7; ++x)
+        key->setPixel(x, 1, gdi::rgb(x * 40, 1, 2));
+    struct Span {
+        int first;
+        std::size_t count;
+    };
+    for (const Span s : {Span{0, 7}, Span{0, 12}, Span{3, 2}, Span{5, 6}, Span{8, 3}, Span{6, 1}, Span{12, 2}}) {
+        std::vector<ycbcr::PixelRecord> row(s.count);
+        const std::int32_t keyed = ycbcr::convertHdRow(*fill, *key, 1, s.first, s.count, row.data());
+        std::int32_t expectedKeyed = 0;
+        for (std::size_t j = 0; j < s.count; ++j) {
+            const int x = s.first + int(j);
+            const gdi::ColorRef c = x < 9 ? fill->pixel(x, 1) : gdi::Black;
+            const int k = x < 7 ? int(gdi::redOf(key->pixel(x, 1))) : 0;
+            expectedKeyed += k >= 16 ? 1 : 0;
+            EXPECT_EQ(row[j], ycbcr::convertHdPixel(std::uint8_t(gdi::redOf(c)), std::uint8_t(gdi::greenOf(c)),
+                                                    std::uint8_t(gdi::blueOf(c)), std::int16_t(k)))
+                << s.first << "+" << j;
+        }
+        EXPECT_EQ(keyed, expectedKeyed) << s.first;
+
+        std::vector<std::uint8_t> encoded(s.count * 3);
+        ycbcr::encodeHdLine(row.data(), s.count, encoded.data());
+        for (std::size_t x = 0; x < s.count; ++x) {
+            const auto sample = ycbcr::packHdSample(ycbcr::hdKeyLevel(row[x].keyLevel), std::uint16_t(row[x].Y),
+                                                    ycbcr::hdChroma(row.data(), s.count, x));
+            EXPECT_TRUE(std::equal(sample.begin(), sample.end(), encoded.begin() + std::ptrdiff_t(3 * x)))
+                << s.count << " at " << x;
+        }
+    }
 }
