@@ -2,7 +2,8 @@
 // memcpy of the same bytes (the larger of what the pass reads and writes) into
 // memory that is already mapped:
 //   split    the decoded 32-bit rows into 24-bit colour and alpha rows
-//   cut      the format window out of the fill and key, with the combined picture
+//   cut      the format window out of the fill and key, with the combined
+//            picture, into the pictures of the format before and into new ones
 //   convert  fill and key rows into the HD pixel records
 //   encode   the records into the file's 3-byte samples
 //   write    the file's bytes into the page cache (the disk sync is not a pass)
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,18 +83,33 @@ void BM_Split(benchmark::State& state)
     passes["split"].bytes = 2 * kPictureBytes;
 }
 
-void BM_Cut(benchmark::State& state)
+// The cut into the set of the format before (same window size), and into new pictures.
+void cut(benchmark::State& state, const char* pass, bool reuse)
 {
     const auto fill = picture();
     const auto key = picture();
     const auto placement = formatting::formatPlacement({kWidth, kHeight, 0, 0}, 0, 0, 0);
-    benchsupport::timeEach(state, passes["cut"].seconds, [&] {
-        auto set = formatting::formatPictures(fill.get(), key.get(), placement);
+    formatting::FormattedSet set = formatting::formatPictures(fill.get(), key.get(), placement);
+    benchsupport::timeEach(state, passes[pass].seconds, [&] {
+        if (reuse)
+            formatting::formatPictures(set, fill.get(), key.get(), placement);
+        else
+            set = formatting::formatPictures(fill.get(), key.get(), placement);
         benchmark::DoNotOptimize(set.comboPixels.data());
         return true;
     });
     // Two pictures copied, their rows twice more, and the combination.
-    passes["cut"].bytes = 5 * kPictureBytes;
+    passes[pass].bytes = 5 * kPictureBytes;
+}
+
+void BM_Cut(benchmark::State& state)
+{
+    cut(state, "cut", true);
+}
+
+void BM_CutNewPictures(benchmark::State& state)
+{
+    cut(state, "cut new", false);
 }
 
 std::vector<ycbcr::PixelRecord> convertedFrame(const gdi::Dib& fill, const gdi::Dib& key)
@@ -152,7 +169,7 @@ void BM_Write(benchmark::State& state)
 void printRatios()
 {
     std::printf("\n%-10s %10s %12s %12s %8s\n", "pass", "MB", "pass ms", "memcpy ms", "ratio");
-    for (const char* name : {"split", "cut", "convert", "encode", "write"}) {
+    for (const char* name : {"split", "cut", "cut new", "convert", "encode", "write"}) {
         const Pass& p = passes[name];
         if (p.seconds > 0 && p.yardstick > 0)
             std::printf("%-10s %10.1f %12.2f %12.2f %8.2f\n", name, double(p.bytes) / 1e6, p.seconds * 1e3,
@@ -166,11 +183,14 @@ int main(int argc, char** argv)
 {
     for (auto [name, pass, fn] :
          {std::tuple{"Split1920x1080", "split", &BM_Split}, std::tuple{"Cut1920x1080", "cut", &BM_Cut},
+          std::tuple{"CutNewPictures1920x1080", "cut new", &BM_CutNewPictures},
           std::tuple{"Convert1920x1080", "convert", &BM_Convert}, std::tuple{"Encode1920x1080", "encode", &BM_Encode},
           std::tuple{"Write1920x1080", "write", &BM_Write}}) {
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
         const std::string p = pass;
-        benchmark::RegisterBenchmark((std::string("Memcpy_") + pass).c_str(),
+        std::string yardstick = std::string("Memcpy_") + pass;
+        std::replace(yardstick.begin(), yardstick.end(), ' ', '_');
+        benchmark::RegisterBenchmark(yardstick.c_str(),
                                      [p](benchmark::State& s) { BM_Memcpy(s, p); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,10 @@
 #include "platform/gdi/Dib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace ycbcr {
 
@@ -61,40 +64,66 @@ std::int16_t wholeFloor(double value)
 }
 
 // The luma of the weights in doubles, as the levels are defined.
-std::int16_t lumaInDoubles(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+[[gnu::always_inline]] inline std::int16_t lumaInDoubles(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     const double y = kUnit.v[red] * kWeightR + kUnit.v[green] * kWeightG + kUnit.v[blue] * kWeightB;
     return wholeFloor(876 * y + 64 + 0.5);
 }
 
 // The levels in whole numbers. With S = 2126 r + 7152 g + 722 b (the weights
-// times 10000):
-//   Y  = floor((876 S + 64.5 * 2550000) / 2550000)
-//   Cb = floor((8960000 (10000 b - S) + 1025 * 2550000 * 9278) / (2 * 2550000 * 9278))
-//   Cr = the same with r and 7874 (10000 (1 - the red weight)).
-// These are the exact values of the defining expressions, and the doubles give
-// the same whole numbers for every colour except where the luma sum falls on a
-// whole number, where the doubles may land just below it: those few colours
-// take the doubles' result.
-constexpr std::uint32_t kLumaDivisor = 2550000;
-constexpr std::uint32_t kLumaOffset = 164475000;
-constexpr std::int64_t kBlueDivisor = 2LL * 2550000 * 9278;
-constexpr std::int64_t kRedDivisor = 2LL * 2550000 * 7874;
-constexpr std::int64_t kChromaScale = 2LL * 4480000;
+// times 10000) the defining expressions reduce to
+//   Y  = floor((73 S + 13706250) / 212500)
+//   Cb = floor((448 (10000 b - S) + 1025 * 1182945) / 2365890)
+//   Cr = floor((448 (10000 r - S) + 1025 * 1003935) / 2007870)
+// (every numerator positive and below 2^32). The doubles give the same whole
+// numbers for every colour except where the luma falls on a whole number,
+// where they may land just below it: those few colours take the doubles' result.
+constexpr std::uint32_t kLumaDivisor = 212500;
+constexpr std::uint32_t kLumaOffset = 13706250;
+constexpr std::uint32_t kBlueDivisor = 2365890;
+constexpr std::uint32_t kBlueOffset = 1025u * 1182945u;
+constexpr std::uint32_t kRedDivisor = 2007870;
+constexpr std::uint32_t kRedOffset = 1025u * 1003935u;
 
-// Fills record p field by field (so that it is not built elsewhere and copied).
+// Each level's share of the three numerators above, whose sums wrap around
+// 2^32 to their values.
+struct LevelTerms {
+    std::uint32_t y, cb, cr;
+};
+struct ChannelTerms {
+    LevelTerms red[256], green[256], blue[256];
+    constexpr ChannelTerms() : red(), green(), blue()
+    {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            red[v] = {73u * 2126u * v, 0u - 448u * 2126u * v, 448u * 7874u * v};
+            green[v] = {73u * 7152u * v, 0u - 448u * 7152u * v, 0u - 448u * 7152u * v};
+            blue[v] = {73u * 722u * v, 448u * 9278u * v, 0u - 448u * 722u * v};
+        }
+    }
+};
+constexpr ChannelTerms kTerms;
+
+// Fills record p with two stores (the fields are 16-bit pieces at fixed places).
 inline void convertInto(PixelRecord& p, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                         std::int16_t keyLevel)
 {
-    p.red = red;
-    p.green = green;
-    p.blue = blue;
-    p.keyLevel = keyLevel;
-    const std::int32_t sum = 2126 * std::int32_t(red) + 7152 * std::int32_t(green) + 722 * std::int32_t(blue);
-    const std::uint32_t luma = 876u * std::uint32_t(sum) + kLumaOffset;
-    p.Y = luma % kLumaDivisor != 0 ? std::int16_t(luma / kLumaDivisor) : lumaInDoubles(red, green, blue);
-    p.Cb = std::int16_t((kChromaScale * (10000 * std::int64_t(blue) - sum) + 1025 * kBlueDivisor / 2) / kBlueDivisor);
-    p.Cr = std::int16_t((kChromaScale * (10000 * std::int64_t(red) - sum) + 1025 * kRedDivisor / 2) / kRedDivisor);
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(offsetof(PixelRecord, Y) == 4 && offsetof(PixelRecord, Cb) == 6 && offsetof(PixelRecord, Cr) == 8
+                  && offsetof(PixelRecord, keyLevel) == 10 && sizeof(PixelRecord) == 12);
+    const LevelTerms& r = kTerms.red[red];
+    const LevelTerms& g = kTerms.green[green];
+    const LevelTerms& b = kTerms.blue[blue];
+    const std::uint32_t luma = r.y + g.y + b.y + kLumaOffset;
+    const std::uint32_t y = luma / kLumaDivisor;
+    const auto wholeY = y * kLumaDivisor != luma ? std::uint16_t(y) : std::uint16_t(lumaInDoubles(red, green, blue));
+    const std::uint32_t cb = (r.cb + g.cb + b.cb + kBlueOffset) / kBlueDivisor;
+    const std::uint32_t cr = (r.cr + g.cr + b.cr + kRedOffset) / kRedDivisor;
+    const std::uint64_t low = std::uint64_t(red) | (std::uint64_t(green) << 8) | (std::uint64_t(blue) << 16)
+                              | (std::uint64_t(wholeY) << 32) | (std::uint64_t(cb) << 48);
+    const std::uint32_t high = cr | (std::uint32_t(std::uint16_t(keyLevel)) << 16);
+    auto* bytes = reinterpret_cast<unsigned char*>(&p);
+    std::memcpy(bytes, &low, sizeof low);
+    std::memcpy(bytes + 8, &high, sizeof high);
 }
 
 PixelRecord convert(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
@@ -158,6 +187,20 @@ private:
     std::size_t step_ = 0;
 };
 
+// Converts n pixels read straight from rows of FillStep and KeyStep bytes a
+// pixel; returns how many have a key level above 0.
+template <std::size_t FillStep, std::size_t KeyStep>
+std::int32_t convertDirect(const std::uint8_t* fill, const std::uint8_t* key, std::size_t n, PixelRecord* out)
+{
+    std::int32_t keyed = 0;
+    for (std::size_t j = 0; j < n; ++j, fill += FillStep, key += KeyStep) {
+        const std::uint8_t level = key[2];
+        convertInto(out[j], fill[2], fill[1], fill[0], level);
+        keyed += level >= 16 ? 1 : 0;
+    }
+    return keyed;
+}
+
 } // namespace
 
 PixelRecord convertHdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
@@ -211,12 +254,10 @@ std::int32_t convertHdRow(const gdi::Dib& fill, const gdi::Dib& key, int y, int 
     if (from < to) {
         const std::uint8_t* c = f.bytes(firstPixel + int(from));
         const std::uint8_t* l = k.bytes(firstPixel + int(from));
-        const std::size_t cs = f.step(), ls = k.step();
-        for (std::size_t j = from; j < to; ++j, c += cs, l += ls) {
-            const std::uint8_t level = l[2];
-            convertInto(out[j], c[2], c[1], c[0], level);
-            keyed += level >= 16 ? 1 : 0;
-        }
+        const std::size_t n = to - from;
+        const bool fill3 = f.step() == 3, key3 = k.step() == 3;
+        keyed += fill3 ? (key3 ? convertDirect<3, 3>(c, l, n, out + from) : convertDirect<3, 4>(c, l, n, out + from))
+                       : (key3 ? convertDirect<4, 3>(c, l, n, out + from) : convertDirect<4, 4>(c, l, n, out + from));
     }
     for (std::size_t j = std::max(from, to); j < count; ++j)
         general(j);

@@ -80,12 +80,18 @@ void copyBlock(gdi::Dib& target, std::int32_t tx, std::int32_t ty, const gdi::Di
     }
 }
 
-std::vector<std::uint8_t> topDownBytes(const gdi::Dib& dib)
+void topDownBytes(const gdi::Dib& dib, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> out(dib.imageSize());
+    out.resize(dib.imageSize());
     const std::size_t stride = std::size_t(dib.stride());
     for (std::int32_t y = 0; y < dib.absHeight(); ++y)
         std::memcpy(out.data() + std::size_t(y) * stride, dib.row(y), stride);
+}
+
+std::vector<std::uint8_t> topDownBytes(const gdi::Dib& dib)
+{
+    std::vector<std::uint8_t> out;
+    topDownBytes(dib, out);
     return out;
 }
 
@@ -112,26 +118,56 @@ std::vector<std::uint8_t> combinePixels(std::span<const std::uint8_t> fill, std:
     return out;
 }
 
-FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
+namespace {
+
+// A 24-bit picture of W x H for the set: the one held when nothing else holds
+// it and it has that size, else a new one. True for a new (black) picture.
+bool takePicture(gdi::DibPtr& picture, std::int32_t width, std::int32_t height)
+{
+    if (picture && picture.use_count() == 1 && picture->width() == width && picture->height() == height
+        && picture->bitCount() == 24)
+        return false;
+    picture = std::make_shared<gdi::Dib>(width, height, 24);
+    return true;
+}
+
+// The cut of source into target (black where source does not reach).
+void cutInto(gdi::Dib& target, bool black, const gdi::Dib* source, const FormatPlacement& p)
+{
+    const FormatWindow& w = p.window;
+    const bool covered = source && p.targetX == 0 && p.targetY == 0 && w.W == target.width()
+                         && w.H == target.absHeight() && std::int64_t(p.sourceX) + w.W <= source->width()
+                         && std::int64_t(p.sourceY) + w.H <= source->absHeight() && p.sourceX >= 0 && p.sourceY >= 0;
+    if (!black && !covered)
+        std::fill(target.bits().begin(), target.bits().end(), std::uint8_t(0));
+    if (source)
+        copyBlock(target, p.targetX, p.targetY, *source, p.sourceX, p.sourceY, w.W, w.H);
+}
+
+} // namespace
+
+void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
 {
     const FormatWindow& w = placement.window;
     if (w.W <= 0 || w.H <= 0)
         throw std::invalid_argument("empty format window");
     if ((fill && fill->bitCount() != 24) || (key && key->bitCount() != 24))
         throw std::invalid_argument("work pictures must hold 24 bits per pixel");
-    FormattedSet set;
-    set.fill = std::make_shared<gdi::Dib>(w.W, w.H, 24);
-    set.key = std::make_shared<gdi::Dib>(w.W, w.H, 24);
+    const bool newFill = takePicture(set.fill, w.W, w.H);
+    const bool newKey = takePicture(set.key, w.W, w.H);
     set.rowBytes = set.fill->stride();
-    if (fill)
-        copyBlock(*set.fill, placement.targetX, placement.targetY, *fill, placement.sourceX, placement.sourceY, w.W,
-                  w.H);
-    if (key)
-        copyBlock(*set.key, placement.targetX, placement.targetY, *key, placement.sourceX, placement.sourceY, w.W,
-                  w.H);
-    set.fillPixels = topDownBytes(*set.fill);
-    set.keyPixels = topDownBytes(*set.key);
-    set.comboPixels = combinePixels(set.fillPixels, set.keyPixels);
+    cutInto(*set.fill, newFill, fill, placement);
+    cutInto(*set.key, newKey, key, placement);
+    topDownBytes(*set.fill, set.fillPixels);
+    topDownBytes(*set.key, set.keyPixels);
+    set.comboPixels.resize(std::min(set.fillPixels.size(), set.keyPixels.size()));
+    combinePixels(set.fillPixels, set.keyPixels, set.comboPixels);
+}
+
+FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
+{
+    FormattedSet set;
+    formatPictures(set, fill, key, placement);
     return set;
 }
 

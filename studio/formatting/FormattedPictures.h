@@ -59,6 +59,9 @@ void copyBlock(gdi::Dib& target, std::int32_t tx, std::int32_t ty, const gdi::Di
 // std::bad_alloc when the window does not fit in memory, std::invalid_argument
 // for an empty window or a picture that is not 24-bit.
 FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
+// The same into `set`, whose pictures and arrays are used again where they
+// have the window's size and nothing else holds the pictures.
+void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
 
 // combined(i) = Int(key(i) / 255 * fill(i)) for every byte position.
 void combinePixels(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key,
@@ -67,6 +70,7 @@ std::vector<std::uint8_t> combinePixels(std::span<const std::uint8_t> fill, std:
 
 // The bytes of a bitmap top row first, in its own stride.
 std::vector<std::uint8_t> topDownBytes(const gdi::Dib& dib);
+void topDownBytes(const gdi::Dib& dib, std::vector<std::uint8_t>& out);
 // A top-down 24-bit bitmap of those bytes.
 gdi::DibPtr dibFromTopDownBytes(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> bytes);
 

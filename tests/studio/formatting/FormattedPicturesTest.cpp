@@ -132,3 +132,32 @@ TEST(FormattedPictures, QuarterSizes)
     EXPECT_EQ(quarterRounded(722), 180);
     EXPECT_EQ(quarterRounded(726), 182);
 }
+
+// A set formatted again holds what a new set would: pictures of the window's
+// size are used again (a covered one and one with black margins alike), a
+// picture someone else still holds or of another size is replaced.
+TEST(FormattedPictures, FormattingIntoAnEarlierSetGivesANewSetsPictures)
+{
+    const auto fill = randomPicture(40, 30, 1);
+    const auto key = randomPicture(40, 30, 2, false);
+    const FormatWindow inside{16, 12, 10, 8}, margins{16, 12, 30, 24}, larger{20, 12, 0, 0};
+    FormattedSet set = formatPictures(fill.get(), key.get(), formatPlacement(inside, 0, 0, 0));
+    const FormatWindow windows[] = {margins, inside, inside, margins, larger};
+    for (std::size_t i = 0; i < std::size(windows); ++i) {
+        const FormatWindow& w = windows[i];
+        const gdi::Dib* before = set.fill.get();
+        const gdi::Dib* keyBefore = set.key.get();
+        const gdi::DibPtr heldKey = i % 2 == 1 ? set.key : nullptr;
+        const FormatPlacement p = formatPlacement(w, 0, 0, 0);
+        formatPictures(set, fill.get(), key.get(), p);
+        const FormattedSet fresh = formatPictures(fill.get(), key.get(), p);
+        EXPECT_EQ(set.fill.get() == before, w.W == 16) << i;
+        EXPECT_EQ(set.key.get() == keyBefore, w.W == 16 && !heldKey) << i;
+        EXPECT_EQ(set.rowBytes, fresh.rowBytes);
+        EXPECT_TRUE(std::equal(set.fill->bits().begin(), set.fill->bits().end(), fresh.fill->bits().begin()));
+        EXPECT_TRUE(std::equal(set.key->bits().begin(), set.key->bits().end(), fresh.key->bits().begin()));
+        EXPECT_EQ(set.fillPixels, fresh.fillPixels);
+        EXPECT_EQ(set.keyPixels, fresh.keyPixels);
+        EXPECT_EQ(set.comboPixels, fresh.comboPixels);
+    }
+}
