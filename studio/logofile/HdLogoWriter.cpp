@@ -6,9 +6,13 @@
 #include "platform/vb/Vb.h"
 #include "platform/ycbcr/YCbCr.h"
 
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+static_assert(std::is_trivially_copyable_v<ycbcr::PixelRecord>);
 
 const QString kSource = QStringLiteral("WriteHdLogo");
 // Room for the padding the save adds to a multiple of 8 bytes, so it does not copy the file's bytes.
@@ -197,7 +201,9 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
         checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, line, line, p.FirstPixel,
                                          std::int16_t(lastPixel), lines, perLine, keyed, rowTable));
         checkLibrary(ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, rowTable));
-        table[i].assign(work.Pixels.begin(), work.Pixels.end());
+        // Sized, then copied whole (the records are trivially copyable).
+        table[i].resize(work.Pixels.size());
+        std::memcpy(table[i].data(), work.Pixels.data(), work.Pixels.size() * sizeof(ycbcr::PixelRecord));
     }
     result.logo = out.take();
     result.pixelRows = std::move(table);

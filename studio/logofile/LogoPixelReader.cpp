@@ -5,7 +5,10 @@
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +21,34 @@ int loopCount(double limit)
 bool used(gdi::ColorRef colour)
 {
     return colour != gdi::ClrInvalid && colour > 0;
+}
+
+// The index of the first byte of bytes[0..n) that is not 0, or n; eight at a time.
+std::size_t firstSetByte(const std::uint8_t* bytes, std::size_t n)
+{
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (word != 0)
+            break;
+    }
+    while (i < n && bytes[i] == 0)
+        ++i;
+    return i;
+}
+
+// The index of the last byte of bytes[0..n) that is not 0; n when there is none.
+std::size_t lastSetByte(const std::uint8_t* bytes, std::size_t n)
+{
+    std::size_t end = n;
+    for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != 0)
+            break;
+    }
+    while (end > 0 && bytes[end - 1] == 0)
+        --end;
+    return end == 0 ? n : end - 1;
 }
 
 } // namespace
@@ -51,11 +82,14 @@ LogoPlacementRect ReadLogoPixels(gdi::DeviceContext& FormattedKeyDC, const LogoP
         if (direct && y < key->absHeight()) {
             // Same result as reading each pixel: inside the bitmap a pixel is used when any byte is set,
             // outside it reads as black.
+            // The first and last set bytes of the row give its first and last used pixels.
             const std::uint8_t* row = key->row(y);
-            const int inside = std::min(columns, key->width());
-            for (int x = 0; x < inside; ++x)
-                if (row[3 * x] | row[3 * x + 1] | row[3 * x + 2])
-                    mark(x, y);
+            const std::size_t bytes = std::size_t(std::max(0, std::min(columns, key->width()))) * 3;
+            const std::size_t first = firstSetByte(row, bytes);
+            if (first < bytes) {
+                mark(int(first / 3), y);
+                mark(int(lastSetByte(row, bytes) / 3), y);
+            }
             continue;
         }
         if (direct)

@@ -131,3 +131,25 @@ TEST(LogoPixelReader, StudioStateGivesTheTextChoices)
     EXPECT_EQ(input.FontMode[0], 0);
     EXPECT_EQ(input.FontMode[1], 1);
 }
+
+// One set byte of one channel decides a pixel, wherever it lies against the
+// eight-byte steps of the row scan: at either end of a row and in between.
+TEST(LogoPixelReader, ASingleChannelByteMarksItsPixel)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+        gdi::ColorRef first, last;
+        LogoPlacementRect expected;
+    };
+    const Case cases[] = {
+        {0, 3, 66, 3, gdi::rgb(0, 0, 1), gdi::rgb(1, 0, 0), rect(3, 2, -1, 68)},
+        {5, 7, 8, 20, gdi::rgb(0, 2, 0), gdi::rgb(0, 0, 9), rect(7, 16, 4, 8)},
+        {21, 1, 42, 30, gdi::rgb(3, 0, 0), gdi::rgb(0, 4, 0), rect(1, 32, 20, 24)},
+    };
+    for (const Case& c : cases) {
+        Key key(67, 40);
+        key.fill(c.x0, c.y0, c.x0, c.y0, c.first);
+        key.fill(c.x1, c.y1, c.x1, c.y1, c.last);
+        EXPECT_EQ(key.read(), c.expected) << c.x0 << "," << c.x1;
+    }
+}
