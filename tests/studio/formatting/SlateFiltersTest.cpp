@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace formatting;
@@ -100,6 +101,53 @@ TEST(SoftKey, ShortRunAndNearBlackPixels)
             seen = int(key3.pixel(1, 0) & 0xFF);
     });
     EXPECT_EQ(seen, 213);
+}
+
+// The filter as its passes are defined, one pixel at a time: each pass finds
+// the black pixels first, then gives its grey to every pixel that is not black
+// and whose neighbour is black or outside the key.
+void softenOneByOne(gdi::Dib& key)
+{
+    struct Pass {
+        int dx, dy;
+        std::uint8_t grey;
+    };
+    const Pass passes[] = {{-2, 0, 85}, {2, 0, 85},   {0, -1, 200}, {0, 1, 200},
+                           {-1, 0, 255}, {1, 0, 255}, {0, -1, 166}, {0, 1, 166}};
+    const int w = key.width(), h = key.absHeight();
+    for (const Pass& p : passes) {
+        std::vector<bool> black(std::size_t(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                black[std::size_t(y * w + x)] = (key.pixel(x, y) & 0xFFFFFF) == 0;
+        auto isBlack = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h || black[std::size_t(y * w + x)]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!isBlack(x, y) && isBlack(x - p.dx, y - p.dy)) {
+                    std::uint8_t* px = key.row(y) + 3 * x;
+                    px[0] ^= p.grey, px[1] ^= p.grey, px[2] ^= p.grey;
+                }
+    }
+}
+
+// Keys of several sizes and of colours (not only greys), with black holes and
+// pixels the passes turn black, come out as the passes define them.
+TEST(SoftKey, EveryPixelAsThePassesDefineIt)
+{
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {2, 3}, {5, 1}, {17, 9}, {40, 23}};
+    unsigned seed = 7;
+    for (auto [w, h] : sizes) {
+        gdi::Dib key(w, h, 24);
+        for (std::uint8_t& b : key.bits()) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) % 8;
+            b = r < 3 ? 0 : r == 3 ? 85 : r == 4 ? 200 : std::uint8_t(seed >> 8);
+        }
+        gdi::Dib expected = key;
+        softenOneByOne(expected);
+        softenKey(key);
+        EXPECT_TRUE(std::equal(key.bits().begin(), key.bits().end(), expected.bits().begin())) << w << "x" << h;
+    }
 }
 
 TEST(LowPass, PaddingOfRows)
