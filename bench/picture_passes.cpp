@@ -4,8 +4,8 @@
 //   split    the decoded 32-bit rows into 24-bit colour and alpha rows
 //   cut      the format window out of the fill and key, with the combined
 //            picture, into the pictures of the format before and into new ones
-//   convert  fill and key rows into the HD pixel records
-//   encode   the records into the file's 3-byte samples
+//   convert  fill and key rows into the HD pixel records, a line at a time
+//   encode   a frame of records into the file's 3-byte samples
 //   write    the file's bytes into the page cache (the disk sync is not a pass)
 // The ratios are printed at the end.
 #include "studio/formatting/FormattedPictures.h"
@@ -120,20 +120,23 @@ std::vector<ycbcr::PixelRecord> convertedFrame(const gdi::Dib& fill, const gdi::
     return records;
 }
 
+// Each line into one work row, as both HD writers convert.
 void BM_Convert(benchmark::State& state)
 {
     const auto fill = picture();
     const auto key = picture();
-    std::vector<ycbcr::PixelRecord> records = convertedFrame(*fill, *key);
+    std::vector<ycbcr::PixelRecord> row(kWidth);
     benchsupport::timeEach(state, passes["convert"].seconds, [&] {
-        for (int y = 0; y < kHeight; ++y)
-            ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, records.data() + std::size_t(y) * kWidth);
-        benchmark::DoNotOptimize(records.data());
+        for (int y = 0; y < kHeight; ++y) {
+            ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, row.data());
+            benchmark::DoNotOptimize(row.data());
+        }
         return true;
     });
     passes["convert"].bytes = kRecordBytes;
 }
 
+// Lines read from a whole frame of records (the library writer's table).
 void BM_Encode(benchmark::State& state)
 {
     const std::vector<ycbcr::PixelRecord> records = convertedFrame(*picture(), *picture());
