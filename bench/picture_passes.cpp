@@ -5,7 +5,7 @@
 //   cut      the format window out of the fill and key, with the combined
 //            picture, into the pictures of the format before and into new ones
 //   convert  fill and key rows into the HD pixel records, a line at a time
-//   encode   a frame of records into the file's 3-byte samples
+//   encode   the records into the file's 3-byte samples, a line at a time
 //   write    the file's bytes into the page cache (the disk sync is not a pass)
 // The ratios are printed at the end.
 #include "studio/formatting/FormattedPictures.h"
@@ -112,14 +112,6 @@ void BM_CutNewPictures(benchmark::State& state)
     cut(state, "cut new", false);
 }
 
-std::vector<ycbcr::PixelRecord> convertedFrame(const gdi::Dib& fill, const gdi::Dib& key)
-{
-    std::vector<ycbcr::PixelRecord> records(std::size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        ycbcr::convertHdRow(fill, key, y, 0, kWidth, records.data() + std::size_t(y) * kWidth);
-    return records;
-}
-
 // Each line into one work row, as both HD writers convert.
 void BM_Convert(benchmark::State& state)
 {
@@ -136,14 +128,20 @@ void BM_Convert(benchmark::State& state)
     passes["convert"].bytes = kRecordBytes;
 }
 
-// Lines read from a whole frame of records (the library writer's table).
+// Each line from a work row just converted, as both HD writers encode: the
+// rows of eight lines converted beforehand serve in turn.
 void BM_Encode(benchmark::State& state)
 {
-    const std::vector<ycbcr::PixelRecord> records = convertedFrame(*picture(), *picture());
+    const auto fill = picture();
+    const auto key = picture();
+    constexpr int kRows = 8;
+    std::vector<ycbcr::PixelRecord> rows(std::size_t(kWidth) * kRows);
+    for (int y = 0; y < kRows; ++y)
+        ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, rows.data() + std::size_t(y) * kWidth);
     std::vector<std::uint8_t> samples(kPictureBytes, 1);
     benchsupport::timeEach(state, passes["encode"].seconds, [&] {
         for (int y = 0; y < kHeight; ++y)
-            ycbcr::encodeHdLine(records.data() + std::size_t(y) * kWidth, kWidth,
+            ycbcr::encodeHdLine(rows.data() + std::size_t(y % kRows) * kWidth, kWidth,
                                 samples.data() + std::size_t(y) * kRowBytes);
         benchmark::DoNotOptimize(samples.data());
         return true;
