@@ -182,7 +182,7 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     // 4-7. New pictures holding the cut.
     FormattedSet set;
     try {
-        set = formatPictures(s.FillBitmap.get(), s.KeyBitmap.get(), placement);
+        cutPictures(set, s.FillBitmap.get(), s.KeyBitmap.get(), placement);
     } catch (const std::bad_alloc&) {
         pictureError(kErrorLoadingDib, gdi::ErrorNotEnoughMemory);
         return false;
@@ -215,7 +215,8 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     // 10. Combined picture, in its own surface released on every path.
     gdi::DibPtr comboDib;
     try {
-        comboDib = dibFromTopDownBytes(window.W, window.H, set.comboPixels);
+        comboDib = std::make_shared<gdi::Dib>(window.W, -window.H, 24);
+        combinePictures(*set.fill, *set.key, *comboDib);
     } catch (const std::bad_alloc&) {
         pictureError(kErrorLoadingCombo, gdi::ErrorNotEnoughMemory);
         return false;

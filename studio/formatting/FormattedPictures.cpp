@@ -146,7 +146,7 @@ void cutInto(gdi::Dib& target, bool black, const gdi::Dib* source, const FormatP
 
 } // namespace
 
-void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
+void cutPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
 {
     const FormatWindow& w = placement.window;
     if (w.W <= 0 || w.H <= 0)
@@ -159,9 +159,25 @@ void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key
     cutInto(*set.fill, newFill, fill, placement);
     cutInto(*set.key, newKey, key, placement);
     topDownBytes(*set.fill, set.fillPixels);
+}
+
+void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
+{
+    cutPictures(set, fill, key, placement);
     topDownBytes(*set.key, set.keyPixels);
     set.comboPixels.resize(std::min(set.fillPixels.size(), set.keyPixels.size()));
     combinePixels(set.fillPixels, set.keyPixels, set.comboPixels);
+}
+
+void combinePictures(const gdi::Dib& fill, const gdi::Dib& key, gdi::Dib& combined)
+{
+    if (fill.bitCount() != 24 || key.bitCount() != 24 || combined.bitCount() != 24 || fill.width() != key.width()
+        || fill.width() != combined.width() || fill.absHeight() != key.absHeight()
+        || fill.absHeight() != combined.absHeight())
+        throw std::invalid_argument("the combined picture needs 24-bit pictures of one size");
+    const auto stride = std::size_t(fill.stride());
+    for (std::int32_t y = 0; y < fill.absHeight(); ++y)
+        combinePixels({fill.row(y), stride}, {key.row(y), stride}, {combined.row(y), stride});
 }
 
 FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)

@@ -62,11 +62,17 @@ FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const For
 // The same into `set`, whose pictures and arrays are used again where they
 // have the window's size and nothing else holds the pictures.
 void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
+// Only the cut: the pictures, rowBytes and fillPixels of `set` (keyPixels and
+// comboPixels are left as they are); combinePictures then gives the combination.
+void cutPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
 
 // combined(i) = Int(key(i) / 255 * fill(i)) for every byte position.
 void combinePixels(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key,
                    std::span<std::uint8_t> combined);
 std::vector<std::uint8_t> combinePixels(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key);
+// The combination of two 24-bit pictures of one size into a third, row by row
+// (the padding too); std::invalid_argument for pictures that do not match.
+void combinePictures(const gdi::Dib& fill, const gdi::Dib& key, gdi::Dib& combined);
 
 // The bytes of a bitmap top row first, in its own stride.
 std::vector<std::uint8_t> topDownBytes(const gdi::Dib& dib);

@@ -161,3 +161,24 @@ TEST(FormattedPictures, FormattingIntoAnEarlierSetGivesANewSetsPictures)
         EXPECT_EQ(set.comboPixels, fresh.comboPixels);
     }
 }
+
+// The combination of the cut pictures, row by row into a picture, holds the
+// bytes of the combined array, whatever order each picture stores its rows in.
+TEST(FormattedPictures, CombinedPictureHoldsTheCombinedArray)
+{
+    const auto fill = randomPicture(13, 7, 3);
+    const auto key = randomPicture(13, 7, 4, false);
+    const FormattedSet set = formatPictures(fill.get(), key.get(), formatPlacement({13, 7, 0, 0}, 0, 0, 0));
+    for (const bool topDown : {true, false}) {
+        gdi::Dib combined(13, topDown ? -7 : 7, 24);
+        combinePictures(*set.fill, *set.key, combined);
+        EXPECT_EQ(topDownBytes(combined), set.comboPixels) << topDown;
+    }
+    gdi::Dib narrower(12, 7, 24);
+    EXPECT_THROW(combinePictures(*set.fill, *set.key, narrower), std::invalid_argument);
+
+    FormattedSet cut;
+    cutPictures(cut, fill.get(), key.get(), formatPlacement({13, 7, 0, 0}, 0, 0, 0));
+    EXPECT_EQ(cut.fillPixels, set.fillPixels);
+    EXPECT_TRUE(cut.keyPixels.empty() && cut.comboPixels.empty());
+}
