@@ -103,7 +103,7 @@ struct ChannelTerms {
 };
 constexpr ChannelTerms kTerms;
 
-// Fills record p with two stores (the fields are 16-bit pieces at fixed places).
+// Fills record p with two stores (its fields lie at fixed places).
 inline void convertInto(PixelRecord& p, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                         std::int16_t keyLevel)
 {
