@@ -89,8 +89,10 @@ void clsFTPList::setListView(ExplorerListView* view)
     view_ = view;
     if (!view_)
         return;
-    view_->detailsView()->viewport()->installEventFilter(this);
-    view_->iconView()->viewport()->installEventFilter(this);
+    detailsViewport_ = view_->detailsView()->viewport();
+    iconViewport_ = view_->iconView()->viewport();
+    detailsViewport_->installEventFilter(this);
+    iconViewport_->installEventFilter(this);
     view_->startDragHandler = [this] { startDrag(); };
     PrepareListView(toInt(eEntryType::tFile));
 }
@@ -390,7 +392,9 @@ void clsFTPList::myListView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons 
 
 bool clsFTPList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!view_ || (watched != view_->detailsView()->viewport() && watched != view_->iconView()->viewport()))
+    // Compared by the viewports' own pointers, without touching view_: while the view is being
+    // destroyed its viewports still send events here, and it is no ExplorerListView any more.
+    if (watched != detailsViewport_.data() && watched != iconViewport_.data())
         return QObject::eventFilter(watched, event);
     if (TakeDragEvent(event, [this](const QDropEvent& drop) {
             myListView_OLEDragDrop(drop.mimeData(), drop.buttons(), drop.modifiers(), drop.position().toPoint());

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <optional>
 
@@ -114,6 +115,8 @@ private:
     void startDrag();
 
     QPointer<ExplorerListView> view_;
+    QPointer<QWidget> detailsViewport_;
+    QPointer<QWidget> iconViewport_;
     forms::ImageList* small_ = nullptr;
     forms::ImageList* large_ = nullptr;
     forms::ImageList* thumbnails_ = nullptr;

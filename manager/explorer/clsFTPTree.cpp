@@ -72,7 +72,8 @@ void clsFTPTree::setTreeView(QTreeWidget* tree)
     tree_->setDragDropMode(QAbstractItemView::DropOnly);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree_->viewport()->installEventFilter(this);
+    viewport_ = tree_->viewport();
+    viewport_->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { myTreeView_NodeClick(item); });
     buttonHeld_ = false;
     AddFixedNodes();
@@ -339,7 +340,9 @@ void clsFTPTree::myTreeView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons 
 
 bool clsFTPTree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!tree_ || watched != tree_->viewport())
+    // Compared by the viewport's own pointer, without touching tree_: while the tree is being
+    // destroyed its viewport still sends events here, and it is no QTreeWidget any more.
+    if (viewport_.isNull() || watched != viewport_.data())
         return QObject::eventFilter(watched, event);
     if (TakeDragEvent(event, [this](const QDropEvent& drop) {
             myTreeView_OLEDragDrop(drop.mimeData(), drop.buttons(), drop.modifiers(), drop.position().toPoint());

@@ -97,6 +97,7 @@ private:
     void forgetDescendants(QTreeWidgetItem* item);
 
     QPointer<QTreeWidget> tree_;
+    QPointer<QWidget> viewport_;
     forms::ImageList* imageList_ = nullptr;
     ExplorerIcons icons_;
     clsTreeNodes nodes_;

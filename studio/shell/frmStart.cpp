@@ -92,7 +92,14 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     resize(1280, 900);
 }
 
-frmStart::~frmStart() = default;
+frmStart::~frmStart()
+{
+    // The widgets still send events while they are destroyed, after this window's own parts are
+    // gone: the slate wizard's host, which filters the font list's on the window's behalf, lets go.
+    auto* host = findChild<QObject*>(QStringLiteral("slateWizardHost"), Qt::FindDirectChildrenOnly);
+    if (host && cFontList)
+        cFontList->removeEventFilter(host);
+}
 
 void frmStart::buildMenus()
 {

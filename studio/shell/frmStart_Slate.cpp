@@ -657,13 +657,14 @@ bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
     const auto handle = std::find(prtMove.begin(), prtMove.end(), watched);
     if (handle != prtMove.end()) {
         const int index = int(handle - prtMove.begin());
-        auto* m = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress)
             run([&](SlateController& c) { c.prtMove_MouseDown(index); });
-        else if (type == QEvent::MouseMove && mouse)
+        else if (type == QEvent::MouseMove) {
+            auto* m = static_cast<QMouseEvent*>(event);
             run([&](SlateController& c) {
                 c.prtMove_MouseMove(index, buttonsOf(m->buttons()), m->position().x(), m->position().y());
             });
+        }
         else if (type == QEvent::MouseButtonRelease)
             run([&](SlateController& c) { c.prtMove_MouseUp(index); });
         else if (type == QEvent::FocusOut && ownFocusChange(event))

@@ -75,14 +75,18 @@ protected:
     bool loaded(const QString& folder)
     {
         bool done = false;
-        QObject::connect(pane->filevLocal, &LocalFileView::directoryLoaded, pane.get(),
-                         [&](const QString& path) { done = done || path == folder; });
+        // Only while this call waits: the slot refers to this frame.
+        const QMetaObject::Connection watch =
+            QObject::connect(pane->filevLocal, &LocalFileView::directoryLoaded, pane.get(),
+                             [&](const QString& path) { done = done || path == folder; });
         if (pane->filevLocal->Path() != folder)
             pane->filevLocal->setPath(folder);
         const qsizetype want = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
         QFileSystemModel* model = pane->filevLocal->model();
-        return testpeers::waitUntil([&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); },
-                                    5000);
+        const bool ok = testpeers::waitUntil(
+            [&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); }, 5000);
+        QObject::disconnect(watch);
+        return ok;
     }
     QString setting(const QString& section, const QString& key)
     {
