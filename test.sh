@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds the sanitizer tree (build-asan: AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 # The studio's folders include one way: below the shell, no cycles.
 /usr/bin/python3 tools/studio-layers.py
-tools/build.sh
-BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR=${BUILD_DIR:-build-asan}
+CMAKE_ARGS="-DORVANE_SANITIZE=ON ${CMAKE_ARGS:-}" tools/build.sh
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600

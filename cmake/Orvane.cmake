@@ -26,3 +26,32 @@ function(orvane_subdirs out dir)
   endforeach()
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
+
+# Precompiled headers (ORVANE_PCH): the Qt and standard headers most sources include.
+# Every target of one kind shares the first one's header (REUSE_FROM), so it is compiled once
+# per kind: "lib" for the libraries, "test" for the test executables, whose flags differ.
+# The first one is the bottom library and must define no macro of its own: GCC refuses a
+# header made with a macro that the including source lacks.
+set(ORVANE_PCH_HEADERS
+  <QString> <QByteArray> <QStringList> <QObject> <QPointer> <QTimer> <QFile> <QFileInfo> <QDir>
+  <QWidget> <QLabel> <QPushButton> <QCheckBox> <QLineEdit> <QGroupBox> <QAction> <QBoxLayout>
+  <QGridLayout> <QImage>
+  <algorithm> <array> <cmath> <cstdint> <functional> <memory> <optional> <string> <vector>)
+set(ORVANE_PCH_TEST_HEADERS <gtest/gtest.h> <QTemporaryDir>)
+
+function(orvane_pch target kind)
+  if(NOT ORVANE_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind} ${target})
+  set(headers ${ORVANE_PCH_HEADERS})
+  if(kind STREQUAL "test")
+    list(APPEND headers ${ORVANE_PCH_TEST_HEADERS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -6,10 +6,13 @@ BUILD_DIR=${BUILD_DIR:-build}
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Sources compiled with a precompiled header (ORVANE_PCH) stay cacheable.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
 fi
-# More configure options (first configure only), e.g. CMAKE_ARGS=-DORVANE_SANITIZE=ON.
+# More configure options, e.g. CMAKE_ARGS=-DORVANE_SANITIZE=ON; given, they are applied to an
+# existing build folder too.
 read -ra extra <<< "${CMAKE_ARGS:-}"
-if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+if [[ ! -f "$BUILD_DIR/build.ninja" || ${#extra[@]} -gt 0 ]]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "${extra[@]}"
 fi
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"

@@ -7,6 +7,25 @@
 
 #include <cstdlib>
 
+#ifdef ORVANE_SANITIZE
+// Defaults of the sanitizer runtimes for every test executable, also when CTest only lists its
+// cases; options in ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still take precedence.
+extern "C" {
+__attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_leaks=1:check_initialization_order=1";
+}
+__attribute__((used, visibility("default"))) const char* __lsan_default_options()
+{
+    return "suppressions=" ORVANE_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+__attribute__((used, visibility("default"))) const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // tools/screenshots.sh runs one test on a virtual X display.
