@@ -25,8 +25,8 @@ clsDynamicCrawlList::clsDynamicCrawlList(QObject* parent) : QObject(parent), cra
 
 clsDynamicCrawlList::~clsDynamicCrawlList()
 {
-    if (list_)
-        list_->viewport()->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
 }
 
 clsDynamicCrawlsPtr clsDynamicCrawlList::DynamicCrawls()
@@ -44,12 +44,13 @@ void clsDynamicCrawlList::setDynamicCrawls(clsDynamicCrawlsPtr value)
 
 void clsDynamicCrawlList::setListControl(QTreeWidget* control)
 {
-    if (list_)
-        list_->viewport()->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
     list_ = control;
+    viewport_ = control ? control->viewport() : nullptr;
     pressedRow_ = nullptr;
     if (list_) {
-        list_->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
         SetUpListControl();
     }
 }
@@ -191,7 +192,7 @@ clsDynamicCrawlPtr clsDynamicCrawlList::SelectedCrawl() const
 
 bool clsDynamicCrawlList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (list_ && watched == list_->viewport()) {
+    if (watched == viewport_.data()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             ListControl_MouseDown(e->button());

@@ -82,6 +82,7 @@ private:
     const ImageList* images_ = nullptr;
     int32_t listType_ = 0;
     QPointer<QTreeWidget> list_;
+    QPointer<QWidget> viewport_; // compared in eventFilter, never list_: a view being destroyed no longer is one
     QTreeWidgetItem* pressedRow_ = nullptr;
     qint64 largestKey_ = 0; // history list: the largest key in use
 };

@@ -29,22 +29,29 @@ clsSmartList::clsSmartList(QObject* parent) : QObject(parent) {}
 
 clsSmartList::~clsSmartList()
 {
-    if (list_)
-        list_->removeEventFilter(this);
+    if (box_)
+        box_->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
 }
 
 void clsSmartList::setList(QListWidget* list)
 {
-    if (list_)
-        list_->removeEventFilter(this);
+    if (box_)
+        box_->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
     list_ = list;
+    box_ = list;
+    viewport_ = nullptr;
     if (!list)
         return;
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DropOnly);
     list->viewport()->setAcceptDrops(true);
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    viewport_ = list->viewport();
+    viewport_->installEventFilter(this);
 }
 
 void clsSmartList::setLabel(QLabel* label)
@@ -197,7 +204,7 @@ void clsSmartList::dropFiles(const QMimeData* data)
 
 bool clsSmartList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!list_ || (watched != list_ && watched != list_->viewport()))
+    if (watched != box_.data() && watched != viewport_.data())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

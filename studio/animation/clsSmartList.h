@@ -65,6 +65,10 @@ private:
     void moveRow(int from, int to);
 
     QPointer<QListWidget> list_;
+    // The list box and its viewport as plain widgets: eventFilter compares these, never list_,
+    // which a list box being destroyed no longer is.
+    QPointer<QWidget> box_;
+    QPointer<QWidget> viewport_;
     QPointer<QLabel> label_;
     qint16 count_ = 0;
     std::unique_ptr<clsFiles> files_;

@@ -176,3 +176,15 @@ TEST_F(DynamicCrawlList, OnlyRightClicksRaiseItemClicked)
     click(0, Qt::MiddleButton);
     EXPECT_EQ(clicked.size(), 1u);
 }
+
+// A list view destroyed before the crawl list: the events its parts send while
+// they go reach the filter without it reading the half-destroyed view.
+TEST(DynamicCrawlListLifetime, ViewDestroyedFirst)
+{
+    clsDynamicCrawlList list;
+    auto view = std::make_unique<QTreeWidget>();
+    list.setListControl(view.get());
+    view->show();
+    view.reset();
+    EXPECT_EQ(list.ListControl(), nullptr);
+}

@@ -173,3 +173,15 @@ TEST_F(SmartListTest, DroppedFilesKeepOnlyImages)
     list.dropFiles(&text);
     EXPECT_EQ(box.count(), 2);
 }
+
+// A list box destroyed before the frame list: the events its parts send while
+// they go reach the filter without it reading the half-destroyed list box.
+TEST(SmartListLifetime, ListBoxDestroyedFirst)
+{
+    animation::clsSmartList list;
+    auto box = std::make_unique<QListWidget>();
+    list.setList(box.get());
+    box->show();
+    box.reset();
+    EXPECT_EQ(list.List(), nullptr);
+}
