@@ -10,6 +10,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "platform/gdi/Dib.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
@@ -195,6 +196,7 @@ void printRatio(const char* what, const char* ours, const char* theirs)
 
 int main(int argc, char** argv)
 {
+    gdi::returnLargeBlocksToTheSystem(); // as the studio's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     prepareSettings(config.path());

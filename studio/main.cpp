@@ -2,12 +2,15 @@
 #include "studio/shell/frmStart.h"
 #include "studio/model/StudioLogging.h"
 
+#include "platform/gdi/Dib.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
+    gdi::returnLargeBlocksToTheSystem();
     QApplication app(argc, argv);
     QApplication::setApplicationName(studio::kAppTitle);
     QApplication::setApplicationVersion(studio::versionText());

@@ -42,8 +42,12 @@ void PictureBox::followGeometry()
                 surface_.pixelHeight());
     // A box without a parent would become a window of its own: it follows
     // visibility only once it sits in one.
-    if (parentWidget())
+    if (parentWidget()) {
         QLabel::setVisible(surface_.visible());
+        // A hidden box keeps no picture of its surface; showing it converts again.
+        if (!surface_.visible() && !pixmap().isNull())
+            setPixmap(QPixmap());
+    }
 }
 
 void PictureBox::requestPixels()

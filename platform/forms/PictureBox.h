@@ -3,7 +3,7 @@
 // gdi::PictureSurface. The surface is the truth: the label follows its
 // position, size and visibility, and shows its pixels once control is back in
 // the event loop after one or more refreshes, and when it is shown; a hidden
-// box converts nothing. Place and size the box through its
+// box converts nothing and holds no picture. Place and size the box through its
 // surface; showing or hiding the widget itself is passed on to the surface.
 #include "platform/gdi/PictureSurface.h"
 

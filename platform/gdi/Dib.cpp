@@ -3,10 +3,16 @@
 #include "platform/gdi/GdiError.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <stdexcept>
+#include <utility>
 
 namespace gdi {
 
@@ -195,13 +201,42 @@ BitmapInfo makeBitmapInfo(std::int32_t width, std::int32_t height, int bitCount)
     return info;
 }
 
+namespace {
+
+// Pixel memory from the C allocator: calloc leaves fresh pages to the kernel,
+// which hands them out zeroed, so a zero-filled bitmap costs nothing until used.
+std::shared_ptr<std::uint8_t[]> allocateBits(std::size_t size, bool zeroed)
+{
+    if (size == 0)
+        return {};
+    void* p = zeroed ? std::calloc(size, 1) : std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [](std::uint8_t* q) { std::free(q); });
+}
+
+} // namespace
+
 Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, std::vector<RgbQuad> palette)
-    : width_(width), height_(height), bitCount_(bitCount), palette_(std::move(palette))
+    : palette_(std::move(palette))
+{
+    init(width, height, bitCount, true);
+}
+
+Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, Unfilled)
+{
+    init(width, height, bitCount, false);
+}
+
+void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed)
 {
     if (!validDepth(bitCount))
         throw std::invalid_argument("unsupported bitmap depth");
     if (width < 0 || height == std::numeric_limits<std::int32_t>::min())
         throw std::invalid_argument("bad bitmap size");
+    width_ = width;
+    height_ = height;
+    bitCount_ = bitCount;
     const std::int64_t stride = dibRowStride(width, bitCount);
     if (stride < 0)
         throw std::bad_alloc();
@@ -209,7 +244,15 @@ Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, std::vector<RgbQ
     const std::int64_t total = stride * std::int64_t(absHeight());
     if (total > std::int64_t(std::numeric_limits<std::int32_t>::max()))
         throw std::bad_alloc();
-    bits_.assign(std::size_t(total), 0);
+    size_ = std::size_t(total);
+    bits_ = allocateBits(size_, zeroed);
+    if (!zeroed) {
+        // The bytes that pad each row are never pixels: they start at zero.
+        const std::size_t used = std::size_t((std::int64_t(width) * bitCount + 7) / 8);
+        if (used < std::size_t(stride_))
+            for (std::int32_t y = 0; y < absHeight(); ++y)
+                std::memset(bits_.get() + std::size_t(y) * std::size_t(stride_) + used, 0, std::size_t(stride_) - used);
+    }
     if (bitCount == 8) {
         if (palette_.empty())
             palette_ = greyRamp();
@@ -217,6 +260,35 @@ Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, std::vector<RgbQ
     } else if (bitCount > 8) {
         palette_.clear();
     }
+}
+
+void Dib::detach()
+{
+    std::shared_ptr<std::uint8_t[]> own = allocateBits(size_, false);
+    std::memcpy(own.get(), bits_.get(), size_);
+    bits_ = std::move(own);
+}
+
+void Dib::overwriteAll()
+{
+    if (bits_.use_count() > 1)
+        bits_ = allocateBits(size_, false);
+}
+
+bool Dib::shareBits(const Dib& source)
+{
+    const bool sameOrder = source.height_ == height_;
+    if (&source == this || source.width_ != width_ || source.absHeight() != absHeight() ||
+        source.bitCount_ != bitCount_ || (!sameOrder && !rowOrderFollowsShares_))
+        return false;
+    if (bitCount_ <= 8 && !std::equal(palette_.begin(), palette_.end(), source.palette_.begin(), source.palette_.end(),
+                                      [](const RgbQuad& a, const RgbQuad& b) {
+                                          return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                                      }))
+        return false;
+    bits_ = source.bits_;
+    height_ = source.height_;
+    return true;
 }
 
 ColorRef Dib::pixel(std::int32_t x, std::int32_t y) const
@@ -230,7 +302,11 @@ ColorRef Dib::setPixel(std::int32_t x, std::int32_t y, ColorRef color)
 {
     if (!contains(x, y))
         return ClrInvalid;
-    writeRowPixel(row(y), x, bitCount_, palette_, color & 0x00FFFFFF);
+    color &= 0x00FFFFFF;
+    // A pixel that holds the colour already is not written: shared pixels stay shared.
+    if (bitCount_ == 24 && readRowPixel(std::as_const(*this).row(y), x, bitCount_, palette_) == color)
+        return color;
+    writeRowPixel(row(y), x, bitCount_, palette_, color);
     return pixel(x, y);
 }
 
@@ -253,6 +329,8 @@ ColorRef Dib::paletteColor(int index) const
 QImage Dib::toImage() const
 {
     QImage image(width_, absHeight(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     for (std::int32_t y = 0; y < absHeight(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const std::uint8_t* in = row(y);
@@ -262,8 +340,8 @@ QImage Dib::toImage() const
             for (std::int32_t x = 0; x < width_; ++x)
                 out[x] |= 0xff000000u;
         } else if (bitCount_ == 24) {
-            for (std::int32_t x = 0; x < width_; ++x)
-                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+            for (std::int32_t x = 0; x < width_; ++x, in += 3)
+                out[x] = 0xff000000u | (QRgb(in[2]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[0]);
         } else {
             for (std::int32_t x = 0; x < width_; ++x) {
                 const ColorRef c = readRowPixel(in, x, bitCount_, palette_);
@@ -277,7 +355,7 @@ QImage Dib::toImage() const
 DibPtr Dib::fromImage(const QImage& image, bool topDown)
 {
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
-    auto dib = std::make_shared<Dib>(rgb32.width(), topDown ? -rgb32.height() : rgb32.height(), 24);
+    auto dib = std::make_shared<Dib>(rgb32.width(), topDown ? -rgb32.height() : rgb32.height(), 24, Dib::unfilled);
     for (int y = 0; y < rgb32.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
         std::uint8_t* out = dib->row(y);
@@ -402,6 +480,14 @@ std::size_t getBitmapBits(const Dib& bitmap, std::size_t count, std::vector<std:
     for (std::size_t offset = 0, y = 0; offset < n; offset += stride, ++y)
         std::memcpy(bits.data() + offset, bitmap.row(std::int32_t(y)), std::min(rowBytes, n - offset));
     return n;
+}
+
+void returnLargeBlocksToTheSystem()
+{
+#if defined(__GLIBC__)
+    // A fixed threshold also stops glibc from raising it after each large free.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 }
 
 } // namespace gdi

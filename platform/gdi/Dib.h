@@ -2,7 +2,11 @@
 // Device-independent bitmaps: 1, 8, 24 or 32 bits per pixel, rows padded to
 // 4 bytes, blue-green-red byte order, rows stored bottom line first when the
 // height is positive and top line first when it is negative. New bitmaps are
-// zero-filled, that is black.
+// zero-filled, that is black, unless made for pixels written at once.
+//
+// Copies share their pixels until one of them is written (any non-const
+// access to the pixels): copying a bitmap, or a whole-bitmap transfer onto one
+// of the same size and format, costs no memory until then.
 //
 // One-bit bitmaps are monochrome: bit 1 is white, bit 0 black, and transfers
 // to and from colour surfaces convert through the surfaces' background and
@@ -58,28 +62,45 @@ using DibPtr = std::shared_ptr<Dib>;
 
 class Dib {
 public:
+    // Pixels left undefined, for a bitmap whose every byte is written next.
+    struct Unfilled {};
+    static constexpr Unfilled unfilled{};
+
     // A zero-filled bitmap; widths and heights of 0 make an empty bitmap.
     // Throws std::invalid_argument for a depth other than 1, 8, 24 or 32 or a
     // negative width, std::bad_alloc when the pixels do not fit in memory.
     Dib(std::int32_t width, std::int32_t height, int bitCount, std::vector<RgbQuad> palette = {});
+    Dib(std::int32_t width, std::int32_t height, int bitCount, Unfilled);
 
     std::int32_t width() const { return width_; }
-    std::int32_t height() const { return height_; }  // signed, as created
+    std::int32_t height() const { return height_; }  // negative for rows stored top line first
     std::int32_t absHeight() const { return height_ < 0 ? -height_ : height_; }
     bool isTopDown() const { return height_ < 0; }
     int bitCount() const { return bitCount_; }
     bool isMonochrome() const { return bitCount_ == 1; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     std::int32_t stride() const { return stride_; }
-    std::size_t imageSize() const { return bits_.size(); }
+    std::size_t imageSize() const { return size_; }
 
     // The pixel bytes in storage order (bottom line first unless top-down).
-    std::span<std::uint8_t> bits() { return bits_; }
-    std::span<const std::uint8_t> bits() const { return bits_; }
+    std::span<std::uint8_t> bits() { return {writable(), size_}; }
+    std::span<const std::uint8_t> bits() const { return {bits_.get(), size_}; }
 
     // Row y counted from the top line as the picture is shown.
-    std::uint8_t* row(std::int32_t y) { return bits_.data() + rowOffset(y); }
-    const std::uint8_t* row(std::int32_t y) const { return bits_.data() + rowOffset(y); }
+    std::uint8_t* row(std::int32_t y) { return writable() + rowOffset(y); }
+    const std::uint8_t* row(std::int32_t y) const { return bits_.get() + rowOffset(y); }
+
+    // Takes the pixels of `source` without copying them; false (and nothing
+    // changed) unless it has this bitmap's width, height, depth and colours.
+    // A bitmap whose row order is its own business takes the source's order.
+    bool shareBits(const Dib& source);
+    // For bitmaps read and written only through rows and pixels (window
+    // surfaces): their storage order may follow a share.
+    void setRowOrderFollowsShares(bool follows) { rowOrderFollowsShares_ = follows; }
+    bool sharesBitsWith(const Dib& other) const { return size_ > 0 && bits_ == other.bits_; }
+    // Every pixel is about to be written: shared pixels are left to the
+    // other holders, and this bitmap gets fresh ones without a copy.
+    void overwriteAll();
 
     const std::vector<RgbQuad>& palette() const { return palette_; }
 
@@ -108,13 +129,23 @@ private:
         const std::int32_t line = height_ < 0 ? y : absHeight() - 1 - y;
         return std::size_t(line) * std::size_t(stride_);
     }
+    void init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed);
+    std::uint8_t* writable()
+    {
+        if (bits_.use_count() > 1)
+            detach();
+        return bits_.get();
+    }
+    void detach();
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     int bitCount_ = 24;
     std::int32_t stride_ = 0;
-    std::vector<std::uint8_t> bits_;
+    std::size_t size_ = 0;
+    std::shared_ptr<std::uint8_t[]> bits_;
     std::vector<RgbQuad> palette_;
+    bool rowOrderFollowsShares_ = false;
 };
 
 // A DIB section made from a header (its width, height and depth; the colour
@@ -140,6 +171,11 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::ui
               const BitmapInfo& info);
 int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits,
               const BitmapInfo& info);
+
+// Large blocks (pictures and the buffers of their passes) are given pages of
+// their own, handed back to the system when freed, instead of staying in the
+// heap at the size of the largest block freed so far. Called once at start.
+void returnLargeBlocksToTheSystem();
 
 // The bitmap's rows top line first, each of the bitmap's own stride (monochrome
 // rows padded to 2 bytes), as many bytes as asked for and at most the whole

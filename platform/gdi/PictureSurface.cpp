@@ -24,7 +24,7 @@ int wholePixels(double value)
 
 PictureSurface::PictureSurface()
 {
-    dc_.selectBitmap(std::make_shared<Dib>(0, 0, 32));
+    dc_.selectBitmap(std::make_shared<Dib>(0, 0, 24));
     dc_.setBkColor(backColor_);
     dc_.setTextColor(foreColor_);
 }
@@ -118,11 +118,13 @@ void PictureSurface::resizeSurface()
         return;
     DibPtr fresh;
     try {
-        fresh = std::make_shared<Dib>(w, -h, 32);
+        // Every pixel is written below: the kept part and the back colour.
+        fresh = std::make_shared<Dib>(w, -h, 24, Dib::unfilled);
     } catch (const std::bad_alloc& e) {
         qCDebug(lcPlatformGdi) << "PictureSurface::resizeSurface: no memory for" << w << "x" << h << e.what();
-        fresh = std::make_shared<Dib>(0, 0, 32);  // no memory for that size: an empty surface
+        fresh = std::make_shared<Dib>(0, 0, 24);  // no memory for that size: an empty surface
     }
+    fresh->setRowOrderFollowsShares(true);
     DeviceContext scratch;
     scratch.selectBitmap(fresh);
     // What overlaps keeps the old pixels; only the rest takes the back colour.

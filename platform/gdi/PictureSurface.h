@@ -3,8 +3,9 @@
 // size (in pixels of its container), visibility, fore and back colours, and a
 // device context whose drawing stays until it is cleared or drawn over.
 //
-// The surface is a 32-bit colour bitmap of the box's size, rounded to whole
-// pixels (halves to even). Resizing keeps what overlaps and fills the new part
+// The surface is a 24-bit colour bitmap of the box's size, rounded to whole
+// pixels (halves to even); a whole picture of that size copied onto it shares
+// that picture's pixels until either is drawn on. Resizing keeps what overlaps and fills the new part
 // with the back colour. Setting the back colour clears the surface to it; the
 // fore and back colours are also the device context's text and background
 // colours, as a picture box's drawing attributes are.

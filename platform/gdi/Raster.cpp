@@ -410,6 +410,15 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
     const std::size_t count = std::size_t(n) * std::size_t(unit);
     const std::uint8_t index = ropIndex(rop);
     if (index == 0xCC && target.bitCount() >= 24 && source->bitCount() >= 24 && !dst->clipRegion()) {
+        const bool wholeTarget = x + left == 0 && y + top == 0 && right - left == target.width() &&
+                                 bottom - top == target.absHeight();
+        // A whole 24-bit picture onto one of its size takes its pixels without
+        // a copy; both keep them until either is written.
+        if (wholeTarget && srcX + left == 0 && srcY + top == 0 && target.bitCount() == 24 &&
+            target.shareBits(*source))
+            return true;
+        if (wholeTarget)
+            target.overwriteAll();
         for (long j = top; j < bottom; ++j)
             copyColourRow(*source, int(srcY + j), int(srcX + left), target, int(y + j), int(x + left), n);
         return true;
@@ -649,6 +658,8 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
     if (target.bitCount() >= 24 && !dc->clipRegion()) {
         // One row of the target's own pixels, copied to every row.
         const std::size_t step = std::size_t(target.bitCount() / 8);
+        if (left == 0 && top == 0 && right == target.width() && bottom == target.absHeight())
+            target.overwriteAll();
         std::vector<std::uint8_t> row(std::size_t(right - left) * step, 0);
         for (std::size_t i = 0; i < row.size(); i += step)
             std::memcpy(row.data() + i, u.data(), 3);

@@ -198,7 +198,8 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     s.FormattedKeyDC = gdi::createCompatibleDC(s.KeyDC.get());
     s.FormattedKeyOld = gdi::selectObject(s.FormattedKeyDC.get(), set.key);
     s.FormattedKeyDib = set.key;
-    s.FormattedPixels = std::move(set.fillPixels);
+    // The bitmaps hold the cut; no copy of the fill's rows is kept beside them.
+    std::vector<std::uint8_t>().swap(s.FormattedPixels);
 
     // 8. Full-size views.
     if (!gdi::bitBlt(&fill0.hdc(), 0, 0, window.W, window.H, s.FormattedFillDC.get(), 0, 0, gdi::SrcCopy)

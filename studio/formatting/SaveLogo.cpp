@@ -131,6 +131,8 @@ LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> w
 
 void commitLogoFile(const QString& path, WrittenLogo written, bool pad)
 {
+    if (written.onDisk)
+        return;
     if (pad)
         logofile::padToMultipleOf8(written.logo);
     PreparedFile logo(path, written.logo);

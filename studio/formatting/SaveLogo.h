@@ -34,10 +34,13 @@ enum class SaveWriterKind {
 SaveWriterKind chooseSaveWriter(bool animation, std::int16_t VideoStandard, std::int32_t Platform);
 
 // What a writer produced: the logo file's bytes, unpadded, and the hands file
-// to go beside it.
+// to go beside it; or, for a writer that streams the file, only word that it
+// has already replaced the file at the target path, padded, through the atomic
+// writer.
 struct WrittenLogo {
     QByteArray logo;
     std::optional<QByteArray> handsFile;
+    bool onDisk = false;
 };
 
 // A writer builds the logo for the target path without touching the disk and
@@ -66,7 +69,7 @@ QString handsFileFor(const QString& logoPath);
 // Pads the logo to a multiple of 8 (unless `pad` is false) and writes it, and
 // its hands file, through the atomic writer; both are prepared before either
 // replaces its file. A read-only file of the name is replaced. Throws
-// vb::VbError SaveWriteFailed.
+// vb::VbError SaveWriteFailed. A logo already on disk is left as it is.
 void commitLogoFile(const QString& path, WrittenLogo written, bool pad = true);
 
 inline constexpr int SaveWriteFailed = 1002;

@@ -24,6 +24,8 @@ const QString SizesMustMatch = QStringLiteral("Fill and Key file sizes must be t
 
 void message(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
 
+void releaseBytes(std::vector<std::uint8_t>& bytes) { std::vector<std::uint8_t>().swap(bytes); }
+
 } // namespace
 
 void ImportController::failFillImport()
@@ -114,14 +116,12 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 return;
             }
             s.Is32Bit = is32;
-            s.KeyBytes2.assign(is32 ? alpha.size() : pixels.size(), 0);
-            if (is32)
-                s.KeyBytes.assign(pixels.size(), 0);
             // Rows in the order the work picture's header states them.
             if ((height < 0) != (s.DibHeight < 0))
                 reverseRows(pixels, std::size_t(stride), std::size_t(lines));
             s.PixelBytes = std::move(pixels);
             pictures.LoadDib(0);
+            releaseBytes(s.PixelBytes); // the key bitmap holds the rows now
             showKeyPane();
             pictures.CopyToDib();
             s.PictureLoaded = true;
@@ -138,10 +138,9 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         s.DibWidth = width;
         s.DibHeight = height;
         s.PixelBytes = std::move(pixels);
-        if (image || is32)
-            s.KeyBytes.assign(s.PixelBytes.size(), 0);
-        if (is32)
-            s.KeyBytes2.assign(alpha.size(), 0);
+        // The filters make their own key buffers: none is held for them here.
+        releaseBytes(s.KeyBytes);
+        releaseBytes(s.KeyBytes2);
 
         if (!image) {
             if (loadKind == QLatin1String("Graphic"))
@@ -163,6 +162,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 s.DibHeight = height;
             }
             pictures.LoadDib(0);
+            releaseBytes(s.PixelBytes);
             showKeyPane();
         }
         pictures.CopyToDib();

@@ -113,9 +113,8 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
     const double width = s.DibWidth;
     const double height = std::abs(s.DibHeight);
 
-    // Sized from the key bitmap made below (the fill's header), not from a
-    // buffer another import may have left at another size.
-    s.KeyBytes2.assign(s.WorkBitmapInfo.header.sizeImage, 0);
+    // No key buffer from another picture outlives it; the filters make their own.
+    eraseBytes(s.KeyBytes2);
 
     gdi::PictureSurface& key0 = host.PictKey(0);
     key0.resize(width, height);

@@ -222,14 +222,20 @@ public:
         return table;
     }
 
-    // An animation writer, writing into a scratch folder and handing back the bytes.
+    // An animation writer: it streams the file, padded as every saved logo is,
+    // through the atomic writer straight to the target, which it replaces
+    // only when the whole file is written.
     using AnimationWriterFunction = AnimationWriterResult (*)(StudioState&, AnimationWriterInput&, AnimationFrameHost&);
     formatting::LogoWriter animationWriter(AnimationWriterFunction write)
     {
-        return formatting::writerThroughScratchFolder([this, write](const QString& staged) {
-            AnimationWriterInput in = animationInput(staged);
+        return [this, write](const QString& path) {
+            AnimationWriterInput in = animationInput(path);
+            in.padToMultipleOf8 = true;
             write(w.state(), in, *this);
-        });
+            formatting::WrittenLogo written;
+            written.onDisk = true;
+            return written;
+        };
     }
 
 private:

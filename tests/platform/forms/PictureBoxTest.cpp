@@ -63,3 +63,20 @@ TEST(PictureBox, ShowsRefreshesOnceFromTheEventLoopAndOnlyWhenVisible)
     surface.setVisible(true);
     EXPECT_EQ(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(255, 0, 0));
 }
+
+TEST(PictureBox, AHiddenBoxHoldsNoPicture)
+{
+    QWidget window;
+    auto* box = new forms::PictureBox(&window);
+    gdi::PictureSurface& surface = box->surface();
+    surface.resize(3, 2);
+    gdi::setPixel(&surface.hdc(), 2, 1, gdi::rgb(0, 0, 255));
+    window.show();
+    surface.refresh();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(box->pixmap().isNull());
+    surface.setVisible(false);
+    EXPECT_TRUE(box->pixmap().isNull());
+    surface.setVisible(true);  // the surface kept the drawing
+    EXPECT_EQ(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(0, 0, 255));
+}

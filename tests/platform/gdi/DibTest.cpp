@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace gdi;
@@ -172,4 +175,86 @@ TEST(Dib, ImageRoundTrip)
     EXPECT_TRUE(back->isTopDown());
     EXPECT_EQ(back->pixel(1, 0), rgb(10, 20, 30));
     EXPECT_EQ(back->pixel(0, 1), Black);
+}
+
+// Copies share their pixels until one is written; every way of writing gives
+// the writer pixels of its own and leaves the other holder as it was.
+TEST(Dib, CopiesSharePixelsUntilEitherIsWritten)
+{
+    const auto writes = std::vector<std::pair<const char*, void (*)(Dib&)>>{
+        {"setPixel", [](Dib& d) { d.setPixel(1, 0, rgb(9, 9, 9)); }},
+        {"row", [](Dib& d) { std::fill_n(d.row(0) + 3, 3, std::uint8_t(9)); }},
+        {"bits", [](Dib& d) { std::fill_n(d.bits().begin() + 3, 3, std::uint8_t(9)); }},
+    };
+    for (const auto& [name, write] : writes) {
+        for (bool writeCopy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (writeCopy ? " on the copy" : " on the original"));
+            Dib original(3, -2, 24);
+            original.setPixel(0, 1, rgb(1, 2, 3));
+            Dib copy = original;
+            EXPECT_TRUE(copy.sharesBitsWith(original));
+            write(writeCopy ? copy : original);
+            EXPECT_FALSE(copy.sharesBitsWith(original));
+            const Dib& untouched = writeCopy ? original : copy;
+            const Dib& written = writeCopy ? copy : original;
+            EXPECT_EQ(untouched.pixel(1, 0), Black);
+            EXPECT_EQ(written.pixel(1, 0), rgb(9, 9, 9));
+            EXPECT_EQ(written.pixel(0, 1), rgb(1, 2, 3));  // the rest came along
+        }
+    }
+    // Writing a pixel with the colour it holds keeps the share.
+    Dib a(2, 2, 24);
+    a.setPixel(0, 0, rgb(4, 5, 6));
+    Dib b = a;
+    EXPECT_EQ(b.setPixel(0, 0, rgb(4, 5, 6)), rgb(4, 5, 6));
+    EXPECT_TRUE(b.sharesBitsWith(a));
+}
+
+TEST(Dib, SharingNeedsTheSameSizeAndFormat)
+{
+    Dib source(4, -3, 24);
+    source.setPixel(3, 2, rgb(7, 8, 9));
+    struct Case {
+        const char* what;
+        Dib target;
+        bool follows;
+        bool shares;
+    } cases[] = {
+        {"same", Dib(4, -3, 24), false, true},
+        {"wider", Dib(5, -3, 24), false, false},
+        {"taller", Dib(4, -4, 24), false, false},
+        {"32-bit", Dib(4, -3, 32), false, false},
+        {"other row order", Dib(4, 3, 24), false, false},
+        {"other row order, following", Dib(4, 3, 24), true, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.target.setRowOrderFollowsShares(c.follows);
+        const std::int32_t height = c.target.height();
+        EXPECT_EQ(c.target.shareBits(source), c.shares);
+        EXPECT_EQ(c.target.sharesBitsWith(source), c.shares);
+        EXPECT_EQ(c.target.height(), c.shares ? source.height() : height);
+        if (c.shares)
+            EXPECT_EQ(c.target.pixel(3, 2), rgb(7, 8, 9));
+    }
+    Dib grey(2, 2, 8);
+    Dib ramp(2, 2, 8, std::vector<RgbQuad>(256, RgbQuad{1, 1, 1, 0}));
+    EXPECT_FALSE(ramp.shareBits(grey));  // another colour table
+    EXPECT_FALSE(source.shareBits(source));
+}
+
+// Pixels written at once need no zero fill, but the bytes that pad the rows
+// are never pixels and start at zero.
+TEST(Dib, UnfilledBitmapsHaveZeroRowPadding)
+{
+    for (int bits : {1, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        Dib dib(5, -3, bits, Dib::unfilled);
+        EXPECT_EQ(dib.imageSize(), std::size_t(dib.stride()) * 3);
+        const std::size_t used = std::size_t((5 * bits + 7) / 8);
+        for (int y = 0; y < 3; ++y)
+            for (std::size_t i = used; i < std::size_t(dib.stride()); ++i)
+                EXPECT_EQ(dib.row(y)[i], 0) << y << " " << i;
+    }
+    EXPECT_EQ(Dib(0, 0, 24, Dib::unfilled).imageSize(), 0u);
 }

@@ -89,3 +89,66 @@ TEST(PictureSurface, TellsItsWindowOfChanges)
     EXPECT_EQ(pane.left(), 3);
     EXPECT_FALSE(pane.visible());
 }
+
+// A whole picture copied onto a pane of its size is shown without a copy of
+// its pixels, whichever its row order; drawing on either afterwards leaves the
+// other as it was.
+TEST(PictureSurface, AWholePictureOfItsSizeIsSharedUntilDrawnOn)
+{
+    for (int height : {-3, 3}) {
+        SCOPED_TRACE(height);
+        DeviceContext work;
+        work.selectBitmap(std::make_shared<Dib>(4, height, 24));
+        setPixel(&work, 1, 0, rgb(10, 20, 30));
+        PictureSurface pane;
+        pane.resize(4, 3);
+        ASSERT_TRUE(bitBlt(&pane.hdc(), 0, 0, 4, 3, &work, 0, 0, SrcCopy));
+        EXPECT_TRUE(pane.hdc().bitmap()->sharesBitsWith(*work.bitmap()));
+        EXPECT_EQ(pane.image().pixel(1, 0), qRgb(10, 20, 30));
+
+        setPixel(&work, 2, 2, rgb(0, 0, 255));  // the work picture moves on
+        EXPECT_EQ(getPixel(&pane.hdc(), 2, 2), Black);
+        ASSERT_TRUE(bitBlt(&pane.hdc(), 0, 0, 4, 3, &work, 0, 0, SrcCopy));
+        setPixel(&pane.hdc(), 0, 1, rgb(0, 255, 0));  // and so does the pane
+        EXPECT_EQ(getPixel(&work, 0, 1), Black);
+        EXPECT_EQ(getPixel(&pane.hdc(), 2, 2), rgb(0, 0, 255));
+        ASSERT_TRUE(bitBlt(&pane.hdc(), 0, 0, 4, 3, &work, 0, 0, SrcCopy));
+        pane.setBackColor(rgb(5, 5, 5));  // clears the pane only
+        EXPECT_EQ(getPixel(&work, 1, 0), rgb(10, 20, 30));
+        EXPECT_EQ(getPixel(&pane.hdc(), 1, 0), rgb(5, 5, 5));
+    }
+}
+
+TEST(PictureSurface, PartOfAPictureIsCopied)
+{
+    DeviceContext work;
+    work.selectBitmap(std::make_shared<Dib>(4, -3, 24));
+    setPixel(&work, 1, 1, rgb(10, 20, 30));
+    DeviceContext wide;
+    wide.selectBitmap(std::make_shared<Dib>(5, -3, 24));
+    DeviceContext deep;
+    deep.selectBitmap(std::make_shared<Dib>(4, -3, 32));
+    struct Case {
+        const char* what;
+        const DeviceContext* source;
+        int x, y, width, height, srcX, srcY;
+        int markX;  // where the marked pixel lands on row 1
+    } cases[] = {
+        {"a part", &work, 0, 0, 3, 3, 0, 0, 1},
+        {"moved", &work, 1, 0, 4, 3, 0, 0, 2},
+        {"from inside", &work, 0, 0, 4, 3, 1, 0, 0},
+        {"a wider picture", &wide, 0, 0, 4, 3, 0, 0, -1},
+        {"another depth", &deep, 0, 0, 4, 3, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureSurface pane;
+        pane.setBackColor(rgb(5, 5, 5));
+        pane.resize(4, 3);
+        ASSERT_TRUE(bitBlt(&pane.hdc(), c.x, c.y, c.width, c.height, c.source, c.srcX, c.srcY, SrcCopy));
+        EXPECT_FALSE(pane.hdc().bitmap()->sharesBitsWith(*c.source->bitmap()));
+        if (c.markX >= 0)
+            EXPECT_EQ(getPixel(&pane.hdc(), c.markX, 1), rgb(10, 20, 30));
+        EXPECT_EQ(getPixel(&pane.hdc(), 3, 0), c.width == 3 || c.srcX == 1 ? rgb(5, 5, 5) : Black);
+    }
+}

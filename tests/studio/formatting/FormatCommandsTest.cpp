@@ -145,7 +145,7 @@ TEST_F(FormatCommandsTest, Format525NineBoxes)
     EXPECT_EQ(s.FormattedFillDib->width(), 768);
     EXPECT_EQ(s.FormattedFillDib->height(), 480);
     EXPECT_EQ(s.FormattedRowBytes, 2304);
-    EXPECT_EQ(s.FormattedPixels.size(), 1105920u);
+    EXPECT_TRUE(s.FormattedPixels.empty()); // the bitmaps hold the cut
     EXPECT_EQ(s.FormattedDibInfo.header.height, 480);
     EXPECT_EQ(s.FormattedFillDib->pixel(24, 0), s.FillBitmap->pixel(0, 0));
     EXPECT_EQ(s.FormattedFillDib->pixel(23, 0), gdi::Black);

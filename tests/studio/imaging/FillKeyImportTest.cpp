@@ -92,7 +92,9 @@ TEST_F(FillKeyImport, EveryDecodedFormatBecomesTheFillWithAFullKey)
         EXPECT_EQ(window.pickX, 0);
         EXPECT_EQ(window.pickY, 0);
         EXPECT_EQ(window.currentFile, path);
-        EXPECT_EQ(s.KeyBytes.size(), std::size_t(((expected.width() * 3 + 3) & ~3) * expected.height()));
+        // No row buffer outlives the import: the bitmaps hold the picture.
+        EXPECT_TRUE(s.KeyBytes.empty());
+        EXPECT_TRUE(s.KeyBytes2.empty());
         EXPECT_TRUE(s.PixelBytes.empty());
     }
 }
@@ -115,6 +117,7 @@ TEST_F(FillKeyImport, AlphaChannelBecomesTheKey)
         EXPECT_TRUE(window.pictKey[0].visible());
         EXPECT_FALSE(window.picture5[0].visible());
         EXPECT_FALSE(window.pictCombo[0].visible());
+        EXPECT_TRUE(s.PixelBytes.empty()); // the alpha rows live on in the key bitmap only
         // The combined picture: the fill where the key is white, black where it is black.
         const QImage combo = window.pictCombo[0].image();
         for (int y = 0; y < expected.height(); ++y) {

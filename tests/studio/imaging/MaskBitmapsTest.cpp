@@ -125,7 +125,7 @@ TEST_F(MaskBitmaps, FullKeyIsWhiteWithAGreyFrame)
                                          }));
     EXPECT_EQ(host.keyMenusEnabled, 1);
     EXPECT_TRUE(state.KeySupplied);
-    EXPECT_EQ(state.KeyBytes2.size(), state.FillBitmap->imageSize());
+    EXPECT_TRUE(state.KeyBytes2.empty()); // no key buffer is held for the filters
     EXPECT_EQ(gdi::getPixel(&host.pictKey[0].hdc(), 1, 1), gdi::rgb(170, 170, 170));
     EXPECT_EQ(host.pictKey[1].pixelWidth(), 1);
     EXPECT_FALSE(host.pictKey[1].visible());

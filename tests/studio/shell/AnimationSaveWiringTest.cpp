@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -213,4 +214,58 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
         << box_.texts().join(" | ").toStdString();
     EXPECT_EQ(unit.logo, file);
     EXPECT_FALSE(w->MSComm1().PortOpen());
+}
+
+// Save Logo with the animation box ticked writes the animation once, straight
+// to the target, as "Save Animation" writes it and padded to a multiple of 8;
+// the read-back then decides the send.
+TEST_F(AnimationWiring, SaveLogoWithTheAnimationBoxWritesThePaddedAnimation)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    StudioState& s = w->state();
+    ASSERT_EQ(s.VideoStandard, 1);
+    s.ThumbnailsOn = false;
+    const QStringList frames = makeFrames(3);
+    s.AnimFillFiles = {AnimFileEntry{}};
+    for (const QString& f : frames)
+        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/", 7, 8, 9});
+    s.AnimSegments = {AnimSegment{AnimFrame{1, 1, 1}, AnimFrame{2, 1, 1}, AnimFrame{3, 1, 1}}};
+    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    s.MaskColor = {7, 8, 9};
+    w->sGrabHand[0]->setChecked(true);
+
+    // "Save Animation" stopped at its file dialog leaves the first frame formatted.
+    dialogs_.cancelFile();
+    box_.setDefaultAnswer(forms::vbNo);
+    w->btnSAnniL->click();
+    ASSERT_TRUE(s.LogoFormatted);
+    w->cAnni1->setChecked(true);
+
+    const QString saved = dir.filePath(QStringLiteral("SAVED.OVL"));
+    {
+        QFile old(saved);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an old logo, longer than nothing");
+    }
+    box_.clear();
+    dialogs_.answerFile(saved);
+    box_.script({forms::vbYes});
+    w->cbSave->click();
+    const QByteArray file = testsupport::readFile(saved);
+    ASSERT_TRUE(box_.texts().contains("Would you like to send this Logo now?")) << box_.texts().join(" | ").toStdString();
+    EXPECT_EQ(file.size() % 8, 0);
+    EXPECT_TRUE(s.LogoFileLoaded); // read back before the send
+    EXPECT_EQ(w->checkList().value(5), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.OVL*")}, QDir::Files), QStringList{"SAVED.OVL"});
+
+    // The same animation through "Save Animation", which keeps the writer's length.
+    const QString reference = dir.filePath(QStringLiteral("REFERENCE.OVL"));
+    dialogs_.answerFile(reference);
+    box_.setDefaultAnswer(forms::vbNo);
+    w->btnSAnniL->click();
+    QByteArray expected = testsupport::readFile(reference);
+    ASSERT_FALSE(expected.isEmpty());
+    expected.append(QByteArray((8 - expected.size() % 8) % 8, '\0'));
+    EXPECT_EQ(file, expected);
 }
