@@ -228,7 +228,13 @@ Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, Unfilled)
     init(width, height, bitCount, false);
 }
 
-void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed)
+Dib::Dib(std::int32_t width, std::int32_t height, int bitCount, FilledWith fill)
+{
+    init(width, height, bitCount, false, false);
+    fillAll(fill.color);
+}
+
+void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed, bool allocate)
 {
     if (!validDepth(bitCount))
         throw std::invalid_argument("unsupported bitmap depth");
@@ -245,14 +251,8 @@ void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroe
     if (total > std::int64_t(std::numeric_limits<std::int32_t>::max()))
         throw std::bad_alloc();
     size_ = std::size_t(total);
-    bits_ = allocateBits(size_, zeroed);
-    if (!zeroed) {
-        // The bytes that pad each row are never pixels: they start at zero.
-        const std::size_t used = std::size_t((std::int64_t(width) * bitCount + 7) / 8);
-        if (used < std::size_t(stride_))
-            for (std::int32_t y = 0; y < absHeight(); ++y)
-                std::memset(bits_.get() + std::size_t(y) * std::size_t(stride_) + used, 0, std::size_t(stride_) - used);
-    }
+    if (allocate)
+        bits_ = zeroed ? allocateBits(size_, true) : freshBits();
     if (bitCount == 8) {
         if (palette_.empty())
             palette_ = greyRamp();
@@ -260,6 +260,17 @@ void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroe
     } else if (bitCount > 8) {
         palette_.clear();
     }
+}
+
+// Pixels left undefined; the bits that pad each row are never pixels and start at zero.
+std::shared_ptr<std::uint8_t[]> Dib::freshBits() const
+{
+    std::shared_ptr<std::uint8_t[]> bits = allocateBits(size_, false);
+    const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8);  // whole bytes of pixels
+    if (used < std::size_t(stride_))
+        for (std::int32_t y = 0; y < absHeight(); ++y)
+            std::memset(bits.get() + std::size_t(y) * std::size_t(stride_) + used, 0, std::size_t(stride_) - used);
+    return bits;
 }
 
 void Dib::detach()
@@ -271,8 +282,39 @@ void Dib::detach()
 
 void Dib::overwriteAll()
 {
-    if (bits_.use_count() > 1)
-        bits_ = allocateBits(size_, false);
+    if (fillPending_ || bits_.use_count() > 1) {
+        fillPending_ = false;
+        bits_ = freshBits();
+    }
+}
+
+void Dib::fillAll(ColorRef color)
+{
+    fillColor_ = color & 0x00FFFFFF;
+    fillPending_ = size_ > 0;
+    bits_.reset();
+}
+
+std::optional<ColorRef> Dib::pendingFill() const
+{
+    if (!fillPending_)
+        return std::nullopt;
+    return bitCount_ > 8 ? fillColor_ : paletteColor(nearestFor(bitCount_, palette_, fillColor_));
+}
+
+void Dib::makeFill() const
+{
+    std::shared_ptr<std::uint8_t[]> bits = freshBits();
+    if (size_ > 0) {
+        // One row in this bitmap's format, copied to every row.
+        std::uint8_t* first = bits.get();
+        for (std::int32_t x = 0; x < width_; ++x)
+            writeRowPixel(first, x, bitCount_, palette_, fillColor_);
+        for (std::int32_t y = 1; y < absHeight(); ++y)
+            std::memcpy(first + std::size_t(y) * std::size_t(stride_), first, std::size_t(stride_));
+    }
+    bits_ = std::move(bits);
+    fillPending_ = false;
 }
 
 bool Dib::shareBits(const Dib& source)
@@ -287,6 +329,8 @@ bool Dib::shareBits(const Dib& source)
                                       }))
         return false;
     bits_ = source.bits_;
+    fillPending_ = source.fillPending_;
+    fillColor_ = source.fillColor_;
     height_ = source.height_;
     return true;
 }
@@ -295,6 +339,8 @@ ColorRef Dib::pixel(std::int32_t x, std::int32_t y) const
 {
     if (!contains(x, y))
         return ClrInvalid;
+    if (fillPending_)
+        return *pendingFill();
     return readRowPixel(row(y), x, bitCount_, palette_);
 }
 
@@ -331,6 +377,10 @@ QImage Dib::toImage() const
     QImage image(width_, absHeight(), QImage::Format_RGB32);
     if (image.isNull())
         return image;
+    if (const std::optional<ColorRef> fill = pendingFill()) {
+        image.fill(qRgb(redOf(*fill), greenOf(*fill), blueOf(*fill)));
+        return image;
+    }
     for (std::int32_t y = 0; y < absHeight(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const std::uint8_t* in = row(y);

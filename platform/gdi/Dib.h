@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -65,12 +66,17 @@ public:
     // Pixels left undefined, for a bitmap whose every byte is written next.
     struct Unfilled {};
     static constexpr Unfilled unfilled{};
+    // Every pixel of one colour, made only when the pixels are first used.
+    struct FilledWith {
+        ColorRef color;
+    };
 
     // A zero-filled bitmap; widths and heights of 0 make an empty bitmap.
     // Throws std::invalid_argument for a depth other than 1, 8, 24 or 32 or a
     // negative width, std::bad_alloc when the pixels do not fit in memory.
     Dib(std::int32_t width, std::int32_t height, int bitCount, std::vector<RgbQuad> palette = {});
     Dib(std::int32_t width, std::int32_t height, int bitCount, Unfilled);
+    Dib(std::int32_t width, std::int32_t height, int bitCount, FilledWith fill);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }  // negative for rows stored top line first
@@ -84,11 +90,11 @@ public:
 
     // The pixel bytes in storage order (bottom line first unless top-down).
     std::span<std::uint8_t> bits() { return {writable(), size_}; }
-    std::span<const std::uint8_t> bits() const { return {bits_.get(), size_}; }
+    std::span<const std::uint8_t> bits() const { return {data(), size_}; }
 
     // Row y counted from the top line as the picture is shown.
     std::uint8_t* row(std::int32_t y) { return writable() + rowOffset(y); }
-    const std::uint8_t* row(std::int32_t y) const { return bits_.get() + rowOffset(y); }
+    const std::uint8_t* row(std::int32_t y) const { return data() + rowOffset(y); }
 
     // Takes the pixels of `source` without copying them; false (and nothing
     // changed) unless it has this bitmap's width, height, depth and colours.
@@ -97,10 +103,15 @@ public:
     // For bitmaps read and written only through rows and pixels (window
     // surfaces): their storage order may follow a share.
     void setRowOrderFollowsShares(bool follows) { rowOrderFollowsShares_ = follows; }
-    bool sharesBitsWith(const Dib& other) const { return size_ > 0 && bits_ == other.bits_; }
+    bool sharesBitsWith(const Dib& other) const { return size_ > 0 && bits_ && bits_ == other.bits_; }
     // Every pixel is about to be written: shared pixels are left to the
     // other holders, and this bitmap gets fresh ones without a copy.
     void overwriteAll();
+    // Every pixel takes the nearest colour the bitmap holds; no memory is
+    // used for them until they are read or written.
+    void fillAll(ColorRef color);
+    // The colour of every pixel while a fill waits to be made.
+    std::optional<ColorRef> pendingFill() const;
 
     const std::vector<RgbQuad>& palette() const { return palette_; }
 
@@ -129,21 +140,33 @@ private:
         const std::int32_t line = height_ < 0 ? y : absHeight() - 1 - y;
         return std::size_t(line) * std::size_t(stride_);
     }
-    void init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed);
+    void init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed, bool allocate = true);
+    const std::uint8_t* data() const
+    {
+        if (fillPending_)
+            makeFill();
+        return bits_.get();
+    }
     std::uint8_t* writable()
     {
-        if (bits_.use_count() > 1)
+        if (fillPending_)
+            makeFill();
+        else if (bits_.use_count() > 1)
             detach();
         return bits_.get();
     }
     void detach();
+    void makeFill() const;
+    std::shared_ptr<std::uint8_t[]> freshBits() const;
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     int bitCount_ = 24;
     std::int32_t stride_ = 0;
     std::size_t size_ = 0;
-    std::shared_ptr<std::uint8_t[]> bits_;
+    mutable std::shared_ptr<std::uint8_t[]> bits_;
+    mutable bool fillPending_ = false;
+    ColorRef fillColor_ = 0;
     std::vector<RgbQuad> palette_;
     bool rowOrderFollowsShares_ = false;
 };

@@ -116,20 +116,28 @@ void PictureSurface::resizeSurface()
     const DibPtr old = dc_.bitmap();
     if (old->width() == w && old->absHeight() == h)
         return;
+    // A surface that holds only the back colour, or keeps nothing, becomes one
+    // of the back colour, made when first used.
+    const int keptWidth = std::min(w, old->width());
+    const int keptHeight = std::min(h, old->absHeight());
+    const bool blank = keptWidth == 0 || keptHeight == 0 || old->pendingFill() == backColor_;
     DibPtr fresh;
     try {
         // Every pixel is written below: the kept part and the back colour.
-        fresh = std::make_shared<Dib>(w, -h, 24, Dib::unfilled);
+        fresh = blank ? std::make_shared<Dib>(w, -h, 24, Dib::FilledWith{backColor_})
+                      : std::make_shared<Dib>(w, -h, 24, Dib::unfilled);
     } catch (const std::bad_alloc& e) {
         qCDebug(lcPlatformGdi) << "PictureSurface::resizeSurface: no memory for" << w << "x" << h << e.what();
         fresh = std::make_shared<Dib>(0, 0, 24);  // no memory for that size: an empty surface
     }
     fresh->setRowOrderFollowsShares(true);
+    if (blank) {
+        dc_.selectBitmap(fresh);
+        return;
+    }
     DeviceContext scratch;
     scratch.selectBitmap(fresh);
     // What overlaps keeps the old pixels; only the rest takes the back colour.
-    const int keptWidth = std::min(w, old->width());
-    const int keptHeight = std::min(h, old->absHeight());
     const Brush brush{false, backColor_};
     fillRect(&scratch, {keptWidth, 0, w, keptHeight}, &brush);
     fillRect(&scratch, {0, keptHeight, w, h}, &brush);

@@ -658,8 +658,10 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
     if (target.bitCount() >= 24 && !dc->clipRegion()) {
         // One row of the target's own pixels, copied to every row.
         const std::size_t step = std::size_t(target.bitCount() / 8);
-        if (left == 0 && top == 0 && right == target.width() && bottom == target.absHeight())
-            target.overwriteAll();
+        if (left == 0 && top == 0 && right == target.width() && bottom == target.absHeight()) {
+            target.fillAll(b.color);  // the pixels are made when first used
+            return true;
+        }
         std::vector<std::uint8_t> row(std::size_t(right - left) * step, 0);
         for (std::size_t i = 0; i < row.size(); i += step)
             std::memcpy(row.data() + i, u.data(), 3);

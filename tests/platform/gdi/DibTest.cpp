@@ -258,3 +258,37 @@ TEST(Dib, UnfilledBitmapsHaveZeroRowPadding)
     }
     EXPECT_EQ(Dib(0, 0, 24, Dib::unfilled).imageSize(), 0u);
 }
+
+// A fill of one colour takes no memory until the pixels are used, and then
+// they are what a fill written at once would have made.
+TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
+{
+    const ColorRef colour = rgb(200, 100, 50);
+    for (int bits : {1, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        Dib now(5, 3, bits);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                now.setPixel(x, y, colour);
+        Dib later(5, 3, bits, Dib::FilledWith{colour});
+        ASSERT_TRUE(later.pendingFill());
+        EXPECT_EQ(*later.pendingFill(), now.pixel(4, 2));
+        EXPECT_EQ(later.pixel(4, 2), now.pixel(4, 2));  // a read of one pixel makes nothing
+        EXPECT_TRUE(later.pendingFill());
+        const Dib copy = later;
+        const std::span<const std::uint8_t> made = std::as_const(later).bits();
+        EXPECT_TRUE(std::equal(made.begin(), made.end(), now.bits().begin(), now.bits().end()));
+        EXPECT_FALSE(later.pendingFill());
+        EXPECT_TRUE(copy.pendingFill());  // the copy keeps its own fill waiting
+    }
+    // Written after the fill: the rest keeps the colour; a new fill replaces the drawing.
+    Dib dib(4, -2, 24, Dib::FilledWith{colour});
+    dib.setPixel(1, 1, Black);
+    EXPECT_EQ(dib.pixel(0, 0), colour);
+    EXPECT_EQ(dib.pixel(1, 1), Black);
+    dib.fillAll(White);
+    EXPECT_EQ(dib.pixel(1, 1), White);
+    EXPECT_EQ(dib.toImage().pixel(3, 1), qRgb(255, 255, 255));
+    Dib empty(0, 0, 24, Dib::FilledWith{colour});
+    EXPECT_FALSE(empty.pendingFill());
+}

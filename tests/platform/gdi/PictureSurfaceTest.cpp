@@ -152,3 +152,25 @@ TEST(PictureSurface, PartOfAPictureIsCopied)
         EXPECT_EQ(getPixel(&pane.hdc(), 3, 0), c.width == 3 || c.srcX == 1 ? rgb(5, 5, 5) : Black);
     }
 }
+
+// A cleared pane, and a blank one resized, hold no pixels until drawn on or shown.
+TEST(PictureSurface, ABlankPaneHoldsNoPixels)
+{
+    PictureSurface pane;
+    pane.setBackColor(rgb(1, 2, 3));
+    pane.resize(4, 3);
+    EXPECT_EQ(pane.hdc().bitmap()->pendingFill(), rgb(1, 2, 3));
+    setPixel(&pane.hdc(), 1, 1, rgb(200, 0, 0));
+    EXPECT_FALSE(pane.hdc().bitmap()->pendingFill());
+    pane.cls();
+    EXPECT_EQ(pane.hdc().bitmap()->pendingFill(), rgb(1, 2, 3));
+    pane.resize(6, 5);
+    EXPECT_EQ(pane.hdc().bitmap()->pendingFill(), rgb(1, 2, 3));
+    EXPECT_EQ(pane.image().pixel(5, 4), qRgb(1, 2, 3));
+    // A part filled is made at once, the rest keeping the back colour.
+    const Brush red{false, rgb(255, 0, 0)};
+    fillRect(&pane.hdc(), {0, 0, 2, 5}, &red);
+    EXPECT_FALSE(pane.hdc().bitmap()->pendingFill());
+    EXPECT_EQ(getPixel(&pane.hdc(), 1, 4), rgb(255, 0, 0));
+    EXPECT_EQ(getPixel(&pane.hdc(), 2, 4), rgb(1, 2, 3));
+}
