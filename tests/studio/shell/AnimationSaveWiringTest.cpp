@@ -74,6 +74,21 @@ protected:
         }
         return paths;
     }
+    // One segment of n masked frames, thumbnails off, box 0 ticked: ready to save.
+    void animationOfFrames(frmStart& w, int n)
+    {
+        StudioState& s = w.state();
+        s.ThumbnailsOn = false;
+        s.AnimFillFiles = {AnimFileEntry{}};
+        s.AnimSegments = {AnimSegment{}};
+        for (const QString& f : makeFrames(n)) {
+            s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/", 7, 8, 9});
+            s.AnimSegments[0].push_back(AnimFrame{qint16(s.AnimFillFiles.size() - 1), 1, 1});
+        }
+        s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+        s.MaskColor = {7, 8, 9};
+        w.sGrabHand[0]->setChecked(true);
+    }
     static void drop(QListWidget* list, const QStringList& paths)
     {
         QMimeData data;
@@ -184,15 +199,7 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
     w->show();
     StudioState& s = w->state();
     ASSERT_EQ(s.VideoStandard, 0);
-    s.ThumbnailsOn = false;
-    const QStringList frames = makeFrames(2);
-    s.AnimFillFiles = {AnimFileEntry{}};
-    for (const QString& f : frames)
-        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/", 7, 8, 9});
-    s.AnimSegments = {AnimSegment{AnimFrame{1, 1, 1}, AnimFrame{2, 1, 1}}};
-    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
-    s.MaskColor = {7, 8, 9};
-    w->sGrabHand[0]->setChecked(true);
+    animationOfFrames(*w, 2);
 
     const QString target = dir.filePath(QStringLiteral("ANIM1.OVL"));
     dialogs_.answerFile(target);
@@ -225,15 +232,7 @@ TEST_F(AnimationWiring, SaveLogoWithTheAnimationBoxWritesThePaddedAnimation)
     auto w = start();
     StudioState& s = w->state();
     ASSERT_EQ(s.VideoStandard, 1);
-    s.ThumbnailsOn = false;
-    const QStringList frames = makeFrames(3);
-    s.AnimFillFiles = {AnimFileEntry{}};
-    for (const QString& f : frames)
-        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/", 7, 8, 9});
-    s.AnimSegments = {AnimSegment{AnimFrame{1, 1, 1}, AnimFrame{2, 1, 1}, AnimFrame{3, 1, 1}}};
-    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
-    s.MaskColor = {7, 8, 9};
-    w->sGrabHand[0]->setChecked(true);
+    animationOfFrames(*w, 3);
 
     // "Save Animation" stopped at its file dialog leaves the first frame formatted.
     dialogs_.cancelFile();
