@@ -1,8 +1,21 @@
 #include "platform/fs/AtomicFile.h"
 
+#include <QFileInfo>
+
 namespace fs {
 
-AtomicFile::AtomicFile(const QString& path) : path_(path), file_(path)
+namespace {
+
+// The mode bits alone: Qt also reports the effective user's access as the User bits,
+// and setting those back would set the owner's.
+QFileDevice::Permissions modeOf(const QString& path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path, ReadOnlyTarget readOnly) : path_(path), file_(path), readOnly_(readOnly)
 {
     file_.setDirectWriteFallback(false);
 }
@@ -11,16 +24,36 @@ AtomicFile::~AtomicFile()
 {
     if (file_.isOpen())
         file_.cancelWriting();
+    restoreMode();
+}
+
+void AtomicFile::restoreMode()
+{
+    if (oldMode_)
+        QFile::setPermissions(path_, *oldMode_);
+    oldMode_.reset();
 }
 
 bool AtomicFile::open()
 {
     failed_ = false;
+    if (readOnly_ != ReadOnlyTarget::Refuse && !oldMode_ && QFileInfo::exists(path_)) {
+        const QFileDevice::Permissions mode = modeOf(path_);
+        if (!(mode & QFileDevice::WriteOwner)) {
+            if (!QFile::setPermissions(path_, mode | QFileDevice::WriteOwner)) {
+                error_ = QStringLiteral("The file is read-only and cannot be replaced.");
+                failed_ = true;
+                return false;
+            }
+            oldMode_ = mode;
+        }
+    }
     // Unbuffered, so that a short write (a full disk, a size limit) is seen by
     // write() rather than lost in a final flush that reports success.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error_ = file_.errorString();
         failed_ = true;
+        restoreMode();
         return false;
     }
     return true;
@@ -54,8 +87,12 @@ bool AtomicFile::commit()
     if (!file_.commit()) {
         error_ = file_.errorString();
         failed_ = true;
+        restoreMode();
         return false;
     }
+    if (readOnly_ == ReadOnlyTarget::ReplaceKeepingMode)
+        restoreMode(); // now the new file's
+    oldMode_.reset();
     return true;
 }
 
@@ -64,11 +101,12 @@ void AtomicFile::cancel()
     if (file_.isOpen())
         file_.cancelWriting();
     failed_ = true;
+    restoreMode();
 }
 
-bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error)
+bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error, ReadOnlyTarget readOnly)
 {
-    AtomicFile f(path);
+    AtomicFile f(path, readOnly);
     const bool ok = f.open() && f.write(bytes) && f.commit();
     if (!ok && error)
         *error = f.errorString();

@@ -314,25 +314,8 @@ PlaylistReadResult decodePlaylist(QByteArrayView file, const PlaylistWorkspace& 
 
 bool writePlaylistFile(const QString& path, QByteArrayView image, QString* error)
 {
-    // A read-only playlist is replaced without a question: the writer gets
-    // leave to write, and the old permissions come back on failure.
-    const QFileInfo info(path);
-    // The mode bits alone: Qt also sets the owner's bits from the effective user's.
-    const QFile::Permissions old = (info.exists() ? QFile::permissions(path) : QFile::Permissions()) &
-                                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    const bool readOnly = info.exists() && !(old & QFileDevice::WriteOwner);
-    if (readOnly && !QFile::setPermissions(path, old | QFileDevice::WriteOwner)) {
-        if (error)
-            *error = QStringLiteral("The file is read-only and cannot be replaced.");
-        return false;
-    }
-    QString why;
-    const bool ok = fs::writeFileAtomically(path, image, &why);
-    if (readOnly)
-        QFile::setPermissions(path, old);
-    if (!ok && error)
-        *error = why;
-    return ok;
+    // A read-only playlist is replaced without a question and stays read-only.
+    return fs::writeFileAtomically(path, image, error, fs::ReadOnlyTarget::ReplaceKeepingMode);
 }
 
 } // namespace animation

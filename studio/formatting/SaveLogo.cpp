@@ -34,28 +34,17 @@ struct ClockCheckFailed {
 // One file to replace: prepared first, committed later.
 class PreparedFile {
 public:
-    PreparedFile(const QString& path, const QByteArray& bytes) : file_(path)
+    // A read-only file of the name is replaced all the same; it gets its mode back
+    // when the replacement fails.
+    PreparedFile(const QString& path, const QByteArray& bytes) : file_(path, fs::ReadOnlyTarget::Replace)
     {
-        // A read-only file of the name is replaced all the same; it gets its
-        // permissions back when the replacement fails.
-        const QFileInfo info(path);
-        if (info.exists() && !info.isWritable()) {
-            oldPermissions_ = QFile::permissions(path);
-            QFile::setPermissions(path, *oldPermissions_ | QFileDevice::WriteOwner);
-        }
         if (!file_.open() || !file_.write(bytes))
             fail();
-    }
-    ~PreparedFile()
-    {
-        if (!committed_ && oldPermissions_)
-            QFile::setPermissions(file_.path(), *oldPermissions_);
     }
     void commit()
     {
         if (!file_.commit())
             fail();
-        committed_ = true;
     }
 
 private:
@@ -66,8 +55,6 @@ private:
     }
 
     fs::AtomicFile file_;
-    std::optional<QFileDevice::Permissions> oldPermissions_;
-    bool committed_ = false;
 };
 
 } // namespace

@@ -313,9 +313,8 @@ AnimationWriterResult AnimationWriter::run()
     const QByteArray headBytes = head(f, result.sequence);
 
     // The file: a temporary beside the target, renamed over it only when complete.
-    fs::AtomicFile file(in.outputPath);
-    if (QFileInfo::exists(file.path()) && !QFileInfo(file.path()).isWritable())
-        QFile::setPermissions(file.path(), QFile::permissions(file.path()) | QFileDevice::WriteOwner);
+    // A read-only file of that name is replaced all the same.
+    fs::AtomicFile file(in.outputPath, fs::ReadOnlyTarget::Replace);
     if (!file.open() || !file.write(headBytes))
         refuse(SdWriteFailed, file.errorString());
     written = headBytes.size();

@@ -283,9 +283,6 @@ namespace {
 
 void open(fs::AtomicFile& file, QByteArrayView bytes)
 {
-    // A read-only file of that name is replaced all the same, as the old one was deleted.
-    if (QFileInfo::exists(file.path()) && !QFileInfo(file.path()).isWritable())
-        QFile::setPermissions(file.path(), QFile::permissions(file.path()) | QFileDevice::WriteOwner);
     if (!file.open() || !file.write(bytes))
         refuse(SdWriteFailed, file.errorString());
 }
@@ -294,11 +291,12 @@ void open(fs::AtomicFile& file, QByteArrayView bytes)
 
 void writeLogoFiles(const QString& path, const QByteArray& logo, const std::optional<QByteArray>& handsFile)
 {
-    fs::AtomicFile logoFile(path);
+    // A read-only file of either name is replaced all the same, as the old one was deleted.
+    fs::AtomicFile logoFile(path, fs::ReadOnlyTarget::Replace);
     open(logoFile, logo);
     std::optional<fs::AtomicFile> hands;
     if (handsFile) {
-        hands.emplace(handsFilePath(path));
+        hands.emplace(handsFilePath(path), fs::ReadOnlyTarget::Replace);
         open(*hands, *handsFile);
     }
     if (!logoFile.commit())

@@ -30,16 +30,7 @@ QColor colorOf(qint32 value)
 // replaces it, and keeps its old bytes and mode when the write fails.
 bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile target(path);
-    const bool existed = target.exists();
-    const QFileDevice::Permissions before = existed ? target.permissions() : QFileDevice::Permissions{};
-    if (existed && !(before & QFileDevice::WriteOwner))
-        target.setPermissions(before | QFileDevice::WriteOwner);
-    if (fs::writeFileAtomically(path, bytes, error))
-        return true;
-    if (existed)
-        target.setPermissions(before);
-    return false;
+    return fs::writeFileAtomically(path, bytes, error, fs::ReadOnlyTarget::Replace);
 }
 
 } // namespace

@@ -71,3 +71,43 @@ TEST(AtomicFile, AShortWriteFailsAndKeepsThePreviousFile)
     EXPECT_EQ(testsupport::readFile(path), QByteArray("previous"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.bin")});
 }
+
+// A read-only target opened up for the writer: after a failed write the old file
+// has its bytes and its mode; after a good one the new file has the mode the
+// target asks for.
+TEST(AtomicFile, ReadOnlyTargetsReplacedAndTheirModeKept)
+{
+    constexpr QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+    const auto mode = [](const QString& p) {
+        return QFile::permissions(p) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    struct Case {
+        fs::ReadOnlyTarget target;
+        bool commit;
+        QByteArray bytesAfter;
+        bool readOnlyAfter;
+    };
+    const Case cases[] = {
+        {fs::ReadOnlyTarget::Replace, false, "old", true},
+        {fs::ReadOnlyTarget::Replace, true, "new", false},
+        {fs::ReadOnlyTarget::ReplaceKeepingMode, false, "old", true},
+        {fs::ReadOnlyTarget::ReplaceKeepingMode, true, "new", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.pls"));
+        ASSERT_TRUE(fs::writeFileAtomically(path, "old"));
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+        {
+            fs::AtomicFile f(path, c.target);
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.write("new"));
+            if (c.commit)
+                ASSERT_TRUE(f.commit());
+        }
+        const int row = int(&c - cases);
+        EXPECT_EQ(testsupport::readFile(path), c.bytesAfter) << row;
+        EXPECT_EQ(!(mode(path) & QFileDevice::WriteOwner), c.readOnlyAfter) << row;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.pls")}) << row;
+    }
+}
