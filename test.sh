@@ -8,5 +8,7 @@ tools/deps.sh
 /usr/bin/python3 tools/studio-layers.py
 export BUILD_DIR=${BUILD_DIR:-build-asan}
 CMAKE_ARGS="-DORVANE_SANITIZE=ON ${CMAKE_ARGS:-}" tools/build.sh
+# clang-tidy with .clang-tidy over every source; any warning fails.
+tools/tidy-check.sh "$BUILD_DIR"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600

@@ -39,7 +39,7 @@ inline void prepareStudioSettings(const QString& configHome, const QString& stan
 // the benchmark skipped for `missing`, when it is not installed.
 inline QString findProgram(benchmark::State& state, const QString& name, const char* missing)
 {
-    const QString path = QStandardPaths::findExecutable(name);
+    QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty())
         state.SkipWithError(missing);
     return path;

@@ -76,7 +76,7 @@ void BM_FtpClientUpload50MB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
-void BM_CurlUpload50MB(benchmark::State& state, QString curl)
+void BM_CurlUpload50MB(benchmark::State& state, const QString& curl)
 {
     for (auto _ : state) {
         QProcess p;

@@ -145,7 +145,7 @@ void BM_Connection(benchmark::State& state, bool store)
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
-void BM_Curl(benchmark::State& state, QString curl, bool store)
+void BM_Curl(benchmark::State& state, const QString& curl, bool store)
 {
     const QString url = QStringLiteral("ftp://%1:%2/").arg(kUnit).arg(shared->peer.port());
     for (auto _ : state) {

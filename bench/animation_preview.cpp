@@ -79,7 +79,7 @@ double play(frmStart& w)
     w.btnAnniPrev->click();
     while (w.animationPreview().playing())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return clock.elapsed() / 1000.0;
+    return double(clock.elapsed()) / 1000.0;
 }
 
 // state.range(0) passes of the segment; the first decodes each frame, the others show the kept pictures.
@@ -118,7 +118,7 @@ void BM_DecodeEveryStep(benchmark::State& state)
                 QImage image = QImageReader(path).read();
                 benchmark::DoNotOptimize(image.constBits());
             }
-        const double seconds = clock.elapsed() / 1000.0;
+        const double seconds = double(clock.elapsed()) / 1000.0;
         b.decodingSteps = 300.0 / seconds;
         state.SetIterationTime(seconds);
     }

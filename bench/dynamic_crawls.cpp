@@ -96,7 +96,7 @@ void BM_ListIntoTheView(benchmark::State& state)
         client.setIPAddress(shared->peer->host());
         client.setPort(shared->peer->port());
         QEventLoop loop;
-        QObject::connect(&client, &crawls::clsTCPCrawl::ListRetreived, [&](crawls::clsDynamicCrawlsPtr crawls) {
+        QObject::connect(&client, &crawls::clsTCPCrawl::ListRetreived, [&](const crawls::clsDynamicCrawlsPtr& crawls) {
             list.RemoveAll();
             list.AddCrawlGroup(crawls);
             loop.quit();

@@ -63,7 +63,7 @@ void BM_StoreLoadsUnitsXml(benchmark::State& state)
     storeSeconds = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
 }
 
-void BM_XmllintNoout(benchmark::State& state, QString xmllint)
+void BM_XmllintNoout(benchmark::State& state, const QString& xmllint)
 {
     QElapsedTimer total;
     total.start();

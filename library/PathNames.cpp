@@ -67,7 +67,7 @@ QString existingPathForm(const QString& path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
-    const QString native = toNativeSeparators(path);
+    QString native = toNativeSeparators(path);
     return native;
 }
 

@@ -59,7 +59,7 @@ public:
     {
         std::vector<clsEntryInfoPtr> members;
         for (const auto& member : objCol) {
-            members.push_back(toEntry(member));
+            members.push_back(toEntry(member)); // NOLINT(performance-inefficient-vector-operation): a range may have no size
         }
         for (auto& member : members) {
             items_.Add(std::move(member));

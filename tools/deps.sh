@@ -13,6 +13,7 @@ PACKAGES=(
   imagemagick xxd poppler-utils
   xvfb xauth
   locales
+  clang-tidy clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -280,7 +280,7 @@ int32_t RtlConverter::Convert(const QString& text)
         const bool cr = line.endsWith(QLatin1Char('\r'));
         if (cr)
             line.chop(1);
-        for (int i = line.size() - 1; i >= 0; --i)
+        for (qsizetype i = line.size() - 1; i >= 0; --i)
             display += mirrored(line.at(i));
         if (cr)
             display += QLatin1Char('\r');

@@ -236,7 +236,7 @@ QString CrawlFontListName(const QString& storedName, orvanetalun::clsFontManager
 {
     if (!fonts)
         return kDefaultFont;
-    const QString byPostscript = fonts->FindFontNameFromPostscript(storedName);
+    QString byPostscript = fonts->FindFontNameFromPostscript(storedName);
     if (!byPostscript.isEmpty() && byPostscript != kDefaultFont)
         return byPostscript;
     if (!storedName.isEmpty())

@@ -203,14 +203,14 @@ void frmDynamicCrawl::Form_Load()
     activeCrawlList_->setImageViewControl(&ImageList1);
     activeCrawlList_->setListControl(lvActiveCrawl);
     connect(activeCrawlList_.get(), &clsDynamicCrawlList::ItemClicked, this,
-            [this](clsDynamicCrawlPtr c) { ShowCrawl(c); });
+            [this](const clsDynamicCrawlPtr& c) { ShowCrawl(c); });
 
     historyCrawls_ = std::make_unique<clsDynamicCrawlList>();
     historyCrawls_->setListType(clsDynamicCrawlList::HistoryList);
     historyCrawls_->setImageViewControl(&ImageList1);
     historyCrawls_->setListControl(lvHistoryCrawl);
     connect(historyCrawls_.get(), &clsDynamicCrawlList::ItemClicked, this,
-            [this](clsDynamicCrawlPtr c) { ShowCrawl(c); });
+            [this](const clsDynamicCrawlPtr& c) { ShowCrawl(c); });
 
     EnsureHistoryFile();
     LoadHistory();
@@ -389,7 +389,7 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
     tcpCrawl_->List();
 }
 
-void frmDynamicCrawl::TCPCrawl_ListRetreived(clsDynamicCrawlsPtr crawls)
+void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
     activeCrawlList_->RemoveAll();
     activeCrawlList_->AddCrawlGroup(crawls);

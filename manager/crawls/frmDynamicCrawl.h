@@ -108,7 +108,7 @@ private:
     void TCPCrawl_CommandError(qint32 number, const QString& description);
     void TCPCrawl_CommandFailed(const QString& reply);
     void TCPCrawl_CommandSuccessful(const QString& reply);
-    void TCPCrawl_ListRetreived(crawls::clsDynamicCrawlsPtr crawls);
+    void TCPCrawl_ListRetreived(const crawls::clsDynamicCrawlsPtr& crawls);
     QString setting(const QString& key, const QString& fallback) const;
     void saveSetting(const QString& key, const QString& value) const;
 

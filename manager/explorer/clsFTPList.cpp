@@ -111,7 +111,7 @@ void clsFTPList::setLargeImageList(forms::ImageList* list)
 
 void clsFTPList::setView(int16_t mode)
 {
-    view__ = mode;
+    viewMode_ = mode;
     if (view_)
         view_->setDisplayMode(mode);
 }

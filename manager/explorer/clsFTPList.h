@@ -43,7 +43,7 @@ public:
     const QString& ListName() const { return listName_; }
     // The view code 0 large icons, 1 small icons, 2 list, 3 details.
     void setView(int16_t mode);
-    int16_t View() const { return view__; }
+    int16_t View() const { return viewMode_; }
     bool InThumbnailMode() const { return inThumbnailMode_; }
     void setListType(int32_t value) { listType_ = value; }
     int32_t ListType() const { return listType_; }
@@ -122,7 +122,7 @@ private:
     forms::ImageList* thumbnails_ = nullptr;
     ExplorerIcons icons_;
     QString listName_;
-    int16_t view__ = ExplorerListView::Details;
+    int16_t viewMode_ = ExplorerListView::Details;
     bool inThumbnailMode_ = false;
     int32_t listType_ = 0;
     QString ipAddress_;

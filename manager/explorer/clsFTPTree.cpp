@@ -120,7 +120,7 @@ QTreeWidgetItem* clsFTPTree::parentItemOf(const clsEntryInfo& entry) const
 
 bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why)
 {
-    const QString key = entry.Key();
+    const QString& key = entry.Key();
     const QString controlKey = MakeControlKey(key);
     QTreeWidgetItem* parentItem = nullptr;
     bool topLevel = false;

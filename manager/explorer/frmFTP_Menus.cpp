@@ -76,7 +76,7 @@ QString frmFTP::ShowPopUpMenu(int32_t kind, const QString& key)
     // The menu object lives only while its menu is shown.
     auto menu = std::make_unique<clsPopUpMenu>();
     menu->sethImageList(&imgPopupMenu);
-    const QString caption = menu->PopUpMenu(double(qint16(kind)), key);
+    QString caption = menu->PopUpMenu(double(qint16(kind)), key);
     menu.reset();
     return caption;
 }

@@ -508,7 +508,7 @@ QString frmLocal::ShowPopUpMenu()
 {
     auto menu = std::make_unique<clsPopUpMenu>();
     menu->sethImageList(setup_.menuPictures);
-    const QString caption = menu->PopUpMenu(double(int32_t(eEntryType::tLocal)), QStringLiteral("Item"));
+    QString caption = menu->PopUpMenu(double(int32_t(eEntryType::tLocal)), QStringLiteral("Item"));
     return caption;
 }
 

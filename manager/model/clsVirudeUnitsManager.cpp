@@ -272,7 +272,7 @@ QByteArray clsVirudeUnitsManager::BuildUnitsXml()
         for (const clsEntryInfoPtr& member : *group->MembersList())
             groupNode.appendElement(QStringLiteral("Unit")).setText(member->IPAddress());
     }
-    const QByteArray bytes = doc.toBytes();
+    QByteArray bytes = doc.toBytes();
     if (bytes.isEmpty())
         lastError_ = doc.errorString();
     return bytes;
@@ -339,7 +339,7 @@ QString clsVirudeUnitsManager::SettleUnitsListFile(const QString& storedPath, co
 {
     if (storedPath != QLatin1String("*") && !storedPath.isEmpty() && QFileInfo(storedPath).isFile())
         return storedPath;
-    const QString path = QDir(appDataFolder).filePath(kUnitsListFileName);
+    QString path = QDir(appDataFolder).filePath(kUnitsListFileName);
     const QString oldUnits = QDir(programFolder).filePath(kOldHardwareListFile);
     const QString oldGroups = QDir(programFolder).filePath(kOldGroupsListFile);
     if (QFileInfo(oldUnits).isFile() && QFileInfo(oldGroups).isFile() && ImportOldUnits(oldUnits, oldGroups, path))

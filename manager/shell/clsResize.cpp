@@ -31,7 +31,7 @@ int16_t propertyOf(const QWidget& w, const char* name)
     const QVariant v = w.property(name);
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return v.isValid() && ok ? small(d) : 0;
+    return v.isValid() && ok ? small(d) : int16_t(0);
 }
 
 bool isLine(const QWidget& w)

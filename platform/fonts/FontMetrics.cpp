@@ -191,7 +191,7 @@ struct OutlineSink {
     std::vector<std::vector<QPointF>>* contours = nullptr;
     QPointF last;
 
-    QPointF at(const FT_Vector* v) const { return {v->x * scale, -v->y * scale}; }
+    QPointF at(const FT_Vector* v) const { return {double(v->x) * scale, -double(v->y) * scale}; }
 
     static constexpr double kTolerance = 0.05;
 

@@ -192,7 +192,7 @@ Region fillRegion(const Path& path, int fillMode)
         int dir;
     };
     std::vector<Edge> edges;
-    double minY = INFINITY, maxY = -INFINITY;
+    double minY = HUGE_VAL, maxY = -HUGE_VAL;
     for (const Figure& f : path.figures) {
         const std::size_t n = f.points.size();
         if (n < 2)

@@ -163,7 +163,7 @@ void outputRun(DeviceContext& dc, const fonts::ScaledFace& face, QStringView tex
             dc.path().figures.push_back(std::move(f));
         return;
     }
-    auto within = [&](Region r) { return clip ? Region::combine(r, Region::fromRect(*clip), RgnAnd) : r; };
+    auto within = [&](const Region& r) { return clip ? Region::combine(r, Region::fromRect(*clip), RgnAnd) : r; };
     if (dc.bkMode() == Opaque) {
         Path cell;
         cell.figures.push_back(box(Placement(x, y, font.logFont().escapement), 0, 0, run.width, face.metrics().height));

@@ -80,7 +80,7 @@ DhcpLease leaseFor(const AdapterInfo& a, const NetworkInfoPaths& paths)
     bool ok = false;
     const QByteArray text = readSmallFile(networkd, &ok);
     if (ok) {
-        const DhcpLease l = parseNetworkdLease(text, QFileInfo(networkd).lastModified().toSecsSinceEpoch());
+        DhcpLease l = parseNetworkdLease(text, QFileInfo(networkd).lastModified().toSecsSinceEpoch());
         if (l.valid())
             return l;
     }

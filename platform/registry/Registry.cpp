@@ -108,7 +108,7 @@ struct Place {
 
 QString companyDir(Hive hive, const QString& company)
 {
-    const QString root = rootOf(hive);
+    QString root = rootOf(hive);
     if (sameName(company, kOwnCompany))
         return root;
     const QString base = root + u'/' + kCompaniesFolder;

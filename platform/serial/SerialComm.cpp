@@ -47,7 +47,7 @@ void SerialComm::setPortResolver(PortResolver resolver)
 QString SerialComm::devicePath(int port) const
 {
     if (resolver_) {
-        const QString path = resolver_(port);
+        QString path = resolver_(port);
         if (!path.isEmpty())
             return path;
     }

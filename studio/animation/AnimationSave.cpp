@@ -194,7 +194,7 @@ void AnimationSave::run()
     const std::optional<QString> chosen = host_.chooseSavePath(s.LoadFolder);
     if (!chosen)
         throw SaveStopped{};
-    const QString path = *chosen;
+    const QString& path = *chosen;
     s.CurrentFilePath = path;
     host_.setDialogFileName(path);
     host_.rememberLoadFolder();

@@ -50,7 +50,7 @@ std::int32_t frameNumberOf(const QString& baseName)
     const bool threeDigits = last.size() == 3 && isDigit(last[0]) && isDigit(last[1]) && isDigit(last[2]);
     if (threeDigits && stem.size() > 3 && isDigit(stem[stem.size() - 4])) {
         // More than three digits: the whole trailing run is the number.
-        int start = stem.size() - 4;
+        qsizetype start = stem.size() - 4;
         while (start > 0 && isDigit(stem[start - 1]))
             --start;
         bool ok = false;

@@ -288,7 +288,8 @@ PlaylistReadResult decodePlaylist(QByteArrayView file, const PlaylistWorkspace& 
         }
         const int keys = in.u16();
         w.keyFiles.assign(placeholders.keyFiles.begin(),
-                          placeholders.keyFiles.begin() + std::min<std::size_t>(2, placeholders.keyFiles.size()));
+                          placeholders.keyFiles.begin()
+                              + std::ptrdiff_t(std::min<std::size_t>(2, placeholders.keyFiles.size())));
         w.keyFiles.resize(std::size_t(keys) + 2);
         for (int i = 2; i < keys + 2; ++i)
             readPath(w.keyFiles[std::size_t(i)]);

@@ -571,7 +571,7 @@ void frmAnalogClock::InitTextPanel()
     };
     // A stored position beyond the list gives the default.
     auto sizePosition = [&](int e) {
-        return int(vb::RoundHalfEven(settingNumber(QLatin1String(kSizeKeys[e]), 17, 0, sizes.size() - 1)));
+        return int(vb::RoundHalfEven(settingNumber(QLatin1String(kSizeKeys[e]), 17, 0, double(sizes.size() - 1))));
     };
     select(0, 2);
     select(1, sizePosition(0));

@@ -97,7 +97,7 @@ LowPassProgress scanLineProgress(gdi::PictureSurface& line, gdi::PictureSurface&
         std::int64_t count = 0;
     };
     auto steps = std::make_shared<Steps>();
-    progress.horizontalStep = [&line, &down, zoom, yield, lineOfStep, steps] {
+    progress.horizontalStep = [&line, &down, zoom, yield = std::move(yield), lineOfStep = std::move(lineOfStep), steps] {
         if (!steps->placed) {
             steps->placed = true;
             line.setVisible(false);

@@ -157,7 +157,7 @@ void NetworkDiagnostics::fillPanel(qint32 result)
     }
 }
 
-void NetworkDiagnostics::WriteNetworkDiagnostics(std::function<void(qint32)> done)
+void NetworkDiagnostics::WriteNetworkDiagnostics(const std::function<void(qint32)>& done)
 {
     qint32 result = AllAnswered;
     try {

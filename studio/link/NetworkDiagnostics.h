@@ -77,7 +77,7 @@ public:
     bool Running() const { return running_; }
 
     // The report; done gets its result.
-    void WriteNetworkDiagnostics(std::function<void(qint32)> done);
+    void WriteNetworkDiagnostics(const std::function<void(qint32)>& done);
 
     const std::vector<AdapterSummary>& NetworkAdapters() const { return adapters_; }
 

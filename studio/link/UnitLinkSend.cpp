@@ -358,15 +358,11 @@ void UnitLink::reactDataFrame()
 
 void UnitLink::reactCrcMismatch()
 {
-    if (unstuffedPacket_.size() < 3) {
-        SendPacket(QByteArray(), PacketKindNak);
-        timers_.AckPause->start();
-    } else if (quint8(unstuffedPacket_[2]) == p_.LastGoodSequence) {
-        // a damaged copy of a frame already taken
-    } else {
-        SendPacket(QByteArray(), PacketKindNak);
-        timers_.AckPause->start();
-    }
+    // A damaged copy of a frame already taken is dropped; anything else is refused.
+    if (unstuffedPacket_.size() >= 3 && quint8(unstuffedPacket_[2]) == p_.LastGoodSequence)
+        return;
+    SendPacket(QByteArray(), PacketKindNak);
+    timers_.AckPause->start();
 }
 
 } // namespace unitlink

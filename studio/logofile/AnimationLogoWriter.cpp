@@ -350,7 +350,7 @@ AnimationWriterResult AnimationWriter::run()
 LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry& pane)
 {
     const QString source = QStringLiteral("WriteAnimationLogo");
-    if (p.LineCount < pane.Height) {
+    if (float(p.LineCount) < pane.Height) {
         p.LineCount = vb::CInt(pane.Height);
         if (p.LineCount % 2 != 0)
             p.LineCount = toWord16(p.LineCount - 1, source);
@@ -365,7 +365,7 @@ LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry
 LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeometry& pane)
 {
     const QString source = QStringLiteral("WriteAnimationFromFiles");
-    if (pane.Height > p.LineCount) {
+    if (pane.Height > float(p.LineCount)) {
         p.LineCount = vb::CInt(pane.Height);
         if (p.LineCount % 2 != 0)
             p.LineCount = toWord16(p.LineCount - 1, source);
@@ -386,7 +386,7 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneG
     const QString source = QStringLiteral("WriteAnimationFromFilesWithLibrary");
     if (optimized)
         p = LogoPlacementRect{};
-    if (p.LineCount < pane.Height) {
+    if (float(p.LineCount) < pane.Height) {
         p.LineCount = vb::CInt(pane.Height);
         if (p.LineCount % 2 != 0)
             p.LineCount = toWord16(std::int64_t(p.LineCount) + (optimized ? 1 : -1), source);

@@ -114,7 +114,7 @@ LogoPlacementRect ReadLogoPixels(gdi::DeviceContext& FormattedKeyDC, const LogoP
     const int LX = lastColumn < 0 ? 0 : lastColumn;
     int firstPixel = FX % 2 != 0 ? FX - 1 : FX;
     p.FirstPixel = vb::CInt(firstPixel);
-    p.PixelCount = firstColumn < 0 ? 1 : vb::CInt(LX - firstPixel + 1);
+    p.PixelCount = firstColumn < 0 ? std::int16_t(1) : vb::CInt(LX - firstPixel + 1);
 
     // Text elements drawn through the key take the rectangle from the panes.
     const bool textChosen = input.TextChoosen[0] || input.TextChoosen[1] || input.DateChoosen;

@@ -62,7 +62,7 @@ logofile::TextWindowSection textWindowFor(const PaneGeometry& P, const PaneGeome
     int x = vb::CInt(dx + vb::CInt(S.Width) / 2);
     if (x < 128)
         x = 128;
-    else if (P.Width - 128 < x)
+    else if (P.Width - 128 < float(x))
         x = vb::CInt(double(P.Width) - 128);
     int y = 0;
     if (P.Top <= S.Top)
@@ -71,7 +71,7 @@ logofile::TextWindowSection textWindowFor(const PaneGeometry& P, const PaneGeome
         y = vb::CInt(vb::CInt(S.Height) / 2 - (double(P.Top) + firstLine - S.Top));
     if (y < 128)
         y = 128;
-    else if (P.Height - 128 < y)
+    else if (P.Height - 128 < float(y))
         y = vb::CInt(double(P.Height) - 128);
     return {logofile::wordOf(x), logofile::wordOf(y)};
 }
@@ -172,7 +172,7 @@ TextElementSections textElementSectionsFor(SdLogoInput& in, const LogoPlacementR
 bool fitRectToTextElements(LogoPlacementRect& p, const SdLogoInput& in)
 {
     const bool textChosen = in.reader.TextChoosen[0] || in.reader.TextChoosen[1] || in.reader.DateChoosen;
-    if (p.LineCount == 0 && p.LineCount < in.unformattedCurrentHeight && textChosen)
+    if (p.LineCount == 0 && float(p.LineCount) < in.unformattedCurrentHeight && textChosen)
         p.LineCount = vb::CInt(in.reader.unformattedFill.Height);
     if (textChosen && p.PixelCount == 0)
         p.PixelCount = 250;
@@ -334,7 +334,7 @@ void sdLogoInputFromState(SdLogoInput& in, StudioState& s)
 
 void keepSdLogoResult(SdLogoResult&& result, StudioState& s)
 {
-    s.LogoHeaderFields = std::move(result.fields);
+    s.LogoHeaderFields = result.fields;
     s.LogoPlacement = result.placement;
     s.LogoPixelRows = std::move(result.pixelRows);
 }

@@ -60,7 +60,7 @@ QString ShowFileDialog(forms::CommonDialog& dialog, orvanetalun::clsOrvansRegist
         smart.setFlags(*flags);
     if (maxFileSize)
         smart.setMaxFileSize(*maxFileSize);
-    const QString files = smart.GetFiles();
+    QString files = smart.GetFiles();
     orvanetalun::writeSetting(settings, QStringLiteral("File"), QStringLiteral("LongIndex"),
                               QString::number(smart.FilterIndex()));
     return files;

@@ -992,10 +992,10 @@ void frmStart::unloadWindow(const QString& name)
 QString frmStart::helpFilePath()
 {
     const QString name = QStringLiteral("TessalineHelp.HLP");
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo(beside).isFile())
         return beside;
-    const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+    QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                                      studio::kAppTitle + QLatin1Char('/') + name);
     return installed;
 }

@@ -658,9 +658,9 @@ void frmStart::wireAnimation()
         {btnLoadPlay, &AnimationController::btnLoadPlay_Click},
         {btnSAnniPL, &AnimationController::btnSAnniPL_Click},
     }};
-    for (const auto& [button, handler] : buttons)
+    for (const auto& [button, click] : buttons)
         if (button)
-            connect(button, &QPushButton::clicked, this, [this, guarded, handler] {
+            connect(button, &QPushButton::clicked, this, [this, guarded, handler = click] {
                 guarded([&] {
                     AnimationController c = animation();
                     (c.*handler)();

@@ -63,7 +63,7 @@ imaging::SlatePictureTarget frmStartWorkHost::slatePictureTarget() const
     }
     t.SlateDrawX = s.SlatePictureLeft;
     t.SlateDrawY = s.SlatePictureTop;
-    t.SlatePreviewScale = s.StandardScale > 0 ? s.StandardScale : 1;
+    t.SlatePreviewScale = s.StandardScale > 0 ? s.StandardScale : qint16(1);
     return t;
 }
 

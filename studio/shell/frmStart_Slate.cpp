@@ -592,8 +592,8 @@ bool frmStart::slatePageSelected() const { return oView[1]->isChecked(); }
 
 void frmStart::popUpSlateSpecs(double pickX, double pickY)
 {
-    state_.MouseStartX = pickX;
-    state_.MouseStartY = pickY;
+    state_.MouseStartX = float(pickX);
+    state_.MouseStartY = float(pickY);
     if (popUpSpecs)
         popUpSpecs();
 }

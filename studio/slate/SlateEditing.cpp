@@ -204,7 +204,7 @@ void SlateController::pictureTool(double x, double y)
     const std::optional<QString> chosen = host_.showSlatePictureDialog(s.LoadFolder);
     if (!chosen)
         return;
-    const QString path = *chosen;
+    const QString& path = *chosen;
     // The name after the last separator of either kind must hold a dot.
     const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     if (separator < 0 || !path.mid(separator + 1).contains(QLatin1Char('.')))

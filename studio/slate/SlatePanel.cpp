@@ -26,7 +26,7 @@ void SlateController::bMove_MouseDown(int index)
         if (!host_.slateNudgeView().paneShown)
             return;
         const bool single = host_.slateSingleStep();
-        qint16 step = single ? (s.CurrentLogo == 1 ? 4 : 1) : 5;
+        qint16 step = qint16(single ? (s.CurrentLogo == 1 ? 4 : 1) : 5);
         if (single && s.CurrentLogo != 0 && s.CurrentLogo != 1)
             step = 5;
         if (host_.slateZoomDown())
@@ -122,8 +122,8 @@ void SlateController::nudgePass(int index)
         const float VR = float(v.visibleRight), HB = float(v.visibleBottom);
         switch (index) {
         case 0:
-            if (float(T + H - step) > 0 && T < CH && T < std::abs(CT) && float(v.vValue - step) > 0)
-                host_.setSlateScrollValue(Qt::Vertical, int(float(v.vValue - step)));
+            if (float(T + H - step) > 0 && T < CH && T < std::abs(CT) && float(v.vValue) - step > 0)
+                host_.setSlateScrollValue(Qt::Vertical, int(float(v.vValue) - step));
             break;
         case 1:
             if (float(T + CH) > 0 && T < CH && float(std::abs(CT) + HB) < float(T + H)
@@ -131,8 +131,8 @@ void SlateController::nudgePass(int index)
                 host_.setSlateScrollValue(Qt::Vertical, int(vb::RoundHalfEven(std::abs(float(CT - step)))));
             break;
         case 2:
-            if (float(L + W - step) > 0 && L < CW && L < std::abs(CL) && float(v.hValue - step) > 0)
-                host_.setSlateScrollValue(Qt::Horizontal, int(float(v.hValue - step)));
+            if (float(L + W - step) > 0 && L < CW && L < std::abs(CL) && float(v.hValue) - step > 0)
+                host_.setSlateScrollValue(Qt::Horizontal, int(float(v.hValue) - step));
             break;
         default:
             if (float(L + CW) > 0 && L < CW && float(std::abs(CL) + VR) < float(L + W)

@@ -45,13 +45,13 @@ class FileSysTest : public ::testing::Test {
 protected:
     QString make(const QString& name, const QByteArray& bytes = "x")
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(fontfixtures::writeFile(path, bytes));
         return path;
     }
     QString makeFifo(const QString& name)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         return path;
     }

@@ -68,7 +68,7 @@ class TrueTypeReaderTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(fontfixtures::writeFile(path, bytes));
         return path;
     }
@@ -232,7 +232,7 @@ TEST_F(TrueTypeReaderTest, HostileOffsetsAndCountsStopCleanly)
     const uint32_t nameOffset = (uint8_t(good[nameOffsetField]) << 24) | (uint8_t(good[nameOffsetField + 1]) << 16)
         | (uint8_t(good[nameOffsetField + 2]) << 8) | uint8_t(good[nameOffsetField + 3]);
 
-    auto patched = [&](int at, QByteArray bytes) {
+    auto patched = [&](int at, const QByteArray& bytes) {
         QByteArray b = good;
         b.replace(at, bytes.size(), bytes);
         return b;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray hex(clsBytesArrPtr list)
+QByteArray hex(const clsBytesArrPtr& list)
 {
     return list->bytes().toHex(' ').toUpper();
 }

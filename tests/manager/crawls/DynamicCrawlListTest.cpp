@@ -87,7 +87,7 @@ TEST_F(DynamicCrawlList, ActiveListKeysByIdAndSkipsRepeats)
     clsDynamicCrawlList list;
     bind(list, clsDynamicCrawlList::ActiveList);
     auto group = clsDynamicCrawls::create();
-    for (int16_t id : {5, 0, -5, 5})
+    for (const int16_t id : std::initializer_list<int16_t>{5, 0, -5, 5})
         group->Add(crawl(id));
     list.AddCrawlGroup(group);
     EXPECT_EQ(rowKeys(), (QStringList{"I000005", "I000000", "I-000005"}));
@@ -164,7 +164,7 @@ TEST_F(DynamicCrawlList, OnlyRightClicksRaiseItemClicked)
     list.AddCrawl(crawl(2));
     view_.show();
     std::vector<clsDynamicCrawlPtr> clicked;
-    QObject::connect(&list, &clsDynamicCrawlList::ItemClicked, [&](clsDynamicCrawlPtr c) { clicked.push_back(c); });
+    QObject::connect(&list, &clsDynamicCrawlList::ItemClicked, [&](const clsDynamicCrawlPtr& c) { clicked.push_back(c); });
 
     click(0, Qt::LeftButton);
     EXPECT_TRUE(clicked.empty());

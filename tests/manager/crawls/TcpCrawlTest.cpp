@@ -25,7 +25,7 @@ struct Events {
     {
         QObject::connect(&c, &clsTCPCrawl::CommandSuccessful, [this](const QString& r) { successes << r; });
         QObject::connect(&c, &clsTCPCrawl::CommandFailed, [this](const QString& r) { failures << r; });
-        QObject::connect(&c, &clsTCPCrawl::ListRetreived, [this](clsDynamicCrawlsPtr l) { lists.push_back(l); });
+        QObject::connect(&c, &clsTCPCrawl::ListRetreived, [this](const clsDynamicCrawlsPtr& l) { lists.push_back(l); });
         QObject::connect(&c, &clsTCPCrawl::CommandError, [this](qint32 n, const QString& t) {
             errors << t;
             lastError = n;

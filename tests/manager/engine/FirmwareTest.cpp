@@ -13,7 +13,7 @@ namespace {
 QString makeHeader(const QTemporaryDir& dir, const QString& name, const QByteArray& model, int major, int minor,
                    int length = -1)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     const QString script = QStringLiteral(
         "import struct, sys\n"
         "h = struct.pack('<31s31s6sBB11s26s', bytes.fromhex(sys.argv[2]), b'MAIN', b'EU', int(sys.argv[3]),"

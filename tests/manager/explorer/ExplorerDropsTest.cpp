@@ -232,6 +232,7 @@ protected:
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
         std::vector<UnitRow> rows;
+        rows.reserve(units.size());
         for (int n : units)
             rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
         writeUnits(rows, groups);
@@ -253,7 +254,7 @@ protected:
     }
     QString localFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = QDir(files.path()).filePath(name);
+        QString path = QDir(files.path()).filePath(name);
         EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }

@@ -213,7 +213,7 @@ TEST_F(ExplorerOnUnits, AUnitThenItsFolderThenNothingMore)
     const clsFTPConnectionPtr c = ftp().DeviceManager()->FTPConnections().Item(ip);
     ASSERT_TRUE(waitUntil([&] { return c->Actions().Count() == 0 && !ftp().DeviceManager()->Busy(); }));
     c->setCurrentFolder(node(ip)->Path());
-    const int before = peer_->commands(ip).size();
+    const qsizetype before = peer_->commands(ip).size();
     ftp().FTPTree_NodeClicked(node(ip));
     EXPECT_EQ(c->Actions().Count(), 0);
     EXPECT_EQ(ftp().DeviceManager()->Actions().Count(), 0);

@@ -29,7 +29,7 @@ class LocalLogoEditsTest : public ::testing::Test {
 protected:
     QString put(const QByteArray& bytes, const QString& name = QStringLiteral("a.ovl"))
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);

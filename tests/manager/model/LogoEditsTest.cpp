@@ -48,7 +48,7 @@ protected:
     // Builds a logo with the script; the placement block's offset is the file size - 116.
     QString build(const QString& name, int width, int hdWidth, bool aclk = false, bool dclk = true)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QProcess run;
         run.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kBuilder), path, QString::number(width),
                              QString::number(hdWidth), aclk ? QStringLiteral("1") : QStringLiteral("0"),

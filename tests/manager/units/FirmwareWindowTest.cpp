@@ -104,7 +104,7 @@ protected:
     }
     QString bin(const QString& name, const QString& model = QStringLiteral("zu7310voa"), int major = 1, int minor = 6)
     {
-        const QString path = files.filePath(name);
+        QString path = files.filePath(name);
         EXPECT_TRUE(makeBin(path, model, major, minor));
         return path;
     }

@@ -13,7 +13,7 @@ using testsupport::FakeWaveOutput;
 
 QString someFile(QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QString path = dir.filePath(QStringLiteral("a.wav"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write("RIFF");

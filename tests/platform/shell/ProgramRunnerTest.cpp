@@ -13,7 +13,7 @@ namespace {
 // A stub that writes each of its arguments on a line of out, then "done".
 QString writeStub(const QTemporaryDir& dir, const QString& out)
 {
-    const QString path = dir.filePath(QStringLiteral("stub"));
+    QString path = dir.filePath(QStringLiteral("stub"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};

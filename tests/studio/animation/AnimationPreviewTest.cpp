@@ -211,13 +211,13 @@ TEST_F(AnimationPreviewTest, EventLoopAnswersWhilePlayingAndAStopEndsItWithinASt
         }
     });
     probe.start(5);
-    const int before = host.positions.size();
+    const auto before = host.positions.size();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !preview.playing(); }, 5000));
     EXPECT_GE(probes, 20);
     EXPECT_LT(longestGap, 500);
     EXPECT_GT(host.positions.size(), before);
     // Stopped within one step of the change.
-    const int stepsAfterStop = host.positions.size();
+    const auto stepsAfterStop = host.positions.size();
     testsupport::pumpUntil([] { return false; }, 30);
     EXPECT_EQ(host.positions.size(), stepsAfterStop);
 }

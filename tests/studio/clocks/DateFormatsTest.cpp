@@ -69,7 +69,7 @@ TEST(DateFormats, ListSelectionSeparatorsAndCustomFormats)
     EXPECT_EQ(list.currentIndex(), 2);
     EXPECT_EQ(changes.last()[0], "%m.%d.%Y");
 
-    const int before = changes.count();
+    const qsizetype before = changes.count();
     m.AddCustomDateFormat(QStringLiteral("%m.%d.%Y")); // a built-in: nothing
     EXPECT_EQ(changes.count(), before);
     m.AddCustomDateFormat(QStringLiteral("%A"));

@@ -29,7 +29,7 @@ protected:
     }
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString p = dir.filePath(name);
+        QString p = dir.filePath(name);
         QFile f(p);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);

@@ -59,7 +59,7 @@ const QByteArray kSamples = chunk("data", QByteArray(40, '\x10'));
 
 QString writeTemp(QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);

@@ -190,7 +190,7 @@ class ImportFixture : public ::testing::Test {
 protected:
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             ADD_FAILURE() << "cannot write " << path.toStdString();
@@ -198,7 +198,7 @@ protected:
     }
     QString writeImage(const QString& name, const QImage& image, const char* format = nullptr)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         if (!image.save(path, format))
             ADD_FAILURE() << "cannot save " << path.toStdString();
         return path;

@@ -322,7 +322,8 @@ TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
 TEST_F(AnimationWriterTest, PaddingAsksForZeroBytesUpToAMultipleOf8)
 {
     // The SD file here needs 4 bytes; the HD one is a multiple of 8 already.
-    for (const auto& [hd, padding] : {std::pair{false, 4}, std::pair{true, 0}}) {
+    for (const auto& [isHd, padding] : {std::pair{false, 4}, std::pair{true, 0}}) {
+        const bool hd = isHd;
         SCOPED_TRACE(hd ? "HD" : "SD");
         s.VideoStandard = hd ? 2 : 0;
         auto write = [&] {

@@ -48,7 +48,7 @@ QByteArray referenceSamples(const gdi::Dib& fill, const gdi::Dib& key, const Log
             const std::uint32_t k = inside ? key.pixel(x, line) & 0xFF : 0;
             const double r = (rgb & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = ((rgb >> 16) & 0xFF) / 255.0;
             const double y = r * 0.2126 + g * 0.7152 + b * 0.0722;
-            Y[i] = int(876 * y + 64 + 0.5);
+            Y[i] = int(std::floor(876 * y + 64 + 0.5));
             Cb[i] = int(std::floor(896 * ((b - y) * (0.5 / (1 - 0.0722))) + 512 + 0.5));
             Cr[i] = int(std::floor(896 * ((r - y) * (0.5 / (1 - 0.2126))) + 512 + 0.5));
             K[i] = int(k) >= 240 ? 8 : (int(k) + 16) / 32;

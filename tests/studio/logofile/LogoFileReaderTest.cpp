@@ -63,7 +63,7 @@ class LogoFileReaderTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

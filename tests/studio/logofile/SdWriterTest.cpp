@@ -198,7 +198,7 @@ TEST(SdLogoWriter, GeneratedHandsAndTheirHandsFile)
     clock.n_Second = 15;
     clock.HoursColor = 0xFFFFFF;
     clock.AnalogTimeOffset = {0, 5, 0, 0};
-    const QByteArray images(2 * 128 * 128 * 102, 'h');
+    QByteArray images(2 * 128 * 128 * 102, 'h');
     clock.generatedHandImages = [&] { return images; };
 
     const SdLogoResult r = buildSdLogo(logo.in);

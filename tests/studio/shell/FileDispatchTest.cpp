@@ -15,7 +15,7 @@ QString writePicture(const QTemporaryDir& dir, const QString& name, int w, int h
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(qRgb(200, 40, 10));
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     EXPECT_TRUE(img.save(path, format));
     return path;
 }
@@ -31,7 +31,7 @@ QString writeTga(const QTemporaryDir& dir, const QString& name, int w, int h)
     bytes[15] = char(h >> 8);
     bytes[16] = 24;
     bytes.append(QByteArray(w * h * 3, char(0x40)));
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy with .clang-tidy over every source of the compile database.
+
+Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--verbose]
+
+Most of a translation unit's time goes into the toolkit's headers, so the
+sources of one target (same compile command) are checked in groups: each group
+is one generated file that includes its members, and clang-tidy parses the
+headers once per group.  A group that does not compile as one file (two files
+define the same internal name) is split in halves until it does.  Warnings in
+the members and in our headers are reported once each; any warning fails.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+FOLDERS = ("platform", "library", "common", "studio", "manager", "timetempcontrol",
+           "tests", "bench", "fuzz")
+GROUP_SIZE = 16
+DIAG = re.compile(r"^(?P<loc>[^\s:][^:]*:\d+:\d+): (?P<kind>warning|error): ")
+# Names a source declares at its top level (at the start of a line): two sources that
+# declare one name (internal helpers, overloads) go into different groups.
+TOP_TYPE = re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class|\s+struct)?)"
+                      r"\s+(\w+)\b(?!\s*;)")
+TOP_ALIAS = re.compile(r"^using\s+(\w+)\s*=")
+TOP_DECL = re.compile(r"^(?!(?:namespace|using|return|typedef|template|extern\s+\"C\")\b)"
+                      r"[^(=\[{;]*?(?<![:\w])(\w+)\s*(?:\(|=|\[|\{)")
+SUMMARY = re.compile(r"^\d+ (warnings?|errors?)( and \d+ errors?)? generated\.$")
+
+
+def source_files(database):
+    """Entries of the database for our own sources (not generated files)."""
+    build = database.parent.resolve()
+    keep = []
+    seen = set()
+    for entry in json.loads(database.read_text()):
+        path = Path(entry["directory"], entry["file"]).resolve()
+        try:
+            rel = path.relative_to(ROOT)
+        except ValueError:
+            continue
+        if path.is_relative_to(build) or rel.parts[0] not in FOLDERS or path in seen:
+            continue
+        seen.add(path)
+        keep.append((path, entry))
+    return keep
+
+
+def top_level_names(path):
+    names = set()
+    for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        if not line or line[0] in " \t#/}*{)":
+            continue
+        for pattern in (TOP_TYPE, TOP_ALIAS, TOP_DECL):
+            m = pattern.match(line)
+            if m:
+                # Macros (TEST, BENCHMARK) and main (renamed per member) never clash.
+                if m.group(1) != "main" and not re.fullmatch(r"[A-Z0-9_]+", m.group(1)):
+                    names.add(m.group(1))
+                break
+    return names
+
+
+def pack(members, size):
+    """Members in groups of at most size, no two of a group declaring one name."""
+    groups = []
+    for member in members:
+        names = top_level_names(member[1])
+        for group, taken in groups:
+            if len(group) < size and not names & taken:
+                group.append(member)
+                taken |= names
+                break
+        else:
+            groups.append(([member], set(names)))
+    return [g for g, _ in groups]
+
+
+def command_of(entry):
+    if "arguments" in entry:
+        return list(entry["arguments"])
+    return shlex.split(entry["command"])
+
+
+def split_command(args, path):
+    """The compile command without its output, input and moc include folders
+    (the group key), and those folders apart."""
+    out = []
+    generated = []
+    skip = False
+    for arg in args:
+        if skip:
+            skip = False
+            continue
+        if arg in ("-o", "-c"):
+            skip = arg == "-o"
+            continue
+        if arg.startswith("-I") and arg.endswith("_autogen/include"):
+            generated.append(arg)
+            continue
+        if arg.endswith(path.name) and Path(arg).name == path.name:
+            continue
+        out.append(arg)
+    return out, generated
+
+
+def parse_output(text):
+    """Splits clang-tidy's output into diagnostics: (first line, whole block)."""
+    blocks = []
+    current = None
+    for line in text.splitlines():
+        if SUMMARY.match(line) or line.startswith("Suppressed ") or line.startswith(
+                "Use -header-filter") or line.startswith("Error while processing"):
+            current = None
+            continue
+        m = DIAG.match(line)
+        if m:
+            current = [line]
+            blocks.append(current)
+        elif current is not None:
+            current.append(line)
+    return [(b[0], "\n".join(b)) for b in blocks]
+
+
+class Runner:
+    def __init__(self, args, build):
+        self.tidy = args.clang_tidy
+        self.work = build / "tidy-check"
+        self.verbose = args.verbose
+        root = re.escape(str(ROOT))
+        folders = "|".join(FOLDERS)
+        # Our headers and the members of a group, never the build tree's generated files.
+        self.header_filter = f"^{root}/({folders})/"
+        self.runs = 0
+        self.splits = 0
+
+    def tidy_file(self, directory, args, path):
+        """Runs clang-tidy on one file with the given compile command."""
+        db = self.work / hashlib.sha1(str(path).encode()).hexdigest()[:16]
+        db.mkdir(parents=True, exist_ok=True)
+        (db / "compile_commands.json").write_text(json.dumps(
+            [{"directory": directory, "arguments": args + ["-c", str(path)], "file": str(path)}]))
+        self.runs += 1
+        proc = subprocess.run(
+            [self.tidy, "--quiet", "-p", str(db), f"--header-filter={self.header_filter}",
+             str(path)], cwd=directory, capture_output=True, text=True)
+        text = proc.stdout + proc.stderr
+        diags = parse_output(text)
+        failed = proc.returncode != 0 or any(" error: " in d[0] for d in diags)
+        if self.verbose:
+            print(f"  {path.name}: {len(diags)} diagnostics", file=sys.stderr)
+        return failed, diags, text
+
+    def tidy_group(self, directory, command, members):
+        """Diagnostics of a group of (moc folders, path) of one command, split where
+        it must be."""
+        generated = list(dict.fromkeys(g for gen, _ in members for g in gen))
+        args = command[:1] + generated + command[1:]
+        if len(members) == 1:
+            path = members[0][1]
+            failed, diags, text = self.tidy_file(directory, args, path)
+            if failed and not diags:
+                diags = [(f"{path}: error: clang-tidy failed", text)]
+            return diags
+        key = hashlib.sha1("\n".join(str(p) for _, p in members).encode()).hexdigest()[:16]
+        unity = self.work / f"group-{key}.cpp"
+        # Each member may be a program of its own: its main is renamed.
+        unity.write_text("".join(
+            f'#define main main_{i}\n#include "{p}"  // NOLINT(bugprone-suspicious-include)\n'
+            "#undef main\n" for i, (_, p) in enumerate(members)))
+        failed, diags, _ = self.tidy_file(directory, args, unity)
+        if not failed:
+            return diags
+        self.splits += 1
+        if self.verbose:
+            errors = [d[0] for d in diags if " error: " in d[0]]
+            print(f"  split {len(members)}: {errors[:1]}", file=sys.stderr)
+        # The members an error points into leave the group; the rest are checked again.
+        paths = {str(p) for _, p in members}
+        wrong = {d[0].split(":", 1)[0] for d in diags if " error: " in d[0]} & paths
+        if wrong and len(wrong) < len(members):
+            rest = [m for m in members if str(m[1]) not in wrong]
+            apart = [m for m in members if str(m[1]) in wrong]
+        else:
+            half = len(members) // 2
+            rest, apart = members[:half], members[half:]
+        return (self.tidy_group(directory, command, rest) +
+                self.tidy_group(directory, command, apart))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS") or os.cpu_count()))
+    parser.add_argument("--clang-tidy", default=os.environ.get("CLANG_TIDY", "clang-tidy"))
+    parser.add_argument("--per-file", action="store_true", help="one run per source, no groups")
+    parser.add_argument("--group-size", type=int, default=GROUP_SIZE)
+    parser.add_argument("--only", metavar="REGEX", help="only sources whose path matches")
+    parser.add_argument("--groups", action="store_true", help="list the groups, check nothing")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    build = (ROOT / args.build).resolve() if not Path(args.build).is_absolute() else Path(args.build)
+    database = build / "compile_commands.json"
+    if not database.is_file():
+        print(f"tidy-check: {database} not found; build first", file=sys.stderr)
+        return 2
+    if shutil.which(args.clang_tidy) is None:
+        print(f"tidy-check: {args.clang_tidy} not found", file=sys.stderr)
+        return 2
+
+    runner = Runner(args, build)
+    shutil.rmtree(runner.work, ignore_errors=True)
+    runner.work.mkdir(parents=True)
+
+    # Sources whose commands differ only in the targets' moc folders share groups;
+    # a group's command names the moc folders of its members.
+    only = re.compile(args.only) if args.only else None
+    commands = {}
+    for path, entry in source_files(database):
+        if only and not only.search(str(path.relative_to(ROOT))):
+            continue
+        command, generated = split_command(command_of(entry), path)
+        key = (entry["directory"], tuple(command))
+        commands.setdefault(key, []).append((tuple(generated), path))
+    jobs = []
+    for (directory, command), members in sorted(commands.items()):
+        members.sort()
+        size = 1 if args.per_file else args.group_size
+        for group in pack(members, size):
+            jobs.append((directory, list(command), group))
+    # Largest groups first, so that the last ones to finish are short.
+    jobs.sort(key=lambda j: -len(j[2]))
+    if args.groups:
+        for _, _, group in jobs:
+            print(" ".join(str(p.relative_to(ROOT)) for _, p in group))
+        return 0
+
+    start = time.monotonic()
+    with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = list(pool.map(lambda j: runner.tidy_group(*j), jobs))
+    seen = {}
+    for diags in results:
+        for head, block in diags:
+            seen.setdefault(head, block)
+    for block in seen.values():
+        print(block)
+    files = sum(len(j[2]) for j in jobs)
+    print(f"tidy-check: {files} files, {runner.runs} clang-tidy runs "
+          f"({runner.splits} groups split), {len(seen)} findings, "
+          f"{time.monotonic() - start:.0f} s at -j{args.jobs}", file=sys.stderr)
+    shutil.rmtree(runner.work, ignore_errors=True)
+    return 1 if seen else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
