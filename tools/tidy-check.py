@@ -26,13 +26,17 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 FOLDERS = ("platform", "library", "common", "studio", "manager", "timetempcontrol",
            "tests", "bench", "fuzz")
-GROUP_SIZE = 16
+GROUP_SIZE = 24
 DIAG = re.compile(r"^(?P<loc>[^\s:][^:]*:\d+:\d+): (?P<kind>warning|error): ")
 # Names a source declares at its top level (at the start of a line): two sources that
 # declare one name (internal helpers, overloads) go into different groups.
 TOP_TYPE = re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class|\s+struct)?)"
                       r"\s+(\w+)\b(?!\s*;)")
 TOP_ALIAS = re.compile(r"^using\s+(\w+)\s*=")
+TOP_USING = re.compile(r"^using\s+(?!namespace\b)[\w:]*::(\w+)\s*;")
+NAMESPACE_OPEN = re.compile(r"^namespace\s*([\w:]*)\s*\{\s*$")
+NAMESPACE_CLOSE = re.compile(r"^\}\s*//\s*namespace\b")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 TOP_DECL = re.compile(r"^(?!(?:namespace|using|return|typedef|template|extern\s+\"C\")\b)"
                       r"[^(=\[{;]*?(?<![:\w])(\w+)\s*(?:\(|=|\[|\{)")
 SUMMARY = re.compile(r"^\d+ (warnings?|errors?)( and \d+ errors?)? generated\.$")
@@ -57,32 +61,78 @@ def source_files(database):
 
 
 def top_level_names(path):
-    names = set()
+    """{name: declared inside an anonymous namespace} of the lines at the left edge."""
+    names = {}
+    namespaces = []
     for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        m = NAMESPACE_OPEN.match(line)
+        if m:
+            namespaces.append(m.group(1) or "")
+            continue
+        if NAMESPACE_CLOSE.match(line):
+            if namespaces:
+                namespaces.pop()
+            continue
         if not line or line[0] in " \t#/}*{)":
             continue
-        for pattern in (TOP_TYPE, TOP_ALIAS, TOP_DECL):
+        for pattern in (TOP_TYPE, TOP_ALIAS, TOP_USING, TOP_DECL):
             m = pattern.match(line)
             if m:
                 # Macros (TEST, BENCHMARK) and main (renamed per member) never clash.
                 if m.group(1) != "main" and not re.fullmatch(r"[A-Z0-9_]+", m.group(1)):
-                    names.add(m.group(1))
+                    names[m.group(1)] = names.get(m.group(1), False) or "" in namespaces
                 break
     return names
 
 
+class Declarations:
+    """Where each top-level name of a source and of our headers it includes is declared."""
+
+    def __init__(self):
+        self.cache = {}
+
+    def includes(self, path):
+        found = []
+        for m in INCLUDE.finditer(path.read_text(encoding="utf-8", errors="replace")):
+            for base in (path.parent, ROOT):
+                header = (base / m.group(1)).resolve()
+                if header.is_file() and header.is_relative_to(ROOT):
+                    found.append(header)
+                    break
+        return found
+
+    def of(self, path):
+        """{name: file that declares it} over path and the headers it reaches."""
+        if path in self.cache:
+            return self.cache[path]
+        self.cache[path] = {}  # include cycles end here
+        names = {}
+        for header in self.includes(path):
+            names.update(self.of(header))
+        # A name the headers declare already is theirs (a definition of it, a re-declaration),
+        # unless this file declares it in an anonymous namespace.
+        for name, internal in top_level_names(path).items():
+            if internal:
+                names[name] = path
+            else:
+                names.setdefault(name, path)
+        self.cache[path] = names
+        return names
+
+
 def pack(members, size):
-    """Members in groups of at most size, no two of a group declaring one name."""
+    """Members in groups of at most size; in a group each name is declared in one file."""
+    declarations = Declarations()
     groups = []
     for member in members:
-        names = top_level_names(member[1])
+        names = declarations.of(member[1])
         for group, taken in groups:
-            if len(group) < size and not names & taken:
+            if len(group) < size and all(taken.get(n, f) == f for n, f in names.items()):
                 group.append(member)
-                taken |= names
+                taken.update(names)
                 break
         else:
-            groups.append(([member], set(names)))
+            groups.append(([member], dict(names)))
     return [g for g, _ in groups]
 
 
