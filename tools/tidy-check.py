@@ -194,6 +194,21 @@ class Runner:
         self.runs = 0
         self.splits = 0
 
+    def without_gcc_pch(self, args):
+        """The command with each prefix header that has a GCC precompiled form beside it
+        replaced by a copy without one (clang would try to read the GCC form)."""
+        out = list(args)
+        for i in range(len(out) - 1):
+            header = Path(out[i + 1])
+            if out[i] == "-include" and Path(f"{header}.gch").exists():
+                copy = self.work / "prefix" / (hashlib.sha1(str(header).encode()).hexdigest()[:16]
+                                               + header.suffix)
+                if not copy.exists():
+                    copy.parent.mkdir(parents=True, exist_ok=True)
+                    shutil.copyfile(header, copy)
+                out[i + 1] = str(copy)
+        return out
+
     def tidy_file(self, directory, args, path):
         """Runs clang-tidy on one file with the given compile command."""
         db = self.work / hashlib.sha1(str(path).encode()).hexdigest()[:16]
@@ -281,6 +296,7 @@ def main():
         if only and not only.search(str(path.relative_to(ROOT))):
             continue
         command, generated = split_command(command_of(entry), path)
+        command = runner.without_gcc_pch(command)
         key = (entry["directory"], tuple(command))
         commands.setdefault(key, []).append((tuple(generated), path))
     jobs = []

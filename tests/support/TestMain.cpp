@@ -10,6 +10,8 @@
 #ifdef ORVANE_SANITIZE
 // Defaults of the sanitizer runtimes for every test executable, also when CTest only lists its
 // cases; options in ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still take precedence.
+// The names are the runtimes' own.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
@@ -24,6 +26,7 @@ __attribute__((used, visibility("default"))) const char* __ubsan_default_options
     return "print_stacktrace=1:halt_on_error=1";
 }
 }
+// NOLINTEND(bugprone-reserved-identifier)
 #endif
 
 int main(int argc, char** argv)
