@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with .clang-tidy over every source of the compile database.
 
-Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--verbose]
+Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--groups] [--verbose]
 
-Most of a translation unit's time goes into the toolkit's headers, so the
-sources of one target (same compile command) are checked in groups: each group
-is one generated file that includes its members, and clang-tidy parses the
-headers once per group.  A group that does not compile as one file (two files
-define the same internal name) is split in halves until it does.  Warnings in
-the members and in our headers are reported once each; any warning fails.
+Most of a translation unit's time goes into the toolkit's headers, so sources
+whose compile commands differ only in their target's moc folder are checked in
+groups: each group is one generated file that includes its members (each one's
+main renamed), and clang-tidy parses the headers once per group.  Sources that
+declare one name at their top level go into different groups; a group that
+still does not compile as one file loses the members its errors point into
+(or is halved), and those are checked again apart.  Warnings in the members
+and in our headers are reported once each; any warning or error fails.
 """
 import argparse
 import hashlib
