@@ -13,7 +13,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-
 namespace {
 
 // Every .TTF file below the font folders, as the catalogue scan examines them.
@@ -52,8 +51,8 @@ BENCHMARK(BM_CatalogueScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FcScanProgram(benchmark::State& state)
 {
-    const QStringList args = QStringList{QStringLiteral("--format"), QStringLiteral("%{postscriptname}\t%{fullname}\n")}
-        + ttfFiles();
+    const QStringList args =
+        QStringList{QStringLiteral("--format"), QStringLiteral("%{postscriptname}\t%{fullname}\n")} + ttfFiles();
     for (auto _ : state) {
         QByteArray output;
         if (!benchsupport::runProgram(QStringLiteral("fc-scan"), args, 120000, &output)) {

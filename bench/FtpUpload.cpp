@@ -82,8 +82,8 @@ void BM_CurlUpload50MB(benchmark::State& state, const QString& curl)
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"), QStringLiteral("anonymous:plom"),
-                       QStringLiteral("-T"), shared->file,
+        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
+                       QStringLiteral("anonymous:plom"), QStringLiteral("-T"), shared->file,
                        QStringLiteral("ftp://127.0.0.1:%1/CURL.OVL").arg(shared->peer.port())});
         if (!p.waitForFinished(300000) || p.exitCode() != 0) {
             state.SkipWithError("curl failed");

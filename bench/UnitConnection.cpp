@@ -37,7 +37,7 @@ struct Shared {
     }()};
     QTemporaryDir dir;
     QString file;
-    std::map<std::string, double> best;  // seconds per benchmark
+    std::map<std::string, double> best; // seconds per benchmark
 };
 
 Shared* shared = nullptr;
@@ -157,7 +157,8 @@ void BM_Curl(benchmark::State& state, const QString& curl, bool store)
         if (store)
             args << QStringLiteral("-T") << shared->file << url + QStringLiteral("CURL.OVL");
         else
-            args << QStringLiteral("-o") << shared->dir.filePath(QStringLiteral("curl.ovl")) << url + QStringLiteral("BIG.OVL");
+            args << QStringLiteral("-o") << shared->dir.filePath(QStringLiteral("curl.ovl"))
+                 << url + QStringLiteral("BIG.OVL");
         p.start(curl, args);
         if (!p.waitForFinished(300000) || p.exitCode() != 0) {
             state.SkipWithError("curl failed");

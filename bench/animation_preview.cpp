@@ -1,11 +1,10 @@
 // The animation page's preview playback on a started main window, offscreen:
 // 100 HD frames of 1920 x 1080 played by "Fade In" at the fastest speed
 // (15 ms a step), one and three passes of the segment; steps per second
-// achieved against requested, for the first (decoding) pass and the later ones. Beside it, what a playback that decodes every step would
-// manage (each frame decoded again per step, as a plain image viewer's
-// slideshow does), in the same run; the ratio is printed. Last, the timing
-// check: 30 frames with repeat 1, segment repeat 1 and the slider at 30 must
-// play for 0.9 s within 10 %.
+// achieved against requested, for the first (decoding) pass and the later ones. Beside it, what a playback that decodes
+// every step would manage (each frame decoded again per step, as a plain image viewer's slideshow does), in the same
+// run; the ratio is printed. Last, the timing check: 30 frames with repeat 1, segment repeat 1 and the slider at 30
+// must play for 0.9 s within 10 %.
 #include "studio/shell/frmStart.h"
 
 #include "bench/BenchSupport.h"
@@ -159,9 +158,15 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     benchmark::RegisterBenchmark("PreviewHdPlayback", BM_PreviewHdPlayback)
-        ->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(3)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DecodeEveryStep", BM_DecodeEveryStep)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     if (b.requestedSteps > 0)
         std::printf("preview steps per second: %.1f achieved, %.1f requested (%.2f)\n", b.achievedSteps,

@@ -83,8 +83,7 @@ void BM_WriteAnimationLogo100x720x480(benchmark::State& state)
     Animation a;
     animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
     timeSaves(state, a, host, [&] { benchmark::DoNotOptimize(WriteAnimationLogo(a.s, a.in, host).fileSize); });
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteAnimationLogo100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 

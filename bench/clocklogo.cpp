@@ -54,20 +54,23 @@ void BM_ClockLogo1080iGeneratedWithHandsFile(benchmark::State& state)
     s.AnalogClock->GenerateAutoHands = true;
     s.AnalogClock->CreateOVHFile = true;
     const QString path = folder().filePath(QStringLiteral("clock.ovl"));
-    benchsupport::timeEach(state, oursSeconds, [&] {
-        HdLogoInput in;
-        in.VideoStandard = 2;
-        in.FormattedFillDC = fillDc.get();
-        in.FormattedKeyDC = keyDc.get();
-        in.reader.keyPaneWidth = kWidth;
-        in.reader.keyPaneHeight = kHeight;
-        in.reader.formattedFill = {0, 0, kWidth, kHeight};
-        in.reader.unformattedFill = {0, 0, kWidth, kHeight};
-        in.ACLKChoosen = true;
-        analogClockInputFromState(in.clock, s);
-        const HdLogoResult r = WriteHdLogoWithLibrary(in, path);
-        return r.handsFile && r.handsFile->size() == 3342388;
-    }, "the write failed");
+    benchsupport::timeEach(
+        state, oursSeconds,
+        [&] {
+            HdLogoInput in;
+            in.VideoStandard = 2;
+            in.FormattedFillDC = fillDc.get();
+            in.FormattedKeyDC = keyDc.get();
+            in.reader.keyPaneWidth = kWidth;
+            in.reader.keyPaneHeight = kHeight;
+            in.reader.formattedFill = {0, 0, kWidth, kHeight};
+            in.reader.unformattedFill = {0, 0, kWidth, kHeight};
+            in.ACLKChoosen = true;
+            analogClockInputFromState(in.clock, s);
+            const HdLogoResult r = WriteHdLogoWithLibrary(in, path);
+            return r.handsFile && r.handsFile->size() == 3342388;
+        },
+        "the write failed");
 }
 
 void BM_dd_4MiB(benchmark::State& state)
@@ -77,8 +80,9 @@ void BM_dd_4MiB(benchmark::State& state)
         return;
     const QString path = folder().filePath(QStringLiteral("f"));
     const QStringList args{QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path, QStringLiteral("bs=1M"),
-                           QStringLiteral("count=4"), QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
-    benchsupport::timeEach(state, ddSeconds, [&] { return benchsupport::runProgram(dd, args); }, "the write failed");
+                           QStringLiteral("count=4"),      QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
+    benchsupport::timeEach(
+        state, ddSeconds, [&] { return benchsupport::runProgram(dd, args); }, "the write failed");
 }
 
 } // namespace

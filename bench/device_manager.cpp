@@ -35,7 +35,7 @@ namespace {
 
 constexpr qint64 FileBytes = 20LL * 1000 * 1000;
 constexpr int MaxUnits = 250;
-constexpr int WaitMs = 600000;  // an upper bound for a broken run only
+constexpr int WaitMs = 600000; // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
 using testpeers::unitAddress;
@@ -45,9 +45,9 @@ struct Shared {
     QTemporaryDir dir;
     QString file;
     QString curl;
-    QString time;  // /usr/bin/time, for the peak resident set of one curl
-    std::map<std::string, double> seconds;  // by "<road> <N>"
-    std::map<std::string, double> cpu;      // CPU seconds of that best run
+    QString time;                          // /usr/bin/time, for the peak resident set of one curl
+    std::map<std::string, double> seconds; // by "<road> <N>"
+    std::map<std::string, double> cpu;     // CPU seconds of that best run
 };
 
 Shared* shared = nullptr;
@@ -180,9 +180,10 @@ void BM_Curl(benchmark::State& state, bool parallel)
         t.start();
         const QString peakFile = shared->dir.filePath(QStringLiteral("curl.rss"));
         QFile::remove(peakFile);
-        QStringList args{QStringLiteral("xargs"), QStringLiteral("-P"), QString::number(parallel ? n : 1), QStringLiteral("-n"), QStringLiteral("1"),
-                 shared->curl, QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
-                 QStringLiteral("Orvane:bench"), QStringLiteral("-T"), shared->file};
+        QStringList args{QStringLiteral("xargs"),        QStringLiteral("-P"), QString::number(parallel ? n : 1),
+                         QStringLiteral("-n"),           QStringLiteral("1"),  shared->curl,
+                         QStringLiteral("-s"),           QStringLiteral("-S"), QStringLiteral("--user"),
+                         QStringLiteral("Orvane:bench"), QStringLiteral("-T"), shared->file};
         QString program = args.takeFirst();
         if (!shared->time.isEmpty()) {
             args.prepend(program);
@@ -217,10 +218,10 @@ void printRatios()
         for (const char* other : {"curl-parallel", "curl-serial"}) {
             const auto o = shared->seconds.find(other + k);
             if (o != shared->seconds.end() && o->second > 0)
-                std::printf("N=%d manager / %s: time %.2f (%.0f ms against %.0f ms), CPU %.2f (%.2f s against %.2f s)\n",
-                            n, other, m->second / o->second, m->second * 1000, o->second * 1000,
-                            shared->cpu[m->first] / shared->cpu[o->first], shared->cpu[m->first],
-                            shared->cpu[o->first]);
+                std::printf(
+                    "N=%d manager / %s: time %.2f (%.0f ms against %.0f ms), CPU %.2f (%.2f s against %.2f s)\n", n,
+                    other, m->second / o->second, m->second * 1000, o->second * 1000,
+                    shared->cpu[m->first] / shared->cpu[o->first], shared->cpu[m->first], shared->cpu[o->first]);
         }
     }
 }

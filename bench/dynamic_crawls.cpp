@@ -112,15 +112,14 @@ void BM_ListIntoTheView(benchmark::State& state)
 
 void BM_PythonFetchesTheList(benchmark::State& state)
 {
-    const QString script = QStringLiteral(
-        "import socket,sys\n"
-        "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
-        "s.sendall(b'list \\r\\n')\n"
-        "n=int(sys.argv[3]);got=0\n"
-        "while got<n:\n"
-        "    d=s.recv(65536)\n"
-        "    if not d: sys.exit(1)\n"
-        "    got+=len(d)\n");
+    const QString script = QStringLiteral("import socket,sys\n"
+                                          "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+                                          "s.sendall(b'list \\r\\n')\n"
+                                          "n=int(sys.argv[3]);got=0\n"
+                                          "while got<n:\n"
+                                          "    d=s.recv(65536)\n"
+                                          "    if not d: sys.exit(1)\n"
+                                          "    got+=len(d)\n");
     timeEach(state, "python", "python could not fetch the list", [&] {
         return benchsupport::runProgram(testpeers::pythonPath(),
                                         {QStringLiteral("-c"), script, shared->peer->host(),
@@ -147,8 +146,8 @@ bool ensureHistoryFile()
 {
     crawls::clsDynamicCrawlHistory h;
     h.setHistoryFilename(historyPath());
-    return QFileInfo::exists(historyPath()) ||
-           h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
+    return QFileInfo::exists(historyPath())
+           || h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
 }
 
 void BM_HistoryLoad(benchmark::State& state)
@@ -175,8 +174,9 @@ void BM_XmllintNoout(benchmark::State& state, QString xmllint)
         state.SkipWithError("the history could not be saved");
         return;
     }
-    timeEach(state, "xmllint", "xmllint failed",
-             [&] { return benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()}); });
+    timeEach(state, "xmllint", "xmllint failed", [&] {
+        return benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()});
+    });
 }
 
 void printRatio(const char* what, const char* ours, const char* theirs)

@@ -133,13 +133,15 @@ void BM_EngineAlone(benchmark::State& state)
         files.Add(fileEntry());
         QSet<QString> done;
         int errors = 0;
-        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm, [&](const QString& ip) { done.insert(ip); });
+        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm,
+                         [&](const QString& ip) { done.insert(ip); });
         QObject::connect(&dm, &manager::clsDeviceManager::FTPError, &dm,
                          [&](const QString&, qint32, const QString&) { ++errors; });
         QElapsedTimer t;
         t.start();
         manager::QueueUpload(dm, units, files);
-        const bool all = testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
+        const bool all =
+            testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
         const double wall = double(t.nsecsElapsed()) / 1e9;
         testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
         if (!all || !delivered()) {
@@ -175,7 +177,8 @@ void BM_Explorer(benchmark::State& state)
         QSet<QString> done;
         int errors = 0;
         int windows = 0;
-        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm, [&](const QString& ip) { done.insert(ip); });
+        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm,
+                         [&](const QString& ip) { done.insert(ip); });
         QObject::connect(&dm, &manager::clsDeviceManager::FTPError, &dm,
                          [&](const QString&, qint32, const QString&) { ++errors; });
         QObject::connect(&dm, &manager::clsDeviceManager::UploadProgress, &dm, [&](const QString&, qint32, qint32) {
@@ -186,7 +189,8 @@ void BM_Explorer(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         ftp->FTPTree_FilesDragDrop(unitsNode);
-        const bool all = testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
+        const bool all =
+            testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
         const double wall = double(t.nsecsElapsed()) / 1e9;
         testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
         shared->progressWindows = windows;

@@ -26,9 +26,8 @@ orvanetalun::clsEntries makeEntries(eEntryType type, int count)
     for (int i = 0; i < count; ++i) {
         auto e = orvanetalun::clsEntryInfo::create();
         e->setEntryType(type);
-        const QString key = type == eEntryType::tHardware
-                                ? QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256)
-                                : QStringLiteral("Group %1").arg(i);
+        const QString key = type == eEntryType::tHardware ? QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256)
+                                                          : QStringLiteral("Group %1").arg(i);
         e->setKey(key);
         e->setIPAddress(type == eEntryType::tHardware ? key : QString());
         e->setEntryText(QStringLiteral("Logo inserter %1").arg(i));

@@ -85,9 +85,9 @@ void BM_dd_SameBytes(benchmark::State& state)
     if (dd.isEmpty())
         return;
     const QString path = folder().filePath(QStringLiteral("dd.bin"));
-    const QStringList args{QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path,
-                           QStringLiteral("bs=%1").arg(lastFileSize), QStringLiteral("count=1"),
-                           QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
+    const QStringList args{
+        QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path, QStringLiteral("bs=%1").arg(lastFileSize),
+        QStringLiteral("count=1"),      QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
     for (auto _ : state) {
         if (!benchsupport::runProgram(dd, args)) {
             state.SkipWithError("dd failed");

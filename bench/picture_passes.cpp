@@ -191,8 +191,7 @@ int main(int argc, char** argv)
         const std::string p = pass;
         std::string yardstick = std::string("Memcpy_") + pass;
         std::replace(yardstick.begin(), yardstick.end(), ' ', '_');
-        benchmark::RegisterBenchmark(yardstick.c_str(),
-                                     [p](benchmark::State& s) { BM_Memcpy(s, p); })
+        benchmark::RegisterBenchmark(yardstick.c_str(), [p](benchmark::State& s) { BM_Memcpy(s, p); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -154,8 +154,12 @@ void timeMagick(benchmark::State& state, const char* name, bool blur)
         keyArgs << QStringLiteral("-blur") << QStringLiteral("0x1");
     keyArgs << QStringLiteral("gray:") + key;
     double total = 0;
-    const QStringList fillArgs{files->png(), QStringLiteral("-colorspace"), QStringLiteral("Rec709YCbCr"),
-                               QStringLiteral("-sampling-factor"), QStringLiteral("4:2:2"), QStringLiteral("yuv:") + fill};
+    const QStringList fillArgs{files->png(),
+                               QStringLiteral("-colorspace"),
+                               QStringLiteral("Rec709YCbCr"),
+                               QStringLiteral("-sampling-factor"),
+                               QStringLiteral("4:2:2"),
+                               QStringLiteral("yuv:") + fill};
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -164,8 +168,7 @@ void timeMagick(benchmark::State& state, const char* name, bool blur)
         bool ok = benchsupport::runProgram(convert, keyArgs);
         QProcess p;
         p.start(convert, fillArgs);
-        if (!ok || !p.waitForFinished(60000) ||
-            QFile(fill).size() != 1920 * 1080 * 2) {
+        if (!ok || !p.waitForFinished(60000) || QFile(fill).size() != 1920 * 1080 * 2) {
             state.SkipWithError("convert failed");
             return;
         }

@@ -21,8 +21,8 @@ struct Fixture {
     Fixture()
     {
         for (int i = 1; i <= 100; ++i)
-            w.fillFiles.push_back(
-                AnimFileEntry{QStringLiteral("frame%1.bmp").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("/data/frames/")});
+            w.fillFiles.push_back(AnimFileEntry{QStringLiteral("frame%1.bmp").arg(i, 4, 10, QLatin1Char('0')),
+                                                QStringLiteral("/data/frames/")});
         w.segments.assign(kAnimMaxSegments, AnimSegment(std::size_t(kAnimMaxSegmentSteps), AnimFrame{7, 0, 1}));
         w.attrs.assign(kAnimMaxSegments, AnimSegmentAttr{1, 0});
         path = dir.filePath(QStringLiteral("big.ova"));

@@ -22,7 +22,7 @@ double magickSeconds = 0;
 struct SlateBench {
     SlateBench()
     {
-        s.VideoStandard = 2;  // 1080i: the whole grid, 2048 x 1080 with the background on
+        s.VideoStandard = 2; // 1080i: the whole grid, 2048 x 1080 with the background on
         s.StandardScale = 4;
         for (int i = 0; i < 3; ++i) {
             SlateObject o;
@@ -106,7 +106,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3;  // milliseconds
+            const double seconds = run.GetAdjustedRealTime() / 1e3; // milliseconds
             const std::string name = run.benchmark_name();
             if (name.rfind("SlateFormat", 0) == 0)
                 slateSeconds = seconds;

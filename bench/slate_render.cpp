@@ -37,7 +37,8 @@ struct Studio {
         store.setAppName(QStringLiteral("Tessaline"));
         // The start-up probes the serial ports: keep it off the machine's own.
         for (int n = 1; n <= 4; ++n)
-            store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
+            store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n),
+                              QStringLiteral("/nonexistent/com"));
         window = std::make_unique<frmStart>();
         window->Form_Load();
         window->rtEnter[0]->setEnabled(true);
@@ -151,11 +152,13 @@ void BM_ConvertAnnotate1080i(benchmark::State& state)
     if (convert.isEmpty())
         return;
     const QString out = studio().files.filePath(QStringLiteral("out.bmp"));
-    const QStringList args{QStringLiteral("-size"), QStringLiteral("1920x1080"), QStringLiteral("xc:black"),
-                           QStringLiteral("+antialias"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
-                           QStringLiteral("-pointsize"), QStringLiteral("64"), QStringLiteral("-fill"),
-                           QStringLiteral("red"), QStringLiteral("-annotate"), QStringLiteral("+40+80"),
-                           QStringLiteral("TEXT"), out};
+    const QStringList args{QStringLiteral("-size"),      QStringLiteral("1920x1080"),
+                           QStringLiteral("xc:black"),   QStringLiteral("+antialias"),
+                           QStringLiteral("-font"),      QStringLiteral("DejaVu-Sans"),
+                           QStringLiteral("-pointsize"), QStringLiteral("64"),
+                           QStringLiteral("-fill"),      QStringLiteral("red"),
+                           QStringLiteral("-annotate"),  QStringLiteral("+40+80"),
+                           QStringLiteral("TEXT"),       out};
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {

@@ -86,12 +86,15 @@ void BM_convert_ThreeTexts(benchmark::State& state)
     if (convert.isEmpty())
         return;
     QTemporaryDir dir;
-    const QStringList args{QStringLiteral("-size"), QStringLiteral("256x256"), QStringLiteral("xc:gray"),
-                           QStringLiteral("+antialias"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
-                           QStringLiteral("-pointsize"), QStringLiteral("24"), QStringLiteral("-fill"),
-                           QStringLiteral("red"), QStringLiteral("-annotate"), QStringLiteral("+90+40"),
-                           QStringLiteral("-10C"), QStringLiteral("-annotate"), QStringLiteral("+70+115"),
-                           QStringLiteral("00:00:00"), QStringLiteral("-annotate"), QStringLiteral("+60+190"),
+    const QStringList args{QStringLiteral("-size"),      QStringLiteral("256x256"),
+                           QStringLiteral("xc:gray"),    QStringLiteral("+antialias"),
+                           QStringLiteral("-font"),      QStringLiteral("DejaVu-Sans"),
+                           QStringLiteral("-pointsize"), QStringLiteral("24"),
+                           QStringLiteral("-fill"),      QStringLiteral("red"),
+                           QStringLiteral("-annotate"),  QStringLiteral("+90+40"),
+                           QStringLiteral("-10C"),       QStringLiteral("-annotate"),
+                           QStringLiteral("+70+115"),    QStringLiteral("00:00:00"),
+                           QStringLiteral("-annotate"),  QStringLiteral("+60+190"),
                            QStringLiteral("15/12/2026"), dir.filePath(QStringLiteral("out.bmp"))};
     benchsupport::timeEach(state, convertSeconds, [&] { return benchsupport::runProgram(convert, args); });
 }

@@ -9,8 +9,8 @@
 #include "studio/imaging/TgaReader.h"
 #include "studio/model/StudioState.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "bench/BenchSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
 #include <QImage>
@@ -145,8 +145,14 @@ void importAs(benchmark::State& state, const QString& path, bool tga)
     state.SetBytesProcessed(state.iterations() * std::int64_t(kWidth) * kHeight * 4);
 }
 
-void BM_ImportTga32(benchmark::State& state) { importAs(state, files().tga, true); }
-void BM_ImportPng32(benchmark::State& state) { importAs(state, files().png, false); }
+void BM_ImportTga32(benchmark::State& state)
+{
+    importAs(state, files().tga, true);
+}
+void BM_ImportPng32(benchmark::State& state)
+{
+    importAs(state, files().png, false);
+}
 
 // The reader alone: header, bounds check and the split into colour and key rows.
 void BM_ReadTga32(benchmark::State& state)

@@ -65,10 +65,10 @@ void BM_ThumbnailViewOf1000Files(benchmark::State& state)
         int shown = 0;
         for (int i = 0; i < kFiles; ++i) {
             const QString name = QStringLiteral("logo%1.ovl").arg(i);
-            shown += manager
-                         .ProcessThumbnailFromFile({}, name, name, orvanetalun::eThumbnailType::tThumbGroup,
-                                                   files.paths[i])
-                         .has_value();
+            shown +=
+                manager
+                    .ProcessThumbnailFromFile({}, name, name, orvanetalun::eThumbnailType::tThumbGroup, files.paths[i])
+                    .has_value();
         }
         if (shown != kFiles) {
             state.SkipWithError("a thumbnail was not read");

@@ -5,7 +5,7 @@
 // every pack; and what a user waits for: a whole send of a 64 KiB logo, from
 // Send to the unit's result, over a line paced at 115200 baud, beside the
 // same number of bytes dumped raw onto that line (as `cat file > port` would).
-#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "library/clsOrvansRegistry.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/LogoTransfer.h"
@@ -13,8 +13,8 @@
 #include "studio/link/SendCommand.h"
 #include "studio/link/UnitLink.h"
 #include "studio/model/StudioState.h"
-#include "library/clsOrvansRegistry.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +22,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -60,7 +60,7 @@ public:
     {
         char name[256] = {};
         ::openpty(&master_, &slave_, name, nullptr, nullptr);
-        termios t {};
+        termios t{};
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(slave_, TCSANOW, &t);
@@ -77,8 +77,8 @@ public:
     }
 
     QString path;
-    qint64 bytesIn = 0;   // PC to unit
-    qint64 bytesOut = 0;  // unit to PC
+    qint64 bytesIn = 0;  // PC to unit
+    qint64 bytesOut = 0; // unit to PC
 
 private:
     void onReadable()
@@ -110,8 +110,8 @@ private:
         const qint32 crc = CrcOver(DefaultCrcTable(), p);
         QByteArray check;
         check.append(char(crc >> 8)).append(char(crc & 0xFF));
-        const QByteArray frame = QByteArray(1, char(STX)) + p.left(1) + StuffBytes(p.mid(1)) + StuffBytes(check)
-            + QByteArray(1, char(ETX));
+        const QByteArray frame =
+            QByteArray(1, char(STX)) + p.left(1) + StuffBytes(p.mid(1)) + StuffBytes(check) + QByteArray(1, char(ETX));
         bytesOut += ::write(master_, frame.constData(), size_t(frame.size()));
     }
 
@@ -207,7 +207,7 @@ BENCHMARK(CpuPerMiBOverPty)->MeasureProcessCPUTime()->UseRealTime()->Iterations(
 // ---- a whole send over a paced line ----
 
 constexpr int kBaud = 115200;
-constexpr int kBitsPerByte = 11;  // start bit, 8 data bits, 2 stop bits: the port's 8,N,2
+constexpr int kBitsPerByte = 11; // start bit, 8 data bits, 2 stop bits: the port's 8,N,2
 
 class NullRemote : public RemoteLinkView {
 public:

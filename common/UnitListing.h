@@ -25,11 +25,11 @@ struct ListingLine {
     // Header: the folder it names; empty for the top folder and for a folder
     // part without "]".
     QString folder;
-    bool topFolder = false;  // header with a blank folder part
+    bool topFolder = false; // header with a blank folder part
     // Folder: the line up to and including its first "]". File: the line
     // less its trailing digits, blanks trimmed.
     QString name;
-    QString size;  // File: the trailing decimal digits (engine mode: may be empty)
+    QString size; // File: the trailing decimal digits (engine mode: may be empty)
 };
 
 // The first 10 characters read "LISTING OF", without regard to case.

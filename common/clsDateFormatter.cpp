@@ -4,8 +4,7 @@ clsDateFormatter::clsDateFormatter() : clsDateFormatter(&QDate::currentDate) {}
 
 clsDateFormatter::clsDateFormatter(Clock clock, std::optional<QLocale> locale)
     : clock_(std::move(clock)), locale_(std::move(locale))
-{
-}
+{}
 
 QString clsDateFormatter::FormatDate(const QString& format) const
 {

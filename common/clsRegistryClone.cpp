@@ -1,10 +1,10 @@
 #include "common/clsRegistryClone.h"
 
+#include "common/CommonLogging.h"
 #include "library/SettingsAccess.h"
 #include "platform/registry/Registry.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "common/CommonLogging.h"
 
 #include <QCoreApplication>
 
@@ -69,7 +69,8 @@ bool cloneMachineSettingsOnce(const orvanetalun::clsOrvansRegistry& settingsRegi
 {
     int cloned = 0;
     try {
-        cloned = vb::CInt(vb::Val(orvanetalun::readSetting(&settingsRegistry, kSection, kClonedKey, QStringLiteral("-1"))));
+        cloned =
+            vb::CInt(vb::Val(orvanetalun::readSetting(&settingsRegistry, kSection, kClonedKey, QStringLiteral("-1"))));
     } catch (const vb::VbError& e) {
         qCDebug(lcCommon) << "cloneMachineSettingsOnce: vb::CInt failed:" << e.what();
         return false; // not a 16-bit number: not the first run

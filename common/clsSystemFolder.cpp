@@ -24,10 +24,8 @@ clsSystemFolder::clsSystemFolder() : clsSystemFolder(QCoreApplication::applicati
 
 clsSystemFolder::clsSystemFolder(const QString& title) : clsSystemFolder(title, clsOSVersion().OSCheck()) {}
 
-clsSystemFolder::clsSystemFolder(const QString& title, int32_t versionCode)
-    : title_(title), versionCode_(versionCode)
-{
-}
+clsSystemFolder::clsSystemFolder(const QString& title, int32_t versionCode) : title_(title), versionCode_(versionCode)
+{}
 
 QString clsSystemFolder::FindSystemFolder(int32_t folder) const
 {
@@ -58,8 +56,7 @@ QString clsSystemFolder::AppPath() const
         EnsureFolder(base + kFamilyFolder + u'/' + title_);
         return base + kFamilyFolder + u'/' + title_;
     }
-    default:
-        return QCoreApplication::applicationDirPath();
+    default: return QCoreApplication::applicationDirPath();
     }
 }
 

@@ -12,7 +12,7 @@ class QPushButton;
 
 // What a program shows in its about box.
 struct AboutTexts {
-    QString title;        // the program's application title
+    QString title; // the program's application title
     int major = 0;
     int minor = 0;
     int revision = 0;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (segment.empty() || AnimSegmentSteps(segment) > kAnimMaxSegmentSteps)
             __builtin_trap();
         for (const AnimFrame& f : segment)
-            if (f.FillIndex < 0 || std::size_t(f.FillIndex) >= w.fillFiles.size() || f.KeyIndex < 0 ||
-                std::size_t(f.KeyIndex) >= w.keyFiles.size())
+            if (f.FillIndex < 0 || std::size_t(f.FillIndex) >= w.fillFiles.size() || f.KeyIndex < 0
+                || std::size_t(f.KeyIndex) >= w.keyFiles.size())
                 __builtin_trap();
     }
     // Written back, the image is never longer than what was read.

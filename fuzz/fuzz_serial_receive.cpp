@@ -7,9 +7,9 @@
 // the link's timers (0xF0 to 0xF5) or opens the port again (0xF6 and up).
 #include "studio/link/UnitLink.h"
 
+#include "platform/serial/SerialComm.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
-#include "platform/serial/SerialComm.h"
 
 #include <QCoreApplication>
 #include <QDir>

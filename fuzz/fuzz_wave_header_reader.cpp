@@ -30,7 +30,8 @@ int openFiles()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The reader takes a path: one scratch file, in memory where the system offers it.
-    const QString dir = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString dir =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     g_path = QStringLiteral("%1/fuzz_wave_header_reader.%2.wav").arg(dir).arg(::getpid());
     std::atexit([] { QFile::remove(g_path); });
     return 0;
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (info.Extra != 0 || info.Size != 0)
         __builtin_trap();
-    if (info.FormatTag != std::int16_t(data[20] | (data[21] << 8)) || info.Channels != std::int16_t(data[22] | (data[23] << 8)))
+    if (info.FormatTag != std::int16_t(data[20] | (data[21] << 8))
+        || info.Channels != std::int16_t(data[22] | (data[23] << 8)))
         __builtin_trap();
     return 0;
 }

@@ -29,7 +29,7 @@ void setDefaultUnitLogin(const UnitLogin& login);
 
 // Reads the login from a settings store: getSetting(section, key, default) as the store's
 // GetSetting. A value that is missing or empty keeps the shipped one.
-void loadDefaultUnitLogin(const std::function<QString(const QString& section, const QString& key,
-                                                      const QString& defaultValue)>& getSetting);
+void loadDefaultUnitLogin(
+    const std::function<QString(const QString& section, const QString& key, const QString& defaultValue)>& getSetting);
 
 } // namespace orvanetalun

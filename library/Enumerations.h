@@ -153,7 +153,7 @@ enum class eEnhancedFonts : int32_t {
 
 // The number of an enumeration member.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 constexpr int32_t toInt(E value)
 {
     return static_cast<int32_t>(value);
@@ -161,7 +161,7 @@ constexpr int32_t toInt(E value)
 
 // The member of an enumeration that holds a number (any number is kept as it is).
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 constexpr E fromInt(int32_t value)
 {
     return static_cast<E>(value);
@@ -169,54 +169,53 @@ constexpr E fromInt(int32_t value)
 
 template <class E>
 struct IsBitEnum : std::false_type {};
-template <> struct IsBitEnum<eOperation> : std::true_type {};
-template <> struct IsBitEnum<eCopyType> : std::true_type {};
-template <> struct IsBitEnum<eLogoState> : std::true_type {};
-template <> struct IsBitEnum<eUnitType> : std::true_type {};
-template <> struct IsBitEnum<eUnitName> : std::true_type {};
-template <> struct IsBitEnum<eHardwareModels> : std::true_type {};
+template <>
+struct IsBitEnum<eOperation> : std::true_type {};
+template <>
+struct IsBitEnum<eCopyType> : std::true_type {};
+template <>
+struct IsBitEnum<eLogoState> : std::true_type {};
+template <>
+struct IsBitEnum<eUnitType> : std::true_type {};
+template <>
+struct IsBitEnum<eUnitName> : std::true_type {};
+template <>
+struct IsBitEnum<eHardwareModels> : std::true_type {};
 
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E operator|(E a, E b)
+requires IsBitEnum<E>::value constexpr E operator|(E a, E b)
 {
     return static_cast<E>(toInt(a) | toInt(b));
 }
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E operator&(E a, E b)
+requires IsBitEnum<E>::value constexpr E operator&(E a, E b)
 {
     return static_cast<E>(toInt(a) & toInt(b));
 }
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E operator^(E a, E b)
+requires IsBitEnum<E>::value constexpr E operator^(E a, E b)
 {
     return static_cast<E>(toInt(a) ^ toInt(b));
 }
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E operator~(E a)
+requires IsBitEnum<E>::value constexpr E operator~(E a)
 {
     return static_cast<E>(~toInt(a));
 }
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E& operator|=(E& a, E b)
+requires IsBitEnum<E>::value constexpr E& operator|=(E& a, E b)
 {
     return a = a | b;
 }
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr E& operator&=(E& a, E b)
+requires IsBitEnum<E>::value constexpr E& operator&=(E& a, E b)
 {
     return a = a & b;
 }
 
 // True when any bit of `bits` is set in `value`.
 template <class E>
-    requires IsBitEnum<E>::value
-constexpr bool hasAnyBit(E value, E bits)
+requires IsBitEnum<E>::value constexpr bool hasAnyBit(E value, E bits)
 {
     return (toInt(value) & toInt(bits)) != 0;
 }

@@ -12,7 +12,6 @@ namespace orvanetalun {
 QString readSetting(const clsOrvansRegistry* store, const QString& section, const QString& key,
                     const QString& def = QString());
 // Stores the text; false when there is no store or the store failed.
-bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key,
-                  const QString& value);
+bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value);
 
 } // namespace orvanetalun

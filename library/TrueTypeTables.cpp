@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kRecordReach = 2 * 0xFFFF;       // record offset + length
+    static constexpr int64_t kRecordReach = 2 * 0xFFFF;            // record offset + length
     static constexpr int64_t kStringReach = 0xFFFF + kRecordReach; // + storage offset
 
     // The largest offset + length over the `count` records at `at` that have a length; 0 if none.

@@ -48,8 +48,7 @@ uint32_t clsFileSys::fileAttributes(const QString& path)
         return kInvalid; // a link to nothing
 
     const QString name = fileNameOf(target);
-    const bool hidden = name.startsWith(QLatin1Char('.')) && name != QLatin1String(".")
-        && name != QLatin1String("..");
+    const bool hidden = name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
     const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
 
     uint32_t attributes = 0;

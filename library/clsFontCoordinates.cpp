@@ -117,8 +117,8 @@ void clsFontCoordinates::AnalysFont(int16_t Size, const QString& FontName, float
 
     const float scaledAscent = scaleToPoints(Size, metrics.ascent, em);
     const float scaledDescent = scaleToPoints(Size, metrics.descent, em);
-    calculatedFontHeight_ = vb::CInt(double(metrics.externalLeading) + metrics.internalLeading + scaledAscent
-                                     + scaledDescent);
+    calculatedFontHeight_ =
+        vb::CInt(double(metrics.externalLeading) + metrics.internalLeading + scaledAscent + scaledDescent);
 
     if (DrawLines) {
         const double y = double(metrics.internalLeading) + TopStart + scaledAscent;

@@ -38,8 +38,7 @@ class PictureSurfaceFontPicture : public FontCoordinatesPicture {
 public:
     explicit PictureSurfaceFontPicture(gdi::PictureSurface& surface, bool autoRedraw = false)
         : surface_(surface), autoRedraw_(autoRedraw)
-    {
-    }
+    {}
     bool AutoRedraw() const override { return autoRedraw_; }
     void setAutoRedraw(bool value) override { autoRedraw_ = value; }
     double Width() const override;

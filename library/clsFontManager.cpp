@@ -1,12 +1,12 @@
 #include "library/clsFontManager.h"
 
+#include "library/LibraryLogging.h"
 #include "library/PathNames.h"
 #include "library/clsFontPreview.h"
 #include "platform/fonts/SystemFonts.h"
 #include "platform/forms/DoEvents.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "library/LibraryLogging.h"
 
 #include <QDir>
 #include <QFile>

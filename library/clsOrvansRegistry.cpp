@@ -79,8 +79,7 @@ bool clsOrvansRegistry::DeleteSetting(const QString& Section, const QString& Key
             return false;
         return key.deleteValue(valueName(Key)) == registry::Status::Ok;
     }
-    if (registry::Key::open(registry::Hive::CurrentUser, charset::throughAnsi(SubKey()), &key)
-        != registry::Status::Ok)
+    if (registry::Key::open(registry::Hive::CurrentUser, charset::throughAnsi(SubKey()), &key) != registry::Status::Ok)
         return false;
     return key.deleteSubkey(charset::throughAnsi(Section)) == registry::Status::Ok;
 }

@@ -1,6 +1,6 @@
+#include "studio/model/StudioLogging.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart.h"
-#include "studio/model/StudioLogging.h"
 
 #include "platform/gdi/Dib.h"
 
@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     // --screenshot FILE: start, show the window, save a picture of it to FILE and end.
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the started window and end."),
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a picture of the started window and end."),
                                   QStringLiteral("file"));
     parser.addOption(screenshot);
     // --picture FILE: after the start, load FILE as the logo fill, as Get Logo does.

@@ -87,8 +87,8 @@ void TimeTempControl::CopyImage()
     host();
     gdi::PictureSurface& surface = picBackground->surface();
     if (background_)
-        gdi::bitBlt(&surface.hdc(), 0, 0, whole(surface.width()), whole(surface.height()), background_.get(),
-                    x() - 1, y() - 1, gdi::SrcCopy);
+        gdi::bitBlt(&surface.hdc(), 0, 0, whole(surface.width()), whole(surface.height()), background_.get(), x() - 1,
+                    y() - 1, gdi::SrcCopy);
     for (auto* element : {&mvarTemperature, &mvarDigitalClock, &mvarDateLogo})
         if (*element)
             (*element)->DrawImgText();
@@ -130,12 +130,30 @@ std::shared_ptr<clsTextType> TimeTempControl::element(Kind kind)
     return slot(kind);
 }
 
-std::shared_ptr<clsTextType> TimeTempControl::Temperature() { return element(TemperatureKind); }
-std::shared_ptr<clsTextType> TimeTempControl::DigitalClock() { return element(DigitalClockKind); }
-std::shared_ptr<clsTextType> TimeTempControl::DateLogo() { return element(DateKind); }
-void TimeTempControl::setTemperature(std::shared_ptr<clsTextType> e) { keep(TemperatureKind, std::move(e)); }
-void TimeTempControl::setDigitalClock(std::shared_ptr<clsTextType> e) { keep(DigitalClockKind, std::move(e)); }
-void TimeTempControl::setDateLogo(std::shared_ptr<clsTextType> e) { keep(DateKind, std::move(e)); }
+std::shared_ptr<clsTextType> TimeTempControl::Temperature()
+{
+    return element(TemperatureKind);
+}
+std::shared_ptr<clsTextType> TimeTempControl::DigitalClock()
+{
+    return element(DigitalClockKind);
+}
+std::shared_ptr<clsTextType> TimeTempControl::DateLogo()
+{
+    return element(DateKind);
+}
+void TimeTempControl::setTemperature(std::shared_ptr<clsTextType> e)
+{
+    keep(TemperatureKind, std::move(e));
+}
+void TimeTempControl::setDigitalClock(std::shared_ptr<clsTextType> e)
+{
+    keep(DigitalClockKind, std::move(e));
+}
+void TimeTempControl::setDateLogo(std::shared_ptr<clsTextType> e)
+{
+    keep(DateKind, std::move(e));
+}
 
 void TimeTempControl::toggle(Kind kind, std::int32_t TextSwitch, std::int32_t iForeColor, const QString& iFontName,
                              std::int16_t iFontSize, std::uint8_t iFormat, const QString& iDateFormat,

@@ -49,8 +49,8 @@ public:
                            std::int16_t iFontSize, std::uint8_t iFormat, std::uint8_t& iMode);
     void ToggleDigitalClock(std::int32_t TextSwitch, std::int32_t iForeColor, const QString& iFontName,
                             std::int16_t iFontSize, std::uint8_t iFormat, std::uint8_t& iMode);
-    void ToggleDate(std::int32_t TextSwitch, std::int32_t iForeColor, const QString& iFontName,
-                    std::int16_t iFontSize, const QString& iDateFormat, std::uint8_t& iMode);
+    void ToggleDate(std::int32_t TextSwitch, std::int32_t iForeColor, const QString& iFontName, std::int16_t iFontSize,
+                    const QString& iDateFormat, std::uint8_t& iMode);
 
     // Dragging the control by its background, in pixels of the background.
     void picBackground_MouseDown(float x, float y);

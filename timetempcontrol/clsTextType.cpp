@@ -248,13 +248,34 @@ clsBytesArrPtr clsTextType::fg()
     return fg_;
 }
 
-clsBytesArrPtr clsTextType::DateFormatBytes() { return made(dateFormatBytes_, 96); }
-clsBytesArrPtr clsTextType::HeaderLength() { return made(headerLength_, 4); }
-clsBytesArrPtr clsTextType::HeaderName() { return made(headerName_, 4); }
-clsBytesArrPtr clsTextType::Resrved() { return made(resrved_, 6); }
-clsBytesArrPtr clsTextType::ModeBytes() { return made(modeBytes_, 2); }
-clsBytesArrPtr clsTextType::FontSizeBytes() { return made(fontSizeBytes_, 2); }
-clsBytesArrPtr clsTextType::txtFormatBytes() { return made(txtFormatBytes_, 2); }
+clsBytesArrPtr clsTextType::DateFormatBytes()
+{
+    return made(dateFormatBytes_, 96);
+}
+clsBytesArrPtr clsTextType::HeaderLength()
+{
+    return made(headerLength_, 4);
+}
+clsBytesArrPtr clsTextType::HeaderName()
+{
+    return made(headerName_, 4);
+}
+clsBytesArrPtr clsTextType::Resrved()
+{
+    return made(resrved_, 6);
+}
+clsBytesArrPtr clsTextType::ModeBytes()
+{
+    return made(modeBytes_, 2);
+}
+clsBytesArrPtr clsTextType::FontSizeBytes()
+{
+    return made(fontSizeBytes_, 2);
+}
+clsBytesArrPtr clsTextType::txtFormatBytes()
+{
+    return made(txtFormatBytes_, 2);
+}
 
 clsBytesArrPtr clsTextType::FontNameBytes()
 {

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 
-
 // The drag handle of an element: an empty box on the background that shows a
 // thin frame while it is measured for a drag.
 class TextImageBox : public QFrame {

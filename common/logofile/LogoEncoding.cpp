@@ -39,15 +39,13 @@ double percentFromMaxLevel(std::uint16_t raw, int scale)
 
 std::array<std::uint8_t, 8> EightByteColour::bytes() const
 {
-    return {std::uint8_t(Y >> 8), std::uint8_t(Y), std::uint8_t(Cb >> 8), std::uint8_t(Cb),
-            std::uint8_t(Cr >> 8), std::uint8_t(Cr), std::uint8_t(K >> 8), std::uint8_t(K)};
+    return {std::uint8_t(Y >> 8),  std::uint8_t(Y),  std::uint8_t(Cb >> 8), std::uint8_t(Cb),
+            std::uint8_t(Cr >> 8), std::uint8_t(Cr), std::uint8_t(K >> 8),  std::uint8_t(K)};
 }
 
 EightByteColour EightByteColour::fromBytes(QByteArrayView eight)
 {
-    auto word = [&](int i) {
-        return std::uint16_t((std::uint8_t(eight[i]) << 8) | std::uint8_t(eight[i + 1]));
-    };
+    auto word = [&](int i) { return std::uint16_t((std::uint8_t(eight[i]) << 8) | std::uint8_t(eight[i + 1])); };
     EightByteColour c;
     if (eight.size() < 8)
         return c;
@@ -115,8 +113,8 @@ std::array<std::uint8_t, 6> packPixel12(std::uint16_t pairKey, std::uint16_t chr
 
 std::array<std::uint8_t, 3> packPixelType1(std::uint8_t keyCode, std::uint16_t luma, std::uint16_t chroma)
 {
-    const std::uint32_t bits = (std::uint32_t(keyCode & 0xF) << 20) | (std::uint32_t(luma & 0x3FF) << 10)
-                               | std::uint32_t(chroma & 0x3FF);
+    const std::uint32_t bits =
+        (std::uint32_t(keyCode & 0xF) << 20) | (std::uint32_t(luma & 0x3FF) << 10) | std::uint32_t(chroma & 0x3FF);
     return {std::uint8_t(bits >> 16), std::uint8_t(bits >> 8), std::uint8_t(bits)};
 }
 

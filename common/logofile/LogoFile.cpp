@@ -275,8 +275,7 @@ AnalogClockSection decodeAnalogClock(QByteArrayView file, const SectionRef& sect
         c.minuteColour = readColour(in);
         c.secondColour = readColour(in);
         // Older sections end their head here: their length is 32 plus the images.
-        const std::uint64_t olderLength =
-            32ull + handImageBytes(c.radius, c.hourSteps, c.minuteSteps, c.secondSteps);
+        const std::uint64_t olderLength = 32ull + handImageBytes(c.radius, c.hourSteps, c.minuteSteps, c.secondSteps);
         if (section.length >= 40 && section.length != olderLength)
             c.timeOffset = readTimeOffset(in);
         else
@@ -449,8 +448,7 @@ LogoFileContents parseLogoFile(QByteArrayView file)
             c.otherSections.push_back({s.tag, s.length, file.sliced(s.bodyOffset, s.extent).toByteArray()});
     }
     c.placement = layout.placement;
-    const qsizetype after =
-        layout.placement ? layout.pixelDataOffset : layout.endMarkerOffset + EndMarkerSize;
+    const qsizetype after = layout.placement ? layout.pixelDataOffset : layout.endMarkerOffset + EndMarkerSize;
     c.pixelData = file.sliced(after).toByteArray();
     return c;
 }

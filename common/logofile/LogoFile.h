@@ -24,10 +24,10 @@ namespace logofile {
 // One section met by the walk.
 struct SectionRef {
     Tag tag{};
-    qsizetype offset = 0;      // of the tag
-    std::uint32_t length = 0;  // the length field as stored
-    qsizetype bodyOffset = 0;  // the byte after the length field
-    qsizetype extent = 0;      // bytes after the length field that belong to the section
+    qsizetype offset = 0;     // of the tag
+    std::uint32_t length = 0; // the length field as stored
+    qsizetype bodyOffset = 0; // the byte after the length field
+    qsizetype extent = 0;     // bytes after the length field that belong to the section
     qsizetype end() const { return bodyOffset + extent; }
 };
 

@@ -7,10 +7,7 @@
 
 namespace logofile {
 
-LogoFormatError::LogoFormatError(const QString& reason)
-    : std::runtime_error(reason.toStdString()), reason_(reason)
-{
-}
+LogoFormatError::LogoFormatError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
 
 Tag tagFromBytes(QByteArrayView four)
 {

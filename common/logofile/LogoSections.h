@@ -70,8 +70,14 @@ inline constexpr qsizetype EndMarkerSize = 8;
 inline constexpr qsizetype PlacementBlockSize = 20;
 
 // 16-bit words as the file holds them; a negative value is 16-bit two's complement.
-inline std::uint16_t wordOf(int value) { return static_cast<std::uint16_t>(value); }
-inline std::int16_t signedWord(std::uint16_t word) { return static_cast<std::int16_t>(word); }
+inline std::uint16_t wordOf(int value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+inline std::int16_t signedWord(std::uint16_t word)
+{
+    return static_cast<std::int16_t>(word);
+}
 
 // Text as 8-bit ANSI codes, zero-filled to 32 bytes (longer text is cut).
 using FontName32 = std::array<std::uint8_t, 32>;
@@ -85,7 +91,7 @@ FontName32 storedFontName(const QString& fontName);
 // ---- header (offsets 0..7) -------------------------------------------------
 
 struct LogoHeader {
-    std::uint16_t Logo_Type = 2;    // 1 only in files of the HD writer without the library
+    std::uint16_t Logo_Type = 2; // 1 only in files of the HD writer without the library
     std::uint16_t Logo_Version = 1;
     friend bool operator==(const LogoHeader&, const LogoHeader&) = default;
 };
@@ -129,9 +135,9 @@ void writePlacement(fs::ByteWriter& out, const PlacementBlock& placement);
 PlacementBlock readPlacement(fs::ByteReader& in);
 
 // Logo_Position of a picture that lies partly left of the output edge.
-inline constexpr std::uint16_t PositionLeftOfEdgeSd = 0xFFE8;      // -24
-inline constexpr std::uint16_t PositionLeftOfEdge1080i = 0xFFC0;   // -64
-inline constexpr std::uint16_t PositionLeftOfEdge720p = 0xFF80;    // -128
+inline constexpr std::uint16_t PositionLeftOfEdgeSd = 0xFFE8;    // -24
+inline constexpr std::uint16_t PositionLeftOfEdge1080i = 0xFFC0; // -64
+inline constexpr std::uint16_t PositionLeftOfEdge720p = 0xFF80;  // -128
 
 // The header, FAD4 and placement fields of the logo last written or read: the
 // writers fill them before the first byte goes out (the thumbnail copies the
@@ -219,14 +225,14 @@ inline constexpr qsizetype ThumbnailFixedBytes = 140; // counted by the length b
 struct ThumbnailSection {
     std::uint8_t Thumb_Version = 1;
     std::uint8_t Thumb_Standard = 0;
-    std::uint8_t Thumb_Type = 0;   // 0 Logo, 1 Slate, 2 Animation, 3 Temperature and clocks, 255 other
-    std::uint8_t padCount = 0;     // as read; the writer computes it
+    std::uint8_t Thumb_Type = 0; // 0 Logo, 1 Slate, 2 Animation, 3 Temperature and clocks, 255 other
+    std::uint8_t padCount = 0;   // as read; the writer computes it
     std::uint32_t reserved = 0;
-    PlacementBlock placement;      // copy of the placement block
+    PlacementBlock placement; // copy of the placement block
     ThumbTemperatureRecord temperature;
     ThumbDigitalClockRecord digitalClock;
     ThumbAnalogClockRecord analogClock;
-    QByteArray pixels;             // bottom-up BGR rows, each padded to 4 bytes
+    QByteArray pixels; // bottom-up BGR rows, each padded to 4 bytes
     friend bool operator==(const ThumbnailSection&, const ThumbnailSection&) = default;
 };
 // Pad count a writer stores: (pixels + 140) Mod 4, so 0 for whole rows.
@@ -236,8 +242,8 @@ void writeThumbnail(fs::ByteWriter& out, const ThumbnailSection& thumb);
 // ---- ASEQ: animation sequence --------------------------------------------------
 
 struct AnimationSegment {
-    std::uint16_t Seq_Level = 0;    // (100 - level%) * 2048 / 100, split from a real number
-    std::uint16_t Seq_Repeat = 0;   // 0 plays the segment without end
+    std::uint16_t Seq_Level = 0;          // (100 - level%) * 2048 / 100, split from a real number
+    std::uint16_t Seq_Repeat = 0;         // 0 plays the segment without end
     std::vector<std::uint16_t> Seq_Steps; // image index per step; Seq_StepCount is its size
     friend bool operator==(const AnimationSegment&, const AnimationSegment&) = default;
 };
@@ -255,10 +261,10 @@ void writeAnimationSequence(fs::ByteWriter& out, const AnimationSequence& sequen
 // ---- ACLK: analog clock with its hand images -------------------------------
 
 struct AnalogClockSection {
-    std::uint8_t clockFormat = 0;  // 0 no hands, 1 hours and minutes, 2 with seconds
-    std::uint8_t radius = 0;       // each hand image is radius x radius bytes
+    std::uint8_t clockFormat = 0; // 0 no hands, 1 hours and minutes, 2 with seconds
+    std::uint8_t radius = 0;      // each hand image is radius x radius bytes
     std::uint8_t offset = 0;
-    std::uint8_t hourSteps = 0;    // n_Hour: n + 1 positions
+    std::uint8_t hourSteps = 0; // n_Hour: n + 1 positions
     std::uint8_t minuteSteps = 0;
     std::uint8_t secondSteps = 0;
     std::uint16_t marker = 0x80FF;
@@ -299,11 +305,11 @@ void writeTextWindow(fs::ByteWriter& out, const TextWindowSection& window);
 // ---- TEMP, DCLK, DAT2: text elements -------------------------------------------
 
 struct TextElementFields {
-    std::uint8_t format = 0;       // stored as 0 and this code
+    std::uint8_t format = 0; // stored as 0 and this code
     std::uint16_t horizontal = 0;
     std::uint16_t vertical = 0;
-    std::uint8_t fontSize = 0;     // stored as 0 and this code
-    std::uint8_t mode = 0;         // 0 through the key, 1 in the fill
+    std::uint8_t fontSize = 0; // stored as 0 and this code
+    std::uint8_t mode = 0;     // 0 through the key, 1 in the fill
     EightByteColour colour;
     FontName32 fontName{};
     friend bool operator==(const TextElementFields&, const TextElementFields&) = default;

@@ -1,11 +1,11 @@
 #include "manager/crawls/AnimTextFormat.h"
 
 #include "common/logofile/LogoFile.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <algorithm>
 

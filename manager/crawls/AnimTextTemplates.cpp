@@ -31,10 +31,10 @@ QByteArray oneLineTemplate(const QString& text, const QString& font, int16_t siz
 std::vector<BuiltInTemplate> builtInAnimTextTemplates()
 {
     return {
-        {kBuiltInTemplate1, oneLineTemplate(QStringLiteral("Breaking News"), QStringLiteral("LiberationSans-Bold"), 38, 0,
-                                            64, 400)},
-        {kBuiltInTemplate2, oneLineTemplate(QStringLiteral("Coming Up Next"), QStringLiteral("LiberationSerif"), 32, 1,
-                                            360, 420)},
+        {kBuiltInTemplate1,
+         oneLineTemplate(QStringLiteral("Breaking News"), QStringLiteral("LiberationSans-Bold"), 38, 0, 64, 400)},
+        {kBuiltInTemplate2,
+         oneLineTemplate(QStringLiteral("Coming Up Next"), QStringLiteral("LiberationSerif"), 32, 1, 360, 420)},
     };
 }
 

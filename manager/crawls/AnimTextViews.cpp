@@ -3,9 +3,9 @@
 #include "platform/forms/Twips.h"
 
 #include <QFont>
-#include <algorithm>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace crawls {
 

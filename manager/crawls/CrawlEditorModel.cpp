@@ -1,7 +1,7 @@
 #include "manager/crawls/CrawlEditorModel.h"
 
-#include "platform/vb/Vb.h"
 #include "library/SettingsAccess.h"
+#include "platform/vb/Vb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +41,10 @@ CrawlEditorOptions CrawlEditorOptions::Load(const orvanetalun::clsOrvansRegistry
     constexpr double kMaxTwips = 1e7;
     o.left = readInt(settings, QStringLiteral("CrawlLeft"), 0, -kMaxTwips, kMaxTwips);
     o.top = readInt(settings, QStringLiteral("CrawlTop"), 0, -kMaxTwips, kMaxTwips);
-    o.width = readInt(settings, QStringLiteral("CrawlWidth"), int(vb::RoundHalfEven(mainWidth * 3.0)) / 4, 0, kMaxTwips);
-    o.height = readInt(settings, QStringLiteral("CrawlHeight"), int(vb::RoundHalfEven(mainHeight * 3.0)) / 4, 0,
-                       kMaxTwips);
+    o.width =
+        readInt(settings, QStringLiteral("CrawlWidth"), int(vb::RoundHalfEven(mainWidth * 3.0)) / 4, 0, kMaxTwips);
+    o.height =
+        readInt(settings, QStringLiteral("CrawlHeight"), int(vb::RoundHalfEven(mainHeight * 3.0)) / 4, 0, kMaxTwips);
     o.fileName = read(settings, QStringLiteral("FileName"), QStringLiteral("Crawl01"));
     o.videoStandard = readInt(settings, QStringLiteral("VideoStandard"), 2, 0, 4);
     o.direction = readInt(settings, QStringLiteral("CrawlDirection"), 1, -32768, 32767);
@@ -113,21 +114,12 @@ std::optional<int> PlacementLine(int standard, double size, double percent)
     percent = vb::RoundHalfEven(percent);
     double line = 0;
     switch (standard) {
-    case 1:
-        line = (482 - size) / 2 * percent / 100 + 22;
-        break;
-    case 2:
-        line = (574 - size) / 2 * percent / 100 + 23;
-        break;
+    case 1: line = (482 - size) / 2 * percent / 100 + 22; break;
+    case 2: line = (574 - size) / 2 * percent / 100 + 23; break;
     case 3:
-    case 4:
-        line = (1078 - size) / 2 * percent / 100 + 21;
-        break;
-    case 5:
-        line = (719 - size) * percent / 100 + 26;
-        break;
-    default:
-        return std::nullopt;
+    case 4: line = (1078 - size) / 2 * percent / 100 + 21; break;
+    case 5: line = (719 - size) * percent / 100 + 26; break;
+    default: return std::nullopt;
     }
     return int(vb::RoundHalfEven(line));
 }
@@ -203,8 +195,7 @@ bool CrawlPreviewMotion::step()
             return restart(false);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -59,8 +59,7 @@ class NumberLimitValidator : public QValidator {
 public:
     NumberLimitValidator(int max, QObject* parent = nullptr, bool clamp = false)
         : QValidator(parent), max_(max), clamp_(clamp)
-    {
-    }
+    {}
     State validate(QString& input, int& pos) const override;
 
 private:

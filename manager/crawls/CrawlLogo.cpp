@@ -32,7 +32,10 @@ QByteArrayView view(const std::array<uint8_t, 8>& a)
     return QByteArrayView(reinterpret_cast<const char*>(a.data()), qsizetype(a.size()));
 }
 
-void word(fs::ByteWriter& out, uint8_t low) { out.u8(0).u8(low); }
+void word(fs::ByteWriter& out, uint8_t low)
+{
+    out.u8(0).u8(low);
+}
 
 void item(QByteArray& list, uint8_t id, QByteArrayView value)
 {
@@ -41,7 +44,10 @@ void item(QByteArray& list, uint8_t id, QByteArrayView value)
     list.append(value);
 }
 
-QByteArray twoBytes(uint8_t low) { return QByteArray("\0", 1) + char(low); }
+QByteArray twoBytes(uint8_t low)
+{
+    return QByteArray("\0", 1) + char(low);
+}
 
 CrawlColourRead colourOf(QByteArrayView eight)
 {
@@ -110,8 +116,8 @@ void readCrawlItems(fs::ByteReader body, CrawlLogoContents& c)
 
 std::array<uint8_t, 8> BuildColorRecord(uint32_t colour, int opacity)
 {
-    return {4, uint8_t(colour % 256), 0, uint8_t((colour / 256) % 256), 0, uint8_t((colour / 65536) % 256), 0,
-            uint8_t(opacity * 255 / 100)};
+    return {4, uint8_t(colour % 256),           0, uint8_t((colour / 256) % 256),
+            0, uint8_t((colour / 65536) % 256), 0, uint8_t(opacity * 255 / 100)};
 }
 
 QByteArray BuildCrawlItems(const CrawlParams& p)

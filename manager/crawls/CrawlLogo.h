@@ -53,9 +53,9 @@ struct CrawlColourRead {
 struct CrawlLogoContents {
     std::optional<uint16_t> rate, fontSize, repeat, pause;
     std::optional<CrawlColourRead> textColour, backColour;
-    std::optional<QString> fontName;   // as stored
-    std::optional<int32_t> direction;  // 1 for "CRWL", the code + 1 for "CRW2"
-    std::optional<QString> text;       // of "TEXT"
+    std::optional<QString> fontName;  // as stored
+    std::optional<int32_t> direction; // 1 for "CRWL", the code + 1 for "CRW2"
+    std::optional<QString> text;      // of "TEXT"
     std::optional<uint16_t> verticalLine;
 };
 

@@ -3,9 +3,9 @@
 #include "library/clsFontManager.h"
 #include "manager/crawls/CrawlEditorModel.h"
 #include "manager/crawls/CrawlTextBytes.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <cmath>
 
@@ -37,9 +37,18 @@ QStringList numbers(int from, int to)
 
 } // namespace
 
-QStringList RateListItems() { return numbers(1, 15); }
-QStringList RepeatListItems() { return numbers(0, 30); }
-QStringList PauseListItems() { return numbers(0, 30); }
+QStringList RateListItems()
+{
+    return numbers(1, 15);
+}
+QStringList RepeatListItems()
+{
+    return numbers(0, 30);
+}
+QStringList PauseListItems()
+{
+    return numbers(0, 30);
+}
 
 logofile::FontName32 CrawlFontNameToBytes(const QString& name)
 {
@@ -80,7 +89,8 @@ GatheredCrawl GatherCrawlParameters(const CrawlControls& c, orvanetalun::clsFont
         orvanetalun::clsFontInfoPtr font;
         try {
             if (fonts)
-                font = fonts->Fonts()->Item(QStringLiteral("FONT") + QString::number(c.fontItemData).rightJustified(5, u'0'));
+                font = fonts->Fonts()->Item(QStringLiteral("FONT")
+                                            + QString::number(c.fontItemData).rightJustified(5, u'0'));
         } catch (const vb::VbError& e) {
             qCDebug(lcManagerCrawls) << "GatherCrawlParameters: Fonts failed:" << e.what();
         }

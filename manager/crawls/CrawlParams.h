@@ -38,28 +38,28 @@ struct CrawlParams {
     logofile::FontName32 fontNameBytes{};
     uint32_t textColor = 16777215; // red + 256 x green + 65536 x blue
     uint32_t backColor = 255;
-    int textOpacity = 100;         // slider values 0 to 100
+    int textOpacity = 100; // slider values 0 to 100
     int backOpacity = 100;
-    uint16_t verticalLine = 0;     // first video line of the crawl
+    uint16_t verticalLine = 0; // first video line of the crawl
     int32_t direction = DirectionLeftToRight;
-    QString text;                  // as typed, lines ending in CR LF
+    QString text; // as typed, lines ending in CR LF
 };
 
 // The crawl editor's controls as the gathering reads them.
 struct CrawlControls {
     QString rateText, fontSizeText, repeatText, pauseText; // the editable lists' texts
-    int fontItemData = 0;          // serial number of the chosen font, 0 for "Default Font"
+    int fontItemData = 0;                                  // serial number of the chosen font, 0 for "Default Font"
     QString fontListText = QStringLiteral("Default Font");
     int32_t fontKind = 0;          // the window's current value; kept for "Default Font"
     uint32_t textColor = 16777215; // of preview box 0
     uint32_t backColor = 255;
     int textOpacity = 100, backOpacity = 100;
-    QString verticalLineText;      // "Line#"
-    int placementIndex = 9;        // selected entry of the placement list
-    int videoStandardIndex = 2;    // option 0 to 4
+    QString verticalLineText;   // "Line#"
+    int placementIndex = 9;     // selected entry of the placement list
+    int videoStandardIndex = 2; // option 0 to 4
     bool createOvl = true, fadeIn = true;
-    QString fileNameText;          // "File Name"
-    QString enterText;             // the crawl text
+    QString fileNameText; // "File Name"
+    QString enterText;    // the crawl text
     int32_t direction = DirectionLeftToRight;
 };
 

@@ -23,9 +23,15 @@ clsEntriesPtr CheckedTreeCrawlLinks::CheckedNodes()
     return picked ? picked : std::make_shared<clsEntries>();
 }
 
-void CheckedTreeCrawlLinks::setLockTree(bool locked) { tree_.setLockTree(locked); }
+void CheckedTreeCrawlLinks::setLockTree(bool locked)
+{
+    tree_.setLockTree(locked);
+}
 
-bool CheckedTreeCrawlLinks::HasConnection(const QString& ip) { return dm_.FTPConnections().ItemExists(ip); }
+bool CheckedTreeCrawlLinks::HasConnection(const QString& ip)
+{
+    return dm_.FTPConnections().ItemExists(ip);
+}
 
 void CheckedTreeCrawlLinks::QueueLogoState(const clsEntries& units, const clsEntries& files)
 {
@@ -37,14 +43,20 @@ void CheckedTreeCrawlLinks::QueueUpload(const clsEntries& units, const clsEntrie
     manager::QueueUpload(dm_, units, files);
 }
 
-void CheckedTreeCrawlLinks::QueueCrawlState(const clsEntries& units) { manager::QueueCrawlState(dm_, units); }
+void CheckedTreeCrawlLinks::QueueCrawlState(const clsEntries& units)
+{
+    manager::QueueCrawlState(dm_, units);
+}
 
 void CheckedTreeCrawlLinks::QueueFadeIn(const clsEntries& units, const clsEntries& files)
 {
     manager::QueueFadeIn(dm_, units, files);
 }
 
-void CheckedTreeCrawlLinks::QueueLogout(const QString& ip) { manager::QueueLogout(dm_, ip); }
+void CheckedTreeCrawlLinks::QueueLogout(const QString& ip)
+{
+    manager::QueueLogout(dm_, ip);
+}
 
 // ---- commands ----------------------------------------------------------------------
 
@@ -95,7 +107,8 @@ bool write(const CrawlCommandSetup& setup, const QString& path, CrawlCommandResu
     QString error;
     if (WriteCrawlLogo(*r.params, path, converter, &error))
         return true;
-    r = refused(r, QStringLiteral("The crawl logo %1 could not be written: %2").arg(QDir::toNativeSeparators(path), error));
+    r = refused(
+        r, QStringLiteral("The crawl logo %1 could not be written: %2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }
 

@@ -75,12 +75,12 @@ struct CrawlCommandResult {
         Done,
     };
     Outcome outcome = Outcome::Nothing;
-    QString message;   // for Refused: shown with the critical icon
+    QString message; // for Refused: shown with the critical icon
     // The gathered values, for the window's form state (the font kind among them); set from the
     // gathering on.
     std::optional<CrawlParams> params;
-    QString logoName;  // file name box + ".ovl"
-    QString logoPath;  // in the crawl folder
+    QString logoName; // file name box + ".ovl"
+    QString logoPath; // in the crawl folder
 };
 
 inline const QString kNoUnitsMessage = QStringLiteral("Add unit(s) to send the crawl logo to");

@@ -1,7 +1,7 @@
 #include "manager/crawls/CrawlSourceFiles.h"
 
-#include "manager/crawls/CrawlTextBytes.h"
 #include "library/SettingsAccess.h"
+#include "manager/crawls/CrawlTextBytes.h"
 #include "manager/crawls/RtfText.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/CommonDialog.h"
@@ -32,7 +32,10 @@ QString errorMessage(int number, const QString& description)
     return QStringLiteral("Error# %1 %2").arg(number).arg(description);
 }
 
-void critical(const QString& text) { forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical); }
+void critical(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
+}
 
 QString setting(const CrawlCommandSetup& setup, const QString& key, const QString& fallback)
 {

@@ -25,8 +25,8 @@ QByteArray messageCommand(const char* verb, int16_t id, const QString& group, co
 {
     const QByteArray bytes = charset::toAnsi(text);
     QByteArray out(verb);
-    out += ' ' + QByteArray::number(id) + ' ' + charset::toAnsi(group) + ' ' + QByteArray::number(bytes.size()) +
-           "\r\n" + bytes + "\r\n";
+    out += ' ' + QByteArray::number(id) + ' ' + charset::toAnsi(group) + ' ' + QByteArray::number(bytes.size()) + "\r\n"
+           + bytes + "\r\n";
     return out;
 }
 

@@ -35,9 +35,9 @@ QByteArray listCommand();
 struct CrawlReply {
     enum Kind { Dropped, Successful, Failed, List };
     Kind kind = Dropped;
-    QString text;              // Successful, Failed: the reply from its second line on
+    QString text;               // Successful, Failed: the reply from its second line on
     clsDynamicCrawlsPtr crawls; // List: the entries in reply order, keyed by crawlKey(ID)
-    int skipped = 0;           // List: entries left out (an ID twice, or outside 16 bits)
+    int skipped = 0;            // List: entries left out (an ID twice, or outside 16 bits)
 };
 
 // Parses one whole reply.

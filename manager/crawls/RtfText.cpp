@@ -13,13 +13,13 @@ namespace {
 bool isSkippedDestination(QByteArrayView word)
 {
     static const std::vector<QByteArrayView> words = [] {
-        std::vector<QByteArrayView> w{
-            "fonttbl",  "colortbl",  "stylesheet", "info",      "pict",      "object",   "header",
-            "headerl",  "headerr",   "headerf",    "footer",    "footerl",   "footerr",  "footerf",
-            "footnote", "fldinst",   "filetbl",    "revtbl",    "listtable", "listoverridetable",
-            "rsidtbl",  "generator", "xmlnstbl",   "themedata", "colorschememapping", "latentstyles",
-            "datastore", "pgdsctbl", "mmathPr",    "private",   "xe",        "tc",       "bkmkstart",
-            "bkmkend"};
+        std::vector<QByteArrayView> w{"fonttbl",      "colortbl",  "stylesheet", "info",      "pict",
+                                      "object",       "header",    "headerl",    "headerr",   "headerf",
+                                      "footer",       "footerl",   "footerr",    "footerf",   "footnote",
+                                      "fldinst",      "filetbl",   "revtbl",     "listtable", "listoverridetable",
+                                      "rsidtbl",      "generator", "xmlnstbl",   "themedata", "colorschememapping",
+                                      "latentstyles", "datastore", "pgdsctbl",   "mmathPr",   "private",
+                                      "xe",           "tc",        "bkmkstart",  "bkmkend"};
         std::sort(w.begin(), w.end());
         return w;
     }();
@@ -32,9 +32,9 @@ char16_t symbolCharacter(QByteArrayView word)
     static const struct {
         const char* word;
         char16_t ch;
-    } symbols[] = {{"tab", u'\t'},        {"cell", u'\t'},       {"emdash", 0x2014},  {"endash", 0x2013},
-                   {"bullet", 0x2022},    {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
-                   {"rdblquote", 0x201D}, {"emspace", u' '},     {"enspace", u' '},   {"qmspace", u' '}};
+    } symbols[] = {{"tab", u'\t'},        {"cell", u'\t'},    {"emdash", 0x2014}, {"endash", 0x2013},
+                   {"bullet", 0x2022},    {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
+                   {"rdblquote", 0x201D}, {"emspace", u' '},  {"enspace", u' '},  {"qmspace", u' '}};
     for (const auto& s : symbols)
         if (word == s.word)
             return s.ch;

@@ -79,7 +79,8 @@ bool clsAnimTextManger::WriteTextAnim()
     const auto templ = readTemplate(templeteFile_, &error_);
     if (!templ)
         return false;
-    const auto bytes = animTextLogoBytes(*templ, *AnimTextGroups(), manager::clsFileSystemObject::FileBaseName(templeteFile_), &error_);
+    const auto bytes = animTextLogoBytes(*templ, *AnimTextGroups(),
+                                         manager::clsFileSystemObject::FileBaseName(templeteFile_), &error_);
     if (!bytes)
         return false;
     QString error;

@@ -50,14 +50,11 @@ void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs)
 qint32 clsTCPCrawl::State() const
 {
     switch (tcp_->State()) {
-    case net::sckClosed:
-        return 0;
-    case net::sckConnected:
-        return 2;
+    case net::sckClosed: return 0;
+    case net::sckConnected: return 2;
     case net::sckListening: // never used by a client; kept apart from "connected"
         return 1;
-    default:
-        return tcp_->State();
+    default: return tcp_->State();
     }
 }
 
@@ -114,10 +111,8 @@ void clsTCPCrawl::Connect()
     case net::sckConnected:
     case net::sckConnecting:
     case net::sckResolvingHost:
-    case net::sckHostResolved:
-        return; // up, or on its way up
-    case net::sckClosed:
-        break;
+    case net::sckHostResolved: return; // up, or on its way up
+    case net::sckClosed: break;
     default:
         tcp_->Close(); // failed or closed by the unit: start afresh
         break;
@@ -171,17 +166,10 @@ void clsTCPCrawl::endReply()
         return;
     const CrawlReply reply = parseCrawlReply(bytes);
     switch (reply.kind) {
-    case CrawlReply::Successful:
-        emit CommandSuccessful(reply.text);
-        break;
-    case CrawlReply::Failed:
-        emit CommandFailed(reply.text);
-        break;
-    case CrawlReply::List:
-        emit ListRetreived(reply.crawls);
-        break;
-    case CrawlReply::Dropped:
-        break;
+    case CrawlReply::Successful: emit CommandSuccessful(reply.text); break;
+    case CrawlReply::Failed: emit CommandFailed(reply.text); break;
+    case CrawlReply::List: emit ListRetreived(reply.crawls); break;
+    case CrawlReply::Dropped: break;
     }
 }
 

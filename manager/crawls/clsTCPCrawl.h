@@ -38,7 +38,7 @@ public:
     static constexpr qsizetype ReplyCapBytes = 1 << 20;
 
     // Error numbers of CommandError besides the socket's own.
-    static constexpr qint32 ErrNoReply = 10060;      // the unit did not answer in time
+    static constexpr qint32 ErrNoReply = 10060;       // the unit did not answer in time
     static constexpr qint32 ErrReplyTooLarge = 10040; // the reply passed ReplyCapBytes
 
     explicit clsTCPCrawl(QObject* parent = nullptr);

@@ -1,17 +1,17 @@
 #include "manager/crawls/frmAnimText.h"
 
-#include "manager/model/FileNames.h"
 #include "library/SettingsAccess.h"
+#include "manager/model/FileNames.h"
 
 #include "manager/crawls/AnimTextTemplates.h"
 
 #include "library/clsEntryInfo.h"
 #include "library/clsFileSys.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -68,8 +68,10 @@ frmAnimText::frmAnimText(Setup setup, QWidget* parent) : QWidget(parent), setup_
     imgAnimText.insert(QStringLiteral("Template"), st->standardIcon(QStyle::SP_FileIcon));
 
     Toolbar1 = new QToolBar(this);
-    for (const auto& [key, icon] : {std::pair{"New", QStyle::SP_FileIcon}, {"Save", QStyle::SP_DialogSaveButton},
-                                    {"Copy", QStyle::SP_FileDialogContentsView}, {"Cut", QStyle::SP_TrashIcon}}) {
+    for (const auto& [key, icon] : {std::pair{"New", QStyle::SP_FileIcon},
+                                    {"Save", QStyle::SP_DialogSaveButton},
+                                    {"Copy", QStyle::SP_FileDialogContentsView},
+                                    {"Cut", QStyle::SP_TrashIcon}}) {
         QAction* action = Toolbar1->addAction(st->standardIcon(icon), QString::fromLatin1(key));
         action->setObjectName(QString::fromLatin1(key));
         connect(action, &QAction::triggered, this, [this, k = QString::fromLatin1(key)] { Toolbar1_ButtonClick(k); });
@@ -131,7 +133,8 @@ frmAnimText::frmAnimText(Setup setup, QWidget* parent) : QWidget(parent), setup_
     layout->addWidget(StatusBar1);
     resize(760, 480);
 
-    connect(lvTemplates, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvTemplates_ItemClick(item); });
+    connect(lvTemplates, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvTemplates_ItemClick(item); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
@@ -406,7 +409,7 @@ bool frmAnimText::CreateTextLogo()
     QFile existing(path);
     const auto permissions = existing.permissions();
     const bool madeWritable = existing.exists() && !(permissions & QFileDevice::WriteOwner)
-        && existing.setPermissions(permissions | QFileDevice::WriteOwner);
+                              && existing.setPermissions(permissions | QFileDevice::WriteOwner);
 
     logoManager_.setOutputFile(path);
     if (!logoManager_.WriteTextAnim()) {
@@ -417,7 +420,8 @@ bool frmAnimText::CreateTextLogo()
         return false;
     }
     orvanetalun::clsFileSys files;
-    orvanetalun::writeSetting(setup_.settings.get(), QStringLiteral("DynamicCrawl"), QStringLiteral("Load"), files.GetFilePath(path));
+    orvanetalun::writeSetting(setup_.settings.get(), QStringLiteral("DynamicCrawl"), QStringLiteral("Load"),
+                              files.GetFilePath(path));
     logoFileName_ = files.GetFileName(path);
     setStatus(QStringLiteral("Logo ") + logoFileName_ + QStringLiteral(" was created successfully."));
     return true;
@@ -446,8 +450,10 @@ void frmAnimText::closeEvent(QCloseEvent* event)
 {
     if (!saved_ && setup_.settings && !isMinimized()) {
         saved_ = true;
-        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextLeft"), QString::number(forms::pixelsToTwips(x())));
-        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextTop"), QString::number(forms::pixelsToTwips(y())));
+        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextLeft"),
+                                  QString::number(forms::pixelsToTwips(x())));
+        orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("AnimTextTop"),
+                                  QString::number(forms::pixelsToTwips(y())));
     }
     QWidget::closeEvent(event);
 }

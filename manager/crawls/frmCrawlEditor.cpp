@@ -1,14 +1,14 @@
 #include "manager/crawls/frmCrawlEditor.h"
 
-#include "manager/units/clsCheckedTree.h"
 #include "library/SettingsAccess.h"
+#include "manager/units/clsCheckedTree.h"
 
 #include "common/HandlerGuard.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/fonts/SystemFonts.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -311,20 +311,22 @@ void frmCrawlEditor::buildControls()
     auto* band = new BandLayout(CoolBar1);
 
     Toolbar1 = toolBar(CoolBar1, QStringLiteral("Toolbar1"));
-    const std::pair<const char*, QStyle::StandardPixmap> commands[] = {
-        {"New", QStyle::SP_FileIcon},           {"Open", QStyle::SP_DialogOpenButton},
-        {"Save", QStyle::SP_DialogSaveButton},  {"Sp2", QStyle::SP_CustomBase},
-        {"Cut", QStyle::SP_TrashIcon},          {"Copy", QStyle::SP_FileDialogContentsView},
-        {"Paste", QStyle::SP_FileDialogDetailedView}, {"Sp3", QStyle::SP_CustomBase}};
+    const std::pair<const char*, QStyle::StandardPixmap> commands[] = {{"New", QStyle::SP_FileIcon},
+                                                                       {"Open", QStyle::SP_DialogOpenButton},
+                                                                       {"Save", QStyle::SP_DialogSaveButton},
+                                                                       {"Sp2", QStyle::SP_CustomBase},
+                                                                       {"Cut", QStyle::SP_TrashIcon},
+                                                                       {"Copy", QStyle::SP_FileDialogContentsView},
+                                                                       {"Paste", QStyle::SP_FileDialogDetailedView},
+                                                                       {"Sp3", QStyle::SP_CustomBase}};
     for (const auto& [key, icon] : commands) {
         const QString k = QString::fromLatin1(key);
         if (icon == QStyle::SP_CustomBase) {
             Toolbar1->addSeparator()->setObjectName(k);
             continue;
         }
-        connect(button(Toolbar1, k, k, st->standardIcon(icon)), &QAction::triggered, this, [this, k] {
-            guardedHandler(QCoreApplication::applicationName(), [&] { Toolbar1_ButtonClick(k); });
-        });
+        connect(button(Toolbar1, k, k, st->standardIcon(icon)), &QAction::triggered, this,
+                [this, k] { guardedHandler(QCoreApplication::applicationName(), [&] { Toolbar1_ButtonClick(k); }); });
     }
     band->addWidget(Toolbar1);
 
@@ -333,8 +335,10 @@ void frmCrawlEditor::buildControls()
     Toolbar6 = toolBar(timing, QStringLiteral("Toolbar6"));
     auto* directions = new QActionGroup(Toolbar6);
     directions->setExclusive(true);
-    for (const auto& [key, tip] : {std::pair{"LTR", "Left to Right"}, {"RTL", "Right to Left"},
-                                   {"BTT", "Bottom To Top"}, {"TTB", "Top To Bottom"}}) {
+    for (const auto& [key, tip] : {std::pair{"LTR", "Left to Right"},
+                                   {"RTL", "Right to Left"},
+                                   {"BTT", "Bottom To Top"},
+                                   {"TTB", "Top To Bottom"}}) {
         const QString k = QString::fromLatin1(key);
         QAction* action = button(Toolbar6, k, QString::fromLatin1(tip), directionIcon(st, k));
         action->setCheckable(true);
@@ -346,8 +350,7 @@ void frmCrawlEditor::buildControls()
     cmbRepeat = editableList(timing, new NumberLimitValidator(kTimingLimit, this));
     cmbPause = editableList(timing, new NumberLimitValidator(kTimingLimit, this));
     int column = 0;
-    for (const auto& [caption, box] :
-         {std::pair{"Rate", cmbRate}, {"Repeat", cmbRepeat}, {"Pause", cmbPause}}) {
+    for (const auto& [caption, box] : {std::pair{"Rate", cmbRate}, {"Repeat", cmbRepeat}, {"Pause", cmbPause}}) {
         timingGrid->addWidget(new QLabel(QString::fromLatin1(caption), timing), 1, column++);
         timingGrid->addWidget(box, 1, column++);
     }
@@ -357,10 +360,11 @@ void frmCrawlEditor::buildControls()
     cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbFontName->setMinimumContentsLength(14);
     cmbFontSize = editableList(nullptr, new NumberLimitValidator(kFontSizeLimit, this, true));
-    const ColourGroup textGroup = colourGroup(
-        CoolBar1, {QStringLiteral("Text:"), QStringLiteral("Toolbar2"), QStringLiteral("TextColor"),
-                   QStringLiteral("Text Color"), QStringLiteral("Foreground Pattern"), QStringLiteral("Toolbar4")},
-        {{QStringLiteral("Font"), cmbFontName}, {QStringLiteral("Size"), cmbFontSize}});
+    const ColourGroup textGroup =
+        colourGroup(CoolBar1,
+                    {QStringLiteral("Text:"), QStringLiteral("Toolbar2"), QStringLiteral("TextColor"),
+                     QStringLiteral("Text Color"), QStringLiteral("Foreground Pattern"), QStringLiteral("Toolbar4")},
+                    {{QStringLiteral("Font"), cmbFontName}, {QStringLiteral("Size"), cmbFontSize}});
     Toolbar2 = textGroup.colour;
     sldTextTrans = textGroup.opacity;
     txtForgroundPattern = textGroup.pattern;
@@ -387,11 +391,11 @@ void frmCrawlEditor::buildControls()
     txtVericalLine = new QLineEdit(QStringLiteral("160"));
     txtVericalLine->setValidator(new NumberLimitValidator(kLineLimit, this));
     txtVericalLine->setFixedWidth(56);
-    const ColourGroup backGroup =
-        colourGroup(CoolBar1,
-                    {QStringLiteral("Background:"), QStringLiteral("Toolbar5"), QStringLiteral("BackgroundColor"),
-                     QStringLiteral("Background Color"), QStringLiteral("Background Pattern"), QStringLiteral("Toolbar3")},
-                    {{QStringLiteral("Vertical Placement"), cmbVericalPlacement}, {QStringLiteral("Line#"), txtVericalLine}});
+    const ColourGroup backGroup = colourGroup(
+        CoolBar1,
+        {QStringLiteral("Background:"), QStringLiteral("Toolbar5"), QStringLiteral("BackgroundColor"),
+         QStringLiteral("Background Color"), QStringLiteral("Background Pattern"), QStringLiteral("Toolbar3")},
+        {{QStringLiteral("Vertical Placement"), cmbVericalPlacement}, {QStringLiteral("Line#"), txtVericalLine}});
     Toolbar5 = backGroup.colour;
     sldBackTrans = backGroup.opacity;
     txtBackgroundPattern = backGroup.pattern;
@@ -647,7 +651,8 @@ void frmCrawlEditor::Command1_Click()
 
 void frmCrawlEditor::chkCreateOvl_Click()
 {
-    saveSetting(QStringLiteral("CheckCreateOVL"), chkCreateOvl->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    saveSetting(QStringLiteral("CheckCreateOVL"),
+                chkCreateOvl->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmCrawlEditor::chkFadeIn_Click()
@@ -735,8 +740,9 @@ void frmCrawlEditor::LoadFontList()
     const QString enhanced =
         orvanetalun::readSetting(setup_.settings.get(), kCrawl, QStringLiteral("UseEnhancedFont"), QStringLiteral("1"));
     try {
-        crawlFontManager_->RetrieveFontInfo(leadingNumber(enhanced) != 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOn
-                                                                          : orvanetalun::eEnhancedFonts::tEnhancedFontsOff);
+        crawlFontManager_->RetrieveFontInfo(leadingNumber(enhanced) != 0
+                                                ? orvanetalun::eEnhancedFonts::tEnhancedFontsOn
+                                                : orvanetalun::eEnhancedFonts::tEnhancedFontsOff);
     } catch (const vb::VbError& e) {
         stbarCrawl->showMessage(e.description());
     }

@@ -54,14 +54,14 @@ public:
     struct Setup {
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
         QString appDataFolder;
-        QString crawlFilesFolder;             // where crawl logos are written
-        orvanetalun::clsEntriesPtr units;     // the units store's list; none: an empty tree
-        int mainWidth = 0, mainHeight = 0;    // the main window's inner size (twips): the default size
+        QString crawlFilesFolder;               // where crawl logos are written
+        orvanetalun::clsEntriesPtr units;       // the units store's list; none: an empty tree
+        int mainWidth = 0, mainHeight = 0;      // the main window's inner size (twips): the default size
         std::function<bool()> stripExtensionOn; // uploads lose their logo extension
         // The units explorer's device manager, asked for only when a send needs it (asking
         // may load the explorer).
         std::function<manager::clsDeviceManager*()> deviceManager;
-        QStringList fontFolders;              // of the font catalogue; empty for the system's
+        QStringList fontFolders; // of the font catalogue; empty for the system's
     };
 
     explicit frmCrawlEditor(Setup setup, QWidget* parent = nullptr);

@@ -18,8 +18,7 @@ using namespace crawleditor;
 
 namespace {
 
-const QString kNoExplorerMessage =
-    QStringLiteral("The units explorer is not open, so the crawl logo cannot be sent.");
+const QString kNoExplorerMessage = QStringLiteral("The units explorer is not open, so the crawl logo cannot be sent.");
 
 // The window's parts a crawl logo command uses.
 CrawlCommandSetup commandSetup(frmCrawlEditor& w)
@@ -47,7 +46,10 @@ private:
     frmCrawlEditor& w_;
 };
 
-std::array<uint8_t, 2> wordBytes(uint16_t value) { return {uint8_t(value >> 8), uint8_t(value & 0xFF)}; }
+std::array<uint8_t, 2> wordBytes(uint16_t value)
+{
+    return {uint8_t(value >> 8), uint8_t(value & 0xFF)};
+}
 
 } // namespace
 

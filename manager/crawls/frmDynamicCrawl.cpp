@@ -1,7 +1,7 @@
 #include "manager/crawls/frmDynamicCrawl.h"
 
-#include "library/clsOrvansRegistry.h"
 #include "library/SettingsAccess.h"
+#include "library/clsOrvansRegistry.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "platform/forms/MsgBox.h"

@@ -36,7 +36,7 @@ public:
     struct Setup {
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
         QString appDataFolder;                                    // where the history file lives
-        quint16 port = crawls::clsTCPCrawl::DefaultPort;           // of the unit's crawl service
+        quint16 port = crawls::clsTCPCrawl::DefaultPort;          // of the unit's crawl service
         int connectTimeoutMs = 0;                                 // 0: the client's defaults
         int replyTimeoutMs = 0;
     };

@@ -1,11 +1,11 @@
 #include "manager/crawls/frmEnterElementText.h"
 
 #include "library/SettingsAccess.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -92,12 +92,12 @@ frmEnterElementText::frmEnterElementText(Setup setup, crawls::ElementTextReceive
 
     // Placed at the animated text window's top left the first time, later where it was.
     if (setup_.settings) {
-        const int left = int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText,
-                                                              QStringLiteral("EnterAnimTextLeft"),
-                                                              QString::number(setup_.ownerTwips.x()))));
-        const int top = int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText,
-                                                             QStringLiteral("EnterAnimTextTop"),
-                                                             QString::number(setup_.ownerTwips.y()))));
+        const int left =
+            int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextLeft"),
+                                                 QString::number(setup_.ownerTwips.x()))));
+        const int top =
+            int(vb::Val(orvanetalun::readSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextTop"),
+                                                 QString::number(setup_.ownerTwips.y()))));
         move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     }
 
@@ -199,7 +199,8 @@ QString frmEnterElementText::chosenFontName() const
         return QStringLiteral("LuxiSerif");
     if (index < 0)
         return fontManager_->FindPostscriptFromFontName(text);
-    const QString key = QStringLiteral("FONT") + vb::Format(cmbFontName->itemData(index).toInt(), QStringLiteral("00000"));
+    const QString key =
+        QStringLiteral("FONT") + vb::Format(cmbFontName->itemData(index).toInt(), QStringLiteral("00000"));
     try {
         return fontManager_->Fonts()->Item(key)->PostscriptName();
     } catch (const vb::VbError& e) {
@@ -259,9 +260,9 @@ void frmEnterElementText::saveSettings()
         return;
     saved_ = true;
     orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextLeft"),
-                                 QString::number(forms::pixelsToTwips(x())));
+                              QString::number(forms::pixelsToTwips(x())));
     orvanetalun::writeSetting(setup_.settings.get(), kAnimText, QStringLiteral("EnterAnimTextTop"),
-                                 QString::number(forms::pixelsToTwips(y())));
+                              QString::number(forms::pixelsToTwips(y())));
 }
 
 void frmEnterElementText::closeEvent(QCloseEvent* event)

@@ -31,7 +31,7 @@ enum ActionType : qint32 {
     ActionFadeIn = orvanetalun::toInt(orvanetalun::eOperation::tFadeIn),
     ActionFadeOut = orvanetalun::toInt(orvanetalun::eOperation::tFadeOut),
     ActionCue = orvanetalun::toInt(orvanetalun::eOperation::tCue),
-    ActionState = orvanetalun::toInt(orvanetalun::eOperation::tState),  // -32768, never +32768
+    ActionState = orvanetalun::toInt(orvanetalun::eOperation::tState), // -32768, never +32768
     ActionProductInfo = orvanetalun::toInt(orvanetalun::eOperation::tProdInfo),
     ActionCrawlState = orvanetalun::toInt(orvanetalun::eOperation::tIsCrawlRunning),
     ActionReboot = orvanetalun::toInt(orvanetalun::eOperation::tReBoot),
@@ -57,14 +57,14 @@ QString GetConnectionStateName(qint32 state);
 // One queued action.
 class clsAction {
 public:
-    qint32 ThumbnailType = 0;     // the requester's code, handed on to thumbnail processing
-    qint32 WaitingForAction = 0;  // ActionID whose end releases this one; 0: none
-    qint32 ErrorTasksCount = 0;   // file tasks that failed
-    qint32 GoodTasksCount = 0;    // file tasks that succeeded
-    qint32 TasksCounter = 0;      // file tasks, set when taken from a queue
-    qint32 Notify = 1;            // 2: the actions waiting for this one are released at its end
-    qint32 ActionID = -99;        // -99: none given yet
-    qint32 Action = 0;            // an ActionType
+    qint32 ThumbnailType = 0;    // the requester's code, handed on to thumbnail processing
+    qint32 WaitingForAction = 0; // ActionID whose end releases this one; 0: none
+    qint32 ErrorTasksCount = 0;  // file tasks that failed
+    qint32 GoodTasksCount = 0;   // file tasks that succeeded
+    qint32 TasksCounter = 0;     // file tasks, set when taken from a queue
+    qint32 Notify = 1;           // 2: the actions waiting for this one are released at its end
+    qint32 ActionID = -99;       // -99: none given yet
+    qint32 Action = 0;           // an ActionType
 
     // The target units and the files (or the one folder). Read while unset,
     // each is created empty; set, the given collection is shared, not copied.

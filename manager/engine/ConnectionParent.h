@@ -22,8 +22,7 @@ public:
     virtual void ConnectionRaiseDebug(const QString& text) = 0;
     // Kind 1 question (model mismatch), 2 done, 3 error.
     virtual void ConnectionRaiseFirmwareUpgrade(const QString& ipAddress, qint32 kind, qint32 actionCode,
-                                                qint32 unitProduct, qint32 firmwareProduct,
-                                                const QString& message) = 0;
+                                                qint32 unitProduct, qint32 firmwareProduct, const QString& message) = 0;
     // One line of the daily log: first, "-", second.
     virtual void DoLog(const QString& first, const QString& second) = 0;
     // Hands a thumbnail on; the owner empties data.

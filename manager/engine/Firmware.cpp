@@ -46,9 +46,9 @@ bool clsGetBinHardwareType::CheckBinFile()
 
 QString clsStrings::ToString(qint32 code, qint32 kind)
 {
-    using orvanetalun::toInt;
     using orvanetalun::eUnitName;
     using orvanetalun::eUnitType;
+    using orvanetalun::toInt;
     if (kind == toInt(orvanetalun::eTypeValues::tUnitName)) {
         switch (code) {
         case -1: return QStringLiteral("Non");

@@ -9,16 +9,16 @@ class clsGetBinHardwareType {
 public:
     static constexpr int HeaderSize = 107;
 
-    QString UnitNameString;  // the model text as read
+    QString UnitNameString; // the model text as read
     QString Revision;
     QString CreationDate;
-    QString MinorRevision;   // at least two digits: 6 gives "06"
+    QString MinorRevision; // at least two digits: 6 gives "06"
     QString MajorRevision;
     QString Location;
     QString Component;
-    qint32 ProductType = 0;  // a ProductTypeCode; -1 for an unknown model
-    qint32 ProductName = 0;  // a ProductNameCode; -1 for an unknown model
-    QString BinFileName;     // the file to read
+    qint32 ProductType = 0; // a ProductTypeCode; -1 for an unknown model
+    qint32 ProductName = 0; // a ProductNameCode; -1 for an unknown model
+    QString BinFileName;    // the file to read
 
     // Reads the header of BinFileName. True when all of it was read; a file
     // that is missing, unreadable or shorter than the header leaves every

@@ -11,8 +11,8 @@ public:
     static constexpr qint32 SocketsFailed = -99;
 
     QString IPAddress;
-    qint32 Result = 0;  // 0 answered, an IP status code, -1 nothing sent, -99 no ICMP socket
-    QString Response;   // the status text of Result, or "WinSock Error"
+    qint32 Result = 0; // 0 answered, an IP status code, -1 nothing sent, -99 no ICMP socket
+    QString Response;  // the status text of Result, or "WinSock Error"
 
     // Pings the address and sets the three fields; writes no log.
     void NetPing(const QString& address);

@@ -25,13 +25,13 @@ public:
     bool IsCrawlLogoRunning = false;
     QString CrawlLogoName;
     QString Messege;
-    qint32 LogoState = 0;         // STATE: 1, 2, 4, 8 or 16 for digits 0 to 4; -1 for code 201
-    qint16 FadeOutFrames = 0;     // from "FRAMES:" or "FADE_OUT:", at most 32767
-    qint32 ProductName = 0;       // a ProductNameCode
-    qint32 ProductType = 0;       // a ProductTypeCode
-    qint16 DoneCode = 0;          // the three-digit reply code
-    qint32 SiteCommand = 0;       // the ActionType answered; 0 when not recognised
-    QString CommandReply;         // the reply as received
+    qint32 LogoState = 0;     // STATE: 1, 2, 4, 8 or 16 for digits 0 to 4; -1 for code 201
+    qint16 FadeOutFrames = 0; // from "FRAMES:" or "FADE_OUT:", at most 32767
+    qint32 ProductName = 0;   // a ProductNameCode
+    qint32 ProductType = 0;   // a ProductTypeCode
+    qint16 DoneCode = 0;      // the three-digit reply code
+    qint32 SiteCommand = 0;   // the ActionType answered; 0 when not recognised
+    QString CommandReply;     // the reply as received
 
     // Fills the fields the reply concerns; never raises. An empty message
     // gives an empty Messege; a frame count above 32767 gives 32767.

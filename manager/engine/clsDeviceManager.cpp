@@ -1,7 +1,7 @@
 #include "manager/engine/clsDeviceManager.h"
 
-#include "platform/vb/VbError.h"
 #include "manager/model/ManagerLogging.h"
+#include "platform/vb/VbError.h"
 
 #include <QDate>
 #include <QTimer>
@@ -97,8 +97,7 @@ Row rowOf(qint32 code)
 
 clsDeviceManager::clsDeviceManager(const QString& appDataFolder, QObject* parent)
     : clsDeviceManager(appDataFolder, liveHooks(), parent)
-{
-}
+{}
 
 clsDeviceManager::clsDeviceManager(const QString& appDataFolder, ConnectionHooks hooks, QObject* parent)
     : QObject(parent), appDataFolder_(appDataFolder), hooks_(std::move(hooks)),
@@ -204,9 +203,7 @@ void clsDeviceManager::DoAction()
                     AddNewConnection(u);
                     queueStep(ActionLogin, u, u->Key(), 0);
                     break;
-                case Row::Logout:
-                    queueStep(ActionLogout, u, ip, id);
-                    break;
+                case Row::Logout: queueStep(ActionLogout, u, ip, id); break;
                 case Row::Upload:
                     if (!exists) {
                         AddNewConnection(u);
@@ -236,8 +233,7 @@ void clsDeviceManager::DoAction()
                         queueStep(code, u, ip, id);
                     }
                     break;
-                case Row::None:
-                    break;
+                case Row::None: break;
                 }
             }
         }
@@ -355,9 +351,7 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
 {
     const bool hasSecond = second.isValid();
     switch (operation) {
-    case net::FtpOpLogin:
-        emit LoginComplete(ip);
-        break;
+    case net::FtpOpLogin: emit LoginComplete(ip); break;
     case net::FtpOpLogout:
         // Only the stored connection's logout counts; a connection already
         // taken out has no parent any more and cannot report.
@@ -392,12 +386,8 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
         else if (notify == 1)
             emit UploadComplete(ip);
         break;
-    case net::FtpOpDelete:
-        emit DeleteComplete(ip);
-        break;
-    case net::FtpOpList:
-        emit ListComplete(ip);
-        break;
+    case net::FtpOpDelete: emit DeleteComplete(ip); break;
+    case net::FtpOpList: emit ListComplete(ip); break;
     case net::FtpOpSiteCommand:
         switch (actionCode) {
         case ActionFadeIn: emit FadeInComplete(ip); break;
@@ -412,8 +402,7 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
         default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -421,11 +410,9 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
 {
     switch (code) {
     case 0:
-    case net::FtpErrCancelled:  // the user's own cancel
+    case net::FtpErrCancelled: // the user's own cancel
         return;
-    case 450:
-        emit FTPError(ip, 9, QStringLiteral("File is not accessible."));
-        return;
+    case 450: emit FTPError(ip, 9, QStringLiteral("File is not accessible.")); return;
     case net::FtpErrNotConnected:
         emit FTPError(ip, 8, QStringLiteral("Unit ") + ip + QStringLiteral(" is down."));
         return;
@@ -489,7 +476,7 @@ qint32 clsDeviceManager::ActiveConnections()
 
 void clsDeviceManager::FlushPendingActions(const QString& ip)
 {
-    FTPConnections().Item(ip);  // error 5 when there is none
+    FTPConnections().Item(ip); // error 5 when there is none
     takeOut(ip);
     emit LogoutComplete(ip);
 }

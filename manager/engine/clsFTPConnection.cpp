@@ -18,8 +18,8 @@ namespace manager {
 
 namespace {
 
-constexpr qint32 FileKind = 3;    // the EntryType of a file entry
-constexpr qint32 FolderKind = 2;  // of a folder entry
+constexpr qint32 FileKind = 3;   // the EntryType of a file entry
+constexpr qint32 FolderKind = 2; // of a folder entry
 const QString kHeaderText = QStringLiteral("*****");
 
 // The number a description starts with; 0 when none.
@@ -50,10 +50,9 @@ bool worksFiles(qint32 action)
     case ActionState:
     case ActionScheduleEnable:
     case ActionScheduleDisable:
-    case ActionChangeFolder:  // its one entry is gone, so it ends
+    case ActionChangeFolder: // its one entry is gone, so it ends
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -275,18 +274,10 @@ void clsFTPConnection::DoActions()
                 defaultFolderPending_ = false;
                 endAction(c, net::FtpOpStore);
                 return;
-            case ActionDownload:
-                endAction(c, net::FtpOpRetrieve);
-                return;
-            case ActionDelete:
-                endAction(c, net::FtpOpDelete);
-                return;
-            case ActionThumbnail:
-                endAction(c, net::FtpOpRetrieve, {}, {}, true);
-                return;
-            default:
-                endAction(c, net::FtpOpSiteCommand, {}, {}, false, c.action);
-                return;
+            case ActionDownload: endAction(c, net::FtpOpRetrieve); return;
+            case ActionDelete: endAction(c, net::FtpOpDelete); return;
+            case ActionThumbnail: endAction(c, net::FtpOpRetrieve, {}, {}, true); return;
+            default: endAction(c, net::FtpOpSiteCommand, {}, {}, false, c.action); return;
             }
         }
         case ActionLogin:
@@ -363,7 +354,8 @@ void clsFTPConnection::DoActions()
             return;
         }
     } catch (const vb::VbError& e) {
-        debug(QStringLiteral("Error DoAction SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        debug(
+            QStringLiteral("Error DoAction SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
         task_ = Task::None;
         RemoveAction();
         post([this] { SetNextAction(); });
@@ -409,7 +401,8 @@ void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
         task_ = Task::Thumbnail;
         const QString remote = entry->SourceFileName();
         if (!unitlisting::isSafeListingName(remote) || remote.isEmpty()) {
-            failTask(QStringLiteral("**Error Downloading thumbnail: %1 - the name is not a plain file name").arg(remote), 0);
+            failTask(
+                QStringLiteral("**Error Downloading thumbnail: %1 - the name is not a plain file name").arg(remote), 0);
             return;
         }
         StartThumbnailDownload(remote);
@@ -439,8 +432,7 @@ void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
         task_ = Task::Site;
         SiteScheduleDisable(entry->DestFileName());
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -493,7 +485,7 @@ void clsFTPConnection::StartLogout()
     }
     const qint32 s = ftp_->State();
     if (s == net::FtpStateClosing)
-        return;  // the close is on its way
+        return; // the close is on its way
     if (s == net::FtpStateClosed) {
         task_ = Task::None;
         RemoveAction();
@@ -537,8 +529,8 @@ void clsFTPConnection::StartUpload(const QString& localPath, const QString& remo
     taskFile_ = localPath;
     taskTarget_ = localPath;
     currentFileName_ = remoteName;
-    debug(QStringLiteral("Uploading: ") + remoteName + QStringLiteral(" To: ") + ipAddress_ + QStringLiteral(" Folder: ")
-          + currentFolder_);
+    debug(QStringLiteral("Uploading: ") + remoteName + QStringLiteral(" To: ") + ipAddress_
+          + QStringLiteral(" Folder: ") + currentFolder_);
     try {
         ftp_->Store(remoteName, localPath);
     } catch (const vb::VbError& e) {
@@ -635,7 +627,8 @@ void clsFTPConnection::siteSend(const QString& command, const QString& file, con
 
 void clsFTPConnection::SiteFadeIn(const QString& f)
 {
-    siteSend(QStringLiteral("FADEIN ") + f, f, QStringLiteral("Fading In: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+    siteSend(QStringLiteral("FADEIN ") + f, f,
+             QStringLiteral("Fading In: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
              QStringLiteral("Fade In: Not connected"));
 }
 
@@ -668,7 +661,8 @@ void clsFTPConnection::SiteScheduleDisable(const QString& f)
 
 void clsFTPConnection::SiteLogoState(const QString& f)
 {
-    siteSend(QStringLiteral("STATE ") + f, f, QStringLiteral("Logo State: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
+    siteSend(QStringLiteral("STATE ") + f, f,
+             QStringLiteral("Logo State: ") + f + QStringLiteral(" Unit: ") + ipAddress_,
              QStringLiteral("Logo State: Not connected"));
 }
 
@@ -710,7 +704,7 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
                 if (task_ == Task::Logout)
                     RemoveAction();
                 task_ = Task::None;
-                return;  // the state event that follows ends the connection
+                return; // the state event that follows ends the connection
             case net::FtpOpRetrieve:
                 if (inThumbnailMode_)
                     thumbnailFinished(c, done, total);
@@ -723,21 +717,12 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
                 else
                     uploadFinished();
                 return;
-            case net::FtpOpDelete:
-                deleteFinished();
-                return;
-            case net::FtpOpList:
-                listingFinished(c);
-                return;
-            case net::FtpOpSiteCommand:
-                siteReplyFinished(c, reply);
-                return;
+            case net::FtpOpDelete: deleteFinished(); return;
+            case net::FtpOpList: listingFinished(c); return;
+            case net::FtpOpSiteCommand: siteReplyFinished(c, reply); return;
             case net::FtpOpChangeFolder:
-            case net::FtpOpParentFolder:
-                folderChangeFinished(c, operation);
-                return;
-            default:
-                return;
+            case net::FtpOpParentFolder: folderChangeFinished(c, operation); return;
+            default: return;
             }
         }
         if (status == net::FtpStatusProgress) {
@@ -773,7 +758,8 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
         if (status == net::FtpStatusCancelled && operation == net::FtpOpCancelTransfer && inThumbnailMode_)
             thumbnailCutOff(c);
     } catch (const vb::VbError& e) {
-        debug(QStringLiteral("Error Progress SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        debug(
+            QStringLiteral("Error Progress SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
         // The action ends here rather than being worked again from its first file.
         task_ = Task::None;
         RemoveAction();
@@ -797,9 +783,9 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
     const Context c = context();
     const qint32 n = leadingCode(description);
     if (c.action == ActionThumbnail && number == net::FtpErrCancelled)
-        return;  // the cut thumbnail is reported with the cancellation
+        return; // the cut thumbnail is reported with the cancellation
     if (closedReported_ && !currentAction_)
-        return;  // nothing of a closed session is left to fail
+        return; // nothing of a closed session is left to fail
 
     const QString d = taskFile_ + QStringLiteral(" - #") + QString::number(number) + u' ' + description;
     taskFile_.clear();
@@ -828,18 +814,10 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
 
     QString text;
     switch (c.action) {
-    case ActionDelete:
-        text = QStringLiteral("**Error Deleting file: ") + d;
-        break;
-    case ActionUpload:
-        text = QStringLiteral("**Error Uploading file: ") + d;
-        break;
-    case ActionDownload:
-        text = QStringLiteral("**Error Downloading file: ") + d;
-        break;
-    default:
-        text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + d;
-        break;
+    case ActionDelete: text = QStringLiteral("**Error Deleting file: ") + d; break;
+    case ActionUpload: text = QStringLiteral("**Error Uploading file: ") + d; break;
+    case ActionDownload: text = QStringLiteral("**Error Downloading file: ") + d; break;
+    default: text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + d; break;
     }
     // Refusals of one file let the action go on; a unit that is down or any
     // other failure ends it. Every one is reported.
@@ -943,8 +921,7 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
         e->setKey((model_ & 6) != 0 ? ipAddress_ + e->Path() + e->EntryText() : ipAddress_ + e->EntryText());
         e->setSize(l.size);
         return e;
-    case unitlisting::LineKind::None:
-        break;
+    case unitlisting::LineKind::None: break;
     }
     // A line whose name could reach a command or a path unchecked.
     debug(QStringLiteral("Error CheckEntryInfo SUB FTP : %1 #5: an unusable listing line was skipped").arg(ipAddress_));
@@ -1024,12 +1001,8 @@ void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
             task_ = Task::Site;
             SiteFadeOut(r.CrawlLogoName);
             return;
-        case ActionReboot:
-            endAction(c, net::FtpOpSiteCommand, {}, {}, false, r.SiteCommand);
-            return;
-        default:
-            finishTask();
-            return;
+        case ActionReboot: endAction(c, net::FtpOpSiteCommand, {}, {}, false, r.SiteCommand); return;
+        default: finishTask(); return;
         }
     }
     if (r.DoneCode == 201) {
@@ -1045,9 +1018,7 @@ void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
             RemoveAction();
             SetNextAction();
             return;
-        default:
-            finishTask();
-            return;
+        default: finishTask(); return;
         }
     }
     siteReplyOther(c, r);
@@ -1092,13 +1063,13 @@ void clsFTPConnection::firmwareModelCheck(qint32 unitProduct)
         return;
     }
     if (parent_) {
-        parent_->ConnectionRaiseDebug(QStringLiteral("Firmware file %1 doesn't match the Keyer Product %2")
-                                          .arg(fileProduct)
-                                          .arg(unitProduct));
+        parent_->ConnectionRaiseDebug(
+            QStringLiteral("Firmware file %1 doesn't match the Keyer Product %2").arg(fileProduct).arg(unitProduct));
     }
     task_ = Task::FirmwareQuestion;
     if (parent_)
-        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 1, ActionFirmwareUpgrade, unitProduct, fileProduct, QString());
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 1, ActionFirmwareUpgrade, unitProduct, fileProduct,
+                                                QString());
 }
 
 void clsFTPConnection::ContinueFirmwareUpgrade()
@@ -1117,8 +1088,9 @@ void clsFTPConnection::AbortFirmwareUpgrade(qint32 productName)
     firmwareStage_ = 0;
     const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
     if (parent_)
-        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 3, ActionFirmwareUpgrade, productName, fileProduct,
-                                                QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
+        parent_->ConnectionRaiseFirmwareUpgrade(
+            ipAddress_, 3, ActionFirmwareUpgrade, productName, fileProduct,
+            QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
     firmwareEntry_.reset();
     RemoveAction();
     task_ = Task::None;
@@ -1134,7 +1106,8 @@ void clsFTPConnection::firmwareStored(const Context& c)
     report(c, net::FtpOpStore);
     const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
     if (parent_)
-        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 2, ActionFirmwareUpgrade, fileProduct, fileProduct, QString());
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 2, ActionFirmwareUpgrade, fileProduct, fileProduct,
+                                                QString());
     firmwareEntry_.reset();
     firmwareStage_ = 0;
     defaultFolderPending_ = false;
@@ -1171,7 +1144,7 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
 void clsFTPConnection::goOnAfterFailure()
 {
     if (currentAction_ && worksFiles(currentAction_->Action)) {
-        DoActions();  // the next file of the same action
+        DoActions(); // the next file of the same action
         return;
     }
     RemoveAction();
@@ -1194,7 +1167,8 @@ void clsFTPConnection::notConnected(const QString& line, const QString& name)
 
 void clsFTPConnection::starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e)
 {
-    const QString text = logPrefix + name + QStringLiteral(" - #") + QString::number(e.number()) + u' ' + e.description();
+    const QString text =
+        logPrefix + name + QStringLiteral(" - #") + QString::number(e.number()) + u' ' + e.description();
     if (firmwareStage_ == 1) {
         firmwareFailed(text, QStringLiteral("Firmware upgrade failed: ") + e.description());
         return;

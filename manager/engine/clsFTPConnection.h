@@ -102,20 +102,20 @@ private:
     // What the connection waits for.
     enum class Task {
         None,
-        Starting,          // a task about to start (its continuation is posted)
+        Starting, // a task about to start (its continuation is posted)
         Login,
         Logout,
         FolderUp,
         ChangeFolder,
-        DefaultFolder,     // the change to DefaultFolder before an upload
+        DefaultFolder, // the change to DefaultFolder before an upload
         List,
         Upload,
         Download,
         Thumbnail,
         Delete,
         Site,
-        FadeOutWait,       // the fade-out time after a FADEOUT reply
-        FirmwareQuestion,  // the user is asked about a model mismatch
+        FadeOutWait,      // the fade-out time after a FADEOUT reply
+        FirmwareQuestion, // the user is asked about a model mismatch
     };
 
     // The current action's values a handler reads before it removes the action.
@@ -238,7 +238,7 @@ private:
     qint32 firmwareStage_ = 0;
     orvanetalun::clsEntryInfoPtr firmwareEntry_;
     QTimer fadeOutTimer_;
-    quint64 generation_ = 0;     // raised when the session ends: posted steps of the old one drop
+    quint64 generation_ = 0; // raised when the session ends: posted steps of the old one drop
     bool closedReported_ = false;
 };
 

@@ -60,10 +60,22 @@ void queueEach(clsDeviceManager& dm, qint32 code, const clsEntries& units, const
 
 } // namespace
 
-void QueueLogin(clsDeviceManager& dm, const QString& ip) { queueByAddress(dm, ActionLogin, ip); }
-void QueueList(clsDeviceManager& dm, const QString& ip) { queueByAddress(dm, ActionList, ip); }
-void QueueLogout(clsDeviceManager& dm, const QString& ip) { queueByAddress(dm, ActionLogout, ip); }
-void QueueFolderUp(clsDeviceManager& dm, const QString& ip) { queueByAddress(dm, ActionFolderUp, ip); }
+void QueueLogin(clsDeviceManager& dm, const QString& ip)
+{
+    queueByAddress(dm, ActionLogin, ip);
+}
+void QueueList(clsDeviceManager& dm, const QString& ip)
+{
+    queueByAddress(dm, ActionList, ip);
+}
+void QueueLogout(clsDeviceManager& dm, const QString& ip)
+{
+    queueByAddress(dm, ActionLogout, ip);
+}
+void QueueFolderUp(clsDeviceManager& dm, const QString& ip)
+{
+    queueByAddress(dm, ActionFolderUp, ip);
+}
 void QueueChangeFolder(clsDeviceManager& dm, const QString& ip, const clsEntries& files)
 {
     queueByAddress(dm, ActionChangeFolder, ip, &files);
@@ -86,7 +98,10 @@ void QueueThumbnail(clsDeviceManager& dm, const clsEntries& units, const clsEntr
     queueForAll(dm, a);
 }
 
-void QueueDelete(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f) { queueEach(dm, ActionDelete, u, &f); }
+void QueueDelete(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
+{
+    queueEach(dm, ActionDelete, u, &f);
+}
 void QueueScheduleEnable(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
 {
     queueEach(dm, ActionScheduleEnable, u, &f);
@@ -95,11 +110,26 @@ void QueueScheduleDisable(clsDeviceManager& dm, const clsEntries& u, const clsEn
 {
     queueEach(dm, ActionScheduleDisable, u, &f);
 }
-void QueueFadeIn(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f) { queueEach(dm, ActionFadeIn, u, &f); }
-void QueueFadeOut(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f) { queueEach(dm, ActionFadeOut, u, &f); }
-void QueueCue(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f) { queueEach(dm, ActionCue, u, &f); }
-void QueueLogoState(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f) { queueEach(dm, ActionState, u, &f); }
-void QueueCrawlState(clsDeviceManager& dm, const clsEntries& u) { queueEach(dm, ActionCrawlState, u, nullptr); }
+void QueueFadeIn(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
+{
+    queueEach(dm, ActionFadeIn, u, &f);
+}
+void QueueFadeOut(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
+{
+    queueEach(dm, ActionFadeOut, u, &f);
+}
+void QueueCue(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
+{
+    queueEach(dm, ActionCue, u, &f);
+}
+void QueueLogoState(clsDeviceManager& dm, const clsEntries& u, const clsEntries& f)
+{
+    queueEach(dm, ActionState, u, &f);
+}
+void QueueCrawlState(clsDeviceManager& dm, const clsEntries& u)
+{
+    queueEach(dm, ActionCrawlState, u, nullptr);
+}
 
 void QueueRemoteTransfer(clsDeviceManager& dm, qint32 kind, const clsEntries& sourceUnits,
                          const clsEntries& sourceFiles, const clsEntries& targetUnits, const clsEntries& targetFiles)

@@ -9,9 +9,9 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "library/SettingsAccess.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntriesPtr;
@@ -140,7 +140,8 @@ QString GetLocalFolder(frmFTP& ftp)
         if (LocalFilesSource* pane = ftp.host()->localPane())
             return pane->LocalFolder();
     }
-    return orvanetalun::readSetting(&ftp.settings(), QStringLiteral("Data"), QStringLiteral("LocalFilePath"), ftp.AppDataFolder());
+    return orvanetalun::readSetting(&ftp.settings(), QStringLiteral("Data"), QStringLiteral("LocalFilePath"),
+                                    ftp.AppDataFolder());
 }
 
 clsEntriesPtr GetGroupUnits(clsGroup& group)
@@ -246,10 +247,25 @@ void PrepareDownLoadThumbnail(frmFTP& ftp, int32_t type)
     });
 }
 
-void ScheduleEnableSelected(frmFTP& ftp) { siteCommandOnSelection(ftp, &QueueScheduleEnable); }
-void ScheduleDisableSelected(frmFTP& ftp) { siteCommandOnSelection(ftp, &QueueScheduleDisable); }
-void FadeInSelected(frmFTP& ftp) { siteCommandOnSelection(ftp, &QueueFadeIn); }
-void FadeOutSelected(frmFTP& ftp) { siteCommandOnSelection(ftp, &QueueFadeOut); }
-void CueSelected(frmFTP& ftp) { siteCommandOnSelection(ftp, &QueueCue); }
+void ScheduleEnableSelected(frmFTP& ftp)
+{
+    siteCommandOnSelection(ftp, &QueueScheduleEnable);
+}
+void ScheduleDisableSelected(frmFTP& ftp)
+{
+    siteCommandOnSelection(ftp, &QueueScheduleDisable);
+}
+void FadeInSelected(frmFTP& ftp)
+{
+    siteCommandOnSelection(ftp, &QueueFadeIn);
+}
+void FadeOutSelected(frmFTP& ftp)
+{
+    siteCommandOnSelection(ftp, &QueueFadeOut);
+}
+void CueSelected(frmFTP& ftp)
+{
+    siteCommandOnSelection(ftp, &QueueCue);
+}
 
 } // namespace manager

@@ -119,8 +119,7 @@ clsEntriesPtr copyTargets(const clsTreeNode& node)
 {
     switch (node.NodeType()) {
     case kUnit:
-    case kFolder:
-        return unitAt(node.IPAddress(), false);
+    case kFolder: return unitAt(node.IPAddress(), false);
     case kGroup: {
         const clsGroupPtr group = groupNamed(node.Key());
         if (!group || group->MembersList()->Count() == 0)
@@ -131,8 +130,7 @@ clsEntriesPtr copyTargets(const clsTreeNode& node)
         if (node.Key() == clsFTPTree::kUnitsKey && UnitsManager && UnitsManager->HardwareList()->Count() > 0)
             return allUnits();
         return nullptr;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -197,11 +195,8 @@ DropPlan FilesOnNode(const clsTreeNode& node, const clsEntries& files, const Dro
         if (listShows(world, node))
             plan.steps.push_back(list(node.IPAddress()));
         break;
-    case kGroup:
-        plan.steps.push_back(upload(membersOf(node.Key()), files));
-        break;
-    default:
-        break;
+    case kGroup: plan.steps.push_back(upload(membersOf(node.Key()), files)); break;
+    default: break;
     }
     return plan;
 }
@@ -256,8 +251,7 @@ DropPlan ItemsOnList(const clsFTPListItem* target, const clsEntries& files, cons
         if (target)
             plan.steps.push_back(upload(membersOf(target->Key()), files));
         break;
-    default:
-        break;
+    default: break;
     }
     return plan;
 }
@@ -309,9 +303,7 @@ TrashPlan PlanTrash(const DropListContext& list)
     if (!first)
         return plan;
     switch (first->EntryType()) {
-    case kFile:
-        plan.what = TrashPlan::DeleteFiles;
-        return plan;
+    case kFile: plan.what = TrashPlan::DeleteFiles; return plan;
     case kUnit:
         if (!list.folderNode)
             return plan;
@@ -331,8 +323,7 @@ TrashPlan PlanTrash(const DropListContext& list)
         for (const clsFTPListItemPtr& row : *list.selected)
             plan.keys << row->Key();
         return plan;
-    default:
-        return plan;
+    default: return plan;
     }
 }
 
@@ -341,15 +332,9 @@ void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan)
     static const clsEntries none;
     for (const DropStep& s : plan.steps) {
         switch (s.kind) {
-        case DropStep::Upload:
-            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none);
-            break;
-        case DropStep::ChangeFolder:
-            QueueChangeFolder(dm, s.ipAddress, s.files ? *s.files : none);
-            break;
-        case DropStep::List:
-            QueueList(dm, s.ipAddress);
-            break;
+        case DropStep::Upload: QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none); break;
+        case DropStep::ChangeFolder: QueueChangeFolder(dm, s.ipAddress, s.files ? *s.files : none); break;
+        case DropStep::List: QueueList(dm, s.ipAddress); break;
         case DropStep::RemoteTransfer:
             QueueRemoteTransfer(dm, s.mode, s.units ? *s.units : none, s.files ? *s.files : none,
                                 s.targetUnits ? *s.targetUnits : none, s.targetFiles ? *s.targetFiles : none);

@@ -38,10 +38,10 @@ struct DropWorld {
 struct DropStep {
     enum Kind { Upload, ChangeFolder, List, RemoteTransfer };
     Kind kind = Upload;
-    QString ipAddress;                  // ChangeFolder, List
-    orvanetalun::clsEntriesPtr units;   // Upload; RemoteTransfer: the source unit
-    orvanetalun::clsEntriesPtr files;   // Upload; ChangeFolder: the folder; RemoteTransfer: the downloads
-    qint32 mode = 0;                    // RemoteTransfer
+    QString ipAddress;                      // ChangeFolder, List
+    orvanetalun::clsEntriesPtr units;       // Upload; RemoteTransfer: the source unit
+    orvanetalun::clsEntriesPtr files;       // Upload; ChangeFolder: the folder; RemoteTransfer: the downloads
+    qint32 mode = 0;                        // RemoteTransfer
     orvanetalun::clsEntriesPtr targetUnits; // RemoteTransfer
     orvanetalun::clsEntriesPtr targetFiles; // RemoteTransfer: the uploads
 };
@@ -74,8 +74,8 @@ int RemoveFromGroup(const QString& groupName, const QStringList& addresses);
 struct TrashPlan {
     enum What { Nothing, DeleteFiles, RemoveGroupMembers, DeleteUnits, RemoveGroups };
     What what = Nothing;
-    QString groupName;  // RemoveGroupMembers
-    QStringList keys;   // the rows' addresses (members, units) or keys (groups)
+    QString groupName; // RemoveGroupMembers
+    QStringList keys;  // the rows' addresses (members, units) or keys (groups)
 };
 TrashPlan PlanTrash(const DropListContext& list);
 

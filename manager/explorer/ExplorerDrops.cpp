@@ -99,8 +99,7 @@ bool TakeDragEvent(QEvent* event, const std::function<void(const QDropEvent&)>& 
         drop(*dropEvent);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

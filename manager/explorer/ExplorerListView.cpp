@@ -81,8 +81,7 @@ void SetIconViewMode(QListView& view, int mode, QSize largeIconSize)
         view.setFlow(QListView::TopToBottom);
         view.setIconSize(QSize(16, 16));
         break;
-    default:
-        return;
+    default: return;
     }
     view.setMovement(QListView::Static);
     view.setWrapping(true);

@@ -7,12 +7,18 @@ namespace manager {
 
 QStringList ExplorerPictureKeys()
 {
-    return {QStringLiteral("Root"),          QStringLiteral("Units"),
-            QStringLiteral("Groups"),        QStringLiteral("RecycleBin"),
-            QStringLiteral("Hardware"),      QStringLiteral("HardwareError"),
-            QStringLiteral("HardwareWarning"), QStringLiteral("HardwareNotConnected"),
-            QStringLiteral("Group"),         QStringLiteral("ClosedFolder"),
-            QStringLiteral("OpenedFolder"),  QStringLiteral("OVL"),
+    return {QStringLiteral("Root"),
+            QStringLiteral("Units"),
+            QStringLiteral("Groups"),
+            QStringLiteral("RecycleBin"),
+            QStringLiteral("Hardware"),
+            QStringLiteral("HardwareError"),
+            QStringLiteral("HardwareWarning"),
+            QStringLiteral("HardwareNotConnected"),
+            QStringLiteral("Group"),
+            QStringLiteral("ClosedFolder"),
+            QStringLiteral("OpenedFolder"),
+            QStringLiteral("OVL"),
             QStringLiteral("NotOVL")};
 }
 

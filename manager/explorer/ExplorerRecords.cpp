@@ -14,16 +14,11 @@ QString MakeControlKey(const QString& key, const QString& emptyKey)
 QString StateIconPicture(int32_t state)
 {
     switch (state) {
-    case 1:
-        return QStringLiteral("Hardware");
-    case 2:
-        return QStringLiteral("HardwareError");
-    case 3:
-        return QStringLiteral("HardwareNotConnected");
-    case 4:
-        return QStringLiteral("HardwareWarning");
-    default:
-        return QString();
+    case 1: return QStringLiteral("Hardware");
+    case 2: return QStringLiteral("HardwareError");
+    case 3: return QStringLiteral("HardwareNotConnected");
+    case 4: return QStringLiteral("HardwareWarning");
+    default: return QString();
     }
 }
 

@@ -20,7 +20,8 @@ inline const QString kData = QStringLiteral("Data");
 // The setting under Settings/key as whole twips; fallback when it is missing or no number.
 inline int TwipsSetting(const orvanetalun::clsOrvansRegistry& settings, const QString& key, int fallback)
 {
-    const double value = vb::Val(orvanetalun::readSetting(&settings, QStringLiteral("Settings"), key, QString::number(fallback)));
+    const double value =
+        vb::Val(orvanetalun::readSetting(&settings, QStringLiteral("Settings"), key, QString::number(fallback)));
     return std::isfinite(value) ? int(std::lround(value)) : fallback;
 }
 

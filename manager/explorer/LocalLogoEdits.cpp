@@ -39,7 +39,8 @@ void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
     edit.setAlignmentType(alignment);
     edit.setTrimLogoBox(trimCode);
     if (!edit.AlignLogo())
-        forms::MsgBox(QStringLiteral("Logo was not aligned/trimmed successfully."), forms::vbExclamation | forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Logo was not aligned/trimmed successfully."),
+                      forms::vbExclamation | forms::vbOKOnly);
     else if (trimCode != 0)
         forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was trimmed successfully."),
                       forms::vbInformation | forms::vbOKOnly);

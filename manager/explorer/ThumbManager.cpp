@@ -142,16 +142,15 @@ void clsThumbManager::setImgThumbnail(forms::ImageList* list)
 }
 
 std::optional<clsThumbnailInfo> clsThumbManager::ProcessThumbnail(const QString& /*IPAddress*/, const QString& Key,
-                                                                  const QString& FileName,
-                                                                  eThumbnailType ThumbnailType, QByteArray& Data)
+                                                                  const QString& FileName, eThumbnailType ThumbnailType,
+                                                                  QByteArray& Data)
 {
     const QByteArray head = std::exchange(Data, QByteArray());
     return process(Key, FileName, ThumbnailType, &head, nullptr);
 }
 
 std::optional<clsThumbnailInfo> clsThumbManager::ProcessThumbnailFromFile(const QString& /*IPAddress*/,
-                                                                          const QString& Key,
-                                                                          const QString& FileName,
+                                                                          const QString& Key, const QString& FileName,
                                                                           eThumbnailType ThumbnailType,
                                                                           const QString& FilePath)
 {

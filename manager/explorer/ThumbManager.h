@@ -92,8 +92,8 @@ public:
 
     // A downloaded head; Data is erased before the call returns.
     std::optional<clsThumbnailInfo> ProcessThumbnail(const QString& IPAddress, const QString& Key,
-                                                     const QString& FileName,
-                                                     orvanetalun::eThumbnailType ThumbnailType, QByteArray& Data);
+                                                     const QString& FileName, orvanetalun::eThumbnailType ThumbnailType,
+                                                     QByteArray& Data);
     // A local logo file.
     std::optional<clsThumbnailInfo> ProcessThumbnailFromFile(const QString& IPAddress, const QString& Key,
                                                              const QString& FileName,

@@ -1,8 +1,8 @@
 #include "manager/explorer/clsFTPList.h"
 
 #include "manager/explorer/ExplorerDrops.h"
-#include "manager/model/ThumbnailImage.h"
 #include "manager/model/ManagerLogging.h"
+#include "manager/model/ThumbnailImage.h"
 
 #include <QDebug>
 #include <QDrag>
@@ -49,18 +49,12 @@ std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString&
                                const QString& unitPicture)
 {
     switch (kind) {
-    case toInt(eEntryType::tHardware):
-        return RowLook{unitPicture, ip, ip};
-    case toInt(eEntryType::tFolder):
-        return RowLook{QStringLiteral("ClosedFolder"), ip, ip};
-    case toInt(eEntryType::tFile):
-        return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
-    case toInt(eEntryType::tGroup):
-        return RowLook{QStringLiteral("Group"), QString(), text};
-    case toInt(eEntryType::tLocal):
-        return RowLook{QString(), QString(), text};
-    default:
-        return std::nullopt;
+    case toInt(eEntryType::tHardware): return RowLook{unitPicture, ip, ip};
+    case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), ip, ip};
+    case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
+    case toInt(eEntryType::tGroup): return RowLook{QStringLiteral("Group"), QString(), text};
+    case toInt(eEntryType::tLocal): return RowLook{QString(), QString(), text};
+    default: return std::nullopt;
     }
 }
 
@@ -169,8 +163,8 @@ void clsFTPList::PrepareListView(int32_t kind)
     view_->detailsView()->setColumnWidth(1, width);
 }
 
-bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second,
-                        const QString& tooltip, bool thumbnail)
+bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
+                        bool thumbnail)
 {
     if (!view_ || rows_.contains(record.ControlKey()))
         return false;
@@ -232,7 +226,8 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         record->setEntryText(entry->EntryText());
         record->setIPAddress(entry->IPAddress());
         if (items_.ItemExists(entry->Key()) || !addRow(*record, look->picture, look->second, look->tooltip)) {
-            qCDebug(lcManagerExplorer).noquote() << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
+            qCDebug(lcManagerExplorer).noquote()
+                << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
             continue;
         }
         items_.Add(record, entry->Key());
@@ -296,8 +291,8 @@ void clsFTPList::RestoreItems()
     PrepareListView(listType_);
     for (const clsFTPListItemPtr& record : items_) {
         const auto look = record->EntryType() >= 1 && record->EntryType() <= 4
-                              ? rowLook(record->EntryType(), record->EntryText(), record->IPAddress(),
-                                        record->Size(), QStringLiteral("Hardware"))
+                              ? rowLook(record->EntryType(), record->EntryText(), record->IPAddress(), record->Size(),
+                                        QStringLiteral("Hardware"))
                               : std::nullopt;
         if (look)
             addRow(*record, look->picture, look->second, look->tooltip);
@@ -347,8 +342,7 @@ void clsFTPList::startDrag()
     drag->exec(start.effects, Qt::CopyAction);
 }
 
-void clsFTPList::myListView_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                      const QPoint& position)
+void clsFTPList::myListView_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
 {
     const clsFTPListItemPtr record = recordAt(position);
     if (!record) {
@@ -411,8 +405,7 @@ bool clsFTPList::eventFilter(QObject* watched, QEvent* event)
         myListView_MouseUp(mouse->button(), mouse->position().toPoint());
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

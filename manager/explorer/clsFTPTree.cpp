@@ -149,8 +149,7 @@ bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why)
         parentItem = node(kGroupsKey);
         picture = QStringLiteral("Group");
         break;
-    default:
-        return true; // files, placeholders and local files get no node
+    default: return true; // files, placeholders and local files get no node
     }
     if (!topLevel && !parentItem) {
         *why = QStringLiteral("its parent has no node");
@@ -326,12 +325,8 @@ void clsFTPTree::myTreeView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons 
     const bool shift = (ShiftState(modifiers) & 1) != 0;
     const clsTreeNodePtr target = targetNode_;
     switch (*origin) {
-    case eSourceType::tFilesSource:
-        shift ? emit FilesDragDropShift(target) : emit FilesDragDrop(target);
-        break;
-    case eSourceType::tControlSource:
-        shift ? emit ControlsDragDropShift(target) : emit ControlsDragDrop(target);
-        break;
+    case eSourceType::tFilesSource: shift ? emit FilesDragDropShift(target) : emit FilesDragDrop(target); break;
+    case eSourceType::tControlSource: shift ? emit ControlsDragDropShift(target) : emit ControlsDragDrop(target); break;
     case eSourceType::tLocalControlSource:
         shift ? emit LocalControlsDragDropShift(target) : emit LocalControlsDragDrop(target);
         break;
@@ -350,14 +345,9 @@ bool clsFTPTree::eventFilter(QObject* watched, QEvent* event)
         return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        myTreeView_MouseDown(static_cast<QMouseEvent*>(event)->button());
-        break;
-    case QEvent::MouseButtonRelease:
-        myTreeView_MouseUp();
-        break;
-    default:
-        break;
+    case QEvent::MouseButtonDblClick: myTreeView_MouseDown(static_cast<QMouseEvent*>(event)->button()); break;
+    case QEvent::MouseButtonRelease: myTreeView_MouseUp(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

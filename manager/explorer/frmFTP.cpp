@@ -13,18 +13,18 @@
 #include "manager/model/clsLog.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsHardwareProperties.h"
-#include "manager/units/frmHardwareProperties.h"
 #include "manager/units/clsPopUpMenu.h"
 #include "manager/units/clsProgress.h"
+#include "manager/units/frmHardwareProperties.h"
 
 #include "common/HandlerGuard.h"
-#include "library/clsFileSys.h"
 #include "library/SettingsAccess.h"
+#include "library/clsFileSys.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,9 +51,9 @@ namespace manager {
 
 namespace {
 
+using explorerkeys::kData;
 using explorerkeys::kProgram;
 using explorerkeys::kSettings;
-using explorerkeys::kData;
 const QString kUnitsListPathKey = QStringLiteral("UnitsListPath");
 const QString kFatalText = QStringLiteral("Fatal Error: Units List could not be found or created.");
 const QString kRecoveryText =
@@ -160,13 +160,25 @@ frmFTP::~frmFTP()
     delete ftpTree_.release();
 }
 
-UnitsViewsHost* frmFTP::UnitsViews() const { return unitsViews_.get(); }
+UnitsViewsHost* frmFTP::UnitsViews() const
+{
+    return unitsViews_.get();
+}
 
-QString frmFTP::DebugSuffix() const { return setup_.debugMode ? QStringLiteral("Debug") : QString(); }
+QString frmFTP::DebugSuffix() const
+{
+    return setup_.debugMode ? QStringLiteral("Debug") : QString();
+}
 
-QString frmFTP::LogFilesFolder() const { return QDir(setup_.appDataFolder).filePath(QStringLiteral("Logs")); }
+QString frmFTP::LogFilesFolder() const
+{
+    return QDir(setup_.appDataFolder).filePath(QStringLiteral("Logs"));
+}
 
-QString frmFTP::DefaultUnitsListFile() const { return QDir(setup_.appDataFolder).filePath(kUnitsListFileName); }
+QString frmFTP::DefaultUnitsListFile() const
+{
+    return QDir(setup_.appDataFolder).filePath(kUnitsListFileName);
+}
 
 void frmFTP::WriteDebug(const QString& text) const
 {
@@ -189,15 +201,18 @@ QWidget* frmFTP::frame() const
     return const_cast<frmFTP*>(this);
 }
 
-void frmFTP::setCaption(const QString& text) { lblFTPList->setText(text); }
+void frmFTP::setCaption(const QString& text)
+{
+    lblFTPList->setText(text);
+}
 
 // ---- start-up ----
 
 void frmFTP::LoadSettings()
 {
     const QString suffix = DebugSuffix();
-    const QSize main = setup_.host ? setup_.host->mainClientSizeTwips()
-                                   : QSize(kFallbackClientWidth, kFallbackClientHeight);
+    const QSize main =
+        setup_.host ? setup_.host->mainClientSizeTwips() : QSize(kFallbackClientWidth, kFallbackClientHeight);
     const auto& s = *setup_.settings;
     const int left = TwipsSetting(s, QStringLiteral("FTPLeft") + suffix, 0);
     const int top = TwipsSetting(s, QStringLiteral("FTPTop") + suffix, 0);
@@ -218,11 +233,14 @@ void frmFTP::SaveWindowSettings()
     const QString suffix = DebugSuffix();
     const auto& s = *setup_.settings;
     const QRect g = f->geometry();
-    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
-    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
-    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPLeft") + suffix,
+                              QString::number(forms::pixelsToTwips(g.x())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPTop") + suffix,
+                              QString::number(forms::pixelsToTwips(g.y())));
+    orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPWidth") + suffix,
+                              QString::number(forms::pixelsToTwips(g.width())));
     orvanetalun::writeSetting(&s, kSettings, QStringLiteral("FTPHeight") + suffix,
-                  QString::number(forms::pixelsToTwips(g.height())));
+                              QString::number(forms::pixelsToTwips(g.height())));
     orvanetalun::writeSetting(&s, kSettings, QStringLiteral("TreeWidth"), QString::number(layout_.tree.width));
 }
 
@@ -253,9 +271,9 @@ bool frmFTP::Form_Load()
         unitsViews_ = std::make_unique<ExplorerUnitsViews>(ftpTree_.get(), ftpList_.get());
         // Moves over the controls put the splitter's pointer back; installed after the views'
         // own filters, so it sees every move first.
-        for (QWidget* w : {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), listvFTP->detailsView()->viewport(),
-                           listvFTP->iconView()->viewport(), static_cast<QWidget*>(lblFTPList),
-                           static_cast<QWidget*>(imgLogo)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(treevFTP), treevFTP->viewport(), listvFTP->detailsView()->viewport(),
+              listvFTP->iconView()->viewport(), static_cast<QWidget*>(lblFTPList), static_cast<QWidget*>(imgLogo)}) {
             w->setMouseTracking(true);
             w->installEventFilter(this);
         }
@@ -305,10 +323,9 @@ void frmFTP::connectEvents()
     connect(ftpList_.get(), &clsFTPList::ListControlRightClicked, this, [this] { FTPList_ListControlRightClicked(); });
     connect(propertiesManager_.get(), &clsHardwarePropertiesManager::ClearLogRequested, this,
             [this, guard](const QString& ip) { guard([&] { HardwarePropertiesManager_ClearLogRequested(ip); }); });
-    connect(propertiesManager_.get(), &clsHardwarePropertiesManager::SaveHardwareChanges, this,
-            [this, guard](const clsEntryInfoPtr& u) {
-                guard([&] { HardwarePropertiesManager_SaveHardwareChanges(u); });
-            });
+    connect(
+        propertiesManager_.get(), &clsHardwarePropertiesManager::SaveHardwareChanges, this,
+        [this, guard](const clsEntryInfoPtr& u) { guard([&] { HardwarePropertiesManager_SaveHardwareChanges(u); }); });
     connect(deviceManager_.get(), &clsDeviceManager::ListComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_ListComplete(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::LoginComplete, this,
@@ -599,8 +616,8 @@ void frmFTP::Form_Resize()
     const int h = forms::pixelsToTwips(height());
     int treeWidth = -1;
     if (!layout_.firstLayoutDone) {
-        const double stored = vb::Val(orvanetalun::readSetting(setup_.settings.get(), kSettings, QStringLiteral("TreeWidth"),
-                                                                  QString::number(w / 3)));
+        const double stored = vb::Val(orvanetalun::readSetting(setup_.settings.get(), kSettings,
+                                                               QStringLiteral("TreeWidth"), QString::number(w / 3)));
         treeWidth = std::isfinite(stored) && stored >= 0 ? int(std::lround(stored)) : w / 3;
     }
     layout_.resize(w, h, treeWidth);
@@ -645,7 +662,10 @@ void frmFTP::mouseMoveEvent(QMouseEvent* event)
     Form_MouseMove(forms::pixelsToTwips(int(event->position().x())));
 }
 
-void frmFTP::mouseReleaseEvent(QMouseEvent*) { Form_MouseUp(); }
+void frmFTP::mouseReleaseEvent(QMouseEvent*)
+{
+    Form_MouseUp();
+}
 
 bool frmFTP::eventFilter(QObject* watched, QEvent* event)
 {

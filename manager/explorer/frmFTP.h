@@ -8,8 +8,8 @@
 // Form_Load; a closed explorer is not loaded again (make a new one).
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/explorer/ExplorerHost.h"
-#include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/ExplorerRecords.h"
+#include "manager/explorer/ExplorerReports.h"
 
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/ImageList.h"
@@ -80,12 +80,12 @@ public:
     static constexpr int kLoadError = 2001;
 
     struct Setup {
-        ExplorerHost* host = nullptr;                   // none: the explorer stands alone
-        CrawlWindowsOpener* crawlWindows = nullptr;     // none: crawl commands do nothing
-        ExplorerReports* reports = nullptr;             // none: status and firmware reports go nowhere
+        ExplorerHost* host = nullptr;                             // none: the explorer stands alone
+        CrawlWindowsOpener* crawlWindows = nullptr;               // none: crawl commands do nothing
+        ExplorerReports* reports = nullptr;                       // none: status and firmware reports go nowhere
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings; // the program's settings store
-        QString appDataFolder;                          // Units.xml, Logs and DailyLogs live here
-        QString programFolder;                          // the old lists; empty: the program's folder
+        QString appDataFolder;                                    // Units.xml, Logs and DailyLogs live here
+        QString programFolder;                                    // the old lists; empty: the program's folder
         // The folder of copies between units, asked at each copy (the options may change
         // it); none or empty: appDataFolder/Temp.
         std::function<QString()> tempFilesFolder;

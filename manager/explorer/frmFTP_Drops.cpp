@@ -1,8 +1,8 @@
 // The units explorer's drops: the rules of ExplorerDropRules turn each drop into queued
 // actions and store changes; the Trash Can hands the selection to the commands that ask
 // before they delete.
-#include "manager/explorer/frmFTP.h"
 #include "manager/explorer/ExplorerSettings.h"
+#include "manager/explorer/frmFTP.h"
 
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerDropRules.h"
@@ -110,9 +110,7 @@ void frmFTP::TrashSelectedItems()
     context.selected = ftpList_->SelectedItems();
     const TrashPlan plan = PlanTrash(context);
     switch (plan.what) {
-    case TrashPlan::DeleteFiles:
-        DeleteSelectedFiles(*this);
-        break;
+    case TrashPlan::DeleteFiles: DeleteSelectedFiles(*this); break;
     case TrashPlan::RemoveGroupMembers:
         for (const clsFTPListItemPtr& row : *context.selected) {
             RemoveFromGroup(plan.groupName, {row->IPAddress()});
@@ -129,8 +127,7 @@ void frmFTP::TrashSelectedItems()
         for (const QString& key : plan.keys)
             RemoveSelectedGroup(*this, key);
         break;
-    case TrashPlan::Nothing:
-        break;
+    case TrashPlan::Nothing: break;
     }
 }
 

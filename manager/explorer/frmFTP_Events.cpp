@@ -2,8 +2,8 @@
 // indicator, thumbnails, state pictures after errors, schedule confirmations and firmware
 // upgrade reports. Questions and confirmations asked inside an event never wait in it: they
 // open without blocking and the answer looks the unit up again.
-#include "manager/explorer/frmFTP.h"
 #include "manager/explorer/ExplorerSettings.h"
+#include "manager/explorer/frmFTP.h"
 
 #include "manager/engine/Firmware.h"
 #include "manager/explorer/ThumbManager.h"
@@ -13,9 +13,9 @@
 #include "manager/units/clsProgress.h"
 
 #include "common/HandlerGuard.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QPointer>
 
@@ -52,11 +52,11 @@ void frmFTP::connectWorkEvents()
             [this, guard](const QString& ip, qint32, qint32) { guard([&] { DeviceManager_ThumbnailProgress(ip); }); });
     connect(dm, &clsDeviceManager::ThumbnailComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_ThumbnailComplete(ip); }); });
-    connect(dm, &clsDeviceManager::ThumbnailDownloaded, this,
-            [this, guard](const QString& ip, const QString& key, const QString& name, qint32 type,
-                          const QByteArray& data) {
-                guard([&] { DeviceManager_ThumbnailDownloaded(ip, key, name, type, data); });
-            });
+    connect(
+        dm, &clsDeviceManager::ThumbnailDownloaded, this,
+        [this, guard](const QString& ip, const QString& key, const QString& name, qint32 type, const QByteArray& data) {
+            guard([&] { DeviceManager_ThumbnailDownloaded(ip, key, name, type, data); });
+        });
     connect(dm, &clsDeviceManager::FTPError, this, [this, guard](const QString& ip, qint32 kind, const QString& text) {
         guard([&] { DeviceManager_FTPError(ip, kind, text); });
     });
@@ -64,8 +64,9 @@ void frmFTP::connectWorkEvents()
             [this, guard](const QString& ip) { guard([&] { DeviceManager_SchedualeEnableComplete(ip); }); });
     connect(dm, &clsDeviceManager::SchedualeDisableComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_SchedualeDisableComplete(ip); }); });
-    connect(dm, &clsDeviceManager::FirmwareUpgradeDone, this,
-            [this, guard](const QString& ip, qint32 kind) { guard([&] { DeviceManager_FirmwareUpgradeDone(ip, kind); }); });
+    connect(dm, &clsDeviceManager::FirmwareUpgradeDone, this, [this, guard](const QString& ip, qint32 kind) {
+        guard([&] { DeviceManager_FirmwareUpgradeDone(ip, kind); });
+    });
     connect(dm, &clsDeviceManager::FirmwareUpgradeError, this,
             [this, guard](const QString& ip, qint32 kind, qint32 unit, qint32 file, const QString& text) {
                 guard([&] { DeviceManager_FirmwareUpgradeError(ip, kind, unit, file, text); });
@@ -90,7 +91,7 @@ void frmFTP::toggleIndicator()
     if (!setup_.reports)
         return;
     const int now = setup_.reports->IndicatorColor();
-    setup_.reports->setIndicatorColor(now == ExplorerReports::Unlit ? ExplorerReports::Yellow
+    setup_.reports->setIndicatorColor(now == ExplorerReports::Unlit    ? ExplorerReports::Yellow
                                       : now == ExplorerReports::Yellow ? ExplorerReports::Unlit
                                                                        : ExplorerReports::Yellow);
 }
@@ -250,7 +251,8 @@ void frmFTP::DeviceManager_FirmwareUpgradeDone(const QString& ip, qint32)
 {
     if (!setup_.reports)
         return;
-    setup_.reports->AddUpgradeInfo(QStringLiteral("Firmware in ") + ip + QStringLiteral(" was upgraded successfully. "));
+    setup_.reports->AddUpgradeInfo(QStringLiteral("Firmware in ") + ip
+                                   + QStringLiteral(" was upgraded successfully. "));
     setup_.reports->SetUpgradeNodeDone(ip);
 }
 

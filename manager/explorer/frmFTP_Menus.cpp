@@ -8,9 +8,9 @@
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/units/clsPopUpMenu.h"
 #include "manager/units/frmAddGroup.h"
 #include "manager/units/frmAddHardware.h"
-#include "manager/units/clsPopUpMenu.h"
 
 using orvanetalun::eEntryType;
 
@@ -22,7 +22,6 @@ constexpr int32_t kUnit = int32_t(eEntryType::tHardware);
 constexpr int32_t kFile = int32_t(eEntryType::tFile);
 constexpr int32_t kGroup = int32_t(eEntryType::tGroup);
 constexpr int32_t kRoot = int32_t(eEntryType::tRoot);
-
 
 // The window a command opens for a unit or a group's units; none for other commands.
 frmFTP::OpenForUnits unitWindowOf(const QString& command)

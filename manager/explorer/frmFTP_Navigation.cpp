@@ -9,8 +9,8 @@
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
-#include "platform/vb/Vb.h"
 #include "manager/model/ManagerLogging.h"
+#include "platform/vb/Vb.h"
 
 #include <QLabel>
 
@@ -107,8 +107,7 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "manager/units/clsPopUpMenu.h"
 
 #include "common/HandlerGuard.h"
-#include "library/clsEntries.h"
 #include "library/SettingsAccess.h"
+#include "library/clsEntries.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/shell/ProgramRunner.h"
@@ -41,9 +41,9 @@ namespace manager {
 
 namespace {
 
+using explorerkeys::kData;
 using explorerkeys::kProgram;
 using explorerkeys::kSettings;
-using explorerkeys::kData;
 const QString kLocalFilePath = QStringLiteral("LocalFilePath");
 constexpr int kFallbackClientWidth = 14040;
 constexpr int kFallbackClientHeight = 12150;
@@ -83,12 +83,14 @@ void prepareView(QAbstractItemView* view, QFileSystemModel* model, QItemSelectio
 
 // ---- LocalFileView ----
 
-LocalFileView::LocalFileView(QWidget* parent) : QWidget(parent), icons_(new QListView(this)), details_(new QTreeView(this))
+LocalFileView::LocalFileView(QWidget* parent)
+    : QWidget(parent), icons_(new QListView(this)), details_(new QTreeView(this))
 {
     details_->setRootIsDecorated(false);
     details_->setItemsExpandable(false);
     icons_->setResizeMode(QListView::Adjust);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
             const QModelIndex index = view->indexAt(at);
             emit ItemContextRequest(index.isValid() ? model_->filePath(index) : QString());
@@ -223,7 +225,8 @@ frmLocal::frmLocal(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
             [this, guard](const QModelIndex& i) { guard([&] { foldervLocal_Clicked(i); }); });
     connect(filevLocal, &LocalFileView::ItemContextRequest, this,
             [this, guard](const QString& p) { guard([&] { filevLocal_ItemContextRequest(p); }); });
-    connect(filevLocal, &LocalFileView::PathChanged, this, [this, guard](const QString&) { guard([&] { ShowFileView(); }); });
+    connect(filevLocal, &LocalFileView::PathChanged, this,
+            [this, guard](const QString&) { guard([&] { ShowFileView(); }); });
 }
 
 frmLocal::~frmLocal()
@@ -232,7 +235,10 @@ frmLocal::~frmLocal()
     localList_.reset();
 }
 
-QString frmLocal::DebugSuffix() const { return setup_.debugMode ? QStringLiteral("Debug") : QString(); }
+QString frmLocal::DebugSuffix() const
+{
+    return setup_.debugMode ? QStringLiteral("Debug") : QString();
+}
 
 QWidget* frmLocal::frame() const
 {
@@ -244,7 +250,8 @@ QWidget* frmLocal::frame() const
 void frmLocal::Form_Load()
 {
     resizing_ = false;
-    const QSize main = setup_.host ? setup_.host->mainClientSizeTwips() : QSize(kFallbackClientWidth, kFallbackClientHeight);
+    const QSize main =
+        setup_.host ? setup_.host->mainClientSizeTwips() : QSize(kFallbackClientWidth, kFallbackClientHeight);
     const int half = main.height() / (setup_.debugMode ? 3 : 2);
     const auto& s = *setup_.settings;
     const QString suffix = DebugSuffix();
@@ -303,11 +310,14 @@ bool frmLocal::Form_QueryUnload()
         const QString suffix = DebugSuffix();
         // The frame's place, as move() takes it, and the inner size, as resize() takes it.
         const QRect g(f->pos(), f->size());
-        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalLeft") + suffix, QString::number(forms::pixelsToTwips(g.x())));
-        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalTop") + suffix, QString::number(forms::pixelsToTwips(g.y())));
-        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalWidth") + suffix, QString::number(forms::pixelsToTwips(g.width())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalLeft") + suffix,
+                                  QString::number(forms::pixelsToTwips(g.x())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalTop") + suffix,
+                                  QString::number(forms::pixelsToTwips(g.y())));
+        orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalWidth") + suffix,
+                                  QString::number(forms::pixelsToTwips(g.width())));
         orvanetalun::writeSetting(&s, kSettings, QStringLiteral("LocalHeight") + suffix,
-                      QString::number(forms::pixelsToTwips(g.height())));
+                                  QString::number(forms::pixelsToTwips(g.height())));
         orvanetalun::writeSetting(&s, kSettings, QStringLiteral("ComboWidth"), QString::number(combo_.width()));
         orvanetalun::writeSetting(&s, kData, kLocalFilePath, filevLocal->Path());
     }
@@ -404,9 +414,18 @@ void frmLocal::Form_MouseUp()
     unsetCursor();
 }
 
-void frmLocal::mousePressEvent(QMouseEvent* e) { Form_MouseDown(e->button(), forms::pixelsToTwips(int(e->position().x()))); }
-void frmLocal::mouseMoveEvent(QMouseEvent* e) { Form_MouseMove(forms::pixelsToTwips(int(e->position().x()))); }
-void frmLocal::mouseReleaseEvent(QMouseEvent*) { Form_MouseUp(); }
+void frmLocal::mousePressEvent(QMouseEvent* e)
+{
+    Form_MouseDown(e->button(), forms::pixelsToTwips(int(e->position().x())));
+}
+void frmLocal::mouseMoveEvent(QMouseEvent* e)
+{
+    Form_MouseMove(forms::pixelsToTwips(int(e->position().x())));
+}
+void frmLocal::mouseReleaseEvent(QMouseEvent*)
+{
+    Form_MouseUp();
+}
 
 void frmLocal::cmboLocal_Changed(int index)
 {
@@ -427,7 +446,10 @@ void frmLocal::foldervLocal_Clicked(const QModelIndex& index)
 
 // ---- what the explorer reads ----
 
-QString frmLocal::LocalFolder() { return filevLocal->Path(); }
+QString frmLocal::LocalFolder()
+{
+    return filevLocal->Path();
+}
 
 std::vector<LocalFilesSource::Item> frmLocal::SelectedItems()
 {
@@ -443,11 +465,17 @@ std::vector<LocalFilesSource::Item> frmLocal::SelectedItems()
     return out;
 }
 
-void frmLocal::RefreshFileView() { filevLocal->Refresh(); }
+void frmLocal::RefreshFileView()
+{
+    filevLocal->Refresh();
+}
 
 // ---- views ----
 
-bool frmLocal::InThumbnailsView() const { return LocalListView->isVisibleTo(this); }
+bool frmLocal::InThumbnailsView() const
+{
+    return LocalListView->isVisibleTo(this);
+}
 
 std::unique_ptr<clsEntries> frmLocal::GetLocalFolderFiles() const
 {
@@ -490,7 +518,8 @@ void frmLocal::ShowThumbnailsView()
         // Pipes and sockets are listed without a thumbnail: reading one could wait for ever.
         std::optional<clsThumbnailInfo> info;
         if (kindOf(path) == FileKind::Regular)
-            info = thumbManager_->ProcessThumbnailFromFile(path, path, e->EntryText(), eThumbnailType::tThumbGroup, path);
+            info =
+                thumbManager_->ProcessThumbnailFromFile(path, path, e->EntryText(), eThumbnailType::tThumbGroup, path);
         localList_->AddThumbnailItem(path, info);
     }
 }
@@ -512,16 +541,22 @@ QString frmLocal::ShowPopUpMenu()
     return caption;
 }
 
-void frmLocal::filevLocal_ItemContextRequest(const QString& path) { RunFileViewCommand(ShowPopUpMenu(), path); }
+void frmLocal::filevLocal_ItemContextRequest(const QString& path)
+{
+    RunFileViewCommand(ShowPopUpMenu(), path);
+}
 
-void frmLocal::LocalList_ItemRightClicked(const clsFTPListItemPtr& row) { RunThumbnailCommand(ShowPopUpMenu(), row); }
+void frmLocal::LocalList_ItemRightClicked(const clsFTPListItemPtr& row)
+{
+    RunThumbnailCommand(ShowPopUpMenu(), row);
+}
 
 void frmLocal::RunFileViewCommand(const QString& caption, const QString& clickedPath)
 {
-    static const QStringList styles{QStringLiteral("Large Icons"), QStringLiteral("Details"), QStringLiteral("Small Icons"),
-                                    QStringLiteral("List")};
-    static const QStringList clocks{QStringLiteral("hh:MM:SS AM"), QStringLiteral("hh:MM AM"), QStringLiteral("hh:MM:SS"),
-                                    QStringLiteral("hh:MM")};
+    static const QStringList styles{QStringLiteral("Large Icons"), QStringLiteral("Details"),
+                                    QStringLiteral("Small Icons"), QStringLiteral("List")};
+    static const QStringList clocks{QStringLiteral("hh:MM:SS AM"), QStringLiteral("hh:MM AM"),
+                                    QStringLiteral("hh:MM:SS"), QStringLiteral("hh:MM")};
     const QStringList selected = filevLocal->SelectedItems();
     const QString first = selected.value(0);
     if (const qsizetype style = styles.indexOf(caption); style >= 0) {
@@ -585,7 +620,8 @@ void frmLocal::propertiesForFiles(const QString& clickedPath)
     }
     for (const QString& path : filevLocal->SelectedItems()) {
         if (kindOf(path) == FileKind::Regular)
-            thumbManager_->ProcessThumbnailFromFile(path, path, QFileInfo(path).fileName(), eThumbnailType::tProperty, path);
+            thumbManager_->ProcessThumbnailFromFile(path, path, QFileInfo(path).fileName(), eThumbnailType::tProperty,
+                                                    path);
     }
 }
 

@@ -90,8 +90,8 @@ public:
     struct Setup {
         LocalPaneHost* host = nullptr;
         std::shared_ptr<orvanetalun::clsOrvansRegistry> settings;
-        QString appDataFolder;                       // the folder of a first start
-        QString programFolder;                       // holds Pendry/pendry; empty: the program's folder
+        QString appDataFolder; // the folder of a first start
+        QString programFolder; // holds Pendry/pendry; empty: the program's folder
         bool debugMode = false;
         const forms::ImageList* menuPictures = nullptr; // the explorer's menu pictures
     };

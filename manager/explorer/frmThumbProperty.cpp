@@ -130,11 +130,11 @@ frmThumbProperty::frmThumbProperty(QWidget* parent) : QWidget(parent, Qt::Window
     SSTab1->addTab(logoPage, QStringLiteral("Logo"));
 
     // "Temperature" and "Digital Clock" share their titles.
-    const QStringList textTitles = {QStringLiteral("Format"), QStringLiteral("H"),         QStringLiteral("V"),
+    const QStringList textTitles = {QStringLiteral("Format"),    QStringLiteral("H"),    QStringLiteral("V"),
                                     QStringLiteral("Font Size"), QStringLiteral("Mode"), QStringLiteral("Font Name"),
                                     QStringLiteral("Color")};
-    auto textPage = [&](const QString& tab, const QString& frameTitle, std::array<QLabel*, 6>& values,
-                        QLabel*& colour, std::array<QLabel*, 4>* offset) {
+    auto textPage = [&](const QString& tab, const QString& frameTitle, std::array<QLabel*, 6>& values, QLabel*& colour,
+                        std::array<QLabel*, 4>* offset) {
         auto* page = new QWidget(SSTab1);
         auto* layout = new QVBoxLayout(page);
         QStringList titles = textTitles;

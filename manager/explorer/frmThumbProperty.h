@@ -31,7 +31,7 @@ public:
     QTabWidget* SSTab1 = nullptr;
     QGroupBox* Frame1 = nullptr; // "Thumbnail"
     QGroupBox* Frame2 = nullptr; // "Logo Details"
-    QLabel* Label1 = nullptr; // "No thumbnail info available"
+    QLabel* Label1 = nullptr;    // "No thumbnail info available"
     std::array<QLabel*, 11> lPrevInfo{};
     std::array<QLabel*, 6> lPrevTemp{};
     std::array<QLabel*, 6> lPrevDCLK{};

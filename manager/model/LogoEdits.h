@@ -25,7 +25,7 @@ struct LogoPatch {
 struct LogoEditPlan {
     bool ok = false;
     std::vector<LogoPatch> patches; // in file order; every patch lies inside the file
-    int clocks = 0;                  // DCLK sections met (clock conversion)
+    int clocks = 0;                 // DCLK sections met (clock conversion)
     QString failure;
 };
 

@@ -17,18 +17,18 @@ namespace manager {
 
 struct ManagerState {
     // ---- start-up ----
-    QStringList CommandLineArgs;      // element 0 empty, then the words taken
-    bool DebugMode = false;           // started with /DEBUG
-    QString DebugSuffix;              // "Debug" in debug mode: joined to window position keys
-    QString AppDataFolder;            // per-user data folder
+    QStringList CommandLineArgs; // element 0 empty, then the words taken
+    bool DebugMode = false;      // started with /DEBUG
+    QString DebugSuffix;         // "Debug" in debug mode: joined to window position keys
+    QString AppDataFolder;       // per-user data folder
     std::shared_ptr<orvanetalun::clsOrvansRegistry> SettingsRegistry; // the program's settings store
 
     // ---- main window: folders and options read at its load ----
-    QString TempFilesFolder;     // Data/TempFilesPath
-    QString CrawlFilesFolder;    // Data/CrawlFilePath
-    QString PlaylistFilesFolder; // Data/PlaylistFilePath
-    QString LogFilesFolder;      // AppDataFolder/Logs
-    QString DailyLogsFolder;     // AppDataFolder/DailyLogs
+    QString TempFilesFolder;       // Data/TempFilesPath
+    QString CrawlFilesFolder;      // Data/CrawlFilePath
+    QString PlaylistFilesFolder;   // Data/PlaylistFilePath
+    QString LogFilesFolder;        // AppDataFolder/Logs
+    QString DailyLogsFolder;       // AppDataFolder/DailyLogs
     bool StripExtensionOn = false; // uploads lose their logo extension (Data/StripExtension)
 
     // The debug window's list while it is open; none otherwise.

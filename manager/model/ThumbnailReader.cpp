@@ -13,8 +13,8 @@ namespace {
 
 using namespace logofile;
 
-inline constexpr qsizetype ThumbnailTagOffset = SectionsOffset;          // 28
-inline constexpr qsizetype ThumbnailFieldsOffset = SectionsOffset + 8;  // 36
+inline constexpr qsizetype ThumbnailTagOffset = SectionsOffset;        // 28
+inline constexpr qsizetype ThumbnailFieldsOffset = SectionsOffset + 8; // 36
 
 class HeadFailure {
 public:
@@ -174,7 +174,8 @@ QByteArray readLocalLogoHead(const QString& path, QString* error)
     }
     QByteArray head = file.read(ThumbnailFieldsOffset);
     qsizetype want = ThumbnailHeadLimit;
-    if (head.size() == ThumbnailFieldsOffset && tagFromBytes(QByteArrayView(head).sliced(ThumbnailTagOffset, 4)) == tags::THMB) {
+    if (head.size() == ThumbnailFieldsOffset
+        && tagFromBytes(QByteArrayView(head).sliced(ThumbnailTagOffset, 4)) == tags::THMB) {
         fs::ByteReader in(QByteArrayView(head).sliced(ThumbnailTagOffset + 4, 4));
         want = std::min<qsizetype>(ThumbnailFieldsOffset + qsizetype(in.u32be()), ThumbnailHeadLimit);
     }

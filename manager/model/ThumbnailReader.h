@@ -97,8 +97,8 @@ inline constexpr qsizetype ThumbnailHeadLimit = 100001;
 struct ThumbnailRead {
     std::int16_t error = ThumbNoError;
     std::optional<clsThumbnailInfo> info; // with the pixels, or none
-    QByteArray pixels;                   // exactly the thumbnail section's pixel bytes
-    QString failure;                     // why a read failed (1001, 1002)
+    QByteArray pixels;                    // exactly the thumbnail section's pixel bytes
+    QString failure;                      // why a read failed (1001, 1002)
 };
 
 // Reads a head (first byte = file offset 0). No record and error 0 for a logo

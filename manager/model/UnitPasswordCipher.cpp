@@ -21,8 +21,14 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-const unsigned char* U(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-unsigned char* U(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+const unsigned char* U(const QByteArray& b)
+{
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+unsigned char* U(QByteArray& b)
+{
+    return reinterpret_cast<unsigned char*>(b.data());
+}
 
 } // namespace
 
@@ -34,7 +40,8 @@ UnitPasswordCipher::UnitPasswordCipher(const QByteArray& key)
 
 UnitPasswordCipher UnitPasswordCipher::fromSettings(const orvanetalun::clsOrvansRegistry& settings)
 {
-    const QByteArray stored = QByteArray::fromBase64(orvanetalun::readSetting(&settings, kKeySection, kKeyName).toLatin1());
+    const QByteArray stored =
+        QByteArray::fromBase64(orvanetalun::readSetting(&settings, kKeySection, kKeyName).toLatin1());
     if (stored.size() == KeySize)
         return UnitPasswordCipher(stored);
     QByteArray key(KeySize, '\0');

@@ -47,8 +47,8 @@ QString unitLogFileName(const QString& address)
     name.reserve(address.size());
     for (const QChar c : address) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-                          || u == u'.' || u == u'-';
+        const bool keep =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-';
         name += keep ? c : QChar(u'_');
     }
     if (name.isEmpty() || name == u"." || name == u"..")
@@ -65,8 +65,7 @@ clsLog::clsLog() : clsLog(Clock{}) {}
 
 clsLog::clsLog(Clock clock, std::optional<QLocale> locale)
     : clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })), locale_(std::move(locale))
-{
-}
+{}
 
 clsLog::~clsLog() = default;
 
@@ -89,8 +88,8 @@ QString clsLog::stampOf(const QDateTime& when, const QLocale& locale)
     if (pm.isEmpty())
         pm = QStringLiteral("PM");
     auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(d.day()) + ds + two(d.month()) + ds + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
-           + u'-' + two(hour12) + ts + two(t.minute()) + ts + two(t.second()) + (t.hour() < 12 ? am : pm);
+    return two(d.day()) + ds + two(d.month()) + ds + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + u'-'
+           + two(hour12) + ts + two(t.minute()) + ts + two(t.second()) + (t.hour() < 12 ? am : pm);
 }
 
 void clsLog::OpenLog()
@@ -109,8 +108,8 @@ void clsLog::WriteToLog(const QString& text)
         OpenLog();
     if (!stream_)
         return;
-    const QString line = stampOf(clock_(), locale_.value_or(QLocale())) + QStringLiteral("  ") + text
-                         + QStringLiteral("\r\n");
+    const QString line =
+        stampOf(clock_(), locale_.value_or(QLocale())) + QStringLiteral("  ") + text + QStringLiteral("\r\n");
     const QByteArray bytes = charset::toAnsi(line);
     if (stream_->write(bytes) != bytes.size() || !stream_->flush())
         stream_.reset();

@@ -2,10 +2,10 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -47,9 +47,9 @@ QList<xml::Node> elementChildren(const xml::Node& parent, int errorNumber, const
         if (child.isElement())
             list.append(child);
         else if (!child.isWhitespaceText())
-            throw vb::VbError(errorNumber, kSource + u'.' + procedure,
-                              QStringLiteral("The %1 element holds %2, which is not an element")
-                                  .arg(parent.name(), kindName(child)));
+            throw vb::VbError(
+                errorNumber, kSource + u'.' + procedure,
+                QStringLiteral("The %1 element holds %2, which is not an element").arg(parent.name(), kindName(child)));
     }
     return list;
 }
@@ -173,7 +173,7 @@ clsEntriesPtr clsVirudeUnitsManager::ReadUnits(const xml::Node& units)
                 } else {
                     entry->setPassword(QString());
                     qCDebug(lcManagerModel).noquote() << "Units list: the stored password of unit" << entry->IPAddress()
-                                       << "does not decode under this user's key; it is left empty";
+                                                      << "does not decode under this user's key; it is left empty";
                 }
             }
         }
@@ -335,7 +335,7 @@ bool clsVirudeUnitsManager::ImportOldUnits(const QString& oldUnitsPath, const QS
 }
 
 QString clsVirudeUnitsManager::SettleUnitsListFile(const QString& storedPath, const QString& appDataFolder,
-                                                  const QString& programFolder)
+                                                   const QString& programFolder)
 {
     if (storedPath != QLatin1String("*") && !storedPath.isEmpty() && QFileInfo(storedPath).isFile())
         return storedPath;

@@ -10,9 +10,9 @@
 #include "manager/shell/ToolWindows.h"
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmMain.h"
-#include "manager/units/frmCreatePlayList.h"
 #include "manager/units/clsPopUpMenu.h"
 #include "manager/units/clsStatus.h"
+#include "manager/units/frmCreatePlayList.h"
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
 
@@ -256,10 +256,9 @@ void MainCrawlWindows::CloseCrawlEditor()
 
 ExplorerWindows::ExplorerWindows(frmMain& main, std::shared_ptr<ToolWindows> tools,
                                  std::unique_ptr<LocalPaneWindow> localPane)
-    : main_(main), tools_(std::move(tools)), localPane_(std::move(localPane)),
-      host_(main, *tools_, localPane_.get()), crawls_(main, *tools_), reports_(main, *tools_)
-{
-}
+    : main_(main), tools_(std::move(tools)), localPane_(std::move(localPane)), host_(main, *tools_, localPane_.get()),
+      crawls_(main, *tools_), reports_(main, *tools_)
+{}
 
 ExplorerWindows::~ExplorerWindows() = default;
 
@@ -282,7 +281,9 @@ void ExplorerWindows::ShowExplorer()
     setup.reports = &reports_;
     setup.settings = state.SettingsRegistry;
     setup.appDataFolder = state.AppDataFolder;
-    setup.tempFilesFolder = [main = QPointer<frmMain>(&main_)] { return main ? main->state().TempFilesFolder : QString(); };
+    setup.tempFilesFolder = [main = QPointer<frmMain>(&main_)] {
+        return main ? main->state().TempFilesFolder : QString();
+    };
     setup.debugMode = state.DebugMode;
     setup.stripExtensionOn = state.StripExtensionOn;
     setup.showModal = [main = QPointer<frmMain>(&main_)](QDialog& dialog) {

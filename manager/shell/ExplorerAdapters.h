@@ -80,8 +80,7 @@ class MainExplorerHost : public ExplorerHost {
 public:
     MainExplorerHost(frmMain& main, ToolWindows& tools, LocalPaneWindow* localPane)
         : main_(main), tools_(tools), localPane_(localPane)
-    {
-    }
+    {}
     void setMainCaption(const QString& caption) override;
     void setFTPListChecked(bool checked) override;
     void SaveListSettings(const QString& path) override;

@@ -1,9 +1,9 @@
 #include "manager/shell/clsResize.h"
 
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString kSection = QStringLiteral("Settings");
@@ -58,10 +57,14 @@ void frmDebug::Form_QueryUnload()
     if (frame->isMinimized() || !state_.SettingsRegistry)
         return;
     const QRect twips = forms::pixelsToTwips(frame->geometry());
-    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugLeft"), QString::number(twips.x()));
-    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugTop"), QString::number(twips.y()));
-    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugWidth"), QString::number(twips.width()));
-    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugHeight"), QString::number(twips.height()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugLeft"),
+                              QString::number(twips.x()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugTop"),
+                              QString::number(twips.y()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugWidth"),
+                              QString::number(twips.width()));
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), kSection, QStringLiteral("DebugHeight"),
+                              QString::number(twips.height()));
 }
 
 void frmDebug::closeEvent(QCloseEvent* event)

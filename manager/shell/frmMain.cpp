@@ -3,17 +3,18 @@
 #include "common/HandlerGuard.h"
 #include "common/frmAbout.h"
 #include "library/SettingsAccess.h"
-#include "manager/engine/clsDeviceManager.h"
 #include "manager/crawls/frmAnimText.h"
+#include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/frmThumbnailWarning.h"
 #include "manager/model/FileNames.h"
+#include "manager/model/ManagerLogging.h"
 #include "manager/model/ManagerState.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/shell/AnimTextAdapters.h"
 #include "manager/shell/AppInfo.h"
-#include "manager/shell/frmDebug.h"
 #include "manager/shell/WindowSettings.h"
+#include "manager/shell/frmDebug.h"
 #include "manager/shell/modFolderBrowse.h"
 #include "manager/units/clsCheckedTree.h"
 #include "manager/units/clsStatus.h"
@@ -24,7 +25,6 @@
 #include "platform/shell/DocumentOpener.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +43,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
 
 using manager::clsDeviceManager;
 using manager::UnitsManager;
@@ -82,7 +81,8 @@ frmMain::frmMain(manager::ManagerState& state, manager::ShellLinks links, QWidge
     ErrTimer = new QTimer(this);
     ErrTimer->setObjectName(QStringLiteral("ErrTimer"));
     ErrTimer->setInterval(900);
-    connect(ErrTimer, &QTimer::timeout, this, [this] { guardedHandler(manager::kAppTitle, [this] { ErrTimer_Timer(); }); });
+    connect(ErrTimer, &QTimer::timeout, this,
+            [this] { guardedHandler(manager::kAppTitle, [this] { ErrTimer_Timer(); }); });
 
     buildMenus();
     buildToolBar();
@@ -151,8 +151,8 @@ void frmMain::buildMenus()
         });
     }
     mnuview->addSeparator()->setObjectName(QStringLiteral("mnuLine5"));
-    mnuDailyLog = menuItem(mnuview, QStringLiteral("mnuDailyLog"), QStringLiteral("Daily Log"), {},
-                           &frmMain::mnuDailyLog_Click);
+    mnuDailyLog =
+        menuItem(mnuview, QStringLiteral("mnuDailyLog"), QStringLiteral("Daily Log"), {}, &frmMain::mnuDailyLog_Click);
 
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
@@ -163,8 +163,8 @@ void frmMain::buildMenus()
     mnuTools->addSeparator()->setObjectName(QStringLiteral("mnuToolsLine1"));
     mnuSendCrawl = menuItem(mnuTools, QStringLiteral("mnuSendCrawl"), QStringLiteral("&Send Crawl"), {},
                             &frmMain::mnuSendCrawl_Click);
-    mnuUpgradeFirmware = menuItem(mnuTools, QStringLiteral("mnuUpgradeFirmware"), QStringLiteral("Upgrade &Firmwre"), {},
-                                  &frmMain::mnuUpgradeFirmware_Click);
+    mnuUpgradeFirmware = menuItem(mnuTools, QStringLiteral("mnuUpgradeFirmware"), QStringLiteral("Upgrade &Firmwre"),
+                                  {}, &frmMain::mnuUpgradeFirmware_Click);
     mnuTools->addSeparator()->setObjectName(QStringLiteral("mnuToolsLine2"));
     mnuOptions = menuItem(mnuTools, QStringLiteral("mnuOptions"), QStringLiteral("&Options"),
                           QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnuOptions_Click);
@@ -186,8 +186,8 @@ void frmMain::buildMenus()
     mnuAbout = menuItem(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About"), {}, &frmMain::mnuAbout_Click);
     mnuTest = menuItem(mnuHelp, QStringLiteral("mnuTest"), QStringLiteral("Test"), {}, &frmMain::mnuTest_Click);
     mnuTest->setVisible(false);
-    mnuRestore = menuItem(mnuHelp, QStringLiteral("mnuRestore"), QStringLiteral("Restore"), {},
-                          &frmMain::mnuRestore_Click);
+    mnuRestore =
+        menuItem(mnuHelp, QStringLiteral("mnuRestore"), QStringLiteral("Restore"), {}, &frmMain::mnuRestore_Click);
     mnuRestore->setVisible(false);
 }
 
@@ -332,8 +332,8 @@ QSize frmMain::clientSizeTwips() const
     // Before the window shows, its area has no size of its own: the window's less its bars.
     QSize pixels = mdiArea->viewport()->size();
     if (!mdiArea->isVisible()) {
-        const int bars = menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
-                         + FTPStatusBar->sizeHint().height();
+        const int bars =
+            menuBar()->sizeHint().height() + Toolbar1->sizeHint().height() + FTPStatusBar->sizeHint().height();
         pixels = QSize(width(), std::max(0, height() - bars));
     }
     return QSize(forms::pixelsToTwips(pixels.width()), forms::pixelsToTwips(pixels.height()));
@@ -342,7 +342,8 @@ QSize frmMain::clientSizeTwips() const
 void frmMain::requestClose()
 {
     closeRequested_ = true;
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 QString frmMain::setting(const QString& section, const QString& key, const QString& fallback) const
@@ -372,7 +373,8 @@ void frmMain::Form_Load()
     const orvanetalun::clsOrvansRegistry* settings = state_.SettingsRegistry.get();
     const int left = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainLeft"), 0);
     const int top = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainTop"), 0);
-    const int width = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainWidth"), screenTwips.width());
+    const int width =
+        manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainWidth"), screenTwips.width());
     const int height = manager::wholeNumberSetting(settings, kSettings, QStringLiteral("MainHeight"),
                                                    screenTwips.height() - statusTwips);
     move(forms::twipsToPixels(left), forms::twipsToPixels(top));
@@ -382,7 +384,8 @@ void frmMain::Form_Load()
     const QString data = state_.AppDataFolder;
     state_.TempFilesFolder = setting(kData, QStringLiteral("TempFilesPath"), data + QStringLiteral("/Temp"));
     state_.CrawlFilesFolder = setting(kData, QStringLiteral("CrawlFilePath"), data + QStringLiteral("/Crawl"));
-    state_.PlaylistFilesFolder = setting(kData, QStringLiteral("PlaylistFilePath"), data + QStringLiteral("/Playlists"));
+    state_.PlaylistFilesFolder =
+        setting(kData, QStringLiteral("PlaylistFilePath"), data + QStringLiteral("/Playlists"));
     switch (stripExtensionByte(setting(kData, QStringLiteral("StripExtension"), QStringLiteral("1")))) {
     case 0: state_.StripExtensionOn = false; break;
     case 1: state_.StripExtensionOn = true; break;
@@ -428,8 +431,8 @@ void frmMain::placeDebugWindow()
 {
     debugPlacementPending_ = false;
     if (debugWindow_)
-        manager::frameOf(debugWindow_)->setGeometry(
-            forms::twipsToPixels(debugWindow_->placementTwips(mdiArea->viewport()->size())));
+        manager::frameOf(debugWindow_)
+            ->setGeometry(forms::twipsToPixels(debugWindow_->placementTwips(mdiArea->viewport()->size())));
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -520,7 +523,8 @@ void frmMain::ArrangeDefaultLayout()
         const int labelHeight = H / 16;
         place(e, "lblFTPList", [&](QRect) { return QRect(labelLeft, 0, W - labelLeft, labelHeight); });
         const QRect label = rectOf(e, "lblFTPList");
-        place(e, "imgLogo", [&](QRect r) { return QRect(W - r.width() - 30, label.y() + 30, r.width(), label.height()); });
+        place(e, "imgLogo",
+              [&](QRect r) { return QRect(W - r.width() - 30, label.y() + 30, r.width(), label.height()); });
         // The list's height counts from its top before the move.
         place(e, "listvFTP", [&](QRect r) { return QRect(label.x(), label.height(), label.width(), H - r.y()); });
         explorer_->ExplorerArranged();
@@ -534,8 +538,7 @@ void frmMain::ArrangeDefaultLayout()
         const int H = wh.height();
         place(l, "cmboLocal", [&](QRect r) { return QRect(0, 0, W / 3, r.height()); });
         const QRect combo = rectOf(l, "cmboLocal");
-        place(l, "foldervLocal",
-              [&](QRect r) { return QRect(0, combo.height() + 5, combo.width(), H - r.y()); });
+        place(l, "foldervLocal", [&](QRect r) { return QRect(0, combo.height() + 5, combo.width(), H - r.y()); });
         const QRect folders = rectOf(l, "foldervLocal");
         place(l, "filevLocal", [&](QRect) { return QRect(folders.width() + 50, 0, W - (folders.width() + 50), H); });
         explorer_->LocalPaneArranged();

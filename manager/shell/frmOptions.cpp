@@ -138,8 +138,7 @@ frmOptions::frmOptions(OptionsContext context, QWidget* parent) : QDialog(parent
     auto guarded = [this, program](void (frmOptions::*handler)()) {
         return [this, program, handler] { guardedHandler(program, [&] { (this->*handler)(); }); };
     };
-    connect(tvOptions, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { tvOptions_NodeClick(node); });
+    connect(tvOptions, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvOptions_NodeClick(node); });
     connect(chkEnhancedFont, &QCheckBox::toggled, this, guarded(&frmOptions::chkEnhancedFont_Click));
     connect(chkStripEXtension, &QCheckBox::toggled, this, guarded(&frmOptions::chkStripEXtension_Click));
     connect(cmdBrowse, &QPushButton::clicked, this, guarded(&frmOptions::cmdBrowse_Click));
@@ -167,7 +166,9 @@ void frmOptions::Form_Load()
         const char* key;
         int tag;
     };
-    const Node nodes[] = {{"General", "Root", kNoPage}, {"Files", "Files", 0}, {"Log Files", "LogFiles", 1},
+    const Node nodes[] = {{"General", "Root", kNoPage},
+                          {"Files", "Files", 0},
+                          {"Log Files", "LogFiles", 1},
                           {"Crawl Options", "CrawlOptions", 2}};
     QTreeWidgetItem* root = nullptr;
     QTreeWidgetItem* files = nullptr;
@@ -206,8 +207,7 @@ void frmOptions::Form_Load()
 void frmOptions::showPage(const QString& text, int page)
 {
     lblHeader->setText(text + u' ');
-    pages_->setCurrentWidget(page >= 0 && page < int(Frame1.size()) ? Frame1[size_t(page)]
-                                                                      : noPage_);
+    pages_->setCurrentWidget(page >= 0 && page < int(Frame1.size()) ? Frame1[size_t(page)] : noPage_);
 }
 
 int frmOptions::currentPage() const
@@ -231,7 +231,10 @@ void frmOptions::chkEnhancedFont_Click()
     saveSetting(kCrawl, kUseEnhancedFont, bit(enhancedFont_ == 1));
 }
 
-void frmOptions::chkStripEXtension_Click() { stripExtensionClicked_ = true; }
+void frmOptions::chkStripEXtension_Click()
+{
+    stripExtensionClicked_ = true;
+}
 
 void frmOptions::browse(QLineEdit* box, bool& chosen)
 {
@@ -242,18 +245,24 @@ void frmOptions::browse(QLineEdit* box, bool& chosen)
     chosen = true;
 }
 
-void frmOptions::cmdBrowse_Click() { browse(txtTempPath, tempPathChosen_); }
+void frmOptions::cmdBrowse_Click()
+{
+    browse(txtTempPath, tempPathChosen_);
+}
 
-void frmOptions::Command3_Click() { browse(txtCrawlPath, crawlPathChosen_); }
+void frmOptions::Command3_Click()
+{
+    browse(txtCrawlPath, crawlPathChosen_);
+}
 
 void frmOptions::cmdDelete_Click()
 {
     const QString folder = context_.TempFilesFolder ? *context_.TempFilesFolder : QString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         // Everything in the folder goes, read-only files too: ask first.
-        const int answer = forms::MsgBox(
-            QStringLiteral("Delete all files in the temporary files folder \"%1\"?").arg(QDir::toNativeSeparators(folder)),
-            forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2);
+        const int answer = forms::MsgBox(QStringLiteral("Delete all files in the temporary files folder \"%1\"?")
+                                             .arg(QDir::toNativeSeparators(folder)),
+                                         forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2);
         if (answer != forms::vbYes)
             return;
     }
@@ -286,9 +295,15 @@ void frmOptions::deleteLogs(const QString& folder, bool units)
                       forms::vbInformation);
 }
 
-void frmOptions::Command1_Click() { deleteLogs(context_.LogFilesFolder, true); }
+void frmOptions::Command1_Click()
+{
+    deleteLogs(context_.LogFilesFolder, true);
+}
 
-void frmOptions::Command2_Click() { deleteLogs(context_.DailyLogsFolder, false); }
+void frmOptions::Command2_Click()
+{
+    deleteLogs(context_.DailyLogsFolder, false);
+}
 
 void frmOptions::cmdOK_Click()
 {

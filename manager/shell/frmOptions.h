@@ -56,10 +56,10 @@ public:
     void chkEnhancedFont_Click();
     void chkStripEXtension_Click();
     void cmdBrowse_Click();
-    void Command3_Click(); // browse for the crawl folder
+    void Command3_Click();  // browse for the crawl folder
     void cmdDelete_Click(); // Delete Temporary Files
-    void Command1_Click(); // Delete Units Log Files
-    void Command2_Click(); // Delete Daily Log Files
+    void Command1_Click();  // Delete Units Log Files
+    void Command2_Click();  // Delete Daily Log Files
     void cmdOK_Click();
     void cmdCancel_Click();
 

@@ -168,7 +168,8 @@ bool Startup::Main(const QString& commandLine)
         }
         if (splash_)
             splash_->close();
-        const QString text = QStringLiteral("Sub Main Error# ") + QString::number(number) + QLatin1Char(' ') + description;
+        const QString text =
+            QStringLiteral("Sub Main Error# ") + QString::number(number) + QLatin1Char(' ') + description;
         forms::MsgBox(text, forms::vbCritical, kAppTitle);
         state_.WriteDebug(text);
         delete mainWindow_.data();

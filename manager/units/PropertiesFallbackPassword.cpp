@@ -10,16 +10,26 @@ QString& current()
 }
 } // namespace
 
-QString shippedPropertiesFallbackPassword() { return QStringLiteral("GlintHawk"); }
+QString shippedPropertiesFallbackPassword()
+{
+    return QStringLiteral("GlintHawk");
+}
 
-QString propertiesFallbackPassword() { return current(); }
+QString propertiesFallbackPassword()
+{
+    return current();
+}
 
-void setPropertiesFallbackPassword(const QString& password) { current() = password; }
+void setPropertiesFallbackPassword(const QString& password)
+{
+    current() = password;
+}
 
 void loadPropertiesFallbackPassword(
     const std::function<QString(const QString&, const QString&, const QString&)>& getSetting)
 {
-    const QString value = getSetting(kPropertiesFallbackSection, kPropertiesFallbackKey, shippedPropertiesFallbackPassword());
+    const QString value =
+        getSetting(kPropertiesFallbackSection, kPropertiesFallbackKey, shippedPropertiesFallbackPassword());
     setPropertiesFallbackPassword(value.isEmpty() ? shippedPropertiesFallbackPassword() : value);
 }
 

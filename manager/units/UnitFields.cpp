@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace manager {
 

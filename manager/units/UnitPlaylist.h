@@ -24,9 +24,8 @@ QString PlaylistNameProblem(const QString& name);
 QString PlaylistFilesProblem(const QString& logoName, const QString& waveName);
 
 // Writes the playlist file at path, replacing any file there, through the atomic
-// writer, then pads its end (logofile::padFileToMultipleOf8, a no-op for 56 bytes). False with a reason when it failed; the
-// previous file is then as it was.
-bool WriteUnitPlaylist(const QString& path, const QString& logoName, const QString& waveName,
-                       QString* error = nullptr);
+// writer, then pads its end (logofile::padFileToMultipleOf8, a no-op for 56 bytes). False with a reason when it failed;
+// the previous file is then as it was.
+bool WriteUnitPlaylist(const QString& path, const QString& logoName, const QString& waveName, QString* error = nullptr);
 
 } // namespace manager

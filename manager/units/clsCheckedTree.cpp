@@ -1,8 +1,8 @@
 #include "manager/units/clsCheckedTree.h"
 
 #include "library/DefaultUnitLogin.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/model/ManagerLogging.h"
+#include "manager/model/clsVirudeUnitsManager.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -64,19 +64,19 @@ CheckedTreeImageList imgCheckedTree()
     CheckedTreeImageList images;
     images.insert(kCheckOff, drawIcon([](QPainter& p) { box(p); }));
     images.insert(kCheckOn, drawIcon([](QPainter& p) {
-        box(p);
-        p.setPen(QPen(QColor(0, 0, 0), 2));
-        p.drawLine(4, 8, 7, 11);
-        p.drawLine(7, 11, 12, 4);
-    }));
+                      box(p);
+                      p.setPen(QPen(QColor(0, 0, 0), 2));
+                      p.drawLine(4, 8, 7, 11);
+                      p.drawLine(7, 11, 12, 4);
+                  }));
     images.insert(kDone, roundMark(QColor(0, 160, 0), {QLine(5, 8, 7, 10), QLine(7, 10, 11, 5)}));
     images.insert(kNotDone, roundMark(QColor(200, 0, 0), {QLine(5, 5, 10, 10), QLine(10, 5, 5, 10)}));
     images.insert(kUnits, drawIcon([](QPainter& p) {
-        p.setPen(QColor(32, 32, 96));
-        p.setBrush(QColor(96, 128, 208));
-        p.drawRect(1, 4, 13, 8);
-        p.drawRect(4, 12, 7, 2);
-    }));
+                      p.setPen(QColor(32, 32, 96));
+                      p.setBrush(QColor(96, 128, 208));
+                      p.drawRect(1, 4, 13, 8);
+                      p.drawRect(4, 12, 7, 2);
+                  }));
     return images;
 }
 
@@ -131,7 +131,10 @@ void clsCheckedTree::setImage(QTreeWidgetItem* item, const QString& image) const
     item->setIcon(0, images_.value(image));
 }
 
-QString clsCheckedTree::imageOf(const QTreeWidgetItem* item) { return item->data(0, ImageRole).toString(); }
+QString clsCheckedTree::imageOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, ImageRole).toString();
+}
 
 bool clsCheckedTree::ready() const
 {
@@ -170,7 +173,8 @@ void clsCheckedTree::AddNodes(const clsEntries& entries)
     for (const clsEntryInfoPtr& entry : entries) {
         const QString key = NodeKeyFromAddress(entry->Key());
         if (!key.isEmpty() && nodes_.contains(key)) {
-            qCDebug(lcManagerUnits).noquote() << "Unit picker: a node for" << entry->Key() << "exists already; it is not added again";
+            qCDebug(lcManagerUnits).noquote()
+                << "Unit picker: a node for" << entry->Key() << "exists already; it is not added again";
             continue;
         }
         auto* item = new QTreeWidgetItem(root_, QStringList{entry->EntryText()});

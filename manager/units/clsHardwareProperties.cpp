@@ -12,7 +12,10 @@ namespace manager {
 
 // ---- clsHardwareProperties ----
 
-clsHardwareProperties::~clsHardwareProperties() { UnLoadForm(); }
+clsHardwareProperties::~clsHardwareProperties()
+{
+    UnLoadForm();
+}
 
 void clsHardwareProperties::setUnitInfo(const orvanetalun::clsEntryInfoPtr& unit)
 {
@@ -84,7 +87,10 @@ clsHardwarePropertiesPtr clsHardwarePropertiesCol::Add(const clsHardwareProperti
 
 clsHardwarePropertiesManager::clsHardwarePropertiesManager(QObject* parent) : QObject(parent) {}
 
-clsHardwarePropertiesManager::~clsHardwarePropertiesManager() { UnloadAll(); }
+clsHardwarePropertiesManager::~clsHardwarePropertiesManager()
+{
+    UnloadAll();
+}
 
 QString clsHardwarePropertiesManager::readLog(const QString& ipAddress) const
 {
@@ -119,11 +125,8 @@ void clsHardwarePropertiesManager::ReceiveEvents(int code, const QString& ipAddr
             QTimer::singleShot(0, this, [record] {});
         }
         break;
-    case PropertiesClearLog:
-        emit ClearLogRequested(ipAddress);
-        break;
-    default:
-        break;
+    case PropertiesClearLog: emit ClearLogRequested(ipAddress); break;
+    default: break;
     }
 }
 

@@ -105,10 +105,8 @@ const MenuEntries& groupMenu()
 const MenuEntries& remoteListMenu()
 {
     static const MenuEntries entries{
-        item("Download Selected", "popmnuListControl1"),
-        item("Download All", "popmnuListControl2"),
-        item("Delete All", "popmnuListControl3"),
-        item("-", "popmnuListControl4"),
+        item("Download Selected", "popmnuListControl1"), item("Download All", "popmnuListControl2"),
+        item("Delete All", "popmnuListControl3"),        item("-", "popmnuListControl4"),
         item("Properties", "popmnuListControl5"),
     };
     return entries;
@@ -176,18 +174,16 @@ const MenuEntries& select(qint16 menuType, const QString& rootKey)
         if (rootKey == QLatin1String("AllThumbnails"))
             return localThumbnailsMenu();
         return noMenu();
-    default:
-        return rootKey == QLatin1String("ListControl") ? remoteListMenu() : noMenu();
+    default: return rootKey == QLatin1String("ListControl") ? remoteListMenu() : noMenu();
     }
 }
 
 QColor pictureColour(int index)
 {
     static const QColor colours[] = {
-        QColor(200, 30, 30),  QColor(30, 120, 200), QColor(230, 190, 60), QColor(160, 20, 60),
-        QColor(30, 160, 60),  QColor(60, 60, 200),  QColor(120, 80, 40),  QColor(110, 110, 110),
-        QColor(90, 40, 120),  QColor(0, 150, 150),  QColor(230, 120, 0),  QColor(80, 160, 220),
-        QColor(200, 60, 180),
+        QColor(200, 30, 30), QColor(30, 120, 200), QColor(230, 190, 60),  QColor(160, 20, 60), QColor(30, 160, 60),
+        QColor(60, 60, 200), QColor(120, 80, 40),  QColor(110, 110, 110), QColor(90, 40, 120), QColor(0, 150, 150),
+        QColor(230, 120, 0), QColor(80, 160, 220), QColor(200, 60, 180),
     };
     return colours[index % int(std::size(colours))];
 }
@@ -223,9 +219,7 @@ QImage drawPicture(int index, int size)
         p.drawLine(c + QPoint(-r, 0), c + QPoint(r, 0));
         p.drawLine(c + QPoint(0, -r), c + QPoint(0, r));
         break;
-    default:
-        p.drawLine(c + QPoint(-r, 0), c + QPoint(r, 0));
-        break;
+    default: p.drawLine(c + QPoint(-r, 0), c + QPoint(r, 0)); break;
     }
     return image;
 }
@@ -274,8 +268,8 @@ QString clsPopUpMenu::PopUpMenu(std::optional<double> menuType, std::optional<QS
         if (e.caption == kSeparator) {
             action = parent->addSeparator();
         } else {
-            const bool opensSubmenu = std::any_of(entries.begin(), entries.end(),
-                                                  [&](const PopUpMenuEntry& o) { return o.parent == e.key; });
+            const bool opensSubmenu =
+                std::any_of(entries.begin(), entries.end(), [&](const PopUpMenuEntry& o) { return o.parent == e.key; });
             if (opensSubmenu) {
                 QMenu* submenu = parent->addMenu(e.caption);
                 submenus.insert(e.key, submenu);

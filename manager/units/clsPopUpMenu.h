@@ -71,8 +71,7 @@ public:
     // Builds the menu of the given (or else the stored) menu type and root key, shows it
     // and returns the chosen entry's caption; empty when the menu was dismissed. A menu
     // type outside the 16-bit range raises error 6.
-    QString PopUpMenu(std::optional<double> menuType = std::nullopt,
-                      std::optional<QString> rootKey = std::nullopt);
+    QString PopUpMenu(std::optional<double> menuType = std::nullopt, std::optional<QString> rootKey = std::nullopt);
 
     // The entries of the menu a menu type and root key select, in order; empty for none.
     static std::vector<PopUpMenuEntry> Entries(qint16 menuType, const QString& rootKey);

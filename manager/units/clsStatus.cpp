@@ -46,16 +46,11 @@ QPixmap statusLamp(int number)
 {
     const bool second = number >= 11 && number % 10 == 1 && number <= 41;
     switch (second ? number / 10 : number) {
-    case 1:
-        return drawLamp(QColor(150, 150, 150), second);
-    case 2:
-        return drawLamp(QColor(0, 190, 0), second);
-    case 3:
-        return drawLamp(QColor(235, 200, 0), second);
-    case 4:
-        return drawLamp(QColor(220, 0, 0), second);
-    default:
-        return QPixmap();
+    case 1: return drawLamp(QColor(150, 150, 150), second);
+    case 2: return drawLamp(QColor(0, 190, 0), second);
+    case 3: return drawLamp(QColor(235, 200, 0), second);
+    case 4: return drawLamp(QColor(220, 0, 0), second);
+    default: return QPixmap();
     }
 }
 

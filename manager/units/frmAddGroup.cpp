@@ -50,6 +50,9 @@ void frmAddGroup::cmdOK_Click()
     accept();
 }
 
-void frmAddGroup::cmdCancel_Click() { reject(); }
+void frmAddGroup::cmdCancel_Click()
+{
+    reject();
+}
 
 } // namespace manager

@@ -13,7 +13,6 @@
 
 namespace manager {
 
-
 frmAddHardware::frmAddHardware(UnitsViewsHost* host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("frmAddHardware"));
@@ -28,8 +27,8 @@ frmAddHardware::frmAddHardware(UnitsViewsHost* host, QWidget* parent) : QDialog(
     layout->addWidget(Frame1);
     layout->addLayout(makeButtonRow({cmdOK, cmdCancel}));
 
-    QWidget* order[] = {txtIPAddress[0], txtIPAddress[1], txtIPAddress[2], txtIPAddress[3],
-                        txtName, txtLoginName, txtPassword, cmdOK, cmdCancel};
+    QWidget* order[] = {txtIPAddress[0], txtIPAddress[1], txtIPAddress[2], txtIPAddress[3], txtName,
+                        txtLoginName,    txtPassword,     cmdOK,           cmdCancel};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -113,6 +112,9 @@ void frmAddHardware::cmdOK_Click()
     accept();
 }
 
-void frmAddHardware::cmdCancel_Click() { reject(); }
+void frmAddHardware::cmdCancel_Click()
+{
+    reject();
+}
 
 } // namespace manager

@@ -88,7 +88,10 @@ void frmCreatePlayList::Command2_Click()
     guardedHandler(forms::programTitle(), [this] { createPlaylist(); });
 }
 
-void frmCreatePlayList::Command1_Click() { close(); }
+void frmCreatePlayList::Command1_Click()
+{
+    close();
+}
 
 void frmCreatePlayList::createPlaylist()
 {

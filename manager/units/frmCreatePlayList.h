@@ -20,8 +20,7 @@ class clsDeviceManager;
 class frmCreatePlayList : public QDialog {
     Q_OBJECT
 public:
-    frmCreatePlayList(clsDeviceManager& deviceManager, const QString& playlistFilesFolder,
-                      QWidget* parent = nullptr);
+    frmCreatePlayList(clsDeviceManager& deviceManager, const QString& playlistFilesFolder, QWidget* parent = nullptr);
 
     // The EntryText of each file the explorer lists for the unit, in its order. A list
     // with at least one name refills both file boxes and selects the first name; an

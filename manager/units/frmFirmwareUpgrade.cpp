@@ -6,12 +6,12 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
+#include "manager/model/ManagerLogging.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "manager/model/ManagerLogging.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -212,8 +212,7 @@ void frmFirmwareUpgrade::upgrade()
         return;
     }
     if (!binFile_) {
-        forms::MsgBox(QStringLiteral("Open a valid Orvane Firmware file to upgrade selected units"),
-                      forms::vbCritical);
+        forms::MsgBox(QStringLiteral("Open a valid Orvane Firmware file to upgrade selected units"), forms::vbCritical);
         return;
     }
     clsDeviceManager* dm = setup_.deviceManager ? setup_.deviceManager() : nullptr;
@@ -249,7 +248,10 @@ void frmFirmwareUpgrade::upgrade()
         QueueLogout(*dm, address);
 }
 
-void frmFirmwareUpgrade::cmdCheckAll_Click() { unitsTree_->CheckAll(); }
+void frmFirmwareUpgrade::cmdCheckAll_Click()
+{
+    unitsTree_->CheckAll();
+}
 
 void frmFirmwareUpgrade::cmdResetAll_Click()
 {
@@ -257,16 +259,23 @@ void frmFirmwareUpgrade::cmdResetAll_Click()
     unitsTree_->ResetAll();
 }
 
-void frmFirmwareUpgrade::cmdDone_Click() { close(); }
+void frmFirmwareUpgrade::cmdDone_Click()
+{
+    close();
+}
 
 void frmFirmwareUpgrade::cmdTestLines_Click()
 {
-    lstUpgradeInfo->addItem(QStringLiteral("Firmware in ") + kTestUnit1 + QStringLiteral(" was upgraded successfully. "));
-    lstUpgradeInfo->addItem(QStringLiteral("Error in ") + kTestUnit2 + QStringLiteral(": ") + kTestFile +
-                            QStringLiteral(" could not be sent."));
+    lstUpgradeInfo->addItem(QStringLiteral("Firmware in ") + kTestUnit1
+                            + QStringLiteral(" was upgraded successfully. "));
+    lstUpgradeInfo->addItem(QStringLiteral("Error in ") + kTestUnit2 + QStringLiteral(": ") + kTestFile
+                            + QStringLiteral(" could not be sent."));
 }
 
-void frmFirmwareUpgrade::cmdTestError_Click() { unitsTree_->SetNodeError(kTestUnit1); }
+void frmFirmwareUpgrade::cmdTestError_Click()
+{
+    unitsTree_->SetNodeError(kTestUnit1);
+}
 
 void frmFirmwareUpgrade::closeEvent(QCloseEvent* event)
 {

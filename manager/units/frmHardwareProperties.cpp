@@ -55,7 +55,10 @@ frmHardwareProperties::frmHardwareProperties(QWidget* parent) : QWidget(parent, 
     connect(cmdClearLog, &QPushButton::clicked, this, &frmHardwareProperties::cmdClearLog_Click);
 }
 
-void frmHardwareProperties::txtEdit_KeyPress() { cmdApply->setEnabled(true); }
+void frmHardwareProperties::txtEdit_KeyPress()
+{
+    cmdApply->setEnabled(true);
+}
 
 void frmHardwareProperties::ApplyChanges()
 {

@@ -85,8 +85,7 @@ QString noAudioDeviceText()
 
 WavePlayer::WavePlayer(std::unique_ptr<WaveOutput> output, QObject* parent)
     : QObject(parent), output_(output ? std::move(output) : defaultWaveOutput())
-{
-}
+{}
 
 WavePlayer::~WavePlayer()
 {

@@ -35,9 +35,9 @@ struct TextMetrics {
 };
 
 struct AbcWidths {
-    int a = 0;  // left side bearing
-    int b = 0;  // width of the glyph's ink
-    int c = 0;  // advance - a - b
+    int a = 0; // left side bearing
+    int b = 0; // width of the glyph's ink
+    int c = 0; // advance - a - b
 };
 
 // The outline of one glyph, unhinted, in pixels at the face's em height: closed contours flattened

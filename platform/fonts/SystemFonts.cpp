@@ -229,7 +229,7 @@ FaceFile matchFace(const QString& faceName, int weight, bool italic)
                     continue;
                 // Slant first, then weight, then the normal width.
                 const int score = (e.face.italic != italic ? 100000 : 0) + 10 * std::abs(e.face.weight - weight)
-                    + std::abs(e.width - FC_WIDTH_NORMAL);
+                                  + std::abs(e.width - FC_WIDTH_NORMAL);
                 if (!best || score < bestScore) {
                     best = &e;
                     bestScore = score;

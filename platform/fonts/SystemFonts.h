@@ -27,12 +27,12 @@ bool faceNameExists(const QString& faceName);
 // One face of a font file.
 struct FaceFile {
     QString path;
-    int index = 0;       // face index inside the file
-    QString family;      // its first family name
+    int index = 0;  // face index inside the file
+    QString family; // its first family name
     QString fullName;
-    int weight = 400;    // OpenType weight class
+    int weight = 400; // OpenType weight class
     bool italic = false;
-    bool exact = false;  // found by its own name rather than substituted
+    bool exact = false; // found by its own name rather than substituted
 };
 
 // The face a logical font of this face name, weight and italic flag gets: the closest style of a

@@ -125,8 +125,8 @@ public:
         const QStringList filters = qtNameFilters(request.filter);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
-            const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size()
-                                  ? request.filterIndex : 1;
+            const int index =
+                request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
             dialog.selectNameFilter(filters.at(index - 1));
         }
 

@@ -35,8 +35,8 @@ struct FileDialogRequest {
     Kind kind = Kind::Open;
     QString title;
     QString initDir;
-    QString fileName;   // proposed name, a pattern such as "folder/*.ovl", or empty
-    QString filter;     // "description|pattern|description|pattern"; patterns joined by ";"
+    QString fileName;    // proposed name, a pattern such as "folder/*.ovl", or empty
+    QString filter;      // "description|pattern|description|pattern"; patterns joined by ";"
     int filterIndex = 0; // 1-based; anything out of range selects the first filter
     int flags = 0;
     QString defaultExt;

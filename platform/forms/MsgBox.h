@@ -50,11 +50,11 @@ QString programTitle();
 // What a message box is asked to show, with the flags taken apart.
 struct MsgBoxRequest {
     QString text;
-    QString title;         // the caption shown: the program's title when none was given
-    int flags = vbOKOnly;  // as given
+    QString title;          // the caption shown: the program's title when none was given
+    int flags = vbOKOnly;   // as given
     int buttons = vbOKOnly; // flags & 7; an unknown set shows as vbOKOnly
-    int icon = 0;          // 0, vbCritical, vbQuestion, vbExclamation or vbInformation
-    int defaultButton = 1; // 1-based position of the default button within the set
+    int icon = 0;           // 0, vbCritical, vbQuestion, vbExclamation or vbInformation
+    int defaultButton = 1;  // 1-based position of the default button within the set
 
     static MsgBoxRequest fromFlags(const QString& text, int flags, const QString& title);
 };
@@ -83,7 +83,7 @@ public:
 
 struct InputBoxRequest {
     QString prompt;
-    QString title;       // the caption shown: the program's title when none was given
+    QString title; // the caption shown: the program's title when none was given
     QString defaultText;
 };
 

@@ -25,7 +25,7 @@ PictureBox::~PictureBox()
 void PictureBox::setVisible(bool visible)
 {
     if (surface_.visible() != visible)
-        surface_.setVisible(visible);  // comes back here through followGeometry
+        surface_.setVisible(visible); // comes back here through followGeometry
     else
         QLabel::setVisible(visible);
 }
@@ -53,7 +53,7 @@ void PictureBox::followGeometry()
 void PictureBox::requestPixels()
 {
     if (pixelsPending_ || isHidden())
-        return;  // a hidden box catches up in showEvent
+        return; // a hidden box catches up in showEvent
     pixelsPending_ = true;
     QTimer::singleShot(0, this, [this] {
         if (pixelsPending_ && !isHidden())

@@ -25,7 +25,7 @@ struct MenuEntryShown {
     bool submenu = false; // opens a submenu rather than being chosen
     bool enabled = true;
     bool checked = false;
-    QIcon icon;        // null when the entry has none
+    QIcon icon; // null when the entry has none
 };
 
 struct MenuShown {

@@ -9,8 +9,7 @@ ShortRead::ShortRead(qsizetype offset, qsizetype wanted, qsizetype size)
     : std::runtime_error("read of " + std::to_string(wanted) + " bytes at offset " + std::to_string(offset)
                          + " passes the end of " + std::to_string(size) + " bytes"),
       offset_(offset), wanted_(wanted)
-{
-}
+{}
 
 void ByteReader::seek(qsizetype pos)
 {

@@ -8,8 +8,7 @@ namespace gdi {
 DeviceContext::DeviceContext()
     : bitmap_(std::make_shared<Dib>(1, -1, 1)), pen_(std::make_shared<Pen>()), brush_(std::make_shared<Brush>()),
       font_(getStockFont(SystemFont))
-{
-}
+{}
 
 namespace {
 
@@ -159,10 +158,22 @@ bool release(std::shared_ptr<T>& object)
 
 } // namespace
 
-bool deleteDC(DcPtr& dc) { return release(dc); }
-bool deleteObject(DibPtr& bitmap) { return release(bitmap); }
-bool deleteObject(PenPtr& pen) { return release(pen); }
-bool deleteObject(BrushPtr& brush) { return release(brush); }
+bool deleteDC(DcPtr& dc)
+{
+    return release(dc);
+}
+bool deleteObject(DibPtr& bitmap)
+{
+    return release(bitmap);
+}
+bool deleteObject(PenPtr& pen)
+{
+    return release(pen);
+}
+bool deleteObject(BrushPtr& brush)
+{
+    return release(brush);
+}
 
 ColorRef setBkColor(DeviceContext* dc, ColorRef color)
 {

@@ -35,10 +35,10 @@ using BrushPtr = std::shared_ptr<Brush>;
 
 // How a shrinking stretch combines the source pixels that fall on one target pixel.
 enum StretchMode : int {
-    BlackOnWhite = 1,  // AND of the pixels (the default)
-    WhiteOnBlack = 2,  // OR of the pixels
-    ColorOnColor = 3,  // the first pixel, the others dropped
-    Halftone = 4,      // the average
+    BlackOnWhite = 1, // AND of the pixels (the default)
+    WhiteOnBlack = 2, // OR of the pixels
+    ColorOnColor = 3, // the first pixel, the others dropped
+    Halftone = 4,     // the average
 };
 
 class Font;
@@ -140,6 +140,9 @@ int setBkMode(DeviceContext* dc, int mode);
 int setPolyFillMode(DeviceContext* dc, int mode);
 
 // Nothing is buffered; kept so that callers read as the original.
-inline bool gdiFlush() { return true; }
+inline bool gdiFlush()
+{
+    return true;
+}
 
 } // namespace gdi

@@ -33,7 +33,10 @@ std::vector<RgbQuad> greyRamp()
     return ramp;
 }
 
-ColorRef quadColor(const RgbQuad& q) { return rgb(q.red, q.green, q.blue); }
+ColorRef quadColor(const RgbQuad& q)
+{
+    return rgb(q.red, q.green, q.blue);
+}
 
 long distance2(ColorRef a, ColorRef b)
 {
@@ -61,8 +64,7 @@ std::uint8_t nearestInTable(const std::vector<RgbQuad>& table, ColorRef color)
 
 // Pixel access on a row of any supported depth; colours of 1- and 8-bit rows go
 // through the table (a monochrome row without one is black and white).
-ColorRef readRowPixel(const std::uint8_t* row, std::int32_t x, int bitCount,
-                      const std::vector<RgbQuad>& table)
+ColorRef readRowPixel(const std::uint8_t* row, std::int32_t x, int bitCount, const std::vector<RgbQuad>& table)
 {
     switch (bitCount) {
     case 24: {
@@ -93,8 +95,7 @@ std::uint8_t nearestFor(int bitCount, const std::vector<RgbQuad>& table, ColorRe
     return nearestInTable(table, color);
 }
 
-void writeRowPixel(std::uint8_t* row, std::int32_t x, int bitCount, const std::vector<RgbQuad>& table,
-                   ColorRef color)
+void writeRowPixel(std::uint8_t* row, std::int32_t x, int bitCount, const std::vector<RgbQuad>& table, ColorRef color)
 {
     switch (bitCount) {
     case 24: {
@@ -112,9 +113,7 @@ void writeRowPixel(std::uint8_t* row, std::int32_t x, int bitCount, const std::v
         p[3] = 0;
         return;
     }
-    case 8:
-        row[x] = nearestFor(8, table, color);
-        return;
+    case 8: row[x] = nearestFor(8, table, color); return;
     default: {
         const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
         if (nearestFor(1, table, color))
@@ -130,12 +129,13 @@ void writeRowPixel(std::uint8_t* row, std::int32_t x, int bitCount, const std::v
 void convertRow(const std::uint8_t* src, int srcBits, const std::vector<RgbQuad>& srcTable, std::uint8_t* dst,
                 int dstBits, const std::vector<RgbQuad>& dstTable, std::int32_t width)
 {
-    if (srcBits == dstBits && (srcBits >= 24 || srcTable.empty() || dstTable.empty() ||
-                               (srcTable.size() == dstTable.size() &&
-                                std::equal(srcTable.begin(), srcTable.end(), dstTable.begin(),
-                                           [](const RgbQuad& a, const RgbQuad& b) {
-                                               return a.red == b.red && a.green == b.green && a.blue == b.blue;
-                                           })))) {
+    if (srcBits == dstBits
+        && (srcBits >= 24 || srcTable.empty() || dstTable.empty()
+            || (srcTable.size() == dstTable.size()
+                && std::equal(srcTable.begin(), srcTable.end(), dstTable.begin(),
+                              [](const RgbQuad& a, const RgbQuad& b) {
+                                  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                              })))) {
         std::memcpy(dst, src, std::size_t((std::int64_t(width) * srcBits + 7) / 8));
         return;
     }
@@ -173,8 +173,14 @@ bool validTransferFormat(const Dib& bitmap, const BitmapInfo& info)
 
 } // namespace
 
-std::int32_t getLastError() { return lastError; }
-void setLastError(std::int32_t code) { lastError = code; }
+std::int32_t getLastError()
+{
+    return lastError;
+}
+void setLastError(std::int32_t code)
+{
+    lastError = code;
+}
 
 std::int64_t dibRowStride(std::int64_t width, int bitCount)
 {
@@ -266,7 +272,7 @@ void Dib::init(std::int32_t width, std::int32_t height, int bitCount, bool zeroe
 std::shared_ptr<std::uint8_t[]> Dib::freshBits() const
 {
     std::shared_ptr<std::uint8_t[]> bits = allocateBits(size_, false);
-    const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8);  // whole bytes of pixels
+    const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8); // whole bytes of pixels
     if (used < std::size_t(stride_))
         for (std::int32_t y = 0; y < absHeight(); ++y)
             std::memset(bits.get() + std::size_t(y) * std::size_t(stride_) + used, 0, std::size_t(stride_) - used);
@@ -320,13 +326,14 @@ void Dib::makeFill() const
 bool Dib::shareBits(const Dib& source)
 {
     const bool sameOrder = source.height_ == height_;
-    if (&source == this || source.width_ != width_ || source.absHeight() != absHeight() ||
-        source.bitCount_ != bitCount_ || (!sameOrder && !rowOrderFollowsShares_))
+    if (&source == this || source.width_ != width_ || source.absHeight() != absHeight() || source.bitCount_ != bitCount_
+        || (!sameOrder && !rowOrderFollowsShares_))
         return false;
-    if (bitCount_ <= 8 && !std::equal(palette_.begin(), palette_.end(), source.palette_.begin(), source.palette_.end(),
-                                      [](const RgbQuad& a, const RgbQuad& b) {
-                                          return a.red == b.red && a.green == b.green && a.blue == b.blue;
-                                      }))
+    if (bitCount_ <= 8
+        && !std::equal(palette_.begin(), palette_.end(), source.palette_.begin(), source.palette_.end(),
+                       [](const RgbQuad& a, const RgbQuad& b) {
+                           return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                       }))
         return false;
     bits_ = source.bits_;
     fillPending_ = source.fillPending_;
@@ -441,8 +448,7 @@ DibPtr createDIBSection(const BitmapInfo& info)
 DibPtr createBitmap(std::int32_t width, std::int32_t height, int planes, int bitsPerPixel,
                     std::span<const std::uint8_t> bits)
 {
-    if (width < 0 || height < 0 || planes != 1 ||
-        (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)) {
+    if (width < 0 || height < 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)) {
         setLastError(ErrorInvalidParameter);
         return nullptr;
     }
@@ -467,8 +473,7 @@ DibPtr createBitmap(std::int32_t width, std::int32_t height, int planes, int bit
     return nullptr;
 }
 
-int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::uint8_t> bits,
-              const BitmapInfo& info)
+int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::uint8_t> bits, const BitmapInfo& info)
 {
     const std::int32_t lines = bitmap.absHeight();
     if (!validTransferFormat(bitmap, info) || startScan < 0 || scanLines <= 0 || startScan >= lines) {
@@ -491,8 +496,7 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::ui
     return count;
 }
 
-int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits,
-              const BitmapInfo& info)
+int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info)
 {
     const std::int32_t lines = bitmap.absHeight();
     if (!validTransferFormat(bitmap, info) || startScan < 0 || scanLines <= 0 || startScan >= lines) {
@@ -521,8 +525,8 @@ int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::
 
 std::size_t getBitmapBits(const Dib& bitmap, std::size_t count, std::vector<std::uint8_t>& bits)
 {
-    const std::size_t stride = bitmap.isMonochrome() ? std::size_t((bitmap.width() + 15) / 16 * 2)
-                                                     : std::size_t(bitmap.stride());
+    const std::size_t stride =
+        bitmap.isMonochrome() ? std::size_t((bitmap.width() + 15) / 16 * 2) : std::size_t(bitmap.stride());
     const std::size_t total = stride * std::size_t(bitmap.absHeight());
     const std::size_t n = std::min(count, total);
     bits.assign(n, 0);

@@ -35,10 +35,10 @@ struct RgbQuad {
 struct BitmapInfoHeader {
     std::int32_t size = 40;
     std::int32_t width = 0;
-    std::int32_t height = 0;     // negative: rows stored top line first
+    std::int32_t height = 0; // negative: rows stored top line first
     std::uint16_t planes = 1;
     std::uint16_t bitCount = 0;
-    std::uint32_t compression = 0;  // 0: uncompressed
+    std::uint32_t compression = 0; // 0: uncompressed
     std::uint32_t sizeImage = 0;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
@@ -48,7 +48,7 @@ struct BitmapInfoHeader {
 
 struct BitmapInfo {
     BitmapInfoHeader header;
-    std::vector<RgbQuad> colors;  // colour table of 1- and 8-bit formats
+    std::vector<RgbQuad> colors; // colour table of 1- and 8-bit formats
 };
 
 // A header for an uncompressed bitmap; sizeImage is filled in.
@@ -79,7 +79,7 @@ public:
     Dib(std::int32_t width, std::int32_t height, int bitCount, FilledWith fill);
 
     std::int32_t width() const { return width_; }
-    std::int32_t height() const { return height_; }  // negative for rows stored top line first
+    std::int32_t height() const { return height_; } // negative for rows stored top line first
     std::int32_t absHeight() const { return height_ < 0 ? -height_ : height_; }
     bool isTopDown() const { return height_ < 0; }
     int bitCount() const { return bitCount_; }
@@ -115,10 +115,7 @@ public:
 
     const std::vector<RgbQuad>& palette() const { return palette_; }
 
-    bool contains(std::int32_t x, std::int32_t y) const
-    {
-        return x >= 0 && y >= 0 && x < width_ && y < absHeight();
-    }
+    bool contains(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < absHeight(); }
 
     // Colour of a pixel, ClrInvalid outside the bitmap.
     ColorRef pixel(std::int32_t x, std::int32_t y) const;
@@ -190,10 +187,8 @@ DibPtr createBitmap(std::int32_t width, std::int32_t height, int planes, int bit
 //
 // setDIBits refuses a buffer shorter than the lines it is asked to copy.
 // getDIBits sizes the buffer to exactly the lines it copies.
-int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::uint8_t> bits,
-              const BitmapInfo& info);
-int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits,
-              const BitmapInfo& info);
+int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::uint8_t> bits, const BitmapInfo& info);
+int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info);
 
 // Large blocks (pictures and the buffers of their passes) are given pages of
 // their own, handed back to the system when freed, instead of staying in the

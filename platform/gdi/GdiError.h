@@ -7,9 +7,9 @@ namespace gdi {
 
 enum ErrorCode : std::int32_t {
     ErrorSuccess = 0,
-    ErrorInvalidHandle = 6,      // no surface, or no bitmap where one is needed
+    ErrorInvalidHandle = 6, // no surface, or no bitmap where one is needed
     ErrorNotEnoughMemory = 8,
-    ErrorInvalidParameter = 87,  // bad size, format or too short a buffer
+    ErrorInvalidParameter = 87, // bad size, format or too short a buffer
 };
 
 std::int32_t getLastError();

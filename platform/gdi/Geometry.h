@@ -16,8 +16,8 @@ struct Size {
 struct Rect {
     int left = 0;
     int top = 0;
-    int right = 0;   // excluded
-    int bottom = 0;  // excluded
+    int right = 0;  // excluded
+    int bottom = 0; // excluded
 };
 
 } // namespace gdi

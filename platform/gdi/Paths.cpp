@@ -138,7 +138,10 @@ int combineRgn(Region* dst, const Region* a, const Region* b, int mode)
     return dst->kind();
 }
 
-bool ptInRegion(const Region* region, int x, int y) { return region && region->contains(x, y); }
+bool ptInRegion(const Region* region, int x, int y)
+{
+    return region && region->contains(x, y);
+}
 
 int getRgnBox(const Region* region, Rect* box)
 {

@@ -70,8 +70,14 @@ void PictureSurface::move(double left, double top)
     notifyGeometry();
 }
 
-int PictureSurface::pixelWidth() const { return dc_.bitmap()->width(); }
-int PictureSurface::pixelHeight() const { return dc_.bitmap()->absHeight(); }
+int PictureSurface::pixelWidth() const
+{
+    return dc_.bitmap()->width();
+}
+int PictureSurface::pixelHeight() const
+{
+    return dc_.bitmap()->absHeight();
+}
 
 void PictureSurface::setVisible(bool value)
 {
@@ -107,7 +113,10 @@ void PictureSurface::refresh()
         refreshed();
 }
 
-QImage PictureSurface::image() const { return dc_.bitmap()->toImage(); }
+QImage PictureSurface::image() const
+{
+    return dc_.bitmap()->toImage();
+}
 
 void PictureSurface::resizeSurface()
 {
@@ -128,7 +137,7 @@ void PictureSurface::resizeSurface()
                       : std::make_shared<Dib>(w, -h, 24, Dib::unfilled);
     } catch (const std::bad_alloc& e) {
         qCDebug(lcPlatformGdi) << "PictureSurface::resizeSurface: no memory for" << w << "x" << h << e.what();
-        fresh = std::make_shared<Dib>(0, 0, 24);  // no memory for that size: an empty surface
+        fresh = std::make_shared<Dib>(0, 0, 24); // no memory for that size: an empty surface
     }
     fresh->setRowOrderFollowsShares(true);
     if (blank) {

@@ -59,7 +59,7 @@ public:
 
     QImage image() const;
 
-    std::function<void()> geometryChanged;  // position, size or visibility
+    std::function<void()> geometryChanged; // position, size or visibility
     std::function<void()> refreshed;
 
 private:

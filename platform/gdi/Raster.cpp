@@ -18,7 +18,10 @@ namespace {
 // Rows are handled in "units": the bytes a pixel has in the target's format:
 // blue, green, red for colour bitmaps, one byte 0x00 or 0xFF for monochrome
 // ones and the colour-table index for 8-bit ones.
-int unitSize(const Dib& d) { return d.bitCount() >= 24 ? 3 : 1; }
+int unitSize(const Dib& d)
+{
+    return d.bitCount() >= 24 ? 3 : 1;
+}
 
 using Unit = std::array<std::uint8_t, 3>;
 
@@ -35,9 +38,7 @@ void loadRow(const Dib& d, int y, int x0, int n, std::uint8_t* out)
 {
     const std::uint8_t* row = d.row(y);
     switch (d.bitCount()) {
-    case 24:
-        std::memcpy(out, row + std::size_t(x0) * 3, std::size_t(n) * 3);
-        return;
+    case 24: std::memcpy(out, row + std::size_t(x0) * 3, std::size_t(n) * 3); return;
     case 32:
         for (int i = 0; i < n; ++i) {
             const std::uint8_t* p = row + std::size_t(x0 + i) * 4;
@@ -46,9 +47,7 @@ void loadRow(const Dib& d, int y, int x0, int n, std::uint8_t* out)
             out[3 * i + 2] = p[2];
         }
         return;
-    case 8:
-        std::memcpy(out, row + x0, std::size_t(n));
-        return;
+    case 8: std::memcpy(out, row + x0, std::size_t(n)); return;
     default:
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i;
@@ -62,9 +61,7 @@ void storeRow(Dib& d, int y, int x0, int n, const std::uint8_t* in)
 {
     std::uint8_t* row = d.row(y);
     switch (d.bitCount()) {
-    case 24:
-        std::memcpy(row + std::size_t(x0) * 3, in, std::size_t(n) * 3);
-        return;
+    case 24: std::memcpy(row + std::size_t(x0) * 3, in, std::size_t(n) * 3); return;
     case 32:
         for (int i = 0; i < n; ++i) {
             std::uint8_t* p = row + std::size_t(x0 + i) * 4;
@@ -74,9 +71,7 @@ void storeRow(Dib& d, int y, int x0, int n, const std::uint8_t* in)
             p[3] = 0;
         }
         return;
-    case 8:
-        std::memcpy(row + x0, in, std::size_t(n));
-        return;
+    case 8: std::memcpy(row + x0, in, std::size_t(n)); return;
     default: {
         int i = 0;
         // Single bits up to a byte boundary, whole bytes, then the rest.
@@ -154,14 +149,13 @@ struct SourceConversion {
     const Dib* source;
     const Dib* target;
     ColorRef sourceBk;
-    Unit one;   // monochrome source bit 1
-    Unit zero;  // monochrome source bit 0
+    Unit one;  // monochrome source bit 1
+    Unit zero; // monochrome source bit 0
 
     SourceConversion(const Dib& s, const DeviceContext& srcDc, const Dib& t, const DeviceContext& dstDc)
         : source(&s), target(&t), sourceBk(srcDc.bkColor()), one(colorUnit(t, dstDc.bkColor())),
           zero(colorUnit(t, dstDc.textColor()))
-    {
-    }
+    {}
 
     void load(int y, int x0, int n, std::uint8_t* out) const
     {
@@ -170,12 +164,8 @@ struct SourceConversion {
         const std::uint8_t* row = s.row(y);
         if (t.bitCount() >= 24) {
             switch (s.bitCount()) {
-            case 24:
-                std::memcpy(out, row + std::size_t(x0) * 3, std::size_t(n) * 3);
-                return;
-            case 32:
-                loadRow(s, y, x0, n, out);
-                return;
+            case 24: std::memcpy(out, row + std::size_t(x0) * 3, std::size_t(n) * 3); return;
+            case 32: loadRow(s, y, x0, n, out); return;
             case 8:
                 for (int i = 0; i < n; ++i) {
                     const Unit u = colorUnit(t, s.paletteColor(row[x0 + i]));
@@ -193,9 +183,7 @@ struct SourceConversion {
         }
         if (t.isMonochrome()) {
             switch (s.bitCount()) {
-            case 1:
-                loadRow(s, y, x0, n, out);
-                return;
+            case 1: loadRow(s, y, x0, n, out); return;
             case 8:
                 for (int i = 0; i < n; ++i)
                     out[i] = s.paletteColor(row[x0 + i]) == sourceBk ? 0xFF : 0x00;
@@ -214,9 +202,7 @@ struct SourceConversion {
         }
         // 8-bit target
         switch (s.bitCount()) {
-        case 8:
-            std::memcpy(out, row + x0, std::size_t(n));
-            return;
+        case 8: std::memcpy(out, row + x0, std::size_t(n)); return;
         case 1:
             for (int i = 0; i < n; ++i) {
                 const int x = x0 + i;
@@ -251,35 +237,16 @@ void wordwise(std::uint8_t* d, const std::uint8_t* s, std::size_t count, Op op)
 void applyRop(std::uint8_t index, std::uint8_t* d, const std::uint8_t* s, const Unit& p, int unit, std::size_t count)
 {
     switch (index) {
-    case 0xCC:
-        std::memcpy(d, s, count);
-        return;
-    case 0x88:
-        wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv & dv); });
-        return;
-    case 0xEE:
-        wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv | dv); });
-        return;
-    case 0x66:
-        wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv ^ dv); });
-        return;
-    case 0xBB:
-        wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(~sv | dv); });
-        return;
-    case 0x33:
-        wordwise(d, s, count, [](auto sv, auto) { return decltype(sv)(~sv); });
-        return;
-    case 0x55:
-        wordwise(d, d, count, [](auto, auto dv) { return decltype(dv)(~dv); });
-        return;
-    case 0x00:
-        std::memset(d, 0, count);
-        return;
-    case 0xFF:
-        std::memset(d, 0xFF, count);
-        return;
-    default:
-        break;
+    case 0xCC: std::memcpy(d, s, count); return;
+    case 0x88: wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv & dv); }); return;
+    case 0xEE: wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv | dv); }); return;
+    case 0x66: wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(sv ^ dv); }); return;
+    case 0xBB: wordwise(d, s, count, [](auto sv, auto dv) { return decltype(dv)(~sv | dv); }); return;
+    case 0x33: wordwise(d, s, count, [](auto sv, auto) { return decltype(sv)(~sv); }); return;
+    case 0x55: wordwise(d, d, count, [](auto, auto dv) { return decltype(dv)(~dv); }); return;
+    case 0x00: std::memset(d, 0, count); return;
+    case 0xFF: std::memset(d, 0xFF, count); return;
+    default: break;
     }
     for (std::size_t i = 0, b = 0; i < count; ++i, b = b + 1 == std::size_t(unit) ? 0 : b + 1) {
         const std::uint8_t pv = p[b];
@@ -410,12 +377,11 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
     const std::size_t count = std::size_t(n) * std::size_t(unit);
     const std::uint8_t index = ropIndex(rop);
     if (index == 0xCC && target.bitCount() >= 24 && source->bitCount() >= 24 && !dst->clipRegion()) {
-        const bool wholeTarget = x + left == 0 && y + top == 0 && right - left == target.width() &&
-                                 bottom - top == target.absHeight();
+        const bool wholeTarget =
+            x + left == 0 && y + top == 0 && right - left == target.width() && bottom - top == target.absHeight();
         // A whole 24-bit picture onto one of its size takes its pixels without
         // a copy; both keep them until either is written.
-        if (wholeTarget && srcX + left == 0 && srcY + top == 0 && target.bitCount() == 24 &&
-            target.shareBits(*source))
+        if (wholeTarget && srcX + left == 0 && srcY + top == 0 && target.bitCount() == 24 && target.shareBits(*source))
             return true;
         if (wholeTarget)
             target.overwriteAll();
@@ -468,8 +434,8 @@ bool patBlt(DeviceContext* dst, int x, int y, int width, int height, RasterOp ro
     return bitBlt(dst, x, y, width, height, nullptr, 0, 0, rop);
 }
 
-bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX,
-                int srcY, int srcWidth, int srcHeight, RasterOp rop)
+bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX, int srcY,
+                int srcWidth, int srcHeight, RasterOp rop)
 {
     if (!dst)
         return fail(ErrorInvalidHandle);
@@ -512,18 +478,18 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
         return true;
     // A copy to exactly a quarter between colour bitmaps, inside the source:
     // each target pixel combines its 4 x 4 block straight from the rows.
-    if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY &&
-        !dst->clipRegion() &&
-        source->bitCount() >= 24 && target.bitCount() >= 24 && (long long)width * 4 == srcWidth &&
-        (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width() &&
-        srcY + srcHeight <= source->absHeight()) {
+    if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY
+        && !dst->clipRegion() && source->bitCount() >= 24 && target.bitCount() >= 24 && (long long)width * 4 == srcWidth
+        && (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width()
+        && srcY + srcHeight <= source->absHeight()) {
         using Quarter = void (*)(const Dib&, int, int, Dib&, int, int, int, int, int, int);
         static constexpr Quarter kinds[2][2][2] = {
-            {{quarterRows<false, 3, 3>, quarterRows<false, 3, 4>}, {quarterRows<false, 4, 3>, quarterRows<false, 4, 4>}},
+            {{quarterRows<false, 3, 3>, quarterRows<false, 3, 4>},
+             {quarterRows<false, 4, 3>, quarterRows<false, 4, 4>}},
             {{quarterRows<true, 3, 3>, quarterRows<true, 3, 4>}, {quarterRows<true, 4, 3>, quarterRows<true, 4, 4>}},
         };
-        kinds[mode == WhiteOnBlack][source->bitCount() == 32][target.bitCount() == 32](*source, srcX, srcY, target, x, y,
-                                                                                       colLo, colHi, rowLo, rowHi);
+        kinds[mode == WhiteOnBlack][source->bitCount() == 32][target.bitCount() == 32](*source, srcX, srcY, target, x,
+                                                                                       y, colLo, colHi, rowLo, rowHi);
         return true;
     }
     auto spans = [](int first, int last, int extent, int srcOrigin, int srcExtent, int srcLimit, bool mirrored) {
@@ -585,9 +551,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
                 std::uint8_t* out = combined.data() + std::size_t(i) * usize;
                 const std::size_t bytes = std::size_t(c.to - c.from) * usize;
                 switch (mode) {
-                case ColorOnColor:
-                    std::memcpy(out, p, usize);
-                    break;
+                case ColorOnColor: std::memcpy(out, p, usize); break;
                 case Halftone: {
                     int* sum = sums.data() + std::size_t(i) * usize;
                     for (std::size_t k = 0; k < bytes; k += usize)
@@ -636,8 +600,7 @@ bool invertRect(DeviceContext* dc, const Rect& rect)
 {
     if (!dc)
         return fail(ErrorInvalidHandle);
-    return bitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, 0, 0,
-                  DstInvert);
+    return bitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, 0, 0, DstInvert);
 }
 
 bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
@@ -659,7 +622,7 @@ bool fillRect(DeviceContext* dc, const Rect& rect, const Brush* brush)
         // One row of the target's own pixels, copied to every row.
         const std::size_t step = std::size_t(target.bitCount() / 8);
         if (left == 0 && top == 0 && right == target.width() && bottom == target.absHeight()) {
-            target.fillAll(b.color);  // the pixels are made when first used
+            target.fillAll(b.color); // the pixels are made when first used
             return true;
         }
         std::vector<std::uint8_t> row(std::size_t(right - left) * step, 0);

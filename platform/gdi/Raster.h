@@ -26,25 +26,28 @@ namespace gdi {
 // combination of pattern, source and destination bit, the result bit.
 using RasterOp = std::uint32_t;
 
-inline constexpr RasterOp SrcCopy = 0x00CC0020;      // S
-inline constexpr RasterOp SrcPaint = 0x00EE0086;     // S | D
-inline constexpr RasterOp SrcAnd = 0x008800C6;       // S & D
-inline constexpr RasterOp SrcInvert = 0x00660046;    // S ^ D
-inline constexpr RasterOp SrcErase = 0x00440328;     // S & ~D
-inline constexpr RasterOp NotSrcCopy = 0x00330008;   // ~S
-inline constexpr RasterOp NotSrcErase = 0x001100A6;  // ~(S | D)
-inline constexpr RasterOp MergeCopy = 0x00C000CA;    // P & S
-inline constexpr RasterOp MergePaint = 0x00BB0226;   // ~S | D
-inline constexpr RasterOp PatCopy = 0x00F00021;      // P
-inline constexpr RasterOp PatPaint = 0x00FB0A09;     // P | ~S | D
-inline constexpr RasterOp PatInvert = 0x005A0049;    // P ^ D
-inline constexpr RasterOp DstInvert = 0x00550009;    // ~D
-inline constexpr RasterOp Blackness = 0x00000042;    // 0
-inline constexpr RasterOp Whiteness = 0x00FF0062;    // 1
-inline constexpr RasterOp DPSxan = 0x00D70349;       // ~(D & (P ^ S))
-inline constexpr RasterOp DPSax = 0x006A01E9;        // D ^ (P & S)
+inline constexpr RasterOp SrcCopy = 0x00CC0020;     // S
+inline constexpr RasterOp SrcPaint = 0x00EE0086;    // S | D
+inline constexpr RasterOp SrcAnd = 0x008800C6;      // S & D
+inline constexpr RasterOp SrcInvert = 0x00660046;   // S ^ D
+inline constexpr RasterOp SrcErase = 0x00440328;    // S & ~D
+inline constexpr RasterOp NotSrcCopy = 0x00330008;  // ~S
+inline constexpr RasterOp NotSrcErase = 0x001100A6; // ~(S | D)
+inline constexpr RasterOp MergeCopy = 0x00C000CA;   // P & S
+inline constexpr RasterOp MergePaint = 0x00BB0226;  // ~S | D
+inline constexpr RasterOp PatCopy = 0x00F00021;     // P
+inline constexpr RasterOp PatPaint = 0x00FB0A09;    // P | ~S | D
+inline constexpr RasterOp PatInvert = 0x005A0049;   // P ^ D
+inline constexpr RasterOp DstInvert = 0x00550009;   // ~D
+inline constexpr RasterOp Blackness = 0x00000042;   // 0
+inline constexpr RasterOp Whiteness = 0x00FF0062;   // 1
+inline constexpr RasterOp DPSxan = 0x00D70349;      // ~(D & (P ^ S))
+inline constexpr RasterOp DPSax = 0x006A01E9;       // D ^ (P & S)
 
-constexpr std::uint8_t ropIndex(RasterOp rop) { return std::uint8_t((rop >> 16) & 0xFF); }
+constexpr std::uint8_t ropIndex(RasterOp rop)
+{
+    return std::uint8_t((rop >> 16) & 0xFF);
+}
 constexpr bool ropUsesSource(RasterOp rop)
 {
     return ((ropIndex(rop) >> 2) & 0x33) != (ropIndex(rop) & 0x33);
@@ -62,8 +65,8 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
 // height on one side only mirrors (a rectangle of negative width w at x covers
 // the columns x + w + 1 to x). Shrinking combines pixels by the target
 // surface's stretching mode; equal sizes are a plain block transfer.
-bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX,
-                int srcY, int srcWidth, int srcHeight, RasterOp rop);
+bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const DeviceContext* src, int srcX, int srcY,
+                int srcWidth, int srcHeight, RasterOp rop);
 
 // An operation of pattern and destination only.
 bool patBlt(DeviceContext* dst, int x, int y, int width, int height, RasterOp rop);

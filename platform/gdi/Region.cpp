@@ -217,7 +217,7 @@ Region fillRegion(const Path& path, int fillMode)
     // Rows whose centre lies inside the edges' span; far beyond any surface is left out.
     constexpr double limit = 1 << 20;
     const int firstRow = int(std::ceil(std::max(minY, -limit) - 0.5));
-    const int lastRow = int(std::ceil(std::min(maxY, limit) - 0.5));  // excluded
+    const int lastRow = int(std::ceil(std::min(maxY, limit) - 0.5)); // excluded
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
 
     struct Crossing {
@@ -259,7 +259,7 @@ Region fillRegion(const Path& path, int fillMode)
         }
         region.appendRow(y, std::move(spans));
     }
-    return Region::combine(region, Region(), RgnOr);  // drops empty rows at the ends
+    return Region::combine(region, Region(), RgnOr); // drops empty rows at the ends
 }
 
 } // namespace gdi

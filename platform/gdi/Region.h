@@ -25,7 +25,7 @@ enum RegionKind : int { RegionError = 0, NullRegion = 1, SimpleRegion = 2, Compl
 
 struct Span {
     int left = 0;
-    int right = 0;  // excluded
+    int right = 0; // excluded
 };
 
 class Region {

@@ -4,7 +4,6 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Paths.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -86,7 +85,7 @@ const fonts::ScaledFace* faceOf(const DeviceContext& dc)
 
 // A run of characters laid out along its baseline.
 struct Run {
-    std::vector<std::pair<const fonts::GlyphOutline*, int>> glyphs;  // outline, pen position
+    std::vector<std::pair<const fonts::GlyphOutline*, int>> glyphs; // outline, pen position
     int width = 0;
 };
 
@@ -143,11 +142,11 @@ Path runPath(const Font& font, const fonts::ScaledFace& face, const Run& run, in
     }
     const fonts::Decorations& d = face.decorations();
     if (lf.underline && run.width > 0)
-        path.figures.push_back(box(at, 0, ascent + d.underlinePosition, run.width,
-                                   ascent + d.underlinePosition + d.underlineThickness));
+        path.figures.push_back(
+            box(at, 0, ascent + d.underlinePosition, run.width, ascent + d.underlinePosition + d.underlineThickness));
     if (lf.strikeOut && run.width > 0)
-        path.figures.push_back(box(at, 0, ascent + d.strikeoutPosition, run.width,
-                                   ascent + d.strikeoutPosition + d.strikeoutThickness));
+        path.figures.push_back(
+            box(at, 0, ascent + d.strikeoutPosition, run.width, ascent + d.strikeoutPosition + d.strikeoutThickness));
     return path;
 }
 
@@ -177,7 +176,7 @@ void outputRun(DeviceContext& dc, const fonts::ScaledFace& face, QStringView tex
 }
 
 struct Line {
-    int from = 0;   // index into the text
+    int from = 0; // index into the text
     int count = 0;
     int width = 0;
 };
@@ -280,7 +279,10 @@ FontPtr getStockFont(int object)
     return system;
 }
 
-FontPtr createFontIndirect(const LogFont& logFont) { return std::make_shared<Font>(logFont); }
+FontPtr createFontIndirect(const LogFont& logFont)
+{
+    return std::make_shared<Font>(logFont);
+}
 
 bool getObject(const Font* font, LogFont* logFont)
 {

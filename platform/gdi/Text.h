@@ -26,11 +26,11 @@
 namespace gdi {
 
 struct LogFont {
-    int height = 0;       // < 0: the em height in pixels; > 0: the cell height; 0: 12 points
-    int width = 0;        // average character width; 0 for the face's own
-    int escapement = 0;   // tenths of a degree, counter-clockwise
+    int height = 0;     // < 0: the em height in pixels; > 0: the cell height; 0: 12 points
+    int width = 0;      // average character width; 0 for the face's own
+    int escapement = 0; // tenths of a degree, counter-clockwise
     int orientation = 0;
-    int weight = 0;       // 0 for normal (400); 700 bold
+    int weight = 0; // 0 for normal (400); 700 bold
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
@@ -75,14 +75,14 @@ enum DrawTextFormat : unsigned {
     DtLeft = 0x0,
     DtCenter = 0x1,
     DtRight = 0x2,
-    DtVCenter = 0x4,    // single line only
-    DtBottom = 0x8,     // single line only
+    DtVCenter = 0x4, // single line only
+    DtBottom = 0x8,  // single line only
     DtWordBreak = 0x10,
     DtSingleLine = 0x20,
     DtNoClip = 0x100,
     DtExternalLeading = 0x200,
     DtCalcRect = 0x400,
-    DtNoPrefix = 0x800,  // accepted; prefixes are never processed
+    DtNoPrefix = 0x800, // accepted; prefixes are never processed
 };
 
 // Formats text in a rectangle: lines end at CR LF, CR or LF (unless single

@@ -44,12 +44,9 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError e)
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
     case QAbstractSocket::NetworkError:
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return FtpErrNotConnected;
-    case QAbstractSocket::SocketTimeoutError:
-        return FtpErrTimedOut;
-    default:
-        return FtpErrConnectionAborted;
+    case QAbstractSocket::SocketAddressNotAvailableError: return FtpErrNotConnected;
+    case QAbstractSocket::SocketTimeoutError: return FtpErrTimedOut;
+    default: return FtpErrConnectionAborted;
     }
 }
 
@@ -105,7 +102,8 @@ void FtpClient::later(Fn&& step)
 {
     const quint64 g = generation_;
     QMetaObject::invokeMethod(
-        this, [this, g, step = std::forward<Fn>(step)] {
+        this,
+        [this, g, step = std::forward<Fn>(step)] {
             if (alive(g))
                 step();
         },
@@ -173,7 +171,7 @@ void FtpClient::CancelTransfer()
     if (!current_ || !isTransfer() || cancelRequested_)
         return;
     cancelRequested_ = true;
-    ++interruptions_;  // whatever runs below this call stops; the session goes on
+    ++interruptions_; // whatever runs below this call stops; the session goes on
     switch (step_) {
     case Step::Type:
     case Step::Size:
@@ -197,8 +195,7 @@ void FtpClient::CancelTransfer()
         step_ = Step::Cancelling;
         arm(timeouts_.replyMs);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -297,21 +294,11 @@ void FtpClient::startRequest()
 {
     const Request& r = *current_;
     switch (r.op) {
-    case FtpOpRawCommand:
-        send(r.argument, Step::Command, timeouts_.replyMs);
-        return;
-    case FtpOpChangeFolder:
-        send(QStringLiteral("CWD ") + r.argument, Step::Command, timeouts_.replyMs);
-        return;
-    case FtpOpParentFolder:
-        send(QStringLiteral("CDUP"), Step::Command, timeouts_.replyMs);
-        return;
-    case FtpOpSiteCommand:
-        send(QStringLiteral("SITE ") + r.argument, Step::Command, timeouts_.replyMs);
-        return;
-    case FtpOpDelete:
-        send(QStringLiteral("DELE ") + r.argument, Step::Command, timeouts_.replyMs);
-        return;
+    case FtpOpRawCommand: send(r.argument, Step::Command, timeouts_.replyMs); return;
+    case FtpOpChangeFolder: send(QStringLiteral("CWD ") + r.argument, Step::Command, timeouts_.replyMs); return;
+    case FtpOpParentFolder: send(QStringLiteral("CDUP"), Step::Command, timeouts_.replyMs); return;
+    case FtpOpSiteCommand: send(QStringLiteral("SITE ") + r.argument, Step::Command, timeouts_.replyMs); return;
+    case FtpOpDelete: send(QStringLiteral("DELE ") + r.argument, Step::Command, timeouts_.replyMs); return;
     case FtpOpLogout:
         setState(FtpStateClosing, false);
         send(QStringLiteral("QUIT"), Step::Quit, timeouts_.replyMs);
@@ -319,12 +306,8 @@ void FtpClient::startRequest()
         return;
     case FtpOpRetrieve:
     case FtpOpStore:
-    case FtpOpList:
-        beginTransfer();
-        return;
-    default:
-        finishRequest();
-        return;
+    case FtpOpList: beginTransfer(); return;
+    default: finishRequest(); return;
     }
 }
 
@@ -455,21 +438,18 @@ void FtpClient::onControlError()
         return;
     const auto e = control_->error();
     if (e == QAbstractSocket::RemoteHostClosedError)
-        return;  // onControlClosed follows
+        return; // onControlClosed follows
     const QString text = step_ == Step::Connecting
-        ? QStringLiteral("Could not connect to %1: %2").arg(host_, control_->errorString())
-        : control_->errorString();
+                             ? QStringLiteral("Could not connect to %1: %2").arg(host_, control_->errorString())
+                             : control_->errorString();
     failSession(socketErrorNumber(e), text);
 }
 
 void FtpClient::onTimeout()
 {
     switch (step_) {
-    case Step::Idle:
-        return;
-    case Step::Connecting:
-        failSession(FtpErrTimedOut, QStringLiteral("Timed out connecting to %1").arg(host_));
-        return;
+    case Step::Idle: return;
+    case Step::Connecting: failSession(FtpErrTimedOut, QStringLiteral("Timed out connecting to %1").arg(host_)); return;
     case Step::Greeting:
         failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the greeting of %1").arg(host_));
         return;
@@ -487,9 +467,7 @@ void FtpClient::onTimeout()
             return;
         }
         [[fallthrough]];
-    default:
-        failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the server's reply"));
-        return;
+    default: failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the server's reply")); return;
     }
 }
 
@@ -498,42 +476,18 @@ void FtpClient::dispatch(const FtpReply& reply)
     lastReply_ = reply.text;
     trace(u'<', reply.text);
     switch (step_) {
-    case Step::Greeting:
-        onGreetingReply(reply);
-        return;
-    case Step::User:
-        onUserReply(reply);
-        return;
-    case Step::Pass:
-        onPassReply(reply);
-        return;
-    case Step::Command:
-        onCommandReply(reply);
-        return;
-    case Step::Type:
-        onTypeReply(reply);
-        return;
-    case Step::Size:
-        onSizeReply(reply);
-        return;
-    case Step::Pasv:
-        onPasvReply(reply);
-        return;
-    case Step::Epsv:
-        onEpsvReply(reply);
-        return;
-    case Step::TransferStart:
-        onTransferStartReply(reply);
-        return;
-    case Step::Transfer:
-        onTransferReply(reply);
-        return;
-    case Step::Cancelling:
-        onCancellingReply(reply);
-        return;
-    case Step::Quit:
-        onQuitReply(reply);
-        return;
+    case Step::Greeting: onGreetingReply(reply); return;
+    case Step::User: onUserReply(reply); return;
+    case Step::Pass: onPassReply(reply); return;
+    case Step::Command: onCommandReply(reply); return;
+    case Step::Type: onTypeReply(reply); return;
+    case Step::Size: onSizeReply(reply); return;
+    case Step::Pasv: onPasvReply(reply); return;
+    case Step::Epsv: onEpsvReply(reply); return;
+    case Step::TransferStart: onTransferStartReply(reply); return;
+    case Step::Transfer: onTransferReply(reply); return;
+    case Step::Cancelling: onCancellingReply(reply); return;
+    case Step::Quit: onQuitReply(reply); return;
     case Step::Idle:
     case Step::Connecting:
     case Step::DataConnecting:
@@ -548,7 +502,7 @@ void FtpClient::dispatch(const FtpReply& reply)
 
 void FtpClient::onGreetingReply(const FtpReply& r)
 {
-    if (r.preliminary()) {  // 120: ready in a while
+    if (r.preliminary()) { // 120: ready in a while
         emitProgress(FtpOpLogin, FtpStatusProgress, r.text, 0, 0);
         return;
     }

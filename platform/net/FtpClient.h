@@ -89,27 +89,27 @@ enum FtpProgressStatus : qint32 {
 
 enum FtpSessionState : qint32 {
     FtpStateClosed = 0,
-    FtpStateConnecting = 1,  // from Login until the server accepted the login
-    FtpStateConnected = 2,   // logged in, ready for commands
-    FtpStateClosing = 3,     // QUIT sent
+    FtpStateConnecting = 1, // from Login until the server accepted the login
+    FtpStateConnected = 2,  // logged in, ready for commands
+    FtpStateClosing = 3,    // QUIT sent
 };
 
 // Error numbers other than reply codes.
 enum FtpErrorNumber : qint32 {
-    FtpErrConnectionAborted = 10053,  // the server closed or reset the connection
-    FtpErrNotConnected = 10057,       // no session; also a unit that cannot be reached
-                                      // (refused, unreachable, unknown host)
-    FtpErrTimedOut = 10060,           // a wait ran over its time limit
-    FtpErrCancelled = 11103,          // CancelTransfer ended the transfer
-    FtpErrProtocol = 12001,           // a reply or a data size outside the rules
-    FtpErrPartialTransfer = 12002,    // confirmed, but not every byte moved
-    FtpErrLocalFile = 12003,          // the local file could not be read or written
+    FtpErrConnectionAborted = 10053, // the server closed or reset the connection
+    FtpErrNotConnected = 10057,      // no session; also a unit that cannot be reached
+                                     // (refused, unreachable, unknown host)
+    FtpErrTimedOut = 10060,          // a wait ran over its time limit
+    FtpErrCancelled = 11103,         // CancelTransfer ended the transfer
+    FtpErrProtocol = 12001,          // a reply or a data size outside the rules
+    FtpErrPartialTransfer = 12002,   // confirmed, but not every byte moved
+    FtpErrLocalFile = 12003,         // the local file could not be read or written
 };
 
 struct FtpTimeouts {
-    int connectMs = 15000;       // the control connection with its greeting; a data connection
-    int replyMs = 30000;         // each reply to a command
-    int transferIdleMs = 60000;  // a transfer during which no byte moves
+    int connectMs = 15000;      // the control connection with its greeting; a data connection
+    int replyMs = 30000;        // each reply to a command
+    int transferIdleMs = 60000; // a transfer during which no byte moves
 };
 
 class FtpClient : public QObject {
@@ -147,10 +147,10 @@ public:
     // (A cancelled store leaves what the server took of the file.)
     void CancelTransfer();
 
-    void Command(const QString& text);          // a raw command line
-    void ChangeFolder(const QString& folder);   // CWD
-    void ParentFolder();                        // CDUP
-    void Site(const QString& text);             // SITE <text>
+    void Command(const QString& text);        // a raw command line
+    void ChangeFolder(const QString& folder); // CWD
+    void ParentFolder();                      // CDUP
+    void Site(const QString& text);           // SITE <text>
     void List(const QString& argument = QString());
     void Retrieve(const QString& remote, const QString& localPath);
     void RetrieveToMemory(const QString& remote);
@@ -176,26 +176,26 @@ private:
     // What the session waits for: one handler per step.
     enum class Step {
         Idle,
-        Connecting,      // control connection being opened
-        Greeting,        // 220
-        User,            // reply to USER
-        Pass,            // reply to PASS
-        Command,         // reply to CWD, CDUP, SITE, DELE or a raw command
-        Type,            // reply to TYPE
-        Size,            // reply to SIZE
-        Pasv,            // reply to PASV
-        Epsv,            // reply to EPSV (after a refused PASV)
-        DataConnecting,  // the data connection being opened
-        TransferStart,   // reply to RETR, STOR or LIST (1xx expected)
-        Transfer,        // data moving; the final reply may come at any time
-        Cancelling,      // data connection dropped; the transfer's final reply expected
-        Quit,            // reply to QUIT
+        Connecting,     // control connection being opened
+        Greeting,       // 220
+        User,           // reply to USER
+        Pass,           // reply to PASS
+        Command,        // reply to CWD, CDUP, SITE, DELE or a raw command
+        Type,           // reply to TYPE
+        Size,           // reply to SIZE
+        Pasv,           // reply to PASV
+        Epsv,           // reply to EPSV (after a refused PASV)
+        DataConnecting, // the data connection being opened
+        TransferStart,  // reply to RETR, STOR or LIST (1xx expected)
+        Transfer,       // data moving; the final reply may come at any time
+        Cancelling,     // data connection dropped; the transfer's final reply expected
+        Quit,           // reply to QUIT
     };
 
     struct Request {
         FtpOperation op = FtpOpRawCommand;
-        QString argument;   // command text, folder or remote name
-        QString localPath;  // retrieval target or store source
+        QString argument;  // command text, folder or remote name
+        QString localPath; // retrieval target or store source
         bool toMemory = false;
     };
 
@@ -288,8 +288,8 @@ private:
     QString password_;
     qint32 state_ = FtpStateClosed;
     Step step_ = Step::Idle;
-    quint64 generation_ = 0;     // raised when a session ends or a new one starts
-    quint64 interruptions_ = 0;  // raised by CancelTransfer
+    quint64 generation_ = 0;    // raised when a session ends or a new one starts
+    quint64 interruptions_ = 0; // raised by CancelTransfer
 
     QTcpSocket* control_ = nullptr;
     QTcpSocket* data_ = nullptr;
@@ -299,14 +299,14 @@ private:
 
     std::optional<Request> current_;
     std::deque<Request> queue_;
-    QChar type_;  // the transfer type the server was last set to; null before the first TYPE
+    QChar type_; // the transfer type the server was last set to; null before the first TYPE
 
     // The running transfer.
     std::unique_ptr<QFile> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;
     qint64 done_ = 0;
-    qint64 total_ = 0;           // 0 when unknown
+    qint64 total_ = 0; // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;

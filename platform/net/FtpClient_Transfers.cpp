@@ -27,10 +27,8 @@ bool FtpClient::isTransfer() const
 QString FtpClient::transferCommand() const
 {
     switch (current_->op) {
-    case FtpOpRetrieve:
-        return QStringLiteral("RETR ") + current_->argument;
-    case FtpOpStore:
-        return QStringLiteral("STOR ") + current_->argument;
+    case FtpOpRetrieve: return QStringLiteral("RETR ") + current_->argument;
+    case FtpOpStore: return QStringLiteral("STOR ") + current_->argument;
     default:
         return current_->argument.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + current_->argument;
     }
@@ -73,8 +71,9 @@ void FtpClient::beginTransfer()
         } else {
             sink_ = std::make_unique<fs::AtomicFile>(r.localPath);
             if (!sink_->open()) {
-                endRequestWithError(FtpErrLocalFile,
-                                    QStringLiteral("Cannot write the file %1: %2").arg(r.localPath, sink_->errorString()));
+                endRequestWithError(
+                    FtpErrLocalFile,
+                    QStringLiteral("Cannot write the file %1: %2").arg(r.localPath, sink_->errorString()));
                 return;
             }
         }
@@ -166,7 +165,8 @@ void FtpClient::onEpsvReply(const FtpReply& r)
 void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
 {
     if (!port) {
-        endRequestWithError(FtpErrProtocol, QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
+        endRequestWithError(FtpErrProtocol,
+                            QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
         return;
     }
     data_ = new QTcpSocket(this);
@@ -256,15 +256,17 @@ void FtpClient::onDataReadyRead()
         return;
     }
     if (current_->op != FtpOpRetrieve)
-        return;  // a store's data connection carries nothing back
+        return; // a store's data connection carries nothing back
     if (current_->toMemory) {
         if (received_.size() + bytes.size() > MaxMemoryRetrieveBytes) {
-            abandonTransfer(FtpErrProtocol, QStringLiteral("The file is larger than %1 bytes").arg(MaxMemoryRetrieveBytes));
+            abandonTransfer(FtpErrProtocol,
+                            QStringLiteral("The file is larger than %1 bytes").arg(MaxMemoryRetrieveBytes));
             return;
         }
         received_.append(bytes);
     } else if (sink_ && !sink_->write(bytes)) {
-        abandonTransfer(FtpErrLocalFile, QStringLiteral("Cannot write the file %1: %2").arg(current_->localPath, sink_->errorString()));
+        abandonTransfer(FtpErrLocalFile,
+                        QStringLiteral("Cannot write the file %1: %2").arg(current_->localPath, sink_->errorString()));
         return;
     }
     if (step_ == Step::Transfer && !finalReply_)
@@ -280,8 +282,9 @@ void FtpClient::pumpStore()
         const QByteArray chunk = source_->read(StoreChunk);
         if (chunk.isEmpty()) {
             if (source_->error() != QFileDevice::NoError && !source_->atEnd()) {
-                abandonTransfer(FtpErrLocalFile,
-                                QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString()));
+                abandonTransfer(
+                    FtpErrLocalFile,
+                    QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString()));
                 return;
             }
             sourceAtEnd_ = true;
@@ -292,7 +295,7 @@ void FtpClient::pumpStore()
             sourceAtEnd_ = true;
     }
     if (sourceAtEnd_ && data_->bytesToWrite() == 0)
-        data_->disconnectFromHost();  // the end of the file; onDataClosed follows
+        data_->disconnectFromHost(); // the end of the file; onDataClosed follows
 }
 
 void FtpClient::onDataBytesWritten(qint64 n)
@@ -328,10 +331,10 @@ void FtpClient::onDataError()
         return;
     const auto e = data_->error();
     if (e == QAbstractSocket::RemoteHostClosedError)
-        return;  // onDataClosed follows
+        return; // onDataClosed follows
     if (step_ == Step::DataConnecting) {
         endRequestWithError(e == QAbstractSocket::SocketTimeoutError ? FtpErrTimedOut : FtpErrConnectionAborted,
-                             QStringLiteral("The data connection could not be opened: %1").arg(data_->errorString()));
+                            QStringLiteral("The data connection could not be opened: %1").arg(data_->errorString()));
         return;
     }
     // A broken data connection: the server's reply to the transfer tells the rest.
@@ -355,12 +358,13 @@ void FtpClient::maybeFinishTransfer()
     const qint32 op = current_->op;
     if (op == FtpOpStore && done_ != total_) {
         endRequestWithError(FtpErrPartialTransfer,
-                             QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
+                            QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
         return;
     }
     if (op == FtpOpRetrieve && sizeKnown_ && done_ != total_) {
-        endRequestWithError(FtpErrPartialTransfer,
-                             QStringLiteral("%1 bytes were received of a file of %2 bytes: %3").arg(done_).arg(total_).arg(reply.text));
+        endRequestWithError(
+            FtpErrPartialTransfer,
+            QStringLiteral("%1 bytes were received of a file of %2 bytes: %3").arg(done_).arg(total_).arg(reply.text));
         return;
     }
     if (sink_ && !sink_->commit()) {

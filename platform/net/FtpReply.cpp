@@ -135,8 +135,8 @@ std::optional<quint16> parsePasvPort(QStringView reply)
 {
     if (ftpReplyCode(reply) != 227)
         return std::nullopt;
-    static const QRegularExpression six(
-        QStringLiteral("(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})"));
+    static const QRegularExpression six(QStringLiteral(
+        "(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})"));
     const auto m = six.match(reply.mid(3));
     if (!m.hasMatch())
         return std::nullopt;

@@ -13,8 +13,8 @@
 namespace net {
 
 struct FtpReply {
-    int code = 0;   // the three-digit reply code
-    QString text;   // every line of the reply, joined by CR LF, without the last line end
+    int code = 0; // the three-digit reply code
+    QString text; // every line of the reply, joined by CR LF, without the last line end
 
     bool preliminary() const { return code >= 100 && code < 200; }
     bool positive() const { return code >= 200 && code < 400; }
@@ -32,8 +32,8 @@ int ftpReplyCode(QStringView text);
 // stream (error()); other text there is skipped.
 class FtpReplyReader {
 public:
-    static constexpr int MaxLineBytes = 8192;     // one line
-    static constexpr int MaxReplyBytes = 65536;   // all lines of one reply
+    static constexpr int MaxLineBytes = 8192;   // one line
+    static constexpr int MaxReplyBytes = 65536; // all lines of one reply
     static constexpr int MaxReplyLines = 512;
 
     // Adds received bytes; false once the stream broke the rules (see error()).

@@ -47,27 +47,17 @@ qint32 statusOfIcmpError(int type, int code)
         case ICMP_NET_UNREACH:
         case ICMP_NET_UNKNOWN:
         case ICMP_NET_ANO:
-        case ICMP_NET_UNR_TOS:
-            return IpDestNetUnreachable;
-        case ICMP_PROT_UNREACH:
-            return IpDestProtUnreachable;
-        case ICMP_PORT_UNREACH:
-            return IpDestPortUnreachable;
-        case ICMP_FRAG_NEEDED:
-            return IpPacketTooBig;
-        case ICMP_SR_FAILED:
-            return IpBadRoute;
-        default:
-            return IpDestHostUnreachable;
+        case ICMP_NET_UNR_TOS: return IpDestNetUnreachable;
+        case ICMP_PROT_UNREACH: return IpDestProtUnreachable;
+        case ICMP_PORT_UNREACH: return IpDestPortUnreachable;
+        case ICMP_FRAG_NEEDED: return IpPacketTooBig;
+        case ICMP_SR_FAILED: return IpBadRoute;
+        default: return IpDestHostUnreachable;
         }
-    case ICMP_TIME_EXCEEDED:
-        return code == ICMP_EXC_FRAGTIME ? IpTtlExpiredReassem : IpTtlExpiredTransit;
-    case ICMP_PARAMETERPROB:
-        return IpParamProblem;
-    case ICMP_SOURCE_QUENCH:
-        return IpSourceQuench;
-    default:
-        return IpGeneralFailure;
+    case ICMP_TIME_EXCEEDED: return code == ICMP_EXC_FRAGTIME ? IpTtlExpiredReassem : IpTtlExpiredTransit;
+    case ICMP_PARAMETERPROB: return IpParamProblem;
+    case ICMP_SOURCE_QUENCH: return IpSourceQuench;
+    default: return IpGeneralFailure;
     }
 }
 
@@ -75,21 +65,15 @@ qint32 statusOfErrno(int e)
 {
     switch (e) {
     case ENETUNREACH:
-    case ENETDOWN:
-        return IpDestNetUnreachable;
+    case ENETDOWN: return IpDestNetUnreachable;
     case EHOSTUNREACH:
-    case EHOSTDOWN:
-        return IpDestHostUnreachable;
-    case EMSGSIZE:
-        return IpPacketTooBig;
+    case EHOSTDOWN: return IpDestHostUnreachable;
+    case EMSGSIZE: return IpPacketTooBig;
     case ENOBUFS:
-    case ENOMEM:
-        return IpNoResources;
+    case ENOMEM: return IpNoResources;
     case EINVAL:
-    case EACCES:
-        return IpBadDestination;
-    default:
-        return IpGeneralFailure;
+    case EACCES: return IpBadDestination;
+    default: return IpGeneralFailure;
     }
 }
 
@@ -201,7 +185,8 @@ qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, cons
     };
 
     if (::sendto(sock.fd, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<const sockaddr*>(&to),
-                 sizeof to) < 0)
+                 sizeof to)
+        < 0)
         return finish(statusOfErrno(errno));
 
     unsigned char buf[2048];
@@ -252,8 +237,8 @@ qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, cons
 
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
-        const ssize_t got = ::recvfrom(sock.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                                       &fromLen);
+        const ssize_t got =
+            ::recvfrom(sock.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (got < 0)
             continue;
         size_t off = 0;
@@ -278,8 +263,9 @@ qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, cons
                                     qsizetype(size_t(got) - off - sizeof(icmphdr)));
             return finish(IpSuccess);
         }
-        if (raw && (in.type == ICMP_DEST_UNREACH || in.type == ICMP_TIME_EXCEEDED || in.type == ICMP_PARAMETERPROB
-                    || in.type == ICMP_SOURCE_QUENCH)) {
+        if (raw
+            && (in.type == ICMP_DEST_UNREACH || in.type == ICMP_TIME_EXCEEDED || in.type == ICMP_PARAMETERPROB
+                || in.type == ICMP_SOURCE_QUENCH)) {
             // The error quotes our request: its IP header, then its ICMP header.
             const size_t inner = off + sizeof(icmphdr);
             if (size_t(got) < inner + sizeof(iphdr))
@@ -289,8 +275,7 @@ qint32 PingAddress(const QString& address, EchoReply& reply, int timeoutMs, cons
                 continue;
             icmphdr quoted;
             std::memcpy(&quoted, buf + innerIcmp, sizeof quoted);
-            if (quoted.type != ICMP_ECHO || ntohs(quoted.un.echo.id) != ident
-                || ntohs(quoted.un.echo.sequence) != seq)
+            if (quoted.type != ICMP_ECHO || ntohs(quoted.un.echo.id) != ident || ntohs(quoted.un.echo.sequence) != seq)
                 continue;
             return finish(statusOfIcmpError(in.type, in.code));
         }

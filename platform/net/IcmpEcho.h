@@ -34,18 +34,18 @@ enum IpStatus : qint32 {
 
 // Why PingAddress returned -1 without sending.
 enum class EchoNotSent {
-    No,          // an echo was sent
-    BadAddress,  // not a usable address
-    NoSocket,    // no ICMP socket, datagram or raw, could be opened
+    No,         // an echo was sent
+    BadAddress, // not a usable address
+    NoSocket,   // no ICMP socket, datagram or raw, could be opened
 };
 
 // What an echo left: the status and the round trip of the answer.
 struct EchoReply {
     EchoNotSent notSent = EchoNotSent::No;
-    QString address;          // the replying address (empty when none answered)
+    QString address; // the replying address (empty when none answered)
     qint32 status = 0;
-    quint32 roundTripTime = 0;  // milliseconds
-    QByteArray data;          // the echoed payload
+    quint32 roundTripTime = 0; // milliseconds
+    QByteArray data;           // the echoed payload
 };
 
 // The text of an IP status code; "Unknown Response" for any other.

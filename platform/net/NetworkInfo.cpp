@@ -10,11 +10,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <ifaddrs.h>
-#include <net/if_arp.h>
-#include <netpacket/packet.h>
 #include <map>
 #include <net/if.h>
+#include <net/if_arp.h>
 #include <netinet/in.h>
+#include <netpacket/packet.h>
 #include <unistd.h>
 
 namespace net {
@@ -47,24 +47,17 @@ quint32 adapterTypeOf(unsigned short hatype)
 {
     switch (hatype) {
     case ARPHRD_ETHER:
-    case ARPHRD_EETHER:
-        return AdapterEthernet;
+    case ARPHRD_EETHER: return AdapterEthernet;
     case ARPHRD_IEEE802_TR:
-    case ARPHRD_IEEE802:
-        return AdapterTokenRing;
-    case ARPHRD_FDDI:
-        return AdapterFddi;
-    case ARPHRD_PPP:
-        return AdapterPpp;
-    case ARPHRD_LOOPBACK:
-        return AdapterLoopback;
+    case ARPHRD_IEEE802: return AdapterTokenRing;
+    case ARPHRD_FDDI: return AdapterFddi;
+    case ARPHRD_PPP: return AdapterPpp;
+    case ARPHRD_LOOPBACK: return AdapterLoopback;
     case ARPHRD_SLIP:
     case ARPHRD_CSLIP:
     case ARPHRD_SLIP6:
-    case ARPHRD_CSLIP6:
-        return AdapterSlip;
-    default:
-        return AdapterOther;
+    case ARPHRD_CSLIP6: return AdapterSlip;
+    default: return AdapterOther;
     }
 }
 
@@ -89,7 +82,7 @@ DhcpLease leaseFor(const AdapterInfo& a, const NetworkInfoPaths& paths)
     qint64 bestTime = -1;
     for (const QString& dir : paths.dhclientLeaseDirs) {
         const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.lease"), QStringLiteral("*.leases")},
-                                                           QDir::Files | QDir::Readable);
+                                                            QDir::Files | QDir::Readable);
         for (const QFileInfo& fi : files) {
             const DhcpLease l = parseDhclientLeases(readSmallFile(fi.filePath()), a.name);
             if (l.valid() && fi.lastModified().toSecsSinceEpoch() > bestTime) {
@@ -111,8 +104,8 @@ QStringList parseResolvConf(const QByteArray& text, QString* domain)
         const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
         if (words.size() >= 2 && words[0] == QStringLiteral("nameserver"))
             servers.append(words[1]);
-        else if (domain && words.size() >= 2 && (words[0] == QStringLiteral("domain") || words[0] == QStringLiteral("search"))
-                 && domain->isEmpty())
+        else if (domain && words.size() >= 2
+                 && (words[0] == QStringLiteral("domain") || words[0] == QStringLiteral("search")) && domain->isEmpty())
             *domain = words[1];
     }
     return servers;
@@ -173,8 +166,8 @@ DhcpLease parseDhclientLeases(const QByteArray& text, const QString& interfaceNa
     static const QRegularExpression iface(QStringLiteral("\\binterface\\s+\"([^\"]*)\"\\s*;"));
     static const QRegularExpression server(QStringLiteral("option\\s+dhcp-server-identifier\\s+([0-9.]+)\\s*;"));
     static const QRegularExpression leaseTime(QStringLiteral("option\\s+dhcp-lease-time\\s+([0-9]+)\\s*;"));
-    static const QRegularExpression expire(
-        QStringLiteral("\\bexpire\\s+(?:\\d\\s+(\\d{4})/(\\d{1,2})/(\\d{1,2})\\s+(\\d{1,2}):(\\d{2}):(\\d{2})|epoch\\s+(\\d+))"));
+    static const QRegularExpression expire(QStringLiteral(
+        "\\bexpire\\s+(?:\\d\\s+(\\d{4})/(\\d{1,2})/(\\d{1,2})\\s+(\\d{1,2}):(\\d{2}):(\\d{2})|epoch\\s+(\\d+))"));
     auto it = block.globalMatch(all);
     while (it.hasNext()) {
         const QString body = it.next().captured(1);

@@ -20,8 +20,8 @@ namespace net {
 struct NetworkParams {
     QString hostName;
     QString domainName;
-    QStringList dnsServers;  // in resolv.conf order
-    quint32 nodeType = 0;    // NetBIOS node type; 0: none
+    QStringList dnsServers; // in resolv.conf order
+    quint32 nodeType = 0;   // NetBIOS node type; 0: none
     QString scopeId;
     bool enableRouting = false;
     bool enableProxy = false;
@@ -40,19 +40,19 @@ enum AdapterType : quint32 {
 };
 
 struct AdapterInfo {
-    QString name;         // interface name
-    QString description;  // the interface name as well; Linux keeps no other
+    QString name;        // interface name
+    QString description; // the interface name as well; Linux keeps no other
     quint32 index = 0;
     quint32 type = AdapterOther;
-    QByteArray hardwareAddress;  // at most 8 bytes
+    QByteArray hardwareAddress; // at most 8 bytes
     bool dhcpEnabled = false;
     // (address, mask); an adapter without IPv4 address has ("0.0.0.0", "0.0.0.0").
     std::vector<std::pair<QString, QString>> addresses;
-    QStringList gateways;  // empty when none
-    QString dhcpServer;    // empty without a lease
+    QStringList gateways; // empty when none
+    QString dhcpServer;   // empty without a lease
     QString primaryWins;
     QString secondaryWins;
-    qint64 leaseObtained = 0;  // seconds since 1970, 0 when not known
+    qint64 leaseObtained = 0; // seconds since 1970, 0 when not known
     qint64 leaseExpires = 0;
 };
 
@@ -62,10 +62,10 @@ struct NetworkInfoPaths {
     QString routeTable = QStringLiteral("/proc/net/route");
     QString ipForward = QStringLiteral("/proc/sys/net/ipv4/ip_forward");
     QString networkdLeases = leaseFolderOverride().value_or(QStringLiteral("/run/systemd/netif/leases"));
-    QStringList dhclientLeaseDirs = leaseFolderOverride() ? QStringList{*leaseFolderOverride()}
-                                                          : QStringList{QStringLiteral("/var/lib/dhcp"),
-                                                                        QStringLiteral("/var/lib/dhclient"),
-                                                                        QStringLiteral("/var/lib/NetworkManager")};
+    QStringList dhclientLeaseDirs =
+        leaseFolderOverride() ? QStringList{*leaseFolderOverride()}
+                              : QStringList{QStringLiteral("/var/lib/dhcp"), QStringLiteral("/var/lib/dhclient"),
+                                            QStringLiteral("/var/lib/NetworkManager")};
 
     // ORVANE_DHCP_LEASES_DIR, when set, is the one folder searched for leases: the tests
     // point it at an empty folder, so no run pings this machine's DHCP servers.

@@ -15,18 +15,12 @@ const QString kSource = QStringLiteral("TcpClient");
 qint32 errorNumber(QAbstractSocket::SocketError e)
 {
     switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return sckConnectionRefused;
-    case QAbstractSocket::HostNotFoundError:
-        return sckHostNotFound;
-    case QAbstractSocket::NetworkError:
-        return sckNetworkUnreachable;
-    case QAbstractSocket::SocketTimeoutError:
-        return sckTimedout;
-    case QAbstractSocket::RemoteHostClosedError:
-        return sckConnectionReset;
-    default:
-        return sckConnectAborted;
+    case QAbstractSocket::ConnectionRefusedError: return sckConnectionRefused;
+    case QAbstractSocket::HostNotFoundError: return sckHostNotFound;
+    case QAbstractSocket::NetworkError: return sckNetworkUnreachable;
+    case QAbstractSocket::SocketTimeoutError: return sckTimedout;
+    case QAbstractSocket::RemoteHostClosedError: return sckConnectionReset;
+    default: return sckConnectAborted;
     }
 }
 
@@ -84,7 +78,9 @@ void TcpClient::Close()
 void TcpClient::SendData(const QByteArray& bytes)
 {
     if (state_ != sckConnected || !socket_)
-        throw vb::VbError(sckBadState, kSource, QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+        throw vb::VbError(
+            sckBadState, kSource,
+            QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
     socket_->write(bytes);
 }
 
@@ -125,7 +121,8 @@ void TcpClient::raiseDataArrival()
         if (!arrivalPending_) {
             arrivalPending_ = true;
             QMetaObject::invokeMethod(
-                this, [this] {
+                this,
+                [this] {
                     arrivalPending_ = false;
                     raiseDataArrival();
                 },
@@ -160,7 +157,7 @@ void TcpClient::onError()
         return;
     const auto e = socket_->error();
     if (e == QAbstractSocket::RemoteHostClosedError && state_ == sckConnected)
-        return;  // onDisconnected reports it
+        return; // onDisconnected reports it
     connectTimer_.stop();
     state_ = sckError;
     emit Error(errorNumber(e), socket_->errorString());

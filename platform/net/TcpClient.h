@@ -26,14 +26,14 @@ enum TcpState : qint16 {
     sckHostResolved = 5,
     sckConnecting = 6,
     sckConnected = 7,
-    sckClosing = 8,  // the peer closed; Close() ends it
+    sckClosing = 8, // the peer closed; Close() ends it
     sckError = 9,
 };
 
 // Error numbers of the Error event and of the errors the calls raise.
 enum TcpErrorNumber : qint32 {
-    sckInvalidOperation = 40020,     // raised by Connect outside the closed state
-    sckBadState = 40006,             // raised by SendData when not connected
+    sckInvalidOperation = 40020, // raised by Connect outside the closed state
+    sckBadState = 40006,         // raised by SendData when not connected
     sckNetworkUnreachable = 10051,
     sckConnectAborted = 10053,
     sckConnectionReset = 10054,

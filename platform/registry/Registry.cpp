@@ -94,16 +94,15 @@ QStringList listEntries(const QString& dir, bool folders)
 
 void sortNames(QStringList* names)
 {
-    std::stable_sort(names->begin(), names->end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(names->begin(), names->end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
 // Where a key of the Software branch lives.
 struct Place {
-    QString companyDir;   // levels >= 2
-    QString file;         // levels >= 3: the file found, or the one to create
-    QStringList inner;    // levels below Software\<Company>\<App>
+    QString companyDir; // levels >= 2
+    QString file;       // levels >= 3: the file found, or the one to create
+    QStringList inner;  // levels below Software\<Company>\<App>
 };
 
 QString companyDir(Hive hive, const QString& company)

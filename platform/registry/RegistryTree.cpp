@@ -28,14 +28,10 @@ bool needsEscape(QChar c, qsizetype pos, qsizetype len, Field field)
     if (u == u' ' && (pos == 0 || pos == len - 1) && field != Field::FileName)
         return true;
     switch (field) {
-    case Field::Header:
-        return u == u'[' || u == u']' || u == u'\\';
-    case Field::Name:
-        return u == u'=' || (pos == 0 && (u == u'[' || u == u'#' || u == u';' || u == u'@'));
-    case Field::Value:
-        return false;
-    case Field::FileName:
-        return u == u'/' || (pos == 0 && u == u'.');
+    case Field::Header: return u == u'[' || u == u']' || u == u'\\';
+    case Field::Name: return u == u'=' || (pos == 0 && (u == u'[' || u == u'#' || u == u';' || u == u'@'));
+    case Field::Value: return false;
+    case Field::FileName: return u == u'/' || (pos == 0 && u == u'.');
     }
     return false;
 }
@@ -149,7 +145,8 @@ QString decodeText(const QByteArray& bytes)
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
     // The one mark above is the file's; a second one is text.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(view);
     if (utf8.hasError())
         text = charset::fromAnsi(view);

@@ -29,7 +29,7 @@ struct TreeValue {
 
 struct TreeNode {
     QString name;
-    QList<TreeValue> values;                       // in order of creation
+    QList<TreeValue> values;                         // in order of creation
     std::vector<std::unique_ptr<TreeNode>> children; // sorted by name without regard to case
     QStringList otherLines;                          // comments and unreadable lines, verbatim
 

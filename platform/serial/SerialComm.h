@@ -22,7 +22,7 @@ enum CommEventCode : int {
     comEventFrame = 1004,
     comEventOverrun = 1006,
     comEventRxOver = 1008,
-    comEventLineFailed = 1100,  // the device failed a write or the far end hung up
+    comEventLineFailed = 1100, // the device failed a write or the far end hung up
 };
 
 // Error numbers the control raises (as vb::VbError).

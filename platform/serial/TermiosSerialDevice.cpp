@@ -69,8 +69,7 @@ qint64 monotonicMs()
 
 } // namespace
 
-TermiosSerialDevice::TermiosSerialDevice(QObject* parent)
-    : SerialDevice(parent)
+TermiosSerialDevice::TermiosSerialDevice(QObject* parent) : SerialDevice(parent)
 {
     drainPoll_.setSingleShot(true);
     connect(&drainPoll_, &QTimer::timeout, this, &TermiosSerialDevice::pollDrain);
@@ -157,7 +156,7 @@ bool TermiosSerialDevice::configure(const SerialSettings& settings, Handshaking 
         handshaking_ = handshaking;
         return true;
     }
-    termios t {};
+    termios t{};
     if (::tcgetattr(fd_, &t) != 0) {
         if (error)
             *error = errnoText();
@@ -275,7 +274,7 @@ void TermiosSerialDevice::writeOut()
             changes_.clear();
             failLine();
         }
-        break;  // EAGAIN: wait for the write notifier
+        break; // EAGAIN: wait for the write notifier
     }
     if (writeNotifier_)
         writeNotifier_->setEnabled(!outBuffer_.isEmpty());

@@ -43,7 +43,7 @@ private:
         termios attributes;
         SerialSettings settings;
         Handshaking handshaking;
-        QByteArray bytes;  // written after the change
+        QByteArray bytes; // written after the change
     };
 
     void flushOut();
@@ -58,7 +58,7 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
-    QByteArray outBuffer_;  // to go out at the settings in force
+    QByteArray outBuffer_; // to go out at the settings in force
     std::deque<Change> changes_;
     QByteArray inBuffer_;
     QTimer drainPoll_;

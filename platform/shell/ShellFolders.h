@@ -6,17 +6,17 @@ namespace shell {
 
 // Shell folder numbers the code may ask for.
 enum SpecialFolder : int {
-    sfDesktop = 0,          // desktop (user-dirs)
-    sfPersonal = 5,         // documents (user-dirs)
-    sfMyMusic = 13,         // music (user-dirs)
-    sfMyVideo = 14,         // videos (user-dirs)
+    sfDesktop = 0,           // desktop (user-dirs)
+    sfPersonal = 5,          // documents (user-dirs)
+    sfMyMusic = 13,          // music (user-dirs)
+    sfMyVideo = 14,          // videos (user-dirs)
     sfDesktopDirectory = 16, // desktop (user-dirs)
-    sfFonts = 20,           // $XDG_DATA_HOME/fonts
-    sfAppData = 26,         // per-user application data: $XDG_DATA_HOME
-    sfLocalAppData = 28,    // $XDG_DATA_HOME as well
-    sfInternetCache = 32,   // $XDG_CACHE_HOME
-    sfMyPictures = 39,      // pictures (user-dirs)
-    sfProfile = 40,         // $HOME
+    sfFonts = 20,            // $XDG_DATA_HOME/fonts
+    sfAppData = 26,          // per-user application data: $XDG_DATA_HOME
+    sfLocalAppData = 28,     // $XDG_DATA_HOME as well
+    sfInternetCache = 32,    // $XDG_CACHE_HOME
+    sfMyPictures = 39,       // pictures (user-dirs)
+    sfProfile = 40,          // $HOME
 };
 
 // The folder's path without a trailing "/"; empty for a number not listed above. An

@@ -117,10 +117,7 @@ public:
     void Remove(const IndexKey& ik) { eraseAt(positionOf(ik) - 1); }
 
     // True when a member is stored under the key (without regard to case). Never raises.
-    bool Exists(const QString& key) const
-    {
-        return !key.isEmpty() && index_.contains(collectionKeyFold(key));
-    }
+    bool Exists(const QString& key) const { return !key.isEmpty() && index_.contains(collectionKeyFold(key)); }
 
     // The key of the member at a position (empty when it has none); error 9 outside 1..Count.
     QString KeyAt(int position) const { return nodes_[positionOf(position) - 1]->key; }

@@ -38,8 +38,7 @@ QString Str(double value);
 QString Str(float value);
 QString StrInteger(long long value);
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-QString Str(I value)
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) QString Str(I value)
 {
     return StrInteger(static_cast<long long>(value));
 }

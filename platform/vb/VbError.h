@@ -10,10 +10,10 @@ namespace vb {
 
 // Error numbers the code relies on.
 enum ErrorNumber : int {
-    ErrInvalidCall = 5,       // invalid procedure call or argument; key not present
+    ErrInvalidCall = 5, // invalid procedure call or argument; key not present
     ErrOverflow = 6,
     ErrOutOfMemory = 7,
-    ErrSubscript = 9,         // subscript out of range
+    ErrSubscript = 9, // subscript out of range
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
     ErrFileNotFound = 53,
@@ -26,9 +26,9 @@ enum ErrorNumber : int {
     ErrPermissionDenied = 70,
     ErrPathFileAccess = 75,
     ErrPathNotFound = 76,
-    ErrObjectNotSet = 91,     // object variable not set
+    ErrObjectNotSet = 91, // object variable not set
     ErrObjectRequired = 424,
-    ErrKeyExists = 457,       // key already associated with an element of the collection
+    ErrKeyExists = 457, // key already associated with an element of the collection
 };
 
 class VbError : public std::exception {
@@ -36,8 +36,7 @@ public:
     VbError(int number, QString source, QString description)
         : number_(number), source_(std::move(source)), description_(std::move(description)),
           what_(description_.toStdString())
-    {
-    }
+    {}
 
     int number() const noexcept { return number_; }
     const QString& source() const noexcept { return source_; }
@@ -45,10 +44,7 @@ public:
     const char* what() const noexcept override { return what_.c_str(); }
 
     // The same error with a prefix put before its source, as traps that pass errors on do.
-    VbError withSourcePrefix(const QString& prefix) const
-    {
-        return VbError(number_, prefix + source_, description_);
-    }
+    VbError withSourcePrefix(const QString& prefix) const { return VbError(number_, prefix + source_, description_); }
 
 private:
     int number_;

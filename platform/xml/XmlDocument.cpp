@@ -24,9 +24,15 @@ void initOnce()
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-const xmlChar* X(const QByteArray& utf8) { return reinterpret_cast<const xmlChar*>(utf8.constData()); }
+const xmlChar* X(const QByteArray& utf8)
+{
+    return reinterpret_cast<const xmlChar*>(utf8.constData());
+}
 
-QString fromX(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+QString fromX(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
 
 // Takes ownership of a libxml2-allocated string.
 QString takeX(xmlChar* s)
@@ -150,8 +156,7 @@ public:
             }
             out += "?>";
             break;
-        default:
-            break; // nothing else is kept in a document of this layer
+        default: break; // nothing else is kept in a document of this layer
         }
     }
 
@@ -317,9 +322,15 @@ Node Node::parent() const
     return node_ && node_->parent && node_->parent->type == XML_ELEMENT_NODE ? Node(node_->parent) : Node();
 }
 
-Node Node::firstChild() const { return node_ ? Node(node_->children) : Node(); }
+Node Node::firstChild() const
+{
+    return node_ ? Node(node_->children) : Node();
+}
 
-Node Node::nextSibling() const { return node_ ? Node(node_->next) : Node(); }
+Node Node::nextSibling() const
+{
+    return node_ ? Node(node_->next) : Node();
+}
 
 QList<Node> Node::children() const
 {
@@ -430,9 +441,15 @@ void Node::remove()
 
 // ---- Document ----
 
-void Document::DocFree::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+void Document::DocFree::operator()(_xmlDoc* doc) const
+{
+    xmlFreeDoc(doc);
+}
 
-Document::Document() { initOnce(); }
+Document::Document()
+{
+    initOnce();
+}
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
@@ -499,7 +516,8 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
                      .arg(ctxt->input ? ctxt->input->line : 1);
     } else if (!doc || !ctxt->wellFormed) {
         const xmlError& e = ctxt->lastError;
-        QString message = e.message ? QString::fromUtf8(e.message).trimmed() : QStringLiteral("the document is not well-formed");
+        QString message =
+            e.message ? QString::fromUtf8(e.message).trimmed() : QStringLiteral("the document is not well-formed");
         error_ = QStringLiteral("line %1: %2").arg(e.line).arg(message);
     } else if (!xmlDocGetRootElement(doc)) {
         error_ = QStringLiteral("the document has no document element");
@@ -531,9 +549,15 @@ Node Document::create(const QString& rootName)
     return Node(root);
 }
 
-bool Document::isEmpty() const { return !doc_ || !xmlDocGetRootElement(doc_.get()); }
+bool Document::isEmpty() const
+{
+    return !doc_ || !xmlDocGetRootElement(doc_.get());
+}
 
-Node Document::documentElement() const { return doc_ ? Node(xmlDocGetRootElement(doc_.get())) : Node(); }
+Node Document::documentElement() const
+{
+    return doc_ ? Node(xmlDocGetRootElement(doc_.get())) : Node();
+}
 
 Node Document::selectSingleNode(const QString& xpath) const
 {

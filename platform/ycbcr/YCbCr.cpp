@@ -104,8 +104,7 @@ struct ChannelTerms {
 constexpr ChannelTerms kTerms;
 
 // Fills record p with two stores (its fields lie at fixed places).
-inline void convertInto(PixelRecord& p, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                        std::int16_t keyLevel)
+inline void convertInto(PixelRecord& p, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
 {
     static_assert(std::endian::native == std::endian::little);
     static_assert(offsetof(PixelRecord, Y) == 4 && offsetof(PixelRecord, Cb) == 6 && offsetof(PixelRecord, Cr) == 8
@@ -222,8 +221,8 @@ std::uint8_t hdKeyLevel(int key)
 
 std::array<std::uint8_t, 3> packHdSample(std::uint8_t keyLevel, std::uint16_t luma, std::uint16_t chroma)
 {
-    const std::uint32_t w = (std::uint32_t(keyLevel & 0xF) << 20) | (std::uint32_t(luma & 0x3FF) << 10)
-                            | std::uint32_t(chroma & 0x3FF);
+    const std::uint32_t w =
+        (std::uint32_t(keyLevel & 0xF) << 20) | (std::uint32_t(luma & 0x3FF) << 10) | std::uint32_t(chroma & 0x3FF);
     return {std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w)};
 }
 

@@ -2,10 +2,10 @@
 
 #include "library/PathNames.h"
 #include "library/clsFileSystem.h"
+#include "platform/vb/Vb.h"
 #include "studio/animation/AnimationEdit.h"
 #include "studio/animation/FrameMask.h"
 #include "studio/animation/PlaylistFile.h"
-#include "platform/vb/Vb.h"
 #include "studio/model/StudioState.h"
 
 #include <QDir>
@@ -147,18 +147,20 @@ std::optional<QStringList> AnimationController::choosePictures(const QString& st
 
 void AnimationController::bSelLogo_Click()
 {
-    if (const std::optional<QStringList> chosen = choosePictures(QStringLiteral("Getting Frame Logo"), QStringLiteral("Get Logo")))
+    if (const std::optional<QStringList> chosen =
+            choosePictures(QStringLiteral("Getting Frame Logo"), QStringLiteral("Get Logo")))
         addFillPictures(*chosen);
 }
 
 void AnimationController::bSelKey_Click()
 {
-    if (const std::optional<QStringList> chosen = choosePictures(QStringLiteral("Getting Frame Key"), QStringLiteral("Get Key")))
+    if (const std::optional<QStringList> chosen =
+            choosePictures(QStringLiteral("Getting Frame Key"), QStringLiteral("Get Key")))
         addKeyPictures(*chosen);
 }
 
 std::optional<std::pair<int, int>> AnimationController::enterPictureBatch(AnimationList list, const QString& folder,
-                                                                         const QStringList& paths)
+                                                                          const QStringList& paths)
 {
     const std::vector<AnimFileEntry>& files = list == AnimationList::Fill ? s_.AnimFillFiles : s_.AnimKeyFiles;
     int first = -1;
@@ -201,7 +203,8 @@ void AnimationController::addFillPictures(const QStringList& paths)
             host_.addAnimationListItem(AnimationList::Fill, name);
         s_.AnimSegments[std::size_t(seg)][std::size_t(frame)].FillIndex = qint16(index);
         host_.setAnimationListIndex(AnimationList::Fill, index);
-        host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(folder));
+        host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"),
+                                   orvanetalun::AddTrailingBackslash(folder));
         host_.loadFramePreview(folder + name);
         sampleMask(std::size_t(index), folder + name);
         return;
@@ -220,7 +223,8 @@ void AnimationController::addFillPictures(const QStringList& paths)
     refillList(AnimationList::Fill);
     s_.AnimSegments[std::size_t(seg)][std::size_t(frame)].FillIndex = qint16(std::max(first, 0));
     host_.setAnimationListIndex(AnimationList::Fill, std::max(first, 0));
-    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(folder));
+    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"),
+                               orvanetalun::AddTrailingBackslash(folder));
     showFramePicture(std::max(first, 0));
 }
 
@@ -240,7 +244,8 @@ void AnimationController::addKeyPictures(const QStringList& paths)
             return;
         if (s_.AnimKeyFiles.size() > before) {
             host_.addAnimationListItem(AnimationList::Key, name);
-            host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(folder));
+            host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"),
+                                       orvanetalun::AddTrailingBackslash(folder));
         }
         s_.AnimSegments[std::size_t(seg)][std::size_t(frame)].KeyIndex = qint16(index);
         host_.setAnimationListIndex(AnimationList::Key, index);
@@ -255,7 +260,8 @@ void AnimationController::addKeyPictures(const QStringList& paths)
     refillList(AnimationList::Key);
     s_.AnimSegments[std::size_t(seg)][std::size_t(frame)].KeyIndex = qint16(std::max(first, 0));
     host_.setAnimationListIndex(AnimationList::Key, std::max(first, 0));
-    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(folder));
+    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"),
+                               orvanetalun::AddTrailingBackslash(folder));
 }
 
 void AnimationController::FillAnimationCombo(const animation::clsFiles& files, bool keySignal)
@@ -271,8 +277,8 @@ void AnimationController::FillAnimationCombo(const animation::clsFiles& files, b
             const std::size_t before = s_.AnimFillFiles.size();
             const int index = enterFramePicture(AnimationList::Fill, f->FilePath, f->FileBaseName);
             if (index < 0) {
-                host_.animationMessage(QStringLiteral("File ") + f->FileBaseName +
-                                       QStringLiteral(" not entered. File not correct."));
+                host_.animationMessage(QStringLiteral("File ") + f->FileBaseName
+                                       + QStringLiteral(" not entered. File not correct."));
             } else {
                 if (s_.AnimFillFiles.size() > before)
                     host_.addAnimationListItem(AnimationList::Fill, f->FileBaseName);
@@ -308,8 +314,8 @@ void AnimationController::KeyAnimationCombo(const animation::clsFiles& files)
         const int index = enterFramePicture(AnimationList::Key, f->FilePath, f->FileBaseName);
         if (index < 0) {
             // The same words as a refused fill; the batch ends here.
-            host_.animationMessage(QStringLiteral("File ") + f->FileBaseName +
-                                   QStringLiteral(" not entered. File not correct."));
+            host_.animationMessage(QStringLiteral("File ") + f->FileBaseName
+                                   + QStringLiteral(" not entered. File not correct."));
             return;
         }
         if (s_.AnimKeyFiles.size() > before)
@@ -323,7 +329,8 @@ void AnimationController::KeyAnimationCombo(const animation::clsFiles& files)
     }
     refillList(AnimationList::Key);
     udtNumFr_Change(2);
-    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"), orvanetalun::AddTrailingBackslash(lastFolder));
+    host_.saveAnimationSetting(QStringLiteral("File"), QStringLiteral("load"),
+                               orvanetalun::AddTrailingBackslash(lastFolder));
 }
 
 animation::clsFiles AnimationController::CollectKeyFrameFiles() const
@@ -334,8 +341,8 @@ animation::clsFiles AnimationController::CollectKeyFrameFiles() const
             QString path;
             if (f.KeyIndex > 1 && std::size_t(f.KeyIndex) < s_.AnimKeyFiles.size())
                 path = AnimFilePath(s_.AnimKeyFiles[std::size_t(f.KeyIndex)]);
-            else if (f.FillIndex >= 0 && std::size_t(f.FillIndex) < s_.AnimFillFiles.size() &&
-                     s_.AnimFillFiles[std::size_t(f.FillIndex)].Is32Bit)
+            else if (f.FillIndex >= 0 && std::size_t(f.FillIndex) < s_.AnimFillFiles.size()
+                     && s_.AnimFillFiles[std::size_t(f.FillIndex)].Is32Bit)
                 path = AnimFilePath(s_.AnimFillFiles[std::size_t(f.FillIndex)]);
             if (path.isEmpty())
                 continue;
@@ -378,8 +385,8 @@ void AnimationController::cLogoList_Click()
             shown = false;
             if (!QFileInfo(e.Folder).isDir())
                 host_.animationMessage(QStringLiteral("Problem loading file, Path Not Valid, Please Create the "
-                                                      "following path and move the file! ") +
-                                       path);
+                                                      "following path and move the file! ")
+                                       + path);
             else
                 host_.animationMessage(QStringLiteral("File ") + path + QStringLiteral(" corrupt or missing."));
         } else if (!host_.loadFramePreview(path)) {
@@ -528,8 +535,8 @@ void AnimationController::udtNumFr_Change(int index)
         for (const AnimSegmentAttr& a : s.AnimSegmentAttrs) {
             if (a.RepeatCount == 0 && ++endless == 2) {
                 if (!s.AnimProgrammaticChange)
-                    host_.animationMessage(QStringLiteral(
-                        "Only 1 Segment may have an infinate repeat count, please adjust Hold counts!"));
+                    host_.animationMessage(
+                        QStringLiteral("Only 1 Segment may have an infinate repeat count, please adjust Hold counts!"));
                 break;
             }
         }
@@ -550,11 +557,8 @@ void AnimationController::udtNumFr_Change(int index)
         segment[std::size_t(frame)].RepeatCount = v;
         break;
     }
-    case 6:
-        attrOf(currentSegment()).TransLevel = qint16(host_.animationField(6));
-        break;
-    default:
-        return;
+    case 6: attrOf(currentSegment()).TransLevel = qint16(host_.animationField(6)); break;
+    default: return;
     }
     host_.setAnimationFieldText(index, QString::number(host_.animationField(index)));
 }
@@ -796,8 +800,8 @@ bool AnimationController::savePlaylist(const QString& path)
     const bool ok = image && animation::writePlaylistFile(path, *image, &why);
     host_.setBusyPointer(false);
     if (!ok) {
-        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#") +
-                               vb::Str(image ? 75 : animation::kPlaylistOverflow));
+        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#")
+                               + vb::Str(image ? 75 : animation::kPlaylistOverflow));
         return false;
     }
     host_.setAnimationStatus(QStringLiteral("Animation File Saved"), 2);
@@ -826,8 +830,7 @@ void AnimationController::btnSAnniPL_Click()
     const std::optional<QString> path =
         host_.choosePlaylistFile(true, s_.CurrentFilePath + QStringLiteral(".ova"), s_.LoadFolder);
     if (!path) {
-        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#") +
-                               vb::Str(32755));
+        host_.animationMessage(QStringLiteral("Error saving Playlist. Contact Orvane with Err.#") + vb::Str(32755));
         return;
     }
     s_.CurrentFilePath = *path;

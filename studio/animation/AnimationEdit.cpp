@@ -30,22 +30,22 @@ QString segmentLimitMessage()
 
 QString frameLimitMessage(std::int64_t used)
 {
-    return QStringLiteral("Only ") + QString::number(kAnimMaxSegmentSteps) +
-           QStringLiteral(" Frames per Segment Including Frame Repeat Counts. ") + vb::StrInteger(used) +
-           QStringLiteral(" used ") + vb::StrInteger(kAnimMaxSegmentSteps - used) + QStringLiteral("available.");
+    return QStringLiteral("Only ") + QString::number(kAnimMaxSegmentSteps)
+           + QStringLiteral(" Frames per Segment Including Frame Repeat Counts. ") + vb::StrInteger(used)
+           + QStringLiteral(" used ") + vb::StrInteger(kAnimMaxSegmentSteps - used) + QStringLiteral("available.");
 }
 
 QString repeatLimitMessage(std::int64_t used)
 {
-    return QStringLiteral("Only ") + QString::number(kAnimMaxSegmentSteps) + QStringLiteral(" frames per segment. ") +
-           vb::StrInteger(used) + QStringLiteral(" used ") + vb::StrInteger(kAnimMaxSegmentSteps - used) +
-           QStringLiteral(" available.");
+    return QStringLiteral("Only ") + QString::number(kAnimMaxSegmentSteps) + QStringLiteral(" frames per segment. ")
+           + vb::StrInteger(used) + QStringLiteral(" used ") + vb::StrInteger(kAnimMaxSegmentSteps - used)
+           + QStringLiteral(" available.");
 }
 
 QString segmentFullMessage()
 {
-    return QStringLiteral("Segment Full, ") + QString::number(kAnimMaxSegmentSteps) +
-           QStringLiteral(" frames per segment Max. Delete some first or insert new segment!");
+    return QStringLiteral("Segment Full, ") + QString::number(kAnimMaxSegmentSteps)
+           + QStringLiteral(" frames per segment Max. Delete some first or insert new segment!");
 }
 
 void resetSegments(StudioState& s)

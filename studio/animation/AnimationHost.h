@@ -48,7 +48,7 @@ public:
     // The open dialog for frame pictures: the chosen paths in the dialog's
     // order, nothing when cancelled.
     virtual std::optional<QStringList> chooseFramePictures(const QString& title, const QString& folder,
-                                                          const QString& pattern) = 0;
+                                                           const QString& pattern) = 0;
     // A plain message box with an OK button and the program's title.
     virtual void animationMessage(const QString& text) = 0;
     // The status bar: text in panel 3, picture in panel 2 (3 busy, 2 ready).

@@ -1,9 +1,9 @@
 #include "studio/animation/AnimationPreview.h"
 
-#include "studio/model/StudioState.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 #include "studio/model/StudioLogging.h"
+#include "studio/model/StudioState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +31,9 @@ QString previewLoadMessage(int error, const QString& path)
     if (error == 53)
         return QStringLiteral("File ") + path + QStringLiteral(" corrupt or missing.");
     if (error == 76)
-        return QStringLiteral("Problem loading file, Path Not Valid, Please Create the following path and move the file! ") +
-               path;
+        return QStringLiteral(
+                   "Problem loading file, Path Not Valid, Please Create the following path and move the file! ")
+               + path;
     return QStringLiteral("Error ") + vb::Str(error) + QStringLiteral("Contact Orvane.");
 }
 

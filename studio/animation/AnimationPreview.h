@@ -86,8 +86,8 @@ private:
     QTimer timer_;
     bool playSegmentOnly_ = false;
     qint16 lastSegment_ = 0;
-    qint32 shown_ = 1;  // steps shown of the current frame
-    qint32 passes_ = 1; // passes made of the current segment
+    qint32 shown_ = 1;                  // steps shown of the current frame
+    qint32 passes_ = 1;                 // passes made of the current segment
     QHash<QString, gdi::DibPtr> cache_; // null: the file could not be shown
     qint64 cacheBytes_ = 0;
 };

@@ -1,12 +1,12 @@
 #include "studio/animation/AnimationSave.h"
 
 #include "library/clsFileSystem.h"
+#include "platform/vb/VbError.h"
 #include "studio/formatting/SaveMessages.h"
 #include "studio/logofile/AnimationLogoWriter.h"
 #include "studio/logofile/HdLogoWriter.h"
-#include "studio/model/StudioState.h"
-#include "platform/vb/VbError.h"
 #include "studio/model/StudioLogging.h"
+#include "studio/model/StudioState.h"
 
 #include <QElapsedTimer>
 
@@ -172,9 +172,8 @@ void AnimationSave::run()
     host_.clearCurrentLogo();
     s.LogoFormatted = false;
     host_.checkFrames();
-    const bool frame0Named = !s.AnimSegments.empty() && !s.AnimSegments[0].empty() &&
-                             s.AnimSegments[0][0].FillIndex > 0 &&
-                             std::size_t(s.AnimSegments[0][0].FillIndex) < s.AnimFillFiles.size();
+    const bool frame0Named = !s.AnimSegments.empty() && !s.AnimSegments[0].empty() && s.AnimSegments[0][0].FillIndex > 0
+                             && std::size_t(s.AnimSegments[0][0].FillIndex) < s.AnimFillFiles.size();
     if (!s.LogoFormatted || !frame0Named) {
         host_.message(kSaveAborted);
         return;

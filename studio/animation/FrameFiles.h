@@ -12,12 +12,12 @@ namespace animation {
 
 // One frame image file.
 struct clsFileInfo {
-    QString FilePath;          // folder of the file, ending in the separator
+    QString FilePath;           // folder of the file, ending in the separator
     std::int32_t ListIndex = 0; // id inside a smart list
-    QString FileBaseName;      // name with extension
+    QString FileBaseName;       // name with extension
     std::int32_t FileIndex = 0; // frame number read from the name, -1 none
-    QString FileExtension;     // extension without the dot
-    QString FileName;          // full path
+    QString FileExtension;      // extension without the dot
+    QString FileName;           // full path
 };
 
 using FileInfoRef = std::shared_ptr<clsFileInfo>;

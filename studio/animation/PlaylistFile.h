@@ -18,18 +18,18 @@ namespace animation {
 // Everything the playlist file holds.
 struct PlaylistWorkspace {
     qint16 VideoStandard = 2;
-    int gpi = 0;          // 0 none, 1 to 4 for A to D
-    int quickSelect = 0;  // 0 none, 1 to 10
-    int fadeIn = 560;     // effect slider values
+    int gpi = 0;         // 0 none, 1 to 4 for A to D
+    int quickSelect = 0; // 0 none, 1 to 10
+    int fadeIn = 560;    // effect slider values
     int fadeOut = 560;
     int hold = 600;
-    int maxIntens = 0;    // percent
+    int maxIntens = 0; // percent
     std::vector<AnimSegment> segments{AnimSegment{AnimFrame{}}};
     std::vector<AnimSegmentAttr> attrs{AnimSegmentAttr{}};
     // Both lists with their placeholder entries (fill 0; key 0 and 1), which are not stored.
     std::vector<AnimFileEntry> fillFiles{AnimFileEntry{}};
     std::vector<AnimFileEntry> keyFiles{AnimFileEntry{}, AnimFileEntry{}};
-    double logoTop = 0;   // position of the current logo picture
+    double logoTop = 0; // position of the current logo picture
     double logoLeft = 0;
 };
 
@@ -62,7 +62,7 @@ std::optional<QByteArray> encodePlaylist(const PlaylistWorkspace& w);
 
 struct PlaylistReadResult {
     bool ok = false;
-    QString message;            // the refusal, in the reader's words
+    QString message;             // the refusal, in the reader's words
     PlaylistWorkspace workspace; // the decoded workspace when ok
 };
 // Decodes and validates a file image. placeholders gives the fill entry 0 and

@@ -18,22 +18,22 @@ class QSpinBox;
 
 // What OK asks of the model: numbers as the dialog shows them, counted from 1.
 struct InsDelRequest {
-    bool remove = false;    // delete (true) or insert
-    bool segments = false;  // segments (true) or frames
-    int first = 1;          // F: the count to insert, or the first item to delete
-    int second = 1;         // T: the reference item, or the last item of a range
-    bool through = false;   // delete: the range runs to T
-    bool before = false;    // insert: before the reference item
+    bool remove = false;   // delete (true) or insert
+    bool segments = false; // segments (true) or frames
+    int first = 1;         // F: the count to insert, or the first item to delete
+    int second = 1;        // T: the reference item, or the last item of a range
+    bool through = false;  // delete: the range runs to T
+    bool before = false;   // insert: before the reference item
 };
 
 // How an opener sets the dialog up.
 struct InsDelSetup {
     QString caption;
     bool remove = false;
-    QString throughCaption;   // delete only
-    QString verb;             // "Insert" or "Delete"
-    QString object;           // "Segment(s)" or "Frame(s)"
-    QString reference;        // "Frame", "Segment" or "Inclusive"
+    QString throughCaption; // delete only
+    QString verb;           // "Insert" or "Delete"
+    QString object;         // "Segment(s)" or "Frame(s)"
+    QString reference;      // "Frame", "Segment" or "Inclusive"
     int reqMinimum = 1, reqMaximum = 1, reqValue = 1;
     int varMinimum = 1, varMaximum = 1, varValue = 1;
 };

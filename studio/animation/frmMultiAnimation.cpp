@@ -1,15 +1,15 @@
 #include "studio/animation/frmMultiAnimation.h"
 
 #include "library/clsFileSystem.h"
-#include "studio/animation/AnimationController.h"
-#include "studio/animation/AnimationEdit.h"
-#include "studio/animation/AnimationHost.h"
-#include "studio/model/StudioState.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/animation/AnimationController.h"
+#include "studio/animation/AnimationEdit.h"
+#include "studio/animation/AnimationHost.h"
+#include "studio/model/StudioState.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,12 +19,12 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -99,7 +99,9 @@ frmMultiAnimation::frmMultiAnimation(StudioState& state, AnimationHost& host, QW
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->addWidget(
-        new QLabel(QStringLiteral("Drag and Drop images to Fill/Key lists to build animation frames sequance."), StatusBar1), 1);
+        new QLabel(QStringLiteral("Drag and Drop images to Fill/Key lists to build animation frames sequance."),
+                   StatusBar1),
+        1);
     outer->addWidget(StatusBar1);
 
     fill_ = std::make_unique<animation::clsSmartList>();
@@ -121,7 +123,8 @@ frmMultiAnimation::frmMultiAnimation(StudioState& state, AnimationHost& host, QW
     // 2. The stored place.
     placeWindow();
     // 4. The file view on the stored folder and view.
-    setFolder(orvanetalun::AddTrailingBackslash(setting(QStringLiteral("AnimFolder"), s_.AppDataFolder + QLatin1Char('/'))));
+    setFolder(
+        orvanetalun::AddTrailingBackslash(setting(QStringLiteral("AnimFolder"), s_.AppDataFolder + QLatin1Char('/'))));
     setViewMode(int(vb::Val(setting(QStringLiteral("AnimView"), QStringLiteral("0")))));
     // 5, 6.
     loaded_ = true;
@@ -155,7 +158,8 @@ void frmMultiAnimation::buildBrowser(QWidget* panel)
     Toolbar[7] = new QToolBar(panel);
     Toolbar[7]->setObjectName(QStringLiteral("Toolbar7"));
     addButton(Toolbar[7], QStringLiteral("Back"), QStringLiteral("Back"), QStyle::SP_ArrowBack);
-    QAction* view = addButton(Toolbar[7], QStringLiteral("View"), QStringLiteral("View"), QStyle::SP_FileDialogListView);
+    QAction* view =
+        addButton(Toolbar[7], QStringLiteral("View"), QStringLiteral("View"), QStyle::SP_FileDialogListView);
     auto* menu = new QMenu(this);
     for (const auto& [key, text] : {std::pair{"LargeIcons", "Large Icons"}, std::pair{"SmallIcons", "Small Icons"},
                                     std::pair{"List", "List"}, std::pair{"Details", "Details"}}) {
@@ -183,7 +187,8 @@ void frmMultiAnimation::buildBrowser(QWidget* panel)
     iconView_->setModel(files_);
     detailsView_->setModel(files_);
     detailsView_->setSelectionModel(iconView_->selectionModel());
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(iconView_), static_cast<QAbstractItemView*>(detailsView_)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(iconView_), static_cast<QAbstractItemView*>(detailsView_)}) {
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setDragEnabled(true);
     }
@@ -194,7 +199,8 @@ void frmMultiAnimation::buildBrowser(QWidget* panel)
     grid->setColumnStretch(0, 1);
 
     connect(FolderView1, &QTreeView::clicked, this, [this](const QModelIndex& i) { setFolder(folders_->filePath(i)); });
-    connect(ShComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { setFolder(ShComboBox1->currentText()); });
+    connect(ShComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { setFolder(ShComboBox1->currentText()); });
     connect(iconView_, &QListView::doubleClicked, this, [this](const QModelIndex& i) {
         if (files_->isDir(i))
             setFolder(files_->filePath(i));
@@ -214,8 +220,10 @@ QWidget* frmMultiAnimation::buildGroup(const QString& title, bool key)
     const int bar = key ? 2 : 1;
     Toolbar[std::size_t(bar)] = new QToolBar(group);
     Toolbar[std::size_t(bar)]->setObjectName(QStringLiteral("Toolbar%1").arg(bar));
-    addButton(Toolbar[std::size_t(bar)], QStringLiteral("Sort"), QStringLiteral("Sequential Sort"), QStyle::SP_ArrowDown);
-    addButton(Toolbar[std::size_t(bar)], QStringLiteral("Delete"), QStringLiteral("Delete Image"), QStyle::SP_TrashIcon);
+    addButton(Toolbar[std::size_t(bar)], QStringLiteral("Sort"), QStringLiteral("Sequential Sort"),
+              QStyle::SP_ArrowDown);
+    addButton(Toolbar[std::size_t(bar)], QStringLiteral("Delete"), QStringLiteral("Delete Image"),
+              QStyle::SP_TrashIcon);
     addButton(Toolbar[std::size_t(bar)], QStringLiteral("ClearAll"), QStringLiteral("Clear All"),
               QStyle::SP_DialogResetButton);
     column->addWidget(Toolbar[std::size_t(bar)]);
@@ -386,7 +394,8 @@ void frmMultiAnimation::Command1_Click()
         forms::MsgBox(QStringLiteral("Error# ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                       forms::vbCritical | forms::vbOKOnly);
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Error# 5: ") + QString::fromLocal8Bit(e.what()), forms::vbCritical | forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Error# 5: ") + QString::fromLocal8Bit(e.what()),
+                      forms::vbCritical | forms::vbOKOnly);
     }
 }
 
@@ -398,9 +407,9 @@ void frmMultiAnimation::Command2_Click()
 void frmMultiAnimation::chkKeySignal_Click()
 {
     const bool on = !chkKeySignal->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(lstKey), static_cast<QWidget*>(Toolbar[2]),
-                       static_cast<QWidget*>(Toolbar[5]), static_cast<QWidget*>(Toolbar[6]),
-                       static_cast<QWidget*>(Command5)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lstKey), static_cast<QWidget*>(Toolbar[2]), static_cast<QWidget*>(Toolbar[5]),
+          static_cast<QWidget*>(Toolbar[6]), static_cast<QWidget*>(Command5)})
         w->setEnabled(on);
 }
 
@@ -444,8 +453,7 @@ void frmMultiAnimation::Toolbar_ButtonClick(int bar, const QString& key)
             setViewMode(0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

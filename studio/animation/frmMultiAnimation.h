@@ -65,10 +65,10 @@ public:
     QListWidget* lstKey = nullptr;
     QLabel* lblKey = nullptr;
     QCheckBox* chkKeySignal = nullptr;
-    QPushButton* Command1 = nullptr; // "Done"
-    QPushButton* Command2 = nullptr; // "Cancel"
-    QPushButton* Command3 = nullptr; // "Add to Fill >>"
-    QPushButton* Command5 = nullptr; // "Add to Key >>"
+    QPushButton* Command1 = nullptr;    // "Done"
+    QPushButton* Command2 = nullptr;    // "Cancel"
+    QPushButton* Command3 = nullptr;    // "Add to Fill >>"
+    QPushButton* Command5 = nullptr;    // "Add to Key >>"
     std::array<QToolBar*, 8> Toolbar{}; // Toolbar1 .. Toolbar7 at their numbers
     QStatusBar* StatusBar1 = nullptr;
 

@@ -27,10 +27,10 @@ inline constexpr int HandBitmapSide = 128;
 
 class clsAnalogClock {
 public:
-    std::int16_t Ratio = 0;           // clock size in percent (1..100)
+    std::int16_t Ratio = 0; // clock size in percent (1..100)
     clsACLKHandsData HandsData;
-    bool CreateOVHFile = false;       // the writers also write a hands file
-    bool AutoHandsSettings = false;   // generated hands take the customised sizes
+    bool CreateOVHFile = false;     // the writers also write a hands file
+    bool AutoHandsSettings = false; // generated hands take the customised sizes
     double Seconds_WStart = 0;
     double Seconds_WEnd = 0;
     double Minutes_WEnd = 0;
@@ -40,21 +40,21 @@ public:
     double Second_Length = 0;
     double Minute_Length = 0;
     double Hour_Length = 0;
-    bool GenerateAutoHands = false;   // hands drawn by geometry
-    QString AutoHandsFile;            // hands file in use while AutoHands
-    bool AutoHands = false;           // hands from the loaded hands file
-    std::uint32_t SecondsColor = 0;   // red in the low byte
+    bool GenerateAutoHands = false; // hands drawn by geometry
+    QString AutoHandsFile;          // hands file in use while AutoHands
+    bool AutoHands = false;         // hands from the loaded hands file
+    std::uint32_t SecondsColor = 0; // red in the low byte
     std::uint32_t MinutesColor = 0;
     std::uint32_t HoursColor = 0;
-    std::uint8_t n_Second = 15;       // steps per quarter turn
+    std::uint8_t n_Second = 15; // steps per quarter turn
     std::uint8_t n_Minute = 60;
     std::uint8_t n_Hour = 24;
-    std::uint8_t Offset = 0;          // pivot row and column in each hand image
-    std::uint8_t ClockRadius = 0;     // side of each hand image
-    std::uint8_t ClockFormat = 0;     // 0 no hands, 1 hours and minutes, 2 with seconds
-    QString ErrDescription;           // last failure of GetBMPArray
+    std::uint8_t Offset = 0;      // pivot row and column in each hand image
+    std::uint8_t ClockRadius = 0; // side of each hand image
+    std::uint8_t ClockFormat = 0; // 0 no hands, 1 hours and minutes, 2 with seconds
+    QString ErrDescription;       // last failure of GetBMPArray
     std::int32_t ErrNumber = 0;
-    double BMPWidth = 0;              // of the last bitmap that passed the header tests
+    double BMPWidth = 0; // of the last bitmap that passed the header tests
     double BMPHeight = 0;
 
     std::int32_t GetHandByteSize() const { return 0; }

@@ -1,7 +1,7 @@
 #include "studio/clocks/ClocksController.h"
 
-#include "studio/clocks/TextElements.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/TextElements.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/model/StudioState.h"
 
@@ -31,9 +31,7 @@ void ClocksController::LoadLogoChoices()
         const double v = vb::Val(value);
         const int state = v >= -0.5 && v <= 2.5 ? vb::CInt(v) : 1;
         // Setting the box runs its click handling when the state changes.
-        host_.setTextChoiceState(i, state == 0   ? Qt::Unchecked
-                                    : state == 2 ? Qt::PartiallyChecked
-                                                 : Qt::Checked);
+        host_.setTextChoiceState(i, state == 0 ? Qt::Unchecked : state == 2 ? Qt::PartiallyChecked : Qt::Checked);
     }
 }
 
@@ -44,7 +42,7 @@ void ClocksController::ChkText_Click(int index)
         return;
     auto save = [&](const char* value) {
         orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QLatin1String(kChoiceKeys[index]),
-                                            QLatin1String(value));
+                                  QLatin1String(value));
     };
     TextElements elements(s_, host_);
     if (index == 2) {
@@ -59,8 +57,7 @@ void ClocksController::ChkText_Click(int index)
             s.ACLKChoosen = true;
             ShowAnalogClock();
             break;
-        default:
-            break;
+        default: break;
         }
     } else {
         const int element = index == 3 ? 2 : index;
@@ -77,11 +74,11 @@ void ClocksController::ChkText_Click(int index)
             elements.setElementVisible(element, true);
             ShowAnalogClock();
             break;
-        default:
-            break;
+        default: break;
         }
         // Redrawn once for each size of pane that is shown.
-        for (auto [fill, combo] : {std::pair{TextPane::Fill0, TextPane::Combo0}, std::pair{TextPane::Fill1, TextPane::Combo1}}) {
+        for (auto [fill, combo] :
+             {std::pair{TextPane::Fill0, TextPane::Combo0}, std::pair{TextPane::Fill1, TextPane::Combo1}}) {
             if (host_.textPane(fill).visible() || host_.textPane(combo).visible()) {
                 elements.SetTextInfo();
                 elements.redraw(TextElements::firstImage(element));

@@ -33,27 +33,17 @@ bool clsDateFormats::ItemExists(const QString& FormatString) const
 QStringList builtInDateFormats(const QString& s)
 {
     return {
-        "%N" + s + "%e" + s + "%Y",
-        "%N" + s + "%e" + s + "%y",
-        "%m" + s + "%d" + s + "%Y",
-        "%m" + s + "%d" + s + "%y",
-        "%y" + s + "%m" + s + "%d",
-        "%Y" + s + "%m" + s + "%d",
-        "%d" + s + "%b" + s + "%y",
-        "%d" + s + "%b" + s + "%Y",
-        QStringLiteral("%B %d, %Y"),
-        QStringLiteral("%d %B, %Y"),
-        QStringLiteral("%a, %B %d, %Y"),
-        QStringLiteral("%A, %B %d, %Y"),
-        QStringLiteral("%a, %d %B, %Y"),
-        QStringLiteral("%A, %d %B, %Y"),
+        "%N" + s + "%e" + s + "%Y",      "%N" + s + "%e" + s + "%y",      "%m" + s + "%d" + s + "%Y",
+        "%m" + s + "%d" + s + "%y",      "%y" + s + "%m" + s + "%d",      "%Y" + s + "%m" + s + "%d",
+        "%d" + s + "%b" + s + "%y",      "%d" + s + "%b" + s + "%Y",      QStringLiteral("%B %d, %Y"),
+        QStringLiteral("%d %B, %Y"),     QStringLiteral("%a, %B %d, %Y"), QStringLiteral("%A, %B %d, %Y"),
+        QStringLiteral("%a, %d %B, %Y"), QStringLiteral("%A, %d %B, %Y"),
     };
 }
 
 clsDateFotmatManager::clsDateFotmatManager(clsDateFormatter formatter, QObject* parent)
     : QObject(parent), formatter_(std::move(formatter))
-{
-}
+{}
 
 void clsDateFotmatManager::setCombBox(QComboBox* list)
 {

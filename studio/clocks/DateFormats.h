@@ -11,7 +11,6 @@
 
 #include <vector>
 
-
 struct clsDateFormat {
     bool CustomFlag = false;
     QString FormattedDate; // the format expanded on the day the entry was made

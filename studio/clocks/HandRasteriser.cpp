@@ -106,8 +106,8 @@ void CalcAutoHandSizes(HandSizes& f, double ratio)
 
 void GetCustomHandSizes(HandSizes& f, const clsAnalogClock& c)
 {
-    f = {c.Hours_WStart, c.Hours_WEnd,     c.Minutes_WStart, c.Minutes_WEnd, c.Seconds_WStart,
-         c.Seconds_WEnd, c.Hour_Length,    c.Minute_Length,  c.Second_Length};
+    f = {c.Hours_WStart, c.Hours_WEnd,  c.Minutes_WStart, c.Minutes_WEnd, c.Seconds_WStart,
+         c.Seconds_WEnd, c.Hour_Length, c.Minute_Length,  c.Second_Length};
 }
 
 HandSizes handSizesFor(const clsAnalogClock& clock)

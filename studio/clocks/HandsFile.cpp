@@ -1,7 +1,7 @@
 #include "studio/clocks/HandsFile.h"
 
-#include "studio/clocks/AnalogClock.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/AnalogClock.h"
 #include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
@@ -92,8 +92,8 @@ std::optional<HandsFileData> loadHandsFile(StudioState& s, const QString& path, 
 }
 
 QByteArray handsFileFor(std::uint8_t format, std::uint8_t radius, std::uint8_t offset, std::uint32_t hoursColor,
-                        std::uint32_t minutesColor, std::uint32_t secondsColor, const logofile::ClockTimeOffset& timeOffset,
-                        const QByteArray& images)
+                        std::uint32_t minutesColor, std::uint32_t secondsColor,
+                        const logofile::ClockTimeOffset& timeOffset, const QByteArray& images)
 {
     logofile::AnalogClockSection section;
     section.clockFormat = format;

@@ -18,8 +18,8 @@ inline constexpr qsizetype MaxHandsFileBytes = 64 * 1024 * 1024;
 
 // A hands file's contents as the studio keeps them.
 struct HandsFileData {
-    QByteArray HandsDataLength;  // the 4 length bytes as stored
-    QByteArray HandsImageData;   // the length less 40 bytes of images
+    QByteArray HandsDataLength; // the 4 length bytes as stored
+    QByteArray HandsImageData;  // the length less 40 bytes of images
     std::uint8_t ClockFormat = 0;
     std::uint8_t ClockRadius = 0;
     std::uint8_t Offset = 0;
@@ -43,5 +43,5 @@ std::optional<HandsFileData> loadHandsFile(StudioState& state, const QString& pa
 // images (SaveHandsData); the length follows the images, which equals the
 // loaded length.
 QByteArray handsFileFor(std::uint8_t format, std::uint8_t radius, std::uint8_t offset, std::uint32_t hoursColor,
-                        std::uint32_t minutesColor, std::uint32_t secondsColor, const logofile::ClockTimeOffset& timeOffset,
-                        const QByteArray& images);
+                        std::uint32_t minutesColor, std::uint32_t secondsColor,
+                        const logofile::ClockTimeOffset& timeOffset, const QByteArray& images);

@@ -1,14 +1,14 @@
 #include "studio/clocks/HandsSourceChoice.h"
 
-#include "studio/clocks/AnalogClock.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/AnalogClock.h"
 #include "studio/clocks/ClockHandsFiles.h"
 #include "studio/model/StudioState.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/CommonDialog.h"
-#include "platform/vb/VbError.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
 
 #include <QFileInfo>
 
@@ -22,11 +22,16 @@ CustomHandsBoxes LoadCustomHandsSettings(const StudioState& s)
 {
     CustomHandsBoxes b;
     b.hours = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours"), QString());
-    b.hours_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours_L"), QString());
-    b.minutes = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes"), QString());
-    b.minutes_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes_L"), QString());
-    b.seconds = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds"), QString());
-    b.seconds_L = orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds_L"), QString());
+    b.hours_L =
+        orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomHours_L"), QString());
+    b.minutes =
+        orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes"), QString());
+    b.minutes_L =
+        orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomMinutes_L"), QString());
+    b.seconds =
+        orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds"), QString());
+    b.seconds_L =
+        orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("CustomSeconds_L"), QString());
     return b;
 }
 
@@ -77,12 +82,14 @@ void selectHandsSource(StudioState& s, int index, const CustomHandsBoxes& boxes,
         s.CustomHandsFiles.reset();
         break;
     }
-    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("HandsShapes"), QString::number(index));
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("HandsShapes"),
+                              QString::number(index));
 }
 
 int rememberedHandsSource(const StudioState& s)
 {
-    const double value = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), kSection, QStringLiteral("HandsShapes"), QStringLiteral("2")));
+    const double value = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), kSection,
+                                                          QStringLiteral("HandsShapes"), QStringLiteral("2")));
     return value < -0.5 || value > 2.5 ? int(HandsShapeGenerator) : int(vb::CInt(value));
 }
 

@@ -31,9 +31,9 @@ int whole(double value)
 
 TextPane TextElements::paneOf(int image)
 {
-    static constexpr TextPane panes[12] = {TextPane::Fill0,  TextPane::Fill0,  TextPane::Combo0, TextPane::Combo0,
-                                           TextPane::Fill1,  TextPane::Fill1,  TextPane::Combo1, TextPane::Combo1,
-                                           TextPane::Fill0,  TextPane::Combo0, TextPane::Fill1,  TextPane::Combo1};
+    static constexpr TextPane panes[12] = {TextPane::Fill0, TextPane::Fill0,  TextPane::Combo0, TextPane::Combo0,
+                                           TextPane::Fill1, TextPane::Fill1,  TextPane::Combo1, TextPane::Combo1,
+                                           TextPane::Fill0, TextPane::Combo0, TextPane::Fill1,  TextPane::Combo1};
     return image >= 0 && image < 12 ? panes[image] : TextPane::Fill0;
 }
 
@@ -272,8 +272,7 @@ void TextElements::ImgText_MouseDown(int index, float x, float y)
 
 void TextElements::ImgText_MouseMove(int index, float x, float y)
 {
-    if (s_.TextImages.TextDragActive && index >= 0 && std::size_t(index) < s_.TextImages.ImgText.size()
-        && index < 12)
+    if (s_.TextImages.TextDragActive && index >= 0 && std::size_t(index) < s_.TextImages.ImgText.size() && index < 12)
         DragTextImage(index, x, y);
 }
 
@@ -351,7 +350,8 @@ void TextElements::RedrawTextElements()
         gdi::PictureSurface& pane = host_.textPane(full);
         if (!gdi::bitBlt(&pane.hdc(), 0, 0, w, h, source.get(), 0, 0, gdi::SrcCopy)) {
             if (!quietWithoutPicture_)
-                forms::MsgBox(QStringLiteral("DIB copy Error, Contact Orvane with Error ") + vb::Str(gdi::getLastError()),
+                forms::MsgBox(QStringLiteral("DIB copy Error, Contact Orvane with Error ")
+                                  + vb::Str(gdi::getLastError()),
                               forms::vbOKOnly);
             return false;
         }
@@ -431,8 +431,8 @@ void TextElements::RenderFormattedText()
                                  std::pair{TextPane::FormattedCombo1, TextPane::FormattedCombo0}}) {
         gdi::PictureSurface& to = host_.textPane(quarter);
         gdi::PictureSurface& from = host_.textPane(full);
-        gdi::stretchBlt(&to.hdc(), 0, 0, whole(to.width()), whole(to.height()), &from.hdc(), 0, 0,
-                        whole(from.width()), whole(from.height()), gdi::SrcCopy);
+        gdi::stretchBlt(&to.hdc(), 0, 0, whole(to.width()), whole(to.height()), &from.hdc(), 0, 0, whole(from.width()),
+                        whole(from.height()), gdi::SrcCopy);
         to.refresh();
     }
     host_.textImagesChanged();

@@ -25,9 +25,9 @@ public:
     TextElements(StudioState& state, ClocksHost& host) : s_(state), host_(host) {}
 
     // Image tables.
-    static TextPane paneOf(int image);   // the pane an ImgText image lies on
-    static int elementOf(int image);     // its element; -1 for another number
-    static int firstImage(int element);  // 0, 1 or 8: the image on the full fill pane
+    static TextPane paneOf(int image);  // the pane an ImgText image lies on
+    static int elementOf(int image);    // its element; -1 for another number
+    static int firstImage(int element); // 0, 1 or 8: the image on the full fill pane
     // The element's four images in pane order: full fill, full combined, quarter fill, quarter combined.
     static std::array<int, 4> imagesOf(int element);
 

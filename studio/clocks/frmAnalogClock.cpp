@@ -1,7 +1,7 @@
 #include "studio/clocks/frmAnalogClock.h"
 
-#include "studio/clocks/AnalogClock.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/AnalogClock.h"
 #include "studio/clocks/ClocksHost.h"
 #include "studio/clocks/DateFormats.h"
 #include "studio/clocks/HandsFile.h"
@@ -84,7 +84,7 @@ QComboBox* list(QWidget* parent, const QStringList& entries = {})
 const char* const kColorKeys[3] = {"TemperatureColor", "DigitalColor", "DateColor"};
 const char* const kKeyKeys[3] = {"TempKey", "DClockKey", "DateKey"};
 const char* const kSizeKeys[3] = {"TempFontSize", "DClockFontSize", "DateFontSize"};
-const char* const kCustomKeys[6] = {"CustomHours", "CustomHours_L", "CustomMinutes",
+const char* const kCustomKeys[6] = {"CustomHours",     "CustomHours_L", "CustomMinutes",
                                     "CustomMinutes_L", "CustomSeconds", "CustomSeconds_L"};
 const char* const kCustomTitles[6] = {"Choose Chroma Hours Hands Files",   "Choose Luma Hours Hands Files",
                                       "Choose Chroma Minutes Hands Files", "Choose Luma Minutes Hands Files",
@@ -249,8 +249,8 @@ void frmAnalogClock::build()
         g->addWidget(new QLabel(QStringLiteral("0%"), frame), row, 0);
         g->addWidget(new QLabel(QStringLiteral("100%"), frame), row, 2);
     }
-    CmbText[0]->addItems({"No Temperature", "#C", "#oC", "# (Celsius)", "#F", "#oF", "# (Fahrenheit)", "#o(Celsius)",
-                          "#o(Fehrenheit)"});
+    CmbText[0]->addItems(
+        {"No Temperature", "#C", "#oC", "# (Celsius)", "#F", "#oF", "# (Fahrenheit)", "#o(Celsius)", "#o(Fehrenheit)"});
     for (int i = 0; i < CmbText[0]->count(); ++i)
         CmbText[0]->setItemData(i, i);
     const int clockCodes[8] = {0, 2, 3, 4, 5, 6, 7, 8};
@@ -327,9 +327,9 @@ void frmAnalogClock::build()
     Command4 = new QPushButton(QStringLiteral("Change..."), colours);
     Command3 = new QPushButton(QStringLiteral("Change..."), colours);
     int r = 0;
-    for (auto [label, swatch, button] : {std::tuple{"Hours", picHoursColor, Command2},
-                                         std::tuple{"Minutes", picMinutesColor, Command4},
-                                         std::tuple{"Seconds", PicSecondsColor, Command3}}) {
+    for (auto [label, swatch, button] :
+         {std::tuple{"Hours", picHoursColor, Command2}, std::tuple{"Minutes", picMinutesColor, Command4},
+          std::tuple{"Seconds", PicSecondsColor, Command3}}) {
         cg->addWidget(new QLabel(QLatin1String(label), colours), r, 0);
         cg->addWidget(swatch, r, 1);
         cg->addWidget(button, r, 2);
@@ -466,8 +466,8 @@ void frmAnalogClock::Form_Load()
                 CmbText_Click(8);
             });
     const CustomHandsBoxes boxes = LoadCustomHandsSettings(s_);
-    const QString values[6] = {boxes.hours, boxes.hours_L, boxes.minutes, boxes.minutes_L, boxes.seconds,
-                               boxes.seconds_L};
+    const QString values[6] = {boxes.hours,     boxes.hours_L, boxes.minutes,
+                               boxes.minutes_L, boxes.seconds, boxes.seconds_L};
     for (int i = 0; i < 6; ++i)
         customBoxes[size_t(i)]->setText(values[i]);
     // 4 to 7: text colours and key levels.
@@ -676,9 +676,7 @@ void frmAnalogClock::CmbText_Click(int index)
     QComboBox* c = index == 8 ? nullptr : CmbText[size_t(index)];
     switch (index) {
     case 0:
-    case 3:
-        it.FormatBytes = QByteArray(1, '\0') + char(c->currentData().toInt() & 0xFF);
-        break;
+    case 3: it.FormatBytes = QByteArray(1, '\0') + char(c->currentData().toInt() & 0xFF); break;
     case 1:
     case 4:
     case 10:
@@ -724,8 +722,7 @@ void frmAnalogClock::CmbText_Click(int index)
             save(QStringLiteral("DateSperator"), c->currentText());
         }
         return;
-    default:
-        break;
+    default: break;
     }
     const bool chosen = e == 0 ? s_.TextChoosen[0] : e == 1 ? s_.TextChoosen[1] : s_.DateChoosen;
     if (chosen && paneShown)
@@ -816,8 +813,8 @@ void frmAnalogClock::ApplyHandSizes()
     if (!s_.AnalogClock)
         return;
     clsAnalogClock& c = *s_.AnalogClock;
-    double* fields[9] = {&c.Hour_Length,    &c.Minute_Length,  &c.Second_Length, &c.Hours_WStart, &c.Minutes_WStart,
-                         &c.Seconds_WStart, &c.Hours_WEnd,     &c.Minutes_WEnd,  &c.Seconds_WEnd};
+    double* fields[9] = {&c.Hour_Length,    &c.Minute_Length, &c.Second_Length, &c.Hours_WStart, &c.Minutes_WStart,
+                         &c.Seconds_WStart, &c.Hours_WEnd,    &c.Minutes_WEnd,  &c.Seconds_WEnd};
     for (int i = 0; i < 9; ++i)
         *fields[i] = handSizes[size_t(i)]->value();
 }
@@ -921,11 +918,10 @@ void frmAnalogClock::SaveHandsData(const QString& path)
     if (cmbAnalogFormat->currentIndex() < 0 || !radius || !offset) {
         error = QStringLiteral("Error# 6 Overflow");
     } else {
-        const QByteArray bytes = handsFileFor(std::uint8_t(cmbAnalogFormat->currentIndex()), *radius, *offset,
-                                              std::uint32_t(picHoursColor->color()),
-                                              std::uint32_t(picMinutesColor->color()),
-                                              std::uint32_t(PicSecondsColor->color()), s_.AnalogTimeOffset,
-                                              s_.HandsImageData);
+        const QByteArray bytes =
+            handsFileFor(std::uint8_t(cmbAnalogFormat->currentIndex()), *radius, *offset,
+                         std::uint32_t(picHoursColor->color()), std::uint32_t(picMinutesColor->color()),
+                         std::uint32_t(PicSecondsColor->color()), s_.AnalogTimeOffset, s_.HandsImageData);
         if (!fs::writeFileAtomically(path, bytes, &error))
             error = QStringLiteral("Error# 75 ") + error;
     }

@@ -24,7 +24,7 @@ bool removeAnimationResource(ResourceKind kind, int selected, std::vector<AnimSe
 class AnimationResourceView {
 public:
     virtual ~AnimationResourceView() = default;
-    virtual int listIndex(ResourceKind kind) const = 0;       // -1 when none is selected
+    virtual int listIndex(ResourceKind kind) const = 0; // -1 when none is selected
     virtual void removeListItem(ResourceKind kind, int index) = 0;
     // Selecting runs the list's own click handling (the frame takes the entry).
     virtual void setListIndex(ResourceKind kind, int index) = 0;

@@ -11,13 +11,13 @@ namespace formatting {
 // The format fields of a WAV file as the audio window shows them.
 struct WaveFormatInfo {
     std::int32_t AvgBytesPerSec = 0;
-    std::int32_t Extra = 0;          // always 0
+    std::int32_t Extra = 0; // always 0
     std::int32_t SamplesPerSec = 0;
     std::int16_t BitsPerSample = 0;
     std::int16_t BlockAlign = 0;
     std::int16_t Channels = 0;
-    std::int16_t FormatTag = 0;      // any code is accepted
-    std::int16_t Size = 0;           // always 0
+    std::int16_t FormatTag = 0; // any code is accepted
+    std::int16_t Size = 0;      // always 0
     friend bool operator==(const WaveFormatInfo&, const WaveFormatInfo&) = default;
 };
 

@@ -40,8 +40,7 @@ int whole(double v)
 
 void quarterCopy(gdi::PictureSurface& full, gdi::PictureSurface& quarter, std::int32_t w, std::int32_t h)
 {
-    gdi::stretchBlt(&quarter.hdc(), 0, 0, quarterRounded(w), quarterRounded(h), &full.hdc(), 0, 0, w, h,
-                    gdi::SrcCopy);
+    gdi::stretchBlt(&quarter.hdc(), 0, 0, quarterRounded(w), quarterRounded(h), &full.hdc(), 0, 0, w, h, gdi::SrcCopy);
 }
 
 bool showWithQuarter(gdi::PictureSurface& view, gdi::PictureSurface& quarter, const gdi::DcPtr& dc, std::int32_t w,
@@ -81,8 +80,7 @@ void showScanLine(gdi::PictureSurface& line, const gdi::PictureSurface& across)
 }
 
 LowPassProgress scanLineProgress(gdi::PictureSurface& line, gdi::PictureSurface& down, int zoom,
-                                 std::function<bool()> yield,
-                                 std::function<std::int64_t(std::int64_t step)> lineOfStep)
+                                 std::function<bool()> yield, std::function<std::int64_t(std::int64_t step)> lineOfStep)
 {
     LowPassProgress progress;
     progress.verticalRow = [&line, zoom, yield](std::int32_t row) {
@@ -97,7 +95,8 @@ LowPassProgress scanLineProgress(gdi::PictureSurface& line, gdi::PictureSurface&
         std::int64_t count = 0;
     };
     auto steps = std::make_shared<Steps>();
-    progress.horizontalStep = [&line, &down, zoom, yield = std::move(yield), lineOfStep = std::move(lineOfStep), steps] {
+    progress.horizontalStep = [&line, &down, zoom, yield = std::move(yield), lineOfStep = std::move(lineOfStep),
+                               steps] {
         if (!steps->placed) {
             steps->placed = true;
             line.setVisible(false);

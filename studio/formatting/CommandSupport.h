@@ -16,7 +16,7 @@ struct StudioState;
 
 namespace formatting::support {
 
-extern const QString kNoLogo;           // "Please Get a Logo or Create-A-Slate first."
+extern const QString kNoLogo;            // "Please Get a Logo or Create-A-Slate first."
 extern const QString kErrorLoadingDib;   // "Error loading DIB, ..."
 extern const QString kErrorLoadingCombo; // "Error loading DIB Combo, ..."
 extern const QString kDibCopyError;      // "DIB copy Error, ..."

@@ -18,10 +18,10 @@ struct DropShadowLabel {
 };
 
 struct DropShadowState {
-    std::array<DropShadowLabel, 3> labels; // lDSR, lDSG, lDSB
-    bool gradientEnabled = false;          // cGrad
+    std::array<DropShadowLabel, 3> labels;          // lDSR, lDSG, lDSB
+    bool gradientEnabled = false;                   // cGrad
     gdi::ColorRef swatch = gdi::rgb(191, 191, 191); // Shape2 fill colour
-    bool menuEnabled = false;              // mnuSetDrop
+    bool menuEnabled = false;                       // mnuSetDrop
 };
 
 // The group's state for a value of cDropShad: 1 switches it on with full

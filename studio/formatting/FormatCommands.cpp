@@ -67,17 +67,13 @@ void FormatCommands::cbTrim_Click()
     }
     // 4. Text elements drawn through the key.
     const LogoPixelReaderInput text = textElementInput(s);
-    switch (textKeyRule({text.TextChoosen[0], text.TextChoosen[1], text.DateChoosen}, text.FontMode,
-                        s.KeySupplied)) {
-    case TextKeyRule::MixedModes:
-        message(mixedModesText(), forms::vbCritical | forms::vbOKOnly);
-        return;
+    switch (textKeyRule({text.TextChoosen[0], text.TextChoosen[1], text.DateChoosen}, text.FontMode, s.KeySupplied)) {
+    case TextKeyRule::MixedModes: message(mixedModesText(), forms::vbCritical | forms::vbOKOnly); return;
     case TextKeyRule::EmptyKey:
         host.BuildKeyPicture();
         host.CopyToDib();
         break;
-    case TextKeyRule::Nothing:
-        break;
+    case TextKeyRule::Nothing: break;
     }
     // 5. Masks.
     const SelectionMasks masks = selectionMasks(s.SegUsed);
@@ -174,8 +170,8 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
             quarterFloor(window.H));
     for (int k = 1; k < 3; ++k) {
         setPane(*panes[k][0], placement.paneLeft, placement.paneTop, window.W, window.H);
-        setPane(*panes[k][1], quarterFloor(placement.paneLeft), quarterFloor(placement.paneTop),
-                quarterFloor(window.W), quarterFloor(window.H));
+        setPane(*panes[k][1], quarterFloor(placement.paneLeft), quarterFloor(placement.paneTop), quarterFloor(window.W),
+                quarterFloor(window.H));
     }
     // 3. The previous run's pictures go.
     releaseFormattedPictures(s);
@@ -224,8 +220,8 @@ bool FormatCommands::buildFormattedPictures(const FormatWindow& window, std::int
     }
     gdi::DcPtr comboDC = gdi::createCompatibleDC();
     gdi::DibPtr comboOld = gdi::selectObject(comboDC.get(), comboDib);
-    const bool shown = gdi::bitBlt(&panes[2][0]->hdc(), 0, 0, fill0.pixelWidth(), fill0.pixelHeight(), comboDC.get(),
-                                   0, 0, gdi::SrcCopy);
+    const bool shown = gdi::bitBlt(&panes[2][0]->hdc(), 0, 0, fill0.pixelWidth(), fill0.pixelHeight(), comboDC.get(), 0,
+                                   0, gdi::SrcCopy);
     const std::int32_t code = shown ? 0 : gdi::getLastError();
     imaging::ReleaseDib(comboDC, comboDib, comboOld);
     if (!shown) {

@@ -92,12 +92,9 @@ QString selectionErrorText(SelectionError error)
     switch (error) {
     case SelectionError::A:
         return QStringLiteral("Selection error, Restart Tessaline, if problem persists contact Orvan.");
-    case SelectionError::B:
-        return QStringLiteral("You Must Select an area of the Picture to format");
-    case SelectionError::C:
-        return QStringLiteral("Improper selection, Selection must be 1 or 2 boxes wide only");
-    case SelectionError::None:
-        break;
+    case SelectionError::B: return QStringLiteral("You Must Select an area of the Picture to format");
+    case SelectionError::C: return QStringLiteral("Improper selection, Selection must be 1 or 2 boxes wide only");
+    case SelectionError::None: break;
     }
     return {};
 }
@@ -113,8 +110,7 @@ FormatWindow optimisedWindow(std::int32_t cropLeft, std::int32_t cropTop, std::i
     return w;
 }
 
-TextKeyRule textKeyRule(const std::array<bool, 3>& textChosen, const std::array<int, 3>& fontMode,
-                        bool keySupplied)
+TextKeyRule textKeyRule(const std::array<bool, 3>& textChosen, const std::array<int, 3>& fontMode, bool keySupplied)
 {
     if (keySupplied || !(textChosen[0] || textChosen[1] || textChosen[2]))
         return TextKeyRule::Nothing;

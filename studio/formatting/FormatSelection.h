@@ -66,8 +66,7 @@ enum class TextKeyRule {
 
 // textChosen: temperature, digital clock, date; fontMode likewise (0 key
 // rendering, 1 fill rendering).
-TextKeyRule textKeyRule(const std::array<bool, 3>& textChosen, const std::array<int, 3>& fontMode,
-                        bool keySupplied);
+TextKeyRule textKeyRule(const std::array<bool, 3>& textChosen, const std::array<int, 3>& fontMode, bool keySupplied);
 
 QString mixedModesText();
 

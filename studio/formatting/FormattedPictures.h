@@ -44,9 +44,9 @@ std::int32_t quarterRounded(std::int32_t value);
 struct FormattedSet {
     gdi::DibPtr fill;
     gdi::DibPtr key;
-    std::int32_t rowBytes = 0; // FormattedRowBytes
-    std::vector<std::uint8_t> fillPixels; // FormattedPixels
-    std::vector<std::uint8_t> keyPixels;  // FormattedKeyPixels
+    std::int32_t rowBytes = 0;             // FormattedRowBytes
+    std::vector<std::uint8_t> fillPixels;  // FormattedPixels
+    std::vector<std::uint8_t> keyPixels;   // FormattedKeyPixels
     std::vector<std::uint8_t> comboPixels; // the combined picture, same layout
 };
 

@@ -1,10 +1,10 @@
 #include "studio/formatting/KeyCommands.h"
 
+#include "library/clsFileSystem.h"
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/model/StudioState.h"
-#include "library/clsFileSystem.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
@@ -420,7 +420,8 @@ void KeyCommands::mnuAutoFilter_Click()
 {
     const bool on = !host.menuChecked(KeyMenu::AutoFilter);
     host.setMenuChecked(KeyMenu::AutoFilter, on);
-    host.saveSetting(QStringLiteral("File"), QStringLiteral("AutoFilter"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    host.saveSetting(QStringLiteral("File"), QStringLiteral("AutoFilter"),
+                     on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // ---- low-pass filter -------------------------------------------------------

@@ -60,9 +60,9 @@ public:
     virtual void SetKeyFillAsPict() = 0;
     virtual void ClearPictPixNew() = 0;
     virtual void sResetScreen() = 0;
-    virtual void pressFormat() = 0;      // sets cbTrim's value to pressed
+    virtual void pressFormat() = 0; // sets cbTrim's value to pressed
     virtual void SetSlateBCGD() = 0;
-    virtual void showMapWindow() = 0;    // modeless, owned by the main window
+    virtual void showMapWindow() = 0; // modeless, owned by the main window
 
     // The imaging toolkit's key builder and combined picture.
     virtual void MakeMaskBitmaps(const QString& mode) = 0;

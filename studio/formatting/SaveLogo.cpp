@@ -1,8 +1,8 @@
 #include "studio/formatting/SaveLogo.h"
 #include "studio/formatting/SaveMessages.h"
 
-#include "studio/model/StudioState.h"
 #include "studio/logofile/HdLogoWriter.h"
+#include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"
@@ -50,8 +50,9 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw vb::VbError(SaveWriteFailed, kSource,
-                          QStringLiteral("The file %1 could not be written: %2").arg(file_.path(), file_.errorString()));
+        throw vb::VbError(
+            SaveWriteFailed, kSource,
+            QStringLiteral("The file %1 could not be written: %2").arg(file_.path(), file_.errorString()));
     }
 
     fs::AtomicFile file_;
@@ -133,14 +134,12 @@ void commitLogoFile(const QString& path, WrittenLogo written, bool pad)
 
 SaveLogo::SaveLogo(StudioState& state, SaveLogoHost& host, SaveLogoWriters writers)
     : state_(state), host_(host), writers_(std::move(writers))
-{
-}
+{}
 
 void SaveLogo::cbSave_Click()
 {
     if (!state_.LogoFormatted) {
-        forms::MsgBox(kFormatBeforeSave,
-                      forms::vbOKOnly);
+        forms::MsgBox(kFormatBeforeSave, forms::vbOKOnly);
         return;
     }
     try {
@@ -225,8 +224,7 @@ void SaveLogo::save()
     state_.LogoFileLoaded = false;
     host_.LoadLogoFile();
     if (!state_.LogoFileLoaded) {
-        forms::MsgBox(kNoCommunications,
-                      forms::vbOKOnly);
+        forms::MsgBox(kNoCommunications, forms::vbOKOnly);
         return;
     }
     host_.setCheckListItem(6, 1);

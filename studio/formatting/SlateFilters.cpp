@@ -42,8 +42,7 @@ void softenKey(gdi::Dib& key, const std::function<void(int pass)>& afterPass)
             const std::int32_t ny = y - pass.dy;
             std::uint8_t* row = key.row(y);
             const std::uint8_t* self = black.data() + std::size_t(y) * std::size_t(w);
-            const std::uint8_t* other =
-                (ny >= 0 && ny < h) ? black.data() + std::size_t(ny) * std::size_t(w) : nullptr;
+            const std::uint8_t* other = (ny >= 0 && ny < h) ? black.data() + std::size_t(ny) * std::size_t(w) : nullptr;
             for (std::int32_t x = 0; x < w; ++x) {
                 if (self[x])
                     continue;

@@ -16,7 +16,7 @@
 namespace formatting {
 
 struct SlateYCbCrInput {
-    int videoStandard = 0;   // 0 525, 1 625, 2 1080i, 3 720p
+    int videoStandard = 0; // 0 525, 1 625, 2 1080i, 3 720p
     // The formatted fill pane PictPixnew(CurrentLogo), work-view pixels.
     double paneTop = 0;
     double paneLeft = 0;
@@ -26,8 +26,8 @@ struct SlateYCbCrInput {
     int fadeOut = 0;
     int hold = 0;
     int maxIntens = 0;
-    std::array<bool, 4> gpi{};     // mnuGPIA 0..3 ticked
-    std::array<bool, 10> quick{};  // mnuQS1..mnuQS10 ticked
+    std::array<bool, 4> gpi{};    // mnuGPIA 0..3 ticked
+    std::array<bool, 10> quick{}; // mnuQS1..mnuQS10 ticked
 };
 
 // NP lowered to a multiple of 4 (the used area keeps its first pixel).

@@ -29,8 +29,8 @@ T* named(T* object, const QString& name)
     return object;
 }
 
-const char* const kCaptions[8] = {"Avg Bytes / Sec", "Extra",      "Samples / Sec", "Bits / Sample",
-                                  "Block Aligne",    "Channels",   "Format Tag",    "Size"};
+const char* const kCaptions[8] = {"Avg Bytes / Sec", "Extra",    "Samples / Sec", "Bits / Sample",
+                                  "Block Aligne",    "Channels", "Format Tag",    "Size"};
 
 } // namespace
 
@@ -44,8 +44,8 @@ frmAudioProcess::frmAudioProcess(StudioState& state, AudioLogoHost& host, QWidge
     Frame1 = named(new QGroupBox(QStringLiteral("Wave File Info"), this), QStringLiteral("Frame1"));
     auto* grid = new QGridLayout(Frame1);
     for (int i = 0; i < 8; ++i) {
-        Label1[size_t(i)] = named(new QLabel(QString::fromLatin1(kCaptions[i]), Frame1),
-                                  QStringLiteral("Label1(%1)").arg(i));
+        Label1[size_t(i)] =
+            named(new QLabel(QString::fromLatin1(kCaptions[i]), Frame1), QStringLiteral("Label1(%1)").arg(i));
         TxtWaveInfo[size_t(i)] = named(new QLineEdit(Frame1), QStringLiteral("TxtWaveInfo(%1)").arg(i));
         TxtWaveInfo[size_t(i)]->setReadOnly(true);
         // Boxes 0 to 3 in the left column, 4 to 7 in the right.
@@ -62,8 +62,8 @@ frmAudioProcess::frmAudioProcess(StudioState& state, AudioLogoHost& host, QWidge
     btnPrev = named(new QPushButton(QStringLiteral("Prev"), Frame2), QStringLiteral("btnPrev"));
     lPlayer = named(new QLabel(Frame2), QStringLiteral("lPlayer"));
     lPlayer->setWordWrap(true);
-    for (QWidget* w : {static_cast<QWidget*>(btnPlay), static_cast<QWidget*>(btnStop),
-                       static_cast<QWidget*>(btnPrev), static_cast<QWidget*>(lPlayer)})
+    for (QWidget* w : {static_cast<QWidget*>(btnPlay), static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnPrev),
+                       static_cast<QWidget*>(lPlayer)})
         player->addWidget(w);
 
     Command1 = named(new QPushButton(QStringLiteral("New wav"), this), QStringLiteral("Command1"));

@@ -32,7 +32,7 @@ void DuplicateDib(gdi::DcPtr& deviceContext, gdi::DibPtr& bitmap, std::int32_t l
 {
     const std::int64_t stride = gdi::dibRowStride(width, 24);
     if (stride < 0)
-        return;  // the row size overflows: the original stopped here without a message
+        return; // the row size overflows: the original stopped here without a message
     const gdi::BitmapInfo info = gdi::makeBitmapInfo(width, height, 24);
 
     gdi::DcPtr tempDC = gdi::createCompatibleDC(deviceContext.get());
@@ -65,8 +65,8 @@ void DuplicateDib(gdi::DcPtr& deviceContext, gdi::DibPtr& bitmap, std::int32_t l
 std::int32_t wholeNumber(double value)
 {
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= double(std::numeric_limits<std::int32_t>::min()) &&
-          rounded <= double(std::numeric_limits<std::int32_t>::max())))
+    if (!(rounded >= double(std::numeric_limits<std::int32_t>::min())
+          && rounded <= double(std::numeric_limits<std::int32_t>::max())))
         vb::raise(vb::ErrOverflow);
     return std::int32_t(rounded);
 }

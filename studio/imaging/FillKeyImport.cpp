@@ -19,12 +19,19 @@ namespace imaging {
 namespace {
 
 const QString NotValidGraphics = QStringLiteral("Not a Valid Graphics, or File Corrupt");
-const QString OnlyTrueColor = QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+const QString OnlyTrueColor =
+    QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString SizesMustMatch = QStringLiteral("Fill and Key file sizes must be the same, Key import aborted");
 
-void message(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+void message(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
 
-void releaseBytes(std::vector<std::uint8_t>& bytes) { std::vector<std::uint8_t>().swap(bytes); }
+void releaseBytes(std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t>().swap(bytes);
+}
 
 } // namespace
 
@@ -76,7 +83,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 return;
             }
             decoded.width = decoder->Width();
-            decoded.height = -double(decoder->Height());  // rows come top row first
+            decoded.height = -double(decoder->Height()); // rows come top row first
             decoded.pixels = decoder->PixelData();
             if (decoded.depth == kDepth32)
                 decoded.alpha = decoder->AlphaData();
@@ -97,8 +104,8 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         const std::int32_t stride = DibRowBytes(std::int64_t(wholeNumber(width)) * 3);
         const std::int64_t lines = std::llabs(std::int64_t(wholeNumber(height)));
         const std::int64_t imageSize = std::int64_t(stride) * lines;
-        if (width <= 0 || lines <= 0 || imageSize > std::numeric_limits<std::int32_t>::max() ||
-            std::int64_t(pixels.size()) < imageSize || (is32 && std::int64_t(alpha.size()) < imageSize)) {
+        if (width <= 0 || lines <= 0 || imageSize > std::numeric_limits<std::int32_t>::max()
+            || std::int64_t(pixels.size()) < imageSize || (is32 && std::int64_t(alpha.size()) < imageSize)) {
             failFillImport();
             return;
         }

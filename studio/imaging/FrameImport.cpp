@@ -19,7 +19,8 @@ namespace imaging {
 namespace {
 
 const QString NotValidGraphics = QStringLiteral("Not a Valid Graphics, or File Corrupt");
-const QString OnlyTrueColor = QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+const QString OnlyTrueColor =
+    QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString TooHigh = QStringLiteral("Animation must be less than 257 lines high.");
 const QString TooWide = QStringLiteral("Animation must be less than 769 samples wide.");
 const QString TooManyPixels = QStringLiteral("Animation Height * Width can not exceed 65536 total pixels.");
@@ -29,7 +30,10 @@ const QString FrameWidths = QStringLiteral("All logo frame widths must match.");
 const QString KeyHeight = QStringLiteral("Key file height must match Logo file height.");
 const QString KeyWidth = QStringLiteral("Key file width must match Logo file width.");
 
-void message(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+void message(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
 
 QByteArrayView viewOf(const std::vector<std::uint8_t>& bytes)
 {
@@ -111,14 +115,14 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
 
         const std::int32_t stride = DibRowBytes(std::int64_t(width) * 3);
         const std::int64_t imageSize = std::int64_t(stride) * height;
-        if (width <= 0 || height <= 0 || imageSize > std::numeric_limits<std::int32_t>::max() ||
-            std::int64_t(pixels.size()) < imageSize) {
+        if (width <= 0 || height <= 0 || imageSize > std::numeric_limits<std::int32_t>::max()
+            || std::int64_t(pixels.size()) < imageSize) {
             frameRefusalCleanUp();
             return true;
         }
 
         s.DibWidth = width;
-        s.DibHeight = -double(height);  // rows come top row first
+        s.DibHeight = -double(height); // rows come top row first
         s.PixelBytes = std::move(pixels);
         s.KeyBytes.assign(s.PixelBytes.size(), 0);
         if (is32) {
@@ -145,12 +149,9 @@ bool ImportController::LoadPreviewByExtension(const QString& path, gdi::PictureS
     if (!s.ImagePreviewOn)
         return false;
     switch (loaderFor(path)) {
-    case FrameLoader::Decoder:
-        return ImportAnimationFrames(path, picture);
-    case FrameLoader::Tga:
-        return LoadTgaPreview(path, picture);
-    case FrameLoader::None:
-        break;
+    case FrameLoader::Decoder: return ImportAnimationFrames(path, picture);
+    case FrameLoader::Tga: return LoadTgaPreview(path, picture);
+    case FrameLoader::None: break;
     }
     return false;
 }
@@ -183,8 +184,7 @@ std::optional<ImportController::FrameSize> ImportController::measureFrame(const 
         }
         return FrameSize{double(header.width) + 4, double(header.height) + 4};
     }
-    case FrameLoader::None:
-        break;
+    case FrameLoader::None: break;
     }
     return std::nullopt;
 }

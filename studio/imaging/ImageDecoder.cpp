@@ -109,7 +109,10 @@ void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, st
     }
 }
 
-std::unique_ptr<ImageDecoder> createImageDecoder() { return std::make_unique<QtImageDecoder>(); }
+std::unique_ptr<ImageDecoder> createImageDecoder()
+{
+    return std::make_unique<QtImageDecoder>();
+}
 
 std::optional<QSize> measurePicture(const QString& path)
 {

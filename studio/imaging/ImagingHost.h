@@ -10,11 +10,11 @@ namespace imaging {
 
 // The slate picture object being drawn and where it goes.
 struct SlatePictureTarget {
-    std::int16_t IsTransparent = 0;  // exactly -1 draws with TransparentColor left out
-    double TransparentColor = 0;     // an RGB colour value, red in the low byte
+    std::int16_t IsTransparent = 0; // exactly -1 draws with TransparentColor left out
+    double TransparentColor = 0;    // an RGB colour value, red in the low byte
     std::int32_t SlateDrawX = 0;
     std::int32_t SlateDrawY = 0;
-    std::int16_t SlatePreviewScale = 1;  // divisor of the slate editor's canvas
+    std::int16_t SlatePreviewScale = 1; // divisor of the slate editor's canvas
 };
 
 class ImagingHost {

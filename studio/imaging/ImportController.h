@@ -25,8 +25,7 @@ class ImportController {
 public:
     ImportController(StudioState& state, ImagingController& pictures, ImagingHost& host, ImportHost& window)
         : s(state), pictures(pictures), host(host), window(window)
-    {
-    }
+    {}
 
     // Replaces the picture decoder (tests).
     void setDecoderFactory(ImageDecoderFactory factory) { decoderFactory = std::move(factory); }

@@ -9,7 +9,10 @@ namespace {
 
 const QString TitlePrefix = QStringLiteral("Orvane - Tessaline - ");
 
-bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 // The folder ending in exactly one native separator.
 QString withTrailingSeparator(QString folder)

@@ -16,7 +16,10 @@ namespace {
 
 constexpr gdi::ColorRef Green = gdi::rgb(0, 255, 0);
 
-void eraseBytes(std::vector<std::uint8_t>& bytes) { std::vector<std::uint8_t>().swap(bytes); }
+void eraseBytes(std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t>().swap(bytes);
+}
 
 // Row size and image size of a 24-bit header; overflow is a run-time error.
 void describeWorkBitmap(StudioState& s, std::int32_t width, std::int32_t height)

@@ -10,9 +10,15 @@
 
 namespace imaging {
 
-void ImagingController::Copy24BitDibWithMask() { drawSlatePicture(SlateTarget::Editor); }
+void ImagingController::Copy24BitDibWithMask()
+{
+    drawSlatePicture(SlateTarget::Editor);
+}
 
-void ImagingController::Copy24BitDibWithMask2() { drawSlatePicture(SlateTarget::Renderer); }
+void ImagingController::Copy24BitDibWithMask2()
+{
+    drawSlatePicture(SlateTarget::Renderer);
+}
 
 void ImagingController::drawSlatePicture(SlateTarget which)
 {
@@ -87,8 +93,7 @@ void ImagingController::drawSlatePicture(SlateTarget which)
         gdi::deleteObject(monoBitmap);
         gdi::deleteDC(monoDC);
     } else if (editor) {
-        gdi::stretchBlt(&target.hdc(), x, y, scaled(width), scaled(height), s.FillDC.get(), 0, 0, w, h,
-                        gdi::SrcCopy);
+        gdi::stretchBlt(&target.hdc(), x, y, scaled(width), scaled(height), s.FillDC.get(), 0, 0, w, h, gdi::SrcCopy);
     } else {
         gdi::bitBlt(&target.hdc(), x, y, w, h, s.FillDC.get(), 0, 0, gdi::SrcCopy);
     }

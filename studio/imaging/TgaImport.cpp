@@ -20,7 +20,10 @@ namespace imaging {
 
 namespace {
 
-void message(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+void message(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
 
 QByteArrayView viewOf(const std::vector<std::uint8_t>& bytes)
 {

@@ -18,8 +18,8 @@ TgaHeader parseTgaHeader(QByteArrayView file)
     h.idLength = r.u8();
     h.colorMapType = r.u8();
     h.imageType = r.u8();
-    r.skip(5);  // colour map fields
-    r.skip(4);  // X and Y origin
+    r.skip(5); // colour map fields
+    r.skip(4); // X and Y origin
     h.width = r.u16le();
     h.height = r.u16le();
     h.depth = r.u8();
@@ -45,18 +45,13 @@ QString tgaHeaderRefusal(const TgaHeader& h, TgaUse use)
             return tgamsg::NotValid;
         switch (h.imageType) {
         case 2:
-        case 3:
-            break;
-        case 0:
-            return tgamsg::NoImageData;
+        case 3: break;
+        case 0: return tgamsg::NoImageData;
         case 1:
-        case 9:
-            return tgamsg::OnlyUnmapped;
+        case 9: return tgamsg::OnlyUnmapped;
         case 10:
-        case 11:
-            return tgamsg::OnlyUnencoded;
-        default:
-            return tgamsg::NotValid;
+        case 11: return tgamsg::OnlyUnencoded;
+        default: return tgamsg::NotValid;
         }
     }
     if (h.width == 0 || h.height == 0)
@@ -94,8 +89,8 @@ bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding
                    const std::function<void(std::int32_t)>& rowDone)
 {
     out.clear();
-    if (h.width <= 0 || h.height <= 0 || h.width > kTgaMaxSide || h.height > kTgaMaxSide ||
-        std::int64_t(h.width) * h.height > kTgaMaxPixels || padding < 0 || padding > 3)
+    if (h.width <= 0 || h.height <= 0 || h.width > kTgaMaxSide || h.height > kTgaMaxSide
+        || std::int64_t(h.width) * h.height > kTgaMaxPixels || padding < 0 || padding > 3)
         return false;
     const std::size_t rowBytes = std::size_t(h.width) * 3;
     const std::int64_t start = h.pixelOffset();

@@ -16,7 +16,8 @@ namespace imaging {
 namespace tgamsg {
 inline const QString NotValid = QStringLiteral("Not a Valid TGA, or Custom TGA File ");
 inline const QString NoImageData = QStringLiteral("There is no Image Data to Load");
-inline const QString OnlyUnmapped = QStringLiteral("Only Unmapped Color Bitmaps Supported, Contact Orvane for an Update");
+inline const QString OnlyUnmapped =
+    QStringLiteral("Only Unmapped Color Bitmaps Supported, Contact Orvane for an Update");
 inline const QString OnlyUnencoded = QStringLiteral("Only Unencoded Bitmaps Supported, Contact Orvane for an Update");
 inline const QString OnlyTrueColorBitmaps =
     QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
@@ -64,10 +65,10 @@ std::vector<std::uint8_t> tgaHeaderBytes(QByteArrayView file);
 
 // Who reads the file, which decides the header rules that apply.
 enum class TgaUse {
-    Fill,     // a logo fill: rules 1 to 4
-    Key,      // a key: rules 1 to 4 and the 24-bit key rule
-    Frame,    // an animation frame check: rules 1 to 4, the frame's depth text
-    Preview,  // a frame preview: the depth rule only, the frame's depth text
+    Fill,    // a logo fill: rules 1 to 4
+    Key,     // a key: rules 1 to 4 and the 24-bit key rule
+    Frame,   // an animation frame check: rules 1 to 4, the frame's depth text
+    Preview, // a frame preview: the depth rule only, the frame's depth text
 };
 
 // The first header rule the file fails, in the order of the header's bytes,
@@ -85,8 +86,8 @@ std::int32_t tgaRowPadding(std::int32_t width);
 // padding zero bytes. False, with nothing copied, when a pixel does not lie
 // wholly inside the file or the size is outside the reader's range. rowDone
 // is told each row's index.
-bool copyTga24Rows(QByteArrayView file, const TgaHeader& header, std::int32_t padding,
-                   std::vector<std::uint8_t>& out, const std::function<void(std::int32_t)>& rowDone = {});
+bool copyTga24Rows(QByteArrayView file, const TgaHeader& header, std::int32_t padding, std::vector<std::uint8_t>& out,
+                   const std::function<void(std::int32_t)>& rowDone = {});
 
 // Reverses the order of the rows of a buffer of rows of stride bytes.
 void reverseRows(std::vector<std::uint8_t>& rows, std::size_t stride, std::size_t count);

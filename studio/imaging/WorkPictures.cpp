@@ -43,8 +43,7 @@ void ImagingController::CopyToDib()
             return;
         }
         gdi::stretchBlt(&host.PictCombo(1).hdc(), 0, 0, wholeNumber(s.DibWidth / 4),
-                        wholeNumber(std::abs(s.DibHeight) / 4), &host.PictCombo(0).hdc(), 0, 0, w, h,
-                        gdi::SrcCopy);
+                        wholeNumber(std::abs(s.DibHeight) / 4), &host.PictCombo(0).hdc(), 0, 0, w, h, gdi::SrcCopy);
         host.PictCombo(0).refresh();
         host.PictCombo(1).refresh();
         host.refreshWindow();
@@ -88,8 +87,8 @@ void ImagingController::LoadDib(std::int16_t heightAdjust)
         s.DibWidth = s.CropWidth;
         s.DibHeight = s.CropHeight;
         DuplicateDib(tempDC, tempBitmap, s.CropLeft, s.CropTop, s.CropWidth, s.CropHeight);
-        gdi::bitBlt(s.KeyDC.get(), 0, 0, wholeNumber(s.DibWidth), wholeNumber(std::abs(s.DibHeight)),
-                    tempDC.get(), 0, 0, gdi::SrcCopy);
+        gdi::bitBlt(s.KeyDC.get(), 0, 0, wholeNumber(s.DibWidth), wholeNumber(std::abs(s.DibHeight)), tempDC.get(), 0,
+                    0, gdi::SrcCopy);
         key0.setHeight(std::abs(s.DibHeight));
         key0.setWidth(s.DibWidth);
     } else {
@@ -123,8 +122,8 @@ void ImagingController::LoadDib(std::int16_t heightAdjust)
     key1.setHeight(std::abs(s.DibHeight) / 4);
     key1.setVisible(false);
     host.Picture5(0).setVisible(false);
-    gdi::stretchBlt(&key1.hdc(), 0, 0, wholeNumber(s.DibWidth / 4), wholeNumber(std::abs(s.DibHeight) / 4),
-                    &key0.hdc(), 0, 0, w, h, gdi::SrcCopy);
+    gdi::stretchBlt(&key1.hdc(), 0, 0, wholeNumber(s.DibWidth / 4), wholeNumber(std::abs(s.DibHeight) / 4), &key0.hdc(),
+                    0, 0, w, h, gdi::SrcCopy);
     key1.refresh();
 }
 

@@ -1,10 +1,10 @@
 #include "studio/link/FtpRemoteSend.h"
 
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/net/FtpReply.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/LinkSettings.h"
-#include "library/SettingsAccess.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QDateTime>
@@ -158,7 +158,7 @@ QString FtpRemoteSend::elapsedText() const
     qint64 secs = s_.TransferStartTime.isValid() ? s_.TransferStartTime.secsTo(QDateTime::currentDateTime()) : 0;
     if (secs < 0)
         secs = 0;
-    const qint64 hours = (secs / 3600) % 24;  // the hour of the elapsed time of day
+    const qint64 hours = (secs / 3600) % 24; // the hour of the elapsed time of day
     const qint64 minutes = (secs / 60) % 60;
     return QStringLiteral("Elapsed Time = %1:%2:%3").arg(hours).arg(minutes).arg(secs % 60);
 }
@@ -185,7 +185,8 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
             requestStore();
         if (status == net::FtpStatusProgress && size != 0 && operation == net::FtpOpStore) {
             const double p = double(count) / double(size) * 100.0;
-            view_.SetStatusText(3, QStringLiteral("FTP Transfer = ") + vb::Format(vb::Round(p, 2), QStringLiteral("###.00"))
+            view_.SetStatusText(3, QStringLiteral("FTP Transfer = ")
+                                       + vb::Format(vb::Round(p, 2), QStringLiteral("###.00"))
                                        + QStringLiteral("% done..."));
             remote_.SetElapsedCaption(elapsedText());
         }
@@ -196,7 +197,8 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
             closeFtp();
             view_.SetStatusText(3, QStringLiteral("Logo Sent"));
             view_.RedrawMainWindow();
-            forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" Transferred."), forms::vbOKOnly);
+            forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" Transferred."),
+                          forms::vbOKOnly);
         }
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_Progress failed";

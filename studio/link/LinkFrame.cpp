@@ -12,10 +12,8 @@ bool IsSpecialByte(quint8 b)
     case CR:
     case DLE:
     case SYN:
-    case CAN:
-        return true;
-    default:
-        return false;
+    case CAN: return true;
+    default: return false;
     }
 }
 
@@ -75,7 +73,7 @@ void InitCrcTable(CrcTableType& table)
 const CrcTableType& DefaultCrcTable()
 {
     static const CrcTableType table = [] {
-        CrcTableType t {};
+        CrcTableType t{};
         InitCrcTable(t);
         return t;
     }();
@@ -110,7 +108,7 @@ bool ReceiverCheckSum8(const QByteArray& packet)
     int s = 0;
     for (qsizetype i = 0; i + 1 < packet.size(); ++i) {
         s += quint8(packet[i]);
-        if (s > 32767)  // the sum is a 16-bit integer; fold before it would overflow
+        if (s > 32767) // the sum is a 16-bit integer; fold before it would overflow
             s -= 256 * ((s - 256) / 256);
     }
     while (s > 256)

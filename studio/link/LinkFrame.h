@@ -14,18 +14,18 @@ constexpr quint8 ETX = 0x03;
 constexpr quint8 ACK = 0x06;
 constexpr quint8 LF = 0x0A;
 constexpr quint8 CR = 0x0D;
-constexpr quint8 DLE = 0x10;  // the escape byte
+constexpr quint8 DLE = 0x10; // the escape byte
 constexpr quint8 SYN = 0x16;
 constexpr quint8 CAN = 0x18;
 constexpr quint8 EscapeXor = 0xA0;
 
 // Type bytes.
-constexpr quint8 TypeNoMode = 0x00;      // data, no check mode chosen yet
-constexpr quint8 TypeResetNone = 0x04;   // received only: back to no check
-constexpr quint8 TypeNone = 0xC4;        // data, no check
-constexpr quint8 Type8Bit = 0xC5;        // data, 8-bit check byte
-constexpr quint8 Type16Bit = 0xC6;       // data, 16-bit CRC, unsequenced
-constexpr quint8 TypeSequenced = 0xC2;   // data, 16-bit CRC, sequenced
+constexpr quint8 TypeNoMode = 0x00;    // data, no check mode chosen yet
+constexpr quint8 TypeResetNone = 0x04; // received only: back to no check
+constexpr quint8 TypeNone = 0xC4;      // data, no check
+constexpr quint8 Type8Bit = 0xC5;      // data, 8-bit check byte
+constexpr quint8 Type16Bit = 0xC6;     // data, 16-bit CRC, unsequenced
+constexpr quint8 TypeSequenced = 0xC2; // data, 16-bit CRC, sequenced
 constexpr quint8 TypeAck = 0x42;
 constexpr quint8 TypeNak = 0x82;
 

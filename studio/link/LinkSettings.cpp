@@ -17,8 +17,7 @@ constexpr LinkMenu kPorts[] = {LinkMenu::Com1, LinkMenu::Com2, LinkMenu::Com3, L
 
 LinkSettings::LinkSettings(StudioState& state, serial::SerialComm& comm, LinkView& view, RemoteLinkView& remote)
     : s_(state), comm_(comm), view_(view), remote_(remote)
-{
-}
+{}
 
 std::function<void(int, bool, int)> LinkSettings::SetComMenuHook()
 {
@@ -62,7 +61,8 @@ void LinkSettings::portreset()
             break;
         }
     }
-    const QString comm = orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Comm"), QStringLiteral("1"));
+    const QString comm =
+        orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Comm"), QStringLiteral("1"));
     for (int n = 1; n <= 4; ++n) {
         if (comm == QString::number(n) && view_.IsMenuEnabled(kPorts[n - 1]))
             tickPort(n);
@@ -72,7 +72,8 @@ void LinkSettings::portreset()
 
     remote_.SetRemoteMenuChecked(RemoteMenu::Remote,
                                  readLinkNumber(s_, kFile, QStringLiteral("Remote"), QStringLiteral("0")) != 0);
-    remote_.SetRemoteMenuChecked(RemoteMenu::FTP, readLinkNumber(s_, kFile, QStringLiteral("FTP"), QStringLiteral("0")) != 0);
+    remote_.SetRemoteMenuChecked(RemoteMenu::FTP,
+                                 readLinkNumber(s_, kFile, QStringLiteral("FTP"), QStringLiteral("0")) != 0);
     remote_.SetRemoteFramesVisible(remote_.IsRemoteMenuChecked(RemoteMenu::Remote)
                                    || remote_.IsRemoteMenuChecked(RemoteMenu::FTP));
 
@@ -87,7 +88,8 @@ void LinkSettings::portreset()
     }
 
     for (int i = 0; i < 4; ++i)
-        remote_.SetAddressText(i, orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("IP%1").arg(i + 1), QStringLiteral("0")));
+        remote_.SetAddressText(i, orvanetalun::readSetting(s_.SettingsRegistry.get(), kFile,
+                                                           QStringLiteral("IP%1").arg(i + 1), QStringLiteral("0")));
 
     s_.SerialBaud = 9600;
     s_.SerialParityPart = QStringLiteral(",N,");
@@ -141,16 +143,18 @@ void LinkSettings::SetComMenu(quint8 entry, bool state, qint16 index)
             setHandshaking(false);
             orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Flow"), QStringLiteral("0"));
             remote_.SetFlowCaption(QStringLiteral("Flow - 7300"));
-            forms::MsgBox(QStringLiteral("This option is now set to send files to the 7300 level products!"), forms::vbOKOnly);
+            forms::MsgBox(QStringLiteral("This option is now set to send files to the 7300 level products!"),
+                          forms::vbOKOnly);
         } else {
             view_.SetMenuChecked(LinkMenu::Flow, true);
             setHandshaking(true);
             orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("Flow"), QStringLiteral("2"));
             remote_.SetFlowCaption(QStringLiteral("Flow - 7200"));
-            forms::MsgBox(QStringLiteral("This option is now set to send files to the 7200 level products!"), forms::vbOKOnly);
+            forms::MsgBox(QStringLiteral("This option is now set to send files to the 7200 level products!"),
+                          forms::vbOKOnly);
         }
         break;
-    default:  // the USB entries: nothing of their own
+    default: // the USB entries: nothing of their own
         break;
     }
     applySpeed();
@@ -167,8 +171,9 @@ void LinkSettings::tIP_Change(int index)
             digits.append(c);
     }
     if (digits != text)
-        remote_.SetAddressText(index, digits);  // runs this handler again on the clean text
-    orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("IP%1").arg(index + 1), remote_.AddressText(index));
+        remote_.SetAddressText(index, digits); // runs this handler again on the clean text
+    orvanetalun::writeSetting(s_.SettingsRegistry.get(), kFile, QStringLiteral("IP%1").arg(index + 1),
+                              remote_.AddressText(index));
 }
 
 void LinkSettings::mnuSend_Click()

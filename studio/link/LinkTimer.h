@@ -13,7 +13,7 @@ class LinkTimer {
 public:
     using Handler = std::function<void()>;
     virtual ~LinkTimer() = default;
-    virtual void start() = 0;           // (re)starts with the interval
+    virtual void start() = 0; // (re)starts with the interval
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
@@ -40,7 +40,11 @@ private:
 class ManualLinkTimer : public LinkTimer {
 public:
     explicit ManualLinkTimer(int intervalMs) : interval_(intervalMs) {}
-    void start() override { active_ = true; ++starts_; }
+    void start() override
+    {
+        active_ = true;
+        ++starts_;
+    }
     void stop() override { active_ = false; }
     bool isActive() const override { return active_; }
     int interval() const override { return interval_; }
@@ -59,12 +63,12 @@ private:
 
 // The link timers of the main window, with their fixed intervals.
 struct LinkTimers {
-    std::unique_ptr<LinkTimer> RetranTimer;   // 100 ms, acknowledgement time-out
-    std::unique_ptr<LinkTimer> AckPause;      // 50 ms, gap after an ACK or NAK the PC sent
-    std::unique_ptr<LinkTimer> timeComCon;    // 5000 ms, connection attempts
-    std::unique_ptr<LinkTimer> WaitTime;      // 10000 ms, transfer confirmation
-    std::unique_ptr<LinkTimer> USBTimer;      // 10000 ms, USB reply time-out
-    std::unique_ptr<LinkTimer> ReadUSBTimer;  // 1000 ms, USB polling
+    std::unique_ptr<LinkTimer> RetranTimer;  // 100 ms, acknowledgement time-out
+    std::unique_ptr<LinkTimer> AckPause;     // 50 ms, gap after an ACK or NAK the PC sent
+    std::unique_ptr<LinkTimer> timeComCon;   // 5000 ms, connection attempts
+    std::unique_ptr<LinkTimer> WaitTime;     // 10000 ms, transfer confirmation
+    std::unique_ptr<LinkTimer> USBTimer;     // 10000 ms, USB reply time-out
+    std::unique_ptr<LinkTimer> ReadUSBTimer; // 1000 ms, USB polling
 
     static constexpr int RetranInterval = 100;
     static constexpr int AckPauseInterval = 50;

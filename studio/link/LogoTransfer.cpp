@@ -104,7 +104,7 @@ int LogoTransfer::PackSizeFor(quint8 sizeHigh, quint8 sizeLow, bool usb)
 void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
 {
     if (run_)
-        return;  // a repeated start while a transfer runs changes nothing
+        return; // a repeated start while a transfer runs changes nothing
     view_.SetStatusImage(2);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("File Transfer Enabled"));
@@ -178,9 +178,7 @@ void LogoTransfer::nextPack()
 void LogoTransfer::onWait()
 {
     switch (waiting_) {
-    case Wait::None:
-        usbWindowPoll_.stop();
-        return;
+    case Wait::None: usbWindowPoll_.stop(); return;
     case Wait::UnitRequest:
         if (link_.protocol().LinkUp) {
             stopWait();

@@ -35,13 +35,13 @@ enum class CloseReason : qint16;
 class TransferProgressView {
 public:
     virtual ~TransferProgressView() = default;
-    virtual void SetBarMaximum(int maximum) = 0;  // pBar
+    virtual void SetBarMaximum(int maximum) = 0; // pBar
     virtual void SetBarValue(int value) = 0;
-    virtual void SetActivityText(const QString& text) = 0;  // pLabel
-    virtual void SetPercentText(const QString& text) = 0;   // pLabel2, shown
-    virtual void SetPackText(const QString& text) = 0;      // pLabel3, shown
-    virtual void SetCancelVisible(bool visible) = 0;        // btnCancel
-    virtual void ShowProgress() = 0;                         // modeless, repainted
+    virtual void SetActivityText(const QString& text) = 0; // pLabel
+    virtual void SetPercentText(const QString& text) = 0;  // pLabel2, shown
+    virtual void SetPackText(const QString& text) = 0;     // pLabel3, shown
+    virtual void SetCancelVisible(bool visible) = 0;       // btnCancel
+    virtual void ShowProgress() = 0;                       // modeless, repainted
     virtual void HideProgress() = 0;
     // The click of btnCancel runs this.
     virtual void SetCancelHandler(std::function<void()> handler) = 0;
@@ -80,16 +80,15 @@ public:
 
     // Failure numbers appended to status panel 4.
     enum Failure : int {
-        FailBlockSize = 1,     // the requested block size is above 32767
-        FailPackSize = 2,      // the block size gives packs of 0 bytes
-        FailFileOpen = 3,      // the logo file cannot be opened
-        FailFileRead = 4,      // the logo file ended early or cannot be read
+        FailBlockSize = 1, // the requested block size is above 32767
+        FailPackSize = 2,  // the block size gives packs of 0 bytes
+        FailFileOpen = 3,  // the logo file cannot be opened
+        FailFileRead = 4,  // the logo file ended early or cannot be read
     };
 
     // Installs the ReadUSBTimer tick; the owner routes LinkHooks::TransferLogo here.
     LogoTransfer(StudioState& state, UnitLink& link, LinkTimers& timers, LinkView& view, RemoteLinkView& remote,
-                 TransferHost& host, TransferProgressView& progress, usb::UsbLibrary* usb,
-                 QObject* parent = nullptr);
+                 TransferHost& host, TransferProgressView& progress, usb::UsbLibrary* usb, QObject* parent = nullptr);
     ~LogoTransfer() override;
 
     // A clock in milliseconds for the elapsed time (tests set their own).
@@ -149,8 +148,8 @@ private:
     void packSent();
     void finishRun();
     void failRun(int failure);
-    void dropRun();     // the run and its file end, nothing said
-    void abandonRun();  // the same after a close that has been reported
+    void dropRun();    // the run and its file end, nothing said
+    void abandonRun(); // the same after a close that has been reported
     void onLinkClosed(CloseReason reason);
     void message(const QString& text);
     bool portOpen() const;

@@ -1,9 +1,9 @@
 #include "studio/link/NetworkDiagnostics.h"
 
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
-#include "library/SettingsAccess.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -102,7 +102,8 @@ void NetworkDiagnostics::UpdateNetworkInfo(std::function<void()> done)
         panel_.ResetAdapterList({QStringLiteral("IP Address"), QStringLiteral("Subnet Mask"),
                                  QStringLiteral("DHCP Server"), QStringLiteral("DHCP Status")});
         panel_.HideNetworkIcons();
-        const QString value = orvanetalun::readSetting(s_.SettingsRegistry.get(), kSettings, SettingKey, QStringLiteral("1"));
+        const QString value =
+            orvanetalun::readSetting(s_.SettingsRegistry.get(), kSettings, SettingKey, QStringLiteral("1"));
         if (vb::Val(value) == 1) {
             orvanetalun::writeSetting(s_.SettingsRegistry.get(), kSettings, SettingKey, QStringLiteral("1"));
             WriteNetworkDiagnostics(std::move(finish));
@@ -128,8 +129,9 @@ void NetworkDiagnostics::fillPanel(qint32 result)
         case DhcpPingFailed:
             for (const AdapterSummary& a : adapters_) {
                 if (!a.DHCPServer.isEmpty())
-                    panel_.AddAdapterRow({a.IPAddress, a.SubnetMask, a.DHCPServer,
-                                          a.DHCPPingResult != 0 ? QStringLiteral("Unreachable") : QStringLiteral("Good")});
+                    panel_.AddAdapterRow(
+                        {a.IPAddress, a.SubnetMask, a.DHCPServer,
+                         a.DHCPPingResult != 0 ? QStringLiteral("Unreachable") : QStringLiteral("Good")});
                 else
                     panel_.AddAdapterRow({a.IPAddress, a.SubnetMask, QStringLiteral("Disabled"), QString()});
             }
@@ -146,8 +148,8 @@ void NetworkDiagnostics::fillPanel(qint32 result)
             break;
         default:
             remote_.ShowBadNetworkIcon();
-            remote_.SetNetworkStatusText(QStringLiteral(
-                "Unknown error in your network configuration. Check with your network administrator."));
+            remote_.SetNetworkStatusText(
+                QStringLiteral("Unknown error in your network configuration. Check with your network administrator."));
             break;
         }
     } catch (const vb::VbError& e) {
@@ -205,7 +207,8 @@ void NetworkDiagnostics::WriteNetworkDiagnostics(const std::function<void(qint32
                 writeLine(QStringLiteral("IP Address: ") + TrimAtNull(address));
                 writeLine(QStringLiteral("Subnet Mask: ") + TrimAtNull(mask));
             }
-            writeLine(QStringLiteral("Default Gateway: ") + (a.gateways.isEmpty() ? QString() : TrimAtNull(a.gateways[0])));
+            writeLine(QStringLiteral("Default Gateway: ")
+                      + (a.gateways.isEmpty() ? QString() : TrimAtNull(a.gateways[0])));
             for (qsizetype i = 1; i < a.gateways.size(); ++i)
                 writeLine(QStringLiteral("IP Address: ") + TrimAtNull(a.gateways[i]));
             adapters_.back().DHCPServer = TrimAtNull(a.dhcpServer);
@@ -237,8 +240,9 @@ void NetworkDiagnostics::WriteNetworkDiagnostics(const std::function<void(qint32
                 remote_.SetNetworkStatusText(QStringLiteral("Hardware at address ") + address
                                              + QStringLiteral(" is not reachable"));
             } else {
-                if (src_.startUnitCheck
-                    && src_.startUnitCheck(address, [this, address, result, done] { afterUnitCheck(address, result, done); }))
+                if (src_.startUnitCheck && src_.startUnitCheck(address, [this, address, result, done] {
+                        afterUnitCheck(address, result, done);
+                    }))
                     return;
                 s_.HardwareCheckResult = 2;
                 afterUnitCheck(address, result, done);

@@ -59,10 +59,10 @@ public:
     };
 
     struct Sources {
-        std::function<int(net::NetworkParams&)> networkParams;          // default: net::GetNetworkParams
-        std::function<int(std::vector<net::AdapterInfo>&)> adapters;    // default: net::GetAdaptersInfo
-        std::function<qint32(const QString&, bool)> pingAndLog;         // PingAndLog; required
-        std::function<QString()> unitAddress;                           // GetUnitIPAddress; required
+        std::function<int(net::NetworkParams&)> networkParams;       // default: net::GetNetworkParams
+        std::function<int(std::vector<net::AdapterInfo>&)> adapters; // default: net::GetAdaptersInfo
+        std::function<qint32(const QString&, bool)> pingAndLog;      // PingAndLog; required
+        std::function<QString()> unitAddress;                        // GetUnitIPAddress; required
         // The FTP unit check (FtpRemoteSend::StartUnitCheck): starts it and
         // runs done when StudioState::HardwareCheckResult holds its outcome;
         // false when none could start. Without it the unit counts as silent.

@@ -61,8 +61,7 @@ void PortCheck::advance()
             return;
         }
         switch (step_) {
-        case Step::None:
-            return;
+        case Step::None: return;
         case Step::AwaitAck:
             // Only a packet that still waits for its acknowledgement is waited for; one
             // that went unacknowledged counts as a failed attempt, so a unit that
@@ -91,8 +90,8 @@ void PortCheck::advance()
             ++link_.protocol().SnCount;
             ++link_.protocol().ConnectAttempts;
             link_.NotifyStateChanged();
-            view_.SetStatusText(3, QStringLiteral("SN Count ") + QString::number(link_.protocol().ConnectAttempts) + u' '
-                                       + vb::Str(link_.protocol().SnCount));
+            view_.SetStatusText(3, QStringLiteral("SN Count ") + QString::number(link_.protocol().ConnectAttempts)
+                                       + u' ' + vb::Str(link_.protocol().SnCount));
             step_ = Step::AwaitOutput;
             [[fallthrough]];
         case Step::AwaitOutput:

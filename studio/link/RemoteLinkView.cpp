@@ -13,13 +13,10 @@ QString ShowUnitCheckVerdict(RemoteLinkView& remote, qint32 result, const QStrin
         return text;
     case 1:
         text = QStringLiteral("Hardware at IP address ") + address
-            + QStringLiteral(" is not a valid Orvane hardware. Check the proper IP address in the front panel");
+               + QStringLiteral(" is not a valid Orvane hardware. Check the proper IP address in the front panel");
         break;
-    case 2:
-        text = QStringLiteral("Unknown hardware detected at IP address ") + address;
-        break;
-    default:
-        return text;
+    case 2: text = QStringLiteral("Unknown hardware detected at IP address ") + address; break;
+    default: return text;
     }
     remote.ShowBadNetworkIcon();
     remote.SetNetworkStatusText(text);

@@ -14,8 +14,7 @@ namespace unitlink {
 SendCommand::SendCommand(StudioState& state, UnitLink& link, LinkView& view, RemoteLinkView& remote,
                          LogoTransfer& transfer)
     : s_(state), link_(link), view_(view), remote_(remote), transfer_(transfer)
-{
-}
+{}
 
 QString SendCommand::PacketLogPath(const StudioState& state)
 {
@@ -67,9 +66,8 @@ void SendCommand::bPreSel_Click()
                                                   QStringLiteral("Load"), s_.AppDataFolder + u'/');
         if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
             folder += u'/';
-        const std::optional<QString> chosen = pick_->ShowOpenDialog(QStringLiteral("Orvane Logo(OVL)|*.ovl"),
-                                                                   folder + QStringLiteral("*.ovl"),
-                                                                   QStringLiteral("Load OVL"));
+        const std::optional<QString> chosen = pick_->ShowOpenDialog(
+            QStringLiteral("Orvane Logo(OVL)|*.ovl"), folder + QStringLiteral("*.ovl"), QStringLiteral("Load OVL"));
         if (!chosen) {
             view_.SetSendButtonEnabled(false);
             pick_->SetPreviewFramesVisible(false);

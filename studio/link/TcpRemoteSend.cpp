@@ -58,13 +58,15 @@ void TcpRemoteSend::SendFileTcp()
         const QString path = remote_.DialogFileName();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            forms::MsgBox(QStringLiteral("The logo file ") + path + QStringLiteral(" could not be read. Please try again!"),
+            forms::MsgBox(QStringLiteral("The logo file ") + path
+                              + QStringLiteral(" could not be read. Please try again!"),
                           forms::vbOKOnly);
             return;
         }
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            forms::MsgBox(QStringLiteral("The logo file ") + path + QStringLiteral(" could not be read. Please try again!"),
+            forms::MsgBox(QStringLiteral("The logo file ") + path
+                              + QStringLiteral(" could not be read. Please try again!"),
                           forms::vbOKOnly);
             return;
         }
@@ -72,13 +74,14 @@ void TcpRemoteSend::SendFileTcp()
         const auto block = BuildTransferBlock(bytes, s_.CurrentFilePath);
         if (!block) {
             // The name would cover the end of the logo data in the block.
-            forms::MsgBox(QStringLiteral("The logo file name ") + s_.CurrentFilePath
-                              + QStringLiteral(" is too long for a remote transfer. Please use a file name of at most 16 "
-                                               "characters."),
-                          forms::vbOKOnly);
+            forms::MsgBox(
+                QStringLiteral("The logo file name ") + s_.CurrentFilePath
+                    + QStringLiteral(" is too long for a remote transfer. Please use a file name of at most 16 "
+                                     "characters."),
+                forms::vbOKOnly);
             return;
         }
-        pendingBlock_ = *block;  // never empty: the name field is always there
+        pendingBlock_ = *block; // never empty: the name field is always there
         tcpClient_.Connect();
     } catch (const std::exception&) {
         pendingBlock_.clear();
@@ -88,7 +91,8 @@ void TcpRemoteSend::SendFileTcp()
 
 void TcpRemoteSend::stateMessage()
 {
-    forms::MsgBox(QStringLiteral("TCP State Error ") + vb::Str(tcpClient_.State()) + QStringLiteral(". Please try again!"),
+    forms::MsgBox(QStringLiteral("TCP State Error ") + vb::Str(tcpClient_.State())
+                      + QStringLiteral(". Please try again!"),
                   forms::vbOKOnly);
     if (tcpClient_.State() != net::sckClosed)
         tcpClient_.Close();

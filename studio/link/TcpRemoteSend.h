@@ -80,7 +80,7 @@ private:
     net::TcpClient tcpClient_;
     quint16 port_ = RemotePort;
     QByteArray pendingBlock_;
-    QByteArray replyText_;  // the reply still growing
+    QByteArray replyText_; // the reply still growing
     QTimer replyTimer_;
     bool awaiting_ = false;
 };

@@ -46,7 +46,7 @@ void LogoTransfer::StartTransfer()
         timers_.USBTimer->stop();
         link_.protocol().UsbTimedOut = false;
         if (!link_.protocol().LinkUp)
-            return;  // the announcement failed and closed the link
+            return; // the announcement failed and closed the link
         timers_.ReadUSBTimer->start();
         view_.SetStatusText(1, QStringLiteral("USB Read Timer On"));
         sendRequest();
@@ -85,10 +85,10 @@ QList<QByteArray> LogoTransfer::SplitUsbPackets(const QByteArray& read)
         case 25: length = 2; break;
         case 26: length = 8; break;
         case 27: length = 2; break;
-        default: return packets;  // unknown: the rest cannot be told apart
+        default: return packets; // unknown: the rest cannot be told apart
         }
         if (pos + length > read.size())
-            return packets;  // truncated tail
+            return packets; // truncated tail
         packets.append(read.mid(pos, length));
         pos += length;
     }

@@ -45,7 +45,8 @@ QByteArray UnitLink::ParseIdentCode(const QString& text)
 
 void UnitLink::InitLink()
 {
-    p_.IdentPacket = QByteArray(1, char(2))
+    p_.IdentPacket =
+        QByteArray(1, char(2))
         + ParseIdentCode(getSetting(QString::fromLatin1(IdentCodeSection), QString::fromLatin1(IdentCodeKey),
                                     QString::fromLatin1(IdentCodeDefault)));
     p_.LogoPacket = QByteArray("\x04LOGO", 5) + QByteArray(6, '\0');

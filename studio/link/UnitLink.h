@@ -33,71 +33,71 @@ class QIODevice;
 namespace unitlink {
 
 enum PacketKind : int {
-    PacketKindData = 0,    // a new data packet
-    PacketKindAck = 1,     // an acknowledgement frame (data ignored)
-    PacketKindNak = 2,     // a negative acknowledgement frame (data ignored)
-    PacketKindResend = 3,  // a retransmission of LastDataPacket
+    PacketKindData = 0,   // a new data packet
+    PacketKindAck = 1,    // an acknowledgement frame (data ignored)
+    PacketKindNak = 2,    // a negative acknowledgement frame (data ignored)
+    PacketKindResend = 3, // a retransmission of LastDataPacket
 };
 
 // Why the link was closed. The number is what the packet log and status panel 1 record.
 enum class CloseReason : qint16 {
-    TransferResult = 1,         // the unit reported the transfer result
-    RetransmissionFailed = 2,   // retry limits exceeded, or the line failed under a send
-    ProtocolReset = 4,          // the unit reset the protocol while the link was up
-    UnknownDevice = 5,          // bytes outside frames at the chosen port settings
-    ConnectFailed = 6,          // the unit never asked for the logo, or went silent after its serial number
-    LinkLost = 7,               // the link did not come back during a transfer
-    Cancelled = 8,              // the user cancelled the transfer
-    CtsTimeout = 9,             // clear-to-send time-out
-    PortClosed = 10,            // Close Port, or a packet to go out on a closed port
-    DriverFailure = 11,         // the transfer driver failed (block size, pack size, file)
-    NotConfirmed = 15,          // the transfer confirmation wait ran out
-    UsbShortWrite = 16,         // the USB library wrote fewer bytes than the packet holds
-    UsbNoAnswer = 17,           // the USB unit did not answer in time
-    UsbReadFailed = 18,         // USB read returned -1
-    UsbBadHandle = 19,          // USB read returned -2, or no USB device during a transfer
-    DeviceRemoved = 21,         // a device went away during a USB transfer
+    TransferResult = 1,       // the unit reported the transfer result
+    RetransmissionFailed = 2, // retry limits exceeded, or the line failed under a send
+    ProtocolReset = 4,        // the unit reset the protocol while the link was up
+    UnknownDevice = 5,        // bytes outside frames at the chosen port settings
+    ConnectFailed = 6,        // the unit never asked for the logo, or went silent after its serial number
+    LinkLost = 7,             // the link did not come back during a transfer
+    Cancelled = 8,            // the user cancelled the transfer
+    CtsTimeout = 9,           // clear-to-send time-out
+    PortClosed = 10,          // Close Port, or a packet to go out on a closed port
+    DriverFailure = 11,       // the transfer driver failed (block size, pack size, file)
+    NotConfirmed = 15,        // the transfer confirmation wait ran out
+    UsbShortWrite = 16,       // the USB library wrote fewer bytes than the packet holds
+    UsbNoAnswer = 17,         // the USB unit did not answer in time
+    UsbReadFailed = 18,       // USB read returned -1
+    UsbBadHandle = 19,        // USB read returned -2, or no USB device during a transfer
+    DeviceRemoved = 21,       // a device went away during a USB transfer
 };
 
 // The packet protocol's own state: sequence numbers, retry counts, receive
 // state and the flags of one connection. CloseLink brings it back to idle.
 struct LinkProtocol {
-    QString CheckMode;              // "None", "8bit", "16bit"; empty until the first mode is chosen
-    bool ProtocolFlag = false;      // sequenced protocol: ACK, NAK and retransmission active
-    quint8 TxSequence = 0;          // sequence number of the data packet being sent, 0 or 1
-    quint8 RxSequence = 0;          // acknowledgement number the PC sends
-    qint32 PacketCrc = 0;           // running check of the frame being built or verified
-    std::array<qint32, 257> CrcTable{}; // entries 0 to 255 filled by InitCrcTable
-    QByteArray LastDataPacket;      // what every retransmission sends
-    qint16 RetryCount = 0;          // resends (time-out or NAK) of the outstanding packet
-    qint32 ErrorCount = 0;          // NAKs received in the current transfer
-    bool SendBusy = false;          // a serial frame is being written
-    qint16 LastGoodSequence = 0;    // sequence byte of the last good data frame received
-    QByteArray ReceivedPacket;      // the unit packet being handled
-    QByteArray IdentPacket;         // 2, then the program's 5-byte identification code
-    QByteArray LogoPacket;          // 4, "LOGO", six bytes 0
-    bool IdentSent = false;         // the identification packet has been sent
-    bool LinkUp = false;            // the unit asked for the logo (serial) or the USB start ran
-    bool CrcSwitchDone = false;     // the unit's 16-bit switch has been answered
-    qint32 ConnectAttempts = 0;     // connection attempts of the transfer start
-    qint16 SnCount = 0;             // attempt counter of the connection timer
-    qint32 UsbHandle = 0;           // open USB device; 0 none
-    bool UsbReady = false;          // the unit takes the next USB packet
-    bool UsbTimedOut = false;       // the USB wait timer ran out
-    qint32 UsbBytesWritten = 0;     // result of the last USB write or close
-    qint16 LinkState = 4;           // 4 serial link closed, 1 Open Port ran for a valid port
-    bool InReceiveFrame = false;    // an STX has been seen and no ETX since
+    QString CheckMode;                           // "None", "8bit", "16bit"; empty until the first mode is chosen
+    bool ProtocolFlag = false;                   // sequenced protocol: ACK, NAK and retransmission active
+    quint8 TxSequence = 0;                       // sequence number of the data packet being sent, 0 or 1
+    quint8 RxSequence = 0;                       // acknowledgement number the PC sends
+    qint32 PacketCrc = 0;                        // running check of the frame being built or verified
+    std::array<qint32, 257> CrcTable{};          // entries 0 to 255 filled by InitCrcTable
+    QByteArray LastDataPacket;                   // what every retransmission sends
+    qint16 RetryCount = 0;                       // resends (time-out or NAK) of the outstanding packet
+    qint32 ErrorCount = 0;                       // NAKs received in the current transfer
+    bool SendBusy = false;                       // a serial frame is being written
+    qint16 LastGoodSequence = 0;                 // sequence byte of the last good data frame received
+    QByteArray ReceivedPacket;                   // the unit packet being handled
+    QByteArray IdentPacket;                      // 2, then the program's 5-byte identification code
+    QByteArray LogoPacket;                       // 4, "LOGO", six bytes 0
+    bool IdentSent = false;                      // the identification packet has been sent
+    bool LinkUp = false;                         // the unit asked for the logo (serial) or the USB start ran
+    bool CrcSwitchDone = false;                  // the unit's 16-bit switch has been answered
+    qint32 ConnectAttempts = 0;                  // connection attempts of the transfer start
+    qint16 SnCount = 0;                          // attempt counter of the connection timer
+    qint32 UsbHandle = 0;                        // open USB device; 0 none
+    bool UsbReady = false;                       // the unit takes the next USB packet
+    bool UsbTimedOut = false;                    // the USB wait timer ran out
+    qint32 UsbBytesWritten = 0;                  // result of the last USB write or close
+    qint16 LinkState = 4;                        // 4 serial link closed, 1 Open Port ran for a valid port
+    bool InReceiveFrame = false;                 // an STX has been seen and no ETX since
     std::shared_ptr<QIODevice> SharedFileNumber; // the logo file being sent; CloseLink closes it
 };
 
 // How a send ended, for the code that continues after it.
 enum class SendOutcome {
-    Written,          // written; nothing to wait for (unsequenced, ACK/NAK, USB)
-    Acknowledged,     // the unit acknowledged the sequenced packet
-    NotAcknowledged,  // the wait ended without acknowledgement, within the limits
-    GivenUp,          // the retransmission limits were exceeded; the link is closed
-    Cancelled,        // the link was closed or reset while the packet waited
-    NotSent,          // port closed, USB wait timed out or USB write short
+    Written,         // written; nothing to wait for (unsequenced, ACK/NAK, USB)
+    Acknowledged,    // the unit acknowledged the sequenced packet
+    NotAcknowledged, // the wait ended without acknowledgement, within the limits
+    GivenUp,         // the retransmission limits were exceeded; the link is closed
+    Cancelled,       // the link was closed or reset while the packet waited
+    NotSent,         // port closed, USB wait timed out or USB write short
 };
 using SendDone = std::function<void(SendOutcome)>;
 
@@ -130,8 +130,8 @@ public:
     static constexpr const char* IdentCodeKey = "UnitIdentCode";
     // Ten hexadecimal digits: the five bytes after the 2 of IdentPacket ("ORVNE").
     static constexpr const char* IdentCodeDefault = "4F52564E45";
-    static constexpr const char* DeviceSection = "Serial";  // keys "COM1" to "COM4": device paths
-    static constexpr const char* PortSection = "Port";      // the toolkit's own values COM and BAUD
+    static constexpr const char* DeviceSection = "Serial"; // keys "COM1" to "COM4": device paths
+    static constexpr const char* PortSection = "Port";     // the toolkit's own values COM and BAUD
     // The five code bytes of a setting text; the default for a text that is not ten hex digits.
     static QByteArray ParseIdentCode(const QString& text);
 
@@ -183,7 +183,7 @@ public:
     bool IsComPortAvailable(int port) const;
     void com_start();
     void cmdOK_Click(int index);
-    void mnuCom_Click(int port);  // mnuCom1_Click to mnuCom4_Click
+    void mnuCom_Click(int port); // mnuCom1_Click to mnuCom4_Click
     void mnuFlow_Click();
     void mnuSlow_Click();
     void mnuTurbo_Click();
@@ -208,8 +208,8 @@ private:
         SendDone done;
     };
     struct Outstanding {
-        std::vector<SendDone> done;  // run in order when the wait ends
-        bool draining = true;        // the frame has not left the port yet
+        std::vector<SendDone> done; // run in order when the wait ends
+        bool draining = true;       // the frame has not left the port yet
     };
 
     void sendUsb(const QByteArray& data, SendDone done);
@@ -252,8 +252,8 @@ private:
     QByteArray stuffedCheck_;
 
     std::optional<Outstanding> outstanding_;
-    std::deque<Queued> pauseQueue_;  // data packets waiting for the AckPause gap
-    std::deque<Queued> usbQueue_;    // USB packets waiting for UsbReady
+    std::deque<Queued> pauseQueue_; // data packets waiting for the AckPause gap
+    std::deque<Queued> usbQueue_;   // USB packets waiting for UsbReady
 
     QByteArray receiveFrame_;
     QByteArray unstuffedPacket_;

@@ -10,9 +10,7 @@ namespace unitlink {
 void UnitLink::OnCommEvent()
 {
     switch (comm_.CommEvent()) {
-    case serial::comEvReceive:
-        OnSerialReceive();
-        break;
+    case serial::comEvReceive: OnSerialReceive(); break;
     case serial::comEventCTSTO:
         CloseLink(CloseReason::CtsTimeout);
         closeSharedFile();
@@ -23,7 +21,7 @@ void UnitLink::OnCommEvent()
         if (portOpen())
             giveUp();
         break;
-    default:  // overruns, framing errors and the rest: the damaged frame fails its check
+    default: // overruns, framing errors and the rest: the damaged frame fails its check
         break;
     }
 }
@@ -59,15 +57,12 @@ void UnitLink::OnSerialReceive()
             p_.InReceiveFrame = false;
             view_.SetStatusImage(2);
             view_.RefreshStatusBar();
-            const QByteArray frame = receiveFrame_;  // kept until the next STX
+            const QByteArray frame = receiveFrame_; // kept until the next STX
             ProcessIncomingFrame(frame);
             break;
         }
-        case ACK:
-            break;
-        case SYN:
-            unitReset();
-            break;
+        case ACK: break;
+        case SYN: unitReset(); break;
         default:
             if (p_.InReceiveFrame) {
                 if (receiveFrame_.size() >= MaxFrameBytes) {
@@ -220,9 +215,7 @@ void UnitLink::ShowCheckMode()
             p_.CheckMode = QLatin1String(CheckMode16Bit);
             p_.ProtocolFlag = true;
             break;
-        default:
-            known = false;
-            break;
+        default: known = false; break;
         }
         if (known)
             packetText_ = QStringLiteral("Data");

@@ -58,8 +58,7 @@ void UnitLink::SendPacket(const QByteArray& data, PacketKind kind, SendDone done
     // until a sequenced packet still outstanding is acknowledged or given up:
     // two packets never share one sequence number.
     if (kind == PacketKindData
-        && (!pauseQueue_.empty() || (p_.ProtocolFlag && outstanding_)
-            || (p_.LinkUp && timers_.AckPause->isActive()))) {
+        && (!pauseQueue_.empty() || (p_.ProtocolFlag && outstanding_) || (p_.LinkUp && timers_.AckPause->isActive()))) {
         pauseQueue_.push_back({data, std::move(done)});
         return;
     }

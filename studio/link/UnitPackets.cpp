@@ -24,7 +24,7 @@ void UnitLink::HandleHardwarePacket()
         return;
 
     switch (*command) {
-    case 0: {  // link test
+    case 0: { // link test
         const auto a = payload(1);
         const auto b = payload(2);
         if (!a || !b || *a != *b)
@@ -44,13 +44,13 @@ void UnitLink::HandleHardwarePacket()
         }
         return;
     }
-    case 1:  // identification request
+    case 1: // identification request
         SendPacket(p_.IdentPacket, PacketKindData, [this](SendOutcome o) {
             if (SendWentOut(o))
                 p_.IdentSent = true;
         });
         return;
-    case 2:  // the unit's serial number
+    case 2: // the unit's serial number
         view_.SetSerialLabel(QStringLiteral("Serial Number Received"));
         view_.SetStatusText(3, QStringLiteral("Sn IN"));
         if (!p_.IdentSent) {
@@ -63,7 +63,7 @@ void UnitLink::HandleHardwarePacket()
             });
         }
         return;
-    case 3:  // logo request
+    case 3: // logo request
         SendPacket(p_.LogoPacket, PacketKindData, [this](SendOutcome o) {
             if (!SendWentOut(o))
                 return;
@@ -71,10 +71,10 @@ void UnitLink::HandleHardwarePacket()
             emit stateChanged();
         });
         return;
-    case 5:  // switch reset
+    case 5: // switch reset
         p_.CrcSwitchDone = false;
         return;
-    case 23: {  // speed and transfer start (serial)
+    case 23: { // speed and transfer start (serial)
         const auto high = payload(1);
         const auto low = payload(2);
         if (!high || !low)
@@ -102,13 +102,13 @@ void UnitLink::HandleHardwarePacket()
         });
         return;
     }
-    case 25: {  // transfer result
+    case 25: { // transfer result
         const auto result = payload(1);
         if (result)
             ShowTransferResult(*result);
         return;
     }
-    case 26: {  // transfer start (USB)
+    case 26: { // transfer start (USB)
         const auto high = payload(1);
         const auto low = payload(2);
         const auto window = payload(3);
@@ -116,13 +116,12 @@ void UnitLink::HandleHardwarePacket()
             callTransferLogo(*high, *low, *window);
         return;
     }
-    case 27:  // window ready (USB)
+    case 27: // window ready (USB)
         timers_.USBTimer->stop();
         p_.UsbReady = true;
         UsbStateChanged();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -155,14 +154,9 @@ void UnitLink::ShowTransferResult(quint8 result)
         message(QStringLiteral("Hardware Memory Error, Please delete older logo's before sending new one's, or turn "
                                "off Logo with the same name. Error 01."));
         break;
-    case 2:
-        message(QStringLiteral("Error writing ") + file + QStringLiteral(" to flash. Error 02."));
-        break;
-    case 3:
-        message(QStringLiteral("Error Closing ") + file + QStringLiteral(" Error 03."));
-        break;
-    default:
-        break;
+    case 2: message(QStringLiteral("Error writing ") + file + QStringLiteral(" to flash. Error 02.")); break;
+    case 3: message(QStringLiteral("Error Closing ") + file + QStringLiteral(" Error 03.")); break;
+    default: break;
     }
     view_.FocusMainWindow();
 }

@@ -10,7 +10,9 @@ namespace unitlink {
 UnitPing::UnitPing(const ProgramLog& log, Echo echo) : log_(log), echo_(std::move(echo))
 {
     if (!echo_)
-        echo_ = [](const QString& address, net::EchoReply& reply) { return net::PingAddress(address, reply, TimeoutMs); };
+        echo_ = [](const QString& address, net::EchoReply& reply) {
+            return net::PingAddress(address, reply, TimeoutMs);
+        };
 }
 
 qint32 UnitPing::PingAndLog(const QString& address, bool writeToLog)

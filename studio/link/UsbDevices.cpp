@@ -9,11 +9,10 @@
 
 namespace unitlink {
 
-UsbDevices::UsbDevices(StudioState& state, UnitLink& link, LinkView& view, UsbMenuView& menus,
-                       LinkSettings& settings, usb::UsbLibrary* usb)
+UsbDevices::UsbDevices(StudioState& state, UnitLink& link, LinkView& view, UsbMenuView& menus, LinkSettings& settings,
+                       usb::UsbLibrary* usb)
     : s_(state), link_(link), view_(view), menus_(menus), settings_(settings), usb_(usb)
-{
-}
+{}
 
 std::unique_ptr<usb::UsbLibrary> UsbDevices::MakeLibrary(const StudioState& state)
 {
@@ -140,8 +139,7 @@ void UsbDevices::SysInfo1_DeviceRemoval()
 
 SeriesModeLink::SeriesModeLink(StudioState& state, LinkSettings& settings, RemoteLinkView& remote, UsbDevices& usb)
     : s_(state), settings_(settings), remote_(remote), usb_(usb)
-{
-}
+{}
 
 void SeriesModeLink::Apply(int index, bool restoreFtp)
 {

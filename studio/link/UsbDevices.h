@@ -23,7 +23,7 @@ class LinkSettings;
 // One entry of mnuUSB.
 struct UsbMenuEntry {
     QString caption;
-    QString tag;  // the device path
+    QString tag; // the device path
     bool enabled = false;
     bool checked = false;
 };

@@ -1,10 +1,10 @@
 #include "studio/link/frmFTPTransfer.h"
 
 #include "common/UnitListing.h"
+#include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/FtpRemoteSend.h"
-#include "library/SettingsAccess.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QAction>
@@ -50,9 +50,9 @@ frmFTPTransfer::frmFTPTransfer(StudioState& state, Hooks hooks, QWidget* parent,
         const char* key;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {"Connect", QStyle::SP_DriveNetIcon},     {"Disconnect", QStyle::SP_BrowserStop},
-        {"Send", QStyle::SP_ArrowUp},             {"Refresh", QStyle::SP_BrowserReload},
-        {"Delete", QStyle::SP_TrashIcon},         {"View", QStyle::SP_FileDialogDetailedView},
+        {"Connect", QStyle::SP_DriveNetIcon}, {"Disconnect", QStyle::SP_BrowserStop},
+        {"Send", QStyle::SP_ArrowUp},         {"Refresh", QStyle::SP_BrowserReload},
+        {"Delete", QStyle::SP_TrashIcon},     {"View", QStyle::SP_FileDialogDetailedView},
         {"DownLoad", QStyle::SP_ArrowDown},
     };
     for (const auto& b : buttons) {
@@ -106,7 +106,8 @@ QString frmFTPTransfer::StatusText() const
 
 QString frmFTPTransfer::ftpPassword() const
 {
-    return orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("File"), FtpRemoteSend::PasswordKey, FtpRemoteSend::PasswordDefault);
+    return orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("File"), FtpRemoteSend::PasswordKey,
+                                    FtpRemoteSend::PasswordDefault);
 }
 
 void frmFTPTransfer::ShowStatus(int panel, int code)
@@ -301,9 +302,7 @@ void frmFTPTransfer::ShowListing()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const unitlisting::ListingLine l = unitlisting::parseListingLine(lines[i], ListingMode::Browser);
         switch (l.kind) {
-        case LineKind::Header:
-            currentFolder_ = l.topFolder ? unitAddress_ : l.folder;
-            break;
+        case LineKind::Header: currentFolder_ = l.topFolder ? unitAddress_ : l.folder; break;
         case LineKind::Folder: {
             const QString key = currentFolder_ + l.name;
             if (nodes_.contains(key.toLower()))
@@ -328,8 +327,7 @@ void frmFTPTransfer::ShowListing()
             row->setToolTip(1, l.size + QStringLiteral(" Bytes"));
             break;
         }
-        case LineKind::None:
-            break;
+        case LineKind::None: break;
         }
     }
     if (QTreeWidgetItem* root = nodes_.value(unitAddress_.toLower()))
@@ -346,9 +344,7 @@ void frmFTPTransfer::Ftp1_Progress(qint32 operation, qint32 status, const QStrin
                 ShowStatus(1, 3);
                 ListFolder();
                 break;
-            case net::FtpOpRetrieve:
-                ShowStatus(1, 1);
-                break;
+            case net::FtpOpRetrieve: ShowStatus(1, 1); break;
             case net::FtpOpStore:
             case net::FtpOpDelete: {
                 ShowStatus(1, 1);
@@ -362,11 +358,8 @@ void frmFTPTransfer::Ftp1_Progress(qint32 operation, qint32 status, const QStrin
                     ListFolder();
                 break;
             }
-            case net::FtpOpList:
-                ShowListing();
-                break;
-            default:
-                break;
+            case net::FtpOpList: ShowListing(); break;
+            default: break;
             }
         } else if (status == net::FtpStatusProgress) {
             if (operation == net::FtpOpRawCommand || operation == net::FtpOpParentFolder) {
@@ -414,11 +407,8 @@ void frmFTPTransfer::Ftp1_Error(qint32 number, const QString& description)
             list_->clear();
             clearTree();
             break;
-        case 12011:
-            break;
-        default:
-            ShowStatus(1, 6);
-            break;
+        case 12011: break;
+        default: ShowStatus(1, 6); break;
         }
     } catch (...) {
         qCDebug(lcStudioLink) << "frmFTPTransfer::Ftp1_Error failed";

@@ -30,12 +30,13 @@ public:
         QStringLiteral("No unit IP address: enter it on the File Utilities page, then Connect");
 
     struct Hooks {
-        std::function<QString()> unitAddress;     // GetUnitIPAddress
-        std::function<QString()> dialogFileName;  // the main window's file dialog's file name
+        std::function<QString()> unitAddress;    // GetUnitIPAddress
+        std::function<QString()> dialogFileName; // the main window's file dialog's file name
     };
 
     // Loading the window connects at once.
-    frmFTPTransfer(StudioState& state, Hooks hooks, QWidget* parent = nullptr, quint16 ftpPort = net::FtpClient::DefaultPort);
+    frmFTPTransfer(StudioState& state, Hooks hooks, QWidget* parent = nullptr,
+                   quint16 ftpPort = net::FtpClient::DefaultPort);
     ~frmFTPTransfer() override;
 
     // Stores the local file under the remote name in the unit's current folder.
@@ -87,14 +88,14 @@ private:
     QTreeWidget* tree_ = nullptr;
     QTreeWidget* list_ = nullptr;
     QLabel* status_ = nullptr;
-    QHash<QString, QTreeWidgetItem*> nodes_;  // by lower-case key
+    QHash<QString, QTreeWidgetItem*> nodes_; // by lower-case key
 
     QString unitAddress_;
     QString currentFolder_;
     QString commandReply_;
     bool reconnectRequested_ = false;
     QTreeWidgetItem* currentNode_ = nullptr;
-    int viewMode_ = 3;  // 0 large icons, 1 small icons, 2 list, 3 report
+    int viewMode_ = 3; // 0 large icons, 1 small icons, 2 list, 3 report
 };
 
 // The file-name part of a path written with "/" or "\".

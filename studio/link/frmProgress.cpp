@@ -110,9 +110,18 @@ void frmProgress::showBar()
     pBar->setValue(static_cast<int>(ratio * BarSteps));
 }
 
-void frmProgress::SetBarMaximum(int maximum) { setMaximum(maximum); }
-void frmProgress::SetBarValue(int value) { setValue(value); }
-void frmProgress::SetActivityText(const QString& text) { pLabel->setText(text); }
+void frmProgress::SetBarMaximum(int maximum)
+{
+    setMaximum(maximum);
+}
+void frmProgress::SetBarValue(int value)
+{
+    setValue(value);
+}
+void frmProgress::SetActivityText(const QString& text)
+{
+    pLabel->setText(text);
+}
 
 void frmProgress::SetPercentText(const QString& text)
 {
@@ -126,7 +135,10 @@ void frmProgress::SetPackText(const QString& text)
     pLabel3->show();
 }
 
-void frmProgress::SetCancelVisible(bool visible) { btnCancel->setVisible(visible); }
+void frmProgress::SetCancelVisible(bool visible)
+{
+    btnCancel->setVisible(visible);
+}
 
 void frmProgress::ShowProgress()
 {
@@ -135,6 +147,9 @@ void frmProgress::ShowProgress()
     repaint();
 }
 
-void frmProgress::HideProgress() { hide(); }
+void frmProgress::HideProgress()
+{
+    hide();
+}
 
 } // namespace unitlink

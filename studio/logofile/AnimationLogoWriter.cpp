@@ -2,8 +2,8 @@
 
 #include "platform/vb/VbError.h"
 
-#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/HdLogoWriter.h"
+#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/SdLogoWriter.h"
 #include "studio/model/StudioState.h"
 
@@ -59,15 +59,9 @@ public:
         : kind(kind), s(state), in(input), host(host)
     {
         switch (kind) {
-        case WriterKind::Logo:
-            source = QStringLiteral("WriteAnimationLogo");
-            break;
-        case WriterKind::FromFiles:
-            source = QStringLiteral("WriteAnimationFromFiles");
-            break;
-        case WriterKind::WithLibrary:
-            source = QStringLiteral("WriteAnimationFromFilesWithLibrary");
-            break;
+        case WriterKind::Logo: source = QStringLiteral("WriteAnimationLogo"); break;
+        case WriterKind::FromFiles: source = QStringLiteral("WriteAnimationFromFiles"); break;
+        case WriterKind::WithLibrary: source = QStringLiteral("WriteAnimationFromFilesWithLibrary"); break;
         }
     }
 
@@ -110,7 +104,8 @@ void AnimationWriter::checkStandard() const
     const bool sd = s.VideoStandard == 0 || s.VideoStandard == 1;
     const bool hdStandard = s.VideoStandard == 2 || s.VideoStandard == 3;
     if (hd() ? !hdStandard : !sd)
-        refuse(vb::ErrInvalidCall, QStringLiteral("This writer does not serve the video standard %1.").arg(s.VideoStandard));
+        refuse(vb::ErrInvalidCall,
+               QStringLiteral("This writer does not serve the video standard %1.").arg(s.VideoStandard));
 }
 
 void AnimationWriter::requirePictures(const QString& frameFile) const
@@ -130,15 +125,9 @@ LogoPlacementRect AnimationWriter::placement()
     if (!(hd() && s.AnimOptimized))
         p = ReadLogoPixels(*host.formattedKeyDC(), in.reader);
     switch (kind) {
-    case WriterKind::Logo:
-        p = animationLogoPlacement(p, in.unformattedPane);
-        break;
-    case WriterKind::FromFiles:
-        p = animationFromFilesPlacement(p, in.unformattedPane);
-        break;
-    case WriterKind::WithLibrary:
-        p = animationWithLibraryPlacement(p, in.unformattedPane0, s.AnimOptimized);
-        break;
+    case WriterKind::Logo: p = animationLogoPlacement(p, in.unformattedPane); break;
+    case WriterKind::FromFiles: p = animationFromFilesPlacement(p, in.unformattedPane); break;
+    case WriterKind::WithLibrary: p = animationWithLibraryPlacement(p, in.unformattedPane0, s.AnimOptimized); break;
     }
     if (p.LineCount <= 0 || p.PixelCount <= 0 || p.FirstLine < 0 || p.FirstPixel < 0)
         refuse(SdWriteFailed, QStringLiteral("The logo has no pixels to store."));
@@ -215,9 +204,9 @@ void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& 
                 throw HdLibraryError(result);
         }
         std::int32_t lines = 0, pixels = 0, keyed = 0;
-        std::int32_t result = ycbcr::calcHD_YCbCr(
-            fillDC, keyDC, p.FirstLine, std::int16_t(p.FirstLine + p.LineCount - 1), p.FirstPixel,
-            std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, table);
+        std::int32_t result =
+            ycbcr::calcHD_YCbCr(fillDC, keyDC, p.FirstLine, std::int16_t(p.FirstLine + p.LineCount - 1), p.FirstPixel,
+                                std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, table);
         if (result != ycbcr::ResultOk)
             throw HdLibraryError(result);
         fs::ByteWriter out;
@@ -407,8 +396,7 @@ AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInpu
     return AnimationWriter(WriterKind::Logo, state, input, host).run();
 }
 
-AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,
-                                              AnimationFrameHost& host)
+AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host)
 {
     return AnimationWriter(WriterKind::FromFiles, state, input, host).run();
 }

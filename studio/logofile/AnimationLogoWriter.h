@@ -18,11 +18,11 @@
 // vb::VbError and leaves the previous file of that name as it was. A frame file
 // that is missing or cannot be loaded, or a frame that cannot be formatted,
 // stops the write after a message naming the file (error AnimationFrameFailed).
-#include "studio/model/AnimationModel.h"
-#include "studio/model/LogoPixelRecord.h"
 #include "studio/logofile/AnimationSequence.h"
 #include "studio/logofile/EffectsValues.h"
 #include "studio/logofile/LogoPixelReader.h"
+#include "studio/model/AnimationModel.h"
+#include "studio/model/LogoPixelRecord.h"
 #include "studio/model/LogoPlacement.h"
 
 #include "common/logofile/LogoSections.h"
@@ -73,21 +73,21 @@ public:
 
 // What the writers read of the main window besides the animation model.
 struct AnimationWriterInput {
-    QString outputPath;              // CD1's file name on entry
+    QString outputPath; // CD1's file name on entry
     // Zero bytes up to a multiple of 8 go at the end of the file before it
     // replaces the old one (1080i units take no other length).
     bool padToMultipleOf8 = false;
 
-    PaneGeometry unformattedPane;    // Picture5(CurrentLogo)
-    PaneGeometry unformattedPane0;   // Picture5(0)
-    PaneGeometry formattedPane;      // PictPixnew(CurrentLogo)
-    PaneGeometry formattedPane0;     // PictPixnew(0)
+    PaneGeometry unformattedPane;  // Picture5(CurrentLogo)
+    PaneGeometry unformattedPane0; // Picture5(0)
+    PaneGeometry formattedPane;    // PictPixnew(CurrentLogo)
+    PaneGeometry formattedPane0;   // PictPixnew(0)
     // Key pane size, panes and text element choices for ReadLogoPixels.
     LogoPixelReaderInput reader;
 
     EffectSliderPositions effects;
-    std::array<bool, 4> gpi{};       // mnuGPIA(0..3) checked
-    std::array<bool, 10> quick{};    // mnuQS1..mnuQS10 checked
+    std::array<bool, 4> gpi{};    // mnuGPIA(0..3) checked
+    std::array<bool, 10> quick{}; // mnuQS1..mnuQS10 checked
 
     // Writes the THMB section (WriteLogoThumbnail with Picture1 and
     // PictPixnewCombo(0)) from the placement already in `fields`. Used when
@@ -102,8 +102,8 @@ struct AnimationWriterResult {
     LogoPlacementRect placement;
     std::vector<animationwriter::AnimFramePair> pairs; // AnimFramePairs / AnimFrameImages
     logofile::AnimationSequence sequence;
-    qsizetype imageCount = 0;          // images written
-    qsizetype fileSize = 0;            // bytes written (unpadded)
+    qsizetype imageCount = 0; // images written
+    qsizetype fileSize = 0;   // bytes written (unpadded)
 };
 
 // A frame that could not be loaded or formatted stopped the write; its

@@ -4,10 +4,10 @@
 #include "common/logofile/LogoSections.h"
 
 struct EffectSliderPositions {
-    int FadeIn = 560;   // sFadeIn, 0..600; the stored duration is 600 - position
-    int FadeOut = 560;  // sFadeOut
-    int Hold = 600;     // sHold
-    int MaxIntens = 0;  // sMaxIntens, percent
+    int FadeIn = 560;  // sFadeIn, 0..600; the stored duration is 600 - position
+    int FadeOut = 560; // sFadeOut
+    int Hold = 600;    // sHold
+    int MaxIntens = 0; // sMaxIntens, percent
     friend bool operator==(const EffectSliderPositions&, const EffectSliderPositions&) = default;
 };
 

@@ -74,10 +74,7 @@ void checkLibrary(std::int32_t result)
 
 } // namespace
 
-HdLibraryError::HdLibraryError(int number)
-    : vb::VbError(number, kLibrarySource, unknownOvlCreateMessage(number))
-{
-}
+HdLibraryError::HdLibraryError(int number) : vb::VbError(number, kLibrarySource, unknownOvlCreateMessage(number)) {}
 
 QString unknownOvlCreateMessage(int number)
 {

@@ -144,9 +144,18 @@ std::array<double, 6> previewGridLines(int standard, double width, double height
     int count = 0;
     switch (standard) {
     case 0:
-    case 1: margin = 24.0 / 5; count = 3; break;
-    case 2: margin = 46.0 / 8; count = 4; break;
-    case 3: margin = 128.0 / 8; count = 3; break;
+    case 1:
+        margin = 24.0 / 5;
+        count = 3;
+        break;
+    case 2:
+        margin = 46.0 / 8;
+        count = 4;
+        break;
+    case 3:
+        margin = 128.0 / 8;
+        count = 3;
+        break;
     default: break;
     }
     if (count == 0)

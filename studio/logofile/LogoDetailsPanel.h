@@ -15,7 +15,7 @@ class QLabel;
 
 struct PanelFrame {
     QString caption;
-    int left = 0;   // twips, relative to the File Utilities frame
+    int left = 0; // twips, relative to the File Utilities frame
     int top = 0;
     int width = 0;
     int height = 0;
@@ -62,8 +62,8 @@ public:
     double previewHeight = 2190;
     // vpLine 0 to 2: left of the vertical lines; 3 to 5: top of the horizontal lines.
     std::array<double, 6> vpLine{896, 1920, 2944, 540, 1080, 1620};
-    Outline pLogo;     // the logo outline, in twips
-    QImage thumbnail;  // drawn unscaled at (0, 0); null when the preview is clear
+    Outline pLogo;    // the logo outline, in twips
+    QImage thumbnail; // drawn unscaled at (0, 0); null when the preview is clear
 
     // Texts of a temperature (kind 1) or digital clock element (kind 2 alone, 3 beside a
     // temperature) with its frame; timeOffsets (8 bytes, sign at 1, hours 3, minutes 5,

@@ -51,7 +51,8 @@ void showLogoDetailsPanel(const LogoDetailsPanel& panel, const LogoDetailsWidget
         setPlainText(*label, panel.lPrevInfo[i]);
         QPalette palette = label->palette();
         const std::uint32_t colour = panel.lPrevInfoBackColor[i].value_or(0xFFFFFF);
-        palette.setColor(QPalette::Window, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+        palette.setColor(QPalette::Window,
+                         QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
         label->setPalette(palette);
         label->setAutoFillBackground(true);
     }

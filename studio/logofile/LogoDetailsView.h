@@ -12,11 +12,11 @@ class QLabel;
 class QWidget;
 
 struct LogoDetailsWidgets {
-    std::array<QWidget*, 5> fPreview{};       // frames; a QGroupBox gets the caption as title
+    std::array<QWidget*, 5> fPreview{}; // frames; a QGroupBox gets the caption as title
     std::array<QLabel*, LogoDetailsPanel::ValueCount> lPrevInfo{};
     std::array<QLabel*, LogoDetailsPanel::TimeOffsetBoxCount> lblTimeOffset{};
     QCheckBox* cAnimation = nullptr;
-    QWidget* pPreview = nullptr;              // a QLabel shows the thumbnail
+    QWidget* pPreview = nullptr; // a QLabel shows the thumbnail
     std::array<QWidget*, 6> vpLine{};
     QWidget* pLogo = nullptr;
 };

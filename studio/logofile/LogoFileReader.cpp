@@ -86,7 +86,8 @@ void readCurrentLayout(QByteArrayView bytes, LogoFileReadout& r)
             ThumbnailSection t = decodeThumbnail(bytes, s);
             const auto size = thumbnailSize(t.Thumb_Standard);
             if (!size)
-                throw LogoFormatError(QStringLiteral("The thumbnail of the Logo File is of an unknown video standard."));
+                throw LogoFormatError(
+                    QStringLiteral("The thumbnail of the Logo File is of an unknown video standard."));
             if (t.pixels.size() < size->imageBytes())
                 throw LogoFormatError(QStringLiteral("The thumbnail of the Logo File is incomplete."));
             r.hasThumbnail = true;
@@ -158,9 +159,9 @@ void readOlderLayout(QByteArrayView bytes, LogoFileReadout& r)
     p.Logo_Quick = in.u16be();
 
     const bool plausible = p.Logo_Top < 0x8000 && p.Logo_Height < 0x8000 && p.Logo_Width < 0x8000
-                           && ((p.Logo_Position >> 8) == 0xFF || p.Logo_Position < 0x8000)
-                           && f.Logo_FadIn <= 600 && f.Logo_Hold <= 600 && f.Logo_FadeOut <= 600
-                           && f.Logo_MaxLevel <= 512 && p.Logo_GPI <= 4 && p.Logo_Quick <= 10;
+                           && ((p.Logo_Position >> 8) == 0xFF || p.Logo_Position < 0x8000) && f.Logo_FadIn <= 600
+                           && f.Logo_Hold <= 600 && f.Logo_FadeOut <= 600 && f.Logo_MaxLevel <= 512 && p.Logo_GPI <= 4
+                           && p.Logo_Quick <= 10;
     if (!plausible)
         notALogo();
     r.oldLayoutName = charset::fromAnsi(name);
@@ -234,8 +235,7 @@ QString BytesToString(QByteArrayView bytes, bool present)
 
 LogoFileReader::LogoFileReader(StudioState& state, LogoDetailsPanel& panel, LogoFileReaderHost& host)
     : state_(state), panel_(panel), host_(host)
-{
-}
+{}
 
 bool LogoFileReader::isRomanFileName(const QString& baseName)
 {

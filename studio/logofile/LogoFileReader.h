@@ -42,14 +42,14 @@ struct LogoAnalogClockValues {
 
 // What a read of a logo file's bytes found.
 struct LogoFileReadout {
-    QString layout;                   // "new", or "old" for the headerless layout
+    QString layout; // "new", or "old" for the headerless layout
     logofile::LogoHeaderFields fields;
-    QString oldLayoutName;            // the older layout's 16-byte name
+    QString oldLayoutName; // the older layout's 16-byte name
     bool hasThumbnail = false;
     std::uint8_t thumbStandard = 0;
-    QByteArray thumbnailPixels;       // exactly the bytes of the thumbnail's image
-    bool animation = false;           // an ASEQ section was met
-    int textSectionCount = 0;         // 1 for each TEMP, 2 for each DCLK section
+    QByteArray thumbnailPixels; // exactly the bytes of the thumbnail's image
+    bool animation = false;     // an ASEQ section was met
+    int textSectionCount = 0;   // 1 for each TEMP, 2 for each DCLK section
     LogoTextElementValues temperature;
     LogoTextElementValues digitalClock;
     std::optional<LogoAnalogClockValues> analogClock;

@@ -22,8 +22,8 @@ struct LogoPixelReaderInput {
     // The formatted key pane PictPixnewKey(0): its size bounds the scan.
     float keyPaneWidth = 0;
     float keyPaneHeight = 0;
-    PaneGeometry formattedFill;   // PictPixnew(0)
-    PaneGeometry unformattedFill; // Picture5(0)
+    PaneGeometry formattedFill;        // PictPixnew(0)
+    PaneGeometry unformattedFill;      // Picture5(0)
     std::array<bool, 2> TextChoosen{}; // temperature, digital clock
     bool DateChoosen = false;
     // FontMode of the temperature, digital clock and date items: 0 key, 1 fill rendering.

@@ -138,8 +138,9 @@ QByteArray thumbnailPixels(const ThumbnailElements& e, const gdi::PictureSurface
     Canvas source(width, height);
     if (!gdi::bitBlt(source.dc.get(), 0, 0, width, height, &background.hdc(), 0, 0, gdi::SrcCopy))
         drawingFailed();
-    if (view != 1 && !gdi::bitBlt(source.dc.get(), vb::CInt(logo.left()), vb::CInt(logo.top()), logo.pixelWidth(),
-                                  logo.pixelHeight(), &logo.hdc(), 0, 0, gdi::SrcCopy))
+    if (view != 1
+        && !gdi::bitBlt(source.dc.get(), vb::CInt(logo.left()), vb::CInt(logo.top()), logo.pixelWidth(),
+                        logo.pixelHeight(), &logo.hdc(), 0, 0, gdi::SrcCopy))
         drawingFailed();
 
     // 3. Shrunk onto the thumbnail.

@@ -28,17 +28,17 @@ struct ThumbnailAnalogClock {
     std::uint8_t ClockFormat = 0;
     std::uint8_t ClockRadius = 0;
     std::uint8_t Offset = 0;
-    std::uint32_t HoursColor = 0;   // Windows colours
+    std::uint32_t HoursColor = 0; // Windows colours
     std::uint32_t MinutesColor = 0;
     std::uint32_t SecondsColor = 0;
 };
 
 // Everything but the pictures and the placement.
 struct ThumbnailElements {
-    std::int16_t VideoStandard = 0;  // 0 525, 1 625, 2 1080i, 3 720p
-    std::int16_t WorkspaceView = 0;  // 0 logo, 1 slate, 2 animation, 4 temperature and clocks
-    std::array<bool, 2> TextChoosen{}; // temperature, digital clock
-    const TextLogoItem* temperature = nullptr;  // read when chosen
+    std::int16_t VideoStandard = 0;            // 0 525, 1 625, 2 1080i, 3 720p
+    std::int16_t WorkspaceView = 0;            // 0 logo, 1 slate, 2 animation, 4 temperature and clocks
+    std::array<bool, 2> TextChoosen{};         // temperature, digital clock
+    const TextLogoItem* temperature = nullptr; // read when chosen
     const TextLogoItem* digitalClock = nullptr;
     ClockTimeOffset DClockTimeOffset;
     bool ACLKChoosen = false;
@@ -59,7 +59,8 @@ QByteArray thumbnailPixels(const ThumbnailElements& elements, const gdi::Picture
 
 // The whole section. Throws vb::VbError as thumbnailPixels and for text that
 // cannot be stored.
-logofile::ThumbnailSection buildLogoThumbnail(const ThumbnailElements& elements, const logofile::PlacementBlock& placement,
+logofile::ThumbnailSection buildLogoThumbnail(const ThumbnailElements& elements,
+                                              const logofile::PlacementBlock& placement,
                                               const gdi::PictureSurface& background, const gdi::PictureSurface& logo);
 
 // The message of a failed thumbnail.

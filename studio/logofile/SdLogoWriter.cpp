@@ -80,8 +80,8 @@ QByteArray customHandImages(const CustomHandLists& lists,
                             const std::function<QByteArray(const QString& path)>& GetBMPArray)
 {
     QByteArray images;
-    for (const QStringList* list : {&lists.HoursFiles, &lists.L_HoursFiles, &lists.MinutsFiles,
-                                    &lists.L_MinutesFiles, &lists.SecondsFiles, &lists.L_SecondsFiles})
+    for (const QStringList* list : {&lists.HoursFiles, &lists.L_HoursFiles, &lists.MinutsFiles, &lists.L_MinutesFiles,
+                                    &lists.SecondsFiles, &lists.L_SecondsFiles})
         for (const QString& file : *list)
             images += GetBMPArray(file);
     return images;
@@ -102,8 +102,7 @@ logofile::AnalogClockSection analogClockSectionFor(const SdAnalogClockInput& c)
     s.timeOffset = c.AnalogTimeOffset;
 
     switch (c.source) {
-    case HandsSource::None:
-        refuse(vb::ErrInvalidCall, QStringLiteral("The analog clock has no hands to write."));
+    case HandsSource::None: refuse(vb::ErrInvalidCall, QStringLiteral("The analog clock has no hands to write."));
     case HandsSource::Custom:
     case HandsSource::Generated: {
         if (c.ClockRadius != StandardHandRadius)
@@ -268,8 +267,7 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
     writeTextAndPlacement(out, window, text, b);
 
     // 14, 15. Pixels.
-    result.pixelRows =
-        sdpixels::readSdPixelTable(*in.FormattedFillDC->bitmap(), *in.FormattedKeyDC->bitmap(), p);
+    result.pixelRows = sdpixels::readSdPixelTable(*in.FormattedFillDC->bitmap(), *in.FormattedKeyDC->bitmap(), p);
     out.bytes(sdpixels::encodeSdPixelRows(result.pixelRows));
     result.logo = out.take();
 

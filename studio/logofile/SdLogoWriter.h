@@ -6,12 +6,12 @@
 // through the atomic writer, with the hands file beside it when the clock asks
 // for one. Any failure throws vb::VbError to the caller; the files on disk are
 // then as they were before the call.
-#include "studio/model/TextLogoItem.h"
-#include "studio/model/LogoPixelRecord.h"
 #include "studio/logofile/EffectsValues.h"
 #include "studio/logofile/LogoPixelReader.h"
-#include "studio/model/LogoPlacement.h"
 #include "studio/logofile/TextElementData.h"
+#include "studio/model/LogoPixelRecord.h"
+#include "studio/model/LogoPlacement.h"
+#include "studio/model/TextLogoItem.h"
 
 #include "common/logofile/LogoSections.h"
 #include "platform/fs/ByteWriter.h"
@@ -34,10 +34,10 @@ class FontCoordinatesPicture;
 
 // Where the clock's hand images come from; the clock settings keep one.
 enum class HandsSource {
-    None,       // no source chosen: refused
-    Custom,     // custom bitmaps (CustomHandsFiles is set)
-    HandsFile,  // a hands file the clock window loaded (AutoHands)
-    Generated,  // drawn by geometry (GenerateAutoHands)
+    None,      // no source chosen: refused
+    Custom,    // custom bitmaps (CustomHandsFiles is set)
+    HandsFile, // a hands file the clock window loaded (AutoHands)
+    Generated, // drawn by geometry (GenerateAutoHands)
 };
 
 // Radius of every generated and custom hand image.
@@ -52,7 +52,7 @@ struct SdAnalogClockInput {
     std::uint8_t n_Hour = 0;
     std::uint8_t n_Minute = 0;
     std::uint8_t n_Second = 0;
-    std::uint32_t HoursColor = 0;   // Windows colours
+    std::uint32_t HoursColor = 0; // Windows colours
     std::uint32_t MinutesColor = 0;
     std::uint32_t SecondsColor = 0;
     ClockTimeOffset AnalogTimeOffset;
@@ -91,7 +91,7 @@ struct SdTextElementInput {
 struct SdLogoInput {
     std::int16_t VideoStandard = 0; // 0 = 525, 1 = 625
     std::int16_t CurrentLogo = 0;
-    std::int16_t CurrentPage = 0;   // 0 Logo, 1 Slate, 2 Animation, 3 File Utilities, 4 clocks
+    std::int16_t CurrentPage = 0; // 0 Logo, 1 Slate, 2 Animation, 3 File Utilities, 4 clocks
     bool SaveThumbnails = false;
 
     gdi::DeviceContext* FormattedFillDC = nullptr;
@@ -99,12 +99,12 @@ struct SdLogoInput {
     // Key pane size, panes and font modes for ReadLogoPixels (its TextChoosen and
     // DateChoosen are the writer's as well).
     LogoPixelReaderInput reader;
-    PaneGeometry formattedPane;          // PictPixnew(CurrentLogo)
-    float unformattedCurrentHeight = 0;  // Picture5(CurrentLogo).Height
+    PaneGeometry formattedPane;         // PictPixnew(CurrentLogo)
+    float unformattedCurrentHeight = 0; // Picture5(CurrentLogo).Height
 
     EffectSliderPositions effects;
-    std::array<bool, 4> gpi{};     // mnuGPIA(0..3) checked
-    std::array<bool, 10> quick{};  // mnuQS1..mnuQS10 checked
+    std::array<bool, 4> gpi{};    // mnuGPIA(0..3) checked
+    std::array<bool, 10> quick{}; // mnuQS1..mnuQS10 checked
 
     // Text elements, used when chosen in reader.TextChoosen / reader.DateChoosen.
     SdTextElementInput temperature;
@@ -125,7 +125,7 @@ struct SdLogoInput {
 
 // Everything a write produced.
 struct SdLogoResult {
-    QByteArray logo;                     // unpadded; the save command pads
+    QByteArray logo; // unpadded; the save command pads
     std::optional<QByteArray> handsFile;
     logofile::LogoHeaderFields fields;
     LogoPlacementRect placement;

@@ -1,9 +1,9 @@
 #include "studio/logofile/TextElementData.h"
 
-#include "studio/logofile/ColorToYCbCr.h"
 #include "library/clsFontCoordinates.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
+#include "studio/logofile/ColorToYCbCr.h"
 
 #include <cmath>
 
@@ -103,8 +103,7 @@ void BuildTextGlyphData(const TextElementImage& elementImage, orvanetalun::FontC
         }
     }
 
-    coordinates.AnalysFont(std::int16_t(measuring), face, elementImage.Left, elementImage.Top, previewPicture,
-                           false);
+    coordinates.AnalysFont(std::int16_t(measuring), face, elementImage.Left, elementImage.Top, previewPicture, false);
 
     const std::int32_t h1 = vb::CInt(elementImage.Width) / 2;
     const std::int32_t h2 = vb::CInt(previewPicture.Width()) / 2;

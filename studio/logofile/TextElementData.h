@@ -2,8 +2,8 @@
 // The numbers a text logo element (temperature, digital clock, date) gives the
 // unit: its position on the logo measured with the element's font, its size
 // code, its colour bytes, and the fixed-width font name and date format fields.
-#include "studio/model/TextLogoItem.h"
 #include "common/logofile/LogoSections.h"
+#include "studio/model/TextLogoItem.h"
 
 #include <QString>
 
@@ -24,9 +24,9 @@ struct TextElementImage {
 // What the measurement reads of the studio besides the element.
 struct TextGlyphContext {
     std::int16_t VideoStandard = 0;
-    std::int16_t FirstLine = 0;  // first stored line of LogoPlacement
-    float previewTop = 0;        // Picture5(0).Top
-    float formattedTop = 0;      // PictPixnew(0).Top
+    std::int16_t FirstLine = 0; // first stored line of LogoPlacement
+    float previewTop = 0;       // Picture5(0).Top
+    float formattedTop = 0;     // PictPixnew(0).Top
 };
 
 // Base of the named sizes for a video standard: 487 for 0 to 3, else 0.

@@ -25,11 +25,11 @@ struct AnimSegmentAttr {
 // One entry of the fill or key frame list; the full path is Folder + FileName.
 struct AnimFileEntry {
     QString FileName;
-    QString Folder;          // ends in the folder separator
-    quint8 MaskRed = 0;      // fill list only: mask colour when the file was added
+    QString Folder;     // ends in the folder separator
+    quint8 MaskRed = 0; // fill list only: mask colour when the file was added
     quint8 MaskGreen = 0;
     quint8 MaskBlue = 0;
-    bool Is32Bit = false;    // fill list only: the picture carries its own key
+    bool Is32Bit = false; // fill list only: the picture carries its own key
 };
 
 // Preview position meaning that no preview plays.

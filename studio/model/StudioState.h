@@ -2,24 +2,24 @@
 // The studio's shared variables, owned by the main window. Each area adds the
 // variables it owns here, under the name its own code gives them; nobody keeps
 // a second copy.
-#include "studio/model/AnimationModel.h"
-#include "studio/model/TextLogoItem.h"
-#include "studio/model/TextElementImages.h"
-#include "studio/model/SlateObject.h"
-#include "studio/model/LogoPlacement.h"
-#include "studio/model/LogoPixelRecord.h"
 #include "common/logofile/LogoSections.h"
-#include "platform/gdi/Dib.h"
 #include "platform/gdi/DeviceContext.h"
-#include <QtGlobal>
-#include <QString>
+#include "platform/gdi/Dib.h"
+#include "studio/model/AnimationModel.h"
+#include "studio/model/LogoPixelRecord.h"
+#include "studio/model/LogoPlacement.h"
+#include "studio/model/SlateObject.h"
+#include "studio/model/TextElementImages.h"
+#include "studio/model/TextLogoItem.h"
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
+#include <QtGlobal>
 
-#include <cstdint>
-#include <memory>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -35,28 +35,28 @@ struct StudioState {
     QString AppDataFolder;                                            // per-user data folder
     std::shared_ptr<orvanetalun::clsOrvansRegistry> SettingsRegistry; // the program's settings store
     std::shared_ptr<orvanetalun::clsFontManager> FontManager;         // the font catalogue
-    qint32 Platform = 2;        // product series: 1 the 7200 series, 2 the 7300 series
-    bool CanRunFlag = true;     // start-up refusal; also the link's "last packet acknowledged"
-    qint16 CurrentLogo = 0;     // element of the picture pane arrays in use (1: 1080i quarter view)
-    qint16 CurrentPage = 0;     // page last chosen: 0 Logo, 1 Slate, 2 Animation, 3 File Utilities, 4 Temperature && Clocks
-    bool ScrollGuard = false;   // while set the work view scroll bars' change handling does nothing
-    QString CurrentFilePath;    // file last chosen for import, save or transfer ("unsaved" at start)
-    QString LoadFolder;         // folder the file dialogs open in (setting File/Load)
-    QString ImportFileType;     // file pattern the picture import dialogs propose (setting File/Type)
-    bool ThumbnailsOn = true;   // logo files are written with a thumbnail (setting Settings/ThumbnailFlag)
+    qint32 Platform = 2;    // product series: 1 the 7200 series, 2 the 7300 series
+    bool CanRunFlag = true; // start-up refusal; also the link's "last packet acknowledged"
+    qint16 CurrentLogo = 0; // element of the picture pane arrays in use (1: 1080i quarter view)
+    qint16 CurrentPage = 0; // page last chosen: 0 Logo, 1 Slate, 2 Animation, 3 File Utilities, 4 Temperature && Clocks
+    bool ScrollGuard = false; // while set the work view scroll bars' change handling does nothing
+    QString CurrentFilePath;  // file last chosen for import, save or transfer ("unsaved" at start)
+    QString LoadFolder;       // folder the file dialogs open in (setting File/Load)
+    QString ImportFileType;   // file pattern the picture import dialogs propose (setting File/Type)
+    bool ThumbnailsOn = true; // logo files are written with a thumbnail (setting Settings/ThumbnailFlag)
     // Logo pane pointer state.
-    bool MouseIsDown = false;   // a left-button drag of the logo is under way
-    float MouseStartX = 0;      // press point, or after a right press the picked work-picture point
+    bool MouseIsDown = false; // a left-button drag of the logo is under way
+    float MouseStartX = 0;    // press point, or after a right press the picked work-picture point
     float MouseStartY = 0;
-    float DragOffsetX = 0;      // pointer travel since the press, pane pixels
+    float DragOffsetX = 0; // pointer travel since the press, pane pixels
     float DragOffsetY = 0;
 
     // ---- video standard and work-area geometry (studio/standards) ----
-    qint16 VideoStandard = 0;     // 0 = 525, 1 = 625, 2 = 1080i, 3 = 720p
-    qint16 StandardScale = 1;     // full-resolution pixels per slate preview pixel
-    qint16 ViewZoomDivisor = 1;   // picture pixels per work-view pixel (4 in the 1080i quarter view)
-    qint16 FirstActiveLine = 0;   // video line of the picture's first row
-    qint16 FirstActivePixel = 0;  // unit pixel number of the picture's first column
+    qint16 VideoStandard = 0;        // 0 = 525, 1 = 625, 2 = 1080i, 3 = 720p
+    qint16 StandardScale = 1;        // full-resolution pixels per slate preview pixel
+    qint16 ViewZoomDivisor = 1;      // picture pixels per work-view pixel (4 in the 1080i quarter view)
+    qint16 FirstActiveLine = 0;      // video line of the picture's first row
+    qint16 FirstActivePixel = 0;     // unit pixel number of the picture's first column
     double ScreenTwipsPerPixelX = 1; // the display's twips per pixel; 1 until the work view is first set up
     double ScreenTwipsPerPixelY = 1;
     std::array<bool, 16> SegUsed{}; // memory segments the logo uses, index 4 * row + column
@@ -64,8 +64,8 @@ struct StudioState {
     std::vector<std::pair<qint16, qint16>> AnimUniqueFrames;
 
     // ---- logo formatting (studio/formatting) ----
-    quint8 SegColumnMask = 0;     // bit c: column c of the box grid holds a chosen box
-    quint8 SegRowMask = 0;        // bit r: row r holds a chosen box
+    quint8 SegColumnMask = 0; // bit c: column c of the box grid holds a chosen box
+    quint8 SegRowMask = 0;    // bit r: row r holds a chosen box
     // Formatted fill and key: 24-bit bitmaps of the formatted window (rows
     // stored bottom line first) selected into their surfaces, with the objects
     // they displaced; null until the first format. The logo writers read them.
@@ -75,9 +75,9 @@ struct StudioState {
     gdi::DcPtr FormattedKeyDC;
     gdi::DibPtr FormattedKeyDib;
     gdi::DibPtr FormattedKeyOld;
-    gdi::BitmapInfo FormattedDibInfo;        // header of both formatted bitmaps
-    std::int32_t FormattedRowBytes = 0;      // bytes in one of their rows
-    std::vector<std::uint8_t> FormattedPixels;    // formatted fill bytes (the low-pass filter's buffer)
+    gdi::BitmapInfo FormattedDibInfo;          // header of both formatted bitmaps
+    std::int32_t FormattedRowBytes = 0;        // bytes in one of their rows
+    std::vector<std::uint8_t> FormattedPixels; // formatted fill bytes (the low-pass filter's buffer)
     // Pixel table of the YCbCr logo writers: used lines of used pixels.
     LogoPixelTable LogoPixelRows;
     // Optimised-animation crop in force (set by the animation save) and its rectangle.
@@ -89,23 +89,23 @@ struct StudioState {
 
     // ---- slate editor (studio/slate) ----
     std::vector<SlateObject> SlateObjects{SlateObject{}}; // element 0 is a placeholder, never drawn
-    qint16 CurSlateObject = -1;   // current object; -1 none
-    QString SlateAlign = QStringLiteral("Center"); // current text alignment (setting Slate/Align)
+    qint16 CurSlateObject = -1;                           // current object; -1 none
+    QString SlateAlign = QStringLiteral("Center");        // current text alignment (setting Slate/Align)
     qint32 SlateBackColor = 0;
     qint32 SlateTextColor = 4227327;
-    qint32 SlatePictureLeft = 0;  // where the next slate picture is drawn
+    qint32 SlatePictureLeft = 0; // where the next slate picture is drawn
     qint32 SlatePictureTop = 0;
-    qint32 SlateMouseX = 0;       // last pointer position over the slate canvas
+    qint32 SlateMouseX = 0; // last pointer position over the slate canvas
     qint32 SlateMouseY = 0;
-    double TextAnchorX = 0;       // horizontal anchor of the current text object
-    bool PaletteScrollHeld = false; // a palette scroll button is held in its repeat phase
-    bool SlateObjectDeleted = false; // set by a deletion; the next canvas drawing clears it
-    bool SlateReadFailed = false; // the last slate file read was refused or broke off
+    double TextAnchorX = 0;           // horizontal anchor of the current text object
+    bool PaletteScrollHeld = false;   // a palette scroll button is held in its repeat phase
+    bool SlateObjectDeleted = false;  // set by a deletion; the next canvas drawing clears it
+    bool SlateReadFailed = false;     // the last slate file read was refused or broke off
     std::vector<qint32> SlatePalette; // 256 colour cell colours (setcScroll)
-    qint16 BackPaletteStart = 0;  // palette entry of the top background cell
-    qint16 TextPaletteStart = 0;  // palette entry of the top text cell
-    qint16 NudgeStep = 0;         // canvas pixels per nudge of the current press
-    qint16 SlateHeldButton = -1;  // the panel button whose press repeats; -1 none
+    qint16 BackPaletteStart = 0;      // palette entry of the top background cell
+    qint16 TextPaletteStart = 0;      // palette entry of the top text cell
+    qint16 NudgeStep = 0;             // canvas pixels per nudge of the current press
+    qint16 SlateHeldButton = -1;      // the panel button whose press repeats; -1 none
     // Slate pictures that could not be drawn, by path, with the file's stamp
     // (modification time and size) when that was found: reported once each.
     std::map<QString, qint64> SlateUnreadablePictures;
@@ -113,30 +113,30 @@ struct StudioState {
     // ---- animation builder (studio/animation) ----
     std::vector<AnimSegment> AnimSegments{AnimSegment{AnimFrame{}}};
     std::vector<AnimSegment> AnimSegmentsCopy;
-    AnimSegment AnimFramesScratch;    // the current segment's frames before a frame insert or delete
+    AnimSegment AnimFramesScratch; // the current segment's frames before a frame insert or delete
     std::vector<AnimSegmentAttr> AnimSegmentAttrs{AnimSegmentAttr{}};
     std::vector<AnimFileEntry> AnimFillFiles;
     std::vector<AnimFileEntry> AnimKeyFiles;
-    qint16 AnimStartFrame = 0;    // frame that receives the first file of a batch
+    qint16 AnimStartFrame = 0;               // frame that receives the first file of a batch
     qint32 AnimCurSegment = kAnimNotPlaying; // preview position; 9999 nothing plays
     qint32 AnimCurFrame = kAnimNotPlaying;
-    bool ImagePreviewOn = true;   // animation image preview (setting Settings/ImagePreview)
+    bool ImagePreviewOn = true;          // animation image preview (setting Settings/ImagePreview)
     bool AnimProgrammaticChange = false; // the program sets the fields: two checks stay quiet
     bool OptimizeAnimation = false;
 
     // ---- clock, temperature and date logos (studio/clocks) ----
-    std::array<bool, 2> TextChoosen{}; // 0 temperature logo, 1 digital clock logo
-    bool ACLKChoosen = false;          // analog clock logo
-    bool DateChoosen = false;          // date logo
+    std::array<bool, 2> TextChoosen{};      // 0 temperature logo, 1 digital clock logo
+    bool ACLKChoosen = false;               // analog clock logo
+    bool DateChoosen = false;               // date logo
     std::array<QString, 3> LogoTextSamples; // 0 temperature, 1 digital clock, 2 date
     std::array<qint32, 3> TextElementColors{};
     TextLogoItem TemperatureItem;
     TextLogoItem DigitalClockItem;
     TextLogoItem DateItem;
-    TextElementImages TextImages;      // the elements' places on the work panes
+    TextElementImages TextImages; // the elements' places on the work panes
     std::shared_ptr<clsAnalogClock> AnalogClock;
     std::shared_ptr<clsClockHandsFiles> CustomHandsFiles;
-    QByteArray HandsImageData;         // the hands picture data of the analog clock
+    QByteArray HandsImageData; // the hands picture data of the analog clock
     QByteArray HandsDataLength = QByteArray(4, '\0');
     ClockTimeOffset AnalogTimeOffset;
     ClockTimeOffset DigitalTimeOffset;
@@ -180,11 +180,11 @@ struct StudioState {
     std::vector<std::uint8_t> FileBytes;
     std::vector<std::uint8_t> TgaBytes;
 
-    bool PictureLoaded = false;  // a fill work picture is loaded
-    bool KeyLoaded = false;      // a key exists for the current fill
-    bool KeySupplied = false;    // the key came with the picture rather than by default
-    bool Is32Bit = false;        // the picture imported last had an alpha channel
-    bool LogoFormatted = false;  // the work picture is formatted for the video standard
+    bool PictureLoaded = false; // a fill work picture is loaded
+    bool KeyLoaded = false;     // a key exists for the current fill
+    bool KeySupplied = false;   // the key came with the picture rather than by default
+    bool Is32Bit = false;       // the picture imported last had an alpha channel
+    bool LogoFormatted = false; // the work picture is formatted for the video standard
 
     // Crop of animation frames; the rectangle is written by the animation builder.
     bool CropToRect = false;
@@ -218,11 +218,11 @@ struct StudioState {
 
     // --- unit link (studio/link): serial port choices ---
     std::array<bool, 17> ComPortAvailable{}; // by port number 1 to 16; only 1 to 4 are probed
-    qint16 CurrentComPort = 0;      // port 1 to 4 the link uses; 0 until one is chosen
-    qint32 SerialBaud = 0;          // baud part of the port settings (9600 after portreset)
-    QString SerialParityPart;       // ",N,"
-    QString SerialBitsPart;         // "8,2"
-    QString SelectedPortSettings;   // the settings text Open Port gives the serial control
+    qint16 CurrentComPort = 0;               // port 1 to 4 the link uses; 0 until one is chosen
+    qint32 SerialBaud = 0;                   // baud part of the port settings (9600 after portreset)
+    QString SerialParityPart;                // ",N,"
+    QString SerialBitsPart;                  // "8,2"
+    QString SelectedPortSettings;            // the settings text Open Port gives the serial control
 
     // ---- logo file (studio/logofile): header fields, stored rectangle, last read ----
     // Header, FAD4 and placement fields of the logo file last written or read.
@@ -236,9 +236,9 @@ struct StudioState {
     // ---- end of logo file ----
 
     // ---- network sends (studio/link): TCP and FTP remote sends, unit check ----
-    bool HardwareCheckPending = false;  // the FTP session open now belongs to the unit check
-    qint16 HardwareCheckResult = 0;     // last unit check: 0 the maker's unit, 1 another server, 2 no answer
-    QDateTime TransferStartTime;        // login of the FTP upload: origin of the elapsed time
+    bool HardwareCheckPending = false; // the FTP session open now belongs to the unit check
+    qint16 HardwareCheckResult = 0;    // last unit check: 0 the maker's unit, 1 another server, 2 no answer
+    QDateTime TransferStartTime;       // login of the FTP upload: origin of the elapsed time
     // ---- end of network sends ----
 
     // ---- keying (studio/formatting KeyCommands) ----

@@ -28,7 +28,7 @@ inline constexpr int TextPaneCount = 8;
 constexpr bool isQuarterPane(TextPane pane)
 {
     return pane == TextPane::Fill1 || pane == TextPane::Combo1 || pane == TextPane::FormattedFill1
-        || pane == TextPane::FormattedCombo1;
+           || pane == TextPane::FormattedCombo1;
 }
 
 struct TextImage {

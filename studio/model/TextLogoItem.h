@@ -15,10 +15,10 @@ struct TextLogoItem {
     QByteArray ModeBytes = QByteArray(2, '\0');
     QByteArray ColorBytes = QByteArray(8, '\0'); // Y, Cb, Cr, key; 16 bits each, high byte first
     QString FontName;
-    QString FontSize;        // "Small", "Medium", "Large" or a number text; empty until chosen
-    qint32 Color = 0;        // red in the low byte
-    qint32 KeyLevel = 0;     // percent
-    QString DateFormat;      // date item only
+    QString FontSize;    // "Small", "Medium", "Large" or a number text; empty until chosen
+    qint32 Color = 0;    // red in the low byte
+    qint32 KeyLevel = 0; // percent
+    QString DateFormat;  // date item only
     QString PostscriptName;
 };
 

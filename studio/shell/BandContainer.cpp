@@ -10,8 +10,7 @@ constexpr int kGap = 2;     // between bands and between rows
 constexpr int kGripper = 6; // band gripper before each child
 } // namespace
 
-BandContainer::BandContainer(Qt::Orientation orientation, QWidget* parent)
-    : QFrame(parent), orientation_(orientation)
+BandContainer::BandContainer(Qt::Orientation orientation, QWidget* parent) : QFrame(parent), orientation_(orientation)
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);
@@ -97,8 +96,7 @@ std::vector<BandContainer::Row> BandContainer::rows() const
     }
     if (any)
         out.push_back(current);
-    out.erase(std::remove_if(out.begin(), out.end(), [](const Row& r) { return r.bands.empty(); }),
-              out.end());
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Row& r) { return r.bands.empty(); }), out.end());
     return out;
 }
 

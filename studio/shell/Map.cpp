@@ -166,7 +166,7 @@ void Map::setMapLayout(const standards::MapLayout& layout)
 
 void Map::place()
 {
-    const double rasterWidth = 3840;  // the strips keep their design lengths
+    const double rasterWidth = 3840; // the strips keep their design lengths
     const double rasterHeight = 2160;
     MapPicture->setGeometry(0, 0, toPixels(layout_.pictureWidth), toPixels(layout_.pictureHeight));
     for (size_t i = 0; i < 3; ++i)
@@ -223,10 +223,9 @@ void Map::readouts(double x, double y, bool roundDown)
     const StudioState& s = owner_.state();
     const double line = y / 2 + s.FirstActiveLine;
     const double pixel = x / 2 + s.FirstActivePixel;
-    owner_.lIT->setText(QStringLiteral("Top: Line ") +
-                        vb::Str(roundDown ? vb::Int(line) : vb::RoundHalfEven(line)));
-    owner_.lIL->setText(QStringLiteral("Left: Pixel ") +
-                        vb::Str(roundDown ? vb::Int(pixel) : vb::RoundHalfEven(pixel)));
+    owner_.lIT->setText(QStringLiteral("Top: Line ") + vb::Str(roundDown ? vb::Int(line) : vb::RoundHalfEven(line)));
+    owner_.lIL->setText(QStringLiteral("Left: Pixel ")
+                        + vb::Str(roundDown ? vb::Int(pixel) : vb::RoundHalfEven(pixel)));
     owner_.lY->setText(vb::CStr(y + s.FirstActiveLine));
     owner_.lX->setText(vb::CStr(x + s.FirstActivePixel));
 }
@@ -263,10 +262,10 @@ void Map::Logo_MouseUp(int, double x, double y)
         const double top = logo_.top() / k;
         gdi::PictureSurface& fill = w.Picture5[e]->surface();
         fill.move(left, top);
-        w.lIT->setText(QStringLiteral("Top: Line ") +
-                       vb::Str(vb::Int(fill.top() * s.ViewZoomDivisor) + s.FirstActiveLine));
-        w.lIL->setText(QStringLiteral("Left: Pixel ") +
-                       vb::Str(vb::Int(fill.left() * s.ViewZoomDivisor) + s.FirstActivePixel));
+        w.lIT->setText(QStringLiteral("Top: Line ")
+                       + vb::Str(vb::Int(fill.top() * s.ViewZoomDivisor) + s.FirstActiveLine));
+        w.lIL->setText(QStringLiteral("Left: Pixel ")
+                       + vb::Str(vb::Int(fill.left() * s.ViewZoomDivisor) + s.FirstActivePixel));
         w.lY->setText(vb::CStr(y / 2 + s.FirstActiveLine));
         w.lX->setText(vb::CStr(x / 2 + s.FirstActivePixel));
         w.Picture1->update();

@@ -63,17 +63,26 @@ std::vector<QIcon> statusImages()
             p.drawEllipse(2, 2, 11, 11);
         });
     };
-    return {dot(QColor(255, 200, 0)), dot(QColor(0, 180, 0)), dot(QColor(0, 120, 255)),
-            dot(QColor(200, 0, 0)), dot(QColor(0, 220, 120))};
+    return {dot(QColor(255, 200, 0)), dot(QColor(0, 180, 0)), dot(QColor(0, 120, 255)), dot(QColor(200, 0, 0)),
+            dot(QColor(0, 220, 120))};
 }
 
 std::vector<QIcon> toolPictures()
 {
     const QPen ink(Qt::black);
     return {
-        draw([&](QPainter& p) { p.setPen(ink); lines(p, {12, 8, 12, 6}, Qt::AlignLeft); }),
-        draw([&](QPainter& p) { p.setPen(ink); lines(p, {12, 8, 12, 6}, Qt::AlignHCenter); }),
-        draw([&](QPainter& p) { p.setPen(ink); lines(p, {12, 8, 12, 6}, Qt::AlignRight); }),
+        draw([&](QPainter& p) {
+            p.setPen(ink);
+            lines(p, {12, 8, 12, 6}, Qt::AlignLeft);
+        }),
+        draw([&](QPainter& p) {
+            p.setPen(ink);
+            lines(p, {12, 8, 12, 6}, Qt::AlignHCenter);
+        }),
+        draw([&](QPainter& p) {
+            p.setPen(ink);
+            lines(p, {12, 8, 12, 6}, Qt::AlignRight);
+        }),
         draw([](QPainter& p) {
             p.setPen(QColor(200, 150, 0));
             p.drawRect(1, 1, 13, 13);
@@ -199,7 +208,10 @@ std::vector<QIcon> outlinePictures()
             p.setPen(QPen(Qt::red, 2));
             p.drawLine(2, 2, 13, 13);
         }),
-        width(1), width(2), width(3), width(4),
+        width(1),
+        width(2),
+        width(3),
+        width(4),
     };
 }
 

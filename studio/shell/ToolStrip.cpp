@@ -5,12 +5,10 @@
 #include <QFrame>
 #include <QToolButton>
 
-ToolStrip::ToolStrip(Qt::Orientation orientation, QWidget* parent)
-    : QWidget(parent), orientation_(orientation)
+ToolStrip::ToolStrip(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), orientation_(orientation)
 {
-    auto* layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
-                                                                : QBoxLayout::TopToBottom,
-                                  this);
+    auto* layout =
+        new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
 }
@@ -42,8 +40,7 @@ int ToolStrip::addSeparator()
     return buttonCount();
 }
 
-int ToolStrip::addButton(const QString& caption, Style style, int picture, const QString& toolTip,
-                         bool down)
+int ToolStrip::addButton(const QString& caption, Style style, int picture, const QString& toolTip, bool down)
 {
     if (style == Style::Separator)
         return addSeparator();
@@ -55,8 +52,7 @@ int ToolStrip::addButton(const QString& caption, Style style, int picture, const
     b->setText(caption.trimmed());
     b->setIcon(pictureIcon(picture));
     b->setToolTip(toolTip);
-    b->setToolButtonStyle(pictureIcon(picture).isNull() ? Qt::ToolButtonTextOnly
-                                                       : Qt::ToolButtonTextBesideIcon);
+    b->setToolButtonStyle(pictureIcon(picture).isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     if (style != Style::Plain) {
         b->setCheckable(true);
@@ -155,8 +151,8 @@ QToolButton* ToolStrip::button(int position) const
 int ToolStrip::find(const QString& caption) const
 {
     for (int i = 1; i <= buttonCount(); ++i) {
-        if (buttons_[static_cast<size_t>(i - 1)].caption == caption &&
-            buttons_[static_cast<size_t>(i - 1)].style != Style::Separator)
+        if (buttons_[static_cast<size_t>(i - 1)].caption == caption
+            && buttons_[static_cast<size_t>(i - 1)].style != Style::Separator)
             return i;
     }
     return 0;

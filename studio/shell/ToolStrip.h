@@ -23,8 +23,7 @@ public:
     void setPictures(std::vector<QIcon> pictures) { pictures_ = std::move(pictures); }
 
     // Appends a button; returns its position.
-    int addButton(const QString& caption, Style style, int picture = 0,
-                  const QString& toolTip = {}, bool down = false);
+    int addButton(const QString& caption, Style style, int picture = 0, const QString& toolTip = {}, bool down = false);
     int addSeparator();
 
     int buttonCount() const { return static_cast<int>(buttons_.size()); }

@@ -19,7 +19,7 @@ QString topLineReadout(double paneTop, const ViewMapping& m)
 QString leftPixelReadout(double paneLeft, const ViewMapping& m)
 {
     return QStringLiteral("Left: Pixel ")
-        + vb::Str(static_cast<double>(vb::CInt(paneLeft * m.viewScale + m.leftPixel)));
+           + vb::Str(static_cast<double>(vb::CInt(paneLeft * m.viewScale + m.leftPixel)));
 }
 
 QString pointReadout(float value)

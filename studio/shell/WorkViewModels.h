@@ -29,34 +29,34 @@ QString pointReadout(float value);
 enum : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
 struct PressResult {
-    bool startDrag = false;   // hide the pressed pane and draw the outline at (0, 0)
-    bool showMap = false;     // HD at full size: marker on the logo, map shown
-    bool popUpMenu = false;   // right button: the logo control menu
+    bool startDrag = false; // hide the pressed pane and draw the outline at (0, 0)
+    bool showMap = false;   // HD at full size: marker on the logo, map shown
+    bool popUpMenu = false; // right button: the logo control menu
 };
 // A press on a logo pane; updates the pointer state of s.
 PressResult pressLogoPane(StudioState& s, int button, float x, float y);
 
 struct MoveResult {
-    bool drawOutline = false;       // outline at (dx, dy)
+    bool drawOutline = false; // outline at (dx, dy)
     float dx = 0;
     float dy = 0;
-    bool moveMapMarker = false;     // HD at full size
+    bool moveMapMarker = false; // HD at full size
     double markerLeft = 0;
     double markerTop = 0;
-    bool statistics = false;        // lIT and lIL change
+    bool statistics = false; // lIT and lIL change
     QString topLine;
     QString leftPixel;
-    QString mouseX;                 // always
+    QString mouseX; // always
     QString mouseY;
 };
 // A move over a logo pane; paneLeft and paneTop are the fill pane's place.
 MoveResult moveOverLogoPane(StudioState& s, int button, float x, float y, double paneLeft, double paneTop);
 
 struct ReleaseResult {
-    bool ended = false;             // a drag ended: clear the outline and move the panes
-    double left = 0;                // the fill pane's new place
+    bool ended = false; // a drag ended: clear the outline and move the panes
+    double left = 0;    // the fill pane's new place
     double top = 0;
-    bool fullSizeFollows = false;   // quarter view: element 0 to fullLeft, fullTop
+    bool fullSizeFollows = false; // quarter view: element 0 to fullLeft, fullTop
     double fullLeft = 0;
     double fullTop = 0;
 };
@@ -67,17 +67,17 @@ double fullSizePosition(double quarterPosition, int viewScale);
 
 // The work canvas's own pointer handling, when no logo pane carries a drag.
 struct CanvasMoveResult {
-    bool cancelDrag = false;        // a stray drag: show the fill pane, nothing else
-    QString topLine;                // otherwise the four readouts
+    bool cancelDrag = false; // a stray drag: show the fill pane, nothing else
+    QString topLine;         // otherwise the four readouts
     QString leftPixel;
-    QString mouseY;                 // the pointer's line and pixel
+    QString mouseY; // the pointer's line and pixel
     QString mouseX;
 };
 // A move over the canvas at canvas point (x, y); paneLeft and paneTop are the fill pane's place.
 CanvasMoveResult moveOverCanvas(StudioState& s, float x, float y, double paneLeft, double paneTop);
 
 struct CanvasReleaseResult {
-    bool ended = false;             // restore the pointer, move the fill pane to (left, top) and show it
+    bool ended = false; // restore the pointer, move the fill pane to (left, top) and show it
     double left = 0;
     double top = 0;
 };
@@ -100,9 +100,9 @@ struct Box {
     double height = 0;
 };
 struct ScrollBars {
-    Box hbar;    // HScroll1
-    Box vbar;    // VScroll1
-    Box corner;  // Picture4
+    Box hbar;   // HScroll1
+    Box vbar;   // VScroll1
+    Box corner; // Picture4
 };
 // The fit after the horizontal bar moved the canvas to canvasLeft.
 ScrollBars fitAfterHorizontalScroll(ScrollBars bars, double canvasLeft, double canvasWidth, double viewportInnerWidth);

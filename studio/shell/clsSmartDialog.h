@@ -55,5 +55,5 @@ inline constexpr qint32 kMultiSelectFlags = 524804;
 // for several files). A cancel raises vb::VbError cdlCancel and leaves
 // File/LongIndex as it was. A LongIndex that is not a number counts as 8.
 QString ShowFileDialog(forms::CommonDialog& dialog, orvanetalun::clsOrvansRegistry* settings,
-                       const QString& initialFolder, const QString& title,
-                       std::optional<qint32> flags = std::nullopt, std::optional<qint16> maxFileSize = std::nullopt);
+                       const QString& initialFolder, const QString& title, std::optional<qint32> flags = std::nullopt,
+                       std::optional<qint16> maxFileSize = std::nullopt);

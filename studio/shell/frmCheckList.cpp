@@ -1,9 +1,9 @@
 #include "studio/shell/frmCheckList.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -19,9 +19,16 @@ frmCheckList::frmCheckList(QWidget* parent) : QWidget(parent, Qt::Tool)
     outer->addWidget(Frame1);
     auto* l = new QVBoxLayout(Frame1);
     static const char* const captions[10] = {
-        "Get a Graphic for Import", "Check boxe(s) and press Format ", "Set Effects", "Set GPI",
-        "Set Quick Select", "Save File for Transfer", "Preview File for Transfer",
-        "Set Communications Options", "Send Logo to Hardware", "Set Video Standard",
+        "Get a Graphic for Import",
+        "Check boxe(s) and press Format ",
+        "Set Effects",
+        "Set GPI",
+        "Set Quick Select",
+        "Save File for Transfer",
+        "Preview File for Transfer",
+        "Set Communications Options",
+        "Send Logo to Hardware",
+        "Set Video Standard",
     };
     for (int i = 0; i < 10; ++i) {
         Check1[static_cast<size_t>(i)] = new QCheckBox(QLatin1String(captions[i]), Frame1);

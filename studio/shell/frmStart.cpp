@@ -1,18 +1,18 @@
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "common/frmAbout.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/clocks/ClocksController.h"
 #include "studio/formatting/FormattingController.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
-#include "common/HandlerGuard.h"
 #include "studio/shell/StartupChecks.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/slate/SlateController.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/slate/SlateController.h"
 
 #include <QAction>
 #include <QDebug>
@@ -135,7 +135,8 @@ void frmStart::buildMenus()
     mnuSlate = item(file, QStringLiteral("mnuSlate"), QStringLiteral("Create-A-Slate"));
     mnuPrtS = item(file, QStringLiteral("mnuPrtS"), QStringLiteral("Print Slate"));
     mnuExit = item(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"));
-    connect(mnuExit, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuExit_Click(); }); });
+    connect(mnuExit, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuExit_Click(); }); });
 
     QMenu* edit = menu(bar, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     mnuUndoForm = item(edit, QStringLiteral("mnuUndoForm"), QStringLiteral("Undo Format"));
@@ -149,10 +150,14 @@ void frmStart::buildMenus()
     mnuZoom = item(view, QStringLiteral("mnuZoom"), QStringLiteral("Zoom"));
     mnuZoom->setVisible(false);
     mnuMapOver = item(view, QStringLiteral("mnuMapOver"), QStringLiteral("Map Overview"));
-    connect(mnuKeyOnly, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyAsPict(); }); });
-    connect(mnuFillOnly, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetFillAsPict(); }); });
-    connect(mnuKeyFill, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyFillAsPict(); }); });
-    connect(mnuZoom, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuZoom_Click(); }); });
+    connect(mnuKeyOnly, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyAsPict(); }); });
+    connect(mnuFillOnly, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { SetFillAsPict(); }); });
+    connect(mnuKeyFill, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { SetKeyFillAsPict(); }); });
+    connect(mnuZoom, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuZoom_Click(); }); });
 
     QMenu* tools = menu(bar, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
     mnuGrid = item(tools, QStringLiteral("mnuGrid"), QStringLiteral("Grid"), true, true);
@@ -177,19 +182,31 @@ void frmStart::buildMenus()
     mnuAutoFC = item(mnuFilter, QStringLiteral("mnuAutoFC"), QStringLiteral("Auto Filter Color"), true);
     tools->addSeparator()->setObjectName(QStringLiteral("mnuToolsLine2"));
     mnuUpdateNetworkInfo = item(tools, QStringLiteral("mnuUpdateNetworkInfo"), QStringLiteral("Update Network Info"));
-    connect(mnuGrid, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { gridof(QStringLiteral("mnuGrid")); }); });
-    connect(mnuSel, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { Selof(QStringLiteral("mnuSel")); }); });
-    connect(mnuGrat, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { Gratof(QStringLiteral("mnuGrat")); }); });
-    connect(mnuClearAll, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { ClearPictPixNew(); }); });
-    connect(mnuLeft, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Left")); }); });
-    connect(mnuMiddle, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Middle")); }); });
-    connect(mnuRight, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Right")); }); });
-    connect(mnuAll, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("All")); }); });
+    connect(mnuGrid, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { gridof(QStringLiteral("mnuGrid")); }); });
+    connect(mnuSel, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { Selof(QStringLiteral("mnuSel")); }); });
+    connect(mnuGrat, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { Gratof(QStringLiteral("mnuGrat")); }); });
+    connect(mnuClearAll, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { ClearPictPixNew(); }); });
+    connect(mnuLeft, &QAction::triggered, this, [this] {
+        guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Left")); });
+    });
+    connect(mnuMiddle, &QAction::triggered, this, [this] {
+        guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Middle")); });
+    });
+    connect(mnuRight, &QAction::triggered, this, [this] {
+        guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("Right")); });
+    });
+    connect(mnuAll, &QAction::triggered, this, [this] {
+        guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).CheckAll(QStringLiteral("All")); });
+    });
 
     mnuOption = menu(bar, QStringLiteral("mnuOption"), QStringLiteral("&Options"));
     for (int i = 0; i < 4; ++i)
-        mnuCom[static_cast<size_t>(i)] = item(mnuOption, QStringLiteral("mnuCom%1").arg(i + 1),
-                                              QStringLiteral("Com%1").arg(i + 1), true);
+        mnuCom[static_cast<size_t>(i)] =
+            item(mnuOption, QStringLiteral("mnuCom%1").arg(i + 1), QStringLiteral("Com%1").arg(i + 1), true);
     mnuUSB.push_back(item(mnuOption, element("mnuUSB", 0), QStringLiteral("USB"), true, false, false));
     mnuSpeed = submenu(mnuOption, QStringLiteral("mnuSpeed"), QStringLiteral("Speed"));
     mnuSlow = item(mnuSpeed, QStringLiteral("mnuSlow"), QStringLiteral("Snail Slow"), true);
@@ -201,15 +218,20 @@ void frmStart::buildMenus()
     mnuPlatform = submenu(mnuOption, QStringLiteral("mnuPlatform"), QStringLiteral("Platform"));
     mnuSeries[0] = item(mnuPlatform, element("mnuSeries", 0), QStringLiteral("7300 Series"), true);
     mnuSeries[1] = item(mnuPlatform, element("mnuSeries", 1), QStringLiteral("7200 Series"), true);
-    connect(mnuSeries[0], &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(0); }); });
-    connect(mnuSeries[1], &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(1); }); });
+    connect(mnuSeries[0], &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(0); }); });
+    connect(mnuSeries[1], &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuSeries_Click(1); }); });
     mnuOption->addSeparator()->setObjectName(QStringLiteral("mnuLine5"));
-    mnuSaveThumbnails = item(mnuOption, QStringLiteral("mnuSaveThumbnails"), QStringLiteral("Save Thumbnail"), true, true);
+    mnuSaveThumbnails =
+        item(mnuOption, QStringLiteral("mnuSaveThumbnails"), QStringLiteral("Save Thumbnail"), true, true);
     mnuImagePreview = item(mnuOption, QStringLiteral("mnuImagePreview"), QStringLiteral("Image Preview"), true, true);
     mnuEnhancedFontsSupport = item(mnuOption, QStringLiteral("mnuEnhancedFontsSupport"),
                                    QStringLiteral("Enhanced Fonts Support"), true, true);
-    connect(mnuSaveThumbnails, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuSaveThumbnails_Click(); }); });
-    connect(mnuEnhancedFontsSupport, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuEnhancedFontsSupport_Click(); }); });
+    connect(mnuSaveThumbnails, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuSaveThumbnails_Click(); }); });
+    connect(mnuEnhancedFontsSupport, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuEnhancedFontsSupport_Click(); }); });
 
     mnuSpecs = menu(bar, QStringLiteral("mnuSpecs"), QStringLiteral("&Logo Control"));
     mnuSetKey = item(mnuSpecs, QStringLiteral("mnuSetKey"), QStringLiteral("Key Color"));
@@ -225,7 +247,8 @@ void frmStart::buildMenus()
     QMenu* quick = submenu(mnuSpecs, QStringLiteral("mnuQuickSel"), QStringLiteral("Quick Select"));
     for (int i = 0; i < 10; ++i)
         mnuQS[static_cast<size_t>(i)] = item(quick, QStringLiteral("mnuQS%1").arg(i + 1), QString::number(i + 1), true);
-    connect(mnuEffects, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuEffects_Click(); }); });
+    connect(mnuEffects, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuEffects_Click(); }); });
     connect(mnuMapOver, &QAction::triggered, this,
             [this] { guardedHandler(studio::kAppTitle, [&] { StandardsController(*this).mnuMapOver_Click(); }); });
     connect(mnuResetLogo, &QAction::triggered, this,
@@ -235,9 +258,12 @@ void frmStart::buildMenus()
     mnuCheckList = item(help, QStringLiteral("mnuCheckList"), QStringLiteral("Check List"));
     mnuContents = item(help, QStringLiteral("mnuContents"), QStringLiteral("Contents"));
     mnuAbout = item(help, QStringLiteral("mnuAbout"), QStringLiteral("About"));
-    connect(mnuCheckList, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuCheckList_Click(); }); });
-    connect(mnuContents, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuContents_Click(); }); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuAbout_Click(); }); });
+    connect(mnuCheckList, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuCheckList_Click(); }); });
+    connect(mnuContents, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuContents_Click(); }); });
+    connect(mnuAbout, &QAction::triggered, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { mnuAbout_Click(); }); });
 }
 
 void frmStart::buildTopBands()
@@ -283,14 +309,17 @@ void frmStart::buildTopBands()
     t1->setPictures(toolPictures);
     t1->addSeparator();
     t1->addButton(QStringLiteral("Grid"), ToolStrip::Style::Check, 6, QStringLiteral("Toggle Grid Display"), true);
-    t1->addButton(QStringLiteral("Select"), ToolStrip::Style::Check, 5, QStringLiteral("Toggle Section Select Box Display"), true);
-    t1->addButton(QStringLiteral("Grats"), ToolStrip::Style::Check, 4, QStringLiteral("Toggle Graticule Display"), true);
+    t1->addButton(QStringLiteral("Select"), ToolStrip::Style::Check, 5,
+                  QStringLiteral("Toggle Section Select Box Display"), true);
+    t1->addButton(QStringLiteral("Grats"), ToolStrip::Style::Check, 4, QStringLiteral("Toggle Graticule Display"),
+                  true);
     t1->addSeparator();
     t1->addButton(QStringLiteral("Zoom"), ToolStrip::Style::Check, 8, QStringLiteral("Zoom for 1080 Mode Only"), false);
     t1->addSeparator();
     t1->addButton(QStringLiteral("Key"), ToolStrip::Style::Group, 9, QStringLiteral("Set Logo view to Key"), false);
     t1->addButton(QStringLiteral("Fill"), ToolStrip::Style::Group, 10, QStringLiteral("Set Logo view to Fill"), true);
-    t1->addButton(QStringLiteral("Combo"), ToolStrip::Style::Group, 11, QStringLiteral("Set Logo view to Key + Fill"), false);
+    t1->addButton(QStringLiteral("Combo"), ToolStrip::Style::Group, 11, QStringLiteral("Set Logo view to Key + Fill"),
+                  false);
     l3->addWidget(t1);
     Frame8 = named(new QGroupBox(QStringLiteral("Logo Statistics"), f3), QStringLiteral("Frame8"));
     auto* g8 = new QGridLayout(Frame8);
@@ -328,7 +357,8 @@ void frmStart::buildTopBands()
     auto* l5 = new QHBoxLayout(f5);
     l5->setContentsMargins(2, 2, 2, 2);
     bPreSel = named(new QPushButton(QStringLiteral("Preview Select"), f5), QStringLiteral("bPreSel"));
-    btnSendCommand = named(new QPushButton(QStringLiteral("Send to Logo Inserter"), f5), QStringLiteral("btnSendCommand"));
+    btnSendCommand =
+        named(new QPushButton(QStringLiteral("Send to Logo Inserter"), f5), QStringLiteral("btnSendCommand"));
     l5->addWidget(bPreSel);
     l5->addWidget(btnSendCommand);
 
@@ -341,7 +371,8 @@ void frmStart::buildTopBands()
     t0->setPictures(toolPictures);
     t0->addSeparator();
     t0->addButton(QStringLiteral("Left"), ToolStrip::Style::Plain, 1, QStringLiteral("Left Justify Current Object"));
-    t0->addButton(QStringLiteral("Center"), ToolStrip::Style::Plain, 2, QStringLiteral("Center Justify Current Object"));
+    t0->addButton(QStringLiteral("Center"), ToolStrip::Style::Plain, 2,
+                  QStringLiteral("Center Justify Current Object"));
     t0->addButton(QStringLiteral("Right"), ToolStrip::Style::Plain, 3, QStringLiteral("Right Justify Current Object"));
     // The alignment buttons show the current alignment: they hold their state until code changes it.
     for (int i = 2; i <= 4; ++i)
@@ -369,8 +400,9 @@ void frmStart::buildTopBands()
     cPointSize = named(new QComboBox(f4), QStringLiteral("cPointSize"));
     cPointSize->setEditable(true);
     cPointSize->setToolTip(QStringLiteral("Point Size of Current Text Box"));
-    cPointSize->setInsertPolicy(QComboBox::NoInsert);  // a typed size is not added to the fixed list
-    for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+    cPointSize->setInsertPolicy(QComboBox::NoInsert); // a typed size is not added to the fixed list
+    for (const char* size :
+         {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         cPointSize->addItem(QLatin1String(size));
     cPointSize->setCurrentIndex(-1);
     l4->addWidget(cPointSize);
@@ -394,7 +426,9 @@ void frmStart::buildTopBands()
         c->setChecked(true);
         ChkText[static_cast<size_t>(i)] = c;
         l8->addWidget(c);
-        connect(c, &QCheckBox::stateChanged, this, [this, i] { guardedHandler(studio::kAppTitle, [&] { ClocksController(state(), *this).ChkText_Click(i); }); });
+        connect(c, &QCheckBox::stateChanged, this, [this, i] {
+            guardedHandler(studio::kAppTitle, [&] { ClocksController(state(), *this).ChkText_Click(i); });
+        });
     }
 
     BandContainer* top = CBtools[0];
@@ -412,15 +446,25 @@ void frmStart::buildTopBands()
     top->move(0, 0);
 
     for (int i = 0; i < 5; ++i)
-        connect(oView[static_cast<size_t>(i)], &QRadioButton::toggled, this,
-                [this, i](bool on) { guardedHandler(studio::kAppTitle, [&] { if (on) oView_Click(i); }); });
+        connect(oView[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            guardedHandler(studio::kAppTitle, [&] {
+                if (on)
+                    oView_Click(i);
+            });
+        });
     for (int i = 0; i < 4; ++i)
-        connect(oStandard[static_cast<size_t>(i)], &QRadioButton::toggled, this,
-                [this, i](bool on) { guardedHandler(studio::kAppTitle, [&] { if (on) oStandard_Click(i); }); });
+        connect(oStandard[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            guardedHandler(studio::kAppTitle, [&] {
+                if (on)
+                    oStandard_Click(i);
+            });
+        });
     for (int i = 0; i < 2; ++i)
-        connect(Toolbar1[static_cast<size_t>(i)], &ToolStrip::ButtonClick, this,
-                [this, i](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(i, position); }); });
-    connect(top, &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(0); }); });
+        connect(Toolbar1[static_cast<size_t>(i)], &ToolStrip::ButtonClick, this, [this, i](int position) {
+            guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(i, position); });
+        });
+    connect(top, &BandContainer::HeightChanged, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(0); }); });
 }
 
 void frmStart::buildSideBands()
@@ -542,7 +586,8 @@ void frmStart::buildSideBands()
     lk->setContentsMargins(4, 4, 4, 4);
     Toolbar1[3] = named(new ToolStrip(Qt::Horizontal, fKey), element("Toolbar1", 3));
     Toolbar1[3]->setPictures(studio::toolPictures());
-    Toolbar1[3]->addButton(QStringLiteral("  Key  "), ToolStrip::Style::Check, 7, QStringLiteral("Use Selected color to create Key"));
+    Toolbar1[3]->addButton(QStringLiteral("  Key  "), ToolStrip::Style::Check, 7,
+                           QStringLiteral("Use Selected color to create Key"));
     lk->addWidget(Toolbar1[3], 0, 0, 1, 2);
     cGrad = named(new QCheckBox(QStringLiteral("Gradient"), fKey), QStringLiteral("cGrad"));
     cDropShad = named(new QCheckBox(QStringLiteral("Drop"), fKey), QStringLiteral("cDropShad"));
@@ -573,9 +618,12 @@ void frmStart::buildSideBands()
     side->addBand(fText, true);
     side->addBand(f7, false);
     side->addBand(f2, false);
-    connect(side, &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(1); }); });
-    connect(Toolbar1[2], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(2, position); }); });
-    connect(Toolbar1[3], &ToolStrip::ButtonClick, this, [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(3, position); }); });
+    connect(side, &BandContainer::HeightChanged, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(1); }); });
+    connect(Toolbar1[2], &ToolStrip::ButtonClick, this,
+            [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(2, position); }); });
+    connect(Toolbar1[3], &ToolStrip::ButtonClick, this,
+            [this](int position) { guardedHandler(studio::kAppTitle, [&] { Toolbar1_ButtonClick(3, position); }); });
 }
 
 void frmStart::buildOutlineBar()
@@ -595,7 +643,8 @@ void frmStart::buildOutlineBar()
     CBtools[2]->addBand(t, false);
     CBtools[2]->resize(CBtools[2]->sizeHint().width() + 60, CBtools[2]->height());
     CBtools[2]->hide();
-    connect(CBtools[2], &BandContainer::HeightChanged, this, [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(2); }); });
+    connect(CBtools[2], &BandContainer::HeightChanged, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { CBtools_HeightChanged(2); }); });
 }
 
 void frmStart::buildPages()
@@ -798,8 +847,8 @@ void frmStart::buildFileUtilitiesPage()
     auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 1));
     // Two columns of rows, each a caption (lInfoTitle) beside its value (lPrevInfo).
     auto* ld = new QGridLayout(details);
-    const char* titles[] = {"Name:", "Top:", "Height:", "Position:", "Width:", "Fade In:",
-                            "Hold:", "Fade Out:", "Transparency:", "GPI:", "Quick Select:"};
+    const char* titles[] = {"Name:", "Top:",      "Height:",       "Position:", "Width:",       "Fade In:",
+                            "Hold:", "Fade Out:", "Transparency:", "GPI:",      "Quick Select:"};
     for (int i = 0; i < 11; ++i) {
         const int row = i < 5 ? i : i - 5;
         const int column = i < 5 ? 0 : 2;
@@ -995,7 +1044,7 @@ QString frmStart::helpFilePath()
     QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo(beside).isFile())
         return beside;
-    QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                     studio::kAppTitle + QLatin1Char('/') + name);
+    QString installed =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, studio::kAppTitle + QLatin1Char('/') + name);
     return installed;
 }

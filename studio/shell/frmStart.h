@@ -271,10 +271,10 @@ public:
     // Where the drag outline stands on the canvas; empty while the canvas is clear.
     QRect dragOutlineRect() const;
     // Commands of other areas the panes and importers call; unset ones do nothing.
-    std::function<void(std::int16_t mode)> SetMaskColorCommand;        // logo formatting
+    std::function<void(std::int16_t mode)> SetMaskColorCommand;                                   // logo formatting
     std::function<void(double width, double height, double top, double left)> PlaceMapLogoMarker; // standards
-    std::function<void()> ShowMap;                                      // standards: map window, modeless
-    std::function<void(double left, double top)> MoveMapLogoMarker;    // standards: marker during a drag
+    std::function<void()> ShowMap;                                  // standards: map window, modeless
+    std::function<void(double left, double top)> MoveMapLogoMarker; // standards: marker during a drag
     // Pops up the logo control menu at the pointer; tests put in their own.
     std::function<void()> popUpSpecs;
 
@@ -299,9 +299,9 @@ public:
     void cDropShad_Click();
     void bDelKey_Click();
     void bDelLogo_Click();
-    QPushButton* bDelLogo = nullptr;        // animation page "Logo": unload the fill resource
-    QPushButton* bDelKey = nullptr;         // animation page "Key": unload the key resource
-    QLabel* lDSR = nullptr;                 // drop-shadow colour readouts in fKey
+    QPushButton* bDelLogo = nullptr; // animation page "Logo": unload the fill resource
+    QPushButton* bDelKey = nullptr;  // animation page "Key": unload the key resource
+    QLabel* lDSR = nullptr;          // drop-shadow colour readouts in fKey
     QLabel* lDSG = nullptr;
     QLabel* lDSB = nullptr;
     QFrame* Shape2 = nullptr;               // drop-shadow colour swatch
@@ -325,9 +325,9 @@ public:
     void UpdateNetworkInfo();
     // Display change: the active window is fitted into the work area.
     void SysInfo1_DisplayChanged();
-    std::array<QPushButton*, 3> cmdOK{};    // "Open Port", "Close Port", "Update"
-    QTreeWidget* ListView1 = nullptr;        // the network panel's adapter list
-    QAction* mnuFTPTransfer = nullptr;       // Tools: the unit FTP browser frmFTPTransfer
+    std::array<QPushButton*, 3> cmdOK{}; // "Open Port", "Close Port", "Update"
+    QTreeWidget* ListView1 = nullptr;    // the network panel's adapter list
+    QAction* mnuFTPTransfer = nullptr;   // Tools: the unit FTP browser frmFTPTransfer
     // --- end sending and the network panel ---
 
     // --- saving and audio logos (frmStart_Save.cpp) ---
@@ -337,7 +337,7 @@ public:
     formatting::SaveLogo& saveLogo();
     // The audio window on the WAV file named by CD1, modal.
     void showAudioLogoWindow();
-    QCheckBox* cAnni1 = nullptr;             // animation page "Animation": the logo is an animation
+    QCheckBox* cAnni1 = nullptr; // animation page "Animation": the logo is an animation
     // "Save Animation": the animation as one logo file, offered for sending.
     void btnSAnniL_Click();
     QPushButton* btnSAnniL = nullptr;
@@ -349,26 +349,26 @@ public:
     formatting::KeyCommands& keyCommands();
     // The audio-logo window on CD1's file, shown modally; unset does nothing.
     std::function<void()> ShowAudioProcess;
-    QLabel* lRedMask = nullptr;   // mask colour read-outs of the key frame
+    QLabel* lRedMask = nullptr; // mask colour read-outs of the key frame
     QLabel* lGreenMask = nullptr;
     QLabel* lBlueMask = nullptr;
-    QFrame* Shape1 = nullptr;     // mask colour swatch of the key frame
+    QFrame* Shape1 = nullptr; // mask colour swatch of the key frame
     // --- end keying ---
 
     // --- controls ---
     std::array<BandContainer*, 3> CBtools{};
-    std::array<QFrame*, 9> ftool{};          // band children; element 6 does not exist
+    std::array<QFrame*, 9> ftool{};           // band children; element 6 does not exist
     std::array<QRadioButton*, 4> oStandard{}; // "525", "625", "1080i", "720p"
     std::array<QRadioButton*, 5> oView{};     // the five pages
     std::array<QCheckBox*, 4> ChkText{};      // text-logo choices
     std::array<ToolStrip*, 4> Toolbar1{};
     std::array<ToolStrip*, 2> Toolbar2{};
-    std::array<QGroupBox*, 4> fdisplay{};     // page frames
+    std::array<QGroupBox*, 4> fdisplay{}; // page frames
     StatusPanels* sbStatus = nullptr;
-    std::vector<QIcon> ImageList1;            // status images, numbered from 1
+    std::vector<QIcon> ImageList1; // status images, numbered from 1
     forms::CommonDialog CD1;
     QTimer* tcScroll = nullptr;
-    QTimer* tNudge = nullptr;  // the nudge buttons' repeat, 16 ms
+    QTimer* tNudge = nullptr; // the nudge buttons' repeat, 16 ms
 
     // Logo page (work view).
     QFrame* Picture3 = nullptr; // viewport
@@ -392,12 +392,12 @@ public:
     std::array<QCheckBox*, 16> sGrabHand{};
 
     // Logo tools band.
-    QGroupBox* Frame8 = nullptr;  // "Logo Statistics"
+    QGroupBox* Frame8 = nullptr; // "Logo Statistics"
     QLabel* lIH = nullptr;
     QLabel* lIW = nullptr;
     QLabel* lIT = nullptr;
     QLabel* lIL = nullptr;
-    QGroupBox* fMouse = nullptr;  // "Mouse Point"
+    QGroupBox* fMouse = nullptr; // "Mouse Point"
     QLabel* lX = nullptr;
     QLabel* lY = nullptr;
     QPushButton* Command1 = nullptr; // get logo
@@ -421,10 +421,10 @@ public:
     QGroupBox* fText = nullptr;
     QFrame* sBack = nullptr;
     QFrame* sFill = nullptr;
-    std::array<QFrame*, 21> SAColor{};  // 8-15 colours, 20 transparent
-    std::array<QFrame*, 21> STColor{};  // 0-7 colours, 20 transparent
-    std::array<QPushButton*, 13> bMove{};  // nudge 0-3, palette 4-7, layers 8-11, delete 12
-    std::array<bool, 13> bMoveDown{};      // pressed by any mouse button
+    std::array<QFrame*, 21> SAColor{};    // 8-15 colours, 20 transparent
+    std::array<QFrame*, 21> STColor{};    // 0-7 colours, 20 transparent
+    std::array<QPushButton*, 13> bMove{}; // nudge 0-3, palette 4-7, layers 8-11, delete 12
+    std::array<bool, 13> bMoveDown{};     // pressed by any mouse button
     QGroupBox* fKey = nullptr;
     QCheckBox* cGrad = nullptr;
     QCheckBox* cDropShad = nullptr;
@@ -434,7 +434,7 @@ public:
     forms::PictureBox* pbSlate = nullptr;
     std::array<QTextEdit*, 1> rtEnter{};
     std::array<QFrame*, 6> prtMove{};
-    QFrame* lmpBox = nullptr;  // the handle position read-out
+    QFrame* lmpBox = nullptr; // the handle position read-out
     QLabel* lMPoint = nullptr;
     // Animation page.
     QComboBox* cLogoList = nullptr;
@@ -448,15 +448,15 @@ public:
     // File Utilities page.
     QGroupBox* fRemote = nullptr;
     std::array<QLabel*, 11> lPrevInfo{};
-    std::array<QLabel*, 11> lInfoTitle{};    // the captions beside lPrevInfo
+    std::array<QLabel*, 11> lInfoTitle{}; // the captions beside lPrevInfo
     QFrame* pLogo = nullptr;
     QLabel* lPCSerial = nullptr;
     QLabel* lDPSerial = nullptr;
-    std::array<QLineEdit*, 4> tIP{};          // the unit's address, one part each
-    QGroupBox* fLocalIP = nullptr;            // local network frame (shown with fRemote)
-    std::array<QLabel*, 3> Label13{};         // "Comm Info": check mode, protocol, packet
+    std::array<QLineEdit*, 4> tIP{};  // the unit's address, one part each
+    QGroupBox* fLocalIP = nullptr;    // local network frame (shown with fRemote)
+    std::array<QLabel*, 3> Label13{}; // "Comm Info": check mode, protocol, packet
     QLabel* txtNetworkStatus = nullptr;
-    QLabel* imgNetwork = nullptr;             // good or bad network picture
+    QLabel* imgNetwork = nullptr; // good or bad network picture
 
     // --- menus ---
     QAction* mnuGetLogo = nullptr;
@@ -515,8 +515,8 @@ public:
     QAction* mnuSave = nullptr;
     QAction* mnuSetPix = nullptr;
     QAction* mnuEffects = nullptr;
-    std::array<QAction*, 4> mnuGPIA{};   // "A" to "D"
-    std::array<QAction*, 10> mnuQS{};    // "1" to "10" (mnuQS1 to mnuQS10)
+    std::array<QAction*, 4> mnuGPIA{}; // "A" to "D"
+    std::array<QAction*, 10> mnuQS{};  // "1" to "10" (mnuQS1 to mnuQS10)
     QAction* mnuCheckList = nullptr;
     QAction* mnuContents = nullptr;
     QAction* mnuAbout = nullptr;
@@ -557,11 +557,11 @@ public:
     AnimationController animation();
     void bSelLogo_Click();
     void bSelKey_Click();
-    std::array<QSpinBox*, 7> udtNumFr{};  // the seven fields of the animation page
-    std::array<QLineEdit*, 7> tNumFr{};   // their text boxes
-    QPushButton* bSelLogo = nullptr;      // "Logo": load fill resource
-    QPushButton* bSelKey = nullptr;       // "Key": load key resource
-    QGroupBox* fAnni = nullptr;           // "Key Signal": the frame mask read-out
+    std::array<QSpinBox*, 7> udtNumFr{}; // the seven fields of the animation page
+    std::array<QLineEdit*, 7> tNumFr{};  // their text boxes
+    QPushButton* bSelLogo = nullptr;     // "Logo": load fill resource
+    QPushButton* bSelKey = nullptr;      // "Key": load key resource
+    QGroupBox* fAnni = nullptr;          // "Key Signal": the frame mask read-out
     QLabel* lKeyR = nullptr;
     QLabel* lKeyG = nullptr;
     QLabel* lKeyB = nullptr;
@@ -581,13 +581,13 @@ public:
     std::optional<QString> choosePlaylistFile(bool save, const QString& proposed, const QString& folder) override;
     void rememberLoadFolder() override;
     void setBusyPointer(bool busy) override;
-    QPushButton* bInsFra = nullptr;       // "Frame": insert frames, before or after
-    QPushButton* bDelSeg = nullptr;       // "Segment": delete segments, single or range
-    QPushButton* dInsSeg = nullptr;       // "Segment": insert segments, before or after
-    QPushButton* btnNewPlay = nullptr;    // "New PlayList"
-    QPushButton* btnLoadPlay = nullptr;   // "Load PlayList"
-    QPushButton* btnSAnniPL = nullptr;    // "Save PlayList"
-    QPointer<frmInsDel> insDel;           // the insert and delete dialog, once made
+    QPushButton* bInsFra = nullptr;     // "Frame": insert frames, before or after
+    QPushButton* bDelSeg = nullptr;     // "Segment": delete segments, single or range
+    QPushButton* dInsSeg = nullptr;     // "Segment": insert segments, before or after
+    QPushButton* btnNewPlay = nullptr;  // "New PlayList"
+    QPushButton* btnLoadPlay = nullptr; // "Load PlayList"
+    QPushButton* btnSAnniPL = nullptr;  // "Save PlayList"
+    QPointer<frmInsDel> insDel;         // the insert and delete dialog, once made
     // Preview playback.
     int previewSpeed() const override;
     void setPreviewSpeed(int value) override;
@@ -605,14 +605,14 @@ public:
     void mnuImagePreview_Click();
     // "Auto Load": the multi-animation loader, one at a time, modeless.
     void cmdAutoLoad_Click(int index);
-    QSlider* sAnniS = nullptr;            // "Simulator Play Speed"
+    QSlider* sAnniS = nullptr; // "Simulator Play Speed"
     QLabel* lSpeed = nullptr;
-    QCheckBox* cLoopAnni = nullptr;       // "Loop Segment"
-    QLineEdit* tPS = nullptr;             // segment during playback
-    QLineEdit* tPF = nullptr;             // frame during playback
-    QPushButton* btnAnniPrev = nullptr;   // "Fade In"
-    QPushButton* btnFadeOut = nullptr;    // "Fade Out"
-    QPushButton* btnPlaySeg = nullptr;    // "Play Segment"
+    QCheckBox* cLoopAnni = nullptr;     // "Loop Segment"
+    QLineEdit* tPS = nullptr;           // segment during playback
+    QLineEdit* tPF = nullptr;           // frame during playback
+    QPushButton* btnAnniPrev = nullptr; // "Fade In"
+    QPushButton* btnFadeOut = nullptr;  // "Fade Out"
+    QPushButton* btnPlaySeg = nullptr;  // "Play Segment"
     QPointer<frmMultiAnimation> multiAnimation;
     // --- end animation page ---
 
@@ -799,7 +799,7 @@ private:
     // --- end saving and audio logos ---
     void wireLinkMenus();
     void wirePointer();
-    void wireSlate(); // slate editor (frmStart_Slate.cpp)
+    void wireSlate();       // slate editor (frmStart_Slate.cpp)
     void wireSlateWizard(); // slate menu, save dialog and wizard (frmStart_SlateWizard.cpp)
     // The panel buttons' presses and releases (any mouse button) and the
     // canvas's release; false: the event goes on to the control.
@@ -842,7 +842,7 @@ private:
     QWidget* interior_ = nullptr;
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;
-    std::optional<LogoPane> dragPane_;  // the pane whose drag the canvas carries
+    std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries
     bool unloaded_ = false;
     bool unloading_ = false;
 };

@@ -1,19 +1,19 @@
 // The main window as host of the animation builder: the animation page's
 // buttons, preview panel and frame lists.
-#include "studio/shell/frmStart.h"
 #include "library/SettingsAccess.h"
+#include "studio/shell/frmStart.h"
 
+#include "common/HandlerGuard.h"
 #include "library/clsOrvansRegistry.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
-#include "common/HandlerGuard.h"
-#include "platform/forms/MousePointer.h"
 #include "studio/animation/frmMultiAnimation.h"
 #include "studio/logofile/frmEffects.h"
+#include "studio/model/StudioLogging.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart_Areas.h"
-#include "studio/model/StudioLogging.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,9 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSlider>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -331,8 +331,7 @@ class PressFilter : public QObject {
 public:
     PressFilter(QObject* parent, std::function<void(int, float, float)> handler)
         : QObject(parent), handler_(std::move(handler))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

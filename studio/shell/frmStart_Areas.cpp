@@ -1,12 +1,12 @@
 // Where the main window's start-up, menus and shut-down meet the unit link:
 // its start-up state, the product-series mode, the network panel, the serial
 // port and the progress window.
-#include "studio/animation/AnimationController.h"
-#include "library/SettingsAccess.h"
-#include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmStart_Areas.h"
-#include "studio/link/frmProgress.h"
+#include "library/SettingsAccess.h"
 #include "platform/vb/VbError.h"
+#include "studio/animation/AnimationController.h"
+#include "studio/link/frmProgress.h"
+#include "studio/shell/StatusPanels.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "studio/model/StudioLogging.h"
@@ -56,7 +56,7 @@ void frmStart::linkSeriesMode(int index, bool userAction)
         mnuFTP->setEnabled(false);
     }
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("Platform"),
-                                        index == 0 ? QStringLiteral("7300") : QStringLiteral("7200"));
+                              index == 0 ? QStringLiteral("7300") : QStringLiteral("7200"));
     AnimationController(state(), *this).NewPlaylist();
     sbStatus->setPanelText(5, index == 0 ? QStringLiteral("7300 Series Mode") : QStringLiteral("7200 Series Mode"));
     if (oView[2]->isChecked())

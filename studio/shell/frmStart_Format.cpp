@@ -4,9 +4,9 @@
 #include "studio/clocks/TextElements.h"
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -64,8 +64,14 @@ void frmStartFormattingHost::setStatus(const QString& text, int image)
     w.sbStatus->Refresh();
 }
 
-void frmStartFormattingHost::refreshWindow() { w.update(); }
-void frmStartFormattingHost::doEvents() { forms::DoEvents(); }
+void frmStartFormattingHost::refreshWindow()
+{
+    w.update();
+}
+void frmStartFormattingHost::doEvents()
+{
+    forms::DoEvents();
+}
 
 void frmStartFormattingHost::BuildKeyPicture()
 {
@@ -73,7 +79,10 @@ void frmStartFormattingHost::BuildKeyPicture()
     w.pictures().MakeMaskBitmaps(QStringLiteral("Full"), true);
 }
 
-void frmStartFormattingHost::CopyToDib() { w.pictures().CopyToDib(); }
+void frmStartFormattingHost::CopyToDib()
+{
+    w.pictures().CopyToDib();
+}
 
 void frmStartFormattingHost::markKeyFillView()
 {
@@ -96,8 +105,14 @@ void frmStartFormattingHost::enableFormattedMenus()
         a->setEnabled(true);
 }
 
-void frmStartFormattingHost::SetKeyFillAsPict() { w.SetKeyFillAsPict(); }
-void frmStartFormattingHost::setCheckListItem(int index, int value) { w.checkList().setValue(index, value); }
+void frmStartFormattingHost::SetKeyFillAsPict()
+{
+    w.SetKeyFillAsPict();
+}
+void frmStartFormattingHost::setCheckListItem(int index, int value)
+{
+    w.checkList().setValue(index, value);
+}
 
 void frmStartFormattingHost::PlaceFormattedTextElements()
 {
@@ -110,7 +125,10 @@ void frmStartFormattingHost::setSoftKeyMenusEnabled(bool enabled)
     w.mnuKeyAndColor->setEnabled(enabled);
 }
 
-QString frmStartFormattingHost::CD1FileName() const { return w.CD1.fileName(); }
+QString frmStartFormattingHost::CD1FileName() const
+{
+    return w.CD1.fileName();
+}
 
 formatting::EffectSliders frmStartFormattingHost::effectSliders()
 {
@@ -134,7 +152,10 @@ std::array<bool, 10> frmStartFormattingHost::quickSelectTicks() const
     return ticks;
 }
 
-int frmStartFormattingHost::cDropShadValue() const { return w.cDropShad->isChecked() ? 1 : 0; }
+int frmStartFormattingHost::cDropShadValue() const
+{
+    return w.cDropShad->isChecked() ? 1 : 0;
+}
 
 void frmStartFormattingHost::applyDropShadow(const formatting::DropShadowState& state)
 {
@@ -172,13 +193,31 @@ void frmStartFormattingHost::setListIndex(formatting::ResourceKind kind, int ind
 
 // --- the window's side ---
 
-formatting::FormattingHost& frmStart::formattingHost() { return format_->host; }
-formatting::FormatCommands& frmStart::formatCommands() { return format_->commands; }
+formatting::FormattingHost& frmStart::formattingHost()
+{
+    return format_->host;
+}
+formatting::FormatCommands& frmStart::formatCommands()
+{
+    return format_->commands;
+}
 
-void frmStart::cbTrim_Click() { format_->commands.cbTrim_Click(); }
-void frmStart::cDropShad_Click() { format_->commands.cDropShad_Click(); }
-void frmStart::bDelKey_Click() { format_->commands.bDelKey_Click(); }
-void frmStart::bDelLogo_Click() { format_->commands.bDelLogo_Click(); }
+void frmStart::cbTrim_Click()
+{
+    format_->commands.cbTrim_Click();
+}
+void frmStart::cDropShad_Click()
+{
+    format_->commands.cDropShad_Click();
+}
+void frmStart::bDelKey_Click()
+{
+    format_->commands.bDelKey_Click();
+}
+void frmStart::bDelLogo_Click()
+{
+    format_->commands.bDelLogo_Click();
+}
 
 void frmStart::wireFormatting()
 {
@@ -285,8 +324,12 @@ void frmStart::wireFormatting()
     pScanLine->surface().setWidth(1);
     pScanLine->surface().setHeight(1);
 
-    connect(cbTrim, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { cbTrim_Click(); }); });
-    connect(cDropShad, &QCheckBox::toggled, this, [this] { guardedHandler(studio::kAppTitle, [&] { cDropShad_Click(); }); });
-    connect(bDelKey, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { bDelKey_Click(); }); });
-    connect(bDelLogo, &QPushButton::clicked, this, [this] { guardedHandler(studio::kAppTitle, [&] { bDelLogo_Click(); }); });
+    connect(cbTrim, &QPushButton::clicked, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { cbTrim_Click(); }); });
+    connect(cDropShad, &QCheckBox::toggled, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { cDropShad_Click(); }); });
+    connect(bDelKey, &QPushButton::clicked, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { bDelKey_Click(); }); });
+    connect(bDelLogo, &QPushButton::clicked, this,
+            [this] { guardedHandler(studio::kAppTitle, [&] { bDelLogo_Click(); }); });
 }

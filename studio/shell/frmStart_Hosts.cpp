@@ -2,13 +2,13 @@
 // the logo file reader.
 #include "studio/shell/frmStart_Areas.h"
 
-#include "studio/logofile/LogoDetailsView.h"
 #include "studio/link/frmProgress.h"
+#include "studio/logofile/LogoDetailsView.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
-#include "studio/standards/StandardGeometry.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/standards/StandardGeometry.h"
 
 #include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
@@ -27,17 +27,50 @@ size_t element(int index)
 }
 } // namespace
 
-gdi::PictureSurface& frmStartWorkHost::Picture5(int index) { return w.Picture5[element(index)]->surface(); }
-gdi::PictureSurface& frmStartWorkHost::PictKey(int index) { return w.PictKey[element(index)]->surface(); }
-gdi::PictureSurface& frmStartWorkHost::PictCombo(int index) { return w.PictCombo[element(index)]->surface(); }
-gdi::PictureSurface& frmStartWorkHost::pbSlate() { return w.pbSlate->surface(); }
-gdi::PictureSurface& frmStartWorkHost::PictPixnew(int index) { return w.PictPixnew[element(index)]->surface(); }
-QString frmStartWorkHost::CD1FileName() const { return w.CD1.fileName(); }
-void frmStartWorkHost::setCD1FileName(const QString& path) { w.CD1.setFileName(path); }
-QString frmStartWorkHost::CurrentFilePath() const { return w.state().CurrentFilePath; }
-void frmStartWorkHost::setCurrentFilePath(const QString& path) { w.state().CurrentFilePath = path; }
-int frmStartWorkHost::CurrentLogo() const { return w.state().CurrentLogo; }
-bool frmStartWorkHost::slatePageSelected() const { return w.oView[1]->isChecked(); }
+gdi::PictureSurface& frmStartWorkHost::Picture5(int index)
+{
+    return w.Picture5[element(index)]->surface();
+}
+gdi::PictureSurface& frmStartWorkHost::PictKey(int index)
+{
+    return w.PictKey[element(index)]->surface();
+}
+gdi::PictureSurface& frmStartWorkHost::PictCombo(int index)
+{
+    return w.PictCombo[element(index)]->surface();
+}
+gdi::PictureSurface& frmStartWorkHost::pbSlate()
+{
+    return w.pbSlate->surface();
+}
+gdi::PictureSurface& frmStartWorkHost::PictPixnew(int index)
+{
+    return w.PictPixnew[element(index)]->surface();
+}
+QString frmStartWorkHost::CD1FileName() const
+{
+    return w.CD1.fileName();
+}
+void frmStartWorkHost::setCD1FileName(const QString& path)
+{
+    w.CD1.setFileName(path);
+}
+QString frmStartWorkHost::CurrentFilePath() const
+{
+    return w.state().CurrentFilePath;
+}
+void frmStartWorkHost::setCurrentFilePath(const QString& path)
+{
+    w.state().CurrentFilePath = path;
+}
+int frmStartWorkHost::CurrentLogo() const
+{
+    return w.state().CurrentLogo;
+}
+bool frmStartWorkHost::slatePageSelected() const
+{
+    return w.oView[1]->isChecked();
+}
 
 void frmStartWorkHost::setPick(double x, double y)
 {
@@ -95,10 +128,22 @@ void frmStartWorkHost::placeMapLogoMarker(double width, double height, double to
         w.PlaceMapLogoMarker(width, height, top, left);
 }
 
-void frmStartWorkHost::setCheckListItem(int index, int value) { w.checkList().setValue(index, value); }
-void frmStartWorkHost::setCaption(const QString& caption) { w.setWindowTitle(caption); }
-void frmStartWorkHost::refreshWindow() { w.update(); }
-void frmStartWorkHost::msgBox(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+void frmStartWorkHost::setCheckListItem(int index, int value)
+{
+    w.checkList().setValue(index, value);
+}
+void frmStartWorkHost::setCaption(const QString& caption)
+{
+    w.setWindowTitle(caption);
+}
+void frmStartWorkHost::refreshWindow()
+{
+    w.update();
+}
+void frmStartWorkHost::msgBox(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
 
 bool frmStartWorkHost::saveSetting(const QString& section, const QString& key, const QString& value)
 {
@@ -126,7 +171,10 @@ void frmStartWorkHost::showProgress(int maximum, const QString& caption)
     p.repaint();
 }
 
-void frmStartWorkHost::setProgressValue(int value) { w.progressWindow().setValue(value); }
+void frmStartWorkHost::setProgressValue(int value)
+{
+    w.progressWindow().setValue(value);
+}
 
 void frmStartWorkHost::hideProgress()
 {
@@ -148,16 +196,37 @@ void frmStartWorkHost::setAnniContainSize(double widthTwips, double heightTwips)
     anniContainHeight = heightTwips;
 }
 
-bool frmStartWorkHost::standard525Selected() const { return w.oStandard[0]->isChecked(); }
+bool frmStartWorkHost::standard525Selected() const
+{
+    return w.oStandard[0]->isChecked();
+}
 
 // --- the window's side ---
 
-imaging::ImagingHost& frmStart::imagingHost() { return areas_->host; }
-imaging::ImportHost& frmStart::importHost() { return areas_->host; }
-imaging::ImagingController& frmStart::pictures() { return areas_->pictures; }
-imaging::ImportController& frmStart::importer() { return areas_->importer; }
-LogoDetailsPanel& frmStart::logoDetails() { return areas_->details; }
-LogoFileReader& frmStart::logoFileReader() { return areas_->reader; }
+imaging::ImagingHost& frmStart::imagingHost()
+{
+    return areas_->host;
+}
+imaging::ImportHost& frmStart::importHost()
+{
+    return areas_->host;
+}
+imaging::ImagingController& frmStart::pictures()
+{
+    return areas_->pictures;
+}
+imaging::ImportController& frmStart::importer()
+{
+    return areas_->importer;
+}
+LogoDetailsPanel& frmStart::logoDetails()
+{
+    return areas_->details;
+}
+LogoFileReader& frmStart::logoFileReader()
+{
+    return areas_->reader;
+}
 
 void frmStart::LoadLogoFile()
 {

@@ -2,20 +2,20 @@
 // Format and Delete Logo, the key modes and views, the soft key and low-pass
 // filter, the colour picks and the self key, and the menus and buttons that
 // run them.
-#include "studio/clocks/TextElements.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/TextElements.h"
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
+#include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/clsSmartDialog.h"
 #include "studio/shell/frmCheckList.h"
-#include "studio/slate/SlateController.h"
-#include "studio/shell/Map.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/slate/SlateController.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/DoEvents.h"
@@ -80,18 +80,36 @@ void frmStartKeyHost::setStatus(const QString& text, int image)
     w.sbStatus->Refresh();
 }
 
-QString frmStartKeyHost::statusText() const { return w.sbStatus->panelText(3); }
-void frmStartKeyHost::refreshWindow() { w.update(); }
-void frmStartKeyHost::doEvents() { forms::DoEvents(); }
+QString frmStartKeyHost::statusText() const
+{
+    return w.sbStatus->panelText(3);
+}
+void frmStartKeyHost::refreshWindow()
+{
+    w.update();
+}
+void frmStartKeyHost::doEvents()
+{
+    forms::DoEvents();
+}
 
 bool frmStartKeyHost::pageSelected(int page) const
 {
     return page >= 0 && page < int(w.oView.size()) && w.oView[size_t(page)]->isChecked();
 }
 
-bool frmStartKeyHost::keyButtonDown() const { return w.Toolbar1[3]->value(kKeyButton); }
-void frmStartKeyHost::setKeyButtonDown(bool down) { w.Toolbar1[3]->setValue(kKeyButton, down); }
-void frmStartKeyHost::pressViewButton(int button) { w.Toolbar1[1]->setValue(button, true); }
+bool frmStartKeyHost::keyButtonDown() const
+{
+    return w.Toolbar1[3]->value(kKeyButton);
+}
+void frmStartKeyHost::setKeyButtonDown(bool down)
+{
+    w.Toolbar1[3]->setValue(kKeyButton, down);
+}
+void frmStartKeyHost::pressViewButton(int button)
+{
+    w.Toolbar1[1]->setValue(button, true);
+}
 
 QAction* frmStartKeyHost::menu(KeyMenu item) const
 {
@@ -110,38 +128,92 @@ QAction* frmStartKeyHost::menu(KeyMenu item) const
     return nullptr;
 }
 
-bool frmStartKeyHost::menuChecked(KeyMenu item) const { return menu(item)->isChecked(); }
+bool frmStartKeyHost::menuChecked(KeyMenu item) const
+{
+    return menu(item)->isChecked();
+}
 void frmStartKeyHost::setMenuChecked(KeyMenu item, bool checked)
 {
     QAction* a = menu(item);
     a->setCheckable(true);
     a->setChecked(checked);
 }
-void frmStartKeyHost::setMenuEnabled(KeyMenu item, bool enabled) { menu(item)->setEnabled(enabled); }
+void frmStartKeyHost::setMenuEnabled(KeyMenu item, bool enabled)
+{
+    menu(item)->setEnabled(enabled);
+}
 
-int frmStartKeyHost::dropShadowValue() const { return w.cDropShad->isChecked() ? 1 : 0; }
-void frmStartKeyHost::setDropShadowChecked(bool checked) { w.cDropShad->setChecked(checked); }
-void frmStartKeyHost::setDropShadowEnabled(bool enabled) { w.cDropShad->setEnabled(enabled); }
+int frmStartKeyHost::dropShadowValue() const
+{
+    return w.cDropShad->isChecked() ? 1 : 0;
+}
+void frmStartKeyHost::setDropShadowChecked(bool checked)
+{
+    w.cDropShad->setChecked(checked);
+}
+void frmStartKeyHost::setDropShadowEnabled(bool enabled)
+{
+    w.cDropShad->setEnabled(enabled);
+}
 
-void frmStartKeyHost::SetKeyAsPict() { w.SetKeyAsPict(); }
-void frmStartKeyHost::SetFillAsPict() { w.SetFillAsPict(); }
-void frmStartKeyHost::SetKeyFillAsPict() { w.SetKeyFillAsPict(); }
-void frmStartKeyHost::ClearPictPixNew() { w.ClearPictPixNew(); }
-void frmStartKeyHost::sResetScreen() { StandardsController(w).sResetScreen(); }
-void frmStartKeyHost::pressFormat() { w.cbTrim->click(); }
-void frmStartKeyHost::SetSlateBCGD() { SlateController(w.state(), w).SetSlateBCGD(); }
-void frmStartKeyHost::showMapWindow() { StandardsController(w).mnuMapOver_Click(); }
-void frmStartKeyHost::MakeMaskBitmaps(const QString& mode) { w.pictures().MakeMaskBitmaps(mode); }
-void frmStartKeyHost::CopyToDib() { w.pictures().CopyToDib(); }
-void frmStartKeyHost::RememberLoadFolder(int mode) { w.pictures().RememberLoadFolder(std::int16_t(mode)); }
+void frmStartKeyHost::SetKeyAsPict()
+{
+    w.SetKeyAsPict();
+}
+void frmStartKeyHost::SetFillAsPict()
+{
+    w.SetFillAsPict();
+}
+void frmStartKeyHost::SetKeyFillAsPict()
+{
+    w.SetKeyFillAsPict();
+}
+void frmStartKeyHost::ClearPictPixNew()
+{
+    w.ClearPictPixNew();
+}
+void frmStartKeyHost::sResetScreen()
+{
+    StandardsController(w).sResetScreen();
+}
+void frmStartKeyHost::pressFormat()
+{
+    w.cbTrim->click();
+}
+void frmStartKeyHost::SetSlateBCGD()
+{
+    SlateController(w.state(), w).SetSlateBCGD();
+}
+void frmStartKeyHost::showMapWindow()
+{
+    StandardsController(w).mnuMapOver_Click();
+}
+void frmStartKeyHost::MakeMaskBitmaps(const QString& mode)
+{
+    w.pictures().MakeMaskBitmaps(mode);
+}
+void frmStartKeyHost::CopyToDib()
+{
+    w.pictures().CopyToDib();
+}
+void frmStartKeyHost::RememberLoadFolder(int mode)
+{
+    w.pictures().RememberLoadFolder(std::int16_t(mode));
+}
 
 QString frmStartKeyHost::showFileDialog(const QString& folder, const QString& title)
 {
     return ShowFileDialog(w.CD1, w.state().SettingsRegistry.get(), folder, title);
 }
 
-QString frmStartKeyHost::CD1FileName() const { return w.CD1.fileName(); }
-void frmStartKeyHost::CheckFileType(const QString& loadKind) { w.CheckFileType(loadKind); }
+QString frmStartKeyHost::CD1FileName() const
+{
+    return w.CD1.fileName();
+}
+void frmStartKeyHost::CheckFileType(const QString& loadKind)
+{
+    w.CheckFileType(loadKind);
+}
 
 void frmStartKeyHost::showAudioWindow()
 {
@@ -196,7 +268,10 @@ void frmStartKeyHost::setMapMarkerVisible(bool visible)
         map.Logo->setVisible(visible);
 }
 
-void frmStartKeyHost::setCheckListItem(int index, int value) { w.checkList().setValue(index, value); }
+void frmStartKeyHost::setCheckListItem(int index, int value)
+{
+    w.checkList().setValue(index, value);
+}
 
 void frmStartKeyHost::layOutTextElement(int item)
 {
@@ -233,7 +308,10 @@ gdi::ColorRef frmStartKeyHost::animationPreviewPixel(int x, int y)
     return gdi::getPixel(&w.importHost().pAnniLogo(0).hdc(), x, y);
 }
 
-void frmStartKeyHost::setSlateBackSwatch(gdi::ColorRef colour) { setBackground(w.sBack, colour); }
+void frmStartKeyHost::setSlateBackSwatch(gdi::ColorRef colour)
+{
+    setBackground(w.sBack, colour);
+}
 
 void frmStartKeyHost::repaintSlate(int objectIndex)
 {
@@ -244,7 +322,10 @@ void frmStartKeyHost::repaintSlate(int objectIndex)
     w.setSlateEntryEnabled(false);
 }
 
-int frmStartKeyHost::fillListIndex() const { return w.cLogoList ? w.cLogoList->currentIndex() : -1; }
+int frmStartKeyHost::fillListIndex() const
+{
+    return w.cLogoList ? w.cLogoList->currentIndex() : -1;
+}
 
 void frmStartKeyHost::setMaxIntensity(int percent)
 {
@@ -255,14 +336,20 @@ void frmStartKeyHost::setMaxIntensity(int percent)
 
 // --- the window's side ---
 
-formatting::KeyCommands& frmStart::keyCommands() { return keys_->commands; }
+formatting::KeyCommands& frmStart::keyCommands()
+{
+    return keys_->commands;
+}
 
 bool frmStart::deferCloseForKeys()
 {
     if (!keys_ || !keys_->commands.busy())
         return false;
     // The close comes back once the filter has ended and the event loop is free.
-    keys_->commands.whenIdle = [this] { QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection); };
+    keys_->commands.whenIdle = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    };
     return true;
 }
 
@@ -318,9 +405,11 @@ void frmStart::wireKeys()
     }
 
     // Get Logo, Get Key. The File menu's Get Logo presses the button.
-    connect(Command1, &QPushButton::clicked, this, [&k] { guardedHandler(studio::kAppTitle, [&] { k.Command1_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this,
+            [&k] { guardedHandler(studio::kAppTitle, [&] { k.Command1_Click(); }); });
     connect(mnuGetLogo, &QAction::triggered, this, [this] { Command1->click(); });
-    connect(mnuGetKey, &QAction::triggered, this, [&k] { guardedHandler(studio::kAppTitle, [&] { k.mnuGetKey_Click(); }); });
+    connect(mnuGetKey, &QAction::triggered, this,
+            [&k] { guardedHandler(studio::kAppTitle, [&] { k.mnuGetKey_Click(); }); });
 
     // Edit and Logo Control menus ("Reset Logo" and "Map Overview" are wired with the window).
     auto on = [this](QAction* a, auto handler) {

@@ -2,9 +2,9 @@
 // network sends, and is their LinkView and RemoteLinkView.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
 #include "studio/shell/frmCheckList.h"
@@ -22,12 +22,8 @@
 #include <QPushButton>
 
 frmStart::Areas::Areas(frmStart& w)
-    : comm(std::make_unique<serial::SerialComm>()),
-      timers(unitlink::LinkTimers::qt()),
-      host(w),
-      pictures(w.state(), host),
-      importer(w.state(), pictures, host, host),
-      reader(w.state(), details, w)
+    : comm(std::make_unique<serial::SerialComm>()), timers(unitlink::LinkTimers::qt()), host(w),
+      pictures(w.state(), host), importer(w.state(), pictures, host, host), reader(w.state(), details, w)
 {
     link = std::make_unique<unitlink::UnitLink>(w.state(), *comm, timers, w);
     settings = std::make_unique<unitlink::LinkSettings>(w.state(), *comm, w, w);
@@ -55,23 +51,47 @@ void frmStart::wireAreas()
     wireLinkMenus();
     wirePointer();
     wireTextElements();
-    wireSave(); // saving and audio logos (frmStart_Save.cpp)
-    wireFormatting(); // formatting (frmStart_Format.cpp)
-    wireKeys(); // keying (frmStart_Keys.cpp)
-    wireSend(); // sending (frmStart_Send.cpp)
-    wireNetwork(); // network panel (frmStart_Network.cpp)
-    wireSlate(); // slate editor (frmStart_Slate.cpp)
+    wireSave();        // saving and audio logos (frmStart_Save.cpp)
+    wireFormatting();  // formatting (frmStart_Format.cpp)
+    wireKeys();        // keying (frmStart_Keys.cpp)
+    wireSend();        // sending (frmStart_Send.cpp)
+    wireNetwork();     // network panel (frmStart_Network.cpp)
+    wireSlate();       // slate editor (frmStart_Slate.cpp)
     wireSlateWizard(); // slate menu, save dialog and wizard (frmStart_SlateWizard.cpp)
 }
 
-serial::SerialComm& frmStart::MSComm1() { return *areas_->comm; }
-unitlink::LinkTimers& frmStart::linkTimers() { return areas_->timers; }
-unitlink::UnitLink& frmStart::unitLink() { return *areas_->link; }
-unitlink::LinkSettings& frmStart::linkSettings() { return *areas_->settings; }
-unitlink::PortCheck& frmStart::portCheck() { return *areas_->portCheck; }
-unitlink::TcpRemoteSend& frmStart::tcpRemoteSend() { return *areas_->tcp; }
-unitlink::FtpRemoteSend& frmStart::ftpRemoteSend() { return *areas_->ftp; }
-unitlink::LogoControlMenus& frmStart::logoControlMenus() { return *areas_->logoControl; }
+serial::SerialComm& frmStart::MSComm1()
+{
+    return *areas_->comm;
+}
+unitlink::LinkTimers& frmStart::linkTimers()
+{
+    return areas_->timers;
+}
+unitlink::UnitLink& frmStart::unitLink()
+{
+    return *areas_->link;
+}
+unitlink::LinkSettings& frmStart::linkSettings()
+{
+    return *areas_->settings;
+}
+unitlink::PortCheck& frmStart::portCheck()
+{
+    return *areas_->portCheck;
+}
+unitlink::TcpRemoteSend& frmStart::tcpRemoteSend()
+{
+    return *areas_->tcp;
+}
+unitlink::FtpRemoteSend& frmStart::ftpRemoteSend()
+{
+    return *areas_->ftp;
+}
+unitlink::LogoControlMenus& frmStart::logoControlMenus()
+{
+    return *areas_->logoControl;
+}
 
 void frmStart::setLinkHooks(unitlink::LinkHooks hooks)
 {
@@ -90,17 +110,23 @@ void frmStart::wireLinkMenus()
     for (int i = 0; i < 4; ++i)
         connect(mnuCom[static_cast<size_t>(i)], &QAction::triggered, this,
                 [this, i] { guardedHandler(studio::kAppTitle, [&] { areas_->link->mnuCom_Click(i + 1); }); });
-    connect(mnuFlow, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuFlow_Click(); }); });
-    connect(mnuSlow, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuSlow_Click(); }); });
-    connect(mnuTurbo, &QAction::triggered, this, [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuTurbo_Click(); }); });
-    connect(mnuRemote, &QAction::triggered, this, [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuRemote_Click(); }); });
-    connect(mnuFTP, &QAction::triggered, this, [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuFTP_Click(); }); });
+    connect(mnuFlow, &QAction::triggered, this,
+            [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuFlow_Click(); }); });
+    connect(mnuSlow, &QAction::triggered, this,
+            [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuSlow_Click(); }); });
+    connect(mnuTurbo, &QAction::triggered, this,
+            [&link] { guardedHandler(studio::kAppTitle, [&] { link.mnuTurbo_Click(); }); });
+    connect(mnuRemote, &QAction::triggered, this,
+            [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuRemote_Click(); }); });
+    connect(mnuFTP, &QAction::triggered, this,
+            [&settings] { guardedHandler(studio::kAppTitle, [&] { settings.mnuFTP_Click(); }); });
     for (int i = 0; i < 4; ++i) {
         QAction* a = mnuGPIA[static_cast<size_t>(i)];
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, i] {
-            guardedHandler(studio::kAppTitle, [&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
+            guardedHandler(studio::kAppTitle,
+                           [&] { areas_->logoControl->setgpimenu(QString(QChar(u'A' + i)), a->isChecked()); });
         });
     }
     for (int n = 1; n <= 10; ++n) {
@@ -108,7 +134,8 @@ void frmStart::wireLinkMenus()
         if (!a)
             continue;
         connect(a, &QAction::triggered, this, [this, a, n] {
-            guardedHandler(studio::kAppTitle, [&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
+            guardedHandler(studio::kAppTitle,
+                           [&] { areas_->logoControl->setselectmenu(QString::number(n), a->isChecked()); });
         });
     }
     for (int i = 0; i < 4; ++i) {
@@ -119,10 +146,22 @@ void frmStart::wireLinkMenus()
 
 // --- LinkView ---
 
-void frmStart::SetStatusText(int panel, const QString& text) { sbStatus->setPanelText(panel, text); }
-QString frmStart::StatusText(int panel) const { return sbStatus->panelText(panel); }
-void frmStart::SetStatusImage(int image) { sbStatus->setPanelPicture(2, image); }
-void frmStart::RefreshStatusBar() { sbStatus->Refresh(); }
+void frmStart::SetStatusText(int panel, const QString& text)
+{
+    sbStatus->setPanelText(panel, text);
+}
+QString frmStart::StatusText(int panel) const
+{
+    return sbStatus->panelText(panel);
+}
+void frmStart::SetStatusImage(int image)
+{
+    sbStatus->setPanelPicture(2, image);
+}
+void frmStart::RefreshStatusBar()
+{
+    sbStatus->Refresh();
+}
 
 void frmStart::SetCommInfo(int index, const QString& text)
 {
@@ -130,7 +169,10 @@ void frmStart::SetCommInfo(int index, const QString& text)
         Label13[static_cast<size_t>(index)]->setText(text);
 }
 
-void frmStart::SetSerialLabel(const QString& text) { lDPSerial->setText(text); }
+void frmStart::SetSerialLabel(const QString& text)
+{
+    lDPSerial->setText(text);
+}
 
 namespace {
 QAction* linkMenuAction(const frmStart& w, unitlink::LinkMenu item)
@@ -150,12 +192,31 @@ QAction* linkMenuAction(const frmStart& w, unitlink::LinkMenu item)
 }
 } // namespace
 
-bool frmStart::IsMenuChecked(unitlink::LinkMenu item) const { return linkMenuAction(*this, item)->isChecked(); }
-void frmStart::SetMenuChecked(unitlink::LinkMenu item, bool checked) { linkMenuAction(*this, item)->setChecked(checked); }
-bool frmStart::IsMenuEnabled(unitlink::LinkMenu item) const { return linkMenuAction(*this, item)->isEnabled(); }
-void frmStart::SetMenuEnabled(unitlink::LinkMenu item, bool enabled) { linkMenuAction(*this, item)->setEnabled(enabled); }
-void frmStart::SetSendButtonEnabled(bool enabled) { btnSendCommand->setEnabled(enabled); }
-void frmStart::SetMainWindowEnabled(bool enabled) { interior_->setEnabled(enabled); menuBar()->setEnabled(enabled); }
+bool frmStart::IsMenuChecked(unitlink::LinkMenu item) const
+{
+    return linkMenuAction(*this, item)->isChecked();
+}
+void frmStart::SetMenuChecked(unitlink::LinkMenu item, bool checked)
+{
+    linkMenuAction(*this, item)->setChecked(checked);
+}
+bool frmStart::IsMenuEnabled(unitlink::LinkMenu item) const
+{
+    return linkMenuAction(*this, item)->isEnabled();
+}
+void frmStart::SetMenuEnabled(unitlink::LinkMenu item, bool enabled)
+{
+    linkMenuAction(*this, item)->setEnabled(enabled);
+}
+void frmStart::SetSendButtonEnabled(bool enabled)
+{
+    btnSendCommand->setEnabled(enabled);
+}
+void frmStart::SetMainWindowEnabled(bool enabled)
+{
+    interior_->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+}
 
 void frmStart::FocusMainWindow()
 {
@@ -163,7 +224,10 @@ void frmStart::FocusMainWindow()
         activateWindow();
 }
 
-void frmStart::RedrawMainWindow() { update(); }
+void frmStart::RedrawMainWindow()
+{
+    update();
+}
 
 void frmStart::HideProgressWindow()
 {
@@ -173,7 +237,10 @@ void frmStart::HideProgressWindow()
         it->second->hide();
 }
 
-void frmStart::TickSendLogoCheck() { checkList().setValue(8, 1); }
+void frmStart::TickSendLogoCheck()
+{
+    checkList().setValue(8, 1);
+}
 
 // --- RemoteLinkView ---
 
@@ -187,7 +254,10 @@ void frmStart::SetRemoteMenuChecked(unitlink::RemoteMenu item, bool checked)
     (item == unitlink::RemoteMenu::Remote ? mnuRemote : mnuFTP)->setChecked(checked);
 }
 
-void frmStart::SetFlowCaption(const QString& caption) { mnuFlow->setText(caption); }
+void frmStart::SetFlowCaption(const QString& caption)
+{
+    mnuFlow->setText(caption);
+}
 
 void frmStart::SetRemoteFramesVisible(bool visible)
 {
@@ -208,9 +278,18 @@ void frmStart::SetAddressText(int index, const QString& text)
         tIP[static_cast<size_t>(index)]->setText(text);
 }
 
-QString frmStart::DialogFileName() const { return CD1.fileName(); }
-void frmStart::SetProgressMaximum(float maximum) { progressWindow().setMaximum(maximum); }
-void frmStart::SetProgressValue(float value) { progressWindow().setValue(value); }
+QString frmStart::DialogFileName() const
+{
+    return CD1.fileName();
+}
+void frmStart::SetProgressMaximum(float maximum)
+{
+    progressWindow().setMaximum(maximum);
+}
+void frmStart::SetProgressValue(float value)
+{
+    progressWindow().setValue(value);
+}
 
 void frmStart::ShowTransferProgress(const QString& caption)
 {
@@ -222,8 +301,14 @@ void frmStart::ShowTransferProgress(const QString& caption)
     p.ShowProgress();
 }
 
-void frmStart::SetElapsedCaption(const QString& caption) { lPCSerial->setText(caption); }
-void frmStart::SetNetworkStatusText(const QString& text) { txtNetworkStatus->setText(text); }
+void frmStart::SetElapsedCaption(const QString& caption)
+{
+    lPCSerial->setText(caption);
+}
+void frmStart::SetNetworkStatusText(const QString& text)
+{
+    txtNetworkStatus->setText(text);
+}
 void frmStart::ShowGoodNetworkIcon()
 {
     imgNetwork->setPixmap(studio::networkPictures()[0].pixmap(16, 16));
@@ -243,7 +328,7 @@ void frmStart::ShowBadNetworkIcon()
 bool frmStart::IsGpiChecked(int index) const
 {
     return index >= 0 && index < 4 && mnuGPIA[static_cast<size_t>(index)]
-        && mnuGPIA[static_cast<size_t>(index)]->isChecked();
+           && mnuGPIA[static_cast<size_t>(index)]->isChecked();
 }
 
 void frmStart::SetGpiChecked(int index, bool checked)
@@ -255,7 +340,7 @@ void frmStart::SetGpiChecked(int index, bool checked)
 bool frmStart::IsQuickSelectChecked(int number) const
 {
     return number >= 1 && number <= 10 && mnuQS[static_cast<size_t>(number - 1)]
-        && mnuQS[static_cast<size_t>(number - 1)]->isChecked();
+           && mnuQS[static_cast<size_t>(number - 1)]->isChecked();
 }
 
 void frmStart::SetQuickSelectChecked(int number, bool checked)
@@ -264,4 +349,7 @@ void frmStart::SetQuickSelectChecked(int number, bool checked)
         mnuQS[static_cast<size_t>(number - 1)]->setChecked(checked);
 }
 
-void frmStart::TickCheckListItem(int index) { checkList().setValue(index, 1); }
+void frmStart::TickCheckListItem(int index)
+{
+    checkList().setValue(index, 1);
+}

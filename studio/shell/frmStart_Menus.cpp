@@ -2,11 +2,11 @@
 // options, the zoom of the 1080i view and the product series.
 #include "common/frmAbout.h"
 #include "library/SettingsAccess.h"
+#include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/shell/frmStart.h"
 #include "studio/shell/frmCheckList.h"
-#include "studio/logofile/frmEffects.h"
+#include "studio/shell/frmStart.h"
 #include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsFontManager.h"
@@ -64,8 +64,8 @@ void frmStart::mnuAbout_Click()
 
 void frmStart::mnuEffects_Click()
 {
-    const bool isNew = windows.find(QStringLiteral("frmEffects")) == windows.end()
-                       || !windows[QStringLiteral("frmEffects")];
+    const bool isNew =
+        windows.find(QStringLiteral("frmEffects")) == windows.end() || !windows[QStringLiteral("frmEffects")];
     frmEffects& effects = frmEffects::instance(windows, this);
     if (isNew) {
         // Accepting the effects ticks "Set Effects" on the check list.
@@ -80,7 +80,8 @@ void frmStart::mnuEnhancedFontsSupport_Click()
     StudioState& s = state_;
     mnuEnhancedFontsSupport->setChecked(!mnuEnhancedFontsSupport->isChecked());
     const bool on = mnuEnhancedFontsSupport->isChecked();
-    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"),
+                              on ? QStringLiteral("1") : QStringLiteral("0"));
     const int mode = on ? 1 : 0;
     const int loaded = s.FontManager ? static_cast<int>(s.FontManager->EnhancedFont()) : mode;
     if (mode != loaded)
@@ -94,7 +95,7 @@ void frmStart::mnuSaveThumbnails_Click()
     mnuSaveThumbnails->setChecked(!mnuSaveThumbnails->isChecked());
     s.ThumbnailsOn = mnuSaveThumbnails->isChecked();
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"),
-                s.ThumbnailsOn ? QStringLiteral("1") : QStringLiteral("0"));
+                              s.ThumbnailsOn ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmStart::mnuZoom_Click()
@@ -102,10 +103,12 @@ void frmStart::mnuZoom_Click()
     ToolStrip* bar = Toolbar1[1];
     if (!bar->value(kZoomButton)) {
         bar->setValue(kZoomButton, true);
-        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                  QStringLiteral("1"));
     } else {
         bar->setValue(kZoomButton, false);
-        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+        orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                  QStringLiteral("0"));
     }
     StandardsController(*this).setStandard();
 }

@@ -3,13 +3,13 @@
 // program log and the unit ping; and the unit FTP browser from the Tools menu.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
+#include "platform/forms/WindowPlacement.h"
 #include "studio/link/NetworkDiagnostics.h"
 #include "studio/link/ProgramLog.h"
 #include "studio/link/UnitPing.h"
 #include "studio/link/frmFTPTransfer.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
-#include "platform/forms/WindowPlacement.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -96,8 +96,7 @@ struct frmStart::NetworkArea {
                           [&a](const QString& address, std::function<void()> done) {
                               return a.ftp->StartUnitCheck(address, std::move(done));
                           }})
-    {
-    }
+    {}
 
     // The log lives in the data folder the start-up found.
     qint32 pingAndLog(const frmStart& w, const QString& address, bool toLog)
@@ -116,7 +115,10 @@ struct frmStart::NetworkArea {
     QTimer addressSettle;
 };
 
-void frmStart::AreaDeleter::operator()(NetworkArea* area) const { delete area; }
+void frmStart::AreaDeleter::operator()(NetworkArea* area) const
+{
+    delete area;
+}
 
 void frmStart::wireNetwork()
 {
@@ -163,11 +165,15 @@ void frmStart::wireNetwork()
     if (auto* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"))) {
         mnuFTPTransfer = tools->addAction(QStringLiteral("Unit FTP Browser..."));
         mnuFTPTransfer->setObjectName(QStringLiteral("mnuFTPTransfer"));
-        connect(mnuFTPTransfer, &QAction::triggered, this, [this] { guardedHandler(studio::kAppTitle, [&] { mnuFTPTransfer_Click(); }); });
+        connect(mnuFTPTransfer, &QAction::triggered, this,
+                [this] { guardedHandler(studio::kAppTitle, [&] { mnuFTPTransfer_Click(); }); });
     }
 }
 
-unitlink::NetworkDiagnostics& frmStart::networkDiagnostics() { return network_->diagnostics; }
+unitlink::NetworkDiagnostics& frmStart::networkDiagnostics()
+{
+    return network_->diagnostics;
+}
 
 void frmStart::UpdateNetworkInfo()
 {

@@ -1,11 +1,11 @@
 // The page switch and the video standard options.
-#include "studio/clocks/ClocksController.h"
 #include "library/SettingsAccess.h"
+#include "studio/clocks/ClocksController.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
-#include "studio/slate/SlateController.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/slate/SlateController.h"
 
 #include "library/clsOrvansRegistry.h"
 
@@ -19,9 +19,7 @@
 
 #include "platform/forms/Twips.h"
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 int frmStart::selectedView() const
 {
@@ -86,7 +84,8 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
         top->setBandVisible(8, false);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                  QStringLiteral("0"));
         clearChoices();
         Form_Resize();
         break;
@@ -108,7 +107,8 @@ void frmStart::oView_Click(int index)
         Toolbar2[0]->setButtonEnabled(3, true);
         Toolbar2[0]->setButtonEnabled(4, true);
         Toolbar2[0]->setFixedHeight(forms::twipsToPixels(2000));
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("1"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                  QStringLiteral("1"));
         clearChoices();
         if (s.Platform == 1 && (s.VideoStandard == 2 || s.VideoStandard == 3))
             selectStandard(0);
@@ -119,7 +119,8 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(1, false);
         top->setBandVisible(8, false);
         fdisplay[1]->show();
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("2"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                  QStringLiteral("2"));
         clearChoices();
         break;
     case 3:
@@ -129,7 +130,8 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(8, false);
         fdisplay[0]->show();
         top->setBandVisible(4, true);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("3"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                  QStringLiteral("3"));
         break;
     case 4: {
         s.CurrentPage = 4;
@@ -140,7 +142,8 @@ void frmStart::oView_Click(int index)
         fdisplay[3]->setTitle(QStringLiteral("Temperature && Clocks"));
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("4"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                  QStringLiteral("4"));
         auto take = [this](int box, bool& flag) {
             const Qt::CheckState st = ChkText[static_cast<size_t>(box)]->checkState();
             if (st == Qt::Unchecked)
@@ -156,8 +159,7 @@ void frmStart::oView_Click(int index)
         Form_Resize();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     FrameLayoutRule();
 }

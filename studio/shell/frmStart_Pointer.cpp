@@ -7,9 +7,9 @@
 // handled as the pressed pane's, in that pane's coordinates.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/WorkViewModels.h"
-#include "studio/shell/Map.h"
 
 #include "studio/shell/AppInfo.h"
 #include "studio/slate/SlateController.h"
@@ -20,16 +20,16 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDropEvent>
-#include <QGroupBox>
-#include <QPushButton>
-#include <algorithm>
 #include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -221,7 +221,9 @@ void frmStart::logoPane_MouseDown(LogoPane pane, int button, float x, float y)
             if (ShowMap)
                 ShowMap();
         }
-        forms::PictureBox* pressed = pane == LogoPane::Fill ? Picture5[e] : pane == LogoPane::Key ? PictKey[e] : PictCombo[e];
+        forms::PictureBox* pressed = pane == LogoPane::Fill  ? Picture5[e]
+                                     : pane == LogoPane::Key ? PictKey[e]
+                                                             : PictCombo[e];
         pressed->surface().setVisible(false);
         dragPane_ = pane;
         Picture1->grabMouse();
@@ -343,8 +345,8 @@ void frmStart::workPane_MouseMove(int pane)
 
 std::vector<QWidget*> frmStart::endDropTargets() const
 {
-    std::vector<QWidget*> list{Command1, cbTrim, cbSave, fKey, cGrad, cDropShad, Frame8, lIH, lIW, lIT, lIL,
-                               lX, lY, HScroll1};
+    std::vector<QWidget*> list{Command1, cbTrim, cbSave, fKey, cGrad, cDropShad, Frame8,
+                               lIH,      lIW,    lIT,    lIL,  lX,    lY,        HScroll1};
     for (QPushButton* b : bMove)
         list.push_back(b);
     for (QFrame* f : hPic)
@@ -431,7 +433,7 @@ void frmStart::HScroll1_Change()
     Picture1->move(-HScroll1->value(), Picture1->y());
     Picture3->repaint();
     applyBars(*this, workview::fitAfterHorizontalScroll(barsOf(*this), Picture1->x(), Picture1->width(),
-                                                         Picture3->contentsRect().width()));
+                                                        Picture3->contentsRect().width()));
 }
 
 void frmStart::VScroll1_Change()
@@ -441,7 +443,7 @@ void frmStart::VScroll1_Change()
     Picture1->move(Picture1->x(), -VScroll1->value());
     Picture3->repaint();
     applyBars(*this, workview::fitAfterVerticalScroll(barsOf(*this), Picture1->y(), Picture1->height(),
-                                                       Picture3->contentsRect().height()));
+                                                      Picture3->contentsRect().height()));
 }
 
 void frmStart::tcScroll_Timer()

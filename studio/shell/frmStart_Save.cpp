@@ -4,6 +4,7 @@
 // window's panes, menus and effects.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "studio/animation/AnimationSave.h"
 #include "studio/clocks/ClockLogoInput.h"
 #include "studio/formatting/FormattingController.h"
@@ -15,10 +16,9 @@
 #include "studio/logofile/SdLogoWriter.h"
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
+#include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/shell/Map.h"
 #include "studio/shell/frmCheckList.h"
 #include "studio/shell/frmStart_Standards.h"
 
@@ -52,9 +52,7 @@ std::size_t element(qint16 index)
 } // namespace
 
 // The window as the save, the audio window and the animation writer see it.
-class frmStartSaveHost : public formatting::SaveLogoHost,
-                         public formatting::AudioLogoHost,
-                         public AnimationFrameHost {
+class frmStartSaveHost : public formatting::SaveLogoHost, public formatting::AudioLogoHost, public AnimationFrameHost {
 public:
     explicit frmStartSaveHost(frmStart& window) : w(window), clock_(window.state()) {}
 
@@ -197,8 +195,7 @@ public:
         background.setBackColor(0);
         ThumbnailElements elements = thumbnailElementsFromState(w.state());
         elements.analogClock = clock;
-        WriteLogoThumbnail(out, elements, fields.placement, background,
-                           w.PictPixnewCombo[pane]->surface());
+        WriteLogoThumbnail(out, elements, fields.placement, background, w.PictPixnewCombo[pane]->surface());
     }
 
     // The writer of each kind, bound to this window.
@@ -274,8 +271,8 @@ public:
         FormattingController(s, w.keyCommands()).resetDIBs();
         w.ClearPictPixNew();
         const std::size_t e = element(s.CurrentLogo);
-        for (forms::PictureBox* pane : {w.Picture5[e], w.PictKey[e], w.PictPixnew[e], w.PictPixnewCombo[e],
-                                        w.PictPixnewKey[e], w.PictCombo[e]})
+        for (forms::PictureBox* pane :
+             {w.Picture5[e], w.PictKey[e], w.PictPixnew[e], w.PictPixnewCombo[e], w.PictPixnewKey[e], w.PictCombo[e]})
             pane->hide();
     }
     void checkFrames() override
@@ -382,14 +379,9 @@ public:
         AnimationWriterInput in = save_.animationInput(path);
         in.padToMultipleOf8 = padToMultipleOf8;
         switch (writer) {
-        case animation::AnimationWriter::AnimationLogo:
-            WriteAnimationLogo(w.state(), in, save_);
-            return;
-        case animation::AnimationWriter::FromFiles:
-            WriteAnimationFromFiles(w.state(), in, save_);
-            return;
-        case animation::AnimationWriter::FromFilesWithLibrary:
-            break;
+        case animation::AnimationWriter::AnimationLogo: WriteAnimationLogo(w.state(), in, save_); return;
+        case animation::AnimationWriter::FromFiles: WriteAnimationFromFiles(w.state(), in, save_); return;
+        case animation::AnimationWriter::FromFilesWithLibrary: break;
         }
         WriteAnimationFromFilesWithLibrary(w.state(), in, save_);
     }
@@ -408,8 +400,7 @@ struct frmStart::SaveArea {
     explicit SaveArea(frmStart& window)
         : host(window), save(window.state(), host, host.writers()), animationHost(window, host),
           animationSave(window.state(), animationHost)
-    {
-    }
+    {}
     frmStartSaveHost host;
     formatting::SaveLogo save;
     frmStartAnimationSaveHost animationHost;

@@ -3,6 +3,7 @@
 // the device watcher and the link's share of the product-series mode.
 #include "studio/shell/frmStart_Areas.h"
 
+#include "common/HandlerGuard.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/usb/UsbLibrary.h"
 #include "platform/vb/VbError.h"
@@ -11,14 +12,13 @@
 #include "studio/link/UsbDevices.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/AppInfo.h"
-#include "common/HandlerGuard.h"
 #include "studio/shell/frmCheckList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -36,7 +36,7 @@ public:
     qint32 DeviceExists(const QString& devicePath, QString& description) override
     {
         if (!library)
-            vb::raise(48);  // the library could not be loaded
+            vb::raise(48); // the library could not be loaded
         return library->DeviceExists(devicePath, description);
     }
     qint32 OpenUSB(const QString& devicePath) override { return library ? library->OpenUSB(devicePath) : 0; }
@@ -129,11 +129,13 @@ public:
         if (w.isVisible())
             w.activateWindow();
     }
-    QString FirstUsbDevicePath() const override { return w.mnuUSB.empty() ? QString() : w.mnuUSB[0]->data().toString(); }
+    QString FirstUsbDevicePath() const override
+    {
+        return w.mnuUSB.empty() ? QString() : w.mnuUSB[0]->data().toString();
+    }
 
     // PickHost
-    std::optional<QString> ShowOpenDialog(const QString& filter, const QString& fileName,
-                                          const QString& title) override
+    std::optional<QString> ShowOpenDialog(const QString& filter, const QString& fileName, const QString& title) override
     {
         forms::CommonDialog& cd = w.CD1;
         const bool cancelError = cd.cancelError();
@@ -230,8 +232,7 @@ struct frmStart::SendArea {
     SendArea(frmStart& w, Areas& a)
         : areas(a), usbCalls(usb), menus(w), host(w), progress(w),
           transfer(w.state(), *a.link, a.timers, w, w, host, progress, &usb),
-          devices(w.state(), *a.link, w, menus, *a.settings, &usb),
-          series(w.state(), *a.settings, w, devices),
+          devices(w.state(), *a.link, w, menus, *a.settings, &usb), series(w.state(), *a.settings, w, devices),
           send(w.state(), *a.link, w, w, transfer)
     {
         send.setTcp(a.tcp.get());
@@ -254,7 +255,10 @@ struct frmStart::SendArea {
     std::unique_ptr<usb::UsbDeviceWatcher> watcher;
 };
 
-void frmStart::AreaDeleter::operator()(SendArea* area) const { delete area; }
+void frmStart::AreaDeleter::operator()(SendArea* area) const
+{
+    delete area;
+}
 
 void frmStart::wireSend()
 {
@@ -270,7 +274,8 @@ void frmStart::wireSend()
     // The port buttons of the Comm Info frame.
     if (auto* comm = findChild<QGroupBox*>(QStringLiteral("fComm"))) {
         for (int i = 0; i < 2; ++i) {
-            cmdOK[size_t(i)] = new QPushButton(i == 0 ? QStringLiteral("Open Port") : QStringLiteral("Close Port"), comm);
+            cmdOK[size_t(i)] =
+                new QPushButton(i == 0 ? QStringLiteral("Open Port") : QStringLiteral("Close Port"), comm);
             cmdOK[size_t(i)]->setObjectName(QStringLiteral("cmdOK(%1)").arg(i));
             if (comm->layout())
                 comm->layout()->addWidget(cmdOK[size_t(i)]);
@@ -281,7 +286,9 @@ void frmStart::wireSend()
 
     connect(btnSendCommand, &QPushButton::clicked, this, [this] { btnSendCommand_Click(); });
     connect(bPreSel, &QPushButton::clicked, this, [this] { bPreSel_Click(); });
-    a.menus.onClick = [this](int index) { guardedHandler(studio::kAppTitle, [&] { send_->devices.mnuUSB_Click(index); }); };
+    a.menus.onClick = [this](int index) {
+        guardedHandler(studio::kAppTitle, [&] { send_->devices.mnuUSB_Click(index); });
+    };
     if (!mnuUSB.empty()) {
         QAction* first = mnuUSB[0];
         connect(first, &QAction::triggered, this, [this] { send_->menus.onClick(0); });
@@ -320,9 +327,18 @@ void frmStart::setUsbLibrary(std::unique_ptr<usb::UsbLibrary> library)
     send_->usb.library = std::move(library);
 }
 
-unitlink::LogoTransfer& frmStart::logoTransfer() { return send_->transfer; }
-unitlink::UsbDevices& frmStart::usbDevices() { return send_->devices; }
-unitlink::SendCommand& frmStart::sendCommand() { return send_->send; }
+unitlink::LogoTransfer& frmStart::logoTransfer()
+{
+    return send_->transfer;
+}
+unitlink::UsbDevices& frmStart::usbDevices()
+{
+    return send_->devices;
+}
+unitlink::SendCommand& frmStart::sendCommand()
+{
+    return send_->send;
+}
 
 void frmStart::btnSendCommand_Click()
 {

@@ -3,14 +3,14 @@
 // the slate commands use, and the wiring of the slate buttons and menus.
 #include "studio/shell/frmStart.h"
 
+#include "studio/link/frmProgress.h"
+#include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
+#include "studio/shell/BandContainer.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/shell/frmStart_Areas.h"
-#include "studio/shell/BandContainer.h"
 #include "studio/shell/clsSmartDialog.h"
-#include "studio/logofile/frmEffects.h"
-#include "studio/link/frmProgress.h"
+#include "studio/shell/frmStart_Areas.h"
 #include "studio/slate/SlateController.h"
 
 #include "common/HandlerGuard.h"
@@ -20,26 +20,26 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QEvent>
-#include <QLabel>
-#include <QFont>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QSignalBlocker>
-#include <QSpinBox>
-#include <QToolTip>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QFocusEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -99,7 +99,10 @@ void frmStart::setSlateProgress(int maximum, int value)
     p.setValue(value);
 }
 
-void frmStart::hideSlateProgress() { hideProgress(); }
+void frmStart::hideSlateProgress()
+{
+    hideProgress();
+}
 
 void frmStart::setSlateBackSample(const QColor& colour)
 {
@@ -111,9 +114,18 @@ void frmStart::setSlateAlignButton(int button, bool down)
     Toolbar1[0]->setValue(button, down);
 }
 
-bool frmStart::slateEntryEnabled() const { return rtEnter[0]->isEnabled(); }
-void frmStart::setSlateEntryEnabled(bool enabled) { rtEnter[0]->setEnabled(enabled); }
-void frmStart::setSlateEntryVisible(bool visible) { rtEnter[0]->setVisible(visible); }
+bool frmStart::slateEntryEnabled() const
+{
+    return rtEnter[0]->isEnabled();
+}
+void frmStart::setSlateEntryEnabled(bool enabled)
+{
+    rtEnter[0]->setEnabled(enabled);
+}
+void frmStart::setSlateEntryVisible(bool visible)
+{
+    rtEnter[0]->setVisible(visible);
+}
 QString frmStart::slateEntryText() const
 {
     // The entry box separates lines with LF; the slate keeps CR.
@@ -135,8 +147,14 @@ void frmStart::setSlateEntryText(const QString& text)
     c.insertText(plain, format);
     rtEnter[0]->setTextCursor(c);
 }
-QRect frmStart::slateEntryGeometry() const { return rtEnter[0]->geometry(); }
-void frmStart::setSlateEntryGeometry(const QRect& box) { rtEnter[0]->setGeometry(box); }
+QRect frmStart::slateEntryGeometry() const
+{
+    return rtEnter[0]->geometry();
+}
+void frmStart::setSlateEntryGeometry(const QRect& box)
+{
+    rtEnter[0]->setGeometry(box);
+}
 
 void frmStart::setSlateHandlesVisible(bool visible)
 {
@@ -145,7 +163,10 @@ void frmStart::setSlateHandlesVisible(bool visible)
             handle->setVisible(visible);
 }
 
-QSize frmStart::slateHandleSize() const { return prtMove[0]->size(); }
+QSize frmStart::slateHandleSize() const
+{
+    return prtMove[0]->size();
+}
 
 void frmStart::setSlateHandlePosition(int handle, double left, double top)
 {
@@ -153,9 +174,18 @@ void frmStart::setSlateHandlePosition(int handle, double left, double top)
         prtMove[static_cast<size_t>(handle)]->move(int(std::lround(left)), int(std::lround(top)));
 }
 
-gdi::PictureSurface& frmStart::slateCanvas() { return pbSlate->surface(); }
-QString frmStart::slateCanvasFontName() const { return pbSlate->font().family(); }
-double frmStart::slateCanvasFontSize() const { return pbSlate->font().pointSizeF(); }
+gdi::PictureSurface& frmStart::slateCanvas()
+{
+    return pbSlate->surface();
+}
+QString frmStart::slateCanvasFontName() const
+{
+    return pbSlate->font().family();
+}
+double frmStart::slateCanvasFontSize() const
+{
+    return pbSlate->font().pointSizeF();
+}
 
 void frmStart::setSlateCanvasFont(const QString& name, double pointSize)
 {
@@ -166,7 +196,10 @@ void frmStart::setSlateCanvasFont(const QString& name, double pointSize)
     pbSlate->setFont(font);
 }
 
-gdi::PictureSurface& frmStart::slateFillPicture() { return PictPixnew[0]->surface(); }
+gdi::PictureSurface& frmStart::slateFillPicture()
+{
+    return PictPixnew[0]->surface();
+}
 
 void frmStart::raiseSlateWindow()
 {
@@ -187,25 +220,58 @@ void frmStart::setSlateCanvasBackColor(qint32 colour)
     pbSlate->setPalette(p);
 }
 
-QSize frmStart::slateCanvasSize() const { return pbSlate->contentsRect().size(); }
+QSize frmStart::slateCanvasSize() const
+{
+    return pbSlate->contentsRect().size();
+}
 
-void frmStart::selectSlateStandard(int standard) { selectStandard(standard); }
-bool frmStart::slateGpiChecked(int index) const { return IsGpiChecked(index); }
-void frmStart::setSlateGpiChecked(int index, bool checked) { SetGpiChecked(index, checked); }
-bool frmStart::slateQuickSelectChecked(int number) const { return IsQuickSelectChecked(number); }
-void frmStart::setSlateQuickSelectChecked(int number, bool checked) { SetQuickSelectChecked(number, checked); }
+void frmStart::selectSlateStandard(int standard)
+{
+    selectStandard(standard);
+}
+bool frmStart::slateGpiChecked(int index) const
+{
+    return IsGpiChecked(index);
+}
+void frmStart::setSlateGpiChecked(int index, bool checked)
+{
+    SetGpiChecked(index, checked);
+}
+bool frmStart::slateQuickSelectChecked(int number) const
+{
+    return IsQuickSelectChecked(number);
+}
+void frmStart::setSlateQuickSelectChecked(int number, bool checked)
+{
+    SetQuickSelectChecked(number, checked);
+}
 
-EffectSliderPositions frmStart::slateEffects() { return frmEffects::instance(windows, this).positions(); }
+EffectSliderPositions frmStart::slateEffects()
+{
+    return frmEffects::instance(windows, this).positions();
+}
 
 void frmStart::setSlateEffects(const EffectSliderPositions& positions)
 {
     frmEffects::instance(windows, this).setPositions(positions);
 }
 
-bool frmStart::slateBackgroundChecked() const { return mnuSBack->isChecked(); }
-void frmStart::setSlateBackgroundChecked(bool checked) { mnuSBack->setChecked(checked); }
-bool frmStart::slateSavePromptChecked() const { return mnuSaveSlate->isChecked(); }
-void frmStart::setSlateSavePromptChecked(bool checked) { mnuSaveSlate->setChecked(checked); }
+bool frmStart::slateBackgroundChecked() const
+{
+    return mnuSBack->isChecked();
+}
+void frmStart::setSlateBackgroundChecked(bool checked)
+{
+    mnuSBack->setChecked(checked);
+}
+bool frmStart::slateSavePromptChecked() const
+{
+    return mnuSaveSlate->isChecked();
+}
+void frmStart::setSlateSavePromptChecked(bool checked)
+{
+    mnuSaveSlate->setChecked(checked);
+}
 
 bool frmStart::showSlateFileDialog(bool save, const QString& fileName, const QString& title)
 {
@@ -228,10 +294,22 @@ bool frmStart::showSlateFileDialog(bool save, const QString& fileName, const QSt
     return true;
 }
 
-QString frmStart::slateDialogFileName() const { return CD1.fileName(); }
-void frmStart::setSlateDialogFileName(const QString& path) { CD1.setFileName(path); }
-void frmStart::checkSlateFileType(const QString& loadKind) { CheckFileType(loadKind); }
-void frmStart::rememberSlateFolder(int mode) { pictures().RememberLoadFolder(std::int16_t(mode)); }
+QString frmStart::slateDialogFileName() const
+{
+    return CD1.fileName();
+}
+void frmStart::setSlateDialogFileName(const QString& path)
+{
+    CD1.setFileName(path);
+}
+void frmStart::checkSlateFileType(const QString& loadKind)
+{
+    CheckFileType(loadKind);
+}
+void frmStart::rememberSlateFolder(int mode)
+{
+    pictures().RememberLoadFolder(std::int16_t(mode));
+}
 
 void frmStart::setSlateStatus(const QString& text, int image)
 {
@@ -251,11 +329,26 @@ bool frmStart::slateButtonHeld(int index) const
     return index >= 0 && static_cast<size_t>(index) < bMoveDown.size() && bMoveDown[static_cast<size_t>(index)];
 }
 
-bool frmStart::slateMouseHeld() const { return MouseHeld; }
-void frmStart::setSlateMouseHeld(bool held) { MouseHeld = held; }
-bool frmStart::slateSingleStep() const { return cSingleStep->isChecked(); }
-bool frmStart::slateZoomDown() const { return Toolbar1[1]->value(6); }
-bool frmStart::slateHandlesShown() const { return !prtMove[0]->isHidden(); }
+bool frmStart::slateMouseHeld() const
+{
+    return MouseHeld;
+}
+void frmStart::setSlateMouseHeld(bool held)
+{
+    MouseHeld = held;
+}
+bool frmStart::slateSingleStep() const
+{
+    return cSingleStep->isChecked();
+}
+bool frmStart::slateZoomDown() const
+{
+    return Toolbar1[1]->value(6);
+}
+bool frmStart::slateHandlesShown() const
+{
+    return !prtMove[0]->isHidden();
+}
 
 SlateNudgeView frmStart::slateNudgeView() const
 {
@@ -352,7 +445,10 @@ bool frmStart::slatePanelEvent(QObject* watched, QEvent* event)
     return false;
 }
 
-void frmStart::slateMessage(const QString& text) { forms::MsgBox(text, forms::vbOKOnly); }
+void frmStart::slateMessage(const QString& text)
+{
+    forms::MsgBox(text, forms::vbOKOnly);
+}
 
 void frmStart::wireSlate()
 {
@@ -392,9 +488,18 @@ qint32 cellColour(const QFrame* cell)
 
 } // namespace
 
-bool frmStart::slateToolButton(int button) const { return Toolbar2[0]->value(button); }
-void frmStart::setSlateToolButton(int button, bool down) { Toolbar2[0]->setValue(button, down); }
-bool frmStart::slateOutlineBandVisible() const { return !CBtools[2]->isHidden(); }
+bool frmStart::slateToolButton(int button) const
+{
+    return Toolbar2[0]->value(button);
+}
+void frmStart::setSlateToolButton(int button, bool down)
+{
+    Toolbar2[0]->setValue(button, down);
+}
+bool frmStart::slateOutlineBandVisible() const
+{
+    return !CBtools[2]->isHidden();
+}
 
 void frmStart::setSlateOutlineBandVisible(bool visible)
 {
@@ -407,9 +512,18 @@ void frmStart::setSlateOutlineBandVisible(bool visible)
     }
 }
 
-void frmStart::setSlateOutlineButton(int button, bool down) { Toolbar2[1]->setValue(button, down); }
-void frmStart::setSlateLockButton(int button, bool down) { Toolbar1[2]->setValue(button, down); }
-QString frmStart::slateFontText() const { return cFontList->currentText(); }
+void frmStart::setSlateOutlineButton(int button, bool down)
+{
+    Toolbar2[1]->setValue(button, down);
+}
+void frmStart::setSlateLockButton(int button, bool down)
+{
+    Toolbar1[2]->setValue(button, down);
+}
+QString frmStart::slateFontText() const
+{
+    return cFontList->currentText();
+}
 
 void frmStart::setSlateFontText(const QString& name)
 {
@@ -421,7 +535,10 @@ void frmStart::setSlateFontText(const QString& name)
         cFontList->setEditText(name);
 }
 
-QString frmStart::slatePointSizeText() const { return cPointSize->currentText(); }
+QString frmStart::slatePointSizeText() const
+{
+    return cPointSize->currentText();
+}
 
 void frmStart::setSlatePointSizeText(const QString& text)
 {
@@ -444,7 +561,10 @@ qint32 frmStart::slateSampleColor(SlateSwatchRow row) const
     return cellColour(row == SlateSwatchRow::Text ? sFill : sBack);
 }
 
-void frmStart::setSlateFillSample(const QColor& colour) { paint(sFill, colour); }
+void frmStart::setSlateFillSample(const QColor& colour)
+{
+    paint(sFill, colour);
+}
 
 qint32 frmStart::slateSwatchColor(SlateSwatchRow row, int index) const
 {
@@ -463,7 +583,10 @@ void frmStart::setSlateSwatchToolTip(SlateSwatchRow row, int index, const QStrin
         cell->setToolTip(tip);
 }
 
-int frmStart::slateRotation() const { return udRot->value(); }
+int frmStart::slateRotation() const
+{
+    return udRot->value();
+}
 
 void frmStart::setSlateRotation(int degrees)
 {
@@ -472,9 +595,15 @@ void frmStart::setSlateRotation(int degrees)
     tRote->setText(QString::number(degrees));
 }
 
-void frmStart::setSlateRotationText(const QString& text) { tRote->setText(text); }
+void frmStart::setSlateRotationText(const QString& text)
+{
+    tRote->setText(text);
+}
 
-QString frmStart::slateEntryFontName() const { return rtEnter[0]->currentFont().family(); }
+QString frmStart::slateEntryFontName() const
+{
+    return rtEnter[0]->currentFont().family();
+}
 
 void frmStart::setSlateEntryFont(const QString& name, double points)
 {
@@ -495,7 +624,10 @@ void frmStart::setSlateEntryBackColor(qint32 colour)
     rtEnter[0]->setPalette(p);
 }
 
-int frmStart::slateEntrySelStart() const { return rtEnter[0]->textCursor().selectionStart(); }
+int frmStart::slateEntrySelStart() const
+{
+    return rtEnter[0]->textCursor().selectionStart();
+}
 
 void frmStart::setSlateEntrySelection(int start, int length)
 {
@@ -530,7 +662,10 @@ void frmStart::setSlateEntryAlignment(int code)
     rtEnter[0]->setAlignment(code == 1 ? Qt::AlignRight : code == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
 }
 
-bool frmStart::slateEntryVisible() const { return !rtEnter[0]->isHidden(); }
+bool frmStart::slateEntryVisible() const
+{
+    return !rtEnter[0]->isHidden();
+}
 
 void frmStart::raiseSlateEntry()
 {
@@ -552,8 +687,9 @@ void frmStart::raiseSlateHandles()
 
 QPointF frmStart::slateHandlePosition(int handle) const
 {
-    return handle >= 0 && static_cast<size_t>(handle) < prtMove.size() ? QPointF(prtMove[static_cast<size_t>(handle)]->pos())
-                                                                        : QPointF();
+    return handle >= 0 && static_cast<size_t>(handle) < prtMove.size()
+               ? QPointF(prtMove[static_cast<size_t>(handle)]->pos())
+               : QPointF();
 }
 
 void frmStart::showSlateReadout(const QString& caption)
@@ -565,8 +701,14 @@ void frmStart::showSlateReadout(const QString& caption)
     lmpBox->raise();
 }
 
-void frmStart::hideSlateReadout() { lmpBox->hide(); }
-bool frmStart::slateSnapChecked() const { return chkSnap->isChecked(); }
+void frmStart::hideSlateReadout()
+{
+    lmpBox->hide();
+}
+bool frmStart::slateSnapChecked() const
+{
+    return chkSnap->isChecked();
+}
 
 std::array<double, 8> frmStart::slateSnapGuides() const
 {
@@ -588,7 +730,10 @@ std::array<double, 8> frmStart::slateSnapGuides() const
     return guides;
 }
 
-bool frmStart::slatePageSelected() const { return oView[1]->isChecked(); }
+bool frmStart::slatePageSelected() const
+{
+    return oView[1]->isChecked();
+}
 
 void frmStart::popUpSlateSpecs(double pickX, double pickY)
 {
@@ -639,8 +784,8 @@ bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
             handler(slate);
         });
     };
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
-                       type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                       || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     if (watched == pbSlate && mouse) {
         auto* m = static_cast<QMouseEvent*>(event);
         const QPointF at = m->position();
@@ -664,8 +809,7 @@ bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
             run([&](SlateController& c) {
                 c.prtMove_MouseMove(index, buttonsOf(m->buttons()), m->position().x(), m->position().y());
             });
-        }
-        else if (type == QEvent::MouseButtonRelease)
+        } else if (type == QEvent::MouseButtonRelease)
             run([&](SlateController& c) { c.prtMove_MouseUp(index); });
         else if (type == QEvent::FocusOut && ownFocusChange(event))
             run([&](SlateController& c) { c.prtMove_LostFocus(index); });
@@ -708,7 +852,8 @@ bool frmStart::slateEditEvent(QObject* watched, QEvent* event)
         if (type == QEvent::MouseMove || type == QEvent::Enter)
             run([&](SlateController& c) { c.swatch_MouseMove(row, index); });
         else if (type == QEvent::MouseButtonRelease && index >= 0
-                 && static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                 && static_cast<QWidget*>(watched)->rect().contains(
+                     static_cast<QMouseEvent*>(event)->position().toPoint()))
             run([&](SlateController& c) {
                 if (row == SlateSwatchRow::Text)
                     c.STColor_Click(index);
@@ -745,7 +890,8 @@ void frmStart::wireSlateEditing()
     for (int bar = 0; bar < 2; ++bar)
         connect(Toolbar2[static_cast<size_t>(bar)], &ToolStrip::ButtonClick, this, [this, bar](int position) {
             guardedHandler(studio::kAppTitle, [&] {
-                SlateController(state_, *this).Toolbar2_ButtonClick(bar, Toolbar2[static_cast<size_t>(bar)]->caption(position));
+                SlateController(state_, *this)
+                    .Toolbar2_ButtonClick(bar, Toolbar2[static_cast<size_t>(bar)]->caption(position));
             });
         });
     connect(rtEnter[0], &QTextEdit::textChanged, this, guarded([](SlateController& c) { c.rtEnter_Change(); }));

@@ -30,11 +30,11 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -77,10 +77,7 @@ private:
 
 } // namespace
 
-class frmStartSlateWizardHost : public QObject,
-                                public SlateWizardHost,
-                                public SlateMenuHost,
-                                public SlateChoiceHost {
+class frmStartSlateWizardHost : public QObject, public SlateWizardHost, public SlateMenuHost, public SlateChoiceHost {
 public:
     explicit frmStartSlateWizardHost(frmStart& window) : QObject(&window), w(window)
     {

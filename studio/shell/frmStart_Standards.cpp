@@ -1,15 +1,15 @@
 #include "studio/shell/frmStart_Standards.h"
 
-#include "studio/shell/Map.h"
 #include "library/SettingsAccess.h"
-#include "studio/standards/StandardGeometry.h"
 #include "studio/shell/AppInfo.h"
+#include "studio/shell/Map.h"
+#include "studio/standards/StandardGeometry.h"
 
+#include "studio/formatting/KeyCommands.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
-#include "studio/standards/WorkViewOverlays.h"
 #include "studio/shell/frmStart.h"
-#include "studio/formatting/KeyCommands.h"
+#include "studio/standards/WorkViewOverlays.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/DoEvents.h"
@@ -22,9 +22,9 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -115,7 +115,8 @@ void StandardsController::setStandard()
         paneSwap();
         s.ViewZoomDivisor = 1;
         w.mnuMapOver->setEnabled(false);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QString::number(standard));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"),
+                                  QString::number(standard));
         apply(v);
         bar->setValue(kZoomButton, false);
         w.mnuZoom->setVisible(false);
@@ -124,20 +125,24 @@ void StandardsController::setStandard()
     case standards::k1080i: {
         s.VideoStandard = standards::k1080i;
         w.mnuZoom->setVisible(true);
-        const QString zoom = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+        const QString zoom = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                      QStringLiteral("Zoom"), QStringLiteral("1"));
         s.CurrentLogo = standards::zoomSettingIsQuarter(zoom) ? 1 : 0;
         const standards::StandardValues& v = *standards::standardValues(standard, s.CurrentLogo == 1);
         s.StandardScale = v.StandardScale;
         if (s.CurrentLogo == 1) {
             w.mnuMapOver->setEnabled(false);
             bar->setValue(kZoomButton, true);
-            for (auto* panes : {&w.Picture5, &w.PictKey, &w.PictCombo, &w.PictPixnew, &w.PictPixnewKey, &w.PictPixnewCombo})
+            for (auto* panes :
+                 {&w.Picture5, &w.PictKey, &w.PictCombo, &w.PictPixnew, &w.PictPixnewKey, &w.PictPixnewCombo})
                 (*panes)[0]->surface().setVisible(false);
             w.Picture4->hide();
             SetUpPicture(QLatin1String(v.viewKey));
             HideMap();
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"),
+                                      QStringLiteral("2"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                      QStringLiteral("1"));
             s.ViewZoomDivisor = v.ViewZoomDivisor;
             forms::DoEvents();
             for (auto* panes : {&w.Picture5, &w.PictPixnew}) {
@@ -146,14 +151,17 @@ void StandardsController::setStandard()
                                             std::floor(full.top() / s.ViewZoomDivisor));
             }
         } else {
-            for (auto* panes : {&w.Picture5, &w.PictKey, &w.PictCombo, &w.PictPixnew, &w.PictPixnewKey, &w.PictPixnewCombo})
+            for (auto* panes :
+                 {&w.Picture5, &w.PictKey, &w.PictCombo, &w.PictPixnew, &w.PictPixnewKey, &w.PictPixnewCombo})
                 (*panes)[1]->surface().setVisible(false);
             SetUpPicture(QLatin1String(v.viewKey));
             bar->setValue(kZoomButton, false);
             SetUpMap(QLatin1String(v.mapLayout));
             w.mnuMapOver->setEnabled(true);
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2"));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"),
+                                      QStringLiteral("2"));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                      QStringLiteral("0"));
             for (auto* panes : {&w.Picture5, &w.PictPixnew}) {
                 const gdi::PictureSurface& quarter = (*panes)[1]->surface();
                 (*panes)[0]->surface().move(std::floor(quarter.left() * previousDivisor),
@@ -181,15 +189,15 @@ void StandardsController::setStandard()
         SetUpMap(QLatin1String(v.mapLayout));
         w.mnuMapOver->setEnabled(true);
         w.Picture5[0]->surface().move(0, 0);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("3"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"),
+                                  QStringLiteral("3"));
         scrollToFill();
         apply(v);
         bar->setValue(kZoomButton, false);
         w.mnuZoom->setVisible(false);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     // The slate canvas's safe-area outlines.
@@ -197,7 +205,8 @@ void StandardsController::setStandard()
     const double Hs = w.pbSlate->contentsRect().height();
     auto outline = [&](const QString& name, double inset) {
         const QRectF r = standards::safeArea(Ws, Hs, inset);
-        canvasChild(w.pbSlate, name, true)->setGeometry(whole(r.left()), whole(r.top()), whole(r.width()), whole(r.height()));
+        canvasChild(w.pbSlate, name, true)
+            ->setGeometry(whole(r.left()), whole(r.top()), whole(r.width()), whole(r.height()));
     };
     outline(QStringLiteral("sGrat1"), 0.05);
     outline(QStringLiteral("sGrat2"), 0.1);
@@ -217,10 +226,10 @@ void StandardsController::setStandard()
     forms::DoEvents();
 
     const gdi::PictureSurface& fill = w.Picture5[static_cast<size_t>(s.CurrentLogo)]->surface();
-    w.lIT->setText(QStringLiteral("Top: Line ") +
-                   vb::Str(vb::RoundHalfEven(fill.top() * s.ViewZoomDivisor + s.FirstActiveLine)));
-    w.lIL->setText(QStringLiteral("Left: Pixel ") +
-                   vb::Str(vb::RoundHalfEven(fill.left() * s.ViewZoomDivisor + s.FirstActivePixel)));
+    w.lIT->setText(QStringLiteral("Top: Line ")
+                   + vb::Str(vb::RoundHalfEven(fill.top() * s.ViewZoomDivisor + s.FirstActiveLine)));
+    w.lIL->setText(QStringLiteral("Left: Pixel ")
+                   + vb::Str(vb::RoundHalfEven(fill.left() * s.ViewZoomDivisor + s.FirstActivePixel)));
     w.lY->setText(QStringLiteral("0"));
     w.lX->setText(QStringLiteral("0"));
     w.Command1->update();
@@ -340,7 +349,8 @@ void StandardsController::SetPositioningPreview(qint16 code)
         if (lines[i])
             lines[i]->show();
     }
-    const auto layout = standards::positioningPreview(code, top, position, s.ScreenTwipsPerPixelX, s.ScreenTwipsPerPixelY);
+    const auto layout =
+        standards::positioningPreview(code, top, position, s.ScreenTwipsPerPixelX, s.ScreenTwipsPerPixelY);
     if (!layout)
         return;
     // The preview frame and its lines, where the window has them; twips to pixels.
@@ -389,7 +399,8 @@ void StandardsController::CheckGraphicSize(const QSize& frame)
         return;
     }
     const size_t segments = std::min(s.AnimSegmentAttrs.size(), s.AnimSegments.size());
-    const std::vector<AnimSegment> counted(s.AnimSegments.begin(), s.AnimSegments.begin() + static_cast<long>(segments));
+    const std::vector<AnimSegment> counted(s.AnimSegments.begin(),
+                                           s.AnimSegments.begin() + static_cast<long>(segments));
     const auto pairs = standards::uniqueFrames(counted);
     if (pairs.empty()) {
         s.LogoFormatted = false;
@@ -463,7 +474,8 @@ void StandardsController::SetscrollOn()
     s.ScrollGuard = true;
     h->setMaximum(std::max(0, canvas->width() - view->width() + 30));
     v->setMaximum(std::max(0, canvas->height() - view->height() + 30));
-    w.Picture4->setGeometry(std::min(h->width() + 1, canvasRight), std::min(v->height() + 1, canvasBottom), vw - 1, hh - 1);
+    w.Picture4->setGeometry(std::min(h->width() + 1, canvasRight), std::min(v->height() + 1, canvasBottom), vw - 1,
+                            hh - 1);
     h->show();
     v->show();
     w.Picture4->show();
@@ -532,8 +544,8 @@ void StandardsController::CheckAll(const QString& position)
         return;
     }
     for (int i = 0; i < 16; ++i)
-        w.sGrabHand[static_cast<size_t>(i)]->setChecked(std::find(choice.boxes.begin(), choice.boxes.end(), i) !=
-                                                        choice.boxes.end());
+        w.sGrabHand[static_cast<size_t>(i)]->setChecked(std::find(choice.boxes.begin(), choice.boxes.end(), i)
+                                                        != choice.boxes.end());
 }
 
 void StandardsController::HideMap()

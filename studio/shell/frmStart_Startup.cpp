@@ -1,9 +1,9 @@
 // The program's start-up (Form_Load) and shut-down (Form_QueryUnload,
 // Form_Unload) and the window's small activation and mouse handlers.
 #include "common/clsRegistryClone.h"
-#include "library/SettingsAccess.h"
 #include "common/clsSystemFolder.h"
 #include "common/frmAbout.h"
+#include "library/SettingsAccess.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/clocks/ClocksController.h"
 #include "studio/formatting/FormattingController.h"
@@ -13,8 +13,8 @@
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
-#include "studio/slate/SlateController.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/slate/SlateController.h"
 
 #include "library/Enumerations.h"
 #include "library/clsFontManager.h"
@@ -32,9 +32,9 @@
 #include <QDir>
 #include <QFont>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -92,8 +92,9 @@ void frmStart::Form_Load()
     });
     // 4. Product series.
     step("product series", [&] {
-        s.Platform = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300")) ==
-                             QLatin1String("7200")
+        s.Platform = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"),
+                                              QStringLiteral("Platform"), QStringLiteral("7300"))
+                             == QLatin1String("7200")
                          ? 1
                          : 2;
     });
@@ -104,7 +105,8 @@ void frmStart::Form_Load()
     // 6. Font catalogue.
     step("font catalogue", [&] {
         s.FontManager = std::make_shared<clsFontManager>();
-        const int mode = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))));
+        const int mode = vb::CInt(vb::Val(orvanetalun::readSetting(
+            s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))));
         mnuEnhancedFontsSupport->setChecked(mode != 0);
         s.FontManager->RetrieveFontInfo(mode == 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOff
                                                   : orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
@@ -131,15 +133,21 @@ void frmStart::Form_Load()
     step("slate tool bar", [&] { Toolbar2[0]->setFixedHeight(forms::twipsToPixels(2000)); });
     // 15-17. Window placement.
     QString slatePrompt;
-    step("slate prompt", [&] { slatePrompt = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("mprompt"), QStringLiteral("0")); });
+    step("slate prompt", [&] {
+        slatePrompt = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                               QStringLiteral("mprompt"), QStringLiteral("0"));
+    });
     step("window placement", [&] {
-        const QRect screen = QGuiApplication::primaryScreen() ? forms::pixelsToTwips(QGuiApplication::primaryScreen()->geometry())
-                                                              : QRect(0, 0, 15360, 11520);
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? forms::pixelsToTwips(QGuiApplication::primaryScreen()->geometry())
+                                 : QRect(0, 0, 15360, 11520);
         auto number = [&](const char* key, int def) {
-            return vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QLatin1String(key), QString::number(def)));
+            return vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"),
+                                                    QLatin1String(key), QString::number(def)));
         };
         QRect place(static_cast<int>(number("frmLeft", 0)), static_cast<int>(number("frmTop", 0)),
-                    static_cast<int>(number("frmWidth", screen.width())), static_cast<int>(number("frmHeight", screen.height())));
+                    static_cast<int>(number("frmWidth", screen.width())),
+                    static_cast<int>(number("frmHeight", screen.height())));
         // A placement that lies off every screen (a screen since removed) comes back to the work area.
         setPlacementTwips(forms::keepOnScreenTwips(place));
         Form_Resize();
@@ -195,12 +203,14 @@ void frmStart::Form_Load()
     step("check list", [&] { ResetCheckList(); });
     // 35. Video standard.
     step("video standard", [&] {
-        selectStandard(vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Standard"), QStringLiteral("2")))));
+        selectStandard(vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                                 QStringLiteral("Standard"), QStringLiteral("2")))));
     });
     // 36. Pages: every page but Animation is set up once, the stored page shown last.
     const int storedStandard = selectedStandard();
     step("pages", [&] {
-        const double stored = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"), QStringLiteral("0")));
+        const double stored = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                               QStringLiteral("Page"), QStringLiteral("0")));
         for (int page : {4, 3, 1, 0})
             selectView(page);
         selectView(vb::CInt(stored));
@@ -208,12 +218,18 @@ void frmStart::Form_Load()
     // 37. The zoom button, when the stored standard is still selected.
     step("zoom button", [&] {
         if (selectedStandard() == storedStandard)
-            Toolbar1[1]->setValue(6, vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"))) == 1);
+            Toolbar1[1]->setValue(6, vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                                      QStringLiteral("Zoom"), QStringLiteral("1")))
+                                         == 1);
     });
     // 38.
     step("auto filter", [&] {
-        mnuAutoFilter->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("AutoFilter"), QStringLiteral("1"))) == 1);
-        mnuAutoFC->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("AutoFC"), QStringLiteral("0"))) == 1);
+        mnuAutoFilter->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                                   QStringLiteral("AutoFilter"), QStringLiteral("1")))
+                                  == 1);
+        mnuAutoFC->setChecked(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                                               QStringLiteral("AutoFC"), QStringLiteral("0")))
+                              == 1);
     });
     // 39-41. Slate fonts, with the progress window while the lists fill.
     step("progress window", [&] { showProgress(QStringLiteral("Loading Environment, Please Wait")); });
@@ -229,7 +245,8 @@ void frmStart::Form_Load()
     step("slate start", [&] { slate.SlateStart(); });
     // 43. The slate font; an index past the list's end leaves the list as it was.
     step("slate font", [&] {
-        const double f = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Font"), QStringLiteral("0")));
+        const double f = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                                          QStringLiteral("Font"), QStringLiteral("0")));
         if (f < 0 || f >= cFontList->count())
             cFontList->setCurrentIndex(cFontList->count() > 0 ? 0 : -1);
         else
@@ -237,7 +254,8 @@ void frmStart::Form_Load()
     });
     // 44.
     step("point size", [&] {
-        const double p = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0")));
+        const double p = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                                          QStringLiteral("Point"), QStringLiteral("0")));
         if (p < 0)
             cPointSize->setCurrentIndex(0);
         else
@@ -249,21 +267,28 @@ void frmStart::Form_Load()
     step("network info", [&] { linkNetworkInfo(); });
     // 48. Thumbnails.
     step("thumbnails", [&] {
-        const bool on = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), QStringLiteral("1")))) == 1;
+        const bool on =
+            vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"),
+                                                      QStringLiteral("ThumbnailFlag"), QStringLiteral("1"))))
+            == 1;
         mnuSaveThumbnails->setChecked(on);
         s.ThumbnailsOn = on;
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ThumbnailFlag"),
+                                  on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // 49. Image preview.
     step("image preview", [&] {
-        const bool on = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ImagePreview"), QStringLiteral("1")))) == 1;
+        const bool on = vb::CInt(vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"),
+                                                                  QStringLiteral("ImagePreview"), QStringLiteral("1"))))
+                        == 1;
         mnuImagePreview->setChecked(on);
         s.ImagePreviewOn = on;
         if (on)
             animation.ShowAnimationPreview();
         else
             animation.HideAnimationPreview();
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ImagePreview"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("ImagePreview"),
+                                  on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // 50. Product-series mode, last.
     step("series mode", [&] { linkSeriesMode(s.Platform == 1 ? 1 : 0, false); });
@@ -276,7 +301,9 @@ void frmStart::Form_Activate()
             if (cFontList->currentIndex() < 0 && cFontList->count() > 0)
                 cFontList->setCurrentIndex(0);
             if (cPointSize->currentIndex() < 0)
-                selectEntry(cPointSize, vb::Val(orvanetalun::readSetting(state_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"))));
+                selectEntry(cPointSize,
+                            vb::Val(orvanetalun::readSetting(state_.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                                             QStringLiteral("Point"), QStringLiteral("0"))));
         }
     });
 }
@@ -305,20 +332,26 @@ void frmStart::Form_Unload()
     if (!isMinimizedState()) {
         step("placement", [&] {
             const QRect place = placementTwips();
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmLeft"), QString::number(place.left()));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmTop"), QString::number(place.top()));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmWidth"), QString::number(place.width()));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmHeight"), QString::number(place.height()));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("InstallDirectory"),
-                        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
-            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("VersionInfo"), studio::versionText());
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmLeft"),
+                                      QString::number(place.left()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmTop"),
+                                      QString::number(place.top()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmWidth"),
+                                      QString::number(place.width()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Settings"), QStringLiteral("frmHeight"),
+                                      QString::number(place.height()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
+                                      QStringLiteral("InstallDirectory"),
+                                      QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+            orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("VersionInfo"),
+                                      studio::versionText());
         });
     }
     step("other windows", [&] {
         if (aboutWindow)
             aboutWindow->close();
-        for (const char* name : {"frmCheckList", "frmEffects", "frmInsDel", "frmPrint", "frmProgress",
-                                 "frmSaveSlate", "Map", "frmSlate", "frmAnalogClock"})
+        for (const char* name : {"frmCheckList", "frmEffects", "frmInsDel", "frmPrint", "frmProgress", "frmSaveSlate",
+                                 "Map", "frmSlate", "frmAnalogClock"})
             unloadWindow(QLatin1String(name));
     });
     s.SettingsRegistry.reset();

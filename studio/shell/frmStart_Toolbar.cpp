@@ -1,10 +1,10 @@
 // The click handler of the four tool-bar strips Toolbar1(0) to Toolbar1(3).
-#include "studio/formatting/FormattingController.h"
 #include "library/SettingsAccess.h"
+#include "studio/formatting/FormattingController.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
-#include "studio/slate/SlateController.h"
 #include "studio/shell/frmStart_Standards.h"
+#include "studio/slate/SlateController.h"
 
 #include "library/clsOrvansRegistry.h"
 
@@ -38,8 +38,7 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
 
     switch (strip) {
     case 0: { // text alignment of the current slate object
-        if (caption != QLatin1String("Left") && caption != QLatin1String("Center") &&
-            caption != QLatin1String("Right"))
+        if (caption != QLatin1String("Left") && caption != QLatin1String("Center") && caption != QLatin1String("Right"))
             return;
         SlateObject* object = currentSlateObject(s);
         if (!object || object->Kind != 0) {
@@ -86,13 +85,16 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
         else if (caption == QLatin1String("Zoom")) {
             const bool hd = oStandard[2]->isChecked();
             if (down && hd) {
-                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("1"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                          QStringLiteral("1"));
                 StandardsController(*this).setStandard();
             } else if (!down && hd) {
-                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                          QStringLiteral("0"));
                 StandardsController(*this).setStandard();
             } else {
-                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
+                orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Zoom"),
+                                          QStringLiteral("0"));
                 bar->setValue(kZoomButton, false);
             }
         }
@@ -125,7 +127,6 @@ void frmStart::Toolbar1_ButtonClick(int strip, int position)
         if (s.PictureLoaded)
             FormattingController(state(), keyCommands()).ChangeKey();
         return;
-    default:
-        return;
+    default: return;
     }
 }

@@ -1,9 +1,9 @@
 // The logo view switches (key, fill, combined) and the overlay toggles (grid,
 // section-select boxes, graticule). The menu ticks and the tool-bar buttons of
 // Toolbar1(1) follow whichever of the two the user operates.
+#include "studio/shell/Map.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
-#include "studio/shell/Map.h"
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"

@@ -16,7 +16,10 @@ frmCheckList& frmStart::checkList()
     return *list;
 }
 
-void frmStart::ResetCheckList() { checkList().ResetCheckList(); }
+void frmStart::ResetCheckList()
+{
+    checkList().ResetCheckList();
+}
 
 unitlink::frmProgress& frmStart::progressWindow()
 {

@@ -18,10 +18,8 @@ QStringList slateFontFamilies();
 
 class SlateChoices {
 public:
-    SlateChoices(StudioState& state, SlateHost& host, SlateChoiceHost& choice)
-        : s_(state), host_(host), choice_(choice)
-    {
-    }
+    SlateChoices(StudioState& state, SlateHost& host, SlateChoiceHost& choice) : s_(state), host_(host), choice_(choice)
+    {}
 
     // cFontList events.
     void cFontList_Change();

@@ -1,6 +1,6 @@
 #include "studio/slate/SlateController.h"
-#include "studio/slate/SlateChoices.h"
 #include "library/SettingsAccess.h"
+#include "studio/slate/SlateChoices.h"
 
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateFile.h"
@@ -78,7 +78,8 @@ void SlateController::LoadFonts()
     const size_t current = s.CurSlateObject < 0 ? 0 : static_cast<size_t>(s.CurSlateObject);
     if (current < s.SlateObjects.size())
         s.SlateObjects[current].PointSize = 8;
-    const QString point = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"), QStringLiteral("0"));
+    const QString point = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"),
+                                                   QStringLiteral("Point"), QStringLiteral("0"));
     const int index = static_cast<int>(vb::RoundHalfEven(vb::Val(point)));
     if (index >= -1 && index < host_.slatePointSizeCount())
         host_.setSlatePointSizeIndex(index);
@@ -90,7 +91,8 @@ void SlateController::SlateStart()
     StudioState& s = s_;
     s.SlateBackColor = 0;
     s.SlateTextColor = 4227327;
-    s.SlateAlign = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Align"), QStringLiteral("Center"));
+    s.SlateAlign = orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Align"),
+                                            QStringLiteral("Center"));
     s.CurSlateObject = -1;
     host_.setSlateBackSample(colorOf(s.SlateBackColor));
     for (int b = 2; b <= 4; ++b)
@@ -222,8 +224,8 @@ void SlateController::bGetSlate_Click()
 {
     StudioState& s = s_;
     const QString fallback = s.AppDataFolder + QLatin1Char('/');
-    s.LoadFolder =
-        orvanetalun::AddTrailingBackslash(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Load"), fallback));
+    s.LoadFolder = orvanetalun::AddTrailingBackslash(
+        orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Load"), fallback));
     host_.setSlateStatus(QStringLiteral("Getting Slate"), 3);
     if (!host_.showSlateFileDialog(false, s.LoadFolder + QStringLiteral("*.ovv"), QStringLiteral("Get Slate")))
         return;
@@ -337,8 +339,8 @@ void SlateController::GoSlateCrazy()
     if (!read.olderLayout) {
         s.CurSlateObject = 0;
         const SlateObject& blank = s.SlateObjects[0];
-        host_.setSlateEntryGeometry(QRect(int(blank.Left), int(blank.Top), int(blank.Right - blank.Left),
-                                          int(blank.Bottom - blank.Top)));
+        host_.setSlateEntryGeometry(
+            QRect(int(blank.Left), int(blank.Top), int(blank.Right - blank.Left), int(blank.Bottom - blank.Top)));
         host_.setSlateEntryText(blank.Text);
     } else {
         host_.setSlateBackgroundChecked(false);
@@ -365,7 +367,7 @@ void SlateController::mnuSaveSlate_Click()
 void SlateController::setSlateSavePrompt()
 {
     orvanetalun::writeSetting(s_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("mPrompt"),
-                                         host_.slateSavePromptChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+                              host_.slateSavePromptChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void SlateController::SetSlateBCGD()

@@ -75,7 +75,7 @@ public:
     void rtEnter_GotFocus();
     void rtEnter_SelChange();
     void rtEnter_Change();
-    void rtEnter_KeyDown();  // also the key's release
+    void rtEnter_KeyDown(); // also the key's release
     void rtEnter_KeyPress(int character);
     void rtEnter_LostFocus();
     void rtEnter_MouseMove();
@@ -101,15 +101,15 @@ private:
     // The control synchronisation: the named steps that show an object in the
     // editor's controls, run in this order for the steps asked.
     enum SyncStep : unsigned {
-        EntryPlacement = 1u << 0,     // the entry box over the object, 5 pixels wider
-        ExactEntryWidth = 1u << 1,    // with EntryPlacement: the box hidden and exactly as wide
+        EntryPlacement = 1u << 0,  // the entry box over the object, 5 pixels wider
+        ExactEntryWidth = 1u << 1, // with EntryPlacement: the box hidden and exactly as wide
         RotationDisplay = 1u << 2,
         EntryAlignmentOnly = 1u << 3, // the entry box's paragraph alignment alone
         EntryFormatting = 1u << 4,    // font, text, alignment and colour over the whole text
         KeepEntryHidden = 1u << 5,    // with EntryFormatting: repaint and raise, not show
         ColourAndFont = 1u << 6,
-        PointSizeFirst = 1u << 7,     // with ColourAndFont: the size before the font name
-        BackBoxOnly = 1u << 8,        // the background colour box alone
+        PointSizeFirst = 1u << 7, // with ColourAndFont: the size before the font name
+        BackBoxOnly = 1u << 8,    // the background colour box alone
         AlignmentDisplay = 1u << 9,
         LockDisplay = 1u << 10,
         OutlineWidthDisplay = 1u << 11,

@@ -1,7 +1,7 @@
 // Creating slate objects on the canvas (text, pictures, samples) and the
 // in-place entry box that keeps a text object's text.
-#include "studio/slate/SlateController.h"
 #include "library/SettingsAccess.h"
+#include "studio/slate/SlateController.h"
 #include "studio/slate/SlateRender.h"
 
 #include "studio/model/StudioState.h"
@@ -72,17 +72,10 @@ void SlateController::pbSlate_MouseDown(int button, double x, double y)
     if (button != 1 && button != 2)
         return;
     switch (ToolPointer()) {
-    case forms::vbIbeam:
-        textTool(x, y);
-        break;
-    case forms::vbCrosshair:
-        pictureTool(x, y);
-        break;
-    case forms::vbDefault:
-        selectTool(x, y, button);
-        break;
-    default:
-        break;
+    case forms::vbIbeam: textTool(x, y); break;
+    case forms::vbCrosshair: pictureTool(x, y); break;
+    case forms::vbDefault: selectTool(x, y, button); break;
+    default: break;
     }
 }
 
@@ -213,7 +206,7 @@ void SlateController::pictureTool(double x, double y)
     if (folder.isEmpty())
         folder = path.left(separator + 1);
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("load"),
-                                        orvanetalun::AddTrailingBackslash(folder));
+                              orvanetalun::AddTrailingBackslash(folder));
 
     if (!appendObject())
         return;
@@ -312,7 +305,7 @@ void SlateController::rtEnter_LostFocus()
         return;
     const QString text = host_.slateEntryText();
     if (text.isEmpty() && std::size_t(s.CurSlateObject) == s.SlateObjects.size() - 1) {
-        DeleteSlateObject();  // repaints
+        DeleteSlateObject(); // repaints
         return;
     }
     if (!text.isEmpty() && !o->ContentsLocked)

@@ -79,12 +79,9 @@ quint8 alignCode(const QString& align)
 QString alignFromCode(quint8 code)
 {
     switch (code) {
-    case 1:
-        return QStringLiteral("Right");
-    case 3:
-        return QStringLiteral("Center");
-    default:
-        return QStringLiteral("Left");
+    case 1: return QStringLiteral("Right");
+    case 3: return QStringLiteral("Center");
+    default: return QStringLiteral("Left");
     }
 }
 
@@ -154,7 +151,7 @@ bool readRecords(fs::ByteReader& r, std::vector<SlateObject>& objects, ReadOne r
 
 void readCurrentRecord(fs::ByteReader& r, SlateObject& o)
 {
-    r.skip(4);  // record length
+    r.skip(4); // record length
     o.Layer = qint16(std::min<quint32>(r.u24le(), 32767));
     r.skip(1);
     o.Kind = r.u8();
@@ -302,14 +299,13 @@ ReadResult readSlateFile(QByteArrayView data, const OlderLayoutCanvas& canvas)
         h.FadeOut = r.i16be();
         h.Hold = r.i16be();
         h.MaxIntens = r.u8();
-        r.skip(2);  // object count: the records run until the data ends
+        r.skip(2); // object count: the records run until the data ends
         complete = readRecords(r, result.objects, [&r](SlateObject& o, qint16) { readCurrentRecord(r, o); });
         result.message = complete ? QString() : kCorrupt;
     } else {
         result.olderLayout = true;
-        complete = readRecords(r, result.objects, [&r, &canvas](SlateObject& o, qint16 layer) {
-            readOlderRecord(r, o, layer, canvas);
-        });
+        complete = readRecords(r, result.objects,
+                               [&r, &canvas](SlateObject& o, qint16 layer) { readOlderRecord(r, o, layer, canvas); });
         result.message = complete ? QString() : kImportError;
     }
     normaliseLayers(result.objects);

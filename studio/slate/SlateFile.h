@@ -19,15 +19,15 @@ namespace slatefile {
 inline constexpr int kVersion = 1;
 inline constexpr int kRevision = 66;
 inline constexpr qsizetype kMinimumSize = 29;
-inline constexpr qint64 kMaxString = 64 * 1024;  // longest string a reader takes
-inline constexpr double kMaxMagnitude = 32767;   // largest coordinate or length a writer stores
+inline constexpr qint64 kMaxString = 64 * 1024; // longest string a reader takes
+inline constexpr double kMaxMagnitude = 32767;  // largest coordinate or length a writer stores
 
 // The editor state a current-layout file carries besides its objects.
 struct SlateHeader {
-    int VideoStandard = 0;  // 0 525, 1 625, 2 1080i, 3 720p
-    qint32 BackColor = 0;   // canvas background, red in the low byte
-    int Gpi = 0;            // 1..4 for GPI A..D, 0 none
-    int QuickSelect = 0;    // 1..9, 16 for slot 10, 0 none
+    int VideoStandard = 0; // 0 525, 1 625, 2 1080i, 3 720p
+    qint32 BackColor = 0;  // canvas background, red in the low byte
+    int Gpi = 0;           // 1..4 for GPI A..D, 0 none
+    int QuickSelect = 0;   // 1..9, 16 for slot 10, 0 none
     int FadeIn = 0;
     int FadeOut = 0;
     int Hold = 0;
@@ -39,8 +39,8 @@ struct SlateHeader {
 inline const QString kCorrupt = QStringLiteral("Corrupt file, data not available.");
 inline const QString kUnknownVersion = QStringLiteral("Unknown file version, please upgrade Tessaline.");
 inline const QString kImportError = QStringLiteral("File Import Error");
-inline const QString kOutOfRange =
-    QStringLiteral("The slate cannot be saved: an object's position, size or text is beyond what a slate file can hold.");
+inline const QString kOutOfRange = QStringLiteral(
+    "The slate cannot be saved: an object's position, size or text is beyond what a slate file can hold.");
 
 // Rotation as it is stored: the same escapement within 0..3599.
 qint16 normalisedRotation(qint16 tenths);
@@ -53,22 +53,22 @@ QByteArray writeSlateFile(const SlateHeader& header, const std::vector<SlateObje
 
 struct ReadResult {
     enum class Status {
-        Ok,       // every record read
-        Partial,  // objects read until a broken or truncated record; message says why
-        Refused,  // nothing usable; message says why
+        Ok,      // every record read
+        Partial, // objects read until a broken or truncated record; message says why
+        Refused, // nothing usable; message says why
     };
     Status status = Status::Refused;
     QString message;
     bool olderLayout = false;
-    SlateHeader header;                // current layout only
-    std::vector<SlateObject> objects;  // element 0 is the placeholder; layers 1..N
+    SlateHeader header;               // current layout only
+    std::vector<SlateObject> objects; // element 0 is the placeholder; layers 1..N
 };
 
 // Geometry the older layout's twips coordinates are converted with.
 struct OlderLayoutCanvas {
     double twipsPerPixelX = 15;
     double twipsPerPixelY = 15;
-    double width = 0;   // canvas pixels; an edge beyond it becomes 0
+    double width = 0; // canvas pixels; an edge beyond it becomes 0
     double height = 0;
 };
 

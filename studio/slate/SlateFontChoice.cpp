@@ -1,7 +1,7 @@
 // The slate editor's font list: the chosen face on the current text object,
 // the entry box and the canvas, and its position kept in Slate/Font.
-#include "studio/slate/SlateChoices.h"
 #include "library/SettingsAccess.h"
+#include "studio/slate/SlateChoices.h"
 #include "studio/slate/SlateController.h"
 
 #include "studio/model/StudioState.h"
@@ -73,7 +73,7 @@ void SlateChoices::cFontList_Click()
     const QSize handle = host_.slateHandleSize();
     const double L = fitted.left(), T = fitted.top(), W = fitted.width(), H = fitted.height();
     const double w = handle.width(), h = handle.height();
-    const double places[6][2] = {{L - w, T - h}, {L + W, T - h}, {L - w, T + H},
+    const double places[6][2] = {{L - w, T - h}, {L + W, T - h},     {L - w, T + H},
                                  {L + W, T + H}, {L + W / 2, T - h}, {L + W / 2, T + H}};
     for (int i = 0; i < 6; ++i)
         host_.setSlateHandlePosition(i, places[i][0], places[i][1]);
@@ -87,7 +87,7 @@ void SlateChoices::cFontList_LostFocus()
         cFontList_Click();
     }
     orvanetalun::writeSetting(s_.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Font"),
-                                         QString::number(choice_.slateFontListIndex()));
+                              QString::number(choice_.slateFontListIndex()));
     SlateObject* o = current();
     if (!o || o->ContentsLocked)
         return;

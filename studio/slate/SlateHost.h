@@ -19,7 +19,7 @@ enum class SlateSwatchRow { Text, Back };
 // in view, the canvas's size and place in its viewport (zero or negative while
 // scrolled), the right and bottom edges of the visible part, and the scroll bars.
 struct SlateNudgeView {
-    bool paneShown = false;  // the fill, key or combined pane in view is visible
+    bool paneShown = false; // the fill, key or combined pane in view is visible
     double left = 0, top = 0, width = 0, height = 0;
     double canvasWidth = 0, canvasHeight = 0;
     double canvasLeft = 0, canvasTop = 0;

@@ -12,10 +12,19 @@ namespace {
 
 const QString kUnlockFirst = QStringLiteral("Objects must be Unlocked First");
 
-bool isNudge(int index) { return index >= 0 && index <= 3; }
-bool isPalette(int index) { return index >= 4 && index <= 7; }
+bool isNudge(int index)
+{
+    return index >= 0 && index <= 3;
+}
+bool isPalette(int index)
+{
+    return index >= 4 && index <= 7;
+}
 
-bool isHd(const StudioState& s) { return s.VideoStandard == 2 || s.VideoStandard == 3; }
+bool isHd(const StudioState& s)
+{
+    return s.VideoStandard == 2 || s.VideoStandard == 3;
+}
 
 } // namespace
 
@@ -76,7 +85,7 @@ void SlateController::nudgeTick()
     }
     nudgePass(index);
     if (host_.slateSingleStep())
-        host_.setSlateMouseHeld(false);  // one press, one step
+        host_.setSlateMouseHeld(false); // one press, one step
     else
         host_.setSlateMouseHeld(host_.slateButtonHeld(index));
     if (!host_.slateMouseHeld()) {
@@ -212,10 +221,10 @@ void SlateController::changeLayer(int index)
     const int n = int(s.SlateObjects.size()) - 1;
     const int cur = s.CurSlateObject;
     if (cur < 1 || cur > n)
-        return;  // no current object: nothing to move
+        return; // no current object: nothing to move
     auto object = [&](int i) -> SlateObject& { return s.SlateObjects[size_t(i)]; };
     const bool refused = object(cur).PositionLocked || (index == 8 && object(1).PositionLocked)
-        || (index == 11 && object(n).PositionLocked);
+                         || (index == 11 && object(n).PositionLocked);
     if (refused) {
         host_.setSlateStatusText(kUnlockFirst);
         return;

@@ -1,7 +1,7 @@
 // The slate drawn from its objects: on the editor's canvas (DrawSlateObjects)
 // and at output resolution into the new-logo picture (RenderSlateFill).
-#include "studio/slate/SlateController.h"
 #include "studio/slate/SlateRender.h"
+#include "studio/slate/SlateController.h"
 
 #include "studio/model/StudioState.h"
 
@@ -25,7 +25,10 @@ int whole(double value)
     return int(r);
 }
 
-gdi::ColorRef colour(double value) { return gdi::ColorRef(std::uint32_t(std::int64_t(whole(value)))) & 0x00FFFFFF; }
+gdi::ColorRef colour(double value)
+{
+    return gdi::ColorRef(std::uint32_t(std::int64_t(whole(value)))) & 0x00FFFFFF;
+}
 
 unsigned alignmentFlags(const QString& align)
 {
@@ -136,7 +139,7 @@ bool SlateController::drawSlatePicture(int index, const QString& loadKind)
     const qint64 stamp = fileStamp(path);
     const auto known = s.SlateUnreadablePictures.find(path);
     if (known != s.SlateUnreadablePictures.end() && known->second == stamp)
-        return true;  // already reported; nothing to draw
+        return true; // already reported; nothing to draw
 
     const qint16 current = s.CurSlateObject;
     s.CurSlateObject = qint16(index);
@@ -147,7 +150,7 @@ bool SlateController::drawSlatePicture(int index, const QString& loadKind)
     if (!drawn)
         s.PictureLoaded = loadedBefore;
     if (s.SlateObjects.size() != before)
-        return false;  // the dispatcher removed the object: the model changed under us
+        return false; // the dispatcher removed the object: the model changed under us
     s.CurSlateObject = current;
     if (drawn)
         s.SlateUnreadablePictures.erase(path);
@@ -208,7 +211,7 @@ void SlateController::DrawSlateObjects()
             s.SlatePictureLeft = whole(o.Left);
             s.SlatePictureTop = whole(o.Top);
             if (!drawSlatePicture(index, QStringLiteral("Graphic")))
-                return;  // the repaint inside the deletion has drawn the slate as it now stands
+                return; // the repaint inside the deletion has drawn the slate as it now stands
             SlateObject& drawn = s.SlateObjects[std::size_t(index)];
             drawn.Right = drawn.Left + s.DibWidth / scale;
             drawn.Bottom = drawn.Top + std::abs(s.DibHeight) / scale;

@@ -1,7 +1,7 @@
 // Selecting slate objects, showing them in the editor's controls, moving them
 // by their handles, and the point size, rotation and colour controls.
-#include "studio/slate/SlateController.h"
 #include "library/SettingsAccess.h"
+#include "studio/slate/SlateController.h"
 #include "studio/slate/SlateRender.h"
 
 #include "studio/model/StudioState.h"
@@ -64,8 +64,8 @@ double SlateController::anchorOf(const QString& align, double left, double width
 void SlateController::showObjectStatus()
 {
     if (const SlateObject* c = current())
-        host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s_.CurSlateObject)) +
-                                 QStringLiteral(" Layer: ") + vb::Str(double(c->Layer)));
+        host_.setSlateStatusText(QStringLiteral("Object: ") + vb::Str(double(s_.CurSlateObject))
+                                 + QStringLiteral(" Layer: ") + vb::Str(double(c->Layer)));
 }
 
 void SlateController::takeBoxFromEntry(SlateObject& o)
@@ -170,7 +170,7 @@ namespace {
 
 bool hits(const SlateObject& o, double x, double y)
 {
-    return float(o.Left) < x && float(o.Right) > x && float(o.Top) < y && float(o.Bottom) > y;
+    return float(o.Left)<x&& float(o.Right)> x && float(o.Top)<y&& float(o.Bottom)> y;
 }
 
 } // namespace
@@ -194,13 +194,14 @@ void SlateController::selectTool(double x, double y, int button)
         if (o.Kind == 0 && o.Layer > top) {
             top = o.Layer;
             s.CurSlateObject = qint16(i);
-            syncControls(o, EntryPlacement | ExactEntryWidth | RotationDisplay | EntryFormatting | KeepEntryHidden |
-                                ColourAndFont | AlignmentDisplay | LockDisplay | HandlesAroundEntry | HandleVisibility);
+            syncControls(o, EntryPlacement | ExactEntryWidth | RotationDisplay | EntryFormatting | KeepEntryHidden
+                                | ColourAndFont | AlignmentDisplay | LockDisplay | HandlesAroundEntry
+                                | HandleVisibility);
         } else if (o.Kind == 1 && o.Layer > top) {
             top = o.Layer;
             s.CurSlateObject = qint16(i);
-            syncControls(o, EntryAlignmentOnly | BackBoxOnly | AlignmentDisplay | LockDisplay | OutlineWidthDisplay |
-                                HandlesAroundBox | HandleVisibility);
+            syncControls(o, EntryAlignmentOnly | BackBoxOnly | AlignmentDisplay | LockDisplay | OutlineWidthDisplay
+                                | HandlesAroundBox | HandleVisibility);
             if (button == 2) {
                 const bool quarter = !host_.slatePageSelected() && s.CurrentLogo > 0;
                 host_.popUpSlateSpecs(quarter ? x * 4 : x, quarter ? y * 4 : y);
@@ -218,7 +219,8 @@ void SlateController::selectTool(double x, double y, int button)
         forms::ColorDialogRequest request;
         request.flags = 1;
         request.color = host_.slateCanvasBackColor();
-        const std::optional<qint32> chosen = forms::ServiceSlot<forms::CommonDialogService>::current().showColor(request);
+        const std::optional<qint32> chosen =
+            forms::ServiceSlot<forms::CommonDialogService>::current().showColor(request);
         if (!chosen)
             return;
         host_.setSlateCanvasBackColor(*chosen);
@@ -292,15 +294,15 @@ void SlateController::pbSlate_DblClick()
         if (o.Kind == 0) {
             if (o.Layer > top) {
                 top = o.Layer;
-                syncControls(o, EntryPlacement | RotationDisplay | EntryFormatting | ColourAndFont | AlignmentDisplay |
-                                    LockDisplay | OutlineWidthDisplay | HandlesAroundEntry | HandleVisibility |
-                                    TextToolSelection);
+                syncControls(o, EntryPlacement | RotationDisplay | EntryFormatting | ColourAndFont | AlignmentDisplay
+                                    | LockDisplay | OutlineWidthDisplay | HandlesAroundEntry | HandleVisibility
+                                    | TextToolSelection);
             }
         } else if (o.Kind == 1) {
             if (o.Layer > top) {
                 top = o.Layer;
-                syncControls(o, RotationDisplay | EntryAlignmentOnly | BackBoxOnly | AlignmentDisplay | LockDisplay |
-                                    OutlineWidthDisplay | HandleVisibility);
+                syncControls(o, RotationDisplay | EntryAlignmentOnly | BackBoxOnly | AlignmentDisplay | LockDisplay
+                                    | OutlineWidthDisplay | HandleVisibility);
             }
             showObjectStatus();
         }
@@ -331,12 +333,15 @@ void SlateController::prtMove_MouseMove(int index, int buttons, double x, double
         return;
     if (ToolPointer() == forms::vbCustom && buttons == 1) {
         // The drag stops where an edge would leave the range the slate file holds.
-        const double dx = std::clamp(x, -kEdgeLimit - std::min(o->Left, o->Right), kEdgeLimit - std::max(o->Left, o->Right));
-        const double dy = std::clamp(y, -kEdgeLimit - std::min(o->Top, o->Bottom), kEdgeLimit - std::max(o->Top, o->Bottom));
+        const double dx =
+            std::clamp(x, -kEdgeLimit - std::min(o->Left, o->Right), kEdgeLimit - std::max(o->Left, o->Right));
+        const double dy =
+            std::clamp(y, -kEdgeLimit - std::min(o->Top, o->Bottom), kEdgeLimit - std::max(o->Top, o->Bottom));
         if (o->Kind == 0) {
             const QRect box = host_.slateEntryGeometry();
             host_.setSlateEntryGeometry(QRect(slaterender::whole(box.left() + dx), slaterender::whole(box.top() + dy),
-                                              slaterender::whole(o->Right - o->Left), slaterender::whole(o->Bottom - o->Top)));
+                                              slaterender::whole(o->Right - o->Left),
+                                              slaterender::whole(o->Bottom - o->Top)));
         }
         o->Top += dy;
         o->Left += dx;
@@ -365,8 +370,8 @@ void SlateController::prtMove_MouseMove(int index, int buttons, double x, double
         horizontal = sum(l, w);
     else if (index == 4 || index == 5)
         horizontal = double(l) + double(w) / 2;
-    host_.showSlateReadout(QLatin1String(prefixes[index]) + vb::Str(vertical) + QLatin1Char('/') + vb::Str(horizontal) +
-                           QLatin1Char(' '));
+    host_.showSlateReadout(QLatin1String(prefixes[index]) + vb::Str(vertical) + QLatin1Char('/') + vb::Str(horizontal)
+                           + QLatin1Char(' '));
 }
 
 void SlateController::prtMove_MouseUp(int /*index*/)
@@ -415,10 +420,10 @@ void SlateController::prtMove_LostFocus(int /*index*/)
 void SlateController::cPointSize_Click()
 {
     StudioState& s = s_;
-    const double points = pointSizeValue();  // before the entry box's selection shows the object's own size
+    const double points = pointSizeValue(); // before the entry box's selection shows the object's own size
     auto remember = [&] {
         orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"),
-                                            QString::number(host_.slatePointSizeIndex()));
+                                  QString::number(host_.slatePointSizeIndex()));
     };
     if (s.CurSlateObject < 0) {
         remember();
@@ -443,7 +448,7 @@ void SlateController::cPointSize_LostFocus()
 {
     StudioState& s = s_;
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), QStringLiteral("Point"),
-                                        QString::number(host_.slatePointSizeIndex()));
+                              QString::number(host_.slatePointSizeIndex()));
     if (s.CurSlateObject >= 1) {
         const SlateObject* o = current();
         if (!o || o->ContentsLocked)
@@ -510,6 +515,6 @@ void SlateController::swatch_MouseMove(SlateSwatchRow row, int index)
 {
     const qint32 c = index < 0 ? host_.slateSampleColor(row) : host_.slateSwatchColor(row, index);
     const QString prefix = index < 0 ? QStringLiteral("Current RGB Color: ") : QStringLiteral("RGB Color: ");
-    host_.setSlateSwatchToolTip(row, index,
-                                prefix + QStringLiteral("%1,%2,%3").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+    host_.setSlateSwatchToolTip(
+        row, index, prefix + QStringLiteral("%1,%2,%3").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
 }

@@ -28,8 +28,8 @@ void useSlateCursor(const QString& fileName)
     auto found = loaded.find(fileName);
     if (found == loaded.end())
         found = loaded
-                    .emplace(fileName, forms::loadCursorFile(QCoreApplication::applicationDirPath() +
-                                                             QLatin1Char('/') + fileName))
+                    .emplace(fileName, forms::loadCursorFile(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                                             + fileName))
                     .first;
     if (found->second)
         forms::setScreenMouseIcon(*found->second);
@@ -64,7 +64,8 @@ void SlateController::Toolbar2_ButtonClick(int bar, const QString& key)
             forms::ColorDialogRequest request;
             request.flags = 1;
             request.color = qint32(std::llround(current()->OutlineColor));
-            const std::optional<qint32> chosen = forms::ServiceSlot<forms::CommonDialogService>::current().showColor(request);
+            const std::optional<qint32> chosen =
+                forms::ServiceSlot<forms::CommonDialogService>::current().showColor(request);
             SlateObject* o = current();
             if (!o || o->ContentsLocked || s.CurSlateObject < 1)
                 return;

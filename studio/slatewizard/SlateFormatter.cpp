@@ -18,7 +18,7 @@ namespace {
 // left edge of each column.
 struct Grid {
     double factor;
-    int rows;  // rows that objects can reach: 3, or 4 for 1080i
+    int rows; // rows that objects can reach: 3, or 4 for 1080i
     double topBounds[3];
     double bottomBounds[3];
     int columns;

@@ -19,9 +19,9 @@ namespace slatewizard {
 // The chosen boxes (index 4 * row + column) and what they reduce to.
 struct SlateSelection {
     std::array<bool, 16> SegUsed{};
-    std::uint8_t SegColumnMask = 0;  // bit c: column c holds a chosen box
-    std::uint8_t SegRowMask = 0;     // bit r: row r holds a chosen box
-    std::int16_t SelectionLeft = 0;  // picture x of the leftmost chosen column; 0 when none
+    std::uint8_t SegColumnMask = 0; // bit c: column c holds a chosen box
+    std::uint8_t SegRowMask = 0;    // bit r: row r holds a chosen box
+    std::int16_t SelectionLeft = 0; // picture x of the leftmost chosen column; 0 when none
     friend bool operator==(const SlateSelection&, const SlateSelection&) = default;
 };
 
@@ -40,7 +40,7 @@ struct SlateFormatRect {
     std::int32_t top = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    QString error;  // empty when the selection is sound
+    QString error; // empty when the selection is sound
     bool ok() const { return error.isEmpty(); }
 };
 SlateFormatRect slateFormatRect(const SlateSelection& selection, int videoStandard);

@@ -8,9 +8,9 @@ struct StandardGrid {
     double frameWidth, frameHeight;
     double boxWidth, rowHeight;
     double columnLeft[4];
-    double lineOffset;  // vertical line k: k * (W + 2 * offset) / columns - offset
-    int columns;        // the divisor of the vertical lines
-    int rows;           // the divisor of the horizontal lines
+    double lineOffset; // vertical line k: k * (W + 2 * offset) / columns - offset
+    int columns;       // the divisor of the vertical lines
+    int rows;          // the divisor of the horizontal lines
 };
 
 constexpr StandardGrid kGrids[4] = {

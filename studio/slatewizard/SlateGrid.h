@@ -16,8 +16,8 @@ struct SlateGridLayout {
     int standard = 0;
     double width = 0;
     double height = 0;
-    std::array<double, 3> vertical{};    // left edges of vertical lines 1 to 3
-    std::array<double, 3> horizontal{};  // top edges of horizontal lines 1 to 3
+    std::array<double, 3> vertical{};   // left edges of vertical lines 1 to 3
+    std::array<double, 3> horizontal{}; // top edges of horizontal lines 1 to 3
 };
 
 // The layout of standard 0 (525), 1 (625), 2 (1080i) or 3 (720p) for the

@@ -1,13 +1,13 @@
 #include "studio/slatewizard/frmSaveSlate.h"
 
-#include "studio/slatewizard/SlateFormatter.h"
 #include "library/SettingsAccess.h"
+#include "studio/slatewizard/SlateFormatter.h"
 
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/FormatCommands.h"
-#include "studio/formatting/SaveMessages.h"
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/formatting/FormattedRelease.h"
+#include "studio/formatting/SaveMessages.h"
 #include "studio/model/StudioState.h"
 
 #include "library/clsFileSystem.h"
@@ -48,7 +48,10 @@ std::set<QString>& writtenThisRun()
     return paths;
 }
 
-QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+QString absolute(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
 
 void setPane(gdi::PictureSurface& pane, double left, double top, double width, double height)
 {
@@ -132,7 +135,10 @@ void frmSaveSlate::saveSetting(const QString& section, const QString& key, const
 
 void frmSaveSlate::selectRemembered()
 {
-    const int index = mLast == QLatin1String("1") ? 0 : mLast == QLatin1String("2") ? 1 : mLast == QLatin1String("3") ? 2 : -1;
+    const int index = mLast == QLatin1String("1")   ? 0
+                      : mLast == QLatin1String("2") ? 1
+                      : mLast == QLatin1String("3") ? 2
+                                                    : -1;
     if (index < 0) {
         // No remembered action: no option is selected.
         for (QRadioButton* option : oSaveSlate)

@@ -1,7 +1,7 @@
 #include "studio/slatewizard/frmSlate.h"
 
-#include "studio/model/StudioState.h"
 #include "library/SettingsAccess.h"
+#include "studio/model/StudioState.h"
 #include "studio/slate/SlateChoices.h"
 #include "studio/slate/SlateRender.h"
 
@@ -41,8 +41,14 @@ namespace {
 const QString kWindowName = QStringLiteral("frmSlate");
 const QString kCancel = QStringLiteral("Cancel");
 
-QColor colourOf(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-qint32 valueOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor colourOf(qint32 c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+qint32 valueOf(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 void paint(QWidget* w, qint32 colour)
 {
@@ -54,9 +60,15 @@ void paint(QWidget* w, qint32 colour)
 }
 
 // A stored number: the decimal number at the start of the text, rounded.
-qint64 storedNumber(const QString& text) { return qint64(vb::RoundHalfEven(vb::Val(text))); }
+qint64 storedNumber(const QString& text)
+{
+    return qint64(vb::RoundHalfEven(vb::Val(text)));
+}
 
-int whole(double v) { return int(vb::RoundHalfEven(v)); }
+int whole(double v)
+{
+    return int(vb::RoundHalfEven(v));
+}
 
 // Swatch colours from the top of each column: white, magenta, yellow, cyan, red, green, blue, black.
 constexpr qint32 kSwatches[8] = {16777215, 16711935, 65535, 16776960, 255, 65280, 16711680, 0};
@@ -89,7 +101,8 @@ frmSlate::frmSlate(StudioState& state, SlateWizardHost& host, QWidget* owner)
     cPointSize = new QComboBox(Toolbar1);
     cPointSize->setObjectName(QStringLiteral("cPointSize"));
     cPointSize->setEditable(true);
-    for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+    for (const char* size :
+         {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         cPointSize->addItem(QString::fromLatin1(size));
     bar->addWidget(cFontList, 1);
     bar->addWidget(cPointSize);
@@ -161,16 +174,16 @@ frmSlate::frmSlate(StudioState& state, SlateWizardHost& host, QWidget* owner)
     middle->addWidget(fText);
     outer->addLayout(middle, 1);
 
-    lWiz1 = new QLabel(QStringLiteral(
-                           "Choose the appropriate Video standard and then click on the boxs in the graphic above to set "
-                           "the size of the slate. Use Shift and Left Click to select multiple boxes. Click \"Next\" "
-                           "when you're done. "),
-                       this);
-    lWiz2 = new QLabel(QStringLiteral(
-                           "Type you text into the box provided. Select Center, Left, or Right to justify the data in "
-                           "the slate. Remeber Slate data will automatically be centered from top to bottom.  Click "
-                           "\"Finished\" when you're done. "),
-                       this);
+    lWiz1 = new QLabel(
+        QStringLiteral("Choose the appropriate Video standard and then click on the boxs in the graphic above to set "
+                       "the size of the slate. Use Shift and Left Click to select multiple boxes. Click \"Next\" "
+                       "when you're done. "),
+        this);
+    lWiz2 = new QLabel(
+        QStringLiteral("Type you text into the box provided. Select Center, Left, or Right to justify the data in "
+                       "the slate. Remeber Slate data will automatically be centered from top to bottom.  Click "
+                       "\"Finished\" when you're done. "),
+        this);
     lWiz1->setWordWrap(true);
     lWiz2->setWordWrap(true);
     outer->addWidget(lWiz1);
@@ -213,8 +226,14 @@ void frmSlate::saveSetting(const QString& key, const QString& value)
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("Slate"), key, value);
 }
 
-double frmSlate::twipsX() const { return s.ScreenTwipsPerPixelX > 0 ? s.ScreenTwipsPerPixelX : 15; }
-double frmSlate::twipsY() const { return s.ScreenTwipsPerPixelY > 0 ? s.ScreenTwipsPerPixelY : 15; }
+double frmSlate::twipsX() const
+{
+    return s.ScreenTwipsPerPixelX > 0 ? s.ScreenTwipsPerPixelX : 15;
+}
+double frmSlate::twipsY() const
+{
+    return s.ScreenTwipsPerPixelY > 0 ? s.ScreenTwipsPerPixelY : 15;
+}
 
 void frmSlate::centre()
 {
@@ -392,7 +411,8 @@ void frmSlate::bBack_Click()
 void frmSlate::bNext_Click()
 {
     if (bNext->text() == QLatin1String("Next")) {
-        const bool none = selection_.top == 0 && selection_.left == 0 && selection_.height == 0 && selection_.width == 0;
+        const bool none =
+            selection_.top == 0 && selection_.left == 0 && selection_.height == 0 && selection_.width == 0;
         if (!selection_.visible || none) {
             forms::MsgBox(QStringLiteral("Set Slate size first!"), forms::vbOKOnly);
             return;
@@ -433,7 +453,7 @@ void frmSlate::bMoreB_Click()
     forms::CommonDialog dialog;
     dialog.setFlags(1);
     dialog.setColor(entryBack_);
-    dialog.showColor();  // Cancel gives the starting colour back
+    dialog.showColor(); // Cancel gives the starting colour back
     setEntryBack(dialog.color());
     s.SlateBackColor = entryBack_;
     raise();
@@ -460,7 +480,8 @@ void frmSlate::cFontList_LostFocus()
 
 void frmSlate::cPointSize_LostFocus()
 {
-    if (cPointSize->currentIndex() == -1 || cPointSize->currentText() != cPointSize->itemText(cPointSize->currentIndex()))
+    if (cPointSize->currentIndex() == -1
+        || cPointSize->currentText() != cPointSize->itemText(cPointSize->currentIndex()))
         cPointSize->setCurrentIndex(0);
     saveSetting(QStringLiteral("Point"), QString::number(cPointSize->currentIndex()));
 }

@@ -78,7 +78,7 @@ public:
     qint32 entryBackColor() const { return entryBack_; }
 
     QWidget* Toolbar1 = nullptr;
-    std::array<QToolButton*, 3> alignButtons{};  // keyed "Left", "Center", "Right"
+    std::array<QToolButton*, 3> alignButtons{}; // keyed "Left", "Center", "Right"
     QComboBox* cFontList = nullptr;
     QComboBox* cPointSize = nullptr;
     QGroupBox* fStandard = nullptr;
@@ -92,7 +92,7 @@ public:
     QGroupBox* fText = nullptr;
     QPushButton* bMoreB = nullptr;
     QPushButton* bMoreT = nullptr;
-    std::array<QPushButton*, 16> SAColor{};  // 8 to 15 exist
+    std::array<QPushButton*, 16> SAColor{}; // 8 to 15 exist
     std::array<QPushButton*, 8> STColor{};
     QTextEdit* rtEnter = nullptr;
     QPushButton* bBack = nullptr;

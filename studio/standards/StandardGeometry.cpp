@@ -240,8 +240,8 @@ SizeCheck checkFrameSize(int frames, int height, int width)
         return check;
     }
     check.blocks = heightClass * widthClass * frames;
-    check.messages.push_back(QStringLiteral("This Animation will use ") + memoryShare(check.blocks) +
-                             QStringLiteral("% of on-screen memory."));
+    check.messages.push_back(QStringLiteral("This Animation will use ") + memoryShare(check.blocks)
+                             + QStringLiteral("% of on-screen memory."));
     check.refused = check.blocks > kMemoryBlocks;
     return check;
 }
@@ -268,8 +268,10 @@ std::optional<PreviewLayout> positioningPreview(int code, int topLine, int posit
         double width, height, margin;
         int divisions, firstLine, fieldFactor;
     };
-    static constexpr Row kRows[] = {
-        {1440, 960, 24, 3, 22, 2}, {1440, 1152, 24, 3, 23, 2}, {3840, 2160, 128, 4, 21, 2}, {2560, 1440, 256, 3, 26, 1}};
+    static constexpr Row kRows[] = {{1440, 960, 24, 3, 22, 2},
+                                    {1440, 1152, 24, 3, 23, 2},
+                                    {3840, 2160, 128, 4, 21, 2},
+                                    {2560, 1440, 256, 3, 26, 1}};
     if (code < 0 || code > 3)
         return std::nullopt;
     const Row& r = kRows[code];

@@ -23,17 +23,17 @@ enum : qint16 { k525 = 0, k625 = 1, k1080i = 2, k720p = 3 };
 // What the standard switch sets for one view.
 struct StandardValues {
     qint16 VideoStandard;
-    const char* viewKey;       // the work view layout ("525", "625", "1080i", "1080i4", "720p")
-    qint16 StandardScale;      // full-resolution pixels per slate preview pixel
-    qint16 ViewZoomDivisor;    // picture pixels per work-view pixel
-    qint16 CurrentLogo;        // pane element in use
+    const char* viewKey;    // the work view layout ("525", "625", "1080i", "1080i4", "720p")
+    qint16 StandardScale;   // full-resolution pixels per slate preview pixel
+    qint16 ViewZoomDivisor; // picture pixels per work-view pixel
+    qint16 CurrentLogo;     // pane element in use
     qint16 FirstActiveLine;
     qint16 FirstActivePixel;
-    bool zoomPressed;          // the tool bar's zoom button
-    bool zoomMenuShown;        // mnuZoom
-    bool mapMenuEnabled;       // mnuMapOver
-    const char* mapLayout;     // SetUpMap name, or null when the map is hidden
-    bool clearsSegments;       // ClearPictPixNew runs
+    bool zoomPressed;      // the tool bar's zoom button
+    bool zoomMenuShown;    // mnuZoom
+    bool mapMenuEnabled;   // mnuMapOver
+    const char* mapLayout; // SetUpMap name, or null when the map is hidden
+    bool clearsSegments;   // ClearPictPixNew runs
 };
 
 // The values of a standard; quarter selects the 1080i quarter view (ignored
@@ -46,13 +46,13 @@ bool zoomSettingIsQuarter(const QString& text);
 // One work view layout.
 struct ViewLayout {
     const char* key;
-    int pictureWidth, pictureHeight;   // Picture1
-    int slateWidth, slateHeight;       // the slate preview (pbSlate's inner size)
-    const char* ratio;                 // after "Slate Preview "
-    int segmentWidth, rowHeight, gridOffset; // SetGrabHandles
-    int linesWidth, linesHeight, linesOffset, divisions; // InitalizeLines
+    int pictureWidth, pictureHeight;                      // Picture1
+    int slateWidth, slateHeight;                          // the slate preview (pbSlate's inner size)
+    const char* ratio;                                    // after "Slate Preview "
+    int segmentWidth, rowHeight, gridOffset;              // SetGrabHandles
+    int linesWidth, linesHeight, linesOffset, divisions;  // InitalizeLines
     int maskWidth, maskHeight, maskOffset, maskDivisions; // setMaskSlide
-    const char* maskKey;               // "525", "625", "1080", "720"
+    const char* maskKey;                                  // "525", "625", "1080", "720"
 };
 
 // The layout of a view key (compared exactly); null for any other text.
@@ -70,8 +70,8 @@ QRectF safeArea(double width, double height, double inset);
 // ---- on-screen memory segments ----
 
 struct SegmentGrid {
-    int factor;                 // work-view pixels to picture pixels
-    int rows, columns;          // 3 or 4
+    int factor;        // work-view pixels to picture pixels
+    int rows, columns; // 3 or 4
     std::array<double, 3> rowBounds;
     std::array<double, 3> columnBounds;
 };
@@ -84,9 +84,9 @@ std::array<bool, 16> mapUsedSegments(int standard, double top, double left, doub
 
 // The boxes "Left", "Middle", "Right" or "All" tick, or the refusal text.
 struct CheckAllChoice {
-    bool matched = false;       // the choice and the standard are known
-    std::vector<int> boxes;     // ticked; the others are cleared
-    QString refusal;            // non-empty: show it and change no box
+    bool matched = false;   // the choice and the standard are known
+    std::vector<int> boxes; // ticked; the others are cleared
+    QString refusal;        // non-empty: show it and change no box
 };
 CheckAllChoice checkAllChoice(int standard, const QString& choice);
 
@@ -97,9 +97,9 @@ std::vector<FramePair> uniqueFrames(const std::vector<std::vector<AnimFrame>>& s
 
 // The 525 size check of an animation's frames.
 struct SizeCheck {
-    bool refused = false;        // LogoFormatted must be lowered
+    bool refused = false; // LogoFormatted must be lowered
     std::vector<QString> messages;
-    int blocks = 0;              // 0 when refused before the count
+    int blocks = 0; // 0 when refused before the count
 };
 inline constexpr int kMemoryBlocks = 127;
 SizeCheck checkFrameSize(int frames, int height, int width);
@@ -122,7 +122,7 @@ qint16 headerPosition(quint8 high, quint8 low);
 std::optional<PreviewLayout> positioningPreview(int code, int topLine, int position, double twipsX, double twipsY);
 
 struct MapLayout {
-    double pictureWidth = 3840, pictureHeight = 2220;     // MapPicture
+    double pictureWidth = 3840, pictureHeight = 2220;               // MapPicture
     std::array<double, 6> strips{896, 1920, 2944, 540, 1080, 1620}; // Left of 0-2, Top of 3-5
     double windowWidth = 3885, windowHeight = 2250;
 };

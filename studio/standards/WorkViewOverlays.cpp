@@ -48,9 +48,9 @@ std::optional<OverlayLayout> overlayLayout(const QString& key)
     const standards::ViewLayout* l = standards::viewLayout(key);
     if (!l)
         return std::nullopt;
-    return OverlayLayout{gridLines(l->linesWidth, l->linesHeight, l->linesOffset, l->divisions, l->pictureWidth,
-                                   l->pictureHeight),
-                         grabHandles(l->segmentWidth, l->rowHeight, l->gridOffset)};
+    return OverlayLayout{
+        gridLines(l->linesWidth, l->linesHeight, l->linesOffset, l->divisions, l->pictureWidth, l->pictureHeight),
+        grabHandles(l->segmentWidth, l->rowHeight, l->gridOffset)};
 }
 
 } // namespace workview

@@ -22,10 +22,10 @@ namespace workview {
 int overlayPixel(double position);
 
 struct GridLines {
-    std::array<QRect, 5> vPic;  // one pixel wide, the canvas's height
-    std::array<QRect, 5> hPic;  // one pixel high, the canvas's width
-    QRect Grat1;                // safe action: inset 5 %
-    QRect Grat2;                // safe title: inset 10 %
+    std::array<QRect, 5> vPic; // one pixel wide, the canvas's height
+    std::array<QRect, 5> hPic; // one pixel high, the canvas's width
+    QRect Grat1;               // safe action: inset 5 %
+    QRect Grat2;               // safe title: inset 10 %
 };
 // The grid and graticules for canvas size A x B, left margin C and D
 // divisions, on a canvas of canvasWidth x canvasHeight pixels.

@@ -19,8 +19,8 @@ clsDateFormatter englishOn(QDate date)
 
 // Dates that cover every month and every day of the week.
 const QDate kDates[] = {
-    {2003, 3, 5}, {2000, 1, 1}, {2024, 2, 29}, {1999, 12, 31}, {2010, 10, 10}, {2021, 8, 9},
-    {2015, 6, 16}, {2019, 4, 25}, {2030, 5, 3}, {2008, 7, 20}, {2001, 9, 11}, {2022, 11, 14},
+    {2003, 3, 5},  {2000, 1, 1},  {2024, 2, 29}, {1999, 12, 31}, {2010, 10, 10}, {2021, 8, 9},
+    {2015, 6, 16}, {2019, 4, 25}, {2030, 5, 3},  {2008, 7, 20},  {2001, 9, 11},  {2022, 11, 14},
 };
 
 const QString kAllCodes = QStringLiteral("%a|%A|%d|%e|%B|%b|%m|%N|%Y|%y");
@@ -66,9 +66,8 @@ bool localeInstalled(const QString& name)
 bool buildLocale(const QString& source, const QString& name, const QString& folder)
 {
     QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), source, QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                     QDir(folder).filePath(name)});
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), source, QStringLiteral("-f"),
+                                                  QStringLiteral("UTF-8"), QDir(folder).filePath(name)});
     if (!localedef.waitForFinished(60000))
         return false;
     return QFile::exists(QDir(folder).filePath(name + QStringLiteral("/LC_TIME")));
@@ -111,8 +110,8 @@ TEST(DateFormatter, ReadsTheClockOncePerCall)
 {
     // the first read is the last second of 1999, any later one is the new year
     auto reads = std::make_shared<int>(0);
-    const clsDateFormatter f(
-        [reads] { return (*reads)++ == 0 ? QDate(1999, 12, 31) : QDate(2000, 1, 1); }, QLocale::c());
+    const clsDateFormatter f([reads] { return (*reads)++ == 0 ? QDate(1999, 12, 31) : QDate(2000, 1, 1); },
+                             QLocale::c());
     EXPECT_EQ(f.FormatDate(QStringLiteral("%A %e %B %Y (%d/%m/%y)")),
               QStringLiteral("Friday 31 December 1999 (31/12/99)"));
     EXPECT_EQ(*reads, 1);

@@ -32,7 +32,8 @@ QStringList logOf(const QString& program, void (*body)())
 
 TEST(HandlerGuardTest, FailuresStayInsideAndAreLoggedUnderTheProgramName)
 {
-    EXPECT_EQ(logOf(QStringLiteral("Tessaline"), [] { throw vb::VbError(53, QStringLiteral("Load"), QStringLiteral("File not found")); }),
+    EXPECT_EQ(logOf(QStringLiteral("Tessaline"),
+                    [] { throw vb::VbError(53, QStringLiteral("Load"), QStringLiteral("File not found")); }),
               QStringList{QStringLiteral("Tessaline: Load error 53 File not found")});
     EXPECT_EQ(logOf(QStringLiteral("TalunVova"), [] { throw std::runtime_error("disk full"); }),
               QStringList{QStringLiteral("TalunVova: disk full")});

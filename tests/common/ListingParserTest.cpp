@@ -64,8 +64,8 @@ TEST(ListingParser, LinesInBothModes)
 TEST(ListingParser, UnsafeNamesAreNeverUsed)
 {
     const char* lines[] = {
-        "../../etc/passwd 12", "a/b.ovl 12", "a\\b.ovl 12", ".. 4", ". 4", "x\x01y 3",
-        "[a/b]", "[a\\b]", "LISTING OF [../x]",
+        "../../etc/passwd 12", "a/b.ovl 12", "a\\b.ovl 12", ".. 4", ". 4", "x\x01y 3", "[a/b]", "[a\\b]",
+        "LISTING OF [../x]",
     };
     for (const char* line : lines) {
         for (ListingMode mode : {ListingMode::Browser, ListingMode::Engine}) {

@@ -58,11 +58,13 @@ TEST_F(RegistryCloneTest, CopiesTheValuesOfEverySection)
                  "Platform=7200\n"
                  "@=the default value is not copied\n"
                  "Blank=\n"
-                 "Long=" + longText.toUtf8() + "\n"
-                 "[Settings\\Deeper]\n"
-                 "Inner=not copied\n"
-                 "[File]\n"
-                 "Standard=0\n");
+                 "Long="
+                 + longText.toUtf8()
+                 + "\n"
+                   "[Settings\\Deeper]\n"
+                   "Inner=not copied\n"
+                   "[File]\n"
+                   "Standard=0\n");
     ASSERT_TRUE(store_.SaveSetting("File", "Standard", "3"));
     ASSERT_TRUE(store_.SaveSetting("File", "Zoom", "0"));
     ASSERT_TRUE(store_.SaveSetting("Settings", "Blank", "was set"));
@@ -117,8 +119,8 @@ TEST_F(RegistryCloneTest, GuardValues)
         bool copies;
     };
     const Case cases[] = {
-        {nullptr, true}, {"-1", true}, {"-1.4", true}, {" -1abc", true}, {"", true},
-        {"0", false},    {"1", false}, {"-1.6", false}, {"abc", false}, {"99999", false},
+        {nullptr, true}, {"-1", true}, {"-1.4", true},  {" -1abc", true}, {"", true},
+        {"0", false},    {"1", false}, {"-1.6", false}, {"abc", false},   {"99999", false},
     };
     writeMachine("[Settings]\nPlatform=7200\n");
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 constexpr quint8 kStx = 0x02;
 constexpr quint8 kEtx = 0x03;
 constexpr quint8 kDle = 0x10;
-constexpr qint64 kEarlyNs = 500'000;  // how early a paced byte may be handed over
+constexpr qint64 kEarlyNs = 500'000; // how early a paced byte may be handed over
 
 bool special(quint8 b)
 {
@@ -98,10 +98,7 @@ QByteArray unitEscape(const QByteArray& bytes)
     return out;
 }
 
-UnitEmulator::UnitEmulator(QObject* parent)
-    : QObject(parent)
-{
-}
+UnitEmulator::UnitEmulator(QObject* parent) : QObject(parent) {}
 
 UnitEmulator::~UnitEmulator()
 {
@@ -116,7 +113,7 @@ bool UnitEmulator::open(QString* error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    termios t {};
+    termios t{};
     ::tcgetattr(slave_, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(slave_, TCSANOW, &t);
@@ -209,9 +206,7 @@ void UnitEmulator::sendPacket(const QByteArray& data)
     case UnitMode::Unchecked:
         write(QByteArray(1, char(kStx)) + QByteArray(1, char(0xC4)) + unitEscape(data) + QByteArray(1, char(kEtx)));
         break;
-    case UnitMode::Crc16:
-        write(withCrc(QByteArray(1, char(0xC6)) + data));
-        break;
+    case UnitMode::Crc16: write(withCrc(QByteArray(1, char(0xC6)) + data)); break;
     case UnitMode::Sequenced:
         unitSequence_ ^= 1;
         sendSequenced(data, unitSequence_);
@@ -435,9 +430,7 @@ void UnitEmulator::onPcPacket(const QByteArray& data)
             sendPacket(QByteArray(1, char(2)) + serialNumber);
         }
         break;
-    case 2:
-        sendPacket(QByteArray(1, char(3)));
-        break;
+    case 2: sendPacket(QByteArray(1, char(3))); break;
     case 21:
         if (data.size() > 1)
             speedCode = quint8(data[1]);
@@ -448,7 +441,8 @@ void UnitEmulator::onPcPacket(const QByteArray& data)
         for (int i = 17; i <= 20 && i < data.size(); ++i)
             requestedLength = requestedLength * 256 + quint8(data[i]);
         logo.clear();
-        sendPacket(QByteArray(1, char(23)) + QByteArray(1, char(blockSize >> 8)) + QByteArray(1, char(blockSize & 0xFF)));
+        sendPacket(QByteArray(1, char(23)) + QByteArray(1, char(blockSize >> 8))
+                   + QByteArray(1, char(blockSize & 0xFF)));
         break;
     case 24:
         logo.append(data.mid(1));
@@ -457,8 +451,7 @@ void UnitEmulator::onPcPacket(const QByteArray& data)
             sendPacket(QByteArray(1, char(25)) + QByteArray(1, char(result)));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -24,9 +24,9 @@ namespace emu {
 
 // How the unit frames its own packets.
 enum class UnitMode {
-    Unchecked,  // type 0xC4, no check bytes
-    Crc16,      // type 0xC6, CRC, no sequence bytes
-    Sequenced,  // type 0xC2, acknowledgement and sequence bytes, CRC
+    Unchecked, // type 0xC4, no check bytes
+    Crc16,     // type 0xC6, CRC, no sequence bytes
+    Sequenced, // type 0xC2, acknowledgement and sequence bytes, CRC
 };
 
 // One frame from the PC, unescaped: the type byte, the body (between type and
@@ -34,16 +34,16 @@ enum class UnitMode {
 // What the line does to one frame from the PC before the unit sees it.
 enum class Fault {
     None,
-    Drop,     // lost on the line: the unit sees nothing
-    Corrupt,  // arrives damaged: the unit NAKs it
-    HangUp,   // the unit (or its adapter) vanishes as the frame arrives
+    Drop,    // lost on the line: the unit sees nothing
+    Corrupt, // arrives damaged: the unit NAKs it
+    HangUp,  // the unit (or its adapter) vanishes as the frame arrives
 };
 
 struct PcFrame {
     quint8 type = 0;
     QByteArray body;
     bool checkOk = false;
-    QByteArray wire;  // the bytes between STX and ETX as they arrived
+    QByteArray wire; // the bytes between STX and ETX as they arrived
 };
 
 // The unit's CRC register: 0xFFFF, then every byte shifted in most significant
@@ -88,12 +88,12 @@ public:
     void startSession();
 
     // --- behaviour ---
-    bool autoAck = true;       // ACK each good sequenced data frame
-    int nakNext = 0;           // NAK the next n good sequenced data frames instead
-    bool silent = false;       // answer nothing at all
-    bool scripted = true;      // answer the PC's packets as a unit does
-    quint16 blockSize = 256;   // block size of the transfer start (command 23)
-    quint8 result = 0;         // transfer result sent when the logo is complete
+    bool autoAck = true;     // ACK each good sequenced data frame
+    int nakNext = 0;         // NAK the next n good sequenced data frames instead
+    bool silent = false;     // answer nothing at all
+    bool scripted = true;    // answer the PC's packets as a unit does
+    quint16 blockSize = 256; // block size of the transfer start (command 23)
+    quint8 result = 0;       // transfer result sent when the logo is complete
     QByteArray serialNumber = QByteArray("SN0042");
     // Decides the fate of each frame from the PC (none: every frame arrives intact).
     std::function<Fault(const PcFrame&)> fault;
@@ -101,16 +101,16 @@ public:
     QByteArray afterNextAck;
 
     // --- what arrived ---
-    QList<PcFrame> frames;          // every frame from the PC
-    QList<QByteArray> packets;      // data of each new good data packet, in order
-    QByteArray logo;                // the data of the logo packs, in order
-    QByteArray transferRequest;     // the last transfer request (command 22)
+    QList<PcFrame> frames;      // every frame from the PC
+    QList<QByteArray> packets;  // data of each new good data packet, in order
+    QByteArray logo;            // the data of the logo packs, in order
+    QByteArray transferRequest; // the last transfer request (command 22)
     quint32 requestedLength = 0;
-    int speedCode = -1;             // the PC's speed reply
-    int rawAcks = 0;                // raw 0x06 bytes outside frames
+    int speedCode = -1; // the PC's speed reply
+    int rawAcks = 0;    // raw 0x06 bytes outside frames
     int acksSent = 0;
     int naksSent = 0;
-    int duplicates = 0;             // sequenced data frames repeating the last sequence
+    int duplicates = 0; // sequenced data frames repeating the last sequence
     qint64 bytesReceived = 0;
 
     // Data frames from the PC, of the given type, in order.
@@ -148,8 +148,8 @@ private:
     // Line pacing: bytes with the time (ns on clock_) they are due.
     qint64 byteNs_ = 0;
     QElapsedTimer clock_;
-    std::deque<std::pair<qint64, quint8>> rxLine_;  // PC to unit
-    std::deque<std::pair<qint64, QByteArray>> txLine_;  // unit to PC
+    std::deque<std::pair<qint64, quint8>> rxLine_;     // PC to unit
+    std::deque<std::pair<qint64, QByteArray>> txLine_; // unit to PC
     qint64 rxFreeAt_ = 0;
     qint64 txFreeAt_ = 0;
     std::unique_ptr<QTimer> lineTimer_;

@@ -50,9 +50,9 @@ TEST_F(EntriesTest, NewEntryHoldsTheDefaults)
     EXPECT_FALSE(e.SilentFileUpload());
     EXPECT_FALSE(e.SilentFirmwareUpgrade());
     EXPECT_TRUE(e.Parent().isNothing());
-    for (const QString& text : {e.SourceFilePath(), e.SourceFileName(), e.SourceFileIP(), e.DestFilePath(),
-                                e.DestFileName(), e.DestFileIP(), e.IPAddress(), e.ConnectionName(),
-                                e.EntryText(), e.Path(), e.Key(), e.Size()}) {
+    for (const QString& text :
+         {e.SourceFilePath(), e.SourceFileName(), e.SourceFileIP(), e.DestFilePath(), e.DestFileName(), e.DestFileIP(),
+          e.IPAddress(), e.ConnectionName(), e.EntryText(), e.Path(), e.Key(), e.Size()}) {
         EXPECT_TRUE(text.isEmpty()) << text.toStdString();
     }
 }

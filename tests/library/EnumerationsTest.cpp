@@ -47,10 +47,27 @@ void expectDistinctBits(std::initializer_list<E> members)
 TEST(Enumerations, BitValuedMembersAreDistinctBits)
 {
     using O = eOperation;
-    expectDistinctBits({O::tIdle, O::tUpLoad, O::tDownLoad, O::tDelete, O::tLogin, O::tLogout, O::tChangeFolder,
-                        O::tFolderUp, O::tList, O::tRemoteCopyToRemote, O::tRemoteMoveToRemote, O::tThumbnail,
-                        O::tFadeIn, O::tFadeOut, O::tCue, O::tProdInfo, O::tIsCrawlRunning, O::tReBoot,
-                        O::tFirmwareUpgrade, O::tScheduleEnable, O::tScheduleDisable});
+    expectDistinctBits({O::tIdle,
+                        O::tUpLoad,
+                        O::tDownLoad,
+                        O::tDelete,
+                        O::tLogin,
+                        O::tLogout,
+                        O::tChangeFolder,
+                        O::tFolderUp,
+                        O::tList,
+                        O::tRemoteCopyToRemote,
+                        O::tRemoteMoveToRemote,
+                        O::tThumbnail,
+                        O::tFadeIn,
+                        O::tFadeOut,
+                        O::tCue,
+                        O::tProdInfo,
+                        O::tIsCrawlRunning,
+                        O::tReBoot,
+                        O::tFirmwareUpgrade,
+                        O::tScheduleEnable,
+                        O::tScheduleDisable});
     EXPECT_EQ(toInt(O::tScheduleDisable), 2097152);
     using U = eUnitName;
     expectDistinctBits({U::tZU7310VO, U::tZU7310VOA, U::tHD7310XS, U::tSD7310XS, U::tSD7310DKR, U::tSD7310KQ,

@@ -23,8 +23,8 @@ struct Flags {
 
 Flags flagsOf(const clsFileSys& f)
 {
-    return {f.IsInvalidFile(), f.IsFolder(), f.IsNormalFile(), f.IsReadOnlyFile(), f.IsHiddenFile(),
-            f.IsSystemFile(), f.IsArchiveFile(), f.IsLink(), f.IsOVLFile()};
+    return {f.IsInvalidFile(), f.IsFolder(),      f.IsNormalFile(), f.IsReadOnlyFile(), f.IsHiddenFile(),
+            f.IsSystemFile(),  f.IsArchiveFile(), f.IsLink(),       f.IsOVLFile()};
 }
 
 void expectFlags(const clsFileSys& f, const Flags& e)
@@ -141,7 +141,7 @@ TEST_F(FileSysTest, ImageExtensions)
         const char* name;
         bool image;
     } cases[] = {
-        {"a.tif", true}, {"a.BMP", true}, {"a.tga", true}, {"a.JPG", true}, {"a.jpg", true}, {"a.gif", true},
+        {"a.tif", true}, {"a.BMP", true}, {"a.tga", true},   {"a.JPG", true},   {"a.jpg", true},  {"a.gif", true},
         {"a.png", true}, {"a.ico", true}, {"a.jpeg", false}, {"a.tiff", false}, {"a.wav", false}, {"a", false},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // Path and file helpers of both programs.
-#include "tests/support/TestSupport.h"
 #include "library/clsFileSystem.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

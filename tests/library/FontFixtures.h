@@ -15,8 +15,8 @@ namespace fontfixtures {
 
 // The pinned test fonts: every .ttf of fonts-dejavu-core and fonts-liberation2.
 QStringList pinnedFontFiles();
-QString dejaVuSans();       // DejaVuSans.ttf
-QString liberationSans();   // LiberationSans-Regular.ttf
+QString dejaVuSans();     // DejaVuSans.ttf
+QString liberationSans(); // LiberationSans-Regular.ttf
 
 struct NameSpec {
     uint16_t platformID;

@@ -238,6 +238,7 @@ TEST(FontsTest, CollectionRulesAndSerialOverflow)
         full->Add(clsFontInfo::create());
     clsFontManager manager;
     manager.setFonts(full);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOff); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOff); }),
+              vb::ErrOverflow);
     EXPECT_EQ(full->Count(), 32767);
 }

@@ -1,6 +1,6 @@
-#include "library/clsOrvansRegistry.h"
 #include "library/LibraryLogging.h"
 #include "library/SettingsAccess.h"
+#include "library/clsOrvansRegistry.h"
 
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"

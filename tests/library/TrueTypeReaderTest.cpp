@@ -122,10 +122,10 @@ TEST_F(TrueTypeReaderTest, StyleBitsAndNamesOfHandMadeFile)
     EXPECT_EQ(reader.FullName(), "Orvane Handmade Bold Italic");
     EXPECT_EQ(reader.PostscriptName(), "OrvaneHandmade-BoldItalic");
     EXPECT_EQ(reader.Copyright(), "(c) nobody");
-    EXPECT_EQ(reader.Trademark(), "");        // a record of length 0
-    EXPECT_EQ(reader.VersionString(), "");    // no record at all
+    EXPECT_EQ(reader.Trademark(), "");     // a record of length 0
+    EXPECT_EQ(reader.VersionString(), ""); // no record at all
     EXPECT_FALSE(reader.Installed());
-    EXPECT_EQ(reader.FaceName(), "");         // no such face, and not a font the system can load
+    EXPECT_EQ(reader.FaceName(), ""); // no such face, and not a font the system can load
 
     clsFontPreview plain;
     plain.setFontFile(write("noos2.ttf", fontfixtures::buildTrueType(names, std::nullopt)));
@@ -217,8 +217,8 @@ TEST_F(TrueTypeReaderTest, AFileReadAfterAnotherKeepsNothingOfIt)
     clsFontPreview reader;
     reader.setFontFile(fontfixtures::dejaVuSans());
     ASSERT_EQ(reader.PostscriptName(), "DejaVuSans");
-    const QString badMagic = write("magic.ttf",
-                                   fontfixtures::buildTrueType(fontfixtures::microsoftNames("A", "B", "C", "D"), 0, 1));
+    const QString badMagic =
+        write("magic.ttf", fontfixtures::buildTrueType(fontfixtures::microsoftNames("A", "B", "C", "D"), 0, 1));
     EXPECT_EQ(testsupport::vbErrorNumber([&] { reader.setFontFile(badMagic); }), vb::ErrSubscript);
     EXPECT_EQ(testsupport::vbErrorNumber([&] { reader.PostscriptName(); }), vb::ErrSubscript);
 }
@@ -230,7 +230,7 @@ TEST_F(TrueTypeReaderTest, HostileOffsetsAndCountsStopCleanly)
     const int nameEntry = 12 + 2 * 16;
     const int nameOffsetField = nameEntry + 8;
     const uint32_t nameOffset = (uint8_t(good[nameOffsetField]) << 24) | (uint8_t(good[nameOffsetField + 1]) << 16)
-        | (uint8_t(good[nameOffsetField + 2]) << 8) | uint8_t(good[nameOffsetField + 3]);
+                                | (uint8_t(good[nameOffsetField + 2]) << 8) | uint8_t(good[nameOffsetField + 3]);
 
     auto patched = [&](int at, const QByteArray& bytes) {
         QByteArray b = good;
@@ -283,7 +283,8 @@ TEST_F(TrueTypeReaderTest, TruncatedCopiesOfARealFontNeverFail)
 
 TEST_F(TrueTypeReaderTest, FontOutsideTheFontFoldersIsRegisteredWhileTheReaderLives)
 {
-    const QString path = write("OrvtstSans.ttf", fontfixtures::renamedFont(fontfixtures::dejaVuSans(), "DejaVu", "Orvtst"));
+    const QString path =
+        write("OrvtstSans.ttf", fontfixtures::renamedFont(fontfixtures::dejaVuSans(), "DejaVu", "Orvtst"));
     ASSERT_FALSE(fonts::faceNameExists("Orvtst Sans"));
     int changes = 0;
     const auto connection = QObject::connect(fonts::FontChangeNotifier::instance(),

@@ -11,8 +11,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QString>
-#include <QTcpServer>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -26,8 +26,8 @@ struct CrawlPeerEntry {
 };
 
 struct CrawlPeerOptions {
-    QString host = QStringLiteral("127.0.0.1"); // any 127.0.0.N
-    QString mode = QStringLiteral("normal");    // normal or silent, see crawlpeer.py
+    QString host = QStringLiteral("127.0.0.1");  // any 127.0.0.N
+    QString mode = QStringLiteral("normal");     // normal or silent, see crawlpeer.py
     QString firstLine = QStringLiteral("CRAWL"); // the line every reply begins with
     std::vector<CrawlPeerEntry> store;           // the messages it starts with
     int fragment = 0;                            // bytes per piece of a reply; 0 whole
@@ -55,15 +55,24 @@ public:
             return false;
         f.close();
         const QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
-                               QStringLiteral("--host"), options_.host,
-                               QStringLiteral("--mode"), options_.mode,
-                               QStringLiteral("--store"), f.fileName(),
-                               QStringLiteral("--log"), logPath(),
-                               QStringLiteral("--first-line"), options_.firstLine,
-                               QStringLiteral("--fragment"), QString::number(options_.fragment),
-                               QStringLiteral("--gap-ms"), QString::number(options_.gapMs),
-                               QStringLiteral("--delay-ms"), QString::number(options_.delayMs),
-                               QStringLiteral("--lifetime"), QStringLiteral("300")};
+                               QStringLiteral("--host"),
+                               options_.host,
+                               QStringLiteral("--mode"),
+                               options_.mode,
+                               QStringLiteral("--store"),
+                               f.fileName(),
+                               QStringLiteral("--log"),
+                               logPath(),
+                               QStringLiteral("--first-line"),
+                               options_.firstLine,
+                               QStringLiteral("--fragment"),
+                               QString::number(options_.fragment),
+                               QStringLiteral("--gap-ms"),
+                               QString::number(options_.gapMs),
+                               QStringLiteral("--delay-ms"),
+                               QString::number(options_.delayMs),
+                               QStringLiteral("--lifetime"),
+                               QStringLiteral("300")};
         port_ = startPeerProcess(process_, args);
         return port_ != 0;
     }

@@ -7,14 +7,14 @@
 // plays every unit on one port, each on its own address 127.0.0.N with its
 // own root folder, scripted SITE replies, faults and command log.
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,42 +27,45 @@ namespace testpeers {
 
 // A fault injected into the commands of one unit that match (see ftpserver.py).
 struct FtpFault {
-    QString command;        // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
-    QString argument;       // a shell pattern; empty: any argument
-    QString action = QStringLiteral("reply");  // reply, delay, close, silent, close-after, cut
-    QString reply;          // for "reply": the whole reply line, "552 Disk full."
-    double seconds = 0;     // for "delay"
-    qint64 bytes = 0;       // for "cut"
-    int skip = 0;           // matching commands let through first
-    int times = 0;          // how often it applies; 0: always
+    QString command;                          // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
+    QString argument;                         // a shell pattern; empty: any argument
+    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut
+    QString reply;                            // for "reply": the whole reply line, "552 Disk full."
+    double seconds = 0;                       // for "delay"
+    qint64 bytes = 0;                         // for "cut"
+    int skip = 0;                             // matching commands let through first
+    int times = 0;                            // how often it applies; 0: always
 };
 
 // One fake unit.
 struct FtpUnit {
-    QString address;                        // 127.0.0.N
-    QString password;                       // empty: any password
-    QString listing = QStringLiteral("unit");  // "unit" or "normal"
-    bool bootFolder = true;                 // a "[boot]" folder in its root
-    QString home;                           // the folder a login starts in; empty: the root
-    qint64 rate = 0;                        // bytes per second of its transfers; 0: no limit
+    QString address;                          // 127.0.0.N
+    QString password;                         // empty: any password
+    QString listing = QStringLiteral("unit"); // "unit" or "normal"
+    bool bootFolder = true;                   // a "[boot]" folder in its root
+    QString home;                             // the folder a login starts in; empty: the root
+    qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit
     QString model = QStringLiteral("ZU7310VO");
-    int state = 1;                          // STATE digit
-    int fadeOut = 25;                       // FADE_OUT and FRAMES value
+    int state = 1;    // STATE digit
+    int fadeOut = 25; // FADE_OUT and FRAMES value
     QString crawl = QStringLiteral("NO CRAWL");
-    std::vector<std::pair<QString, QString>> replies;  // SITE word -> reply template
+    std::vector<std::pair<QString, QString>> replies; // SITE word -> reply template
     std::vector<FtpFault> faults;
 };
 
 struct FtpPeerOptions {
-    QString mode = QStringLiteral("normal");  // see ftpserver.py (without units)
+    QString mode = QStringLiteral("normal"); // see ftpserver.py (without units)
     QString banner = QStringLiteral("pyftpdlib ready.");
-    QString anonPassword;                     // empty: any password
-    qint64 limit = 65536;                     // bytes for the close-* modes
-    std::vector<FtpUnit> units;               // empty: one server on 127.0.0.1
+    QString anonPassword;       // empty: any password
+    qint64 limit = 65536;       // bytes for the close-* modes
+    std::vector<FtpUnit> units; // empty: one server on 127.0.0.1
 };
 
 // Loopback address of fake unit n (1..254).
-inline QString unitAddress(int n) { return QStringLiteral("127.0.0.%1").arg(n); }
+inline QString unitAddress(int n)
+{
+    return QStringLiteral("127.0.0.%1").arg(n);
+}
 
 // Fake units 127.0.0.1 .. 127.0.0.count with no boot folder, for bulk transfers.
 inline FtpPeerOptions bulkUnits(int count)
@@ -115,8 +118,14 @@ public:
     {
         if (!root_.isValid())
             return false;
-        QStringList args{peerScript(), QStringLiteral("--root"), root_.path(), QStringLiteral("--mode"), options_.mode,
-                         QStringLiteral("--banner"), options_.banner, QStringLiteral("--limit"),
+        QStringList args{peerScript(),
+                         QStringLiteral("--root"),
+                         root_.path(),
+                         QStringLiteral("--mode"),
+                         options_.mode,
+                         QStringLiteral("--banner"),
+                         options_.banner,
+                         QStringLiteral("--limit"),
                          QString::number(options_.limit)};
         if (!options_.anonPassword.isEmpty())
             args << QStringLiteral("--anon-password") << options_.anonPassword;

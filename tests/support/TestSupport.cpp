@@ -74,8 +74,7 @@ bool pumpUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
-ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
-    : name_(name), had_(qEnvironmentVariableIsSet(name))
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
 {
     if (had_)
         old_ = qgetenv(name);

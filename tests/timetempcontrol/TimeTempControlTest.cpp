@@ -5,10 +5,10 @@
 #include "common/SampleText.h"
 #include "platform/vb/VbError.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QImage>
 #include <QMouseEvent>
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -88,10 +88,8 @@ TEST(ControlElement, ColourImageOfEachColourAndKey)
         const char* bytes;
     };
     const Row rows[] = {
-        {16777215, 100, "03 AC 02 00 02 00 03 FF"},
-        {0, 100, "00 40 02 00 02 00 03 FF"},
-        {255, 100, "01 46 01 69 03 C0 03 FF"},
-        {16777215, 0, "03 AC 02 00 02 00 00 00"},
+        {16777215, 100, "03 AC 02 00 02 00 03 FF"}, {0, 100, "00 40 02 00 02 00 03 FF"},
+        {255, 100, "01 46 01 69 03 C0 03 FF"},      {16777215, 0, "03 AC 02 00 02 00 00 00"},
         {16777215, 50, "03 AC 02 00 02 00 01 FF"},
     };
     for (const Row& r : rows) {
@@ -121,7 +119,8 @@ TEST(ControlElement, PositionSizeModeAndFormatImages)
         std::int32_t value;
         const char* bytes;
     };
-    for (const Row& r : {Row{-10, "FF F6"}, Row{200, "00 C8"}, Row{-1, "FF FF"}, Row{300, "01 2C"}, Row{-256, "FF 00"}}) {
+    for (const Row& r :
+         {Row{-10, "FF F6"}, Row{200, "00 C8"}, Row{-1, "FF FF"}, Row{300, "01 2C"}, Row{-256, "FF 00"}}) {
         e.setH(r.value);
         e.setV(r.value);
         EXPECT_EQ(hex(e.HBytes()), r.bytes) << r.value;

@@ -89,7 +89,7 @@ TEST(LogoEncoding, PacksPixelsMostSignificantBitFirst)
 
 TEST(LogoEncoding, KeyCodesOfType1Files)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {15, 0}, {16, 1}, {47, 1}, {48, 2},
+    const std::pair<int, int> cases[] = {{0, 0},   {15, 0},  {16, 1},  {47, 1}, {48, 2},
                                          {128, 4}, {239, 7}, {240, 8}, {255, 8}};
     for (auto [key, code] : cases)
         EXPECT_EQ(keyCodeType1(key), code) << key;

@@ -63,7 +63,11 @@ TEST(LogoFileFormat, SectionBytesAsTheUnitsExpectThem)
     EXPECT_EQ(durationFromSlider(570), 30);
     EXPECT_EQ(storedFontName(QString()), storedFontName(QStringLiteral("Utopia-Regular")));
 
-    EXPECT_EQ(section(tags::CWND, [](auto& o) { writeTextWindow(o, {592, wordOf(-2)}); }).toHex(' '),
+    EXPECT_EQ(section(tags::CWND,
+                      [](auto& o) {
+                          writeTextWindow(o, {592, wordOf(-2)});
+                      })
+                  .toHex(' '),
               hex("43574E44 00000004 0250 FFFE").toHex(' '));
 
     TemperatureSection t;
@@ -227,8 +231,7 @@ TEST(LogoFileFormat, OlderClockHeadWithoutTimeOffset)
 
     c.timeOffset = ClockTimeOffset{0, 1, 2, 0};
     EXPECT_EQ(c.length(), 20440u);
-    const QByteArray withOffset =
-        fileWithSections(section(tags::ACLK, [&](auto& o) { writeAnalogClock(o, c); }));
+    const QByteArray withOffset = fileWithSections(section(tags::ACLK, [&](auto& o) { writeAnalogClock(o, c); }));
     EXPECT_EQ(parseLogoFile(withOffset).analogClock->timeOffset, c.timeOffset);
 }
 
@@ -236,11 +239,15 @@ TEST(LogoFileFormat, HandsFileHoldsTheClockSection)
 {
     const AnalogClockSection clock = *sample::everySection(0, 6).analogClock;
     const QByteArray file = handsFileBytes(clock);
-    EXPECT_TRUE(file.startsWith(QByteArray("OVL\x1A" "ACLK")));
+    EXPECT_TRUE(file.startsWith(QByteArray("OVL\x1A"
+                                           "ACLK")));
     EXPECT_EQ(file.size(), 4 + 8 + qsizetype(clock.length()) + clock.length() % 4);
     EXPECT_EQ(decodeHandsFile(file), clock);
     EXPECT_THROW(decodeHandsFile(file.left(40)), LogoFormatError);
-    EXPECT_THROW(decodeHandsFile(QByteArray("OVL\x1A" "TEMP\0\0\0\0", 12)), LogoFormatError);
+    EXPECT_THROW(decodeHandsFile(QByteArray("OVL\x1A"
+                                            "TEMP\0\0\0\0",
+                                            12)),
+                 LogoFormatError);
 }
 
 TEST(LogoFileWalk, UnknownSectionsArePassedByTheirLength)
@@ -333,7 +340,10 @@ TEST(LogoFileWalk, AnimatedTextLogoWithoutEffectsSection)
 TEST(LogoFileWalk, RefusesForeignAndCutFiles)
 {
     EXPECT_THROW(walkLogoFile(QByteArray("BM6\0\0\0", 6)), LogoFormatError);
-    EXPECT_THROW(walkLogoFile(QByteArray("OVL\x1B" "0000", 8)), LogoFormatError);
+    EXPECT_THROW(walkLogoFile(QByteArray("OVL\x1B"
+                                         "0000",
+                                         8)),
+                 LogoFormatError);
     EXPECT_THROW(walkLogoFile(QByteArray("OVL\x1A\0\2", 6)), LogoFormatError);
 
     // A section whose length passes the end of the file.

@@ -16,8 +16,8 @@
 
 namespace animtextfixtures {
 
-inline QByteArray record(const QByteArray& text, const QByteArray& font = "Arial", int16_t size = 18,
-                         int16_t just = 0, int16_t h = 253, int16_t v = 64)
+inline QByteArray record(const QByteArray& text, const QByteArray& font = "Arial", int16_t size = 18, int16_t just = 0,
+                         int16_t h = 253, int16_t v = 64)
 {
     fs::ByteWriter w;
     QByteArray name = font;

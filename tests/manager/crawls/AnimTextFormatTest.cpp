@@ -29,8 +29,8 @@ std::vector<std::vector<Line>> linesOf(clsAnimTextGroups& groups)
     for (const auto& g : groups) {
         std::vector<Line> lines;
         for (const auto& e : *g->AnimTextElements())
-            lines.push_back({e->Key(), e->AnimText(), e->FontName(), e->FontSize(), e->Justification(), e->H(),
-                             e->V(), e->padding()});
+            lines.push_back({e->Key(), e->AnimText(), e->FontName(), e->FontSize(), e->Justification(), e->H(), e->V(),
+                             e->padding()});
         out.push_back(lines);
     }
     return out;
@@ -44,7 +44,7 @@ std::vector<std::vector<Line>> linesOf(QByteArrayView file)
 quint32 u32At(const QByteArray& b, qsizetype at)
 {
     return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8)
-        | quint32(uchar(b[at + 3]));
+           | quint32(uchar(b[at + 3]));
 }
 
 int openFileCount()
@@ -188,8 +188,8 @@ TEST_F(AnimTextFiles, TwoGroupsKeepTheirOrderAndTheLink)
 TEST(AnimTextReader, Fields)
 {
     QByteArray longName(32, 'N');
-    const QByteArray file = templateFile(section(
-        "TGRD", groupData({record("abc", longName), record("New Text", "Arial", 12, 2, 1, 2)})));
+    const QByteArray file =
+        templateFile(section("TGRD", groupData({record("abc", longName), record("New Text", "Arial", 12, 2, 1, 2)})));
     const auto lines = linesOf(file);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].size(), 2u);

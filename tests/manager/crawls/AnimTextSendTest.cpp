@@ -4,10 +4,10 @@
 
 #include "AnimTextFixtures.h"
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/net/FtpClient.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -59,9 +59,11 @@ public:
             auto client = std::make_unique<net::FtpClient>();
             client->setPort(ports_.at(name));
             client->setTimeouts({5000, 5000, 5000});
-            QObject::connect(client.get(), &net::FtpClient::Trace, [this, name](const QString& line) { trace[name] << line; });
-            QObject::connect(client.get(), &net::FtpClient::Error,
-                             [this, name](qint32, const QString& text) { errors << name + QStringLiteral(": ") + text; });
+            QObject::connect(client.get(), &net::FtpClient::Trace,
+                             [this, name](const QString& line) { trace[name] << line; });
+            QObject::connect(client.get(), &net::FtpClient::Error, [this, name](qint32, const QString& text) {
+                errors << name + QStringLiteral(": ") + text;
+            });
             QObject::connect(client.get(), &net::FtpClient::Progress,
                              [this](qint32 op, qint32 status, const QString&, qint64, qint64) {
                                  if (op == net::FtpOpLogout && status == net::FtpStatusFinished)

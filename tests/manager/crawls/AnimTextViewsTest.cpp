@@ -36,7 +36,8 @@ TEST(AnimTextGroupTree, FourGroupNodesAtMost)
     clsAnimTextGroupTree tree;
     tree.setGroupTreeView(&view);
     std::vector<QTreeWidgetItem*> clicked;
-    QObject::connect(&tree, &clsAnimTextGroupTree::NodeClicked, [&](QTreeWidgetItem* node) { clicked.push_back(node); });
+    QObject::connect(&tree, &clsAnimTextGroupTree::NodeClicked,
+                     [&](QTreeWidgetItem* node) { clicked.push_back(node); });
     ASSERT_EQ(view.topLevelItemCount(), 1);
     EXPECT_EQ(view.topLevelItem(0)->text(0), QStringLiteral("Text Groups"));
     EXPECT_EQ(view.topLevelItem(0)->data(0, AnimTextTagRole).toString(), QStringLiteral("0"));
@@ -121,8 +122,8 @@ TEST(AnimTextList, ModifyRewritesTextRowsOnly)
     view.setCurrentItem(view.topLevelItem(1));
 
     list.ModfiyElement(*element(QStringLiteral("001"), QStringLiteral("Uno"), 40, -5, 9), QStringLiteral("001"));
-    EXPECT_EQ(rowTexts(view).mid(0, 5), (QStringList{"Line# 1", "    Uno", "      Size: 40   Font: Arial",
-                                                     "      H: -5   V: 9", "      "}));
+    EXPECT_EQ(rowTexts(view).mid(0, 5),
+              (QStringList{"Line# 1", "    Uno", "      Size: 40   Font: Arial", "      H: -5   V: 9", "      "}));
     EXPECT_EQ(view.currentItem(), view.topLevelItem(1));
     EXPECT_EQ(view.topLevelItem(6)->text(0), QStringLiteral("    Two"));
 

@@ -1,10 +1,10 @@
 #include "manager/crawls/frmAnimText.h"
 
 #include "AnimTextFixtures.h"
-#include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "UnitListFixture.h"
+#include "library/clsOrvansRegistry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -71,10 +71,10 @@ protected:
         QDir().mkpath(templates());
         QDir().mkpath(data());
         // Template 1: two groups of two and four lines; template 2: one group of one line.
-        ASSERT_TRUE(writeFile(templates() + QStringLiteral("/QRT_Lidmark1.ovl"),
-                              templateFile(section("TGRD", groupData({record("First"), record("Second")}))
-                                           + section("TGRD", groupData({record("a"), record("b"), record("c"),
-                                                                        record("d")})))));
+        ASSERT_TRUE(writeFile(
+            templates() + QStringLiteral("/QRT_Lidmark1.ovl"),
+            templateFile(section("TGRD", groupData({record("First"), record("Second")}))
+                         + section("TGRD", groupData({record("a"), record("b"), record("c"), record("d")})))));
         ASSERT_TRUE(writeFile(templates() + QStringLiteral("/QRT_Lidmark2.ovl"),
                               templateFile(section("TGRD", groupData({record("Only")})))));
     }
@@ -310,7 +310,8 @@ TEST_F(AnimTextWindow, AddUnitsTicksAndClosingSavesThePosition)
     w->Command4_Click();
     ASSERT_NE(w->elementDialog(), nullptr);
     w->Command7_Click();
-    EXPECT_EQ(settings_->GetSetting(QStringLiteral("AnimText"), QStringLiteral("AnimTextLeft")), QStringLiteral("3000"));
+    EXPECT_EQ(settings_->GetSetting(QStringLiteral("AnimText"), QStringLiteral("AnimTextLeft")),
+              QStringLiteral("3000"));
     EXPECT_EQ(settings_->GetSetting(QStringLiteral("AnimText"), QStringLiteral("AnimTextTop")), QStringLiteral("1500"));
     w.reset();
     auto again = open();

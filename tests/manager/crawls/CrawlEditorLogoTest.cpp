@@ -20,8 +20,8 @@ using namespace crawleditor;
 
 TEST_F(CrawlEditorWindow, SendReachesTheTickedUnits)
 {
-    crawlfixtures::FakeCrawlUnits units({QStringLiteral("127.0.0.71"), QStringLiteral("127.0.0.72"),
-                                         QStringLiteral("127.0.0.73")});
+    crawlfixtures::FakeCrawlUnits units(
+        {QStringLiteral("127.0.0.71"), QStringLiteral("127.0.0.72"), QStringLiteral("127.0.0.73")});
     if (!units.start())
         GTEST_SKIP() << "the fake units did not start";
     deviceManager_ = units.dm.get();
@@ -38,7 +38,8 @@ TEST_F(CrawlEditorWindow, SendReachesTheTickedUnits)
     EXPECT_FALSE(w->UnitTree()->LockTree());
     EXPECT_EQ(setting("FileName"), "Crawl01");
     ASSERT_TRUE(units.waitForSend(connected));
-    units.expectCommandLogs(testsupport::readFile(setup().crawlFilesFolder + QStringLiteral("/Crawl01.ovl")), connected);
+    units.expectCommandLogs(testsupport::readFile(setup().crawlFilesFolder + QStringLiteral("/Crawl01.ovl")),
+                            connected);
     closeWindow(w);
 }
 
@@ -51,8 +52,8 @@ TEST_F(CrawlEditorWindow, AWrittenLogoOpensWithItsControls)
         const char* font;
         int32_t fontKind;
     };
-    for (const Case& c : {Case{"LTR", 1, "Default Font", 0}, Case{"TTB", 3, "DejaVu Sans Bold", 1},
-                          Case{"RTL", 2, "DejaVu Sans", 1}}) {
+    for (const Case& c :
+         {Case{"LTR", 1, "Default Font", 0}, Case{"TTB", 3, "DejaVu Sans Bold", 1}, Case{"RTL", 2, "DejaVu Sans", 1}}) {
         SCOPED_TRACE(c.key);
         const QString path = dir_.filePath(QStringLiteral("%1.ovl").arg(QString::fromLatin1(c.key)));
         frmCrawlEditor* w = open();
@@ -115,8 +116,8 @@ TEST_F(CrawlEditorWindow, AWrittenLogoOpensWithItsControls)
 TEST_F(CrawlEditorWindow, AFailedWriteSaysSoAndQueuesNothing)
 {
     // Fake units that are never started: nothing may be queued for them.
-    crawlfixtures::FakeCrawlUnits q({QStringLiteral("127.0.0.11"), QStringLiteral("127.0.0.12"),
-                                     QStringLiteral("127.0.0.13")});
+    crawlfixtures::FakeCrawlUnits q(
+        {QStringLiteral("127.0.0.11"), QStringLiteral("127.0.0.12"), QStringLiteral("127.0.0.13")});
     frmCrawlEditor* w = open();
     w->setEntryText(QStringLiteral("HELLO"));
     w->AddCrawlUnits(units_.get());

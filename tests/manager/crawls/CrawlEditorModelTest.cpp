@@ -109,11 +109,11 @@ TEST(CrawlInput, LimitsHoldForTypedAndPastedText)
         QString text;
         QValidator::State state;
     };
-    for (const Case& c : {Case{&rate, "300", QValidator::Invalid}, Case{&rate, "255", QValidator::Acceptable},
-                          Case{&rate, "256", QValidator::Invalid}, Case{&rate, "2a", QValidator::Invalid},
-                          Case{&rate, "", QValidator::Intermediate}, Case{&line, "1080", QValidator::Acceptable},
-                          Case{&line, "1089", QValidator::Invalid},
-                          Case{&rate, "99999999999999", QValidator::Invalid}}) {
+    for (const Case& c :
+         {Case{&rate, "300", QValidator::Invalid}, Case{&rate, "255", QValidator::Acceptable},
+          Case{&rate, "256", QValidator::Invalid}, Case{&rate, "2a", QValidator::Invalid},
+          Case{&rate, "", QValidator::Intermediate}, Case{&line, "1080", QValidator::Acceptable},
+          Case{&line, "1089", QValidator::Invalid}, Case{&rate, "99999999999999", QValidator::Invalid}}) {
         QString text = c.text;
         EXPECT_EQ(c.v->validate(text, pos), c.state) << c.text.toStdString();
     }

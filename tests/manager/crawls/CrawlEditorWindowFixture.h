@@ -3,10 +3,10 @@
 // and dialog and message box doubles.
 #include "manager/crawls/frmCrawlEditor.h"
 
-#include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
-#include "tests/support/TestSupport.h"
 #include "UnitListFixture.h"
+#include "library/clsOrvansRegistry.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "manager/units/clsCheckedTree.h"
 
+#include "CrawlEditorWindowFixture.h"
 #include "library/clsEntryInfo.h"
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
-#include "CrawlEditorWindowFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -173,9 +173,9 @@ TEST_F(CrawlEditorWindow, PlacementLinesAndFontSizesPerStandard)
         QString size, firstSize, lastSize;
         int sizes;
     };
-    for (const Standard& s : {Standard{0, "30", "8", "74", 34}, Standard{1, "30", "8", "74", 34},
-                              Standard{2, "60", "16", "148", 34}, Standard{3, "60", "16", "148", 34},
-                              Standard{4, "60", "16", "148", 34}}) {
+    for (const Standard& s :
+         {Standard{0, "30", "8", "74", 34}, Standard{1, "30", "8", "74", 34}, Standard{2, "60", "16", "148", 34},
+          Standard{3, "60", "16", "148", 34}, Standard{4, "60", "16", "148", 34}}) {
         w->optVideoStandard[size_t(s.index)]->click();
         EXPECT_EQ(w->cmbFontSize->currentText(), s.size);
         EXPECT_EQ(w->cmbFontSize->count(), s.sizes);
@@ -213,8 +213,8 @@ TEST_F(CrawlEditorWindow, EachDirectionStepsByRateFieldsAndInterval)
         int standard;
         double dLeft, dTop;
     };
-    for (const Case& c : {Case{"LTR", 2, -3.0, 0}, Case{"RTL", 1, 2.5, 0}, Case{"TTB", 4, 0, -3.0},
-                          Case{"BTT", 3, 0, 2.5}}) {
+    for (const Case& c :
+         {Case{"LTR", 2, -3.0, 0}, Case{"RTL", 1, 2.5, 0}, Case{"TTB", 4, 0, -3.0}, Case{"BTT", 3, 0, 2.5}}) {
         w->optVideoStandard[size_t(c.standard)]->click();
         action(w->Toolbar6, c.key)->trigger();
         w->step(); // vertical steps first put the box back to Left 0
@@ -402,8 +402,7 @@ TEST_F(CrawlEditorWindow, FontListFromTheCatalogue)
     const int plain = w->cmbFontName->findText("DejaVu Sans");
     ASSERT_GT(bold, 0);
     ASSERT_GT(plain, 0);
-    EXPECT_EQ(w->cmbFontName->itemData(bold).toInt(),
-              w->CrawlFontManager()->Fonts()->Item(bold)->SerialNumber());
+    EXPECT_EQ(w->cmbFontName->itemData(bold).toInt(), w->CrawlFontManager()->Fonts()->Item(bold)->SerialNumber());
     w->cmbFontName->setCurrentIndex(bold);
     EXPECT_EQ(w->RTxt1->font().family(), "DejaVu Sans");
     EXPECT_TRUE(w->RTxt1->font().bold());
@@ -459,10 +458,10 @@ TEST(CrawlEntryText, DigitRunsAndPreviewText)
     struct Case {
         QString in, out;
     };
-    for (const Case& c : {Case{"Route 66", "Route 66"}, Case{"a1b", "a1b"}, Case{".5", ".5"}, Case{"12.", "21."},
-                          Case{"3 + 45", "3 + 54"}, Case{"1.2.3", "3.2.1"}, Case{"12 12", "21 21"},
-                          Case{"12 3124", "21 4213"}, Case{"12.5", "5.21"}, Case{"1,000", "000,1"},
-                          Case{"x1..2", "x1..2"}})
+    for (const Case& c :
+         {Case{"Route 66", "Route 66"}, Case{"a1b", "a1b"}, Case{".5", ".5"}, Case{"12.", "21."},
+          Case{"3 + 45", "3 + 54"}, Case{"1.2.3", "3.2.1"}, Case{"12 12", "21 21"}, Case{"12 3124", "21 4213"},
+          Case{"12.5", "5.21"}, Case{"1,000", "000,1"}, Case{"x1..2", "x1..2"}})
         EXPECT_EQ(ReverseDigitRuns(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(PreviewText("AB\r\nC", 3), "A\nB\nC\n");
     EXPECT_EQ(PreviewText("AB\r\nC", 1), "ABC");

@@ -38,7 +38,10 @@ QByteArray bytes(std::initializer_list<int> values)
     return b;
 }
 
-qsizetype find(const QByteArray& file, const char* tag) { return file.indexOf(QByteArray(tag)); }
+qsizetype find(const QByteArray& file, const char* tag)
+{
+    return file.indexOf(QByteArray(tag));
+}
 
 } // namespace
 
@@ -165,9 +168,8 @@ TEST(CrawlLogoWriter, AFailedWriteLeavesThePreviousFile)
     RtlConverter converter;
     QString error;
     bool written = true;
-    crawlfixtures::withFailingWrites(dir.path(), [&] {
-        written = WriteCrawlLogo(gathered(referenceControls(1)), path, converter, &error);
-    });
+    crawlfixtures::withFailingWrites(
+        dir.path(), [&] { written = WriteCrawlLogo(gathered(referenceControls(1)), path, converter, &error); });
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readFile(path), old);

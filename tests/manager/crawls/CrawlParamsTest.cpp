@@ -12,7 +12,10 @@ using namespace crawleditor;
 
 namespace {
 
-QByteArray nameBytes(const logofile::FontName32& n) { return QByteArray(reinterpret_cast<const char*>(n.data()), 32); }
+QByteArray nameBytes(const logofile::FontName32& n)
+{
+    return QByteArray(reinterpret_cast<const char*>(n.data()), 32);
+}
 
 orvanetalun::clsFontManager catalogue()
 {
@@ -51,10 +54,11 @@ TEST(CrawlParams, NumbersAreTheListsTextsRoundedAndChecked)
         const char* text;
         const char* words;
     };
-    for (const Bad& b : {Bad{&CrawlControls::rateText, "256", "The rate"}, Bad{&CrawlControls::pauseText, "-1", "The pause"},
-                         Bad{&CrawlControls::repeatText, "1e9", "The repeat count"},
-                         Bad{&CrawlControls::fontSizeText, "300", "The font size"},
-                         Bad{&CrawlControls::verticalLineText, "65536", "The line number"}}) {
+    for (const Bad& b :
+         {Bad{&CrawlControls::rateText, "256", "The rate"}, Bad{&CrawlControls::pauseText, "-1", "The pause"},
+          Bad{&CrawlControls::repeatText, "1e9", "The repeat count"},
+          Bad{&CrawlControls::fontSizeText, "300", "The font size"},
+          Bad{&CrawlControls::verticalLineText, "65536", "The line number"}}) {
         CrawlControls bad = crawlfixtures::referenceControls(DirectionLeftToRight);
         bad.*b.field = QString::fromLatin1(b.text);
         g = GatherCrawlParameters(bad, nullptr);
@@ -97,7 +101,8 @@ TEST(CrawlParams, FontNames)
     const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
     EXPECT_EQ(nameBytes(CrawlFontNameToBytes(forty)), forty.left(32).toLatin1());
     EXPECT_EQ(nameBytes(CrawlFontNameToBytes(QStringLiteral("Ab\u03A9cd"))), QByteArray("Ab") + QByteArray(30, '\0'));
-    EXPECT_EQ(nameBytes(CrawlFontNameToBytes(QStringLiteral("default font"))).left(13), QByteArray("default font\0", 13));
+    EXPECT_EQ(nameBytes(CrawlFontNameToBytes(QStringLiteral("default font"))).left(13),
+              QByteArray("default font\0", 13));
 }
 
 TEST(CrawlParams, FileNamesMustBePlain)
@@ -123,7 +128,9 @@ TEST(CrawlParams, ListsAndSettings)
     const GatheredCrawl g = GatherCrawlParameters(c, nullptr);
     ASSERT_TRUE(g.params);
     CrawlSettingsSave(settings.get(), c, *g.params);
-    const auto get = [&](const char* key) { return settings->GetSetting(QStringLiteral("Crawl"), QString::fromLatin1(key), {}); };
+    const auto get = [&](const char* key) {
+        return settings->GetSetting(QStringLiteral("Crawl"), QString::fromLatin1(key), {});
+    };
     EXPECT_EQ(get("FileName"), QStringLiteral("Crawl01"));
     EXPECT_EQ(get("Rate"), QStringLiteral("5"));
     EXPECT_EQ(get("Repeat"), QStringLiteral("2"));

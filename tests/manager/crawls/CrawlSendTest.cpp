@@ -82,9 +82,9 @@ TEST_F(CrawlSendCommand, QueuesInOrderAndLogsOutOnlyTheUnitsItConnected)
 {
     const CrawlCommandResult r = SendCrawl(controls, links, setup);
     ASSERT_EQ(r.outcome, CrawlCommandResult::Outcome::Done) << r.message.toStdString();
-    EXPECT_EQ(links.calls, (QStringList{"state 127.0.0.31,127.0.0.32", "upload 127.0.0.31,127.0.0.32",
-                                        "crawlstate 127.0.0.31,127.0.0.32", "fadein 127.0.0.31,127.0.0.32",
-                                        "logout 127.0.0.32"}));
+    EXPECT_EQ(links.calls,
+              (QStringList{"state 127.0.0.31,127.0.0.32", "upload 127.0.0.31,127.0.0.32",
+                           "crawlstate 127.0.0.31,127.0.0.32", "fadein 127.0.0.31,127.0.0.32", "logout 127.0.0.32"}));
     EXPECT_EQ(links.locks, (std::vector<bool>{true, false}));
     EXPECT_EQ(r.logoName, QStringLiteral("Crawl01.ovl"));
     EXPECT_EQ(r.logoPath, setup.crawlFilesFolder + QStringLiteral("/Crawl01.ovl"));
@@ -106,8 +106,8 @@ TEST_F(CrawlSendCommand, OptionBoxesChooseWhatIsDone)
 {
     controls.createOvl = false;
     ASSERT_EQ(SendCrawl(controls, links, setup).outcome, CrawlCommandResult::Outcome::Done);
-    EXPECT_EQ(links.calls, (QStringList{"crawlstate 127.0.0.31,127.0.0.32", "fadein 127.0.0.31,127.0.0.32",
-                                        "logout 127.0.0.32"}));
+    EXPECT_EQ(links.calls,
+              (QStringList{"crawlstate 127.0.0.31,127.0.0.32", "fadein 127.0.0.31,127.0.0.32", "logout 127.0.0.32"}));
     EXPECT_FALSE(QFile::exists(setup.crawlFilesFolder + QStringLiteral("/Crawl01.ovl")));
 
     links.calls.clear();
@@ -176,8 +176,8 @@ TEST_F(CrawlSendCommand, SaveAsCrawlLogo)
 
 TEST(CrawlSendRoad, ThreeFakeUnitsOneAlreadyConnected)
 {
-    crawlfixtures::FakeCrawlUnits units({QStringLiteral("127.0.0.61"), QStringLiteral("127.0.0.62"),
-                                         QStringLiteral("127.0.0.63")});
+    crawlfixtures::FakeCrawlUnits units(
+        {QStringLiteral("127.0.0.61"), QStringLiteral("127.0.0.62"), QStringLiteral("127.0.0.63")});
     if (!units.start())
         GTEST_SKIP() << "the fake units did not start";
     QTemporaryDir data;

@@ -40,9 +40,10 @@ protected:
 
     void SetUp() override
     {
-        settings->setAppName(QStringLiteral("CrawlSourceFilesTest-%1-%2")
-                                 .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                                 .arg(QCoreApplication::applicationPid()));
+        settings->setAppName(
+            QStringLiteral("CrawlSourceFilesTest-%1-%2")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .arg(QCoreApplication::applicationPid()));
         setup.settings = settings.get();
         setup.crawlFilesFolder = dir.filePath(QStringLiteral("Crawl"));
     }

@@ -64,9 +64,10 @@ clsDynamicCrawlsPtr crawlsOf(std::initializer_list<std::tuple<int16_t, const cha
 TEST_F(DynamicCrawlHistory, DefaultFile)
 {
     ASSERT_TRUE(save(nullptr, clsDynamicCrawlHistory::SaveDefault));
-    EXPECT_EQ(readFile(path()), QByteArray("<?xml version=\"1.0\"?>\n<DynamicCrawlHistoryData><Basic><Crawl><ID>100</ID>"
-                                           "<Group>News</Group><Text>This is Orvane Dynamic Crawl History List</Text>"
-                                           "</Crawl></Basic></DynamicCrawlHistoryData>"));
+    EXPECT_EQ(readFile(path()),
+              QByteArray("<?xml version=\"1.0\"?>\n<DynamicCrawlHistoryData><Basic><Crawl><ID>100</ID>"
+                         "<Group>News</Group><Text>This is Orvane Dynamic Crawl History List</Text>"
+                         "</Crawl></Basic></DynamicCrawlHistoryData>"));
     int error = -1;
     const auto back = read(&error);
     EXPECT_EQ(error, 0);
@@ -141,12 +142,14 @@ TEST_F(DynamicCrawlHistory, FailuresRaise1501AndKeepTheEntriesBefore)
         int kept;
     } cases[] = {
         {"<DynamicCrawlHistoryData><Basic><Crawl><ID>1</ID></Crawl><Crawl><ID>abc</ID></Crawl>"
-         "<Crawl><ID>3</ID></Crawl></Basic></DynamicCrawlHistoryData>", 1},
+         "<Crawl><ID>3</ID></Crawl></Basic></DynamicCrawlHistoryData>",
+         1},
         {"<DynamicCrawlHistoryData><Basic><Crawl><ID>1</ID></Crawl><!-- note --><Crawl><ID>2</ID></Crawl>"
-         "</Basic></DynamicCrawlHistoryData>", 1},
+         "</Basic></DynamicCrawlHistoryData>",
+         1},
         {"<DynamicCrawlHistoryData><Basic><Crawl><ID>40000</ID></Crawl></Basic></DynamicCrawlHistoryData>", 0},
         {"<DynamicCrawlHistoryData><Basic><Crawl>loose text<ID>1</ID></Crawl></Basic></DynamicCrawlHistoryData>", 0},
-        {"<DynamicCrawlHistoryData><Basic><Crawl><ID>1</ID>", -1},  // truncated
+        {"<DynamicCrawlHistoryData><Basic><Crawl><ID>1</ID>", -1}, // truncated
         {"", -1},                                                  // empty
         {"<!DOCTYPE x [<!ENTITY e \"boom\">]><DynamicCrawlHistoryData/>", -1},
     };
@@ -179,7 +182,7 @@ TEST_F(DynamicCrawlHistory, AFailedSaveKeepsTheFileAndTheFlag)
     h.setHistoryFilename(path());
     h.setDirtyCrawlHistoryFlag(true);
     EXPECT_FALSE(h.SaveHistoryCrawls(nullptr, clsDynamicCrawlHistory::SaveCrawls)); // nothing to build from
-    EXPECT_FALSE(h.SaveHistoryCrawls(crawlsOf({{2, u"G", u"x"}}), 3));                 // no such mode
+    EXPECT_FALSE(h.SaveHistoryCrawls(crawlsOf({{2, u"G", u"x"}}), 3));              // no such mode
     EXPECT_FALSE(h.SaveHistoryCrawls(crawlsOf({{2, u"G", u"bell\a"}}), clsDynamicCrawlHistory::SaveCrawls));
     EXPECT_FALSE(h.errorString().isEmpty());
     EXPECT_TRUE(h.DirtyCrawlHistoryFlag());

@@ -42,8 +42,7 @@ protected:
         QWidget* vp = view_.viewport();
         QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(vp, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), button, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(vp, &release);
     }
 
@@ -164,7 +163,8 @@ TEST_F(DynamicCrawlList, OnlyRightClicksRaiseItemClicked)
     list.AddCrawl(crawl(2));
     view_.show();
     std::vector<clsDynamicCrawlPtr> clicked;
-    QObject::connect(&list, &clsDynamicCrawlList::ItemClicked, [&](const clsDynamicCrawlPtr& c) { clicked.push_back(c); });
+    QObject::connect(&list, &clsDynamicCrawlList::ItemClicked,
+                     [&](const clsDynamicCrawlPtr& c) { clicked.push_back(c); });
 
     click(0, Qt::LeftButton);
     EXPECT_TRUE(clicked.empty());

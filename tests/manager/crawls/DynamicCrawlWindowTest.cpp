@@ -3,15 +3,15 @@
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -262,7 +262,8 @@ TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
     int code = -1;
     xmllint({QStringLiteral("--noout"), historyFile()}, &code);
     EXPECT_EQ(code, 0);
-    const QByteArray count = xmllint({QStringLiteral("--xpath"), QStringLiteral("count(//Crawl)"), historyFile()}, &code);
+    const QByteArray count =
+        xmllint({QStringLiteral("--xpath"), QStringLiteral("count(//Crawl)"), historyFile()}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(count.trimmed().toInt(), rows);
 

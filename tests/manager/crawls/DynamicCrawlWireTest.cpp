@@ -35,14 +35,14 @@ TEST(DynamicCrawlWire, FieldsThatWouldShiftTheWireAreRefused)
         {u"News", u"line\r\nremove 1", false},
         {u"News", u"tab\there", false},
         {u"News\r\n", u"x", false},
-        {u"News", u"\u0081", false},          // a C1 control, though the code page holds it
-        {u"News", u"\u4e2d\u6587", false},     // outside the code page
+        {u"News", u"\u0081", false},       // a C1 control, though the code page holds it
+        {u"News", u"\u4e2d\u6587", false}, // outside the code page
         {u"\u0416", u"x", false},
     };
     for (const auto& c : cases) {
         const QString problem = crawlFieldProblem(QString::fromUtf16(c.group), QString::fromUtf16(c.text));
-        EXPECT_EQ(problem.isEmpty(), c.ok) << QString::fromUtf16(c.group).toStdString() << " / "
-                                           << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(problem.isEmpty(), c.ok)
+            << QString::fromUtf16(c.group).toStdString() << " / " << QString::fromUtf16(c.text).toStdString();
     }
 }
 
@@ -120,9 +120,19 @@ TEST(DynamicCrawlWire, IdBoxTexts)
         const char* text;
         bool ok;
         int id;
-    } cases[] = {{"7", true, 7},        {" -3 ", true, -3},     {"+12", true, 12},   {"32767", true, 32767},
-                 {"-32768", true, -32768}, {"32768", false, 0}, {"-32769", false, 0}, {"x", false, 0},
-                 {"", false, 0},        {"1.5", false, 0},      {"5a", false, 0},    {"0000000001", true, 1}, {"99999999999999999999", false, 0},
+    } cases[] = {{"7", true, 7},
+                 {" -3 ", true, -3},
+                 {"+12", true, 12},
+                 {"32767", true, 32767},
+                 {"-32768", true, -32768},
+                 {"32768", false, 0},
+                 {"-32769", false, 0},
+                 {"x", false, 0},
+                 {"", false, 0},
+                 {"1.5", false, 0},
+                 {"5a", false, 0},
+                 {"0000000001", true, 1},
+                 {"99999999999999999999", false, 0},
                  {"-", false, 0}};
     for (const auto& c : cases) {
         int16_t id = 0;

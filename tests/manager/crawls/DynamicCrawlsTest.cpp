@@ -49,7 +49,7 @@ TEST(DynamicCrawls, SixDigitKeys)
     const struct {
         int number;
         const char* key;
-    } cases[] = {{0, "000000"}, {5, "000005"}, {42, "000042"}, {-5, "-000005"},
+    } cases[] = {{0, "000000"},     {5, "000005"},       {42, "000042"},      {-5, "-000005"},
                  {32767, "032767"}, {-32768, "-032768"}, {1234567, "1234567"}};
     for (const auto& c : cases)
         EXPECT_EQ(crawlKey(c.number), QString::fromLatin1(c.key)) << c.number;

@@ -34,8 +34,8 @@ public:
         for (const char* folder : {"Logs", "DailyLogs"})
             QDir(data_.path()).mkpath(QString::fromLatin1(folder));
         for (const QString& ip : ips)
-            store->HardwareList()->Add(manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"),
-                                                              QStringLiteral("pw")),
+            store->HardwareList()->Add(manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip,
+                                                              QStringLiteral("Orvane"), QStringLiteral("pw")),
                                        ip);
         dm = std::make_unique<manager::clsDeviceManager>(data_.path());
         dm->setStripExtensionFlag(true);
@@ -102,8 +102,9 @@ public:
             EXPECT_EQ(quitAfterFadeIn(ip), !connectedBefore.contains(ip));
             if (connectedBefore.contains(ip))
                 EXPECT_TRUE(dm->FTPConnections().ItemExists(ip));
-            EXPECT_EQ(QCryptographicHash::hash(peer.unitFileBytes(ip, QStringLiteral("Crawl01")), QCryptographicHash::Sha256),
-                      QCryptographicHash::hash(local, QCryptographicHash::Sha256));
+            EXPECT_EQ(
+                QCryptographicHash::hash(peer.unitFileBytes(ip, QStringLiteral("Crawl01")), QCryptographicHash::Sha256),
+                QCryptographicHash::hash(local, QCryptographicHash::Sha256));
         }
     }
 

@@ -26,7 +26,8 @@ std::optional<QString> unrtfText(const QString& path)
     QTemporaryDir conf;
     const QString shared = QStringLiteral("/usr/share/unrtf/");
     QByteArray textConf = testsupport::readFile(shared + QStringLiteral("text.conf"));
-    if (textConf.isEmpty() || !QFile::copy(shared + QStringLiteral("SYMBOL.charmap"), conf.filePath(QStringLiteral("SYMBOL.charmap"))))
+    if (textConf.isEmpty()
+        || !QFile::copy(shared + QStringLiteral("SYMBOL.charmap"), conf.filePath(QStringLiteral("SYMBOL.charmap"))))
         return std::nullopt;
     textConf += "\nunisymbol_print\n\t&#%;\nutf8_encoding\n\t\n";
     QFile out(conf.filePath(QStringLiteral("text.conf")));
@@ -86,7 +87,8 @@ TEST(RtfText, FilesMadeElsewhereReadAsUnrtfReadsThem)
         EXPECT_EQ(ours(*text).toStdString(), expected->toStdString());
     }
     // The text itself, without formatting, fallbacks or tables.
-    const std::optional<QString> pandoc = RtfToPlainText(testsupport::readFile(testsupport::dataPath(QStringLiteral("crawls/pandoc-crawl.rtf"))));
+    const std::optional<QString> pandoc =
+        RtfToPlainText(testsupport::readFile(testsupport::dataPath(QStringLiteral("crawls/pandoc-crawl.rtf"))));
     ASSERT_TRUE(pandoc);
     EXPECT_EQ(pandoc->section(QStringLiteral("\r\n"), 1, 1),
               QStringLiteral("Prices from 12.50 \u20AC to 1,000 \u20AC \u2014 caf\u00E9 {open} \\ closed."));
@@ -94,7 +96,8 @@ TEST(RtfText, FilesMadeElsewhereReadAsUnrtfReadsThem)
 
 TEST(RtfText, OurFilesReadBackHereAndInUnrtf)
 {
-    const QString text = QStringLiteral("Line one {a} \\ b\r\nCaf\u00E9 \u20AC 5\r\n\u03A9mega \U0001F600 end\r\n\tTabbed");
+    const QString text =
+        QStringLiteral("Line one {a} \\ b\r\nCaf\u00E9 \u20AC 5\r\n\u03A9mega \U0001F600 end\r\n\tTabbed");
     const QByteArray rtf = PlainTextToRtf(text);
     EXPECT_TRUE(rtf.contains("MS Sans Serif"));
     EXPECT_EQ(RtfToPlainText(rtf), text);
@@ -161,7 +164,8 @@ TEST(RtfText, HostileInputEndsCleanly)
     EXPECT_EQ(RtfToPlainText(fine), QStringLiteral("x"));
 
     // \bin lengths beyond the data, negative and enormous.
-    for (const char* bin : {"{\\rtf1 a\\bin999999999 xyz}", "{\\rtf1 a\\bin-5 b}", "{\\rtf1 a\\bin99999999999999999999 }"})
+    for (const char* bin :
+         {"{\\rtf1 a\\bin999999999 xyz}", "{\\rtf1 a\\bin-5 b}", "{\\rtf1 a\\bin99999999999999999999 }"})
         (void)RtfToPlainText(QByteArray(bin));
     EXPECT_EQ(RtfToPlainText(QByteArray("{\\rtf1 a\\bin-5 b}")), QStringLiteral("ab"));
 

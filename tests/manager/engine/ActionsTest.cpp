@@ -60,8 +60,8 @@ TEST(ActionNames, EveryCode)
     for (const auto& [code, text] : actions)
         EXPECT_EQ(GetActionName(code), QString::fromLatin1(text)) << code;
 
-    const std::pair<qint32, const char*> states[] = {
-        {0, "Closed"}, {1, "Connecting"}, {2, "Connected"}, {3, "Closing"}, {4, ""}, {-1, ""}};
+    const std::pair<qint32, const char*> states[] = {{0, "Closed"},  {1, "Connecting"}, {2, "Connected"},
+                                                     {3, "Closing"}, {4, ""},           {-1, ""}};
     for (const auto& [state, text] : states)
         EXPECT_EQ(GetConnectionStateName(state), QString::fromLatin1(text)) << state;
     EXPECT_EQ(ActionState, -32768);
@@ -75,7 +75,7 @@ TEST(Actions, NewActionDefaultsAndLazyCollections)
     EXPECT_EQ(a.Notify, 1);
     EXPECT_EQ(a.TasksCounter, 0);
     ASSERT_TRUE(a.Files());
-    EXPECT_EQ(a.Files(), a.Files());  // created once, then the same collection
+    EXPECT_EQ(a.Files(), a.Files()); // created once, then the same collection
     EXPECT_EQ(a.Units()->Count(), 0);
 
     auto shared = std::make_shared<orvanetalun::clsEntries>();
@@ -99,7 +99,7 @@ TEST(Actions, GetNextActionCopiesTheHeadAndSharesItsEntries)
     head->Units()->Add(entry(QStringLiteral("unit"), eEntryType::tHardware), QStringLiteral("10.1.2.3"));
     clsAction* raw = head.get();
     queue.Add(head);
-    EXPECT_EQ(head, nullptr);  // Add clears the caller's variable
+    EXPECT_EQ(head, nullptr); // Add clears the caller's variable
 
     const clsActionPtr copy = queue.GetNextAction();
     ASSERT_TRUE(copy);
@@ -115,7 +115,7 @@ TEST(Actions, GetNextActionCopiesTheHeadAndSharesItsEntries)
     EXPECT_EQ(copy->ErrorTasksCount, 0);
     EXPECT_NE(copy->Files().get(), raw->Files().get());
     EXPECT_EQ(copy->Units()->Count(), 1);
-    EXPECT_FALSE(copy->Units()->ItemExists(QStringLiteral("10.1.2.3")));  // copied without keys
+    EXPECT_FALSE(copy->Units()->ItemExists(QStringLiteral("10.1.2.3"))); // copied without keys
 
     // The entries are the head's own objects.
     copy->Files()->Item(1)->setSize(QStringLiteral("99"));
@@ -142,15 +142,17 @@ TEST(Actions, TasksCounterHoldsMoreThan32767Files)
 TEST(Actions, GetNextFileByKind)
 {
     // Kind 3 drops the folders before the first file and leaves the file.
-    auto a = actionWithFiles({{"[A]", eEntryType::tFolder}, {"[B]", eEntryType::tFolder}, {"C.OVL", eEntryType::tFile},
+    auto a = actionWithFiles({{"[A]", eEntryType::tFolder},
+                              {"[B]", eEntryType::tFolder},
+                              {"C.OVL", eEntryType::tFile},
                               {"[D]", eEntryType::tFolder}});
     clsEntryInfoPtr f = a->GetNextFile(3);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->EntryText(), QStringLiteral("C.OVL"));
     EXPECT_EQ(a->Files()->Count(), 2);
-    EXPECT_EQ(a->GetNextFile(3), f);  // not removed
+    EXPECT_EQ(a->GetNextFile(3), f); // not removed
     a->Files()->Remove(1);
-    EXPECT_EQ(a->GetNextFile(3), nullptr);  // only a folder was left: dropped
+    EXPECT_EQ(a->GetNextFile(3), nullptr); // only a folder was left: dropped
     EXPECT_EQ(a->Files()->Count(), 0);
 
     // Kind 2 takes the first entry whatever it is.
@@ -175,7 +177,7 @@ TEST(Actions, KeysAndErrors)
 
     auto dup = std::make_shared<clsAction>();
     EXPECT_EQ(testsupport::vbErrorNumber([&] { queue.Add(dup, QStringLiteral("12")); }), 457);
-    EXPECT_NE(dup, nullptr);  // refused: the caller keeps it
+    EXPECT_NE(dup, nullptr); // refused: the caller keeps it
     EXPECT_EQ(testsupport::vbErrorNumber([&] { queue.Item(3); }), 9);
     EXPECT_EQ(testsupport::vbErrorNumber([&] { queue.Item(QStringLiteral("13")); }), 5);
     EXPECT_EQ(testsupport::vbErrorNumber([&] { queue.Remove(QStringLiteral("13")); }), 5);
@@ -183,7 +185,7 @@ TEST(Actions, KeysAndErrors)
     clsActions other;
     other.Clone(queue);
     EXPECT_EQ(other.Count(), 2);
-    EXPECT_EQ(other.Item(2), queue.Item(2));  // the same objects
+    EXPECT_EQ(other.Item(2), queue.Item(2)); // the same objects
     EXPECT_FALSE(other.ItemExists(QStringLiteral("12")));
 
     queue.Remove(1);

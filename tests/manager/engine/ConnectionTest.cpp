@@ -217,15 +217,15 @@ protected:
     static void SetUpTestSuite()
     {
         FtpPeerOptions o;
-        FtpUnit up = unitAt(11);  // upload: a refusal on the second file
+        FtpUnit up = unitAt(11); // upload: a refusal on the second file
         FtpFault refuse = fault(QStringLiteral("STOR"), QStringLiteral("reply"));
         refuse.argument = QStringLiteral("B.OVL");
         refuse.reply = QStringLiteral("550 Permission denied.");
         up.faults.push_back(refuse);
-        FtpUnit logos = unitAt(12);  // listing
+        FtpUnit logos = unitAt(12); // listing
         logos.home = QStringLiteral("[LOGOS]");
         FtpUnit thumbs = unitAt(13);
-        thumbs.rate = 1024 * 1024;  // the cut comes before the unit has sent it all
+        thumbs.rate = 1024 * 1024; // the cut comes before the unit has sent it all
         FtpUnit fade = unitAt(14);
         fade.state = 3;
         fade.fadeOut = 50;
@@ -239,13 +239,13 @@ protected:
         FtpUnit crawl = unitAt(19);
         crawl.crawl = QStringLiteral("news.ovl");
         crawl.fadeOut = 0;
-        FtpUnit other = unitAt(20);  // 201 and odd replies
+        FtpUnit other = unitAt(20); // 201 and odd replies
         other.replies.push_back({QStringLiteral("SCHEDULE_ENABLE"), QStringLiteral("201 SCHEDULE_ENABLE: none.")});
         other.replies.push_back({QStringLiteral("CUE"), QStringLiteral("250 CUE: {arg}.")});
         FtpFault noParent = fault(QStringLiteral("CDUP"), QStringLiteral("reply"));
         noParent.reply = QStringLiteral("550 No parent folder.");
         other.faults.push_back(noParent);
-        FtpUnit folders = unitAt(21);  // the default folder before an upload
+        FtpUnit folders = unitAt(21); // the default folder before an upload
         o.units = {up, logos, thumbs, fade, slow, firmware, unknown, inject, crawl, other, folders};
 
         // One unit per fault.
@@ -302,8 +302,9 @@ protected:
         for (auto& a : actions)
             c.Actions().Add(a);
         c.SetNextAction();
-        return waitUntil([&] { return !parent.owned || (!parent.owned->Busy() && parent.owned->Actions().Count() == 0); },
-                         timeoutMs);
+        return waitUntil(
+            [&] { return !parent.owned || (!parent.owned->Busy() && parent.owned->Actions().Count() == 0); },
+            timeoutMs);
     }
     QString unitLogOf(const QString& ip) const
     {
@@ -344,11 +345,12 @@ TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
     ASSERT_TRUE(done);
     EXPECT_EQ(done->id, 41);
     EXPECT_EQ(done->notify, 1);
-    EXPECT_GT(parent.count(net::FtpOpStore, true), 0);  // progress
+    EXPECT_GT(parent.count(net::FtpOpStore, true), 0); // progress
 
     const QString log = unitLogOf(ip);
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pa + QStringLiteral("\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: ") + pb + QStringLiteral(" - #550 550 Permission denied.\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: ") + pb
+                             + QStringLiteral(" - #550 550 Permission denied.\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pd + QStringLiteral("\r\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("secret-pw")));
     EXPECT_TRUE(parent.daily.contains(ip + QStringLiteral("-Uploaded file: ") + pd));
@@ -415,19 +417,22 @@ TEST_F(Connection, UnsafeListedNamesAreRefusedOnDownload)
     const QString target = local.filePath(QStringLiteral("target/inner"));
     QDir().mkpath(target);
     ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("/"))}),
-                             action(ActionDownload, {download(QStringLiteral("..\\evil.ovl"), target, QStringLiteral("..\\evil.ovl")),
-                                                     download(QStringLiteral("a/b"), target, QStringLiteral("a/b")),
-                                                     download(QStringLiteral("GOOD.OVL"), target, QStringLiteral("GOOD.OVL"))})}));
+                             action(ActionDownload,
+                                    {download(QStringLiteral("..\\evil.ovl"), target, QStringLiteral("..\\evil.ovl")),
+                                     download(QStringLiteral("a/b"), target, QStringLiteral("a/b")),
+                                     download(QStringLiteral("GOOD.OVL"), target, QStringLiteral("GOOD.OVL"))})}));
     EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("GOOD.OVL")});
     EXPECT_EQ(QDir(local.filePath(QStringLiteral("target"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("inner")});
-    EXPECT_TRUE(parent.find(net::FtpOpRetrieve));  // the action ended and was reported
+    EXPECT_TRUE(parent.find(net::FtpOpRetrieve)); // the action ended and was reported
     const QString log = unitLogOf(ip);
-    EXPECT_TRUE(log.contains(QStringLiteral("**Error Downloading file: ..\\evil.ovl - the name is not a plain file name")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("**Error Downloading file: ..\\evil.ovl - the name is not a plain file name")));
     EXPECT_TRUE(log.contains(QStringLiteral("**Error Downloading file: a/b - the name is not a plain file name")));
     EXPECT_TRUE(log.contains(QStringLiteral("Downloaded file: GOOD.OVL to: ") + target + QStringLiteral("/GOOD.OVL")));
     for (const QString& line : peer_->commands(ip))
-        EXPECT_FALSE(line.contains(QStringLiteral("evil")) || line.contains(QStringLiteral("a/b"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("evil")) || line.contains(QStringLiteral("a/b")))
+            << line.toStdString();
 }
 
 TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
@@ -455,14 +460,15 @@ TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
     EXPECT_GT(cut.data.size(), 100000);
     EXPECT_LT(cut.data.size(), big.size());
     EXPECT_EQ(cut.data, big.left(cut.data.size()));
-    EXPECT_TRUE(parent.thumbnails[1].data.isEmpty());  // not a logo: nothing fetched
-    EXPECT_EQ(parent.thumbnails[2].data, exact);        // the limit itself is not cut
+    EXPECT_TRUE(parent.thumbnails[1].data.isEmpty()); // not a logo: nothing fetched
+    EXPECT_EQ(parent.thumbnails[2].data, exact);      // the limit itself is not cut
     const auto* end = parent.find(net::FtpOpRetrieve);
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->thumbnail);
     EXPECT_TRUE(parent.errors.empty());
 
-    ASSERT_TRUE(waitUntil([&] { return peer_->commands(ip).contains(QStringLiteral("TRANSFER RETR EXACT.OVL 100000 complete")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return peer_->commands(ip).contains(QStringLiteral("TRANSFER RETR EXACT.OVL 100000 complete")); }));
     bool sawCut = false;
     for (const QString& line : peer_->commands(ip))
         sawCut |= line.startsWith(QStringLiteral("TRANSFER RETR BIG.OVL")) && line.endsWith(QStringLiteral(" cut"));
@@ -508,7 +514,8 @@ TEST_F(Connection, StateOnAirFadesOutAndWaitsWhileOthersGoOn)
     const qint64 offset = fadeParent.clock.msecsSinceReference() - slowParent.clock.msecsSinceReference();
     int during = 0;
     for (const auto& e : slowParent.events)
-        during += e.op == net::FtpOpStore && e.second.isValid() && e.atMs - offset > fadeAt + 200 && e.atMs - offset < cueAt - 200;
+        during += e.op == net::FtpOpStore && e.second.isValid() && e.atMs - offset > fadeAt + 200
+                  && e.atMs - offset < cueAt - 200;
     EXPECT_GT(during, 0) << slowParent.count(net::FtpOpStore, true) << " progress reports";
     slowParent.owned.reset();
 }
@@ -523,7 +530,7 @@ TEST_F(Connection, SiteRepliesAndReports)
     const QStringList wire = peer_->commands(QStringLiteral("127.0.0.19"));
     EXPECT_TRUE(wire.contains(QStringLiteral("SITE PROD_INFO")));
     EXPECT_TRUE(wire.contains(QStringLiteral("SITE CRAWL_ST")));
-    EXPECT_TRUE(wire.contains(QStringLiteral("SITE FADEOUT news.ovl")));  // the running crawl fades out first
+    EXPECT_TRUE(wire.contains(QStringLiteral("SITE FADEOUT news.ovl"))); // the running crawl fades out first
     EXPECT_TRUE(wire.contains(QStringLiteral("SITE reboot reboot reboot")));
     EXPECT_TRUE(wire.contains(QStringLiteral("SITE FADEIN LOGO1")));
     std::vector<qint32> codes;
@@ -533,7 +540,7 @@ TEST_F(Connection, SiteRepliesAndReports)
     EXPECT_EQ(codes, (std::vector<qint32>{ActionProductInfo, ActionReboot, ActionFadeIn}));
     const auto* info = parent.find(net::FtpOpSiteCommand, true);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->first.toInt(), 1);  // ZU7310VO
+    EXPECT_EQ(info->first.toInt(), 1); // ZU7310VO
     EXPECT_EQ(info->second.toInt(), 1);
 
     // 201 on a schedule ends the action unreported; a 250 reply is a failed task.
@@ -553,7 +560,7 @@ TEST_F(Connection, SiteRepliesAndReports)
     EXPECT_EQ(otherCodes, (std::vector<qint32>{ActionCue, ActionState}));
     const auto* st = other.find(net::FtpOpSiteCommand, true);
     ASSERT_TRUE(st);
-    EXPECT_EQ(st->first.toInt(), 2);   // digit 1
+    EXPECT_EQ(st->first.toInt(), 2); // digit 1
     EXPECT_EQ(st->second.toInt(), 25);
 }
 
@@ -597,12 +604,14 @@ TEST_F(Connection, FirmwareForAnUnknownModelIsNeverStored)
     silentFw->setSilentFirmwareUpgrade(true);
     RecordingParent parent;
     clsFTPConnection& c = connect(parent, ip);
-    ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {silentFw}), action(ActionCue, {named(QStringLiteral("X"))})}));
+    ASSERT_TRUE(
+        run(parent, {action(ActionFirmwareUpgrade, {silentFw}), action(ActionCue, {named(QStringLiteral("X"))})}));
     ASSERT_EQ(parent.firmware.size(), 1u);
     EXPECT_EQ(parent.firmware[0].kind, 3);
     EXPECT_EQ(parent.firmware[0].unit, -1);
-    EXPECT_EQ(parent.firmware[0].message, QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
-    EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE X")));  // the next action ran
+    EXPECT_EQ(parent.firmware[0].message,
+              QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
+    EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE X"))); // the next action ran
 
     // Asked: the connection waits for the answer, then goes on.
     auto askedFw = fileEntry();
@@ -655,7 +664,9 @@ TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
          true},
         {"stays silent", 36, [](Connection&) { return action(ActionList); }, net::FtpErrNotConnected, true},
         {"local file cannot be written", 37,
-         [&](Connection&) { return action(ActionDownload, {download(QStringLiteral("A.OVL"), readOnly, QStringLiteral("A.OVL"))}); },
+         [&](Connection&) {
+             return action(ActionDownload, {download(QStringLiteral("A.OVL"), readOnly, QStringLiteral("A.OVL"))});
+         },
          net::FtpErrLocalFile, false},
     };
     for (const Case& k : cases) {
@@ -668,7 +679,8 @@ TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
         c.Actions().Add(k.make(*this));
         c.Actions().Add(action(ActionCue, {named(QStringLiteral("NEXT"))}));
         c.SetNextAction();
-        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); }, 20000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); }, 20000));
         if (k.error != 0) {
             ASSERT_FALSE(parent.errors.empty());
             EXPECT_EQ(parent.errors.front(), k.error);
@@ -685,7 +697,7 @@ TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
                         || log.contains(QStringLiteral("**Error Cue: NEXT")))
                 << log.toStdString();
         } else {
-            EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT")));  // the next action ran
+            EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT"))); // the next action ran
         }
         EXPECT_FALSE(QFile::exists(readOnly));
     }
@@ -698,7 +710,8 @@ TEST_F(Connection, InjectedLineBreaksNeverReachTheWire)
     peer_->putUnitFile(ip, QStringLiteral("GONE.OVL"), "gone");
     RecordingParent parent;
     connect(parent, ip);
-    ASSERT_TRUE(run(parent, {action(ActionDelete, {named(QStringLiteral("X.OVL\r\nDELE KEEP.OVL")), named(QStringLiteral("GONE.OVL"))}),
+    ASSERT_TRUE(run(parent, {action(ActionDelete, {named(QStringLiteral("X.OVL\r\nDELE KEEP.OVL")),
+                                                   named(QStringLiteral("GONE.OVL"))}),
                              action(ActionFadeIn, {named(QStringLiteral("Y\r\nDELE KEEP.OVL"))})}));
     EXPECT_TRUE(QFile::exists(peer_->unitPath(ip, QStringLiteral("KEEP.OVL"))));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("GONE.OVL"))));
@@ -713,13 +726,13 @@ TEST_F(Connection, ReleaseLogsOutAndOnlyAfterTheHandler)
     const QString ip = QStringLiteral("127.0.0.18");
     RecordingParent parent;
     connect(parent, ip);
-    ASSERT_TRUE(run(parent, {action(ActionLogin)}));  // a second login is skipped
+    ASSERT_TRUE(run(parent, {action(ActionLogin)})); // a second login is skipped
     EXPECT_EQ(parent.count(net::FtpOpLogin), 1);
     QPointer<clsFTPConnection> alive(parent.owned.get());
     ASSERT_TRUE(run(parent, {action(ActionLogout)}));
     ASSERT_TRUE(parent.find(net::FtpOpLogout));
     EXPECT_FALSE(parent.owned);
-    EXPECT_TRUE(parent.aliveAfterRelease);  // released from the event loop, not inside its handler
+    EXPECT_TRUE(parent.aliveAfterRelease); // released from the event loop, not inside its handler
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     ASSERT_TRUE(waitUntil([&] { return peer_->commands(ip).contains(QStringLiteral("QUIT")); }));
@@ -750,9 +763,9 @@ TEST_F(Connection, FoldersRefusalsAndTheDefaultFolder)
     EXPECT_EQ(d.DefaultFolder(), QStringLiteral("[LOGOS]"));
     EXPECT_EQ(peer_->unitFileBytes(ip, QStringLiteral("[LOGOS]/X.OVL")), QByteArray("x"));
     const QStringList wire = peer_->commands(ip);
-    EXPECT_EQ(wire.count(QStringLiteral("STOR X.OVL")), 1);  // once, though the change ran in between
+    EXPECT_EQ(wire.count(QStringLiteral("STOR X.OVL")), 1); // once, though the change ran in between
     EXPECT_LT(wire.indexOf(QStringLiteral("CWD [LOGOS]")), wire.indexOf(QStringLiteral("STOR X.OVL")));
-    EXPECT_GT(wire.indexOf(QStringLiteral("CDUP")), wire.indexOf(QStringLiteral("STOR X.OVL")));  // and back
+    EXPECT_GT(wire.indexOf(QStringLiteral("CDUP")), wire.indexOf(QStringLiteral("STOR X.OVL"))); // and back
     EXPECT_TRUE(p2.find(net::FtpOpStore));
 }
 

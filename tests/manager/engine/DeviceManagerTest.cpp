@@ -1,8 +1,8 @@
 // The device manager: fan-out of actions to recording connections, its
 // events, and whole roads against the fake units of tests/peers.
 #include "manager/engine/clsDeviceManager.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/engine/modActions.h"
+#include "manager/model/clsVirudeUnitsManager.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,7 +51,7 @@ struct Step {
 
 // Connections that record the steps queued on them and never go on line.
 struct Recorder {
-    std::map<QString, qint32> states;  // by address; absent: closed
+    std::map<QString, qint32> states; // by address; absent: closed
     std::vector<Step> steps;
     ConnectionHooks hooks()
     {
@@ -305,7 +305,9 @@ TEST_F(Fanout, DownloadWithNotifyTwoRaisesItsEventThenReleasesInOrder)
 TEST_F(Fanout, RelaysGiveTheirEvents)
 {
     std::vector<QString> got;
-    auto rec1 = [&](const char* name) { return [&got, name](const QString& ip) { got.push_back(name + (u' ' + ip)); }; };
+    auto rec1 = [&](const char* name) {
+        return [&got, name](const QString& ip) { got.push_back(name + (u' ' + ip)); };
+    };
     QObject::connect(dm.get(), &clsDeviceManager::UploadComplete, rec1("upload"));
     QObject::connect(dm.get(), &clsDeviceManager::DownLoadComplete, rec1("download"));
     QObject::connect(dm.get(), &clsDeviceManager::ThumbnailComplete, rec1("thumb"));
@@ -314,9 +316,9 @@ TEST_F(Fanout, RelaysGiveTheirEvents)
         got.push_back(QStringLiteral("error %1 %2 %3").arg(ip).arg(kind).arg(m));
     });
     const QString ip = QStringLiteral("127.0.0.4");
-    dm->ConnectionRaiseEvents(ip, net::FtpOpStore, 5, 2, {}, {}, false, 0);   // releases only
+    dm->ConnectionRaiseEvents(ip, net::FtpOpStore, 5, 2, {}, {}, false, 0); // releases only
     dm->ConnectionRaiseEvents(ip, net::FtpOpStore, 5, 1, {}, {}, false, 0);
-    dm->ConnectionRaiseEvents(ip, net::FtpOpRetrieve, 5, 3, {}, {}, false, 0);  // other notify: nothing
+    dm->ConnectionRaiseEvents(ip, net::FtpOpRetrieve, 5, 3, {}, {}, false, 0); // other notify: nothing
     dm->ConnectionRaiseEvents(ip, net::FtpOpRetrieve, 5, 2, {}, {}, true, 0);
     dm->ConnectionRaiseEvents(ip, net::FtpOpSiteCommand, 5, 1, {}, {}, true, ActionFadeIn);
     for (qint32 code : {10057, 552, 550, 450, 12002, 11103, 0})
@@ -352,7 +354,7 @@ TEST_F(Fanout, LogoutTakesTheConnectionOutBeforeItsEvent)
     QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete,
                      [&](const QString& a) { storedInHandler.push_back(dm->FTPConnections().ItemExists(a)); });
     dm->ConnectionRaiseEvents(ip, net::FtpOpLogout, 0, 2, {}, {}, false, 0);
-    dm->ConnectionRaiseEvents(ip, net::FtpOpLogout, 0, 2, {}, {}, false, 0);  // no longer stored: ignored
+    dm->ConnectionRaiseEvents(ip, net::FtpOpLogout, 0, 2, {}, {}, false, 0); // no longer stored: ignored
     EXPECT_EQ(storedInHandler, std::vector<bool>{false});
     EXPECT_THROW(dm->FlushPendingActions(ip), vb::VbError);
     EXPECT_EQ(storedInHandler.size(), 1u);
@@ -381,11 +383,11 @@ TEST_F(Fanout, BuildersQueueTheShapesOfTheirKind)
     clsEntryInfoPtr f = fileEntry(QStringLiteral("A.OVL"));
     files.Add(f);
     QueueFadeIn(*dm, units, files);
-    EXPECT_EQ(rec.steps.size(), 9u);  // login, fade in, logout each
+    EXPECT_EQ(rec.steps.size(), 9u); // login, fade in, logout each
     EXPECT_EQ(rec.steps[1].code, ActionFadeIn);
-    EXPECT_NE(rec.steps[1].id, rec.steps[4].id);  // three actions
+    EXPECT_NE(rec.steps[1].id, rec.steps[4].id); // three actions
     rec.steps.clear();
-    QueueUpload(*dm, units, files);  // one action: one identifier (closed sessions log in again)
+    QueueUpload(*dm, units, files); // one action: one identifier (closed sessions log in again)
     ASSERT_EQ(rec.steps.size(), 6u);
     EXPECT_EQ(rec.steps[1].code, ActionUpload);
     EXPECT_EQ(rec.steps[1].id, rec.steps[5].id);

@@ -22,9 +22,9 @@ struct CurlResult {
 CurlResult curl(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("curl"), QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"),
-                                                QStringLiteral("20"), QStringLiteral("-v")}
-                                        + args);
+    p.start(QStringLiteral("curl"),
+            QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20"), QStringLiteral("-v")}
+                + args);
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
@@ -127,5 +127,6 @@ TEST_F(FakeUnits, ScriptedSiteRepliesAndFaults)
     r = curl({QStringLiteral("-T"), local, url("127.0.0.5", QStringLiteral("/OK.OVL"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(peer_->unitFileBytes(QStringLiteral("127.0.0.5"), QStringLiteral("OK.OVL")), QByteArray("xyz"));
-    EXPECT_TRUE(peer_->commands(QStringLiteral("127.0.0.5")).contains(QStringLiteral("TRANSFER STOR OK.OVL 3 complete")));
+    EXPECT_TRUE(
+        peer_->commands(QStringLiteral("127.0.0.5")).contains(QStringLiteral("TRANSFER STOR OK.OVL 3 complete")));
 }

@@ -63,7 +63,9 @@ TEST(Firmware, Table)
     const Row rows[] = {
         {QByteArray(31, 'X'), 0, 0, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", "0", "00", -1, -1},
         {"SD7310KQ", 2, 123, "SD7310KQ", "2", "123", 32, 2},
-        {"\xC4" "7350KQ", 255, 9, "\u00C47350KQ", "255", "09", -1, -1},  // Windows-1252 text
+        {"\xC4"
+         "7350KQ",
+         255, 9, "\u00C47350KQ", "255", "09", -1, -1}, // Windows-1252 text
     };
     int i = 0;
     for (const Row& r : rows) {
@@ -105,11 +107,14 @@ TEST(Firmware, ShortOrMissingFileIsNotRead)
 TEST(Firmware, DisplayTexts)
 {
     const std::tuple<qint32, qint32, const char*> rows[] = {
-        {-1, 2, "Non"},       {1, 2, "ZU7310VO"},   {2, 2, "ZU7310VOA"},   {4, 2, "HD7310XS"}, {8, 2, "7310XS"},
-        {16, 2, "7310DKR-KQA"}, {32, 2, "7310KQ"},  {64, 2, "7310KQA"},    {128, 2, "DU7350DO"},
-        {256, 2, "7350KQ"},   {512, 2, "DE7350DU"}, {0, 2, ""},            {3, 2, ""},
-        {-1, 3, "Non"},       {1, 3, "HD"},         {2, 3, "SD"},          {4, 3, "Analog"},   {0, 3, ""},
-        {8, 3, ""},           {1, 1, ""},           {-1, 1, ""},           {32, 4, ""},
+        {-1, 2, "Non"},     {1, 2, "ZU7310VO"},   {2, 2, "ZU7310VOA"},
+        {4, 2, "HD7310XS"}, {8, 2, "7310XS"},     {16, 2, "7310DKR-KQA"},
+        {32, 2, "7310KQ"},  {64, 2, "7310KQA"},   {128, 2, "DU7350DO"},
+        {256, 2, "7350KQ"}, {512, 2, "DE7350DU"}, {0, 2, ""},
+        {3, 2, ""},         {-1, 3, "Non"},       {1, 3, "HD"},
+        {2, 3, "SD"},       {4, 3, "Analog"},     {0, 3, ""},
+        {8, 3, ""},         {1, 1, ""},           {-1, 1, ""},
+        {32, 4, ""},
     };
     for (const auto& [code, kind, text] : rows)
         EXPECT_EQ(clsStrings::ToString(code, kind), QString::fromLatin1(text)) << code << " " << kind;

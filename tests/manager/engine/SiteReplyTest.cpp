@@ -99,11 +99,11 @@ TEST(SiteReply, OnlyTheFieldsTheReplyConcernsChange)
 TEST(SiteReply, ProductCodesForEveryModelText)
 {
     const std::tuple<const char*, qint32, qint32> models[] = {
-        {"ZU7310VO", 1, 1},      {"ZU7310VOA", 2, 1},      {"HD7310XS", 4, 1},  {"7310XS", 8, 2},
-        {"SD7310XS", 8, 2},      {"7310DKR-KQA", 16, 2},   {"SD7310DKR-KQA", 16, 2},
-        {"7310KQ", 32, 2},       {"sd7310kq", 32, 2},      {"7310KQA", 64, 2},  {"SD7310KQA", 64, 2},
-        {"DU7350DO", 128, 4},    {"7350KQ", 256, 2},       {"SD7350KQ", 256, 2}, {"DE7350DU", 512, 1},
-        {"HD7310KQ", -1, -1},    {"", -1, -1},
+        {"ZU7310VO", 1, 1},  {"ZU7310VOA", 2, 1},    {"HD7310XS", 4, 1},       {"7310XS", 8, 2},
+        {"SD7310XS", 8, 2},  {"7310DKR-KQA", 16, 2}, {"SD7310DKR-KQA", 16, 2}, {"7310KQ", 32, 2},
+        {"sd7310kq", 32, 2}, {"7310KQA", 64, 2},     {"SD7310KQA", 64, 2},     {"DU7350DO", 128, 4},
+        {"7350KQ", 256, 2},  {"SD7350KQ", 256, 2},   {"DE7350DU", 512, 1},     {"HD7310KQ", -1, -1},
+        {"", -1, -1},
     };
     for (const auto& [text, name, type] : models) {
         const ProductCodes c = productCodesOf(QString::fromLatin1(text));

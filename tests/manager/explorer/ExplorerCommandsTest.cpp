@@ -74,10 +74,14 @@ protected:
 
 TEST_F(ExplorerCommands, NothingWithoutASelectionThatStartsWithAFile)
 {
-    const std::function<void(frmFTP&)> commands[] = {
-        DeleteSelectedFiles, DownloadSelectedFiles, ScheduleEnableSelected, ScheduleDisableSelected,
-        FadeInSelected,      FadeOutSelected,       CueSelected,
-        [](frmFTP& f) { PrepareDownLoadThumbnail(f, 2); }};
+    const std::function<void(frmFTP&)> commands[] = {DeleteSelectedFiles,
+                                                     DownloadSelectedFiles,
+                                                     ScheduleEnableSelected,
+                                                     ScheduleDisableSelected,
+                                                     FadeInSelected,
+                                                     FadeOutSelected,
+                                                     CueSelected,
+                                                     [](frmFTP& f) { PrepareDownLoadThumbnail(f, 2); }};
     showFiles({QStringLiteral("A.OVL"), QStringLiteral("B.OVL")});
     for (const auto& command : commands)
         command(ftp());
@@ -141,10 +145,11 @@ TEST_F(ExplorerCommands, DownloadGoesToTheLocalFolderAndListsUnlessThumbnails)
 
 TEST_F(ExplorerCommands, SiteCommandsQueueOneActionEach)
 {
-    const std::pair<void (*)(frmFTP&), qint32> rows[] = {
-        {ScheduleEnableSelected, ActionScheduleEnable}, {ScheduleDisableSelected, ActionScheduleDisable},
-        {FadeInSelected, ActionFadeIn},                 {FadeOutSelected, ActionFadeOut},
-        {CueSelected, ActionCue}};
+    const std::pair<void (*)(frmFTP&), qint32> rows[] = {{ScheduleEnableSelected, ActionScheduleEnable},
+                                                         {ScheduleDisableSelected, ActionScheduleDisable},
+                                                         {FadeInSelected, ActionFadeIn},
+                                                         {FadeOutSelected, ActionFadeOut},
+                                                         {CueSelected, ActionCue}};
     showFiles({QStringLiteral("A.OVL")});
     select({kA + QStringLiteral("A.OVL")});
     for (const auto& [command, code] : rows) {
@@ -295,11 +300,13 @@ TEST_F(ExplorerCommandsOnUnit, DeleteGivesDeleThenAListing)
     selectAllFiles();
     box.script({forms::vbYes});
     DeleteSelectedFiles(ftp());
-    ASSERT_TRUE(waitUntil([&] { return !list().FTPListItems().ItemExists(ip + QStringLiteral("GONE.OVL"))
-                                       && list().FTPListItems().Count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !list().FTPListItems().ItemExists(ip + QStringLiteral("GONE.OVL")) && list().FTPListItems().Count() > 0;
+    }));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("GONE.OVL"))));
     const QStringList log = peer_->commands(ip);
-    const auto dele = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains(QLatin1String("DELE GONE.OVL")); });
+    const auto dele = std::find_if(log.begin(), log.end(),
+                                   [](const QString& l) { return l.contains(QLatin1String("DELE GONE.OVL")); });
     ASSERT_NE(dele, log.end()) << log.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(dele, log.end(), [](const QString& l) { return l.contains(QLatin1String("LIST")); }));
 }
@@ -315,16 +322,17 @@ TEST_F(ExplorerCommandsOnUnit, DownloadGivesWhatCurlGets)
     selectAllFiles();
     DownloadSelectedFiles(ftp());
     const QString big = local.filePath(QStringLiteral("BIG.OVL"));
-    ASSERT_TRUE(waitUntil([&] { return testsupport::readFile(big).size() == bytes.size()
-                                       && QFile::exists(local.filePath(QStringLiteral("SMALL.OVL"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::readFile(big).size() == bytes.size()
+               && QFile::exists(local.filePath(QStringLiteral("SMALL.OVL")));
+    }));
     ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }));
 
     QTemporaryDir byCurl;
     QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20"), QStringLiteral("-o"),
-                byCurl.filePath(QStringLiteral("BIG.OVL")),
-                QStringLiteral("ftp://%1:%2/BIG.OVL").arg(ip).arg(peer_->port())});
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                                        QStringLiteral("-o"), byCurl.filePath(QStringLiteral("BIG.OVL")),
+                                        QStringLiteral("ftp://%1:%2/BIG.OVL").arg(ip).arg(peer_->port())});
     ASSERT_TRUE(curl.waitForFinished(30000));
     ASSERT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
     EXPECT_EQ(testsupport::readFile(big), testsupport::readFile(byCurl.filePath(QStringLiteral("BIG.OVL"))));

@@ -71,9 +71,7 @@ QStringList describe(const DropPlan& plan)
         case DropStep::ChangeFolder:
             out << QStringLiteral("ChangeFolder %1 %2").arg(s.ipAddress, s.files->Item(1)->DestFilePath());
             break;
-        case DropStep::List:
-            out << QStringLiteral("List %1").arg(s.ipAddress);
-            break;
+        case DropStep::List: out << QStringLiteral("List %1").arg(s.ipAddress); break;
         case DropStep::RemoteTransfer:
             out << QStringLiteral("Remote %1 [%2]->[%3]").arg(s.mode).arg(addresses(s.units), addresses(s.targetUnits));
             break;
@@ -136,7 +134,10 @@ TEST_F(DropRules, FilesOnTreeNodes)
         QStringList expected;
     };
     const Case cases[] = {
-        {"Units root: all units, no listing", treeNode(eEntryType::tRoot, clsFTPTree::kUnitsKey), unitA, {},
+        {"Units root: all units, no listing",
+         treeNode(eEntryType::tRoot, clsFTPTree::kUnitsKey),
+         unitA,
+         {},
          {"Upload[127.0.0.21,127.0.0.22,127.0.0.23] 2 files"}},
         {"Enterprise", treeNode(eEntryType::tRoot, clsFTPTree::kRootKey), nullptr, {}, {}},
         {"Groups", treeNode(eEntryType::tRoot, clsFTPTree::kGroupsKey), nullptr, {}, {}},
@@ -144,20 +145,41 @@ TEST_F(DropRules, FilesOnTreeNodes)
         {"units key compared exactly", treeNode(eEntryType::tRoot, QStringLiteral("UNITS")), nullptr, {}, {}},
         {"unit shown in the list: listing", unitA, unitA, {}, {"Upload[127.0.0.21] 2 files", "List 127.0.0.21"}},
         {"unit not shown, no connection: no listing", unitA, folderA, {}, {"Upload[127.0.0.21] 2 files"}},
-        {"unit whose default folder is shown: listing", unitA, folderA, {{A, QStringLiteral("LOGOS")}},
+        {"unit whose default folder is shown: listing",
+         unitA,
+         folderA,
+         {{A, QStringLiteral("LOGOS")}},
          {"Upload[127.0.0.21] 2 files", "List 127.0.0.21"}},
-        {"unit with another default folder", unitA, folderA, {{A, QStringLiteral("OTHER")}},
+        {"unit with another default folder",
+         unitA,
+         folderA,
+         {{A, QStringLiteral("OTHER")}},
          {"Upload[127.0.0.21] 2 files"}},
-        {"folder shown: change, upload, list", folderA, folderA, {},
+        {"folder shown: change, upload, list",
+         folderA,
+         folderA,
+         {},
          {"ChangeFolder 127.0.0.21 LOGOS", "Upload[127.0.0.21] 2 files", "List 127.0.0.21"}},
-        {"folder not shown: no listing", folderA, unitA, {},
+        {"folder not shown: no listing",
+         folderA,
+         unitA,
+         {},
          {"ChangeFolder 127.0.0.21 LOGOS", "Upload[127.0.0.21] 2 files"}},
-        {"group: its members", treeNode(eEntryType::tGroup, QStringLiteral("Studio")), nullptr, {},
+        {"group: its members",
+         treeNode(eEntryType::tGroup, QStringLiteral("Studio")),
+         nullptr,
+         {},
          {"Upload[127.0.0.21,127.0.0.23] 2 files"}},
-        {"empty group still uploads", treeNode(eEntryType::tGroup, QStringLiteral("Empty")), nullptr, {},
+        {"empty group still uploads",
+         treeNode(eEntryType::tGroup, QStringLiteral("Empty")),
+         nullptr,
+         {},
          {"Upload[] 2 files"}},
-        {"unknown unit: upload without units", treeNode(eEntryType::tHardware, "127.0.0.99", "127.0.0.99"), nullptr,
-         {}, {"Upload[] 2 files"}},
+        {"unknown unit: upload without units",
+         treeNode(eEntryType::tHardware, "127.0.0.99", "127.0.0.99"),
+         nullptr,
+         {},
+         {"Upload[] 2 files"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,17 +205,33 @@ TEST_F(DropRules, FilesOnTheListByContentKind)
         QStringList expected;
     };
     const Case cases[] = {
-        {"selected unit row: every selected unit", 1, unitsRoot, rowA, rows({rowA, rowB}),
+        {"selected unit row: every selected unit",
+         1,
+         unitsRoot,
+         rowA,
+         rows({rowA, rowB}),
          {"Upload[127.0.0.21,127.0.0.22] 2 files"}},
         {"unselected unit row: that unit only", 1, unitsRoot, rowA, rows({rowB}), {"Upload[127.0.0.21] 2 files"}},
         {"empty space of the units list", 1, unitsRoot, nullptr, nullptr, {}},
         {"a group's member rows", 1, treeNode(eEntryType::tGroup, QStringLiteral("Studio")), rowA, nullptr, {}},
-        {"a group whose text is units", 1, treeNode(eEntryType::tGroup, "G", {}, {}, "uNiTs"), rowA, nullptr,
+        {"a group whose text is units",
+         1,
+         treeNode(eEntryType::tGroup, "G", {}, {}, "uNiTs"),
+         rowA,
+         nullptr,
          {"Upload[127.0.0.21] 2 files"}},
-        {"listing beginning with a folder: into that folder", 2, nullptr, folderRow, nullptr,
+        {"listing beginning with a folder: into that folder",
+         2,
+         nullptr,
+         folderRow,
+         nullptr,
          {"ChangeFolder 127.0.0.22 CLIPS", "Upload[127.0.0.22] 2 files"}},
         {"empty space of such a listing", 2, nullptr, nullptr, nullptr, {}},
-        {"listing beginning with a file: current folder, then listing", 3, nullptr, nullptr, nullptr,
+        {"listing beginning with a file: current folder, then listing",
+         3,
+         nullptr,
+         nullptr,
+         nullptr,
          {"Upload[127.0.0.23] 2 files", "List 127.0.0.23"}},
         {"groups list: the group's members", 4, nullptr, groupRow, nullptr, {"Upload[127.0.0.21,127.0.0.23] 2 files"}},
         {"empty space of the groups list", 4, nullptr, nullptr, nullptr, {}},
@@ -242,10 +280,12 @@ TEST_F(DropRules, FileRowsCopyBetweenUnitsThroughTheTemporaryFolder)
     };
     const Case cases[] = {
         {"unit node", treeNode(eEntryType::tHardware, B, B), {"Remote 512 [127.0.0.21]->[127.0.0.22]"}},
-        {"group", treeNode(eEntryType::tGroup, QStringLiteral("Studio")),
+        {"group",
+         treeNode(eEntryType::tGroup, QStringLiteral("Studio")),
          {"Remote 512 [127.0.0.21]->[127.0.0.21,127.0.0.23]"}},
         {"empty group: nothing", treeNode(eEntryType::tGroup, QStringLiteral("Empty")), {}},
-        {"Units root", treeNode(eEntryType::tRoot, clsFTPTree::kUnitsKey),
+        {"Units root",
+         treeNode(eEntryType::tRoot, clsFTPTree::kUnitsKey),
          {"Remote 512 [127.0.0.21]->[127.0.0.21,127.0.0.22,127.0.0.23]"}},
         {"Groups root: nothing", treeNode(eEntryType::tRoot, clsFTPTree::kGroupsKey), {}},
     };
@@ -309,11 +349,17 @@ TEST_F(DropRules, TrashCanByTheFirstSelectedRow)
     };
     const Case cases[] = {
         {"files", unitA, rows({row(eEntryType::tFile, "X.OVL", A)}), TrashPlan::DeleteFiles, {}},
-        {"units of a group", studio, rows({row(eEntryType::tHardware, A, A), row(eEntryType::tHardware, C, C)}),
-         TrashPlan::RemoveGroupMembers, {A, C}},
+        {"units of a group",
+         studio,
+         rows({row(eEntryType::tHardware, A, A), row(eEntryType::tHardware, C, C)}),
+         TrashPlan::RemoveGroupMembers,
+         {A, C}},
         {"units of the units list", unitsRoot, rows({row(eEntryType::tHardware, B, B)}), TrashPlan::DeleteUnits, {B}},
         {"units under another node", unitA, rows({row(eEntryType::tHardware, B, B)}), TrashPlan::Nothing, {}},
-        {"groups", nullptr, rows({row(eEntryType::tGroup, QStringLiteral("Studio"), {})}), TrashPlan::RemoveGroups,
+        {"groups",
+         nullptr,
+         rows({row(eEntryType::tGroup, QStringLiteral("Studio"), {})}),
+         TrashPlan::RemoveGroups,
          {QStringLiteral("Studio")}},
         {"folders", unitA, rows({row(eEntryType::tFolder, "F", A)}), TrashPlan::Nothing, {}},
         {"no selection", unitA, nullptr, TrashPlan::Nothing, {}},

@@ -5,9 +5,9 @@
 
 #include "manager/engine/Actions.h"
 #include "manager/engine/modActions.h"
-#include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerDropRules.h"
+#include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerListView.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
@@ -25,7 +25,10 @@ using testpeers::waitUntil;
 
 namespace {
 
-QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -187,7 +190,8 @@ TEST_F(ExplorerDrops, LocalRowsOnTheListGoToTheShownUnit)
 TEST_F(ExplorerDrops, LocalRowsOnAUnitNodeGoToThatUnit)
 {
     host.pane = &pane;
-    pane.selected = {{local, QStringLiteral("L.OVL")}, {data.filePath(QStringLiteral("missing.ovl")), QStringLiteral("missing.ovl")}};
+    pane.selected = {{local, QStringLiteral("L.OVL")},
+                     {data.filePath(QStringLiteral("missing.ovl")), QStringLiteral("missing.ovl")}};
     Dropper{ftp()}.onNode(kA, manager::MakeDragData(manager::kLocalListName));
     const std::vector<const Step*> uploads = stepsOf(manager::ActionUpload, kA);
     ASSERT_EQ(uploads.size(), 1u);
@@ -276,14 +280,16 @@ TEST_F(ExplorerDropsOnUnits, FilesOnUnitsReachEveryUnit)
                      [&](const QString& ip) { iconAtLogin[ip] = node(ip)->StateIcon(); });
     const QByteArray one = testsupport::randomBytes(70000, 61);
     const QByteArray two = testsupport::randomBytes(1000, 62);
-    Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey,
-                          Dropper::files({localFile(QStringLiteral("ONE.OVL"), one), localFile(QStringLiteral("TWO.OVL"), two)}));
-    ASSERT_TRUE(waitUntil([&] {
-        for (int n = 0; n < 3; ++n)
-            if (!holds(n, QStringLiteral("ONE.OVL"), one) || !holds(n, QStringLiteral("TWO.OVL"), two))
-                return false;
-        return true;
-    }, 20000));
+    Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({localFile(QStringLiteral("ONE.OVL"), one),
+                                                                          localFile(QStringLiteral("TWO.OVL"), two)}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int n = 0; n < 3; ++n)
+                if (!holds(n, QStringLiteral("ONE.OVL"), one) || !holds(n, QStringLiteral("TWO.OVL"), two))
+                    return false;
+            return true;
+        },
+        20000));
     ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
     // connected while they work (a finished queue logs the units out again)
     for (int n = 0; n < 3; ++n)
@@ -313,8 +319,8 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAGroupReachOnlyItsMembers)
     load({0, 1, 2}, {{QStringLiteral("Ends"), {unit(0), unit(2)}}});
     const QByteArray bytes = testsupport::randomBytes(3000, 64);
     Dropper{ftp()}.onNode(QStringLiteral("Ends"), Dropper::files({localFile(QStringLiteral("G.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("G.OVL"), bytes) && holds(2, QStringLiteral("G.OVL"), bytes); },
-                          10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return holds(0, QStringLiteral("G.OVL"), bytes) && holds(2, QStringLiteral("G.OVL"), bytes); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(1), QStringLiteral("G.OVL"))));
 }
@@ -331,8 +337,9 @@ TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
     selectRows(ftp(), {key});
     Dropper{ftp()}.onNode(unit(1), Dropper::remoteRows());
     ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes); }, 10000));
-    EXPECT_EQ(sha256(testsupport::readFile(QDir(data.filePath(QStringLiteral("Temp"))).filePath(QStringLiteral("COPY.OVL")))),
-              sha256(bytes))
+    EXPECT_EQ(
+        sha256(testsupport::readFile(QDir(data.filePath(QStringLiteral("Temp"))).filePath(QStringLiteral("COPY.OVL")))),
+        sha256(bytes))
         << "the copy passes through Temp";
     EXPECT_TRUE(holds(0, QStringLiteral("COPY.OVL"), bytes)) << "a drop never moves";
 
@@ -347,9 +354,12 @@ TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
     ASSERT_EQ(plan.steps.size(), 1u);
     plan.steps[0].mode = manager::ActionRemoteMove;
     manager::RunDropPlan(*ftp().DeviceManager(), plan);
-    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes)
-                                       && !QFile::exists(peer_->unitPath(unit(0), QStringLiteral("COPY.OVL"))); },
-                          10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return holds(1, QStringLiteral("COPY.OVL"), bytes)
+                   && !QFile::exists(peer_->unitPath(unit(0), QStringLiteral("COPY.OVL")));
+        },
+        10000));
 }
 
 TEST_F(ExplorerDropsOnUnits, FirmwareQuestionLeavesTheOtherUnitsWorking)

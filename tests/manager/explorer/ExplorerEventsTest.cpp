@@ -88,9 +88,9 @@ TEST_F(ExplorerEvents, PercentRoundsHalfToEvenToTwoPlaces)
         double done, total;
         std::optional<float> percent;
     };
-    const Case cases[] = {{512, 2048, 25.0f}, {1, 3, 33.33f}, {2, 3, 66.67f}, {1, 8000, 0.01f},
-                          {5, 40000, 0.01f}, // 0.0125 to even
-                          {15, 40000, 0.04f}, // 0.0375 rounds up
+    const Case cases[] = {{512, 2048, 25.0f},  {1, 3, 33.33f},    {2, 3, 66.67f},
+                          {1, 8000, 0.01f},    {5, 40000, 0.01f}, // 0.0125 to even
+                          {15, 40000, 0.04f},                     // 0.0375 rounds up
                           {7, 0, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.done);
@@ -228,7 +228,8 @@ TEST_F(ExplorerEvents, ConfirmationsAndTheFirmwareQuestionDoNotWait)
 TEST_F(ExplorerEvents, FirmwareReportsGoToTheUpgradeWindow)
 {
     emit dm().FirmwareUpgradeDone(kA, 2);
-    emit dm().FirmwareUpgradeError(kB, 3, 1, 2, QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
+    emit dm().FirmwareUpgradeError(kB, 3, 1, 2,
+                                   QStringLiteral("Firmware upgrade aborted due to incompatible firmware file."));
     EXPECT_EQ(reports.upgradeInfo,
               (QStringList{QStringLiteral("Firmware in ") + kA + QStringLiteral(" was upgraded successfully. "),
                            QStringLiteral("Error in ") + kB

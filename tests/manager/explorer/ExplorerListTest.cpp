@@ -75,7 +75,8 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     const std::vector<Case> cases{
         {{entry(eEntryType::tFile, "10.0.0.7/a", "a", "10.0.0.7", "1"), entry(eEntryType::tFolder, "10.0.0.7/f", "f")},
          {"Name", "Size"}},
-        {{entry(eEntryType::tFolder, "10.0.0.7/f", "f"), entry(eEntryType::tFile, "10.0.0.7/a", "a")}, {"Name", "IP Address"}},
+        {{entry(eEntryType::tFolder, "10.0.0.7/f", "f"), entry(eEntryType::tFile, "10.0.0.7/a", "a")},
+         {"Name", "IP Address"}},
         {{entry(eEntryType::tHardware, "10.0.0.7", "Unit", "10.0.0.7")}, {"Name", "IP Address"}},
         {{entry(eEntryType::tGroup, "Studio", "Studio")}, {"Name", "Description"}},
         {{entry(eEntryType::tLocal, "/tmp/a.ovl", "a.ovl")}, {"Name", "Description"}},
@@ -257,7 +258,10 @@ TEST_F(ExplorerList, DropsClassifyOriginAndLocation)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("a.ovl");
-    { QFile f(file); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     addFiles();
     click(viewport(), centre("10.0.0.7/sub"), Qt::LeftButton);
 
@@ -269,8 +273,16 @@ TEST_F(ExplorerList, DropsClassifyOriginAndLocation)
     QObject::connect(&list, &clsFTPList::ItemsDragDrop, [&](const clsFTPListItemPtr& t, int s, int b, int sh) {
         events.push_back({t ? t->Key() : QStringLiteral("none"), s, b, sh});
     });
-    auto text = [](const QString& t) { auto* d = new QMimeData; d->setText(t); return d; };
-    auto files = [&] { auto* d = new QMimeData; d->setUrls({QUrl::fromLocalFile(file)}); return d; };
+    auto text = [](const QString& t) {
+        auto* d = new QMimeData;
+        d->setText(t);
+        return d;
+    };
+    auto files = [&] {
+        auto* d = new QMimeData;
+        d->setUrls({QUrl::fromLocalFile(file)});
+        return d;
+    };
 
     struct Case {
         const char* name;
@@ -317,9 +329,9 @@ TEST_F(ExplorerList, ADragCarriesTheMarkerAndTheListName)
         EXPECT_EQ(start.effects, Qt::CopyAction | Qt::MoveAction);
         // The payload reads back as the list's own origin.
         orvanetalun::clsEntries dropped;
-        EXPECT_EQ(ClassifyDrop(data.get(), dropped),
-                  name == kRemoteListName ? orvanetalun::eSourceType::tControlSource
-                                          : orvanetalun::eSourceType::tLocalControlSource);
+        EXPECT_EQ(ClassifyDrop(data.get(), dropped), name == kRemoteListName
+                                                         ? orvanetalun::eSourceType::tControlSource
+                                                         : orvanetalun::eSourceType::tLocalControlSource);
     }
 }
 

@@ -45,8 +45,10 @@ protected:
     void showFileOfA()
     {
         orvanetalun::clsEntries rows;
-        rows.Add(entry(eEntryType::tFile, kA + QStringLiteral("A.OVL"), QStringLiteral("A.OVL"), kA, QStringLiteral("9")));
-        rows.Add(entry(eEntryType::tFile, kA + QStringLiteral("B.OVL"), QStringLiteral("B.OVL"), kA, QStringLiteral("9")));
+        rows.Add(
+            entry(eEntryType::tFile, kA + QStringLiteral("A.OVL"), QStringLiteral("A.OVL"), kA, QStringLiteral("9")));
+        rows.Add(
+            entry(eEntryType::tFile, kA + QStringLiteral("B.OVL"), QStringLiteral("B.OVL"), kA, QStringLiteral("9")));
         list().AddItem(rows);
         ftp().listvFTP->selectionModel()->select(
             list().row(list().FTPListItems().Item(kA + QStringLiteral("A.OVL"))->ControlKey())->index(),
@@ -63,12 +65,13 @@ TEST_F(ExplorerMenus, EachNodeKindShowsItsMenu)
         {"Units", {QStringLiteral("Add New Unit"), QStringLiteral("-"), QStringLiteral("Logout All")}},
         {"Groups", {QStringLiteral("Add New Group")}},
         {"10.8.0.1",
-         {QStringLiteral("Open"), QStringLiteral("Logout"), QStringLiteral("Flush Pending Actions"), QStringLiteral("-"),
-          QStringLiteral("Add New Unit"), QStringLiteral("Remove Unit"), QStringLiteral("-"), QStringLiteral("Send Crawl"),
-          QStringLiteral("Upgrade Firmware"), QStringLiteral("-"), QStringLiteral("Properties")}},
+         {QStringLiteral("Open"), QStringLiteral("Logout"), QStringLiteral("Flush Pending Actions"),
+          QStringLiteral("-"), QStringLiteral("Add New Unit"), QStringLiteral("Remove Unit"), QStringLiteral("-"),
+          QStringLiteral("Send Crawl"), QStringLiteral("Upgrade Firmware"), QStringLiteral("-"),
+          QStringLiteral("Properties")}},
         {"Pair",
-         {QStringLiteral("Add New Group"), QStringLiteral("Remove Group"), QStringLiteral("-"), QStringLiteral("Send Crawl"),
-          QStringLiteral("Upgrade Firmware")}},
+         {QStringLiteral("Add New Group"), QStringLiteral("Remove Group"), QStringLiteral("-"),
+          QStringLiteral("Send Crawl"), QStringLiteral("Upgrade Firmware")}},
     };
     for (const auto& [key, captions] : rows) {
         chooseOnNode(QString::fromLatin1(key), QString());
@@ -101,7 +104,8 @@ TEST_F(ExplorerMenus, UnitNodeCommands)
 
     chooseOnNode(kA, QStringLiteral("Add New Unit"));
     chooseOnNode(QStringLiteral("Groups"), QStringLiteral("Add New Group"));
-    EXPECT_EQ(modalShown, (QStringList{QStringLiteral("manager::frmAddHardware"), QStringLiteral("manager::frmAddGroup")}));
+    EXPECT_EQ(modalShown,
+              (QStringList{QStringLiteral("manager::frmAddHardware"), QStringLiteral("manager::frmAddGroup")}));
 
     chooseOnNode(kA, QStringLiteral("Send Crawl"));
     chooseOnNode(kA, QStringLiteral("Upgrade Firmware"));
@@ -156,15 +160,19 @@ TEST_F(ExplorerMenus, FileRowCommandsWorkOnTheWholeSelection)
     connect(kA);
     showFileOfA();
     chooseOnRow(kA + QStringLiteral("B.OVL"), QString());
-    EXPECT_EQ(shownCaptions(),
-              (QStringList{QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("-"), QStringLiteral("Cue"),
-                           QStringLiteral("Fade In"), QStringLiteral("Fade Out"), QStringLiteral("-"),
-                           QStringLiteral("Enable Schedule"), QStringLiteral("Disable Schedule"), QStringLiteral("-"),
-                           QStringLiteral("Create Playlist"), QStringLiteral("-"), QStringLiteral("Properties")}));
-    const std::pair<const char*, qint32> rows[] = {
-        {"Download", ActionDownload}, {"Cue", ActionCue}, {"Fade In", ActionFadeIn}, {"Fade Out", ActionFadeOut},
-        {"Enable Schedule", ActionScheduleEnable}, {"Disable Schedule", ActionScheduleDisable},
-        {"Properties", ActionThumbnail}};
+    EXPECT_EQ(
+        shownCaptions(),
+        (QStringList{QStringLiteral("Download"), QStringLiteral("Delete"), QStringLiteral("-"), QStringLiteral("Cue"),
+                     QStringLiteral("Fade In"), QStringLiteral("Fade Out"), QStringLiteral("-"),
+                     QStringLiteral("Enable Schedule"), QStringLiteral("Disable Schedule"), QStringLiteral("-"),
+                     QStringLiteral("Create Playlist"), QStringLiteral("-"), QStringLiteral("Properties")}));
+    const std::pair<const char*, qint32> rows[] = {{"Download", ActionDownload},
+                                                   {"Cue", ActionCue},
+                                                   {"Fade In", ActionFadeIn},
+                                                   {"Fade Out", ActionFadeOut},
+                                                   {"Enable Schedule", ActionScheduleEnable},
+                                                   {"Disable Schedule", ActionScheduleDisable},
+                                                   {"Properties", ActionThumbnail}};
     for (const auto& [caption, code] : rows) {
         recorder.steps.clear();
         // The row under the pointer is B; the selection is A.

@@ -85,8 +85,7 @@ TEST_F(ExplorerClicks, AFolderChangesFolderOnlyWithAConnection)
     connect(kA);
     ftp().FTPTree_NodeClicked(folder);
     EXPECT_EQ(recorder.codesOf(kA), (std::vector<qint32>{ActionChangeFolder, ActionList}));
-    const clsActionPtr change =
-        ftp().DeviceManager()->FTPConnections().Item(kA)->Actions().Item(1);
+    const clsActionPtr change = ftp().DeviceManager()->FTPConnections().Item(kA)->Actions().Item(1);
     ASSERT_EQ(change->Files()->Count(), 1);
     EXPECT_EQ(change->Files()->Item(1)->DestFilePath(), QStringLiteral("[LOGOS]"));
     EXPECT_EQ(change->Files()->Item(1)->EntryType(), orvanetalun::eEntryType::tFolder);

@@ -69,9 +69,10 @@ TEST_F(ExplorerTree, FixedNodesComeFirstAllExpanded)
 TEST_F(ExplorerTree, UnitsGroupsAndFoldersGetKeysAndPictures)
 {
     addUnits({"10.0.0.7"});
-    tree.AddNode(batch({entry(eEntryType::tGroup, "Studio", "Studio"), entry(eEntryType::tGroup, "2nd floor", "2nd floor"),
-                        entry(eEntryType::tFile, "10.0.0.7/a.ovl", "a.ovl"), entry(eEntryType::tNon, "*****", "head"),
-                        entry(eEntryType::tLocal, "local", "local")}));
+    tree.AddNode(
+        batch({entry(eEntryType::tGroup, "Studio", "Studio"), entry(eEntryType::tGroup, "2nd floor", "2nd floor"),
+               entry(eEntryType::tFile, "10.0.0.7/a.ovl", "a.ovl"), entry(eEntryType::tNon, "*****", "head"),
+               entry(eEntryType::tLocal, "local", "local")}));
     addFolder("10.0.0.7/logos", "10.0.0.7");
 
     const clsTreeNodePtr unit = tree.TreeNodes().Item(QStringLiteral("10.0.0.7"));
@@ -147,8 +148,7 @@ TEST_F(ExplorerTree, ClicksRaiseEventsWithTheRecord)
     addUnits({"10.0.0.7", "10.0.0.8"});
     QStringList events;
     QObject::connect(&tree, &clsFTPTree::NodeClicked, [&](const clsTreeNodePtr& n) { events << "L " + n->Key(); });
-    QObject::connect(&tree, &clsFTPTree::NodeRightClicked,
-                     [&](const clsTreeNodePtr& n) { events << "R " + n->Key(); });
+    QObject::connect(&tree, &clsFTPTree::NodeRightClicked, [&](const clsTreeNodePtr& n) { events << "R " + n->Key(); });
 
     click(widget.viewport(), centre("Units"), Qt::LeftButton);
     click(widget.viewport(), centre("10.0.0.8"), Qt::RightButton);
@@ -172,7 +172,11 @@ TEST_F(ExplorerTree, DropsRaiseTheEventOfTheirOrigin)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("logo.ovl");
-    { QFile f(file); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("x"); }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
     QDir(dir.path()).mkdir("folder");
     QFile::link(file, dir.filePath("link.ovl"));
     const QList<QUrl> urls{QUrl::fromLocalFile(file), QUrl::fromLocalFile(dir.filePath("folder")),
@@ -181,7 +185,9 @@ TEST_F(ExplorerTree, DropsRaiseTheEventOfTheirOrigin)
     tree.AddNode(batch({entry(eEntryType::tGroup, "Studio", "Studio")}));
     tree.setCurrentNode(tree.TreeNodes().Item(QStringLiteral("Groups")));
     QStringList events;
-    auto record = [&](const char* name) { return [&events, name](const clsTreeNodePtr& n) { events << QString(name) + " " + n->Key(); }; };
+    auto record = [&](const char* name) {
+        return [&events, name](const clsTreeNodePtr& n) { events << QString(name) + " " + n->Key(); };
+    };
     QObject::connect(&tree, &clsFTPTree::FilesDragDrop, record("Files"));
     QObject::connect(&tree, &clsFTPTree::FilesDragDropShift, record("FilesShift"));
     QObject::connect(&tree, &clsFTPTree::ControlsDragDrop, record("Controls"));
@@ -198,21 +204,44 @@ TEST_F(ExplorerTree, DropsRaiseTheEventOfTheirOrigin)
         int files;
         int location;
     };
-    auto text = [](const QString& t) { return [t] { auto* d = new QMimeData; d->setText(t); return d; }; };
-    auto files = [&] { auto* d = new QMimeData; d->setUrls(urls); d->setText(DragText("LISTRemote")); return d; };
+    auto text = [](const QString& t) {
+        return [t] {
+            auto* d = new QMimeData;
+            d->setText(t);
+            return d;
+        };
+    };
+    auto files = [&] {
+        auto* d = new QMimeData;
+        d->setUrls(urls);
+        d->setText(DragText("LISTRemote"));
+        return d;
+    };
     const std::vector<Case> cases{
         {"files", files, Qt::NoModifier, "Studio", "Files Studio", 2, 5},
         {"files with shift on the selected node", files, Qt::ShiftModifier, "Groups", "FilesShift Groups", 2, 4},
-        {"only folders", [&] { auto* d = new QMimeData; d->setUrls({QUrl::fromLocalFile(dir.filePath("folder"))}); return d; },
+        {"only folders",
+         [&] {
+             auto* d = new QMimeData;
+             d->setUrls({QUrl::fromLocalFile(dir.filePath("folder"))});
+             return d;
+         },
          Qt::NoModifier, "Studio", "Files Studio", 0, 5},
         {"remote list", text("**OrvaneFTP**LISTRemote"), Qt::NoModifier, "Units", "Controls Units", 0, 5},
-        {"remote list in lower case", text("**OrvaneFTP**listremote"), Qt::ShiftModifier, "Units", "ControlsShift Units", 0, 5},
+        {"remote list in lower case", text("**OrvaneFTP**listremote"), Qt::ShiftModifier, "Units",
+         "ControlsShift Units", 0, 5},
         {"local list", text("**OrvaneFTP**LISTLocal"), Qt::NoModifier, "Groups", "Local Groups", 0, 4},
-        {"local list with shift", text("**OrvaneFTP**LISTLocal"), Qt::ShiftModifier, "Groups", "LocalShift Groups", 0, 4},
+        {"local list with shift", text("**OrvaneFTP**LISTLocal"), Qt::ShiftModifier, "Groups", "LocalShift Groups", 0,
+         4},
         {"marker in lower case", text("**orvaneftp**LISTRemote"), Qt::NoModifier, "Units", "", 0, 5},
         {"marker only", text("**OrvaneFTP**"), Qt::NoModifier, "Units", "", 0, 5},
         {"another name", text("**OrvaneFTP**LISTOther"), Qt::NoModifier, "Units", "", 0, 5},
-        {"web link only", [] { auto* d = new QMimeData; d->setUrls({QUrl("http://127.0.0.1/a.ovl")}); return d; },
+        {"web link only",
+         [] {
+             auto* d = new QMimeData;
+             d->setUrls({QUrl("http://127.0.0.1/a.ovl")});
+             return d;
+         },
          Qt::NoModifier, "Units", "", 0, 5},
     };
     for (const Case& c : cases) {

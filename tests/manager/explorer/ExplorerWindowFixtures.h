@@ -11,8 +11,8 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QDialog>
 #include <QDir>
@@ -151,15 +151,13 @@ protected:
 
     // Writes Units.xml with these units and groups (name -> member addresses) and points
     // Data/UnitsListPath at it.
-    void writeUnits(const std::vector<UnitRow>& units,
-                    const std::vector<std::pair<QString, QStringList>>& groups = {})
+    void writeUnits(const std::vector<UnitRow>& units, const std::vector<std::pair<QString, QStringList>>& groups = {})
     {
         manager::clsVirudeUnitsManager store;
         store.setPasswordCipher(manager::UnitPasswordCipher::fromSettings(*settings));
         for (const UnitRow& u : units)
-            store.HardwareList()->Add(manager::makeUnitEntry(u.address, u.name, QStringLiteral("Orvane"),
-                                                             QStringLiteral("pw")),
-                                      u.address);
+            store.HardwareList()->Add(
+                manager::makeUnitEntry(u.address, u.name, QStringLiteral("Orvane"), QStringLiteral("pw")), u.address);
         for (const auto& [name, members] : groups) {
             auto g = std::make_shared<manager::clsGroup>();
             g->setGroupName(name);

@@ -10,9 +10,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -31,7 +31,10 @@ void writeText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-QString sample() { return clsVirudeUnitsManager::kSampleUnitAddress; }
+QString sample()
+{
+    return clsVirudeUnitsManager::kSampleUnitAddress;
+}
 
 using ExplorerStartUp = ExplorerWindowTest;
 
@@ -385,8 +388,8 @@ TEST_F(ExplorerStartUp, TheLocalSelectionSkipsShortcutsAndKeepsOrder)
 TEST_F(ExplorerStartUp, WindowsOpenForAUnitOrAGroupsUnitsOnly)
 {
     writeUnits({{QStringLiteral("10.5.0.1"), QStringLiteral("A")}, {QStringLiteral("10.5.0.2"), QStringLiteral("B")}},
-               {{QStringLiteral("Pair"), {QStringLiteral(" 10.5.0.2 "), QStringLiteral("10.5.0.9"),
-                                          QStringLiteral("10.5.0.1")}}});
+               {{QStringLiteral("Pair"),
+                 {QStringLiteral(" 10.5.0.2 "), QStringLiteral("10.5.0.9"), QStringLiteral("10.5.0.1")}}});
     ASSERT_TRUE(load());
     ftp().OpenCrawlEditorFor(QStringLiteral("10.5.0.1"), 1);
     ftp().OpenFirmwareUpgradeFor(QStringLiteral("Pair"), 4);

@@ -11,8 +11,8 @@
 
 #include "library/clsEntries.h"
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Twips.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/shell/ProgramRunnerDouble.h"
 
 #include <QComboBox>
@@ -190,8 +190,8 @@ TEST_F(LocalPane, ViewStylesAndSelectionAsTheExplorerReadsIt)
     ASSERT_TRUE(writeFile(folder.filePath(QStringLiteral("B.OVL")), "bb"));
     frmLocal& p = open();
     ASSERT_TRUE(loaded(folder.path()));
-    for (const auto& [caption, style] : std::vector<std::pair<QString, int>>{
-             {"Large Icons", 0}, {"Details", 1}, {"Small Icons", 2}, {"List", 3}}) {
+    for (const auto& [caption, style] :
+         std::vector<std::pair<QString, int>>{{"Large Icons", 0}, {"Details", 1}, {"Small Icons", 2}, {"List", 3}}) {
         p.RunFileViewCommand(caption, QString());
         EXPECT_EQ(p.filevLocal->View(), style) << caption.toStdString();
     }
@@ -283,8 +283,8 @@ TEST_F(LocalPane, ThumbnailsShowPicturesMadeByImageMagick)
     p.filevLocal->setPath(folder.path());
     p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
     ASSERT_EQ(p.LocalList()->FTPListItems().Count(), 2);
-    for (const auto& [name, colour] : std::vector<std::pair<QString, QRgb>>{{"RED.OVL", qRgb(255, 0, 0)},
-                                                                            {"BLUE.OVL", qRgb(0, 0, 255)}}) {
+    for (const auto& [name, colour] :
+         std::vector<std::pair<QString, QRgb>>{{"RED.OVL", qRgb(255, 0, 0)}, {"BLUE.OVL", qRgb(0, 0, 255)}}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(p.LocalList()->RowPicture(folder.filePath(name)), name);
         const forms::ImageList::ListImage* image = p.imgThumbnail.find(name);
@@ -320,8 +320,8 @@ TEST_F(LocalPane, ScheduleToolGetsThePathAsOneArgument)
     ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Pendry")));
     const QString stub = QDir(program.path()).filePath(QStringLiteral("Pendry/pendry"));
     const QString out = folder.filePath(QStringLiteral("argv.txt"));
-    ASSERT_TRUE(writeFile(stub, QByteArray("#!/bin/sh\nprintf '%s|' \"$@\" > '") + out.toUtf8() + ".tmp'\nmv '" + out.toUtf8()
-                                      + ".tmp' '" + out.toUtf8() + "'\n"));
+    ASSERT_TRUE(writeFile(stub, QByteArray("#!/bin/sh\nprintf '%s|' \"$@\" > '") + out.toUtf8() + ".tmp'\nmv '"
+                                    + out.toUtf8() + ".tmp' '" + out.toUtf8() + "'\n"));
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     p.RunFileViewCommand(QStringLiteral("Set Schedule"), logo);
     ASSERT_TRUE(testpeers::waitUntil([&] { return QFile::exists(out); }, 5000));

@@ -146,8 +146,9 @@ TEST_F(ThumbPropertyTest, TextsFollowTheCodeTables)
     EXPECT_EQ(form.lPrevACLK[4]->palette().color(QPalette::Window), QColor(0, 255, 0));
     EXPECT_EQ(form.lblACLKTimeOffset[0]->text(), QString());
 
-    const std::pair<int, const char*> temperatures[] = {{0, "No temperature"}, {1, "25C"},  {3, "25 (Celsius)"},
-                                                        {4, "73F"},            {6, "73 (Fahrenheit)"}, {7, "Invalid format"}};
+    const std::pair<int, const char*> temperatures[] = {{0, "No temperature"},  {1, "25C"},
+                                                        {3, "25 (Celsius)"},    {4, "73F"},
+                                                        {6, "73 (Fahrenheit)"}, {7, "Invalid format"}};
     for (auto [code, text] : temperatures)
         EXPECT_EQ(frmThumbProperty::temperatureFormatText(code), QString::fromLatin1(text));
     EXPECT_EQ(frmThumbProperty::temperatureFormatText(5), QStringLiteral("73\u00BAF"));

@@ -11,9 +11,17 @@ using namespace manager;
 TEST(FileNames, StripExtension)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"LOGO.OVL", "LOGO"},     {"logo.ovl", "logo"},   {"Sound.WaV", "Sound"}, {"keys.okp", "keys"},
-        {".OVL", ""},             {"pic.bmp", "pic.bmp"}, {"LOGOOVL", "LOGOOVL"}, {"OVL", "OVL"},
-        {"a.ovl.bak", "a.ovl.bak"}, {"a.ov", "a.ov"},     {"", ""},
+        {"LOGO.OVL", "LOGO"},
+        {"logo.ovl", "logo"},
+        {"Sound.WaV", "Sound"},
+        {"keys.okp", "keys"},
+        {".OVL", ""},
+        {"pic.bmp", "pic.bmp"},
+        {"LOGOOVL", "LOGOOVL"},
+        {"OVL", "OVL"},
+        {"a.ovl.bak", "a.ovl.bak"},
+        {"a.ov", "a.ov"},
+        {"", ""},
     };
     for (const auto& [in, out] : rows)
         EXPECT_EQ(clsStripExtension::StripExtension(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;

@@ -67,7 +67,7 @@ TEST(Log, TextIsWindows1252AndClearEmptiesTheLog)
     log.ClearLog();
     EXPECT_FALSE(QFile::exists(log.fullPath()));
     EXPECT_EQ(log.GetLog(), QString());
-    log.ClearLog();  // a missing file is fine
+    log.ClearLog(); // a missing file is fine
     log.WriteToLog(QStringLiteral("again"));
     EXPECT_EQ(log.GetLog(), QStringLiteral("05/03/2024-09:01:02AM  again\r\n"));
 }
@@ -81,7 +81,7 @@ TEST(Log, FailuresDropLinesAndRenameWaitsForReopen)
     log.WriteToLog(QStringLiteral("lost"));
     EXPECT_EQ(log.GetLog(), QString());
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("missing"))));
-    log.WriteToLog(QStringLiteral("kept"));  // each line tries to open again
+    log.WriteToLog(QStringLiteral("kept")); // each line tries to open again
     EXPECT_EQ(log.GetLog(), QStringLiteral("05/03/2024-09:01:02AM  kept\r\n"));
 
     log.setFileName(QStringLiteral("b.log"));
@@ -104,7 +104,7 @@ TEST(Log, FileNames)
         {"", "_.log"},
         {"unit one", "unit_one.log"},
         {"a/b\r\n", "a_b__.log"},
-        {"300.1.2.3", "300.1.2.3.log"},  // not an address, but safe as it stands
+        {"300.1.2.3", "300.1.2.3.log"}, // not an address, but safe as it stands
         {"host-1.example", "host-1.example.log"},
     };
     for (const auto& [address, name] : rows) {

@@ -80,7 +80,8 @@ TEST(ThumbnailImage, ThumbnailsSitCentredOnTheWhiteCanvas)
             for (int x = 0; x < 239; ++x) {
                 const bool inside = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
                 if (inside) {
-                    ASSERT_EQ(canvas.pixel(x, y), qRgb(x - c.left, y - c.top, 200)) << c.standard << " " << x << "," << y;
+                    ASSERT_EQ(canvas.pixel(x, y), qRgb(x - c.left, y - c.top, 200))
+                        << c.standard << " " << x << "," << y;
                 } else if (x >= 2 && y >= 2 && x < 237 && y < 132) {
                     ASSERT_EQ(canvas.pixel(x, y), qRgb(255, 255, 255)) << c.standard << " " << x << "," << y;
                 }

@@ -216,11 +216,26 @@ TEST_F(ThumbnailReaderTest, PixelCountFromTheLengthAndTheStandard)
         return b;
     };
     const QByteArray heads[] = {
-        variant([](LogoFileContents& c, QByteArray& b) { c.thumbnail->pixels.chop(1); b = sample::bytes(c); }),
-        variant([](LogoFileContents& c, QByteArray& b) { c.thumbnail->pixels.clear(); b = sample::bytes(c); }),
-        variant([](LogoFileContents& c, QByteArray& b) { b = sample::bytes(c); b[39] = char(0xFF); }),
-        variant([](LogoFileContents& c, QByteArray& b) { b = sample::bytes(c); b[32] = char(0x80); }),
-        variant([](LogoFileContents& c, QByteArray& b) { c.thumbnail->Thumb_Standard = 4; b = sample::bytes(c); }),
+        variant([](LogoFileContents& c, QByteArray& b) {
+            c.thumbnail->pixels.chop(1);
+            b = sample::bytes(c);
+        }),
+        variant([](LogoFileContents& c, QByteArray& b) {
+            c.thumbnail->pixels.clear();
+            b = sample::bytes(c);
+        }),
+        variant([](LogoFileContents& c, QByteArray& b) {
+            b = sample::bytes(c);
+            b[39] = char(0xFF);
+        }),
+        variant([](LogoFileContents& c, QByteArray& b) {
+            b = sample::bytes(c);
+            b[32] = char(0x80);
+        }),
+        variant([](LogoFileContents& c, QByteArray& b) {
+            c.thumbnail->Thumb_Standard = 4;
+            b = sample::bytes(c);
+        }),
     };
     for (const QByteArray& head : heads) {
         const ThumbnailRead r = readThumbnailHead(head, ThumbSource::Memory, {});

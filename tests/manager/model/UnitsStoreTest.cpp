@@ -45,7 +45,8 @@ ToolRun run(const QString& program, const QStringList& args, const QByteArray& i
         p.waitForFinished(1000);
         return {};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput() + p.readAllStandardError()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput() + p.readAllStandardError()};
 }
 
 QString python()
@@ -121,7 +122,8 @@ protected:
 
 TEST_F(UnitsStore, RoundTripThroughOtherTools)
 {
-    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Studio A & B"), QStringLiteral("Orvane"), QStringLiteral("s3cret<>"));
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Studio A & B"), QStringLiteral("Orvane"),
+            QStringLiteral("s3cret<>"));
     addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("B\u00fcro"), QStringLiteral("op"), QString());
     addGroup(QStringLiteral("North \"1\""), {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
     addGroup(QStringLiteral("Empty"), {});
@@ -133,13 +135,12 @@ TEST_F(UnitsStore, RoundTripThroughOtherTools)
     const ToolRun lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
     EXPECT_EQ(lint.exitCode, 0) << lint.out.constData();
 
-    const QByteArray script =
-        "import sys, xml.etree.ElementTree as ET\n"
-        "r = ET.parse(sys.argv[1]).getroot()\n"
-        "for u in r.findall('Units/Unit'):\n"
-        "    print(','.join(c.tag for c in u), u.find('Password').text)\n"
-        "for g in r.findall('Groups/Group'):\n"
-        "    print('G', g.get('Name'), len(g))\n";
+    const QByteArray script = "import sys, xml.etree.ElementTree as ET\n"
+                              "r = ET.parse(sys.argv[1]).getroot()\n"
+                              "for u in r.findall('Units/Unit'):\n"
+                              "    print(','.join(c.tag for c in u), u.find('Password').text)\n"
+                              "for g in r.findall('Groups/Group'):\n"
+                              "    print('G', g.get('Name'), len(g))\n";
     const ToolRun py = run(python(), {QStringLiteral("-c"), QString::fromUtf8(script), file});
     ASSERT_EQ(py.exitCode, 0) << py.out.constData();
     const QStringList lines = QString::fromUtf8(py.out).split(u'\n', Qt::SkipEmptyParts);
@@ -168,7 +169,8 @@ TEST_F(UnitsStore, AsciiFileHasTheCompactForm)
 {
     const QString file = path(QStringLiteral("empty.xml"));
     ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
-    EXPECT_EQ(testsupport::readFile(file), QByteArray("<?xml version=\"1.0\"?>\n<TalunData><Units/><Groups/></TalunData>"));
+    EXPECT_EQ(testsupport::readFile(file),
+              QByteArray("<?xml version=\"1.0\"?>\n<TalunData><Units/><Groups/></TalunData>"));
     clsVirudeUnitsManager back;
     ASSERT_EQ(loadInto(back, file), 0);
     EXPECT_EQ(back.HardwareList()->Count(), 0);
@@ -198,39 +200,61 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
         {"names of a unit's fields in any case",
          "<TalunData><Units><unit><ip>2.2.2.2</ip><NAME>N</NAME><username>a</username><PassWord>b</PassWord>"
          "<Extra>x</Extra></unit></Units><Groups/></TalunData>",
-         0, {QStringLiteral("2.2.2.2|N|a|b")}},
-        {"document element in lower case", "<talundata><Units/><Groups><Group Name=\"G\"/></Groups></talundata>", 0,
+         0,
+         {QStringLiteral("2.2.2.2|N|a|b")}},
+        {"document element in lower case",
+         "<talundata><Units/><Groups><Group Name=\"G\"/></Groups></talundata>",
+         0,
          {QStringLiteral("G:")}},
         {"another document element", "<Other><Units/><Groups/></Other>", 0, {}},
         {"units element in lower case: units keep their content",
-         "<TalunData><units><Unit><IP>2.2.2.2</IP></Unit></units><Groups><Group Name=\"G\"/></Groups></TalunData>", 0,
+         "<TalunData><units><Unit><IP>2.2.2.2</IP></Unit></units><Groups><Group Name=\"G\"/></Groups></TalunData>",
+         0,
          {QStringLiteral("1.1.1.1|Old|u|p"), QStringLiteral("G:")}},
-        {"a later field wins", "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>A</Name><Name>B</Name><UserName/>"
-                               "<Password/></Unit></Units><Groups/></TalunData>",
-         0, {QStringLiteral("2.2.2.2|B||")}},
+        {"a later field wins",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>A</Name><Name>B</Name><UserName/>"
+         "<Password/></Unit></Units><Groups/></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|B||")}},
         {"duplicate groups and members",
          "<TalunData><Units/><Groups><Group Name=\"G\"><Unit>1</Unit><Unit>2</Unit><Unit>1</Unit></Group>"
          "<Group Name=\"g\"><Unit>3</Unit></Group></Groups></TalunData>",
-         0, {QStringLiteral("G:1,2")}},
-        {"a unit without IP", "<TalunData><Units><Unit><Name>N</Name><UserName>a</UserName><Password>b</Password></Unit>"
-                              "<Unit><Name>M</Name><UserName>a</UserName><Password>b</Password></Unit></Units></TalunData>",
-         0, {QStringLiteral("|N|a|b"), QStringLiteral("|M|a|b"), QStringLiteral("OldGroup:1.1.1.1")}},
-        {"a duplicate IP", "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit><Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>",
-         1501, {}},
+         0,
+         {QStringLiteral("G:1,2")}},
+        {"a unit without IP",
+         "<TalunData><Units><Unit><Name>N</Name><UserName>a</UserName><Password>b</Password></Unit>"
+         "<Unit><Name>M</Name><UserName>a</UserName><Password>b</Password></Unit></Units></TalunData>",
+         0,
+         {QStringLiteral("|N|a|b"), QStringLiteral("|M|a|b"), QStringLiteral("OldGroup:1.1.1.1")}},
+        {"a duplicate IP",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit><Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>",
+         1501,
+         {}},
         {"a comment in Units", "<TalunData><Units><!-- c --></Units></TalunData>", 1501, {}},
-        {"a comment in a Unit", "<TalunData><Units><Unit><IP>2.2.2.2</IP><!-- c --></Unit></Units></TalunData>", 1501, {}},
+        {"a comment in a Unit",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><!-- c --></Unit></Units></TalunData>",
+         1501,
+         {}},
         {"text in Units", "<TalunData><Units>x<Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>", 1501, {}},
-        {"a comment in a Group", "<TalunData><Units/><Groups><Group Name=\"G\"><!--c--></Group></Groups></TalunData>", 1501, {}},
-        {"a group without Name", "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups><Group/></Groups></TalunData>",
-         1501, {}},
-        {"a group with name in other case", "<TalunData><Units/><Groups><Group name=\"G\"/></Groups></TalunData>", 1501, {}},
+        {"a comment in a Group",
+         "<TalunData><Units/><Groups><Group Name=\"G\"><!--c--></Group></Groups></TalunData>",
+         1501,
+         {}},
+        {"a group without Name",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups><Group/></Groups></TalunData>",
+         1501,
+         {}},
+        {"a group with name in other case",
+         "<TalunData><Units/><Groups><Group name=\"G\"/></Groups></TalunData>",
+         1501,
+         {}},
         {"not well-formed", "<TalunData><Units></TalunData>", 1501, {}},
     };
     for (const Case& c : cases) {
         clsVirudeUnitsManager s;
         s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-        s.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("1.1.1.1"), QStringLiteral("Old"), QStringLiteral("u"),
-                                                     QStringLiteral("p")),
+        s.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("1.1.1.1"), QStringLiteral("Old"),
+                                                     QStringLiteral("u"), QStringLiteral("p")),
                               QStringLiteral("1.1.1.1"));
         auto g = std::make_shared<manager::clsGroup>();
         g->setGroupName(QStringLiteral("OldGroup"));
@@ -254,16 +278,18 @@ TEST_F(UnitsStore, Windows1252FileLoadsAndIsSavedAsUtf8)
 {
     const QByteArray utf8 = "<?xml version=\"1.0\"?>\n<TalunData><Units><Unit><IP>10.0.0.9</IP><Name>B\xC3\xBCro</Name>"
                             "<UserName>Orvane</UserName><Password>plain</Password></Unit></Units>"
-                            "<Groups><Group Name=\"K\xC3\xBC" "che\"><Unit>10.0.0.9</Unit></Group></Groups></TalunData>";
-    const ToolRun conv = run(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                   QStringLiteral("WINDOWS-1252")},
-                         utf8);
+                            "<Groups><Group Name=\"K\xC3\xBC"
+                            "che\"><Unit>10.0.0.9</Unit></Group></Groups></TalunData>";
+    const ToolRun conv = run(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("WINDOWS-1252")}, utf8);
     ASSERT_EQ(conv.exitCode, 0);
     ASSERT_TRUE(conv.out.contains("B\xFCro"));
     const QString file = write(QStringLiteral("old.xml"), conv.out);
     store.setFileName(file);
     ASSERT_EQ(testsupport::vbErrorNumber([&] { store.GetHardwareList(); }), 0);
-    const QStringList expected{QStringLiteral("10.0.0.9|B\u00fcro|Orvane|plain"), QStringLiteral("K\u00fcche:10.0.0.9")};
+    const QStringList expected{QStringLiteral("10.0.0.9|B\u00fcro|Orvane|plain"),
+                               QStringLiteral("K\u00fcche:10.0.0.9")};
     EXPECT_EQ(describe(store), expected);
 
     ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
@@ -284,7 +310,8 @@ TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
 
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE TalunData [<!ENTITY a0 \"aaaaaaaaaa\">";
     for (int i = 1; i < 10; ++i)
-        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"" + ("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"" + ("&a" + QByteArray::number(i - 1) + ";").repeated(10)
+                  + "\">";
     laughs += "]><TalunData><Units><Unit><IP>&a9;</IP></Unit></Units></TalunData>";
     store.setFileName(write(QStringLiteral("hostile.xml"), laughs));
     QElapsedTimer t;
@@ -301,8 +328,8 @@ TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
     const QByteArray roBefore = testsupport::readFile(roFile);
     addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("New"), QStringLiteral("u"), QStringLiteral("p"));
     store.setDirtyUnitsFlag(true);
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                        QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(roDir, readOnly));
     if (::geteuid() != 0) {
         EXPECT_FALSE(store.SaveUnitsListToFile(roFile, manager::UnitsFileCurrent));
@@ -310,7 +337,8 @@ TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
         EXPECT_FALSE(store.lastError().isEmpty());
     } else {
         // root ignores the folder's permissions: the save runs in a child as an ordinary user
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ExeGroup));
+        ASSERT_TRUE(
+            QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ExeGroup));
         // the file itself may be written by that user: only the folder refuses
         ASSERT_TRUE(QFile::setPermissions(roFile, QFile::permissions(roFile) | QFile::WriteOther));
         const pid_t pid = ::fork();
@@ -364,8 +392,8 @@ TEST_F(UnitsStore, KeyIsMadeOnceInTheUsersSettings)
     ASSERT_TRUE(first.hasKey());
     const manager::UnitPasswordCipher second = manager::UnitPasswordCipher::fromSettings(settings);
     EXPECT_EQ(second.unprotect(*first.protect(QStringLiteral("x"))), QStringLiteral("x"));
-    EXPECT_EQ(QFileInfo(path(QStringLiteral("config/Orvane"))).permissions() &
-                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("config/Orvane"))).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
 }
 
@@ -379,9 +407,10 @@ TEST_F(UnitsStore, SampleLookupsAndGroupEntries)
     store.setFileName(file);
     store.GetHardwareList();
     const orvanetalun::UnitLogin login = orvanetalun::defaultUnitLogin();
-    EXPECT_EQ(describe(store), (QStringList{clsVirudeUnitsManager::kSampleUnitAddress + QStringLiteral("|Logo Inserter Unit 1|") +
-                                                login.userName + u'|' + login.password,
-                                            QStringLiteral("My Office Group:") + clsVirudeUnitsManager::kSampleUnitAddress}));
+    EXPECT_EQ(describe(store),
+              (QStringList{clsVirudeUnitsManager::kSampleUnitAddress + QStringLiteral("|Logo Inserter Unit 1|")
+                               + login.userName + u'|' + login.password,
+                           QStringLiteral("My Office Group:") + clsVirudeUnitsManager::kSampleUnitAddress}));
 
     const clsEntryInfoPtr unit = store.GetUnitInfo(clsVirudeUnitsManager::kSampleUnitAddress);
     ASSERT_TRUE(unit);
@@ -406,8 +435,11 @@ TEST_F(UnitsStore, OldListsImport)
         QStringList lists;
     };
     const Case cases[] = {
-        {"four fields each with its comma", "10.0.0.1,One,op,pw,ignored\r\n10.0.0.2,Two,u,p,\n", "G1,10.0.0.1,10.0.0.2,\nG2,\n",
-         true, {"10.0.0.1|One|op|pw", "10.0.0.2|Two|u|p", "G1:10.0.0.1,10.0.0.2", "G2:"}},
+        {"four fields each with its comma",
+         "10.0.0.1,One,op,pw,ignored\r\n10.0.0.2,Two,u,p,\n",
+         "G1,10.0.0.1,10.0.0.2,\nG2,\n",
+         true,
+         {"10.0.0.1|One|op|pw", "10.0.0.2|Two|u|p", "G1:10.0.0.1,10.0.0.2", "G2:"}},
         {"fields as they stand", " 10.0.0.1 , A ,,,\n", "G,  \n", true, {" 10.0.0.1 | A ||", "G:"}},
         {"a repeated address and group are skipped", "1,A,u,p,\n1,B,u,p,\n", "G,1,\ng,2,\n", true, {"1|A|u|p", "G:1"}},
         {"empty files", "", "", true, {}},
@@ -415,7 +447,12 @@ TEST_F(UnitsStore, OldListsImport)
         {"a missing last comma in groups", "1,A,u,p,\n", "G,1,2\n", false, {}},
         {"a group line without a comma", "1,A,u,p,\n", "G\n", false, {}},
         {"a member repeated in one line", "1,A,u,p,\n", "G,1,1,\n", false, {}},
-        {"Windows-1252 text", "1,B\xFCro,u,p,\n", "K\xFC" "che,1,\n", true, {"1|B\u00fcro|u|p", "K\u00fcche:1"}},
+        {"Windows-1252 text",
+         "1,B\xFCro,u,p,\n",
+         "K\xFC"
+         "che,1,\n",
+         true,
+         {"1|B\u00fcro|u|p", "K\u00fcche:1"}},
     };
     for (const Case& c : cases) {
         clsVirudeUnitsManager s;
@@ -435,8 +472,8 @@ TEST_F(UnitsStore, OldListsImport)
 
     clsVirudeUnitsManager s;
     s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-    EXPECT_FALSE(s.ImportOldUnits(write(QStringLiteral("HardwareList.txt"), "1,A,u,p,\n"), path(QStringLiteral("none.txt")),
-                                  path(QStringLiteral("only-one.xml"))));
+    EXPECT_FALSE(s.ImportOldUnits(write(QStringLiteral("HardwareList.txt"), "1,A,u,p,\n"),
+                                  path(QStringLiteral("none.txt")), path(QStringLiteral("only-one.xml"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("only-one.xml"))));
 }
 
@@ -456,7 +493,8 @@ TEST_F(UnitsStore, StartUpImportsOnlyWhenBothOldListsExist)
         if (!got.isEmpty()) {
             EXPECT_EQ(loadInto(back, got), 0);
         }
-        return std::make_pair(got, back.HardwareList()->Count() ? back.HardwareList()->Item(1)->IPAddress() : QString());
+        return std::make_pair(got,
+                              back.HardwareList()->Count() ? back.HardwareList()->Item(1)->IPAddress() : QString());
     };
     ASSERT_TRUE(fs::writeFileAtomically(oldUnits, "10.1.1.1,A,u,p,\n"));
     // only one old list: the sample is written

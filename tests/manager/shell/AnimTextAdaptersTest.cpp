@@ -1,8 +1,8 @@
 // The animated text window's units from a picker tree and its sends on the
 // device manager's queue.
+#include "manager/shell/AnimTextAdapters.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "manager/shell/AnimTextAdapters.h"
 #include "manager/units/clsCheckedTree.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +54,9 @@ TEST(AnimTextAdapters, TreeUnitsStopAtTheFirstUnknownAndSendsQueuePerUnit)
     DeviceManagerSender sender(dm);
     clsEntries files;
     files.Add(clsEntryInfo::create());
-    sender.QueueLogoState(known, files);  // one action per unit: login and state each
+    sender.QueueLogoState(known, files); // one action per unit: login and state each
     EXPECT_EQ(started, 4);
-    sender.QueueUpload(known, files);  // connected now: one upload each
+    sender.QueueUpload(known, files); // connected now: one upload each
     EXPECT_EQ(started, 6);
     EXPECT_EQ(dm.Actions().Count(), 0);
     UnitsManager.reset();

@@ -6,8 +6,8 @@
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -295,7 +295,8 @@ TEST_F(ProgramFixture, FirmwareResultsGoToTheFirmwareWindowMadeWhenNeeded)
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->isVisible());
     ASSERT_EQ(tools->lstUpgradeInfo->count(), 1);
-    EXPECT_EQ(tools->lstUpgradeInfo->item(0)->text(), QStringLiteral("Error in ") + kDefaultUnit + QStringLiteral(": ") + aborted);
+    EXPECT_EQ(tools->lstUpgradeInfo->item(0)->text(),
+              QStringLiteral("Error in ") + kDefaultUnit + QStringLiteral(": ") + aborted);
     EXPECT_EQ(tools->UnitsTree()->NodeImage(kDefaultUnit), QStringLiteral("UpgradeNotDone"));
     emit deviceManager().FirmwareUpgradeDone(kDefaultUnit, 2);
     EXPECT_EQ(w.findChildren<manager::frmFirmwareUpgrade*>().size(), 1);
@@ -344,8 +345,7 @@ TEST_F(ProgramFixture, CrawlEditorOpensFromTheMenuAndFromTheExplorerWithItsUnits
     EXPECT_EQ(children<frmCrawlEditor>(), 0);
 
     // "Send Crawl" on the unit's node opens it with the unit ticked; on the group, its members.
-    const manager::clsTreeNodePtr unit =
-        ftp()->FTPTree()->TreeNodes().Item(kDefaultUnit);
+    const manager::clsTreeNodePtr unit = ftp()->FTPTree()->TreeNodes().Item(kDefaultUnit);
     ftp()->RunNodeCommand(QStringLiteral("Send Crawl"), unit);
     editor = frmCrawlEditor::Instance();
     ASSERT_NE(editor, nullptr);
@@ -385,8 +385,7 @@ TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
     EXPECT_EQ(w.findChildren<manager::frmFirmwareUpgrade*>().size(), 1);
     EXPECT_EQ(tools->UnitsTree()->CheckedNodes()->Count(), 0);
 
-    const manager::clsTreeNodePtr unit =
-        ftp()->FTPTree()->TreeNodes().Item(kDefaultUnit);
+    const manager::clsTreeNodePtr unit = ftp()->FTPTree()->TreeNodes().Item(kDefaultUnit);
     ftp()->RunNodeCommand(QStringLiteral("Upgrade Firmware"), unit);
     EXPECT_EQ(w.findChildren<manager::frmFirmwareUpgrade*>().size(), 1);
     ASSERT_EQ(tools->UnitsTree()->CheckedNodes()->Count(), 1);

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 using manager::clsResize;

@@ -5,18 +5,18 @@
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QLockFile>
 #include <QMdiArea>
@@ -204,7 +204,8 @@ TEST_F(StartupFixture, AFailureTakesTheErrorPath)
     EXPECT_FALSE(startup.Main(QString()));
     EXPECT_EQ(startup.MainWindow(), nullptr);
     ASSERT_EQ(box.calls().size(), 1u);
-    EXPECT_TRUE(box.texts().front().startsWith(QStringLiteral("Sub Main Error# 75 "))) << box.texts().front().toStdString();
+    EXPECT_TRUE(box.texts().front().startsWith(QStringLiteral("Sub Main Error# 75 ")))
+        << box.texts().front().toStdString();
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     QFile::remove(blocker);
 }
@@ -263,8 +264,10 @@ TEST(frmDebug, TakesLinesWhileOpenAndKeepsItsPlace)
     sub->setGeometry(30, 40, 300, 200);
     sub->close();
     s.WriteDebug(QStringLiteral("lost")); // the window is gone: dropped without a fault
-    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugTop")), QStringLiteral("600"));
-    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugWidth")), QStringLiteral("4500"));
+    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugTop")),
+              QStringLiteral("600"));
+    EXPECT_EQ(s.SettingsRegistry->GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugWidth")),
+              QStringLiteral("4500"));
     frmDebug reopened(s);
     EXPECT_EQ(reopened.placementTwips(QSize(900, 600)), QRect(450, 600, 4500, 3000));
 }

@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -54,9 +54,8 @@ TEST_F(MainFixture, FirstRunMakesTheFoldersAndFillsTheScreenAboveTheStatusBar)
     EXPECT_EQ(w->height(), screen.height() - w->FTPStatusBar->sizeHint().height());
 
     // The bar starts ready; the panes are open and marked.
-    EXPECT_EQ(w->FTPStatusBar->keys(),
-              (QStringList{QStringLiteral("sbStatus"), QStringLiteral("sbError"), QStringLiteral("sbDate"),
-                           QStringLiteral("sbTime")}));
+    EXPECT_EQ(w->FTPStatusBar->keys(), (QStringList{QStringLiteral("sbStatus"), QStringLiteral("sbError"),
+                                                    QStringLiteral("sbDate"), QStringLiteral("sbTime")}));
     EXPECT_EQ(w->FTPStatusBar->panelText(QStringLiteral("sbStatus")), QStringLiteral("Ready"));
     EXPECT_FALSE(w->FTPStatusBar->panelText(QStringLiteral("sbDate")).isEmpty());
     EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("ShowExplorer"), QStringLiteral("ShowLocalPane")}));
@@ -87,7 +86,7 @@ TEST_F(MainFixture, StripExtensionSetting)
         const char* text;
         bool before;
         bool after;
-    } cases[] = {{"0", true, false}, {"1", false, true}, {"7", false, false}, {"7", true, true},
+    } cases[] = {{"0", true, false},   {"1", false, true},   {"7", false, false},  {"7", true, true},
                  {"0.6", false, true}, {"abc", false, true}, {"300", false, true}, {"-1", false, true}};
     for (const auto& c : cases) {
         put(QStringLiteral("Data"), QStringLiteral("StripExtension"), QLatin1String(c.text));
@@ -113,7 +112,8 @@ TEST_F(MainFixture, UnloadKeepsThePlacementUnlessMinimised)
     }
     EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QStringLiteral("9450"));
     EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("MainHeight")), QStringLiteral("6300"));
-    EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("TempFilesPath")), state.AppDataFolder + QStringLiteral("/Temp"));
+    EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("TempFilesPath")),
+              state.AppDataFolder + QStringLiteral("/Temp"));
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("VersionInfo")), QStringLiteral("1.0.0"));
     EXPECT_FALSE(get(QStringLiteral("Data"), QStringLiteral("InstallDirectory")).isEmpty());
 
@@ -215,8 +215,8 @@ TEST_F(MainFixture, ViewsButtonStepsThroughTheViewsOneAtATime)
     }
     EXPECT_EQ(tags, (QStringList{QStringLiteral("LargeIcons"), QStringLiteral("SmallIcons"), QStringLiteral("List"),
                                  QStringLiteral("Details")}));
-    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("View 0"), QStringLiteral("View 1"), QStringLiteral("View 2"),
-                                            QStringLiteral("View 3")}));
+    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("View 0"), QStringLiteral("View 1"),
+                                            QStringLiteral("View 2"), QStringLiteral("View 3")}));
 
     // From the thumbnail view: the normal items first, then details.
     explorer->calls.clear();
@@ -226,8 +226,9 @@ TEST_F(MainFixture, ViewsButtonStepsThroughTheViewsOneAtATime)
     EXPECT_EQ(w->buttonTag(QStringLiteral("Views")), QStringLiteral("Thumbnails"));
     w->button(QStringLiteral("Views"))->click();
     EXPECT_EQ(w->buttonTag(QStringLiteral("Views")), QStringLiteral("Details"));
-    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("SetListForThumbnailView"), QStringLiteral("OpenSelectedFiles 1"),
-                                            QStringLiteral("RestoreItems"), QStringLiteral("View 3")}));
+    EXPECT_EQ(explorer->calls,
+              (QStringList{QStringLiteral("SetListForThumbnailView"), QStringLiteral("OpenSelectedFiles 1"),
+                           QStringLiteral("RestoreItems"), QStringLiteral("View 3")}));
 
     // A view chosen from the drop-down.
     explorer->calls.clear();
@@ -281,7 +282,8 @@ TEST_F(MainFixture, ThumbnailWarningShowsOnlyWhileTheSettingIsZero)
         warning.cmdOK->click();
     };
     thumbnails->trigger();
-    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("SetListForThumbnailView"), QStringLiteral("OpenSelectedFiles 1")}));
+    EXPECT_EQ(explorer->calls,
+              (QStringList{QStringLiteral("SetListForThumbnailView"), QStringLiteral("OpenSelectedFiles 1")}));
     EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("SwichToThumbnailView")), QStringLiteral("1"));
     thumbnails->trigger();
     EXPECT_EQ(modal.size(), 2);
@@ -317,8 +319,8 @@ TEST_F(MainFixture, CommandsReachTheirWindows)
     EXPECT_EQ(opened, (QStringList{QStringLiteral("options"), QStringLiteral("crawlEditor"),
                                    QStringLiteral("firmwareUpgrade"), QStringLiteral("crawlEditor"),
                                    QStringLiteral("firmwareUpgrade"), QStringLiteral("animText")}));
-    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("DownloadSelectedFiles"), QStringLiteral("DeleteSelectedFiles"),
-                                            QStringLiteral("LogoutAllUnits")}));
+    EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("DownloadSelectedFiles"),
+                                            QStringLiteral("DeleteSelectedFiles"), QStringLiteral("LogoutAllUnits")}));
 
     // The menu items close an open pane and open a closed one.
     w->mnuFTPList->trigger();
@@ -369,7 +371,8 @@ TEST_F(MainFixture, LoadSettingsIsRefusedWhileUnitsAreConnected)
     EXPECT_EQ(dialogs.fileRequests()[0].title, QStringLiteral("Get Settings"));
     EXPECT_EQ(dialogs.fileRequests()[0].initDir, state.AppDataFolder);
     EXPECT_EQ(dialogs.fileRequests()[0].filter, QStringLiteral("TALUN Units Settings (XML)|*.xml"));
-    EXPECT_EQ(explorer->calls.last(), QStringLiteral("LoadUnitsList ") + state.AppDataFolder + QStringLiteral("/Other.xml"));
+    EXPECT_EQ(explorer->calls.last(),
+              QStringLiteral("LoadUnitsList ") + state.AppDataFolder + QStringLiteral("/Other.xml"));
 
     // A stored file: its folder. Cancel: nothing.
     manager::UnitsManager->setFileName(data_.path() + QStringLiteral("/lists/Units.xml"));
@@ -411,8 +414,8 @@ TEST_F(SaveFixture, SaveWritesOnlyChanges)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")).isEmpty());
 
-    auto unit = manager::makeUnitEntry(QStringLiteral("127.0.0.5"), QStringLiteral("Studio A"), QStringLiteral("Orvane"),
-                                       QStringLiteral("secret"));
+    auto unit = manager::makeUnitEntry(QStringLiteral("127.0.0.5"), QStringLiteral("Studio A"),
+                                       QStringLiteral("Orvane"), QStringLiteral("secret"));
     manager::UnitsManager->HardwareList()->Add(unit, QStringLiteral("127.0.0.5"));
     manager::UnitsManager->setDirtyUnitsFlag(true);
     w->button(QStringLiteral("Save"))->click();
@@ -517,8 +520,8 @@ TEST_F(MainFixture, WindowsMenuListsTheOpenChildWindows)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Cascade"), QStringLiteral("&Default position"), QStringLiteral("-"),
-                                       QStringLiteral("FTP List"), QStringLiteral("Local List")}));
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Cascade"), QStringLiteral("&Default position"),
+                                       QStringLiteral("-"), QStringLiteral("FTP List"), QStringLiteral("Local List")}));
     // Asked twice, the list is not doubled; choosing an entry activates its window.
     const QStringList again = captions();
     EXPECT_EQ(again.size(), 5);

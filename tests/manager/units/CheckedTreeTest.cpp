@@ -76,7 +76,8 @@ TEST_F(CheckedTree, NodesKeysAndTheRoot)
     EXPECT_EQ(clsCheckedTree::NodeKeyFromAddress(QString()), QString());
     ASSERT_TRUE(item(QStringLiteral("studio")));
     EXPECT_EQ(item(QStringLiteral("10.0.0.2"))->text(0), QStringLiteral("Unit 10.0.0.2"));
-    EXPECT_EQ(images(), (QStringList{QStringLiteral("CheckOff"), QStringLiteral("CheckOff"), QStringLiteral("CheckOff")}));
+    EXPECT_EQ(images(),
+              (QStringList{QStringLiteral("CheckOff"), QStringLiteral("CheckOff"), QStringLiteral("CheckOff")}));
     EXPECT_EQ(picker.ImageList().size(), 5);
 
     // the root cannot be ticked
@@ -110,7 +111,8 @@ TEST_F(CheckedTree, ClicksLocksAndRunResults)
     picker.SetNodeDone(QStringLiteral("10.0.0.1"));
     picker.SetNodeError(QStringLiteral("10.0.0.2"));
     picker.SetNodeDone(QStringLiteral("nowhere"));
-    EXPECT_EQ(images(), (QStringList{QStringLiteral("UpgradeDone"), QStringLiteral("UpgradeNotDone"), QStringLiteral("CheckOff")}));
+    EXPECT_EQ(images(), (QStringList{QStringLiteral("UpgradeDone"), QStringLiteral("UpgradeNotDone"),
+                                     QStringLiteral("CheckOff")}));
     EXPECT_TRUE(picked().isEmpty()); // done and failed units are not picked
 
     picker.setLockTree(false);
@@ -121,7 +123,8 @@ TEST_F(CheckedTree, ClicksLocksAndRunResults)
     picker.setLockTree(true);
     picker.ResetAll();
     EXPECT_FALSE(picker.LockTree());
-    EXPECT_EQ(images(), (QStringList{QStringLiteral("CheckOff"), QStringLiteral("CheckOff"), QStringLiteral("CheckOff")}));
+    EXPECT_EQ(images(),
+              (QStringList{QStringLiteral("CheckOff"), QStringLiteral("CheckOff"), QStringLiteral("CheckOff")}));
 
     // a member without a node is passed over; the members after it are still ticked
     picker.CheckNodes(entries({QStringLiteral("10.9.9.9"), QStringLiteral("studio")}));

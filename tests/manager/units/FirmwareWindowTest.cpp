@@ -6,8 +6,8 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ bool makeBin(const QString& path, const QString& model, int major, int minor, in
 {
     const QString script = QStringLiteral(
         "import sys, struct\n"
-        "model, major, minor, image, revision = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]\n"
+        "model, major, minor, image, revision = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "
+        "sys.argv[6]\n"
         "head = struct.pack('31s31s6sBB11s26s', model.encode('latin-1'), b'CORE', b'LOC', major, minor,\n"
         "                   revision.encode('latin-1'), b'Mon Jan 01 2024')\n"
         "assert len(head) == 107\n"
@@ -65,7 +66,9 @@ struct Recorder {
     ConnectionHooks hooks()
     {
         ConnectionHooks h;
-        h.start = [this](clsFTPConnection& c) { steps.push_back({c.IPAddress(), c.Actions().Item(c.Actions().Count())}); };
+        h.start = [this](clsFTPConnection& c) {
+            steps.push_back({c.IPAddress(), c.Actions().Item(c.Actions().Count())});
+        };
         h.state = [](clsFTPConnection&) { return qint32(ConnectionClosed); };
         return h;
     }
@@ -77,9 +80,8 @@ protected:
     {
         UnitsManager = std::make_shared<clsVirudeUnitsManager>();
         for (const QString& ip : units)
-            UnitsManager->HardwareList()->Add(makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"),
-                                                            QStringLiteral("pw")),
-                                              ip);
+            UnitsManager->HardwareList()->Add(
+                makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"), QStringLiteral("pw")), ip);
         QDir(data.path()).mkpath(QStringLiteral("Logs"));
         QDir(data.path()).mkpath(QStringLiteral("DailyLogs"));
     }
@@ -201,7 +203,8 @@ TEST_F(FirmwareWindow, RefusesWrongAndShortFiles)
 
     dialogs.answerFile(shortBin); // no whole header: refused, and no file is open
     window->cmdOpenFile_Click();
-    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("Invalid Firmware File"), QStringLiteral("Invalid Firmware File")}));
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Invalid Firmware File"), QStringLiteral("Invalid Firmware File")}));
     EXPECT_FALSE(window->BinFile());
     EXPECT_TRUE(window->rtbFileInfo->toPlainText().isEmpty());
 
@@ -239,8 +242,7 @@ TEST_F(FirmwareWindow, WithoutADeviceManagerTheUpgradeIsRefusedAloud)
     window->cmdOpenFile_Click();
     tick({units[0]});
     window->cmdUpgrade_Click();
-    EXPECT_EQ(box.texts(),
-              QStringList{QStringLiteral("The units explorer is not open, so no unit can be upgraded.")});
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("The units explorer is not open, so no unit can be upgraded.")});
 }
 
 TEST_F(FirmwareWindow, OneUnitIsAskedAboutAMismatchSeveralAreNot)

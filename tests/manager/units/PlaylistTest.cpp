@@ -6,8 +6,8 @@
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/model/clsVirudeUnitsManager.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(PlaylistFile, FieldsAndLengths)
     const QByteArray full = UnitPlaylistBytes(QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("é.wav"));
     ASSERT_EQ(full.size(), kPlaylistFileSize);
     EXPECT_EQ(full.left(16).toHex(' '), QByteArray("4f 4b 50 1a 00 01 00 01 53 4e 4c 41 00 00 00 20"));
-    EXPECT_EQ(full.mid(16, 16), QByteArray("ABCDEFGHIJKLMNOP")); // 16 characters: no terminator
+    EXPECT_EQ(full.mid(16, 16), QByteArray("ABCDEFGHIJKLMNOP"));                   // 16 characters: no terminator
     EXPECT_EQ(full.mid(32, 16), QByteArray("\xe9.wav", 5) + QByteArray(11, '\0')); // one ANSI byte a character
     EXPECT_EQ(full.right(8), QByteArray(8, '\0'));
 
@@ -66,8 +66,8 @@ TEST(PlaylistFile, NamesThatCannotNameTheFile)
     for (const char* bad : {"../x", "a/b", "a\\b", ".", "..", " .. ", "tab\there", "line\nbreak"})
         EXPECT_FALSE(PlaylistNameProblem(QString::fromLatin1(bad)).isEmpty()) << bad;
     EXPECT_FALSE(PlaylistNameProblem(QStringLiteral("\u03a9mega")).isEmpty()); // outside the code page
-    for (const QString& good : {QStringLiteral("PLAY1"), QStringLiteral(" spaced "), QStringLiteral("caf\u00e9.pl"),
-                                QStringLiteral("...x")})
+    for (const QString& good :
+         {QStringLiteral("PLAY1"), QStringLiteral(" spaced "), QStringLiteral("caf\u00e9.pl"), QStringLiteral("...x")})
         EXPECT_TRUE(PlaylistNameProblem(good).isEmpty()) << good.toStdString();
 
     EXPECT_TRUE(PlaylistFilesProblem(QStringLiteral("ABCDEFGHIJKLMNOP"), QString()).isEmpty());
@@ -196,11 +196,14 @@ TEST_F(PlaylistDialog, WrittenFileReachesTheUnitThenAListing)
     ASSERT_TRUE(QFile::exists(local));
 
     // The upload, then a listing of the unit.
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList log = peer_->commands(kUnit);
-        const qsizetype stor = log.indexOf(QRegularExpression(QStringLiteral("^STOR MORNING$")));
-        return stor >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^LIST")), stor) > stor;
-    }, 8000)) << peer_->commands(kUnit).join(u'|').toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList log = peer_->commands(kUnit);
+            const qsizetype stor = log.indexOf(QRegularExpression(QStringLiteral("^STOR MORNING$")));
+            return stor >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^LIST")), stor) > stor;
+        },
+        8000))
+        << peer_->commands(kUnit).join(u'|').toStdString();
     const QString remote = peer_->unitPath(kUnit, QStringLiteral("MORNING"));
     const QString hex = run(QStringLiteral("xxd"), {QStringLiteral("-g"), QStringLiteral("2"), remote});
     EXPECT_TRUE(hex.startsWith(QStringLiteral("00000000: 4f4b 501a 0001 0001 534e 4c41 0000 0020")))
@@ -209,7 +212,8 @@ TEST_F(PlaylistDialog, WrittenFileReachesTheUnitThenAListing)
         << hex.toStdString();
     EXPECT_TRUE(hex.contains(QStringLiteral("00000020: 534f 554e 442e 5741 5600 0000 0000 0000  SOUND.WAV")))
         << hex.toStdString();
-    EXPECT_TRUE(hex.contains(QStringLiteral("00000030: 0000 0000 0000 0000 ")) && !hex.contains(QStringLiteral("00000038")))
+    EXPECT_TRUE(hex.contains(QStringLiteral("00000030: 0000 0000 0000 0000 "))
+                && !hex.contains(QStringLiteral("00000038")))
         << hex.toStdString();
     const QString sums = run(QStringLiteral("sha256sum"), {local, remote});
     const QStringList lines = sums.split(u'\n', Qt::SkipEmptyParts);

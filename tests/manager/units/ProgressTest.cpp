@@ -66,7 +66,7 @@ TEST(Progress, OneWindowPerUnitClosedByItsCompletion)
     EXPECT_EQ(pm.Progresses().Count(), 1);
     EXPECT_FALSE(wa->isVisible());
     dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, {}, {}, false, 0);
-    dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, {}, {}, false, 0);  // no record: nothing
+    dm.ConnectionRaiseEvents(b, net::FtpOpRetrieve, 1, 1, {}, {}, false, 0); // no record: nothing
     EXPECT_EQ(pm.Progresses().Count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(wa.isNull());

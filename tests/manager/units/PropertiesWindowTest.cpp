@@ -48,7 +48,10 @@ protected:
         return manager.PropertiesCol().ItemExists(ip) ? manager.PropertiesCol().Item(ip)->window() : nullptr;
     }
 
-    static void settle() { testsupport::pumpUntil([] { return false; }, 20); }
+    static void settle()
+    {
+        testsupport::pumpUntil([] { return false; }, 20);
+    }
 
     clsHardwarePropertiesManager manager;
     QStringList logReads;

@@ -1,6 +1,6 @@
 // The font services on fontconfig and FreeType: folders, families, face look-up, metrics.
-#include "platform/fonts/FontMetrics.h"
 #include "platform/fonts/SystemFonts.h"
+#include "platform/fonts/FontMetrics.h"
 #include "platform/fonts/SystemLocale.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ TEST(SystemFontsTest, FoldersAndFamilies)
     }
 
     const QStringList families = installedFamilies();
-    for (const char* name : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Sans",
-                             "Liberation Serif", "Liberation Mono"})
+    for (const char* name :
+         {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Sans", "Liberation Serif", "Liberation Mono"})
         EXPECT_TRUE(families.contains(QString::fromLatin1(name))) << name;
     QStringList unique = families;
     EXPECT_EQ(unique.removeDuplicates(), 0);
@@ -35,8 +35,8 @@ TEST(SystemFontsTest, FoldersAndFamilies)
 TEST(SystemFontsTest, FaceNamesExistExactly)
 {
     EXPECT_TRUE(faceNameExists("DejaVu Sans"));
-    EXPECT_TRUE(faceNameExists("DejaVu Sans Condensed"));   // second family name
-    EXPECT_TRUE(faceNameExists("Liberation Sans Bold"));    // full name
+    EXPECT_TRUE(faceNameExists("DejaVu Sans Condensed")); // second family name
+    EXPECT_TRUE(faceNameExists("Liberation Sans Bold"));  // full name
     EXPECT_FALSE(faceNameExists("dejavu sans"));
     EXPECT_FALSE(faceNameExists("No Such Font Family"));
     EXPECT_FALSE(faceNameExists(""));
@@ -60,9 +60,9 @@ TEST(SystemFontsTest, MatchFace)
 TEST(SystemFontsTest, Arithmetic)
 {
     EXPECT_EQ(mulDiv(12, 96, 72), 16);
-    EXPECT_EQ(mulDiv(10, 96, 72), 13);  // 13.33
-    EXPECT_EQ(mulDiv(11, 96, 72), 15);  // 14.67
-    EXPECT_EQ(mulDiv(3, 1, 2), 2);      // 1.5 away from zero
+    EXPECT_EQ(mulDiv(10, 96, 72), 13); // 13.33
+    EXPECT_EQ(mulDiv(11, 96, 72), 15); // 14.67
+    EXPECT_EQ(mulDiv(3, 1, 2), 2);     // 1.5 away from zero
     EXPECT_EQ(mulDiv(-3, 1, 2), -2);
     EXPECT_EQ(mulDiv(1, 1, 0), -1);
 
@@ -93,7 +93,7 @@ TEST(SystemFontsTest, MetricsOfDejaVuSans)
     const ScaledFace face(matchFace("DejaVu Sans"), -16);
     const auto w = face.abcWidths(U'W');
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->a, 1);               // lsb 68 units
+    EXPECT_EQ(w->a, 1);                // lsb 68 units
     EXPECT_EQ(w->a + w->b + w->c, 16); // advance 2025 units
     EXPECT_FALSE(face.abcWidths(U'\U0010FFFD'));
 }
@@ -104,10 +104,10 @@ TEST(SystemFontsTest, LocaleIdentifiers)
         const char* name;
         uint32_t lcid;
     } cases[] = {
-        {"", 1033},         {"C", 1033},          {"POSIX", 1033},       {"C.UTF-8", 1033},
-        {"en_US.UTF-8", 1033}, {"en_GB", 2057},   {"de_DE.UTF-8", 1031}, {"de_AT@euro", 3079},
-        {"de", 1031},       {"fr_CA", 3084},      {"fr-FR", 1036},       {"pt_BR", 1046},
-        {"pt", 2070},       {"zh_TW.Big5", 1028}, {"xx_YY", 1033},       {"de_XX", 1031},
+        {"", 1033},      {"C", 1033},           {"POSIX", 1033},      {"C.UTF-8", 1033},    {"en_US.UTF-8", 1033},
+        {"en_GB", 2057}, {"de_DE.UTF-8", 1031}, {"de_AT@euro", 3079}, {"de", 1031},         {"fr_CA", 3084},
+        {"fr-FR", 1036}, {"pt_BR", 1046},       {"pt", 2070},         {"zh_TW.Big5", 1028}, {"xx_YY", 1033},
+        {"de_XX", 1031},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lcidFromLocaleName(QString::fromLatin1(c.name)), c.lcid) << c.name;

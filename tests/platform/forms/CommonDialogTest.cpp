@@ -1,8 +1,8 @@
 #include "platform/forms/CommonDialog.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 #include "tests/platform/forms/ModalHelper.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 using namespace forms;
 
 namespace {
 
-const QString kPictures = QStringLiteral(
-    "TIFF Bitmap(TIF)|*.tif|Windows Bitmap(BMP)|*.bmp|Supported Formats|*.tif;*.bmp");
+const QString kPictures =
+    QStringLiteral("TIFF Bitmap(TIF)|*.tif|Windows Bitmap(BMP)|*.bmp|Supported Formats|*.tif;*.bmp");
 
 } // namespace
 
@@ -111,7 +111,8 @@ TEST(CommonDialog, ColourAndFolder)
     EXPECT_EQ(dialogs.colorRequests()[0].color, 0x00FF00);
     EXPECT_EQ(dialogs.colorRequests()[0].flags, 1);
 
-    EXPECT_EQ(browseForFolder(QStringLiteral("Temporary files"), QStringLiteral("/data")), QStringLiteral("/data/temp"));
+    EXPECT_EQ(browseForFolder(QStringLiteral("Temporary files"), QStringLiteral("/data")),
+              QStringLiteral("/data/temp"));
     EXPECT_EQ(browseForFolder(QStringLiteral("Again"), QString()), QString());
     ASSERT_EQ(dialogs.folderRequests().size(), 2u);
     EXPECT_EQ(dialogs.folderRequests()[0].title, QStringLiteral("Temporary files"));
@@ -211,7 +212,8 @@ TEST(CommonDialog, QtFileDialogShowsEveryColumn)
             // Every size, type and date fits its column.
             for (int row = 0; c > 0 && row < 2; ++row) {
                 const QString text = tree->model()->index(row, c, tree->rootIndex()).data().toString();
-                EXPECT_GT(header->sectionSize(c), tree->fontMetrics().horizontalAdvance(text)) << c << " " << text.toStdString();
+                EXPECT_GT(header->sectionSize(c), tree->fontMetrics().horizontalAdvance(text))
+                    << c << " " << text.toStdString();
             }
             right = header->sectionPosition(c) + header->sectionSize(c);
         }

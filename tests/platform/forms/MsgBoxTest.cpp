@@ -1,7 +1,7 @@
-#include "tests/support/platform/forms/FormsTestDoubles.h"
-#include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/MousePointer.h"
 #include "tests/platform/forms/ModalHelper.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

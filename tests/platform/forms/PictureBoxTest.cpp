@@ -22,14 +22,14 @@ TEST(PictureBox, FollowsItsSurface)
     EXPECT_TRUE(box->isHidden());
     surface.setVisible(true);
     EXPECT_FALSE(box->isHidden());
-    box->hide();  // through the widget: the surface follows
+    box->hide(); // through the widget: the surface follows
     EXPECT_FALSE(surface.visible());
     box->show();
     EXPECT_TRUE(surface.visible());
 
     gdi::setPixel(&surface.hdc(), 1, 2, gdi::rgb(255, 0, 0));
     surface.refresh();
-    QCoreApplication::processEvents();  // refreshes are shown from the event loop
+    QCoreApplication::processEvents(); // refreshes are shown from the event loop
     const QImage shown = box->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(8, 3));
     EXPECT_EQ(QColor(shown.pixel(1, 2)), QColor(255, 0, 0));
@@ -46,7 +46,7 @@ TEST(PictureBox, ShowsRefreshesOnceFromTheEventLoopAndOnlyWhenVisible)
     surface.refresh();
     gdi::setPixel(&surface.hdc(), 1, 0, gdi::rgb(0, 0, 255));
     surface.refresh();
-    EXPECT_TRUE(box->pixmap().isNull());  // nothing converted before the event loop
+    EXPECT_TRUE(box->pixmap().isNull()); // nothing converted before the event loop
     QCoreApplication::processEvents();
     QImage shown = box->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(4, 2));
@@ -77,6 +77,6 @@ TEST(PictureBox, AHiddenBoxHoldsNoPicture)
     ASSERT_FALSE(box->pixmap().isNull());
     surface.setVisible(false);
     EXPECT_TRUE(box->pixmap().isNull());
-    surface.setVisible(true);  // the surface kept the drawing
+    surface.setVisible(true); // the surface kept the drawing
     EXPECT_EQ(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(0, 0, 255));
 }

@@ -138,8 +138,8 @@ TEST(Twips, FifteenToAPixel)
     EXPECT_EQ(pixelsToTwips(-4), -60);
     EXPECT_DOUBLE_EQ(twipsToPixelsF(22.5), 1.5);
     // twips that are not a whole number of pixels round to the nearest, halves away from zero
-    const std::pair<double, int> toPixels[] = {
-        {0, 0}, {15, 1}, {22, 1}, {23, 2}, {7.5, 1}, {-7.5, -1}, {-8, -1}, {15360, 1024}, {9585, 639}};
+    const std::pair<double, int> toPixels[] = {{0, 0},     {15, 1},  {22, 1},       {23, 2},    {7.5, 1},
+                                               {-7.5, -1}, {-8, -1}, {15360, 1024}, {9585, 639}};
     for (const auto& [twips, pixels] : toPixels)
         EXPECT_EQ(twipsToPixels(twips), pixels) << twips;
     const QRect placement(-60, 150, 9600, 7200);

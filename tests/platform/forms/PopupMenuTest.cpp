@@ -1,7 +1,7 @@
 // Pop-up menus: the Qt menu driven through its own event loop, and the double
 // that the windows' tests use in its place.
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/PopupMenu.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(AtomicFile, ReplacesTheFileOnlyOnCommit)
 {
     QTemporaryDir dir;

@@ -6,9 +6,19 @@
 TEST(Bytes, RoundTripOfEveryFieldWidthAndOrder)
 {
     fs::ByteWriter w;
-    w.u8(0xAB).u16le(0x1234).u16be(0x1234).u24le(0x123456).u24be(0x123456)
-        .u32le(0x89ABCDEF).u32be(0x89ABCDEF).i16le(-2).i32be(-3).f32le(1.5f).f64le(-0.25)
-        .bytes("OVL").zeros(2);
+    w.u8(0xAB)
+        .u16le(0x1234)
+        .u16be(0x1234)
+        .u24le(0x123456)
+        .u24be(0x123456)
+        .u32le(0x89ABCDEF)
+        .u32be(0x89ABCDEF)
+        .i16le(-2)
+        .i32be(-3)
+        .f32le(1.5f)
+        .f64le(-0.25)
+        .bytes("OVL")
+        .zeros(2);
     const QByteArray data = w.data();
     ASSERT_EQ(data.size(), 1 + 2 + 2 + 3 + 3 + 4 + 4 + 2 + 4 + 4 + 8 + 3 + 2);
     EXPECT_EQ(data.mid(1, 4), QByteArray::fromHex("34121234"));

@@ -17,8 +17,8 @@ TEST(Dib, RowsArePaddedToFourBytes)
         int bits;
         int stride;
     } cases[] = {
-        {1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {4, 24, 12}, {5, 24, 16},
-        {1, 32, 4}, {3, 8, 4}, {5, 8, 8}, {1, 1, 4}, {32, 1, 4}, {33, 1, 8},
+        {1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {4, 24, 12}, {5, 24, 16}, {1, 32, 4},
+        {3, 8, 4},  {5, 8, 8},  {1, 1, 4},   {32, 1, 4},  {33, 1, 8},
     };
     for (const Case& c : cases) {
         Dib dib(c.width, 2, c.bits);
@@ -39,7 +39,7 @@ TEST(Dib, NewBitmapsAreBlack)
 TEST(Dib, RowOrderFollowsTheSignOfTheHeight)
 {
     Dib bottomUp(1, 2, 24);
-    bottomUp.setPixel(0, 0, rgb(1, 2, 3));  // top line
+    bottomUp.setPixel(0, 0, rgb(1, 2, 3)); // top line
     // The top line is stored last; blue, green, red.
     EXPECT_EQ(bottomUp.bits()[4], 3);
     EXPECT_EQ(bottomUp.bits()[5], 2);
@@ -56,7 +56,7 @@ TEST(Dib, PixelsHaveRedInTheLowByte)
 {
     Dib dib(2, 1, 32);
     EXPECT_EQ(dib.setPixel(1, 0, 0x00332211), 0x00332211u);
-    EXPECT_EQ(dib.row(0)[4], 0x33);  // blue byte first
+    EXPECT_EQ(dib.row(0)[4], 0x33); // blue byte first
     EXPECT_EQ(dib.row(0)[6], 0x11);
     EXPECT_EQ(redOf(dib.pixel(1, 0)), 0x11);
     EXPECT_EQ(blueOf(dib.pixel(1, 0)), 0x33);
@@ -70,7 +70,7 @@ TEST(Dib, MonochromeTakesTheNearerOfBlackAndWhite)
     Dib mono(9, 1, 1);
     EXPECT_EQ(mono.setPixel(8, 0, rgb(200, 200, 200)), White);
     EXPECT_EQ(mono.setPixel(0, 0, rgb(100, 100, 100)), Black);
-    EXPECT_EQ(mono.row(0)[1], 0x80);  // bit 1 at the high end of the second byte
+    EXPECT_EQ(mono.row(0)[1], 0x80); // bit 1 at the high end of the second byte
 }
 
 TEST(Dib, CreationRefusesWhatCannotBeMade)
@@ -85,7 +85,7 @@ TEST(Dib, CreationRefusesWhatCannotBeMade)
     info = makeBitmapInfo(4, 4, 24);
     info.header.compression = 1;
     EXPECT_EQ(createDIBSection(info), nullptr);
-    info = makeBitmapInfo(30000, 30000, 24);  // more than a 32-bit image size
+    info = makeBitmapInfo(30000, 30000, 24); // more than a 32-bit image size
     EXPECT_EQ(createDIBSection(info), nullptr);
 
     const DibPtr made = createDIBSection(makeBitmapInfo(4, -3, 24));
@@ -95,7 +95,7 @@ TEST(Dib, CreationRefusesWhatCannotBeMade)
 
 TEST(Dib, MonochromeBitmapFromWordPaddedRows)
 {
-    const std::uint8_t rows[] = {0xA0, 0x00, 0x40, 0x00};  // 3 pixels: 101, 010
+    const std::uint8_t rows[] = {0xA0, 0x00, 0x40, 0x00}; // 3 pixels: 101, 010
     const DibPtr mono = createBitmap(3, 2, 1, 1, rows);
     ASSERT_NE(mono, nullptr);
     EXPECT_TRUE(mono->isMonochrome());
@@ -113,19 +113,19 @@ TEST(Dib, ScanLinesFollowTheHeaderRowOrder)
     Dib dib(2, 2, 24);
 
     ASSERT_EQ(setDIBits(dib, 0, 2, buffer, makeBitmapInfo(2, 2, 24)), 2);
-    EXPECT_EQ(dib.pixel(0, 1), rgb(0, 0, 255));  // bottom-up: first row is the bottom line
+    EXPECT_EQ(dib.pixel(0, 1), rgb(0, 0, 255)); // bottom-up: first row is the bottom line
     EXPECT_EQ(dib.pixel(0, 0), rgb(255, 0, 0));
 
     ASSERT_EQ(setDIBits(dib, 0, 2, buffer, makeBitmapInfo(2, -2, 24)), 2);
-    EXPECT_EQ(dib.pixel(1, 0), rgb(0, 0, 255));  // top-down: first row is the top line
+    EXPECT_EQ(dib.pixel(1, 0), rgb(0, 0, 255)); // top-down: first row is the top line
 
     std::vector<std::uint8_t> back(100, 7);
     ASSERT_EQ(getDIBits(dib, 0, 2, back, makeBitmapInfo(2, -2, 24)), 2);
-    EXPECT_EQ(back, buffer);  // sized to the lines read
+    EXPECT_EQ(back, buffer); // sized to the lines read
 
     ASSERT_EQ(getDIBits(dib, 1, 5, back, makeBitmapInfo(2, 2, 24)), 1);
     EXPECT_EQ(back.size(), 8u);
-    EXPECT_EQ(back[0], 255);  // scan 1 of a bottom-up buffer is the top line (blue)
+    EXPECT_EQ(back[0], 255); // scan 1 of a bottom-up buffer is the top line (blue)
 }
 
 TEST(Dib, ScanLineTransfersConvertDepths)
@@ -142,15 +142,15 @@ TEST(Dib, ScanLineTransfersConvertDepths)
 TEST(Dib, ScanLineTransfersRefuseBadBuffersAndHeaders)
 {
     Dib dib(3, 2, 24);
-    const std::vector<std::uint8_t> shortBuffer(23, 0x11);  // two rows need 24 bytes
+    const std::vector<std::uint8_t> shortBuffer(23, 0x11); // two rows need 24 bytes
     EXPECT_EQ(setDIBits(dib, 0, 2, shortBuffer, makeBitmapInfo(3, 2, 24)), 0);
     EXPECT_EQ(getLastError(), ErrorInvalidParameter);
-    EXPECT_EQ(dib.pixel(0, 0), Black);  // nothing written
+    EXPECT_EQ(dib.pixel(0, 0), Black); // nothing written
     EXPECT_EQ(setDIBits(dib, 0, 1, shortBuffer, makeBitmapInfo(3, 2, 24)), 1);
 
     const std::vector<std::uint8_t> enough(64, 0);
-    EXPECT_EQ(setDIBits(dib, 0, 2, enough, makeBitmapInfo(4, 2, 24)), 0);  // other width
-    EXPECT_EQ(setDIBits(dib, 2, 1, enough, makeBitmapInfo(3, 2, 24)), 0);  // past the last line
+    EXPECT_EQ(setDIBits(dib, 0, 2, enough, makeBitmapInfo(4, 2, 24)), 0); // other width
+    EXPECT_EQ(setDIBits(dib, 2, 1, enough, makeBitmapInfo(3, 2, 24)), 0); // past the last line
     EXPECT_EQ(setDIBits(dib, 0, 0, enough, makeBitmapInfo(3, 2, 24)), 0);
 }
 
@@ -199,7 +199,7 @@ TEST(Dib, CopiesSharePixelsUntilEitherIsWritten)
             const Dib& written = writeCopy ? copy : original;
             EXPECT_EQ(untouched.pixel(1, 0), Black);
             EXPECT_EQ(written.pixel(1, 0), rgb(9, 9, 9));
-            EXPECT_EQ(written.pixel(0, 1), rgb(1, 2, 3));  // the rest came along
+            EXPECT_EQ(written.pixel(0, 1), rgb(1, 2, 3)); // the rest came along
         }
     }
     // Writing a pixel with the colour it holds keeps the share.
@@ -239,7 +239,7 @@ TEST(Dib, SharingNeedsTheSameSizeAndFormat)
     }
     Dib grey(2, 2, 8);
     Dib ramp(2, 2, 8, std::vector<RgbQuad>(256, RgbQuad{1, 1, 1, 0}));
-    EXPECT_FALSE(ramp.shareBits(grey));  // another colour table
+    EXPECT_FALSE(ramp.shareBits(grey)); // another colour table
     EXPECT_FALSE(source.shareBits(source));
 }
 
@@ -273,13 +273,13 @@ TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
         Dib later(5, 3, bits, Dib::FilledWith{colour});
         ASSERT_TRUE(later.pendingFill());
         EXPECT_EQ(*later.pendingFill(), now.pixel(4, 2));
-        EXPECT_EQ(later.pixel(4, 2), now.pixel(4, 2));  // a read of one pixel makes nothing
+        EXPECT_EQ(later.pixel(4, 2), now.pixel(4, 2)); // a read of one pixel makes nothing
         EXPECT_TRUE(later.pendingFill());
         const Dib copy = later;
         const std::span<const std::uint8_t> made = std::as_const(later).bits();
         EXPECT_TRUE(std::equal(made.begin(), made.end(), now.bits().begin(), now.bits().end()));
         EXPECT_FALSE(later.pendingFill());
-        EXPECT_TRUE(copy.pendingFill());  // the copy keeps its own fill waiting
+        EXPECT_TRUE(copy.pendingFill()); // the copy keeps its own fill waiting
     }
     // Written after the fill: the rest keeps the colour; a new fill replaces the drawing.
     Dib dib(4, -2, 24, Dib::FilledWith{colour});

@@ -63,7 +63,7 @@ TEST(PictureSurface, ColoursAreTheDrawingAttributes)
     pane.setWidth(2);
     pane.setHeight(1);
     setPixel(&pane.hdc(), 0, 0, White);
-    pane.setBackColor(rgb(5, 6, 7));  // clears, as a picture box's back colour does
+    pane.setBackColor(rgb(5, 6, 7)); // clears, as a picture box's back colour does
     EXPECT_EQ(getPixel(&pane.hdc(), 0, 0), rgb(5, 6, 7));
     EXPECT_EQ(pane.hdc().bkColor(), rgb(5, 6, 7));
     pane.setForeColor(rgb(0, 255, 0));
@@ -106,14 +106,14 @@ TEST(PictureSurface, AWholePictureOfItsSizeIsSharedUntilDrawnOn)
         EXPECT_TRUE(pane.hdc().bitmap()->sharesBitsWith(*work.bitmap()));
         EXPECT_EQ(pane.image().pixel(1, 0), qRgb(10, 20, 30));
 
-        setPixel(&work, 2, 2, rgb(0, 0, 255));  // the work picture moves on
+        setPixel(&work, 2, 2, rgb(0, 0, 255)); // the work picture moves on
         EXPECT_EQ(getPixel(&pane.hdc(), 2, 2), Black);
         ASSERT_TRUE(bitBlt(&pane.hdc(), 0, 0, 4, 3, &work, 0, 0, SrcCopy));
-        setPixel(&pane.hdc(), 0, 1, rgb(0, 255, 0));  // and so does the pane
+        setPixel(&pane.hdc(), 0, 1, rgb(0, 255, 0)); // and so does the pane
         EXPECT_EQ(getPixel(&work, 0, 1), Black);
         EXPECT_EQ(getPixel(&pane.hdc(), 2, 2), rgb(0, 0, 255));
         ASSERT_TRUE(bitBlt(&pane.hdc(), 0, 0, 4, 3, &work, 0, 0, SrcCopy));
-        pane.setBackColor(rgb(5, 5, 5));  // clears the pane only
+        pane.setBackColor(rgb(5, 5, 5)); // clears the pane only
         EXPECT_EQ(getPixel(&work, 1, 0), rgb(10, 20, 30));
         EXPECT_EQ(getPixel(&pane.hdc(), 1, 0), rgb(5, 5, 5));
     }
@@ -132,12 +132,10 @@ TEST(PictureSurface, PartOfAPictureIsCopied)
         const char* what;
         const DeviceContext* source;
         int x, y, width, height, srcX, srcY;
-        int markX;  // where the marked pixel lands on row 1
+        int markX; // where the marked pixel lands on row 1
     } cases[] = {
-        {"a part", &work, 0, 0, 3, 3, 0, 0, 1},
-        {"moved", &work, 1, 0, 4, 3, 0, 0, 2},
-        {"from inside", &work, 0, 0, 4, 3, 1, 0, 0},
-        {"a wider picture", &wide, 0, 0, 4, 3, 0, 0, -1},
+        {"a part", &work, 0, 0, 3, 3, 0, 0, 1},         {"moved", &work, 1, 0, 4, 3, 0, 0, 2},
+        {"from inside", &work, 0, 0, 4, 3, 1, 0, 0},    {"a wider picture", &wide, 0, 0, 4, 3, 0, 0, -1},
         {"another depth", &deep, 0, 0, 4, 3, 0, 0, -1},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,10 @@ DcPtr surface(int width, int height, int bits = 24)
     return dc;
 }
 
-ColorRef sample(int x, int y, int seed) { return rgb(x * 41 + seed, y * 67 + 2 * seed, (x + y) * 13 + 3 * seed); }
+ColorRef sample(int x, int y, int seed)
+{
+    return rgb(x * 41 + seed, y * 67 + 2 * seed, (x + y) * 13 + 3 * seed);
+}
 
 void paint(DeviceContext& dc, int seed)
 {
@@ -47,7 +50,10 @@ bool paddingIntact(const Dib& d)
     return true;
 }
 
-std::uint8_t channel(ColorRef c, int k) { return std::uint8_t(k == 0 ? redOf(c) : k == 1 ? greenOf(c) : blueOf(c)); }
+std::uint8_t channel(ColorRef c, int k)
+{
+    return std::uint8_t(k == 0 ? redOf(c) : k == 1 ? greenOf(c) : blueOf(c));
+}
 
 } // namespace
 
@@ -89,9 +95,8 @@ TEST(Raster, OperationsOnColourBitmapsOfEveryPadding)
                     for (int x = 0; x < width; ++x) {
                         const ColorRef got = dst->bitmap()->pixel(x, y);
                         for (int k = 0; k < 3; ++k)
-                            ASSERT_EQ(channel(got, k),
-                                      op.fn(channel(brush, k), channel(sample(x, y, 5), k),
-                                            channel(sample(x, y, 90), k)))
+                            ASSERT_EQ(channel(got, k), op.fn(channel(brush, k), channel(sample(x, y, 5), k),
+                                                             channel(sample(x, y, 90), k)))
                                 << "pixel " << x << "," << y << " channel " << k;
                     }
                 }
@@ -107,14 +112,14 @@ TEST(Raster, OnlyPixelsInsideBothRectanglesChange)
 {
     const struct {
         int x, y, w, h, sx, sy;
-        std::vector<std::pair<int, int>> changed;  // target pixels that take a source pixel
+        std::vector<std::pair<int, int>> changed; // target pixels that take a source pixel
     } cases[] = {
         {0, 0, 3, 2, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
-        {2, 1, 3, 2, 0, 0, {{2, 1}, {3, 1}, {2, 2}, {3, 2}}},                 // past the target's edge
-        {-1, 0, 3, 1, 0, 0, {{0, 0}, {1, 0}}},                                // left of the target
-        {0, 0, 4, 3, 1, 1, {{0, 0}, {1, 0}}},                                 // past the source's edge
-        {1, 1, 2, 2, -1, 0, {{2, 1}, {2, 2}}},                                // left of the source
-        {0, 0, 3, 2, 5, 0, {}},                                               // source rectangle outside
+        {2, 1, 3, 2, 0, 0, {{2, 1}, {3, 1}, {2, 2}, {3, 2}}}, // past the target's edge
+        {-1, 0, 3, 1, 0, 0, {{0, 0}, {1, 0}}},                // left of the target
+        {0, 0, 4, 3, 1, 1, {{0, 0}, {1, 0}}},                 // past the source's edge
+        {1, 1, 2, 2, -1, 0, {{2, 1}, {2, 2}}},                // left of the source
+        {0, 0, 3, 2, 5, 0, {}},                               // source rectangle outside
     };
     for (const auto& c : cases) {
         DcPtr src = surface(3, 2);
@@ -127,8 +132,7 @@ TEST(Raster, OnlyPixelsInsideBothRectanglesChange)
                 bool shouldChange = false;
                 for (const auto& p : c.changed)
                     shouldChange |= p.first == x && p.second == y;
-                const ColorRef expected =
-                    shouldChange ? sample(x - c.x + c.sx, y - c.y + c.sy, 1) : sample(x, y, 200);
+                const ColorRef expected = shouldChange ? sample(x - c.x + c.sx, y - c.y + c.sy, 1) : sample(x, y, 200);
                 EXPECT_EQ(dst->bitmap()->pixel(x, y), expected) << x << "," << y << " case x=" << c.x;
             }
         }
@@ -152,7 +156,7 @@ TEST(Raster, ColourToMonochromeByTheSourceBackground)
     paint(*colour, 3);
     const ColorRef key = sample(1, 0, 3);
     colour->bitmap()->setPixel(4, 1, key);
-    colour->bitmap()->setPixel(3, 1, key ^ 0x010000);  // one blue step off: no match
+    colour->bitmap()->setPixel(3, 1, key ^ 0x010000); // one blue step off: no match
     colour->setBkColor(key);
 
     DcPtr mono = createCompatibleDC();
@@ -167,10 +171,10 @@ TEST(Raster, ColourToMonochromeByTheSourceBackground)
 
 TEST(Raster, MonochromeToColourByTheTargetColours)
 {
-    const std::uint8_t rows[] = {0xA0, 0x00};  // 1 0 1
+    const std::uint8_t rows[] = {0xA0, 0x00}; // 1 0 1
     DcPtr mono = createCompatibleDC();
     mono->selectBitmap(createBitmap(3, 1, 1, 1, rows));
-    mono->setBkColor(rgb(1, 1, 1));  // the source's colours play no part
+    mono->setBkColor(rgb(1, 1, 1)); // the source's colours play no part
     mono->setTextColor(rgb(2, 2, 2));
 
     DcPtr colour = surface(3, 1);
@@ -193,7 +197,7 @@ TEST(Raster, TernaryOperationsWithTheWhiteBrush)
     key->bitmap()->setPixel(3, 0, White);
     key->setBkColor(Black);
 
-    const std::uint8_t maskBits[] = {0x30, 0x00};  // 0 0 1 1
+    const std::uint8_t maskBits[] = {0x30, 0x00}; // 0 0 1 1
     DcPtr mask = createCompatibleDC();
     mask->selectBitmap(createBitmap(4, 1, 1, 1, maskBits));
     ASSERT_TRUE(bitBlt(mask.get(), 0, 0, 4, 1, key.get(), 0, 0, DPSxan));
@@ -259,7 +263,8 @@ TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
     paint(*src24, 5);
     paint(*src32, 5);
     for (const int mode : {BlackOnWhite, WhiteOnBlack}) {
-        for (const auto& [x, y, sx, sy, w, h] : {std::tuple{0, 0, 0, 0, 10, 6}, {-2, 1, 4, 0, 9, 5}, {3, 2, 0, 4, 8, 5}}) {
+        for (const auto& [x, y, sx, sy, w, h] :
+             {std::tuple{0, 0, 0, 0, 10, 6}, {-2, 1, 4, 0, 9, 5}, {3, 2, 0, 4, 8, 5}}) {
             DcPtr a = surface(12, 8), b = surface(12, 8), c = surface(12, 8, 32);
             a->setStretchMode(mode);
             b->setStretchMode(mode);
@@ -269,11 +274,13 @@ TEST(Raster, QuarterStretchMatchesTheGeneralStretch)
             b->setClipRegion(all);
             ASSERT_TRUE(stretchBlt(a.get(), x, y, w, h, src24.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
             ASSERT_TRUE(stretchBlt(b.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy));
-            ASSERT_TRUE(stretchBlt(c.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy));  // 32 into 32 bits
+            ASSERT_TRUE(stretchBlt(c.get(), x, y, w, h, src32.get(), sx, sy, 4 * w, 4 * h, SrcCopy)); // 32 into 32 bits
             for (int ty = 0; ty < 8; ++ty)
                 for (int tx = 0; tx < 12; ++tx) {
-                    ASSERT_EQ(a->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty)) << mode << " at " << tx << "," << ty;
-                    ASSERT_EQ(c->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty)) << mode << " at " << tx << "," << ty;
+                    ASSERT_EQ(a->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty))
+                        << mode << " at " << tx << "," << ty;
+                    ASSERT_EQ(c->bitmap()->pixel(tx, ty), b->bitmap()->pixel(tx, ty))
+                        << mode << " at " << tx << "," << ty;
                 }
         }
     }
@@ -337,7 +344,7 @@ TEST(Raster, ShrinkingCombinesByTheStretchMode)
     src->bitmap()->setPixel(1, 0, rgb(0x3C, 0xFF, 0x00));
     DcPtr dst = surface(1, 1);
     ASSERT_TRUE(stretchBlt(dst.get(), 0, 0, 1, 1, src.get(), 0, 0, 2, 1, SrcCopy));
-    EXPECT_EQ(dst->bitmap()->pixel(0, 0), rgb(0x30, 0x0F, 0x00));  // AND by default
+    EXPECT_EQ(dst->bitmap()->pixel(0, 0), rgb(0x30, 0x0F, 0x00)); // AND by default
     setStretchBltMode(dst.get(), WhiteOnBlack);
     ASSERT_TRUE(stretchBlt(dst.get(), 0, 0, 1, 1, src.get(), 0, 0, 2, 1, SrcCopy));
     EXPECT_EQ(dst->bitmap()->pixel(0, 0), rgb(0xFC, 0xFF, 0xFF));
@@ -355,7 +362,7 @@ TEST(Raster, LinesLeaveOutTheirEndPoint)
         {0, 1, 3, 1, {"....", "###.", "...."}},
         {0, 0, 4, 0, {"####", "....", "...."}},
         {3, 0, 0, 0, {".###", "....", "...."}},
-        {2, 0, 2, 3, {"..#.", "..#.", "..#."}},  // the end lies outside: the whole column
+        {2, 0, 2, 3, {"..#.", "..#.", "..#."}}, // the end lies outside: the whole column
         {1, 2, 1, 0, {"....", ".#..", ".#.."}},
         {2, 2, 2, 2, {"....", "....", "...."}},
     };
@@ -427,9 +434,9 @@ TEST(Raster, ConversionsBetweenEveryDepth)
             std::vector<ColorRef> expected;
             if (from == 1 && to == 1)
                 expected = {Black, White, Black};
-            else if (from == 1)  // bit 1 takes the target's background, bit 0 its text colour
+            else if (from == 1) // bit 1 takes the target's background, bit 0 its text colour
                 expected = {c, rgb(10, 20, 30), c};
-            else if (to == 1)  // 1 where the source has its background colour (c)
+            else if (to == 1) // 1 where the source has its background colour (c)
                 expected = {Black, Black, White};
             else
                 expected = {Black, White, c};

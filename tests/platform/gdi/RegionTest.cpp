@@ -1,6 +1,6 @@
+#include "platform/gdi/Region.h"
 #include "platform/gdi/Paths.h"
 #include "platform/gdi/Raster.h"
-#include "platform/gdi/Region.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,7 @@ TEST(Region, PathFillTakesThePixelsWhoseCentresAreInside)
     EXPECT_EQ(fillRegion(polygon({{10, 20}, {30, 20}, {30, 40}, {10, 40}}), Alternate),
               Region::fromRect({10, 20, 30, 40}));
     // Half-pixel edges: the centre at x + 0.5 decides.
-    EXPECT_EQ(fillRegion(polygon({{0.6, 0}, {3.4, 0}, {3.4, 1}, {0.6, 1}}), Alternate),
-              Region::fromRect({1, 0, 3, 1}));
+    EXPECT_EQ(fillRegion(polygon({{0.6, 0}, {3.4, 0}, {3.4, 1}, {0.6, 1}}), Alternate), Region::fromRect({1, 0, 3, 1}));
     // Two overlapping squares in one path: a hole by the alternate rule, none by the winding rule.
     Path twice = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     twice.figures.push_back({{{2, 2}, {6, 2}, {6, 6}, {2, 6}}, true});
@@ -71,15 +70,15 @@ TEST(Region, PathFillTakesThePixelsWhoseCentresAreInside)
 TEST(Paths, LinesRecordedInABracketFillWithTheBrush)
 {
     DcPtr dc = colourSurface(8, 8);
-    EXPECT_FALSE(fillPath(dc.get()));  // no path
+    EXPECT_FALSE(fillPath(dc.get())); // no path
     ASSERT_TRUE(beginPath(dc.get()));
     moveToEx(dc.get(), 2, 2);
     lineTo(dc.get(), 6, 2);
     lineTo(dc.get(), 6, 6);
     lineTo(dc.get(), 2, 6);
     ASSERT_TRUE(closeFigure(dc.get()));
-    EXPECT_EQ(getPixel(dc.get(), 3, 2), Black);  // recorded, not drawn
-    EXPECT_FALSE(fillPath(dc.get()));            // still open
+    EXPECT_EQ(getPixel(dc.get(), 3, 2), Black); // recorded, not drawn
+    EXPECT_FALSE(fillPath(dc.get()));           // still open
     ASSERT_TRUE(endPath(dc.get()));
     BrushPtr red = createSolidBrush(rgb(255, 0, 0));
     dc->selectBrush(red);
@@ -88,7 +87,7 @@ TEST(Paths, LinesRecordedInABracketFillWithTheBrush)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(getPixel(dc.get(), x, y), (x >= 2 && x < 6 && y >= 2 && y < 6) ? rgb(255, 0, 0) : Black)
                 << x << "," << y;
-    EXPECT_FALSE(fillPath(dc.get()));  // the path was used up
+    EXPECT_FALSE(fillPath(dc.get())); // the path was used up
 }
 
 TEST(Paths, ClipPathLimitsTransfersUntilReset)

@@ -1,8 +1,8 @@
+#include "platform/gdi/Text.h"
 #include "platform/fonts/FontMetrics.h"
 #include "platform/fonts/SystemFonts.h"
 #include "platform/gdi/Paths.h"
 #include "platform/gdi/Raster.h"
-#include "platform/gdi/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -210,12 +210,13 @@ TEST(Text, CalcRectLinesAndWordBreaks)
         {QStringLiteral("ab\r\ncdef"), 0, 0, 2, width(QStringLiteral("cdef"))},
         {QStringLiteral("ab\rcd\nef"), 0, 0, 3, ab},
         {QStringLiteral("ab\n\ncd"), 0, 0, 3, ab},
-        {QStringLiteral("ab\r\n"), 0, 0, 1, ab},              // a closing break adds no line
+        {QStringLiteral("ab\r\n"), 0, 0, 1, ab}, // a closing break adds no line
         {QStringLiteral("ab\r\ncd"), DtSingleLine, 0, 1, width(QStringLiteral("ab\r\ncd"))},
         {QStringLiteral("ab cd ef"), DtWordBreak, width(QStringLiteral("ab cd")), 2, width(QStringLiteral("ab cd"))},
-        {QStringLiteral("ab cd ef"), DtWordBreak, width(QStringLiteral("ab cd ef")), 1, width(QStringLiteral("ab cd ef"))},
-        {QStringLiteral("abcdefgh ij"), DtWordBreak, ab, 2, width(QStringLiteral("abcdefgh"))},  // a long word alone
-        {QStringLiteral("ab    cd"), DtWordBreak, ab + 1, 2, std::max(ab, cd)},  // blanks at the break dropped
+        {QStringLiteral("ab cd ef"), DtWordBreak, width(QStringLiteral("ab cd ef")), 1,
+         width(QStringLiteral("ab cd ef"))},
+        {QStringLiteral("abcdefgh ij"), DtWordBreak, ab, 2, width(QStringLiteral("abcdefgh"))}, // a long word alone
+        {QStringLiteral("ab    cd"), DtWordBreak, ab + 1, 2, std::max(ab, cd)}, // blanks at the break dropped
         {QStringLiteral("ab\rcd ef"), DtWordBreak | DtCenter, cd, 3, std::max({ab, cd, width(QStringLiteral("ef"))})},
         {QStringLiteral("Q&A"), 0, 0, 1, width(QStringLiteral("Q&A"))},
         {QStringLiteral("&&"), 0, 0, 1, 2 * width(QStringLiteral("&"))},
@@ -241,8 +242,8 @@ TEST(Text, DrawTextAlignsEachLineAndClipsToTheBox)
     setBkMode(dc.get(), Transparent);
     Size one;
     getTextExtentPoint(dc.get(), QStringLiteral("I"), &one);
-    for (const auto& [format, expectLeft] : {std::pair{DtLeft, 20}, {DtCenter, (20 + 220 - one.cx) / 2},
-                                             {DtRight, 220 - one.cx}}) {
+    for (const auto& [format, expectLeft] :
+         {std::pair{DtLeft, 20}, {DtCenter, (20 + 220 - one.cx) / 2}, {DtRight, 220 - one.cx}}) {
         DcPtr d = surface(300, 120);
         selectObject(d.get(), dejaVu(-20));
         setTextColor(d.get(), kRed);
@@ -278,7 +279,7 @@ TEST(Text, TextInAPathFillsAsTextOutDraws)
     beginPath(viaPath.get());
     drawText(viaPath.get(), QStringLiteral("Q&A ok"), &box, DtLeft);
     endPath(viaPath.get());
-    EXPECT_EQ(inkOf(*viaPath, Black).pixels, 0);  // recorded, not drawn
+    EXPECT_EQ(inkOf(*viaPath, Black).pixels, 0); // recorded, not drawn
     RegionPtr letters = pathToRegion(viaPath.get());
     ASSERT_TRUE(letters);
     const Brush red{false, kRed};

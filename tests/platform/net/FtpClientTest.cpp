@@ -33,7 +33,7 @@ void logInAnonymous(FtpClient& c, quint16 port)
 
 struct Event {
     enum Kind { Progress, Error, State } kind;
-    qint32 op = 0;      // Progress: operation; Error: number; State: the state
+    qint32 op = 0; // Progress: operation; Error: number; State: the state
     qint32 status = 0;
     QString text;
     qint64 done = 0;
@@ -51,7 +51,9 @@ public:
         QObject::connect(&c, &FtpClient::Error, [this](qint32 n, const QString& t) {
             events.push_back({Event::Error, n, 0, t, 0, 0});
         });
-        QObject::connect(&c, &FtpClient::StateChanged, [this] { events.push_back({Event::State, c_.State(), 0, {}, 0, 0}); });
+        QObject::connect(&c, &FtpClient::StateChanged, [this] {
+            events.push_back({Event::State, c_.State(), 0, {}, 0, 0});
+        });
     }
 
     const Event* finished(qint32 op) const
@@ -75,11 +77,18 @@ public:
             n += e.kind == k;
         return n;
     }
-    bool waitFinished(qint32 op) { return waitUntil([&] { return finished(op) != nullptr; }); }
-    bool waitError() { return waitUntil([&] { return error() != nullptr; }); }
+    bool waitFinished(qint32 op)
+    {
+        return waitUntil([&] { return finished(op) != nullptr; });
+    }
+    bool waitError()
+    {
+        return waitUntil([&] { return error() != nullptr; });
+    }
     bool waitClosed()
     {
-        return waitUntil([&] { return !events.empty() && events.back().kind == Event::State && c_.State() == FtpStateClosed; });
+        return waitUntil(
+            [&] { return !events.empty() && events.back().kind == Event::State && c_.State() == FtpStateClosed; });
     }
     void clear() { events.clear(); }
 
@@ -242,7 +251,7 @@ TEST_F(FtpClientTest, FoldersAndSiteCommands)
     c.Site(QStringLiteral("STATE LOGO1.OVL"));
     ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
     EXPECT_EQ(r.finished(FtpOpSiteCommand)->text, QStringLiteral("200 STATE: 1 FADE_OUT: 25."));
-    EXPECT_EQ(r.count(Event::Progress), 1);  // a site command reports its reply once
+    EXPECT_EQ(r.count(Event::Progress), 1); // a site command reports its reply once
     EXPECT_EQ(c.LastReply(), QStringLiteral("200 STATE: 1 FADE_OUT: 25."));
 }
 
@@ -322,7 +331,8 @@ TEST_F(FtpClientTest, ArgumentsWithLineBreaksAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(r.events.empty());
 
     FtpClient fresh;
-    EXPECT_THROW(fresh.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("p\r\nw")), vb::VbError);
+    EXPECT_THROW(fresh.Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("p\r\nw")),
+                 vb::VbError);
     EXPECT_EQ(fresh.State(), FtpStateClosed);
 }
 
@@ -423,12 +433,14 @@ TEST_F(FtpClientTest, ManySessionsAtOnceOnOneThread)
         clients.back()->Store(QStringLiteral("UNIT%1.OVL").arg(i), source);
         clients.back()->Logout();
     }
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto& c : clients)
-            if (c->State() != FtpStateClosed)
-                return false;
-        return true;
-    }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (auto& c : clients)
+                if (c->State() != FtpStateClosed)
+                    return false;
+            return true;
+        },
+        60000));
     for (int i = 0; i < Sessions; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(recorders[size_t(i)]->finished(FtpOpStore));
@@ -521,7 +533,7 @@ TEST(FtpClientFaults, ServerClosingMidRetrieveLeavesTheLocalFile)
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old contents"));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 1); // no temporary file left
 }
 
 TEST(FtpClientFaults, ServerClosingMidStoreIsAnError)

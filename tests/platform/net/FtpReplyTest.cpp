@@ -47,14 +47,16 @@ TEST(FtpReplyReader, VerdictsOnReplyLines)
     // A reply line is three digits, the first 1 to 5, then a blank, a hyphen or its end.
     const struct {
         const char* line;
-        int code;     // ftpReplyCode of the line
-        bool reply;   // a reply is complete with it
-        bool broken;  // the stream cannot be read on
+        int code;    // ftpReplyCode of the line
+        bool reply;  // a reply is complete with it
+        bool broken; // the stream cannot be read on
     } cases[] = {
-        {"030 x", 0, false, true},  {"2000x", 0, false, true}, {"200-", 200, false, false},
-        {"200 ", 200, true, false}, {"99 x", 0, false, true},  {"600 x", 0, false, true},
-        {"200", 200, true, false},  {"550 No such file", 550, true, false}, {"2x0 y", 0, false, true},
-        {"noise", 0, false, false}, {" 200 indented", 0, false, false},    {"", 0, false, false},
+        {"030 x", 0, false, true},          {"2000x", 0, false, true},
+        {"200-", 200, false, false},        {"200 ", 200, true, false},
+        {"99 x", 0, false, true},           {"600 x", 0, false, true},
+        {"200", 200, true, false},          {"550 No such file", 550, true, false},
+        {"2x0 y", 0, false, true},          {"noise", 0, false, false},
+        {" 200 indented", 0, false, false}, {"", 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -50,13 +50,12 @@ TEST(NetworkParams, ResolvConf)
 
 TEST(NetworkParams, DefaultGatewaysFromTheRouteTable)
 {
-    const QByteArray table =
-        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-        "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
-        "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
-        "wlan0\t00000000\t0164A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-        "eth1\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"  // not up
-        "garbage line\n";
+    const QByteArray table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                             "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                             "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                             "wlan0\t00000000\t0164A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                             "eth1\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" // not up
+                             "garbage line\n";
     const auto gws = parseDefaultGateways(table);
     ASSERT_EQ(gws.size(), 2u);
     EXPECT_EQ(gws[0], std::make_pair(QStringLiteral("eth0"), QStringLiteral("192.0.2.1")));
@@ -80,7 +79,7 @@ TEST(NetworkParams, Leases)
                           "lease {\n  interface \"eth0\";\n  option dhcp-server-identifier 10.0.0.2;\n"
                           "  option dhcp-lease-time 100;\n  expire epoch 1700000100; # Tue\n}\n";
     const DhcpLease l = parseDhclientLeases(dh, QStringLiteral("eth0"));
-    EXPECT_EQ(l.server, "10.0.0.2");  // the last lease of the interface
+    EXPECT_EQ(l.server, "10.0.0.2"); // the last lease of the interface
     EXPECT_EQ(l.expires, 1700000100);
     EXPECT_EQ(l.obtained, 1700000000);
     const DhcpLease first = parseDhclientLeases(dh.left(dh.indexOf("lease {\n  interface \"eth1\"")), "eth0");

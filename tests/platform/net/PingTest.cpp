@@ -83,8 +83,9 @@ TEST(Ping, HostThatDropsEchoesTimesOutAfterASecond)
     if (unshare.isEmpty() || ip.isEmpty())
         GTEST_SKIP() << "unshare or ip missing";
     // A user and network namespace of our own: loopback up, echoes ignored.
-    const QString script = ip + QStringLiteral(" link set lo up && echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all"
-                                               " && exec \"$0\" --gtest_filter=PingChild.SilentHostTimesOut");
+    const QString script = ip
+                           + QStringLiteral(" link set lo up && echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all"
+                                            " && exec \"$0\" --gtest_filter=PingChild.SilentHostTimesOut");
     QProcess probe;
     probe.start(unshare, {"-rn", "true"});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)

@@ -84,7 +84,7 @@ TEST(TcpClient, AFloodIsReadInBoundedPieces)
     qint64 largest = 0, total = 0;
     QObject::connect(&c, &TcpClient::DataArrival, [&](qint32 n) {
         largest = qMax<qint64>(largest, n);
-        total += c.GetData(1000).size();  // a reader that takes little at a time
+        total += c.GetData(1000).size(); // a reader that takes little at a time
     });
     c.Connect();
     ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));

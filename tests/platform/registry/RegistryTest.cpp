@@ -28,8 +28,7 @@ protected:
     RegistryTest()
         : user_("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + "/config")),
           machine_("ORVANE_MACHINE_CONFIG_DIR", QFile::encodeName(dir_.path() + "/machine"))
-    {
-    }
+    {}
 
     static QString get(const QString& path, const QString& name, Hive hive = Hive::CurrentUser)
     {
@@ -148,9 +147,29 @@ TEST_F(RegistryTest, EnumerationOrderIsStable)
 TEST_F(RegistryTest, AnyTextSurvivesTheFile)
 {
     const QString texts[] = {
-        "", " ", "  lead", "trail  ", "a=b", "=", "[Section]", "#not a comment", ";semi", "@",
-        "@at", "100%", "%41", "C:\\Logos\\", "two\nlines", "cr\r\nlf", "tab\there", QString(QChar(0)),
-        QString::fromUtf16(u"caf\u00E9 \u20AC \u65E5"), QString(QChar(0xD800)) + "x", "\\", "[", "]",
+        "",
+        " ",
+        "  lead",
+        "trail  ",
+        "a=b",
+        "=",
+        "[Section]",
+        "#not a comment",
+        ";semi",
+        "@",
+        "@at",
+        "100%",
+        "%41",
+        "C:\\Logos\\",
+        "two\nlines",
+        "cr\r\nlf",
+        "tab\there",
+        QString(QChar(0)),
+        QString::fromUtf16(u"caf\u00E9 \u20AC \u65E5"),
+        QString(QChar(0xD800)) + "x",
+        "\\",
+        "[",
+        "]",
     };
     int i = 0;
     for (const QString& t : texts) {

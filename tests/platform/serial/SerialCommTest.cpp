@@ -1,7 +1,7 @@
 // The serial control on pseudo-terminals.
-#include "tests/support/TestSupport.h"
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,13 +47,13 @@ struct Pty {
     void writeMaster(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
     speed_t lineSpeed() const
     {
-        termios t {};
+        termios t{};
         ::tcgetattr(slave, &t);
         return ::cfgetospeed(&t);
     }
     tcflag_t cflag() const
     {
-        termios t {};
+        termios t{};
         ::tcgetattr(slave, &t);
         return t.c_cflag;
     }
@@ -139,7 +139,10 @@ TEST(SerialComm, BytesBothWaysWithReceiveEvents)
         all[i] = char(i);
     comm.Output(all);
     QByteArray got;
-    ASSERT_TRUE(pumpUntil([&] { got += pty.readMaster(); return got.size() >= 256 && drained > 0; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        got += pty.readMaster();
+        return got.size() >= 256 && drained > 0;
+    }));
     EXPECT_EQ(got, all);
     EXPECT_EQ(comm.OutBufferCount(), 0);
 
@@ -163,7 +166,8 @@ TEST(SerialComm, BytesBothWaysWithReceiveEvents)
 
     EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetCommPort(2); }), commErrPortOpen);
     EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetPortOpen(true); }), commErrPortOpen);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetSettings(QStringLiteral("9600,N,8")); }), commErrInvalidProperty);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetSettings(QStringLiteral("9600,N,8")); }),
+              commErrInvalidProperty);
     EXPECT_EQ(comm.Settings(), QStringLiteral("57600,n,8,2"));
 
     comm.SetPortOpen(false);
@@ -198,7 +202,7 @@ TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame
     QElapsedTimer clock;
     clock.start();
     comm.SetSettings(QStringLiteral("57600,N,8,2"));
-    comm.SetSettings(QStringLiteral("115200,N,8,1"));  // a second change before the first applied replaces it
+    comm.SetSettings(QStringLiteral("115200,N,8,1")); // a second change before the first applied replaces it
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(comm.Settings(), QStringLiteral("115200,N,8,1"));
     // The queued bytes still go out at the old speed.
@@ -207,7 +211,7 @@ TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame
     const int before = comm.OutBufferCount();
     const QByteArray frame("\x02next frame\x03");
     comm.Output(frame);
-    EXPECT_EQ(comm.OutBufferCount(), before + frame.size());  // held back, counted as queued
+    EXPECT_EQ(comm.OutBufferCount(), before + frame.size()); // held back, counted as queued
 
     QByteArray got;
     speed_t frameSpeed = B0;
@@ -243,7 +247,8 @@ TEST(SerialComm, DevicesThatAreNoSerialPortsAreRefused)
     SerialComm comm;
     for (const QString& path : {plain, dir.filePath(QStringLiteral("missing")), QStringLiteral("/dev/null")}) {
         comm.setPortResolver([&](int) { return path; });
-        EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetPortOpen(true); }), commErrInvalidPort) << path.toStdString();
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { comm.SetPortOpen(true); }), commErrInvalidPort)
+            << path.toStdString();
         EXPECT_FALSE(comm.PortOpen());
     }
 }
@@ -272,6 +277,6 @@ TEST(SerialComm, FarEndHangingUpIsOneLineFailureEvent)
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_EQ(failures, 1);
-        EXPECT_EQ(comm.OutBufferCount(), 0);  // nothing waits for a line that is gone
+        EXPECT_EQ(comm.OutBufferCount(), 0); // nothing waits for a line that is gone
     }
 }

@@ -17,7 +17,8 @@ QString writeStub(const QTemporaryDir& dir, const QString& out)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};
-    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\necho done >> \"$0.tmp\"\nmv \"$0.tmp\" '");
+    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\necho done >> \"$0.tmp\"\nmv "
+            "\"$0.tmp\" '");
     f.write(out.toUtf8());
     f.write("'\n");
     f.close();
@@ -45,7 +46,8 @@ TEST(ProgramRunner, StartsWithEachArgumentWhole)
     const QString out = dir.filePath(QStringLiteral("argv"));
     const QString stub = writeStub(dir, out);
     ASSERT_FALSE(stub.isEmpty());
-    const QString hostile = QStringLiteral("a b\"; touch ") + dir.filePath(QStringLiteral("pwned")) + QStringLiteral(" #");
+    const QString hostile =
+        QStringLiteral("a b\"; touch ") + dir.filePath(QStringLiteral("pwned")) + QStringLiteral(" #");
     ASSERT_TRUE(shell::startProgram(stub, {hostile, QStringLiteral("$HOME"), QString()}));
     EXPECT_EQ(waitForFile(out), (hostile + QStringLiteral("\n$HOME\n\ndone\n")).toUtf8());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));

@@ -138,7 +138,7 @@ TEST(VbCollection, WorkedAsAQueueFromTheHead)
     EXPECT_EQ(items(c), (std::vector<int>{998, 999}));
     EXPECT_EQ(c.Item(QStringLiteral("999")), 999);
     EXPECT_FALSE(c.Exists(QStringLiteral("997")));
-    c.Add(5, QStringLiteral("k"), vb::IndexKey(1));  // before the head
+    c.Add(5, QStringLiteral("k"), vb::IndexKey(1)); // before the head
     EXPECT_EQ(items(c), (std::vector<int>{5, 998, 999}));
     c.Remove(QStringLiteral("999"));
     EXPECT_EQ(items(c), (std::vector<int>{5, 998}));
@@ -153,7 +153,7 @@ TEST(VbCollection, AddTakingClearsTheCallersVariable)
     EXPECT_EQ(one, nullptr);
     auto again = std::make_shared<int>(2);
     EXPECT_THROW(vb::addTaking(c, again, QStringLiteral("ONE")), vb::VbError);
-    EXPECT_NE(again, nullptr);  // refused: kept
+    EXPECT_NE(again, nullptr); // refused: kept
     std::shared_ptr<int> none;
     EXPECT_THROW(vb::addTaking(c, none), vb::VbError);
     EXPECT_EQ(c.Count(), 1);

@@ -28,8 +28,7 @@ TEST(XmlDocument, WritesTheCompactFormAndReadsItBack)
     xml::Node list = root.appendElement(QStringLiteral("List"));
     xml::Node item = list.appendElement(QStringLiteral("Item"));
     item.setAttribute(QStringLiteral("Name"), QStringLiteral("a \"b\" <c> & d\te\nf"));
-    item.appendElement(QStringLiteral("Text"))
-        .setText(QStringLiteral("x < y & z > w \"q\"\r\n"));
+    item.appendElement(QStringLiteral("Text")).setText(QStringLiteral("x < y & z > w \"q\"\r\n"));
     item.appendElement(QStringLiteral("Empty")).setText(QString());
     root.appendElement(QStringLiteral("Other"));
 
@@ -69,8 +68,10 @@ TEST(XmlDocument, EncodingOfWhatIsRead)
     };
     const Case cases[] = {
         {"Windows-1252 without a declaration", "<R>B\xFCro \x80</R>", QStringLiteral("B\u00fcro \u20ac")},
-        {"Windows-1252 under a version-only declaration", "<?xml version=\"1.0\"?><R>B\xFCro</R>", QStringLiteral("B\u00fcro")},
-        {"Windows-1252 under a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R>\xFC</R>", QStringLiteral("\u00fc")},
+        {"Windows-1252 under a version-only declaration", "<?xml version=\"1.0\"?><R>B\xFCro</R>",
+         QStringLiteral("B\u00fcro")},
+        {"Windows-1252 under a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R>\xFC</R>",
+         QStringLiteral("\u00fc")},
         {"UTF-8", "<?xml version=\"1.0\"?><R>B\xC3\xBCro</R>", QStringLiteral("B\u00fcro")},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<R>\xC3\xBC</R>", QStringLiteral("\u00fc")},
         {"a declared ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><R>\xFC</R>", QStringLiteral("\u00fc")},
@@ -85,18 +86,17 @@ TEST(XmlDocument, EncodingOfWhatIsRead)
 
 TEST(XmlDocument, HostileAndBrokenInputIsRefused)
 {
-    const QByteArray laughs =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n"
-        "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
-        "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
-        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
-        "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
-        "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
-        "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
-        "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
-        "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
-        "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
-        "]>\n<lolz>&lol9;</lolz>";
+    const QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n"
+                              "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+                              "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
+                              "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+                              "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+                              "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+                              "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+                              "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+                              "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
+                              "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
+                              "]>\n<lolz>&lol9;</lolz>";
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -119,7 +119,8 @@ TEST(XmlDocument, HostileAndBrokenInputIsRefused)
         EXPECT_FALSE(doc.loadBytes(c.bytes)) << c.what;
         EXPECT_LT(t.elapsed(), 1000) << c.what;
         EXPECT_TRUE(doc.hasError()) << c.what;
-        EXPECT_TRUE(doc.errorString().contains(QLatin1String(c.inError))) << c.what << ": " << doc.errorString().toStdString();
+        EXPECT_TRUE(doc.errorString().contains(QLatin1String(c.inError)))
+            << c.what << ": " << doc.errorString().toStdString();
         EXPECT_TRUE(doc.isEmpty()) << c.what;
         EXPECT_TRUE(doc.documentElement().isNull()) << c.what;
     }

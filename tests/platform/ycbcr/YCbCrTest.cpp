@@ -24,9 +24,9 @@ QByteArray convert(const Pictures& p, int firstLine, int lines, int firstPixel, 
         EXPECT_EQ(ycbcr::initTable(table[i], rows[i]), 0);
     }
     std::int32_t a = 0, b = 0, c = 0;
-    const std::int32_t r = ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), std::int16_t(firstLine),
-                                               std::int16_t(firstLine + lines - 1), std::int16_t(firstPixel),
-                                               std::int16_t(firstPixel + pixels - 1), a, b, c, table);
+    const std::int32_t r =
+        ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), std::int16_t(firstLine), std::int16_t(firstLine + lines - 1),
+                            std::int16_t(firstPixel), std::int16_t(firstPixel + pixels - 1), a, b, c, table);
     if (calcResult)
         *calcResult = r;
     if (r != 0)
@@ -75,8 +75,8 @@ TEST(YCbCr, EveryColourConvertsAsTheDefiningDoubles)
                     ycbcr::convertHdPixel(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 7);
                 const bool same = p.Y == whole(876 * y + 64 + 0.5)
                                   && p.Cb == whole(896 * ((bb - y) * (0.5 / (1 - wb))) + 512 + 0.5)
-                                  && p.Cr == whole(896 * ((rr - y) * (0.5 / (1 - wr))) + 512 + 0.5)
-                                  && p.red == r && p.green == g && p.blue == b && p.keyLevel == 7;
+                                  && p.Cr == whole(896 * ((rr - y) * (0.5 / (1 - wr))) + 512 + 0.5) && p.red == r
+                                  && p.green == g && p.blue == b && p.keyLevel == 7;
                 if (!same && ++wrong <= 5)
                     ADD_FAILURE() << "colour " << r << ", " << g << ", " << b;
             }
@@ -111,9 +111,9 @@ TEST(YCbCr, ChromaFilterAndEdges)
     std::vector<ycbcr::PixelRecord> line(3);
     line[0].Cb = 100, line[1].Cb = 200, line[2].Cb = 300;
     line[0].Cr = 10, line[1].Cr = 21, line[2].Cr = 30;
-    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 0), 125);  // 100/4 + 100/2 + 200/4
-    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 1), 13);   // 10/4 + 10/2 + 21/4 = 12.75, raised
-    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 2), 275);  // 200/4 + 300/2 + 300/4
+    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 0), 125); // 100/4 + 100/2 + 200/4
+    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 1), 13);  // 10/4 + 10/2 + 21/4 = 12.75, raised
+    EXPECT_EQ(ycbcr::hdChroma(line.data(), 3, 2), 275); // 200/4 + 300/2 + 300/4
     // A single pixel takes its own value for both neighbours.
     EXPECT_EQ(ycbcr::hdChroma(line.data(), 1, 0), 100);
     // 512.25 is raised to 513; whole values stay.
@@ -142,7 +142,10 @@ TEST(YCbCr, PixelsOutsideThePicturesReadAsBlack)
     p.key->setPixel(0, 0, gdi::White);
     p.key->setPixel(1, 0, gdi::White);
     const QByteArray data = convert(p, 0, 1, 0, 4);
-    EXPECT_EQ(data.toHex(), QByteArray("8eb200" "8eb200" "010200" "010200"));
+    EXPECT_EQ(data.toHex(), QByteArray("8eb200"
+                                       "8eb200"
+                                       "010200"
+                                       "010200"));
     const std::vector<ycbcr::HdSample> s = ycbcr::decodeHdSamples(data, 1, 4);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[2].keyLevel, 0);
@@ -162,8 +165,10 @@ TEST(YCbCr, RefusalsAppendNothing)
         ycbcr::initTable(table[i], rows[i]);
     }
     std::int32_t a = 0, b = 0, c = 0;
-    EXPECT_EQ(ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), 0, 2, 0, 3, a, b, c, table), ycbcr::ResultRowOutOfRange);
-    EXPECT_EQ(ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), 0, 1, 0, 4, a, b, c, table), ycbcr::ResultRowOutOfRange);
+    EXPECT_EQ(ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), 0, 2, 0, 3, a, b, c, table),
+              ycbcr::ResultRowOutOfRange);
+    EXPECT_EQ(ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), 0, 1, 0, 4, a, b, c, table),
+              ycbcr::ResultRowOutOfRange);
     EXPECT_EQ(ycbcr::calcHD_YCbCr(nullptr, p.keyDc.get(), 0, 1, 0, 3, a, b, c, table), ycbcr::ResultBadArgument);
     EXPECT_EQ(ycbcr::calcHD_YCbCr(p.fillDc.get(), p.keyDc.get(), 1, 0, 0, 3, a, b, c, table), ycbcr::ResultBadArgument);
     EXPECT_EQ(a, 0);

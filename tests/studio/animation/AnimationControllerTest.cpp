@@ -1,7 +1,7 @@
 // The animation builder's playlist reset through a fake animation page.
 #include "studio/animation/AnimationController.h"
-#include "studio/model/StudioState.h"
 #include "FakeAnimationHost.h"
+#include "studio/model/StudioState.h"
 
 #include <gtest/gtest.h>
 

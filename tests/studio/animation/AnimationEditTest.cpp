@@ -102,8 +102,8 @@ TEST(AnimationEdit, FrameLimitCountsRepeatsAndSpellsTheNumbers)
 {
     StudioState s;
     s.AnimSegments = {{frame(1, 0, 65000)}};
-    const QString expected = QStringLiteral(
-        "Only 65535 Frames per Segment Including Frame Repeat Counts.  65000 used  535available.");
+    const QString expected =
+        QStringLiteral("Only 65535 Frames per Segment Including Frame Repeat Counts.  65000 used  535available.");
     EXPECT_EQ(animation::insertFrames(s, 0, 0, 600).value_or(QString()), expected);
     EXPECT_EQ(animation::AddFramesSegments(s, 0, 601).value_or(QString()), expected);
     EXPECT_EQ(s.AnimSegments[0].size(), 1u);
@@ -135,7 +135,8 @@ TEST(AnimationEdit, UnloadingAResourceRenumbersEveryFrame)
     s.AnimSegments = {{frame(1, 2), frame(2, 3), frame(3, 4)}, {frame(3, 3), frame(0, 1)}};
     s.AnimFillFiles.resize(4);
     s.AnimKeyFiles.resize(5);
-    ASSERT_TRUE(formatting::removeAnimationResource(formatting::ResourceKind::Fill, 2, s.AnimSegments, s.AnimFillFiles));
+    ASSERT_TRUE(
+        formatting::removeAnimationResource(formatting::ResourceKind::Fill, 2, s.AnimSegments, s.AnimFillFiles));
     EXPECT_EQ(fills(s.AnimSegments[0]), (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(fills(s.AnimSegments[1]), (std::vector<int>{2, 0}));
     ASSERT_TRUE(formatting::removeAnimationResource(formatting::ResourceKind::Key, 3, s.AnimSegments, s.AnimKeyFiles));

@@ -1,8 +1,8 @@
 // The seven fields of the animation page and their cascades, driven through a fake page.
+#include "FakeAnimationHost.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/AnimationEdit.h"
 #include "studio/model/StudioState.h"
-#include "FakeAnimationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST_F(AnimationFields, CountsGrowAndShrinkAndSegmentsSwitch)
     set(2, 2);
     set(2, 3);
     EXPECT_EQ(field(1), 2); // the frame count of segment 3
-    set(0, 3); // one fewer: the last segment and its record go
+    set(0, 3);              // one fewer: the last segment and its record go
     EXPECT_EQ(s.AnimSegments.size(), 3u);
     EXPECT_EQ(s.AnimSegmentAttrs.size(), 3u);
     EXPECT_EQ(field(2), 3);
@@ -63,8 +63,9 @@ TEST_F(AnimationFields, FrameCountIncreasesAreHeldToTheStepLimit)
 {
     s.AnimSegments = {{AnimFrame{0, 0, 65000}}};
     set(1, 601);
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral(
-                                 "Only 65535 Frames per Segment Including Frame Repeat Counts.  65000 used  535available.")});
+    EXPECT_EQ(host.messages,
+              QStringList{QStringLiteral(
+                  "Only 65535 Frames per Segment Including Frame Repeat Counts.  65000 used  535available.")});
     EXPECT_EQ(field(1), 1);
     EXPECT_EQ(s.AnimSegments[0].size(), 1u);
     EXPECT_EQ(s.AnimSegments[0][0].RepeatCount, 65000); // the frame itself is untouched

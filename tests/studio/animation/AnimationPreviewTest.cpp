@@ -2,8 +2,8 @@
 // visible sequence of frames and passes, stopping, the start buttons' errors
 // and the event loop running between steps.
 #include "studio/animation/AnimationPreview.h"
-#include "studio/model/StudioState.h"
 #include "FakeAnimationHost.h"
+#include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,8 @@ protected:
 TEST(AnimationPreviewSpeed, SliderSnapsAndNamesTheSpeed)
 {
     const std::vector<std::tuple<int, int, const char*>> table{
-        {15, 15, "Fast 37.5fps"},  {22, 15, "Fast 37.5fps"},   {23, 30, "Normal 30fps"},
-        {40, 45, "Slow 22.5fps"},  {53, 60, "Very Slow  15fps"}, {60, 60, "Very Slow  15fps"},
-        {61, 61, "Slow Motion"},   {120, 120, "Slow Motion"},
+        {15, 15, "Fast 37.5fps"},     {22, 15, "Fast 37.5fps"},     {23, 30, "Normal 30fps"}, {40, 45, "Slow 22.5fps"},
+        {53, 60, "Very Slow  15fps"}, {60, 60, "Very Slow  15fps"}, {61, 61, "Slow Motion"},  {120, 120, "Slow Motion"},
     };
     for (const auto& [value, snapped, caption] : table) {
         const animation::PreviewSpeed p = animation::snapPreviewSpeed(value);
@@ -154,8 +153,8 @@ TEST_F(AnimationPreviewTest, FirstFrameProblems)
     s.AnimFillFiles[1].Folder = dir.path() + "/gone/";
     preview.btnAnniPrev_Click();
     EXPECT_EQ(host.messages.back(),
-              "Problem loading file, Path Not Valid, Please Create the following path and move the file! " +
-                  dir.path() + "/gone/f1.bmp");
+              "Problem loading file, Path Not Valid, Please Create the following path and move the file! " + dir.path()
+                  + "/gone/f1.bmp");
     EXPECT_FALSE(preview.playing());
     EXPECT_EQ(animation::previewLoadMessage(7, "x"), "Error  7Contact Orvane.");
 

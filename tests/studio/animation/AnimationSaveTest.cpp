@@ -3,9 +3,9 @@
 // clean-up on every exit.
 #include "studio/animation/AnimationSave.h"
 
+#include "platform/vb/VbError.h"
 #include "studio/logofile/AnimationLogoWriter.h"
 #include "studio/model/StudioState.h"
-#include "platform/vb/VbError.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +116,7 @@ protected:
         target = dir.filePath("anim.ovl");
         host.savePath = target;
     }
-    void save()
-    {
-        AnimationSave(s, host).btnSAnniL_Click();
-    }
+    void save() { AnimationSave(s, host).btnSAnniL_Click(); }
     QTemporaryDir dir;
     StudioState s;
     FakeSaveHost host{s};
@@ -223,8 +220,7 @@ TEST_F(AnimationSaveTest, SendOfferFollowsTheReadBack)
     save();
     EXPECT_EQ(host.readBacks, 1);
     EXPECT_EQ(host.sends, 0);
-    EXPECT_EQ(host.messages.back(),
-              "File created, but communications not established, use File Tab to transfer logo");
+    EXPECT_EQ(host.messages.back(), "File created, but communications not established, use File Tab to transfer logo");
     EXPECT_FALSE(host.animationChecked);
 
     host.readBackWorks = true;
@@ -254,12 +250,15 @@ TEST_F(AnimationSaveTest, EarlyEndsWriteNothing)
         QStringList messages;
     };
     const std::vector<Case> cases{
-        {"frames do not fit", [](FakeSaveHost& h, StudioState&) { h.framesFit = false; },
+        {"frames do not fit",
+         [](FakeSaveHost& h, StudioState&) { h.framesFit = false; },
          {"Error with Bitmap or assigned frame graphics. Save aborted."}},
-        {"only the placeholder", [](FakeSaveHost&, StudioState& st) { st.AnimSegments[0][0].FillIndex = 0; },
+        {"only the placeholder",
+         [](FakeSaveHost&, StudioState& st) { st.AnimSegments[0][0].FillIndex = 0; },
          {"Error with Bitmap or assigned frame graphics. Save aborted."}},
         {"fill refused", [](FakeSaveHost& h, StudioState&) { h.fillLoads = false; }, {}},
-        {"format failed", [](FakeSaveHost& h, StudioState&) { h.formats = false; },
+        {"format failed",
+         [](FakeSaveHost& h, StudioState&) { h.formats = false; },
          {"Please Format Logo to ensure size compliance before Save Function."}},
         {"dialog cancelled", [](FakeSaveHost& h, StudioState&) { h.savePath.reset(); }, {}},
     };

@@ -6,10 +6,11 @@
 TEST(FrameFiles, FrameNumbersOfNames)
 {
     const std::vector<std::pair<QString, int>> cases{
-        {"f001.bmp", 1},      {"MyFill120.tga", 120}, {"7.bmp", 7},        {"x12.tga", -1},
-        {"f1000.bmp", 1000},  {"f12345.bmp", 12345},  {"MyFill.bmp", -1},  {"Frame012.tiff", 12},
-        {"Frame-01.bmp", -1}, {"ab 12.bmp", 12},      {"f12.bmp", -1},     {".bmp", -1},
-        {"bmp", -1},          {"99999999999.bmp", -1}, {"a1000000.png", 1000000},
+        {"f001.bmp", 1},    {"MyFill120.tga", 120},  {"7.bmp", 7},
+        {"x12.tga", -1},    {"f1000.bmp", 1000},     {"f12345.bmp", 12345},
+        {"MyFill.bmp", -1}, {"Frame012.tiff", 12},   {"Frame-01.bmp", -1},
+        {"ab 12.bmp", 12},  {"f12.bmp", -1},         {".bmp", -1},
+        {"bmp", -1},        {"99999999999.bmp", -1}, {"a1000000.png", 1000000},
     };
     for (const auto& [name, number] : cases)
         EXPECT_EQ(animation::frameNumberOf(name), number) << name.toStdString();

@@ -1,9 +1,9 @@
 // The fill and key frame lists built from picture files made by ImageMagick,
 // through a fake animation page.
+#include "FakeAnimationHost.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/FrameMask.h"
 #include "studio/model/StudioState.h"
-#include "FakeAnimationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,13 @@ namespace {
 // A 6 x 4 BMP whose pixel (0, 0) has the given colour and whose other pixels are grey.
 bool makeBmp(const QString& path, int r, int g, int b, bool alpha = false)
 {
-    QStringList args{QStringLiteral("-size"), QStringLiteral("6x4"), QStringLiteral("xc:rgb(90,90,90)"),
-                     QStringLiteral("-fill"), QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b),
-                     QStringLiteral("-draw"), QStringLiteral("point 0,0")};
+    QStringList args{QStringLiteral("-size"),
+                     QStringLiteral("6x4"),
+                     QStringLiteral("xc:rgb(90,90,90)"),
+                     QStringLiteral("-fill"),
+                     QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b),
+                     QStringLiteral("-draw"),
+                     QStringLiteral("point 0,0")};
     if (alpha)
         args << QStringLiteral("-alpha") << QStringLiteral("set") << QStringLiteral("-channel") << QStringLiteral("A")
              << QStringLiteral("-evaluate") << QStringLiteral("set") << QStringLiteral("50%")

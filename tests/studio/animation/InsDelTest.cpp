@@ -1,8 +1,8 @@
 // The insert and delete dialog and the buttons that open it, offscreen.
+#include "FakeAnimationHost.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/frmInsDel.h"
 #include "studio/model/StudioState.h"
-#include "FakeAnimationHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // refusals, the key signal box, the view button and the stored placement.
 #include "studio/animation/frmMultiAnimation.h"
 
-#include "studio/model/StudioState.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "FakeAnimationHost.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
-#include "FakeAnimationHost.h"
+#include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // New, Load and Save of the playlist through a fake page: nothing is ever half-loaded and a
 // failed save keeps the previous file.
+#include "FakeAnimationHost.h"
 #include "studio/animation/AnimationController.h"
 #include "studio/animation/PlaylistFile.h"
 #include "studio/model/StudioState.h"
-#include "FakeAnimationHost.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-using animation::PlaylistWorkspace;
 using animation::decodePlaylist;
 using animation::encodePlaylist;
+using animation::PlaylistWorkspace;
 
 namespace {
 
@@ -34,14 +34,14 @@ QByteArray hashOf(const StudioState& s)
     h.addData(QByteArray::number(s.VideoStandard));
     for (const AnimSegment& seg : s.AnimSegments)
         for (const AnimFrame& f : seg)
-            h.addData(QByteArray::number(f.FillIndex) + ',' + QByteArray::number(f.KeyIndex) + ',' +
-                      QByteArray::number(f.RepeatCount) + ';');
+            h.addData(QByteArray::number(f.FillIndex) + ',' + QByteArray::number(f.KeyIndex) + ','
+                      + QByteArray::number(f.RepeatCount) + ';');
     for (const AnimSegmentAttr& a : s.AnimSegmentAttrs)
         h.addData(QByteArray::number(a.RepeatCount) + ',' + QByteArray::number(a.TransLevel) + ';');
     for (const auto* list : {&s.AnimFillFiles, &s.AnimKeyFiles})
         for (const AnimFileEntry& e : *list)
-            h.addData((e.Folder + '|' + e.FileName + '|').toUtf8() + QByteArray::number(e.MaskRed) +
-                      QByteArray::number(e.MaskGreen) + QByteArray::number(e.MaskBlue));
+            h.addData((e.Folder + '|' + e.FileName + '|').toUtf8() + QByteArray::number(e.MaskRed)
+                      + QByteArray::number(e.MaskGreen) + QByteArray::number(e.MaskBlue));
     return h.result();
 }
 
@@ -135,7 +135,9 @@ TEST(PlaylistFile, ValuesThatDoNotFitRefuseTheSave)
         [](PlaylistWorkspace& w) { w.logoTop = -1; },
         [](PlaylistWorkspace& w) { w.segments[0][0].RepeatCount = 65536; },
         [](PlaylistWorkspace& w) { w.attrs[0].TransLevel = -1; },
-        [](PlaylistWorkspace& w) { w.fillFiles.push_back({QStringLiteral("\u4e2d.bmp"), QStringLiteral("/a/")}); },
+        [](PlaylistWorkspace& w) {
+            w.fillFiles.push_back({QStringLiteral("\u4e2d.bmp"), QStringLiteral("/a/")});
+        },
         [](PlaylistWorkspace& w) { w.logoLeft = 40000; },
     };
     for (const auto& spoil : breakers) {
@@ -213,8 +215,8 @@ TEST(PlaylistFile, HeaderValuesFromAHandMadeFile)
         {18, 0, animation::playlistmsg::BadSegments},
         {18, 33, animation::playlistmsg::BadSegments},
         {24, 0, animation::playlistmsg::BadFrames},
-        {26, 1, animation::playlistmsg::BadFrames},  // fill index 1 of an empty list
-        {28, 2, animation::playlistmsg::BadFrames},  // key index 2 of no key files
+        {26, 1, animation::playlistmsg::BadFrames}, // fill index 1 of an empty list
+        {28, 2, animation::playlistmsg::BadFrames}, // key index 2 of no key files
     };
     for (const Case& c : cases) {
         QByteArray spoilt = data;

@@ -83,7 +83,8 @@ TEST_F(ClocksControllerTest, ChoicesComeFromTheSettingsAndSetTheFlags)
     current = &clocks;
     clocks.LoadLogoChoices();
 
-    EXPECT_EQ(boxes.boxes, (std::array<Qt::CheckState, 4>{Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked, Qt::Checked}));
+    EXPECT_EQ(boxes.boxes,
+              (std::array<Qt::CheckState, 4>{Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked, Qt::Checked}));
     EXPECT_EQ(boxes.clicks, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(s.TextChoosen[0]);
     EXPECT_FALSE(s.TextChoosen[1]); // a grayed box does not choose the logo
@@ -152,7 +153,10 @@ TEST_F(ClocksControllerTest, BoxStatesFlagsAndSettingsAgree)
         clocks.ChkText_Click(r.box);
 
         EXPECT_EQ(settings->GetSetting("ACLK", QLatin1String(r.key), "<none>"), QLatin1String(r.stored));
-        const bool flag = r.box == 0 ? s.TextChoosen[0] : r.box == 1 ? s.TextChoosen[1] : r.box == 2 ? s.ACLKChoosen : s.DateChoosen;
+        const bool flag = r.box == 0   ? s.TextChoosen[0]
+                          : r.box == 1 ? s.TextChoosen[1]
+                          : r.box == 2 ? s.ACLKChoosen
+                                       : s.DateChoosen;
         EXPECT_EQ(flag, r.flag);
         if (r.box != 2)
             for (int i : TextElements::imagesOf(r.box == 3 ? 2 : r.box))

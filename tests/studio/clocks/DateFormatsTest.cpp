@@ -51,8 +51,9 @@ TEST(DateFormats, ListSelectionSeparatorsAndCustomFormats)
     QComboBox list;
     clsDateFotmatManager m(fixedDay());
     QList<QStringList> changes;
-    QObject::connect(&m, &clsDateFotmatManager::DateFormatChange,
-                     [&](const QString& f, const QString& d) { changes.append({f, d}); });
+    QObject::connect(&m, &clsDateFotmatManager::DateFormatChange, [&](const QString& f, const QString& d) {
+        changes.append({f, d});
+    });
     m.ChangeSperator(QStringLiteral("-")); // no list bound: nothing
     EXPECT_EQ(changes.count(), 0);
     m.setCombBox(&list);

@@ -56,8 +56,8 @@ TEST(HandRasteriser, HoursHandAtPositionZeroAndTwentyFour)
 {
     const QByteArray& d = ratio100();
     ASSERT_EQ(d.size(), GeneratedHandsBytes);
-    const int chroma = 0;  // hours chroma is the first set
-    const int luma = 25;   // hours luma follows it
+    const int chroma = 0; // hours chroma is the first set
+    const int luma = 25;  // hours luma follows it
     for (int c = 12; c <= 89; ++c)
         EXPECT_EQ(at(d, chroma, 24, c), 128) << c;
     for (int c = 94; c < 128; ++c)

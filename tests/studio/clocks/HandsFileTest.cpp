@@ -2,8 +2,8 @@
 #include "studio/clocks/HandsFile.h"
 
 #include "studio/clocks/AnalogClock.h"
-#include "studio/clocks/HandsSourceChoice.h"
 #include "studio/clocks/ClockHandsFiles.h"
+#include "studio/clocks/HandsSourceChoice.h"
 #include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
 
@@ -100,14 +100,10 @@ TEST_F(HandsFileTest, BadFilesLoadNothing)
         bool loads;
     };
     const Case cases[] = {
-        {"truncated", good.left(good.size() - 300), false},
-        {"head only", good.left(40), false},
-        {"magic", "OVM\x1A" + good.mid(4), false},
-        {"tag", wrongTag, false},
-        {"tag end not compared", anyTagEnd, true},
-        {"length below 40", shortLength, false},
-        {"format outside the list", badFormat, false},
-        {"length beyond the file", hugeLength, false},
+        {"truncated", good.left(good.size() - 300), false}, {"head only", good.left(40), false},
+        {"magic", "OVM\x1A" + good.mid(4), false},          {"tag", wrongTag, false},
+        {"tag end not compared", anyTagEnd, true},          {"length below 40", shortLength, false},
+        {"format outside the list", badFormat, false},      {"length beyond the file", hugeLength, false},
     };
     for (const Case& c : cases) {
         StudioState fresh;
@@ -177,6 +173,7 @@ TEST(HandBitmapPicker, UsesItsOwnDialogAndCancelChangesNothing)
     EXPECT_EQ(dialogs.fileRequests()[0].title, "Choose Chroma Hours Hands Files");
     EXPECT_EQ(dialogs.fileRequests()[0].filter, "Custom Analog Hands Bitmaps|*.bmp");
     dialogs.cancelFile();
-    EXPECT_EQ(PickHandBitmapFile(own, QStringLiteral("Choose Luma Hours Hands Files"), QStringLiteral("/old/LHours00.bmp")),
-              "/old/LHours00.bmp");
+    EXPECT_EQ(
+        PickHandBitmapFile(own, QStringLiteral("Choose Luma Hours Hands Files"), QStringLiteral("/old/LHours00.bmp")),
+        "/old/LHours00.bmp");
 }

@@ -7,9 +7,9 @@
 
 #include "common/SampleText.h"
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QRect>
 
@@ -122,10 +122,16 @@ TEST_F(TextElementsTest, SizesOfNamesAndNumbersOnFullAndQuarterPanes)
         std::optional<double> quarter;
     };
     const Row rows[] = {
-        {"Small", 24.35, 6.0875},      {"small", 24.35, 6.0875}, {"SMALL", 24.35, 6.0875},
-        {"Medium", 48.7, 12.175},      {"Large", 60.875, 15.21875},
-        {"12", 12, 3},                 {"12.5", 12, 3},          {"13.5", 14, 3.5},
-        {"", std::nullopt, std::nullopt}, {"Huge", std::nullopt, std::nullopt},
+        {"Small", 24.35, 6.0875},
+        {"small", 24.35, 6.0875},
+        {"SMALL", 24.35, 6.0875},
+        {"Medium", 48.7, 12.175},
+        {"Large", 60.875, 15.21875},
+        {"12", 12, 3},
+        {"12.5", 12, 3},
+        {"13.5", 14, 3.5},
+        {"", std::nullopt, std::nullopt},
+        {"Huge", std::nullopt, std::nullopt},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.setting);
@@ -149,8 +155,15 @@ TEST_F(TextElementsTest, SizesOfNamesAndNumbersOnFullAndQuarterPanes)
 TEST_F(TextElementsTest, SamplesOfEachFormatCode)
 {
     const QChar deg(0x00B0);
-    const QString temperature[] = {"", "-10C", QString("-10") + deg + "C", "-10", "110F",
-                                   QString("110") + deg + "F", "110", QString("-10") + deg, QString("110") + deg};
+    const QString temperature[] = {"",
+                                   "-10C",
+                                   QString("-10") + deg + "C",
+                                   "-10",
+                                   "110F",
+                                   QString("110") + deg + "F",
+                                   "110",
+                                   QString("-10") + deg,
+                                   QString("110") + deg};
     const QString clock[] = {"", "00:00:00:00", "00:00:00", "00:00", "00:00:00 AM", "00:00 AM", "00:00:00", "00:00"};
     for (int c = 0; c < 9; ++c) {
         s.TemperatureItem.FormatBytes[1] = char(c);
@@ -228,22 +241,21 @@ TEST_F(TextElementsTest, ImagesMoveInStepBetweenFullAndQuarterPanes)
 TEST_F(TextElementsTest, DragStepsStopAtThePaneEdges)
 {
     struct Row {
-        float left, top;  // before
-        float dx, dy;     // pointer travel since the press, pixels
+        float left, top; // before
+        float dx, dy;    // pointer travel since the press, pixels
         float toLeft, toTop;
     };
     // Image 50 x 20 on the full fill pane of 400 x 280.
     const Row rows[] = {
-        {100, 100, 0.4f, 0.4f, 100, 100},   // under half a pixel: no move
-        {100, 100, 0.6f, -1.6f, 101, 98},   // whole pixels, halves to even
-        {0, 100, -5, 7, 0, 100},            // at the left edge going left: held, no move down
-        {3, 100, -10, 0, -7, 100},          // one step from inside passes the edge
-        {-7, 100, -1, 0, 0, 100},           // and a further step out brings it back
-        {-7, 100, 2, 0, -5, 100},           // a step back in moves from where it is
-        {350, 100, 3, 0, 350, 100},         // right edge touching: set to width - image width
-        {360, 100, 3, 0, 350, 100},
-        {100, 0, 0, -3, 100, 0},            // top edge
-        {100, 265, 0, 4, 100, 260},         // bottom edge: height - image height
+        {100, 100, 0.4f, 0.4f, 100, 100},                          // under half a pixel: no move
+        {100, 100, 0.6f, -1.6f, 101, 98},                          // whole pixels, halves to even
+        {0, 100, -5, 7, 0, 100},                                   // at the left edge going left: held, no move down
+        {3, 100, -10, 0, -7, 100},                                 // one step from inside passes the edge
+        {-7, 100, -1, 0, 0, 100},                                  // and a further step out brings it back
+        {-7, 100, 2, 0, -5, 100},                                  // a step back in moves from where it is
+        {350, 100, 3, 0, 350, 100},                                // right edge touching: set to width - image width
+        {360, 100, 3, 0, 350, 100},       {100, 0, 0, -3, 100, 0}, // top edge
+        {100, 265, 0, 4, 100, 260},                                // bottom edge: height - image height
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.left << "," << r.top << " by " << r.dx << "," << r.dy);
@@ -345,7 +357,8 @@ TEST_F(TextElementsTest, FormattedPanesShowTheTextWhereItWasDropped)
         const TextImage& img = f[std::size_t(full[e])];
         EXPECT_TRUE(img.Visible);
         // Drawn at the image's place in whole pixels, halves to even (12.5 to 12, 13.5 to 14).
-        const QRect rect(int(std::nearbyint(img.Left)), int(std::nearbyint(img.Top)), int(s.TextImages.ImgText[std::size_t(TextElements::firstImage(e))].Width),
+        const QRect rect(int(std::nearbyint(img.Left)), int(std::nearbyint(img.Top)),
+                         int(s.TextImages.ImgText[std::size_t(TextElements::firstImage(e))].Width),
                          int(s.TextImages.ImgText[std::size_t(TextElements::firstImage(e))].Height));
         for (TextPane pane : {TextPane::FormattedFill0, TextPane::FormattedCombo0}) {
             const QRect drawn = colourBox(pane, colours[e]);
@@ -382,8 +395,8 @@ TEST_F(TextElementsTest, HitTestFindsTheVisibleImageInFront)
     EXPECT_EQ(elements.imageAt(TextPane::Fill0, 15, 15), 0);
     img[8].Front = 5;
     EXPECT_EQ(elements.imageAt(TextPane::Fill0, 35, 20), 8);
-    EXPECT_EQ(elements.imageAt(TextPane::Fill0, 210, 15), -1);   // hidden
-    EXPECT_EQ(elements.imageAt(TextPane::Combo0, 15, 15), -1);   // another pane
+    EXPECT_EQ(elements.imageAt(TextPane::Fill0, 210, 15), -1); // hidden
+    EXPECT_EQ(elements.imageAt(TextPane::Combo0, 15, 15), -1); // another pane
     elements.HideTextImages();
     EXPECT_EQ(elements.imageAt(TextPane::Fill0, 15, 15), -1);
 }

@@ -13,15 +13,15 @@
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
-#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class frmAnalogClockTest : public ::testing::Test {
 protected:
@@ -45,7 +44,10 @@ protected:
             delete w.data();
     }
     QString get(const char* key) const { return settings->GetSetting("ACLK", QLatin1String(key), "<none>"); }
-    void put(const char* key, const char* value) { settings->SaveSetting("ACLK", QLatin1String(key), QLatin1String(value)); }
+    void put(const char* key, const char* value)
+    {
+        settings->SaveSetting("ACLK", QLatin1String(key), QLatin1String(value));
+    }
     frmAnalogClock& open() { return frmAnalogClock::instance(s, host); }
 
     std::shared_ptr<orvanetalun::clsOrvansRegistry> settings = std::make_shared<orvanetalun::clsOrvansRegistry>();

@@ -5,8 +5,8 @@
 #include "tests/support/FakeWaveOutput.h"
 #include "tests/support/TestSupport.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +218,8 @@ TEST(AudioLogo, WindowShowsTheFieldsOfASoxWave)
     QTemporaryDir dir;
     const QString mono = dir.filePath(QStringLiteral("mono.wav"));
     const QString stereo = dir.filePath(QStringLiteral("stereo.wav"));
-    ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "8000", "-c", "1", "-b", "16", mono, "synth", "0.1", "sine", "440"}), 0);
+    ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "8000", "-c", "1", "-b", "16", mono, "synth", "0.1", "sine", "440"}),
+              0);
     ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "44100", "-c", "2", "-b", "24", stereo, "synth", "0.2", "sine", "300",
                                       "sine", "500"}),
               0);
@@ -282,7 +283,8 @@ TEST(AudioLogo, AFailedSendChangesNothing)
     const Case cases[] = {
         {"cancel", [](Window& w) { w.dialogs.cancelFile(); }},
         {"no extension", [&](Window& w) { w.dialogs.answerFile(dir.filePath(QStringLiteral("old"))); }},
-        {"cannot write", [&](Window& w) {
+        {"cannot write",
+         [&](Window& w) {
              QDir(dir.path()).mkpath(QStringLiteral("sub.ovl"));
              w.dialogs.answerFile(dir.filePath(QStringLiteral("sub.ovl")));
          }},

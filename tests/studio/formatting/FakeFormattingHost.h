@@ -25,8 +25,8 @@ public:
     std::array<bool, 10> quick{};
     int dropValue = 0;
     std::optional<DropShadowState> dropState;
-    std::array<int, 2> listIndexes{-1, -1}; // fill, key
-    std::vector<std::pair<int, int>> removed;  // kind, index
+    std::array<int, 2> listIndexes{-1, -1};   // fill, key
+    std::vector<std::pair<int, int>> removed; // kind, index
 
     int sGrabHandValue(int i) const override { return grabHand.at(std::size_t(i)); }
     void refreshWindow() override { calls << QStringLiteral("refreshWindow"); }
@@ -53,10 +53,7 @@ public:
     {
         removed.emplace_back(kind == ResourceKind::Key ? 1 : 0, index);
     }
-    void setListIndex(ResourceKind kind, int index) override
-    {
-        listIndexes[kind == ResourceKind::Key ? 1 : 0] = index;
-    }
+    void setListIndex(ResourceKind kind, int index) override { listIndexes[kind == ResourceKind::Key ? 1 : 0] = index; }
 };
 
 } // namespace formatting::test

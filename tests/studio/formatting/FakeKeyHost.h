@@ -48,7 +48,6 @@ public:
     int fillIndex = -1;
     std::optional<int> maxIntensity;
 
-
     QString statusText() const override { return statuses.empty() ? QString() : statuses.back().first; }
     void refreshWindow() override {}
     bool pageSelected(int p) const override { return p == page; }

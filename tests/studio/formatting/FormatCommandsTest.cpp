@@ -4,8 +4,8 @@
 
 #include "studio/model/StudioState.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/Services.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QTemporaryDir>
 
@@ -316,8 +316,7 @@ TEST_F(FormatCommandsTest, SlateLogoData)
     EXPECT_EQ(host.statuses.back(), std::make_pair(QString("Logo Data Created"), 2));
     EXPECT_EQ(s.LogoPlacement.PixelCount % 4, 0);
     EXPECT_GT(s.LogoPlacement.PixelCount, 0);
-    EXPECT_EQ(QFileInfo(host.cd1).size(),
-              56 + 6 * s.LogoPlacement.LineCount * s.LogoPlacement.PixelCount);
+    EXPECT_EQ(QFileInfo(host.cd1).size(), 56 + 6 * s.LogoPlacement.LineCount * s.LogoPlacement.PixelCount);
     EXPECT_EQ(s.LogoPixelRows.size(), std::size_t(s.LogoPlacement.LineCount));
 }
 

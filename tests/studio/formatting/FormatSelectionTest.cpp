@@ -45,7 +45,7 @@ TEST(FormatSelection, WindowsForEachStandardAndSeries)
         FormatWindow expected; // W, H, GX, GY
     };
     const Case cases[] = {
-        {{0, 2}, 0, 2, {768, 160, 0, 0}},                 // gap spans the middle column
+        {{0, 2}, 0, 2, {768, 160, 0, 0}}, // gap spans the middle column
         {{0, 1, 2, 4, 5, 6, 8, 9, 10}, 0, 2, {768, 480, 0, 0}},
         {{5}, 0, 1, {256, 160, 256, 160}},
         {{9}, 1, 2, {256, 192, 256, 384}},
@@ -55,7 +55,7 @@ TEST(FormatSelection, WindowsForEachStandardAndSeries)
         {{2, 3}, 2, 1, {1024, 270, 1024, 0}},
         {{3}, 3, 1, {512, 240, 1536, 0}},
         {{12}, 2, 2, {512, 270, 0, 810}},
-        {{12}, 3, 2, {512, 270, 0, 810}},                 // the fourth row takes the 1080i numbers
+        {{12}, 3, 2, {512, 270, 0, 810}}, // the fourth row takes the 1080i numbers
         {{1, 3}, 3, 2, {1536, 240, 512, 0}},
         {{0, 8}, 3, 2, {512, 720, 0, 0}},
         {{4, 12}, 3, 2, {512, 810, 0, 270}},
@@ -72,7 +72,7 @@ TEST(FormatSelection, WindowsForEachStandardAndSeries)
 TEST(FormatSelection, ErrorsAndTheirMessages)
 {
     EXPECT_EQ(select({3}, 0).error, SelectionError::A);
-    EXPECT_EQ(select({15}, 1).error, SelectionError::A);   // column wins over the fourth row
+    EXPECT_EQ(select({15}, 1).error, SelectionError::A); // column wins over the fourth row
     EXPECT_EQ(select({12}, 0).error, SelectionError::B);
     EXPECT_EQ(select({0, 14}, 1).error, SelectionError::B);
     EXPECT_EQ(select({0, 2}, 2, 1).error, SelectionError::C);

@@ -72,7 +72,7 @@ TEST(FormattedPictures, Format525ShiftsBy24BlackColumns)
     auto key = randomPicture(720, 480, 2, false);
     const auto set = formatPictures(fill.get(), key.get(), formatPlacement({768, 480, 0, 0}, 0, 0, 24));
     ASSERT_EQ(set.fill->width(), 768);
-    ASSERT_EQ(set.fill->height(), 480);     // rows stored bottom line first
+    ASSERT_EQ(set.fill->height(), 480); // rows stored bottom line first
     EXPECT_EQ(set.rowBytes, 2304);
     EXPECT_EQ(set.fillPixels.size(), 1105920u);
     EXPECT_EQ(set.keyPixels.size(), 1105920u);

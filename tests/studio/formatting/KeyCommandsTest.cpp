@@ -7,8 +7,8 @@
 #include "studio/formatting/SlateFilters.h"
 #include "studio/model/StudioState.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Raster.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -529,7 +529,7 @@ TEST_F(KeyCommandsTest, MaskColourPicksByPage)
     EXPECT_EQ(s.MaskColor.red, 9);
     s.MouseStartX = 2.5f; // halves to even
     s.MouseStartY = 0.6f;
-    host.page = 4;        // "Temperature && Clocks" picks as "Logo"
+    host.page = 4; // "Temperature && Clocks" picks as "Logo"
     cmd.mnuSetKey_Click();
     ASSERT_TRUE(host.maskReadout);
     EXPECT_EQ(host.maskReadout->captions[0], QStringLiteral("Red =  153"));

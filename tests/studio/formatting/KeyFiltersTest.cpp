@@ -41,7 +41,10 @@ Picture pixels(const gdi::Dib& dib)
     return out;
 }
 
-Picture blank(int w, int h) { return Picture(std::size_t(h), std::vector<Rgb>(std::size_t(w), Rgb{0, 0, 0})); }
+Picture blank(int w, int h)
+{
+    return Picture(std::size_t(h), std::vector<Rgb>(std::size_t(w), Rgb{0, 0, 0}));
+}
 
 std::vector<Rgb> greys(std::initializer_list<int> levels)
 {

@@ -4,8 +4,8 @@
 #include "studio/model/StudioState.h"
 #include "tests/support/TestSupport.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,8 +78,7 @@ public:
 struct Fixture {
     Fixture()
         : host(state),
-          save(state, host,
-               SaveLogoWriters{recorder("sd"), recorder("hd1"), recorder("hd2"), recorder("anim")})
+          save(state, host, SaveLogoWriters{recorder("sd"), recorder("hd1"), recorder("hd2"), recorder("anim")})
     {
         state.LogoFormatted = true;
         state.CurrentFilePath = QStringLiteral("logo");
@@ -157,10 +156,7 @@ TEST(SaveLogo, WriterChoiceForEveryStandardSeriesAndKind)
                 f.state.VideoStandard = standard;
                 f.state.Platform = platform;
                 f.run();
-                const char* expected = animation ? (sd ? "anim" : nullptr)
-                                       : sd      ? "sd"
-                                       : platform == 2 ? "hd2"
-                                                       : "hd1";
+                const char* expected = animation ? (sd ? "anim" : nullptr) : sd ? "sd" : platform == 2 ? "hd2" : "hd1";
                 if (expected) {
                     EXPECT_EQ(f.used, QStringList{QString::fromLatin1(expected)});
                     EXPECT_EQ(f.writtenTo, f.target);
@@ -236,8 +232,8 @@ TEST(SaveLogo, AFailedSaveLeavesThePreviousFiles)
              f.host.clock.customError = 7;
          },
          "Error creating clock Logo, Please try again"},
-        {"name without extension",
-         [](Fixture& f) { f.target = f.dir.filePath(QStringLiteral("logo")); }, "Error creating Logo, Please try again"},
+        {"name without extension", [](Fixture& f) { f.target = f.dir.filePath(QStringLiteral("logo")); },
+         "Error creating Logo, Please try again"},
         {"writer fails", [](Fixture& f) { f.writerThrows = true; }, "Error creating Logo, Please try again"},
         {"YCbCr library fails", [](Fixture& f) { f.libraryFails = true; }, "Unknown Error In OVL Create:  5"},
         {"hands file cannot be written",

@@ -112,7 +112,7 @@ void softenOneByOne(gdi::Dib& key)
         int dx, dy;
         std::uint8_t grey;
     };
-    const Pass passes[] = {{-2, 0, 85}, {2, 0, 85},   {0, -1, 200}, {0, 1, 200},
+    const Pass passes[] = {{-2, 0, 85},  {2, 0, 85},  {0, -1, 200}, {0, 1, 200},
                            {-1, 0, 255}, {1, 0, 255}, {0, -1, 166}, {0, 1, 166}};
     const int w = key.width(), h = key.absHeight();
     for (const Pass& p : passes) {
@@ -120,7 +120,9 @@ void softenOneByOne(gdi::Dib& key)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 black[std::size_t(y * w + x)] = (key.pixel(x, y) & 0xFFFFFF) == 0;
-        auto isBlack = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h || black[std::size_t(y * w + x)]; };
+        auto isBlack = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= w || y >= h || black[std::size_t(y * w + x)];
+        };
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (!isBlack(x, y) && isBlack(x - p.dx, y - p.dy)) {

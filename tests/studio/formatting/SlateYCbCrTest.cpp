@@ -62,20 +62,17 @@ TEST_F(SlateYCbCrFile, WritesHeaderAndRecords)
     ASSERT_EQ(file.size(), 56 + 6 * 4 * 8);
     const auto b = bytesOf(file.left(56));
     const std::vector<std::uint8_t> header{
-        'O', 'V', 'L', 0x1A, 0, 2, 0, 1, 'F', 'A', 'D', '4', 0, 0, 0, 10,
-        0, 0,          // effect field
-        0, 0,          // fade in at 600
-        0x07, 0xEC,    // maximum level 2028 for position 1
-        0x01, 0xF4,    // hold 500
-        0x02, 0x58,    // fade out 600
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 72,         // Logo_Top: Int(100 / 2 + 22 + 0)
-        0, 3,          // Logo_Height
-        0xFF, 0xE8,    // Logo_Position left of the edge
-        0x03, 0x00,    // Logo_Width 768
-        0, 0, 0, 2, 0, 4, 0, 8,
-        0, 1,          // first ticked GPI
-        0, 0};         // no quick select
+        'O',  'V',  'L', 0x1A, 0, 2, 0, 1, 'F', 'A', 'D', '4', 0, 0, 0, 10, 0, 0, // effect field
+        0,    0,                                                                  // fade in at 600
+        0x07, 0xEC,                                                               // maximum level 2028 for position 1
+        0x01, 0xF4,                                                               // hold 500
+        0x02, 0x58,                                                               // fade out 600
+        0,    0,    0,   0,    0, 0, 0, 0, 0,   0,   0,   72,                     // Logo_Top: Int(100 / 2 + 22 + 0)
+        0,    3,                                                                  // Logo_Height
+        0xFF, 0xE8,                                                               // Logo_Position left of the edge
+        0x03, 0x00,                                                               // Logo_Width 768
+        0,    0,    0,   2,    0, 4, 0, 8, 0,   1,                                // first ticked GPI
+        0,    0};                                                                 // no quick select
     EXPECT_EQ(b, header);
     EXPECT_EQ(bytesOf(file.mid(56, 6)), (std::vector<std::uint8_t>{0x80, 0x08, 0x00, 0x80, 0x0E, 0xB0}));
     EXPECT_EQ(fields.placement.Logo_HDWidth, 8);
@@ -123,8 +120,7 @@ TEST_F(SlateYCbCrFile, FailureLeavesTheOldFileAndFields)
 
     // A folder that does not exist.
     input.fadeIn = 0;
-    result = writeSlateYCbCr(dir.filePath(QStringLiteral("no/such/slate.ovl")), fill, key, place, fields, rows,
-                             input);
+    result = writeSlateYCbCr(dir.filePath(QStringLiteral("no/such/slate.ovl")), fill, key, place, fields, rows, input);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(rows.empty());
 }

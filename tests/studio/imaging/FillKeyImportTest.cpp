@@ -11,20 +11,26 @@ using namespace importtest;
 namespace {
 
 const QString NotValid = QStringLiteral("Not a Valid Graphics, or File Corrupt");
-const QString OnlyTrueColor = QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+const QString OnlyTrueColor =
+    QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString SizesDiffer = QStringLiteral("Fill and Key file sizes must be the same, Key import aborted");
 
-QString data(const char* name) { return testsupport::dataPath(QStringLiteral("imaging/") + name); }
+QString data(const char* name)
+{
+    return testsupport::dataPath(QStringLiteral("imaging/") + name);
+}
 
-int keyLevel(const gdi::DibPtr& key, int x, int y) { return gdi::redOf(key->pixel(x, y)); }
+int keyLevel(const gdi::DibPtr& key, int x, int y)
+{
+    return gdi::redOf(key->pixel(x, y));
+}
 
 // A decoder that reads nothing from disk and says what it is told.
 class ScriptedDecoder : public imaging::ImageDecoder {
 public:
     ScriptedDecoder(std::int32_t depth, std::int32_t width, std::int32_t height, std::size_t bytes)
         : depth_(depth), width_(width), height_(height), bytes_(bytes)
-    {
-    }
+    {}
     std::int16_t LoadFile(const QString&) override { return 1; }
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
@@ -102,8 +108,8 @@ TEST_F(FillKeyImport, EveryDecodedFormatBecomesTheFillWithAFullKey)
 TEST_F(FillKeyImport, AlphaChannelBecomesTheKey)
 {
     const QImage source = patternImage(11, 7, true);
-    for (const QString& path : {writeImage(QStringLiteral("alpha.png"), source),
-                                writeImage(QStringLiteral("alpha.ico"), source)}) {
+    for (const QString& path :
+         {writeImage(QStringLiteral("alpha.png"), source), writeImage(QStringLiteral("alpha.ico"), source)}) {
         SCOPED_TRACE(path.toStdString());
         box.clear();
         importImage(path);

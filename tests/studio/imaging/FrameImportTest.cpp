@@ -44,7 +44,7 @@ protected:
     bool check(const QString& path, const QString& kind)
     {
         box.clear();
-        s.FrameAccepted = !s.FrameAccepted;  // every path must set it
+        s.FrameAccepted = !s.FrameAccepted; // every path must set it
         window.cd1 = path;
         if (path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive))
             importer.ImportTgaAnimation(kind);
@@ -98,7 +98,7 @@ TEST_F(FrameImport, KeysNeedALogoFrameAndItsSize)
     window.anniLogo[0].setWidth(77);
     EXPECT_TRUE(check(key, QStringLiteral("Key")));
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(window.anniLogo[0].width(), 77);  // a key is not previewed
+    EXPECT_EQ(window.anniLogo[0].width(), 77); // a key is not previewed
     EXPECT_FALSE(check(png(QStringLiteral("tall"), 20, 11), QStringLiteral("Key")));
     EXPECT_EQ(messages(), QStringList{KeyHeight});
     EXPECT_FALSE(check(png(QStringLiteral("wide"), 21, 10), QStringLiteral("Key")));
@@ -188,7 +188,8 @@ TEST_F(FrameImport, WithoutPreviewsFramesAreStillMeasured)
 
     EXPECT_FALSE(check(png(QStringLiteral("narrow"), 19, 10), QStringLiteral("Image")));
     EXPECT_EQ(messages(), QStringList{FrameWidths});
-    EXPECT_FALSE(check(writeTga(QStringLiteral("short.tga"), patternImage(20, 9, false), 24, true), QStringLiteral("Key")));
+    EXPECT_FALSE(
+        check(writeTga(QStringLiteral("short.tga"), patternImage(20, 9, false), 24, true), QStringLiteral("Key")));
     EXPECT_EQ(messages(), QStringList{KeyHeight});
     EXPECT_FALSE(check(writeFile(QStringLiteral("words.png"), "no picture"), QStringLiteral("Image")));
     EXPECT_EQ(messages(), QStringList{NotValid});
@@ -238,14 +239,17 @@ TEST_F(FrameImport, TgaFramesAreJudgedByTheirHeaderFirst)
     EXPECT_EQ(s.DibWidth, 7);
     EXPECT_EQ(s.DibHeight, 5);
     const QImage source = QImage(testsupport::dataPath(QStringLiteral("imaging/rgb.png")));
-    EXPECT_EQ(colourDifferences(window.anniLogo[0].image().copy(0, 0, 7, 5), source.convertToFormat(QImage::Format_RGB32)), 0);
+    EXPECT_EQ(
+        colourDifferences(window.anniLogo[0].image().copy(0, 0, 7, 5), source.convertToFormat(QImage::Format_RGB32)),
+        0);
     takeFrame(first);
 
     // A 32-bit TGA key passes, unlike a key of a still logo.
     EXPECT_TRUE(check(key32, QStringLiteral("Key")));
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_FALSE(check(testsupport::dataPath(QStringLiteral("imaging/grey.tga")), QStringLiteral("Image")));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update")});
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update")});
     EXPECT_FALSE(s.PictureLoaded);
 }
 

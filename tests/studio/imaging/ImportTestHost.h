@@ -8,9 +8,9 @@
 #include "studio/imaging/ImportHost.h"
 #include "studio/model/StudioState.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Raster.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
 #include <QImage>
@@ -153,7 +153,10 @@ inline QByteArray tgaFile(const QImage& image, int depth, bool topFirst, const Q
 }
 
 // The colours of a bitmap as shown (top row first).
-inline QImage shown(const gdi::DibPtr& bitmap) { return bitmap ? bitmap->toImage() : QImage(); }
+inline QImage shown(const gdi::DibPtr& bitmap)
+{
+    return bitmap ? bitmap->toImage() : QImage();
+}
 
 // Pixels that differ between two pictures of the same size, compared in
 // colour only; -1 when the sizes differ.
@@ -231,7 +234,7 @@ protected:
     Snapshot snapshot() const
     {
         return {s.FillBitmap, s.KeyBitmap, s.ComboBitmap, shown(s.FillBitmap), shown(s.KeyBitmap),
-                s.DibWidth, s.DibHeight, s.KeyBytes, s.KeyBytes2};
+                s.DibWidth,   s.DibHeight, s.KeyBytes,    s.KeyBytes2};
     }
     void expectUnchanged(const Snapshot& before) const
     {

@@ -9,7 +9,10 @@ using namespace imaging::test;
 
 namespace {
 
-gdi::ColorRef gradient(int x, int y) { return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y); }
+gdi::ColorRef gradient(int x, int y)
+{
+    return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y);
+}
 
 constexpr gdi::ColorRef Mask = gdi::rgb(0, 128, 255);
 
@@ -32,7 +35,10 @@ std::vector<std::uint8_t> greyRows(const std::vector<std::vector<int>>& rows)
     return bytes;
 }
 
-std::vector<std::uint8_t> bytesOf(const gdi::DibPtr& dib) { return {dib->bits().begin(), dib->bits().end()}; }
+std::vector<std::uint8_t> bytesOf(const gdi::DibPtr& dib)
+{
+    return {dib->bits().begin(), dib->bits().end()};
+}
 
 class MaskBitmaps : public testing::Test, public ImagingFixtureBase {};
 
@@ -46,7 +52,7 @@ TEST_F(MaskBitmaps, FillWorkPictureAndPanes)
     imaging.Copy24BitDib(0);
 
     ASSERT_TRUE(state.FillDC && state.FillBitmap && state.FillOldBitmap);
-    EXPECT_EQ(bytesOf(state.FillBitmap), rows);  // top-down, padding 1 byte per row
+    EXPECT_EQ(bytesOf(state.FillBitmap), rows); // top-down, padding 1 byte per row
     EXPECT_EQ(state.WorkBitmapInfo.header.height, -3);
     EXPECT_EQ(state.WorkBitmapInfo.header.sizeImage, 48u);
     EXPECT_EQ(state.DibRowStride, 16);
@@ -90,7 +96,7 @@ TEST_F(MaskBitmaps, CropOfAnAnimationFrame)
     EXPECT_EQ(state.FillBitmap->absHeight(), 30);
     EXPECT_EQ(state.FillBitmap->pixel(0, 0), gradient(10, 20));
     EXPECT_EQ(state.FillBitmap->pixel(39, 29), gradient(49, 49));
-    EXPECT_EQ(state.DibRowStride, 120);  // follows the cropped picture
+    EXPECT_EQ(state.DibRowStride, 120); // follows the cropped picture
     EXPECT_EQ(state.WorkBitmapInfo.header.sizeImage, 3600u);
     EXPECT_EQ(host.picture5[0].width(), 40);
     EXPECT_EQ(host.picture5[0].height(), 30);
@@ -118,11 +124,11 @@ TEST_F(MaskBitmaps, FullKeyIsWhiteWithAGreyFrame)
     imaging.MakeMaskBitmaps(QStringLiteral("Full"));
 
     EXPECT_EQ(bytesOf(state.KeyBitmap), greyRows({
-                                             {85, 127, 127, 127, 85},
-                                             {85, 170, 255, 170, 85},
-                                             {85, 170, 255, 170, 85},
-                                             {85, 127, 127, 127, 85},
-                                         }));
+                                            {85, 127, 127, 127, 85},
+                                            {85, 170, 255, 170, 85},
+                                            {85, 170, 255, 170, 85},
+                                            {85, 127, 127, 127, 85},
+                                        }));
     EXPECT_EQ(host.keyMenusEnabled, 1);
     EXPECT_TRUE(state.KeySupplied);
     EXPECT_TRUE(state.KeyBytes2.empty()); // no key buffer is held for the filters
@@ -160,7 +166,7 @@ TEST_F(MaskBitmaps, TransKeyIsBlackOnTheMaskColour)
 
     EXPECT_EQ(bytesOf(state.KeyBitmap), greyRows({{0, 255, 0}, {255, 0, 255}}));
     EXPECT_EQ(gdi::getPixel(&host.pictKey[0].hdc(), 1, 1), gdi::Black);
-    EXPECT_EQ(state.FillDC->bkColor(), Mask);  // stays so afterwards
+    EXPECT_EQ(state.FillDC->bkColor(), Mask); // stays so afterwards
     EXPECT_FALSE(state.MonoDC || state.MonoBitmap);
     EXPECT_EQ(host.keyMenusEnabled, 0);
     EXPECT_TRUE(state.KeySupplied);
@@ -184,8 +190,8 @@ TEST_F(MaskBitmaps, TransKeyWithoutAndOnlyTheMaskColour)
 
 TEST_F(MaskBitmaps, BlankKeyAndUnknownModesLeaveTheKeyBlack)
 {
-    for (const auto& [mode, blank] : {std::pair{"Full", std::optional<bool>(false)}, {"trans", std::nullopt},
-                                      {"Part", std::nullopt}}) {
+    for (const auto& [mode, blank] :
+         {std::pair{"Full", std::optional<bool>(false)}, {"trans", std::nullopt}, {"Part", std::nullopt}}) {
         decoded(state, 2, 2, gradient);
         imaging.Copy24BitDib(0);
         state.KeySupplied = false;

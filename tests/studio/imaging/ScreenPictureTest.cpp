@@ -9,7 +9,10 @@ using namespace imaging::test;
 
 namespace {
 
-gdi::ColorRef gradient(int x, int y) { return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y); }
+gdi::ColorRef gradient(int x, int y)
+{
+    return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y);
+}
 
 class ScreenPicture : public testing::Test, public ImagingFixtureBase {
 protected:
@@ -42,7 +45,7 @@ TEST_F(ScreenPicture, BringsTheWindowToAnUnformattedFillWithAKey)
     EXPECT_TRUE(state.KeySupplied);
     EXPECT_TRUE(state.KeyLoaded);
     EXPECT_FALSE(state.LogoFormatted);
-    ASSERT_TRUE(state.ComboBitmap);  // rebuilt off the slate page
+    ASSERT_TRUE(state.ComboBitmap); // rebuilt off the slate page
     EXPECT_EQ(host.pictCombo[0].width(), 720);
     EXPECT_EQ(host.pictCombo[0].height(), 480);
     // The pick point goes to 0, 0 before the mask colour is taken from there.
@@ -74,7 +77,7 @@ TEST_F(ScreenPicture, ReadoutsAndVisibilityFollowTheCurrentPane)
     drawnSlate(10, 6);
     host.currentLogo = 1;
     imaging.ImportScreenPicture();
-    EXPECT_EQ(host.widthReadout, QStringLiteral("Width: Pixels  2"));  // 2.5 rounded down
+    EXPECT_EQ(host.widthReadout, QStringLiteral("Width: Pixels  2")); // 2.5 rounded down
     EXPECT_EQ(host.heightReadout, QStringLiteral("Height: Lines  1"));
     EXPECT_TRUE(host.picture5[1].visible());
     EXPECT_FALSE(host.picture5[0].visible());

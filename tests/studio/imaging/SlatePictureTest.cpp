@@ -11,9 +11,18 @@ namespace {
 
 constexpr gdi::ColorRef Clear = gdi::rgb(0, 128, 255);
 
-gdi::ColorRef gradient(int x, int y) { return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y); }
-gdi::ColorRef spotted(int x, int y) { return (x + y) % 2 == 0 ? Clear : gradient(x, y); }
-gdi::ColorRef backdrop(int x, int y) { return gdi::rgb(x * 30, 250 - y * 30, 77); }
+gdi::ColorRef gradient(int x, int y)
+{
+    return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y);
+}
+gdi::ColorRef spotted(int x, int y)
+{
+    return (x + y) % 2 == 0 ? Clear : gradient(x, y);
+}
+gdi::ColorRef backdrop(int x, int y)
+{
+    return gdi::rgb(x * 30, 250 - y * 30, 77);
+}
 
 class SlatePicture : public testing::Test, public ImagingFixtureBase {
 protected:
@@ -83,7 +92,7 @@ TEST_F(SlatePicture, TransparentDrawingLeavesOutTheColour)
     EXPECT_EQ(gdi::getPixel(&host.picture5[1].hdc(), 1, 0), gdi::Black);
     EXPECT_EQ(gdi::getPixel(&host.picture5[0].hdc(), 0, 0), gdi::Black);
     EXPECT_EQ(gdi::getPixel(&host.picture5[0].hdc(), 1, 0), gradient(1, 0));
-    EXPECT_FALSE(state.KeyDC);  // no key is made
+    EXPECT_FALSE(state.KeyDC); // no key is made
 }
 
 TEST_F(SlatePicture, TransparentWithoutTheColourIsARectangle)
@@ -102,7 +111,7 @@ TEST_F(SlatePicture, OnlyExactTrueIsTransparent)
 {
     drawAt(2, 1, 1, spotted);
     expectRender(spotted, false);
-    EXPECT_EQ(host.picture5[1].top(), 0);  // the mask panes were not used
+    EXPECT_EQ(host.picture5[1].top(), 0); // the mask panes were not used
 }
 
 TEST_F(SlatePicture, PictureReachingPastTheTargetIsClipped)

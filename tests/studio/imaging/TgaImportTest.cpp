@@ -16,12 +16,24 @@ using imaging::tgamsg::ReadError;
 
 namespace {
 
-QString data(const char* name) { return testsupport::dataPath(QStringLiteral("imaging/") + name); }
+QString data(const char* name)
+{
+    return testsupport::dataPath(QStringLiteral("imaging/") + name);
+}
 
-QImage rgbSource() { return QImage(data("rgb.png")).convertToFormat(QImage::Format_RGB32); }
-QImage rgbaSource() { return QImage(data("rgba.png")).convertToFormat(QImage::Format_ARGB32); }
+QImage rgbSource()
+{
+    return QImage(data("rgb.png")).convertToFormat(QImage::Format_RGB32);
+}
+QImage rgbaSource()
+{
+    return QImage(data("rgba.png")).convertToFormat(QImage::Format_ARGB32);
+}
 
-int keyLevel(const gdi::DibPtr& key, int x, int y) { return gdi::redOf(key->pixel(x, y)); }
+int keyLevel(const gdi::DibPtr& key, int x, int y)
+{
+    return gdi::redOf(key->pixel(x, y));
+}
 
 class TgaImport : public ImportFixture {};
 

@@ -45,7 +45,10 @@ QImage picture(const TgaPicture& tga, bool alpha)
     return image;
 }
 
-QByteArray fixture(const char* name) { return testsupport::readFile(testsupport::dataPath(QStringLiteral("imaging/") + name)); }
+QByteArray fixture(const char* name)
+{
+    return testsupport::readFile(testsupport::dataPath(QStringLiteral("imaging/") + name));
+}
 
 } // namespace
 
@@ -90,7 +93,8 @@ TEST(TgaReader, RowPaddingBringsRowsToFourBytes)
 TEST(TgaReader, ImageMagickFilesReadAsTheirSourcePictures)
 {
     const QImage rgb(testsupport::dataPath(QStringLiteral("imaging/rgb.png")));
-    const QImage rgba = QImage(testsupport::dataPath(QStringLiteral("imaging/rgba.png"))).convertToFormat(QImage::Format_ARGB32);
+    const QImage rgba =
+        QImage(testsupport::dataPath(QStringLiteral("imaging/rgba.png"))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(rgb.isNull());
     ASSERT_FALSE(rgba.isNull());
     struct Case {
@@ -99,15 +103,15 @@ TEST(TgaReader, ImageMagickFilesReadAsTheirSourcePictures)
         bool topFirst;
     };
     const Case cases[] = {
-        {"rgb24.tga", 24, false},     {"rgb24_tl.tga", 24, true},     {"rgb24_id.tga", 24, false},
-        {"rgba32.tga", 32, false},    {"rgba32_tl.tga", 32, true},    {"rgba32_tl_id.tga", 32, true},
+        {"rgb24.tga", 24, false},  {"rgb24_tl.tga", 24, true},  {"rgb24_id.tga", 24, false},
+        {"rgba32.tga", 32, false}, {"rgba32_tl.tga", 32, true}, {"rgba32_tl_id.tga", 32, true},
     };
     for (const Case& c : cases) {
         const TgaPicture tga = readTga(fixture(c.file), TgaUse::Fill);
         ASSERT_TRUE(tga.refusal.isEmpty()) << c.file << ": " << tga.refusal.toStdString();
         EXPECT_EQ(tga.header.depth, c.depth) << c.file;
         EXPECT_EQ(tga.header.topFirst(), c.topFirst) << c.file;
-        EXPECT_EQ(tga.padding, 3) << c.file;  // 7 pixels: 21 bytes a row
+        EXPECT_EQ(tga.padding, 3) << c.file; // 7 pixels: 21 bytes a row
         EXPECT_EQ(importtest::colourDifferences(picture(tga, false), c.depth == 32 ? rgba : rgb), 0) << c.file;
         if (c.depth == 32)
             EXPECT_EQ(importtest::colourDifferences(picture(tga, true), importtest::alphaAsGrey(rgba)), 0) << c.file;
@@ -158,7 +162,8 @@ TEST(TgaReader, CopyPadsRowsAndCopiesNothingFromAShortFile)
     EXPECT_EQ(rows, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
 
     done.clear();
-    EXPECT_FALSE(copyTga24Rows(file.chopped(1), parseTgaHeader(file), 2, rows, [&](std::int32_t y) { done.push_back(y); }));
+    EXPECT_FALSE(
+        copyTga24Rows(file.chopped(1), parseTgaHeader(file), 2, rows, [&](std::int32_t y) { done.push_back(y); }));
     EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(done.empty());
 }

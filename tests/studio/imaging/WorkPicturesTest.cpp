@@ -12,7 +12,10 @@ using namespace imaging::test;
 
 namespace {
 
-gdi::ColorRef gradient(int x, int y) { return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y); }
+gdi::ColorRef gradient(int x, int y)
+{
+    return gdi::rgb(10 + x * 20, 30 + y * 25, 200 - x - y);
+}
 
 class WorkPictures : public testing::Test, public ImagingFixtureBase {
 protected:
@@ -56,7 +59,7 @@ TEST(DibToolkit, ReleaseIsIdempotent)
     ASSERT_TRUE(old);
 
     gdi::DibPtr none;
-    ReleaseDib(dc, none, old);  // one of the three missing: nothing happens
+    ReleaseDib(dc, none, old); // one of the three missing: nothing happens
     EXPECT_TRUE(dc && old);
 
     ReleaseDib(dc, bitmap, old);
@@ -81,10 +84,10 @@ TEST(DibToolkit, DuplicateKeepsTheRectangleAndBlackBeyondIt)
     EXPECT_EQ(dc->bitmap(), bitmap);
     EXPECT_EQ(bitmap->pixel(0, 0), gradient(2, 1));
     EXPECT_EQ(bitmap->pixel(1, 1), gradient(3, 2));
-    EXPECT_EQ(bitmap->pixel(2, 0), gdi::Black);  // past the right edge
-    EXPECT_EQ(bitmap->pixel(0, 2), gdi::Black);  // past the bottom
+    EXPECT_EQ(bitmap->pixel(2, 0), gdi::Black); // past the right edge
+    EXPECT_EQ(bitmap->pixel(0, 2), gdi::Black); // past the bottom
 
-    DuplicateDib(dc, bitmap, 0, 0, 0, 0);  // an unwritten crop rectangle
+    DuplicateDib(dc, bitmap, 0, 0, 0, 0); // an unwritten crop rectangle
     EXPECT_TRUE(dc);
     EXPECT_FALSE(bitmap);
 }
@@ -121,7 +124,7 @@ TEST_F(WorkPictures, CombinedPictureIsTheFillThroughTheKey)
     gdi::bitBlt(state.KeyDC.get(), 0, 0, 3, 2, nullptr, 0, 0, gdi::Blackness);
     const gdi::DibPtr previous = state.ComboBitmap;
     imaging.CopyToDib();
-    EXPECT_NE(state.ComboBitmap, previous);  // rebuilt, the old one released
+    EXPECT_NE(state.ComboBitmap, previous); // rebuilt, the old one released
     for (std::uint8_t b : state.ComboBitmap->bits())
         EXPECT_EQ(b, 0);
     EXPECT_TRUE(host.messages.isEmpty());
@@ -129,7 +132,7 @@ TEST_F(WorkPictures, CombinedPictureIsTheFillThroughTheKey)
 
 TEST_F(WorkPictures, TopDownPicturesShowUpright)
 {
-    importFill(2, 3);  // DibHeight -3
+    importFill(2, 3); // DibHeight -3
     ASSERT_TRUE(state.FillBitmap->isTopDown());
     EXPECT_EQ(host.picture5[0].height(), 3);
     EXPECT_EQ(gdi::getPixel(&host.picture5[0].hdc(), 1, 0), gradient(1, 0));
@@ -145,7 +148,7 @@ TEST_F(WorkPictures, KeyPictureFromPixelRows)
     EXPECT_EQ(state.KeyBitmap->height(), -2);
     EXPECT_EQ(state.KeyBitmap->pixel(2, 1), gdi::rgb(200, 200, 50));
     EXPECT_EQ(gdi::getPixel(&host.pictKey[0].hdc(), 2, 1), gdi::rgb(200, 200, 50));
-    EXPECT_FALSE(state.PixelBytes.empty());  // kept on this path
+    EXPECT_FALSE(state.PixelBytes.empty()); // kept on this path
     EXPECT_FALSE(host.pictKey[0].visible());
     EXPECT_FALSE(host.pictKey[1].visible());
     EXPECT_FALSE(host.picture5[0].visible());
@@ -161,7 +164,7 @@ TEST_F(WorkPictures, KeyPictureIsCroppedToTheCropRectangle)
     state.CropTop = 1;
     state.CropWidth = 2;
     state.CropHeight = 2;
-    importFill(4, 3);  // the fill is cropped to 2 x 2 as well
+    importFill(4, 3); // the fill is cropped to 2 x 2 as well
     ASSERT_EQ(state.KeyBitmap->width(), 2);
 
     state.DibWidth = 4;
@@ -180,7 +183,7 @@ TEST_F(WorkPictures, KeyPictureIsCroppedToTheCropRectangle)
 TEST_F(WorkPictures, ShortPixelRowsAreRefusedNotOverread)
 {
     importFill(3, 2);
-    state.PixelBytes.assign(10, 0xFF);  // two rows of 3 pixels need 24 bytes
+    state.PixelBytes.assign(10, 0xFF); // two rows of 3 pixels need 24 bytes
     imaging.LoadDib(0);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], QStringLiteral("Error loading DIB, Contact Orvane with Error  87"));

@@ -4,8 +4,8 @@
 #include "studio/link/UnitPing.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -128,7 +128,7 @@ protected:
     std::vector<net::AdapterInfo> adapters;
     int paramsCode = 0;
     int adaptersCode = 0;
-    std::map<QString, qint32> answers;  // address -> echo result (missing: 0)
+    std::map<QString, qint32> answers; // address -> echo result (missing: 0)
     UnitPing ping{log, [this](const QString& address, net::EchoReply& r) {
                       r.roundTripTime = 3;
                       return answers.count(address) ? answers[address] : 0;
@@ -147,7 +147,7 @@ TEST_F(DiagnosticsTest, FullReportPingsAndChecksTheUnit)
     NetworkDiagnostics d(state, log, panel, remote, sources());
     bool done = false;
     d.UpdateNetworkInfo([&] { done = true; });
-    EXPECT_FALSE(done);  // waiting for the unit's greeting
+    EXPECT_FALSE(done); // waiting for the unit's greeting
     EXPECT_TRUE(d.Running());
     EXPECT_EQ(checked, QStringList{"10.1.2.3"});
     EXPECT_EQ(panel.enabledLog, QList<bool>{false});
@@ -215,7 +215,8 @@ TEST_F(DiagnosticsTest, FullReportPingsAndChecksTheUnit)
 
     // Result 0 (a DHCP ping failed): one row per adapter.
     EXPECT_EQ(panel.columns, (QStringList{"IP Address", "Subnet Mask", "DHCP Server", "DHCP Status"}));
-    EXPECT_EQ(panel.rows, (QStringList{"192.0.2.2|255.255.255.0|192.0.2.1|Unreachable", "10.0.0.1|255.255.255.255|Disabled|"}));
+    EXPECT_EQ(panel.rows,
+              (QStringList{"192.0.2.2|255.255.255.0|192.0.2.1|Unreachable", "10.0.0.1|255.255.255.255|Disabled|"}));
     ASSERT_EQ(d.NetworkAdapters().size(), 2u);
     EXPECT_EQ(d.NetworkAdapters()[0].DHCPPingResult, 11010);
     EXPECT_EQ(d.NetworkAdapters()[1].DHCPPingResult, 0);
@@ -243,7 +244,8 @@ TEST_F(DiagnosticsTest, UnitOutcomes)
         {"", 0, 0, "Enter a valid remote server IP address.", 9, false},
         {"10.9.9.9", 11010, 0, "Hardware at address 10.9.9.9 is not reachable", 9, false},
         {"10.1.2.3", 0, 1,
-         "Hardware at IP address 10.1.2.3 is not a valid Orvane hardware. Check the proper IP address in the front panel",
+         "Hardware at IP address 10.1.2.3 is not a valid Orvane hardware. Check the proper IP address in the front "
+         "panel",
          9, true},
         {"10.1.2.3", 0, 2, "Unknown hardware detected at IP address 10.1.2.3", 9, true},
     };
@@ -285,7 +287,8 @@ TEST_F(DiagnosticsTest, SwitchedOffAndFailures)
     {
         NetworkDiagnostics d(state, log, panel, remote, sources());
         d.UpdateNetworkInfo();
-        EXPECT_EQ(logLines(log), (QStringList{"*****Network Parameters*****", "GetNetworkParams sizing failed with error 5"}));
+        EXPECT_EQ(logLines(log),
+                  (QStringList{"*****Network Parameters*****", "GetNetworkParams sizing failed with error 5"}));
         EXPECT_EQ(remote.networkStatus, "No TCP/IP installation detected.  Check with your network administrator.");
         EXPECT_TRUE(panel.rows.isEmpty());
     }
@@ -329,7 +332,7 @@ TEST_F(DiagnosticsTest, ReportOfThisMachineMatchesIpAddr)
     const QJsonArray links = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 
     auto s = sources();
-    s.networkParams = nullptr;  // the real readers
+    s.networkParams = nullptr; // the real readers
     s.adapters = nullptr;
     unitAddress.clear();
     NetworkDiagnostics d(state, log, panel, remote, std::move(s));
@@ -358,7 +361,8 @@ TEST_F(DiagnosticsTest, ReportOfThisMachineMatchesIpAddr)
             want.append("Subnet Mask: " + QString::fromLatin1(inet_ntoa(m)));
         }
         if (!any)
-            want << "IP Address: 0.0.0.0" << "Subnet Mask: 0.0.0.0";
+            want << "IP Address: 0.0.0.0"
+                 << "Subnet Mask: 0.0.0.0";
     }
     QStringList got;
     bool inGateways = false;
@@ -368,8 +372,8 @@ TEST_F(DiagnosticsTest, ReportOfThisMachineMatchesIpAddr)
         if (l.startsWith("Adapter name: "))
             inGateways = false;
         if (!inGateways
-            && (l.startsWith("AdapterDescription: ") || l.startsWith("Physical Address: ") || l.startsWith("IP Address: ")
-                || l.startsWith("Subnet Mask: ")))
+            && (l.startsWith("AdapterDescription: ") || l.startsWith("Physical Address: ")
+                || l.startsWith("IP Address: ") || l.startsWith("Subnet Mask: ")))
             got.append(l);
     }
     EXPECT_EQ(got, want);
@@ -420,8 +424,8 @@ TEST(UnitPing, LogsThreeLinesAndTrapsErrors)
         return next;
     });
     EXPECT_EQ(ping.PingAndLog("abc", true), -1);
-    EXPECT_EQ(logLines(log), (QStringList{"start", "Raw ICMP code: -1", "Ping Response Message : Unknown Response",
-                                          "Time : 0 ms"}));
+    EXPECT_EQ(logLines(log),
+              (QStringList{"start", "Raw ICMP code: -1", "Ping Response Message : Unknown Response", "Time : 0 ms"}));
     next = 11010;
     EXPECT_EQ(ping.PingAndLog("10.0.0.9", false), 11010);
     EXPECT_EQ(logLines(log).size(), 4);

@@ -2,9 +2,9 @@
 #include "studio/link/FtpRemoteSend.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
+#include "platform/serial/SerialComm.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
-#include "platform/serial/SerialComm.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -85,7 +85,8 @@ TEST(FailureTrace, RefusedLoginIsTracedWithoutThePassword)
 
     const QStringList traced = log.in("orvane.studio.link");
     ASSERT_FALSE(traced.isEmpty());
-    EXPECT_TRUE(traced.first().contains(QLatin1String("FtpRemoteSend::StartUnitCheck: Login failed"))) << traced.first().toStdString();
+    EXPECT_TRUE(traced.first().contains(QLatin1String("FtpRemoteSend::StartUnitCheck: Login failed")))
+        << traced.first().toStdString();
     for (const auto& l : log.lines) {
         EXPECT_FALSE(l.text.contains(QLatin1String("unit-secret"))) << l.text.toStdString();
         EXPECT_FALSE(l.text.contains(QLatin1String("PASS"))) << l.text.toStdString();

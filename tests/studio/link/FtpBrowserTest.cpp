@@ -43,7 +43,7 @@ protected:
     {
         ASSERT_TRUE(peer.putFile("LOGO1.OVL", QByteArray(20480, 'L')));
         ASSERT_TRUE(peer.putFile("notes.txt", QByteArray(77, 'n')));
-        ASSERT_TRUE(peer.putFile("a\\b.ovl", "x"));  // never listed: not a plain name
+        ASSERT_TRUE(peer.putFile("a\\b.ovl", "x")); // never listed: not a plain name
         ASSERT_TRUE(QDir().mkdir(peer.pathOf("[LOGOS]")));
         ASSERT_TRUE(peer.putFile("[LOGOS]/A.OVL", QByteArray(1234, 'A')));
         ASSERT_TRUE(peer.start());
@@ -166,7 +166,7 @@ TEST_F(FtpBrowserTest, SendRefusesANameThatIsNoPlainFileName)
 
 TEST(FtpBrowserEmpty, AnEmptyListingClosesTheWindow)
 {
-    FtpPeer peer;  // a plain server: an empty folder lists nothing
+    FtpPeer peer; // a plain server: an empty folder lists nothing
     ASSERT_TRUE(peer.start());
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard(box);

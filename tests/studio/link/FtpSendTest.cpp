@@ -3,9 +3,9 @@
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
+#include "platform/serial/SerialComm.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
-#include "platform/serial/SerialComm.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -26,8 +26,7 @@ const QString kUnit = QStringLiteral("127.0.0.1");
 
 class FtpSendTest : public ::testing::Test {
 protected:
-    FtpSendTest()
-        : comm(std::make_unique<serial::FakeSerialDevice>()), guard(box)
+    FtpSendTest() : comm(std::make_unique<serial::FakeSerialDevice>()), guard(box)
     {
         state.SettingsRegistry = privateSettings();
         remote.settings = &settings;
@@ -56,8 +55,14 @@ protected:
     }
 
     // The check waits for the greeting; a unit that greets ends it.
-    bool checkEnded() { return waitUntil([&] { return !send->UnitCheckRunning(); }); }
-    bool sessionClosed() { return waitUntil([&] { return send->Ftp1().State() == net::FtpStateClosed; }); }
+    bool checkEnded()
+    {
+        return waitUntil([&] { return !send->UnitCheckRunning(); });
+    }
+    bool sessionClosed()
+    {
+        return waitUntil([&] { return send->Ftp1().State() == net::FtpStateClosed; });
+    }
 
     StudioState state;
     serial::SerialComm comm;
@@ -89,8 +94,8 @@ QByteArray logoBytes(int n)
 TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
 {
     FtpPeerOptions o;
-    o.banner = QStringLiteral("ORVANE logo inserter ready.");  // the mark in any case
-    o.anonPassword = FtpRemoteSend::PasswordDefault;           // the unit takes only the setting's default
+    o.banner = QStringLiteral("ORVANE logo inserter ready."); // the mark in any case
+    o.anonPassword = FtpRemoteSend::PasswordDefault;          // the unit takes only the setting's default
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
     const QByteArray file = logoBytes(3 * 1024 * 1024 + 5);
@@ -123,15 +128,15 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
 
 TEST_F(FtpSendTest, ServerWithoutTheMarkIsRefusedAndNothingIsSent)
 {
-    FtpPeer peer;  // "pyftpdlib ready."
+    FtpPeer peer; // "pyftpdlib ready."
     ASSERT_TRUE(started(peer));
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
     send->SendFileFtp();
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 1);
     ASSERT_EQ(box.calls().size(), 1u);
-    const QString text = QStringLiteral(
-        "Hardware at IP address 127.0.0.1 is not a valid Orvane hardware. Check the proper IP address in the front panel");
+    const QString text = QStringLiteral("Hardware at IP address 127.0.0.1 is not a valid Orvane hardware. Check the "
+                                        "proper IP address in the front panel");
     EXPECT_EQ(box.last().request.text, text);
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     EXPECT_EQ(remote.networkStatus, text);
@@ -206,7 +211,7 @@ TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
     o.banner = QStringLiteral("Orvane unit");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    QDir(peer.root()).mkdir(QStringLiteral("LOGO1.OVL"));  // a folder in the way: 550
+    QDir(peer.root()).mkdir(QStringLiteral("LOGO1.OVL")); // a folder in the way: 550
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
@@ -231,7 +236,8 @@ TEST_F(FtpSendTest, StalledUploadEndsAtTheTimeLimit)
     chooseFile(QStringLiteral("BIG.OVL"), QByteArray(48 * 1024 * 1024, 'L'));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 60000));
-    EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: The transfer stalled")))
+    EXPECT_TRUE(
+        box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: The transfer stalled")))
         << box.last().request.text.toStdString();
     EXPECT_EQ(box.calls().size(), 1u);
     EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
@@ -244,7 +250,8 @@ TEST_F(FtpSendTest, PasswordComesFromTheSetting)
     o.anonPassword = QStringLiteral("unit-secret");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    state.SettingsRegistry->SaveSetting(QStringLiteral("File"), FtpRemoteSend::PasswordKey, QStringLiteral("unit-secret"));
+    state.SettingsRegistry->SaveSetting(QStringLiteral("File"), FtpRemoteSend::PasswordKey,
+                                        QStringLiteral("unit-secret"));
     chooseFile(QStringLiteral("LOGO2.OVL"), logoBytes(5000));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));

@@ -58,7 +58,8 @@ TEST_F(LinkFixture, CloseResetsTheLinkAndStopsEveryTimer)
 
 TEST_F(LinkFixture, UnconfirmedTransferMessages)
 {
-    for (CloseReason reason : {CloseReason::NotConfirmed, CloseReason::UsbShortWrite, CloseReason::RetransmissionFailed}) {
+    for (CloseReason reason :
+         {CloseReason::NotConfirmed, CloseReason::UsbShortWrite, CloseReason::RetransmissionFailed}) {
         box.clear();
         link->CloseLink(reason);
         if (reason == CloseReason::RetransmissionFailed) {
@@ -85,7 +86,7 @@ TEST_F(LinkFixture, UsbDeviceIsClosedOnlyInUsbMode)
     EXPECT_EQ(usb.closed, QList<qint32>{5});
     EXPECT_EQ(link->protocol().UsbBytesWritten, 1);
     EXPECT_EQ(link->protocol().UsbHandle, 0);
-    link->CloseLink(CloseReason::Cancelled);  // already closed
+    link->CloseLink(CloseReason::Cancelled); // already closed
     EXPECT_EQ(usb.closed.size(), 1);
 }
 
@@ -95,7 +96,7 @@ TEST_F(LinkFixture, PacketLogGainsTheReason)
     const QString path = dir.filePath(QStringLiteral("log.bin"));
     ASSERT_TRUE(link->packetLog().open(path));
     link->CloseLink(CloseReason::DeviceRemoved);
-    link->CloseLink(CloseReason::LinkLost);  // log closed: nothing more
+    link->CloseLink(CloseReason::LinkLost); // log closed: nothing more
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), hex("15 00"));

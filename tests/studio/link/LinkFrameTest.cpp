@@ -39,7 +39,7 @@ TEST(LinkFrame, SpecialBytesAndEscaping)
 
 TEST(LinkFrame, CrcTableAndKnownValues)
 {
-    CrcTableType table {};
+    CrcTableType table{};
     InitCrcTable(table);
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[1], 0x1021);
@@ -75,9 +75,9 @@ TEST(LinkFrame, EightBitChecks)
     EXPECT_EQ(SenderCheckByte8(hex("C5 01 02")), quint8(0xFF ^ 0xC8));
     EXPECT_EQ(SenderCheckByte8(hex("C5 FF 3C")), quint8(0xFF ^ 0x00));
     // Receiver: two's complement of the sum of all but the last byte.
-    EXPECT_TRUE(ReceiverCheckSum8(hex("C5 01 02 38")));   // 256 - 200 = 56
+    EXPECT_TRUE(ReceiverCheckSum8(hex("C5 01 02 38"))); // 256 - 200 = 56
     EXPECT_FALSE(ReceiverCheckSum8(hex("C5 01 02 37")));
-    EXPECT_TRUE(ReceiverCheckSum8(hex("C5 FF 3C 00")));   // sum 512 -> 256, 256 - 256 = 0
+    EXPECT_TRUE(ReceiverCheckSum8(hex("C5 FF 3C 00"))); // sum 512 -> 256, 256 - 256 = 0
 }
 
 class WorkedFrames : public LinkFixture {};
@@ -111,7 +111,7 @@ TEST_F(WorkedFrames, SequencedDataFrame)
     openPort();
     sequenced();
     link->protocol().RxSequence = 0;
-    link->protocol().TxSequence = 0;  // toggles to 1: the previous packet stands acknowledged
+    link->protocol().TxSequence = 0; // toggles to 1: the previous packet stands acknowledged
     link->SendPacket(hex("03 10"), PacketKindData);
     EXPECT_EQ(fake->takeWritten().toHex(' '), hex("02 C2 00 01 10 A3 10 B0 4A AA 03").toHex(' '));
     EXPECT_EQ(link->protocol().PacketCrc, 0x4AAA);

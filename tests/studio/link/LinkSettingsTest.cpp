@@ -1,10 +1,10 @@
 // Options menu link choices, the address boxes, and the GPI and quick-select menus.
 #include "tests/studio/link/NetLinkTestSupport.h"
 
-#include "tests/support/platform/forms/FormsTestDoubles.h"
-#include "tests/support/platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LogoControlMenus.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,18 +19,21 @@ namespace {
 
 class LinkSettingsTest : public ::testing::Test {
 protected:
-    LinkSettingsTest() : device(new serial::FakeSerialDevice), comm(std::unique_ptr<serial::SerialDevice>(device)), guard(box)
+    LinkSettingsTest()
+        : device(new serial::FakeSerialDevice), comm(std::unique_ptr<serial::SerialDevice>(device)), guard(box)
     {
         state.SettingsRegistry = privateSettings();
         remote.settings = &settings;
     }
     QString get(const char* key, const char* def = "<none>")
     {
-        return state.SettingsRegistry->GetSetting(QStringLiteral("File"), QString::fromLatin1(key), QString::fromLatin1(def));
+        return state.SettingsRegistry->GetSetting(QStringLiteral("File"), QString::fromLatin1(key),
+                                                  QString::fromLatin1(def));
     }
     void put(const char* key, const char* value)
     {
-        state.SettingsRegistry->SaveSetting(QStringLiteral("File"), QString::fromLatin1(key), QString::fromLatin1(value));
+        state.SettingsRegistry->SaveSetting(QStringLiteral("File"), QString::fromLatin1(key),
+                                            QString::fromLatin1(value));
     }
     void available(std::initializer_list<int> ports)
     {
@@ -76,7 +79,7 @@ TEST_F(LinkSettingsTest, PortresetRestoresEveryChoice)
     EXPECT_TRUE(ticked(LinkMenu::Flow));
     EXPECT_EQ(remote.flowCaption, QStringLiteral("Flow - 7200"));
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::RtsCts);
-    EXPECT_TRUE(box.calls().empty());  // no message at start-up
+    EXPECT_TRUE(box.calls().empty()); // no message at start-up
     EXPECT_EQ(settings.GetUnitIPAddress(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(state.SerialBaud, 9600);
     EXPECT_EQ(state.SerialParityPart, QStringLiteral(",N,"));
@@ -93,11 +96,9 @@ TEST_F(LinkSettingsTest, PortresetDefaultsAndOddValues)
     };
     // Comm is exact text; a saved port no longer available gives way to the first one.
     const Case cases[] = {
-        {nullptr, nullptr, 2, false, true},
-        {" 4", "1", 2, false, true},
-        {"04", "0", 2, true, false},
-        {"1", "5", 2, false, false},      // port 1 unavailable; Speed 5 ticks neither
-        {"4", "fast", 4, false, true},    // not a number: the default
+        {nullptr, nullptr, 2, false, true}, {" 4", "1", 2, false, true},
+        {"04", "0", 2, true, false},        {"1", "5", 2, false, false}, // port 1 unavailable; Speed 5 ticks neither
+        {"4", "fast", 4, false, true},                                   // not a number: the default
     };
     available({2, 4});
     for (const Case& c : cases) {
@@ -114,8 +115,8 @@ TEST_F(LinkSettingsTest, PortresetDefaultsAndOddValues)
         EXPECT_EQ(ticked(LinkMenu::Turbo), c.turbo);
         EXPECT_FALSE(remote.framesVisible);
         EXPECT_EQ(remote.flowCaption, QStringLiteral("Flow - 7300"));
-        EXPECT_EQ(settings.GetUnitIPAddress(), QString());  // 0.0.0.0
-        EXPECT_EQ(get("Comm"), c.comm ? QString::fromLatin1(c.comm) : QStringLiteral("<none>"));  // not rewritten
+        EXPECT_EQ(settings.GetUnitIPAddress(), QString());                                       // 0.0.0.0
+        EXPECT_EQ(get("Comm"), c.comm ? QString::fromLatin1(c.comm) : QStringLiteral("<none>")); // not rewritten
     }
 
     // No available port: nothing ticked, the port number kept.
@@ -192,7 +193,8 @@ TEST_F(LinkSettingsTest, FlowPickSetsHandshakingCaptionAndTellsTheUser)
     EXPECT_EQ(get("Flow"), QStringLiteral("2"));
     EXPECT_EQ(remote.flowCaption, QStringLiteral("Flow - 7200"));
     ASSERT_EQ(box.calls().size(), 1u);
-    EXPECT_EQ(box.last().request.text, QStringLiteral("This option is now set to send files to the 7200 level products!"));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("This option is now set to send files to the 7200 level products!"));
     EXPECT_EQ(box.last().request.flags, forms::vbOKOnly);
 
     settings.SetComMenu(LinkSettings::EntryFlow, true, 0);
@@ -200,7 +202,8 @@ TEST_F(LinkSettingsTest, FlowPickSetsHandshakingCaptionAndTellsTheUser)
     EXPECT_EQ(comm.GetHandshaking(), serial::Handshaking::None);
     EXPECT_EQ(get("Flow"), QStringLiteral("0"));
     EXPECT_EQ(remote.flowCaption, QStringLiteral("Flow - 7300"));
-    EXPECT_EQ(box.last().request.text, QStringLiteral("This option is now set to send files to the 7300 level products!"));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("This option is now set to send files to the 7300 level products!"));
 }
 
 TEST_F(LinkSettingsTest, AddressBoxesKeepDigitsAndSaveEveryChange)
@@ -208,10 +211,10 @@ TEST_F(LinkSettingsTest, AddressBoxesKeepDigitsAndSaveEveryChange)
     remote.SetAddressText(0, QStringLiteral("1a9."));
     EXPECT_EQ(remote.address[0], QStringLiteral("19"));
     EXPECT_EQ(get("IP1"), QStringLiteral("19"));
-    remote.SetAddressText(3, QStringLiteral("999"));  // no range check
+    remote.SetAddressText(3, QStringLiteral("999")); // no range check
     EXPECT_EQ(get("IP4"), QStringLiteral("999"));
     remote.SetAddressText(0, QString());
-    EXPECT_EQ(get("IP1", "<empty>"), QStringLiteral("<empty>"));  // an empty value reads as missing
+    EXPECT_EQ(get("IP1", "<empty>"), QStringLiteral("<empty>")); // an empty value reads as missing
     EXPECT_EQ(settings.GetUnitIPAddress(), QStringLiteral(".168.1.999"));
 }
 
@@ -239,16 +242,16 @@ TEST(LogoControlMenus, GpiGroupKeepsOneTick)
 {
     FakeLogoControlView v;
     unitlink::LogoControlMenus menus(v);
-    v.gpi[3] = true;  // "D"
+    v.gpi[3] = true; // "D"
     menus.setgpimenu(QStringLiteral("B"), false);
     EXPECT_EQ(v.gpi, (std::array<bool, 4>{false, true, false, false}));
     EXPECT_TRUE(v.checkList[3]);
     v.checkList = {};
-    menus.setgpimenu(QStringLiteral("B"), true);  // the ticked entry clicked again
+    menus.setgpimenu(QStringLiteral("B"), true); // the ticked entry clicked again
     EXPECT_EQ(v.gpi, (std::array<bool, 4>{}));
     EXPECT_TRUE(v.checkList[3]);
     v.gpi[2] = true;
-    menus.setgpimenu(QStringLiteral("a"), false);  // keys are case-sensitive
+    menus.setgpimenu(QStringLiteral("a"), false); // keys are case-sensitive
     EXPECT_EQ(v.gpi, (std::array<bool, 4>{false, false, true, false}));
 }
 

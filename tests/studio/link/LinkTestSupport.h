@@ -3,12 +3,12 @@
 // fake serial device or a pseudo-terminal, hand-driven timers, a recording
 // message box and a private settings store.
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
-#include "tests/support/platform/serial/FakeSerialDevice.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/UnitLink.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/FakeSerialDevice.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,7 +25,11 @@ using unitlink::LinkMenu;
 
 class FakeLinkView : public unitlink::LinkView {
 public:
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; statusLog.append(text); }
+    void SetStatusText(int panel, const QString& text) override
+    {
+        status[panel] = text;
+        statusLog.append(text);
+    }
     QString StatusText(int panel) const override
     {
         auto it = status.find(panel);
@@ -86,7 +90,7 @@ inline QByteArray unitFrame(quint8 type, const QByteArray& body)
     QByteArray check;
     check.append(char(crc >> 8)).append(char(crc & 0xFF));
     return QByteArray(1, char(0x02)) + QByteArray(1, char(type)) + emu::unitEscape(body) + emu::unitEscape(check)
-        + QByteArray(1, char(0x03));
+           + QByteArray(1, char(0x03));
 }
 
 // A program name of its own for each test, so that no setting leaks between tests.
@@ -125,8 +129,8 @@ inline QByteArray hex(const char* text)
 class LinkFixture : public ::testing::Test {
 protected:
     LinkFixture()
-        : fakeOwned(std::make_unique<serial::FakeSerialDevice>()), fake(fakeOwned.get()),
-          comm(std::move(fakeOwned)), timers(unitlink::LinkTimers::manual()), guard(box)
+        : fakeOwned(std::make_unique<serial::FakeSerialDevice>()), fake(fakeOwned.get()), comm(std::move(fakeOwned)),
+          timers(unitlink::LinkTimers::manual()), guard(box)
     {
         state.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
         state.SettingsRegistry->setAppName(uniqueAppName());

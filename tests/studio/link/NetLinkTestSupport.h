@@ -63,7 +63,10 @@ public:
 
 class FakeRemoteView : public unitlink::RemoteLinkView {
 public:
-    bool IsRemoteMenuChecked(RemoteMenu item) const override { return remoteChecked.count(item) && remoteChecked.at(item); }
+    bool IsRemoteMenuChecked(RemoteMenu item) const override
+    {
+        return remoteChecked.count(item) && remoteChecked.at(item);
+    }
     void SetRemoteMenuChecked(RemoteMenu item, bool on) override { remoteChecked[item] = on; }
     void SetFlowCaption(const QString& caption) override { flowCaption = caption; }
     void SetRemoteFramesVisible(bool on) override { framesVisible = on; }
@@ -106,7 +109,7 @@ public:
     int progressShows = 0;
     QString elapsed;
     QString networkStatus;
-    int networkIcon = 0;  // 8 good, 9 bad
+    int networkIcon = 0; // 8 good, 9 bad
 };
 
 class FakeLogoControlView : public unitlink::LogoControlView {
@@ -118,7 +121,7 @@ public:
     void TickCheckListItem(int index) override { checkList[size_t(index)] = true; }
 
     std::array<bool, 4> gpi{};
-    std::array<bool, 11> quick{};  // by number 1 to 10
+    std::array<bool, 11> quick{}; // by number 1 to 10
     std::array<bool, 10> checkList{};
 };
 

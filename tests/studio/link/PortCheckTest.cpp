@@ -14,7 +14,10 @@ protected:
     PortCheckTest() : check(state, *link, timers, view) {}
 
     // The tick's waits look again on a short timer; this runs events until it has ended.
-    bool tickEnds() { return testpeers::waitUntil([&] { return !check.TickWaiting(); }, 10000); }
+    bool tickEnds()
+    {
+        return testpeers::waitUntil([&] { return !check.TickWaiting(); }, 10000);
+    }
 
     PortCheck check;
 };
@@ -31,7 +34,7 @@ TEST_F(PortCheckTest, PollsTheUnitAndShowsTheCounters)
     ASSERT_TRUE(tickEnds());
     EXPECT_EQ(view.statusLog.filter(QStringLiteral("SN Count")).value(0), QStringLiteral("SN Count 12  1"));
     EXPECT_EQ(link->protocol().ConnectAttempts, 12);
-    EXPECT_EQ(link->protocol().SnCount, 0);  // reset after the poll
+    EXPECT_EQ(link->protocol().SnCount, 0); // reset after the poll
     EXPECT_FALSE(fake->written.isEmpty());  // IdentPacket went out
     EXPECT_TRUE(timer(timers.timeComCon).isActive());
     EXPECT_TRUE(box.calls().empty());
@@ -71,7 +74,7 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
     openPort();
     sequenced();
     timer(timers.AckPause).stop();
-    link->SendPacket(linktest::hex("41"), unitlink::PacketKindData);  // waits for its acknowledgement
+    link->SendPacket(linktest::hex("41"), unitlink::PacketKindData); // waits for its acknowledgement
     const quint8 seq = link->protocol().TxSequence;
     fake->takeWritten();
     ASSERT_TRUE(timer(timers.timeComCon).fire());
@@ -83,9 +86,9 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
 
     fake->setHoldOutput(true);
     comm.Output("x");
-    inject(linktest::unitFrame(0x42, QByteArray(1, char(seq)) + QByteArray(1, '\0')));  // the acknowledgement
+    inject(linktest::unitFrame(0x42, QByteArray(1, char(seq)) + QByteArray(1, '\0'))); // the acknowledgement
     testpeers::waitUntil([] { return false; }, 60);
-    EXPECT_TRUE(check.TickWaiting());  // now waiting for the output to leave
+    EXPECT_TRUE(check.TickWaiting()); // now waiting for the output to leave
     EXPECT_EQ(view.statusLog.filter(QStringLiteral("SN Count")).size(), 1);
     fake->takeWritten();
     fake->setHoldOutput(false);
@@ -104,7 +107,7 @@ TEST_F(PortCheckTest, UnacknowledgedPacketCountsAsAFailedAttempt)
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     ASSERT_TRUE(tickEnds());
     EXPECT_EQ(link->protocol().ConnectAttempts, 2);
-    EXPECT_TRUE(fake->written.isEmpty());  // no poll would be acknowledged
+    EXPECT_TRUE(fake->written.isEmpty()); // no poll would be acknowledged
     EXPECT_TRUE(box.calls().empty());
 }
 
@@ -118,7 +121,7 @@ TEST_F(PortCheckTest, ClosingTheLinkEndsAWaitingTickQuietly)
     link->CloseLink(unitlink::CloseReason::Cancelled);
     EXPECT_FALSE(check.TickWaiting());
     testpeers::waitUntil([] { return false; }, 40);
-    EXPECT_TRUE(box.calls().empty());  // no "Port not functioning"
+    EXPECT_TRUE(box.calls().empty()); // no "Port not functioning"
 }
 
 TEST_F(PortCheckTest, AcknowledgementOutstandingWithoutRetransmissionSendsNoPoll)
@@ -130,12 +133,12 @@ TEST_F(PortCheckTest, AcknowledgementOutstandingWithoutRetransmissionSendsNoPoll
     comm.Output("x");
     ASSERT_TRUE(timer(timers.timeComCon).fire());
     testpeers::waitUntil([] { return false; }, 40);
-    state.CanRunFlag = false;  // a packet went out meanwhile; no retransmission runs
+    state.CanRunFlag = false; // a packet went out meanwhile; no retransmission runs
     fake->takeWritten();
     fake->setHoldOutput(false);
     ASSERT_TRUE(tickEnds());
     EXPECT_TRUE(fake->written.isEmpty());
-    EXPECT_EQ(link->protocol().SnCount, 5);  // the value raised by the tick
+    EXPECT_EQ(link->protocol().SnCount, 5); // the value raised by the tick
 }
 
 TEST_F(PortCheckTest, UsbTimeOutAndTransferConfirmation)

@@ -30,16 +30,14 @@ QByteArray logoData(int size)
 {
     QByteArray d(size, '\0');
     for (int i = 0; i < size; ++i)
-        d[i] = char((i * 37 + 11) & 0xFF);  // every byte value, the special ones among them
+        d[i] = char((i * 37 + 11) & 0xFF); // every byte value, the special ones among them
     return d;
 }
 
 class PtyLink : public ::testing::Test {
 protected:
-    explicit PtyLink(bool realTimers = false)
-        : timers(realTimers ? LinkTimers::qt() : LinkTimers::manual()), guard(box)
-    {
-    }
+    explicit PtyLink(bool realTimers = false) : timers(realTimers ? LinkTimers::qt() : LinkTimers::manual()), guard(box)
+    {}
 
     void SetUp() override
     {
@@ -116,9 +114,9 @@ TEST_F(PtyLink, IdentificationAndLogoRequest)
     EXPECT_EQ(frames[0].type, 0xC6);
     EXPECT_EQ(frames[0].body, hex("00 06 06"));
     EXPECT_EQ(frames[1].type, 0xC2);
-    EXPECT_EQ(frames[1].body.mid(1, 1), hex("01"));  // the first sequenced packet carries 1
+    EXPECT_EQ(frames[1].body.mid(1, 1), hex("01")); // the first sequenced packet carries 1
     EXPECT_EQ(frames[1].body.mid(2), link->protocol().IdentPacket);
-    EXPECT_EQ(frames[2].body.mid(1, 1), hex("00"));  // sequence 0 after the acknowledged 1
+    EXPECT_EQ(frames[2].body.mid(1, 1), hex("00")); // sequence 0 after the acknowledged 1
     EXPECT_EQ(frames[2].body.mid(2), link->protocol().LogoPacket);
     for (const emu::PcFrame& f : frames)
         EXPECT_TRUE(f.checkOk);

@@ -38,7 +38,8 @@ protected:
         // What portreset restores at start-up.
         linktest::useStartupPortSettings(state);
         transfer = std::make_unique<LogoTransfer>(state, *link, timers, view, remote, host, progress, nullptr);
-        link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer->TransferLogo(h, l, w); }});
+        link->setHooks(
+            LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer->TransferLogo(h, l, w); }});
         send = std::make_unique<SendCommand>(state, *link, view, remote, *transfer);
         useLogo(file);
         state.CurrentFilePath = QStringLiteral("LOGO1.OVL");

@@ -1,12 +1,12 @@
 // The send command's link choice, the pick of a logo file, and the link's
 // share of the product-series mode.
-#include "studio/link/LinkSettings.h"
 #include "studio/link/SendCommand.h"
+#include "studio/link/LinkSettings.h"
 #include "studio/link/UsbDevices.h"
-#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "tests/studio/link/LinkTestSupport.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 #include "tests/studio/link/TransferTestSupport.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +84,7 @@ TEST_F(SendFixture, PacketLogIsOpenedInTheDataFolderBeforeAnyReadBack)
     send.btnSendCommand_Click();
     EXPECT_EQ(link->protocol().ErrorCount, 0);
     EXPECT_TRUE(link->packetLog().isOpen());
-    EXPECT_EQ(QFileInfo(log).size(), 0);  // truncated, no bytes of an earlier run stay
+    EXPECT_EQ(QFileInfo(log).size(), 0); // truncated, no bytes of an earlier run stay
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_EQ(SendCommand::PacketLogPath(state), log);
@@ -127,7 +127,8 @@ TEST_F(SendFixture, PickEnablesSendOnlyAfterAFullReadBack)
     pick.answer = dir.filePath(QStringLiteral("LOGO.OVL"));
     send.bPreSel_Click();
     EXPECT_EQ(pick.asked, QStringList({QStringLiteral("Orvane Logo(OVL)|*.ovl"), dir.path() + QStringLiteral("//*.ovl"),
-                                       QStringLiteral("Load OVL")}).replaceInStrings("//", "/"));
+                                       QStringLiteral("Load OVL")})
+                              .replaceInStrings("//", "/"));
     EXPECT_EQ(pick.checkedKind, QStringLiteral("OVL"));
     EXPECT_EQ(pick.serialSettings, QStringLiteral("9600,n,8,2"));
     EXPECT_TRUE(view.sendEnabled);

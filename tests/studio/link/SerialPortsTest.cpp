@@ -82,7 +82,7 @@ TEST_F(Ports, FailedOpenIsReportedAndLeavesTheLinkClosed)
 {
     link->ListComPorts();
     state.CurrentComPort = 3;
-    fake->failingPaths.insert(QStringLiteral("/dev/ttyS2"));  // taken since the probe
+    fake->failingPaths.insert(QStringLiteral("/dev/ttyS2")); // taken since the probe
     link->cmdOK_Click(0);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Port COM3 could not be opened, please try another port"));
@@ -107,7 +107,9 @@ TEST_F(Ports, ClosePortAndUpdateButtons)
 TEST_F(Ports, MenuHandlers)
 {
     std::vector<std::array<int, 3>> calls;
-    link->setHooks(LinkHooks{[&](int item, bool ticked, int extra) { calls.push_back({item, ticked ? 1 : 0, extra}); },
+    link->setHooks(LinkHooks{[&](int item, bool ticked, int extra) {
+                                 calls.push_back({item, ticked ? 1 : 0, extra});
+                             },
                              nullptr, nullptr});
     view.checked[LinkMenu::Com2] = true;
     link->mnuCom_Click(2);
@@ -116,7 +118,7 @@ TEST_F(Ports, MenuHandlers)
     EXPECT_EQ(calls, (std::vector<std::array<int, 3>>{{2, 1, 0}, {3, 0, 0}, {8, 0, 0}}));
 
     view.checked[LinkMenu::Slow] = true;
-    link->mnuSlow_Click();  // already ticked: nothing saved
+    link->mnuSlow_Click(); // already ticked: nothing saved
     EXPECT_TRUE(reg().GetSetting(QStringLiteral("File"), QStringLiteral("Speed")).isEmpty());
     link->mnuTurbo_Click();
     EXPECT_TRUE(view.checked[LinkMenu::Turbo]);

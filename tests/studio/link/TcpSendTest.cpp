@@ -117,7 +117,8 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
 
     peer->write("Logo Transferred to the unit, saved as LOGO1.OVL in memory slot 3");
     ASSERT_TRUE(waitUntil([&] { return view.progressHidden > 0; }));
-    EXPECT_EQ(view.StatusText(3), QStringLiteral("Transferred to the unit, saved as LOGO1.OVL in memory slot 3").left(40));
+    EXPECT_EQ(view.StatusText(3),
+              QStringLiteral("Transferred to the unit, saved as LOGO1.OVL in memory slot 3").left(40));
     EXPECT_EQ(view.statusImage, 2);
     EXPECT_TRUE(box.calls().empty());
 }
@@ -133,10 +134,10 @@ TEST_F(TcpSendTest, RepliesAreReadMarkerByMarker)
     };
     const Case cases[] = {
         {"Remote unit ready", 100, 0, false, false, "Remote unit ready", "Remote unit ready"},
-        {"pmax 500", 100, 0, false, false, "", "pmax 500"},          // markers are case-sensitive
-        {"PVal 250 Logo done", 100, 250, false, true, "", "done"},  // both, in order
-        {"PMax=abc", 0, 0, true, false, "PMax=abc", "PMax=abc"},    // no number reads 0
-        {"PMax 1e3 PMax 5", 1000, 0, true, false, "PMax 1e3 PMax 5", "PMax 1e3 PMax 5"},  // first occurrence
+        {"pmax 500", 100, 0, false, false, "", "pmax 500"},                              // markers are case-sensitive
+        {"PVal 250 Logo done", 100, 250, false, true, "", "done"},                       // both, in order
+        {"PMax=abc", 0, 0, true, false, "PMax=abc", "PMax=abc"},                         // no number reads 0
+        {"PMax 1e3 PMax 5", 1000, 0, true, false, "PMax 1e3 PMax 5", "PMax 1e3 PMax 5"}, // first occurrence
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -207,7 +208,7 @@ TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
     send.SendFileTcp();
     ASSERT_EQ(received(1016).size(), 1016);
-    peer->write("PMax 1016");  // the progress window comes up, then the unit falls silent
+    peer->write("PMax 1016"); // the progress window comes up, then the unit falls silent
     ASSERT_TRUE(waitUntil([&] { return remote.progressShown; }));
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
     waitUntil([] { return false; }, 100);
@@ -227,7 +228,7 @@ TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
     chooseFile(QStringLiteral("BIG.OVL"), logoBytes(4 << 20));
     send.SendFileTcp();
     ASSERT_EQ(received(1 << 20).size() >= (1 << 20), true);
-    peer->abort();  // the unit vanishes after 1 MB
+    peer->abort(); // the unit vanishes after 1 MB
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);

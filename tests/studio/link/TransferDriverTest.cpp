@@ -11,7 +11,6 @@ using transfertest::logoData;
 
 namespace {
 
-
 TEST(TransferRequest, LayoutOfNameLengthAndMedium)
 {
     struct Case {
@@ -99,8 +98,7 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_EQ(packsAtUnit(), 4);
     EXPECT_EQ(transfer->PackSize(), 256);
     EXPECT_EQ(progress.activity, QStringLiteral("Transferring Logo"));
-    EXPECT_EQ(progress.packTexts,
-              QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
+    EXPECT_EQ(progress.packTexts, QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
     EXPECT_EQ(progress.values, QList<int>({0, 0, 25, 51, 76}));
     EXPECT_EQ(progress.percents, QStringList({"0%", " 0%", " 25%", " 51%", " 76%"}));
     EXPECT_FALSE(progress.visible);

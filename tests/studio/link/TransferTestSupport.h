@@ -15,10 +15,18 @@ public:
     void SetPercentText(const QString& t) override { percents.append(t); }
     void SetPackText(const QString& t) override { packTexts.append(t); }
     void SetCancelVisible(bool v) override { cancelVisible = v; }
-    void ShowProgress() override { visible = true; ++shows; }
+    void ShowProgress() override
+    {
+        visible = true;
+        ++shows;
+    }
     void HideProgress() override { visible = false; }
     void SetCancelHandler(std::function<void()> h) override { cancel = std::move(h); }
-    void clickCancel() { if (cancel) cancel(); }
+    void clickCancel()
+    {
+        if (cancel)
+            cancel();
+    }
 
     int maximum = 0;
     QList<int> values;

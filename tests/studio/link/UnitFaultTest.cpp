@@ -11,8 +11,8 @@ using namespace unitlink;
 
 namespace {
 
-const QString kGiveUp = QStringLiteral(
-    "Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos");
+const QString kGiveUp =
+    QStringLiteral("Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos");
 const QString kSuccess = QStringLiteral("Logo File LOGO1.OVL Transferred.");
 
 // No two packs alike.
@@ -175,7 +175,7 @@ TEST_F(UnitFaults, UnitSilentAfterItsSerialNumberEndsAfterTheConnectionAttempts)
 {
     QObject::connect(&unit, &emu::UnitEmulator::packetReceived, [&](const QByteArray& data) {
         if (data == QByteArray("\x00\x06\x06", 3))
-            QTimer::singleShot(0, [&] { unit.silent = true; });  // once the serial number is out
+            QTimer::singleShot(0, [&] { unit.silent = true; }); // once the serial number is out
     });
     startSend();
     ASSERT_TRUE(pump([&] { return view.serialLabel == QStringLiteral("Serial Number Received"); }));

@@ -34,7 +34,7 @@ protected:
 TEST_F(Receiving, GoodSequencedFrameInPiecesIsAckedTwiceAndHandled)
 {
     sequenced();
-    injectBytewise(seqFrame(0, 1, hex("05")));  // switch reset
+    injectBytewise(seqFrame(0, 1, hex("05"))); // switch reset
     EXPECT_FALSE(link->protocol().CrcSwitchDone);
     EXPECT_EQ(fake->takeWritten(), kAck1 + kAck1);
     EXPECT_EQ(link->protocol().RxSequence, 1);
@@ -71,7 +71,7 @@ TEST_F(Receiving, RawAckInsideAFrameIsDroppedSoTheCrcFails)
     QByteArray frame = hex("02 C2") + body;
     frame.append(char(crc >> 8)).append(char(crc & 0xFF)).append(char(0x03));
     inject(frame);
-    EXPECT_EQ(fake->takeWritten(), hex("02 82 01 00 7C 56 03"));  // NAK, acknowledgement number 1
+    EXPECT_EQ(fake->takeWritten(), hex("02 82 01 00 7C 56 03")); // NAK, acknowledgement number 1
     EXPECT_TRUE(timer(timers.AckPause).isActive());
 }
 
@@ -87,7 +87,7 @@ TEST_F(Receiving, DamagedRepeatOfTheLastGoodFrameGetsNoAnswer)
     QByteArray other = seqFrame(0, 0, hex("05"));
     other[other.size() - 2] = char(other[other.size() - 2] ^ 0x01);
     inject(other);
-    EXPECT_EQ(fake->takeWritten(), hex("02 82 00 00 7D 56 03"));  // acknowledgement number 0 from that frame
+    EXPECT_EQ(fake->takeWritten(), hex("02 82 00 00 7D 56 03")); // acknowledgement number 0 from that frame
     // Sequenced packets shorter than four bytes are ignored without an answer.
     inject(unitFrame(0x42, hex("01")).left(4) + hex("03"));
     EXPECT_TRUE(fake->takeWritten().isEmpty());
@@ -97,10 +97,10 @@ TEST_F(Receiving, UnitDataFrameAcknowledgesTheOutstandingPacket)
 {
     sequenced();
     link->protocol().TxSequence = 0;
-    link->SendPacket(hex("41"), PacketKindData);  // carries 1
+    link->SendPacket(hex("41"), PacketKindData); // carries 1
     fake->takeWritten();
     ASSERT_FALSE(state.CanRunFlag);
-    inject(seqFrame(1, 0, hex("04")));  // acknowledgement number 1; command 4 is ignored
+    inject(seqFrame(1, 0, hex("04"))); // acknowledgement number 1; command 4 is ignored
     EXPECT_TRUE(state.CanRunFlag);
     EXPECT_FALSE(timer(timers.RetranTimer).isActive());
     EXPECT_EQ(link->protocol().RxSequence, 0);
@@ -136,7 +136,7 @@ TEST_F(Receiving, UnitResetDuringATransferClosesTheLink)
 
 TEST_F(Receiving, ThreeStrayBytesCloseTheLinkOnlyAtTheChosenSettings)
 {
-    comm.SetSettings(QStringLiteral("57600,n,8,2"));  // as after the unit's speed switch
+    comm.SetSettings(QStringLiteral("57600,n,8,2")); // as after the unit's speed switch
     inject(hex("41 42 43 44"));
     EXPECT_TRUE(comm.PortOpen());
     EXPECT_EQ(link->StrayByteCount(), 1);
@@ -167,11 +167,11 @@ TEST_F(Receiving, FirstSixteenBitPacketPassesUncheckedAndSwitchesTheMode)
 {
     link->protocol().CheckMode = QStringLiteral("None");
     QByteArray frame = unitFrame(0xC6, hex("00 02 02"));
-    frame[frame.size() - 2] = char(frame[frame.size() - 2] ^ 0x55);  // wrong CRC: not checked in "None"
+    frame[frame.size() - 2] = char(frame[frame.size() - 2] ^ 0x55); // wrong CRC: not checked in "None"
     inject(frame);
     EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("16bit"));
     EXPECT_FALSE(link->protocol().ProtocolFlag);
-    EXPECT_EQ(fake->takeWritten(), hex("02 C6 00 00 00 38 32 03"));  // echo, with its CRC
+    EXPECT_EQ(fake->takeWritten(), hex("02 C6 00 00 00 38 32 03")); // echo, with its CRC
     // From now on frames are checked and answered.
     inject(frame);
     QByteArray nakC6 = fake->takeWritten();
@@ -184,7 +184,7 @@ TEST_F(Receiving, FirstSixteenBitPacketPassesUncheckedAndSwitchesTheMode)
 TEST_F(Receiving, SequencedUncheckedPacketPassesWithoutAnAnswer)
 {
     sequenced();
-    inject(hex("02 C4 05 00 00 77 03"));  // type C4: no CRC, no answer
+    inject(hex("02 C4 05 00 00 77 03")); // type C4: no CRC, no answer
     EXPECT_FALSE(link->protocol().CrcSwitchDone);
     EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("None"));
     EXPECT_FALSE(link->protocol().ProtocolFlag);
@@ -194,10 +194,10 @@ TEST_F(Receiving, SequencedUncheckedPacketPassesWithoutAnAnswer)
 TEST_F(Receiving, EightBitPacketsPassWhateverTheirCheck)
 {
     link->protocol().CheckMode = QStringLiteral("8bit");
-    inject(hex("02 C5 00 10A2 10A2 00 03"));  // wrong check byte
+    inject(hex("02 C5 00 10A2 10A2 00 03")); // wrong check byte
     EXPECT_FALSE(link->LastCheckSum8Matched());
-    EXPECT_FALSE(fake->takeWritten().isEmpty());  // the link test was answered
-    inject(hex("02 C5 00 10A2 10A2 37 03"));  // 256 - (C5 + 4) = 0x37
+    EXPECT_FALSE(fake->takeWritten().isEmpty()); // the link test was answered
+    inject(hex("02 C5 00 10A2 10A2 37 03"));     // 256 - (C5 + 4) = 0x37
     EXPECT_TRUE(link->LastCheckSum8Matched());
 }
 

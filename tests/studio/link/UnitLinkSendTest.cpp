@@ -22,7 +22,10 @@ protected:
     // Sequence byte of a sequenced data frame written by the PC.
     static int sequenceOf(const QByteArray& frame) { return frame.size() > 3 ? quint8(frame[3]) : -1; }
 
-    SendDone record() { return [this](SendOutcome o) { outcomes.push_back(o); }; }
+    SendDone record()
+    {
+        return [this](SendOutcome o) { outcomes.push_back(o); };
+    }
     std::vector<SendOutcome> outcomes;
 };
 
@@ -30,7 +33,7 @@ protected:
 
 TEST_F(Sending, SequenceTogglesOnlyAfterAnAcknowledgement)
 {
-    link->protocol().TxSequence = 0;  // as after start-up
+    link->protocol().TxSequence = 0; // as after start-up
     link->SendPacket(hex("41"), PacketKindData, record());
     EXPECT_EQ(sequenceOf(fake->takeWritten()), 1);
     ack(1);
@@ -66,7 +69,7 @@ TEST_F(Sending, AcknowledgementsThatDoNotMatchChangeNothing)
     EXPECT_TRUE(outcomes.empty());
     ack(1);
     EXPECT_EQ(outcomes.size(), 1u);
-    ack(1);  // nothing outstanding
+    ack(1); // nothing outstanding
     EXPECT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(state.CanRunFlag);
 }
@@ -87,7 +90,7 @@ TEST_F(Sending, NakRepeatsTheSamePacket)
     EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Acknowledged});
     EXPECT_EQ(link->protocol().RetryCount, 0);
 
-    link->SendPacket(hex("41"), PacketKindData);  // carries 0
+    link->SendPacket(hex("41"), PacketKindData); // carries 0
     fake->takeWritten();
     nak(1);
     EXPECT_EQ(view.StatusText(4), QStringLiteral("Problem 4"));
@@ -163,7 +166,7 @@ TEST_F(Sending, NaksCountTowardTheRetryLimit)
     fake->takeWritten();
     for (int i = 0; i < 4; ++i)
         nak(seq);
-    EXPECT_EQ(fake->takeWritten().count(char(0x02)), 4);  // each NAK brought a repeat
+    EXPECT_EQ(fake->takeWritten().count(char(0x02)), 4); // each NAK brought a repeat
     // A time-out repeat counts toward the same limit.
     EXPECT_TRUE(timer(timers.RetranTimer).fire());
     EXPECT_EQ(link->protocol().RetryCount, 5);
@@ -219,16 +222,15 @@ TEST_F(Sending, PacketLogRecords)
     const QString path = dir.filePath(QStringLiteral("packets.bin"));
     ASSERT_TRUE(link->packetLog().open(path));
     link->protocol().TxSequence = 0;
-    link->SendPacket(hex("01 2A"), PacketKindData);  // body 00 01 01 2A
+    link->SendPacket(hex("01 2A"), PacketKindData); // body 00 01 01 2A
     link->SendPacket(QByteArray(), PacketKindAck);
-    link->SendPacket(hex("01"), PacketKindResend);    // body too short for a record
+    link->SendPacket(hex("01"), PacketKindResend); // body too short for a record
     link->CloseLink(CloseReason::Cancelled);
     EXPECT_FALSE(link->packetLog().isOpen());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(),
-              PacketLog::encodeRecord(QStringLiteral("1 0 2A C2 0")) + PacketLog::encodeRecord(QStringLiteral("1 1 42 0B"))
-                  + hex("08 00"));
+    EXPECT_EQ(f.readAll(), PacketLog::encodeRecord(QStringLiteral("1 0 2A C2 0"))
+                               + PacketLog::encodeRecord(QStringLiteral("1 1 42 0B")) + hex("08 00"));
     EXPECT_EQ(PacketLog::encodeRecord(QStringLiteral("1 1 42 0B")), hex("0800 0900") + QByteArray("1 1 42 0B"));
 }
 

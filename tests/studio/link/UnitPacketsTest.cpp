@@ -37,9 +37,9 @@ TEST_F(Packets, LinkTestsAreEchoedWhenTheirTwoBytesAgree)
         const char* packet;
         bool answered;
     } cases[] = {
-        {"C4 00 00 00", true}, {"C4 00 01 01", true}, {"C4 00 02 02", true}, {"C4 00 04 04", true},
-        {"C4 00 05 05", true}, {"C4 00 02 03", false}, {"C4 00 03 03", false}, {"C4 00 07 07", false},
-        {"C4 00 02", false},
+        {"C4 00 00 00", true},  {"C4 00 01 01", true},  {"C4 00 02 02", true},
+        {"C4 00 04 04", true},  {"C4 00 05 05", true},  {"C4 00 02 03", false},
+        {"C4 00 03 03", false}, {"C4 00 07 07", false}, {"C4 00 02", false},
     };
     for (const Case& c : cases) {
         handle(hex(c.packet));
@@ -50,7 +50,7 @@ TEST_F(Packets, LinkTestsAreEchoedWhenTheirTwoBytesAgree)
 TEST_F(Packets, SixteenBitSwitchIsAnsweredOnceUntilTheSwitchReset)
 {
     handle(hex("C4 00 06 06"));
-    EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 10A6 10A6 03"));  // the answer goes out in the old mode
+    EXPECT_EQ(fake->takeWritten(), hex("02 C4 00 10A6 10A6 03")); // the answer goes out in the old mode
     EXPECT_EQ(link->protocol().CheckMode, QStringLiteral("16bit"));
     EXPECT_TRUE(link->protocol().ProtocolFlag);
     EXPECT_TRUE(link->protocol().CrcSwitchDone);

@@ -3,10 +3,10 @@
 #include "studio/link/LinkSettings.h"
 #include "studio/link/PortCheck.h"
 #include "studio/link/UsbDevices.h"
-#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "tests/studio/link/LinkTestSupport.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 #include "tests/studio/link/TransferTestSupport.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,9 +27,9 @@ TEST(UsbPackets, CompletePacketsInOrderAndTruncatedTailDropped)
         {"1B 00 19 00", {hex("1B 00"), hex("19 00")}},
         {"1A 02 00 08 00 00 00 00", {hex("1A 02 00 08 00 00 00 00")}},
         {"03 1B 00", {hex("03"), hex("1B 00")}},
-        {"1B 00 19", {hex("1B 00")}},          // truncated result dropped
-        {"1A 02 00 08", {}},                   // a transfer start cut short
-        {"1B 00 44 19 00", {hex("1B 00")}},    // nothing after an unknown command byte
+        {"1B 00 19", {hex("1B 00")}},       // truncated result dropped
+        {"1A 02 00 08", {}},                // a transfer start cut short
+        {"1B 00 44 19 00", {hex("1B 00")}}, // nothing after an unknown command byte
         {"00 00", {}},
     };
     for (const Case& c : cases)
@@ -43,7 +43,8 @@ protected:
           transfer(state, *link, timers, view, remote, host, progress, &backend)
     {
         link->setUsbCalls(&calls);
-        link->setHooks(LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer.TransferLogo(h, l, w); }});
+        link->setHooks(
+            LinkHooks{nullptr, nullptr, [this](quint8 h, quint8 l, quint8 w) { transfer.TransferLogo(h, l, w); }});
         view.checked[LinkMenu::OverDrive] = true;
         backend.devices[Device3] = QStringLiteral("Logo Inserter");
         host.usbPath = Device3;
@@ -135,7 +136,7 @@ TEST_F(UsbTransfer, WindowedPacksAndTheResult)
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(link->protocol().UsbHandle, 0);
-    EXPECT_EQ(backend.openHandle, 0);  // closed exactly once
+    EXPECT_EQ(backend.openHandle, 0); // closed exactly once
     EXPECT_EQ(backend.closed.size(), 1);
     EXPECT_FALSE(timers.ReadUSBTimer->isActive());
 }
@@ -168,7 +169,7 @@ TEST_F(UsbTransfer, TruncatedTailIsDroppedAndTheLinkStaysUp)
 TEST_F(UsbTransfer, WindowWaitEndsOnTheReplyTimeout)
 {
     start();
-    backend.reads.push_back(hex("1A 01 00 00 00 00 00 00"));  // window 0: a wait before the first pack
+    backend.reads.push_back(hex("1A 01 00 00 00 00 00 00")); // window 0: a wait before the first pack
     timer(timers.ReadUSBTimer).fire();
     ASSERT_TRUE(pump([&] { return timers.USBTimer->isActive(); }));
     EXPECT_TRUE(packs().isEmpty());
@@ -221,10 +222,7 @@ public:
 
 class UsbSearch : public LinkFixture {
 protected:
-    UsbSearch()
-        : settings(state, comm, view, remote), devices(state, *link, view, menus, settings, &backend)
-    {
-    }
+    UsbSearch() : settings(state, comm, view, remote), devices(state, *link, view, menus, settings, &backend) {}
     usb::FakeUsbBackend backend;
     netlinktest::FakeRemoteView remote;
     LinkSettings settings;

@@ -3,16 +3,16 @@
 #include "tests/studio/logofile/FakeAnimationHost.h"
 #include "tests/support/TestSupport.h"
 
-#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/LogoDetailsPanel.h"
 #include "studio/logofile/LogoFileReader.h"
 #include "studio/logofile/LogoThumbnail.h"
+#include "studio/logofile/SdLogoPixels.h"
 #include "studio/logofile/SdLogoWriter.h"
 
 #include "common/logofile/LogoFile.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/vb/VbError.h"
 #include "platform/ycbcr/YCbCr.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,10 @@ QByteArray sequenceBody(const logofile::AnimationSequence& sequence)
     return out.data().mid(8);
 }
 
-AnimSegment frames(std::initializer_list<AnimFrame> list) { return AnimSegment(list); }
+AnimSegment frames(std::initializer_list<AnimFrame> list)
+{
+    return AnimSegment(list);
+}
 
 // ---- the sequence shared by the three writers ----------------------------------
 
@@ -57,8 +60,7 @@ TEST(AnimationSequence, PairsAndStepsFollowFirstUse)
 {
     // Same fill with two keys: two images. A second segment reusing the first pair refers to 0.
     // A frame of fill 0 and key 0 adds no image and shows image 0; a hold of 0 adds no step.
-    const std::vector<AnimSegment> segments{frames({{3, 0, 2}, {3, 2, 1}, {0, 0, 1}, {4, 1, 0}}),
-                                            frames({{3, 0, 1}})};
+    const std::vector<AnimSegment> segments{frames({{3, 0, 2}, {3, 2, 1}, {0, 0, 1}, {4, 1, 0}}), frames({{3, 0, 1}})};
     const auto pairs = animationwriter::AnimFramePairs(segments);
     ASSERT_EQ(pairs, (std::vector<AnimFramePair>{{3, 0}, {3, 2}, {4, 1}}));
     const auto seq = buildAnimationSequence(segments, {{1, 0}, {0, 0}}, pairs);
@@ -131,8 +133,8 @@ protected:
         picture(QStringLiteral("K.bmp"), Qt::gray);
         s.VideoStandard = 0;
         s.ThumbnailsOn = false;
-        s.AnimFillFiles = {AnimFileEntry{}, entry("A.bmp"), entry("B.bmp"), entry("C.bmp"), entry("missing.bmp"),
-                           entry("bad.bmp")};
+        s.AnimFillFiles = {AnimFileEntry{}, entry("A.bmp"),       entry("B.bmp"),
+                           entry("C.bmp"),  entry("missing.bmp"), entry("bad.bmp")};
         s.AnimKeyFiles = {AnimFileEntry{}, AnimFileEntry{}, entry("K.bmp"), entry("gone.bmp")};
         QFile bad(folder + QStringLiteral("bad.bmp"));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -171,8 +173,8 @@ protected:
         s.AnimSegments = std::move(segments);
         s.AnimSegmentAttrs = std::move(attrs);
         const AnimFrame& first = s.AnimSegments[0][0];
-        ASSERT_TRUE(host.loadFirst(s.AnimFillFiles[std::size_t(first.FillIndex)].Folder +
-                                   s.AnimFillFiles[std::size_t(first.FillIndex)].FileName));
+        ASSERT_TRUE(host.loadFirst(s.AnimFillFiles[std::size_t(first.FillIndex)].Folder
+                                   + s.AnimFillFiles[std::size_t(first.FillIndex)].FileName));
         host.calls.clear();
     }
     // The image the formatted pictures of one frame file give; the first frame's
@@ -201,7 +203,8 @@ TEST_F(AnimationWriterTest, SdWorkedExampleGivesItsSequenceAndNPlusOneImages)
     for (const bool builder : {true, false}) {
         SCOPED_TRACE(builder ? "WriteAnimationLogo" : "WriteAnimationFromFiles");
         animate({frames({{1, 0, 1}, {2, 0, 2}, {1, 0, 1}})}, {{3, 0}});
-        const AnimationWriterResult r = builder ? WriteAnimationLogo(s, in, host) : WriteAnimationFromFiles(s, in, host);
+        const AnimationWriterResult r =
+            builder ? WriteAnimationLogo(s, in, host) : WriteAnimationFromFiles(s, in, host);
         const QByteArray file = read(in.outputPath);
         ASSERT_EQ(file.size(), r.fileSize);
 
@@ -256,9 +259,9 @@ TEST_F(AnimationWriterTest, KeysOfTheFrames)
         EXPECT_EQ(r.imageCount, 5);
         EXPECT_EQ(r.pairs[2].second, builder ? 1 : 0);
         if (builder) { // the mask colour the import picked is kept with the fill
-            EXPECT_EQ(std::make_tuple(s.AnimFillFiles[3].MaskRed, s.AnimFillFiles[3].MaskGreen,
-                                      s.AnimFillFiles[3].MaskBlue),
-                      std::make_tuple(0, 255, 0));
+            EXPECT_EQ(
+                std::make_tuple(s.AnimFillFiles[3].MaskRed, s.AnimFillFiles[3].MaskGreen, s.AnimFillFiles[3].MaskBlue),
+                std::make_tuple(0, 255, 0));
         }
         EXPECT_EQ(host.statuses[1], std::make_pair(QStringLiteral("Getting Key"), 3));
         EXPECT_EQ(host.statuses[2], std::make_pair(QStringLiteral("Key Retrieved"), 2));
@@ -293,9 +296,8 @@ TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
             animate(c.segments, {{1, 0}});
             host.messages.clear();
             host.cd1 = QStringLiteral("something else");
-            const int error = testsupport::vbErrorNumber([&] {
-                hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host);
-            });
+            const int error = testsupport::vbErrorNumber(
+                [&] { hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host); });
             EXPECT_EQ(error, c.error);
             EXPECT_EQ(read(in.outputPath), previous);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files).filter(QStringLiteral("anim")).size(), 1);
@@ -377,9 +379,10 @@ TEST_F(AnimationWriterTest, HdAnimationReadsBackAsALogo)
     const qsizetype image = qsizetype(p.LineCount) * p.PixelCount * 3;
     EXPECT_EQ(r.imageCount, 2);
     ASSERT_EQ(file.size() - layout.pixelDataOffset, 2 * image);
-    const auto a = ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset), p.LineCount, p.PixelCount);
-    const auto b = ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset + image), p.LineCount,
-                                          p.PixelCount);
+    const auto a =
+        ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset), p.LineCount, p.PixelCount);
+    const auto b =
+        ycbcr::decodeHdSamples(QByteArrayView(file).sliced(layout.pixelDataOffset + image), p.LineCount, p.PixelCount);
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(a[0].luma, 940);

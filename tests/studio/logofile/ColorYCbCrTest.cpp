@@ -62,7 +62,7 @@ TEST(ColorToYCbCr, GreysHaveNoColourDifference)
 
 TEST(ColorToYCbCr, RefusedValuesKeepTheOldBytes)
 {
-    EXPECT_EQ(errorNumber(-1, 100), vb::ErrOverflow);       // a system colour reference
+    EXPECT_EQ(errorNumber(-1, 100), vb::ErrOverflow); // a system colour reference
     EXPECT_EQ(errorNumber(0xFFFFFF, -1), vb::ErrOverflow);
     EXPECT_EQ(errorNumber(0xFFFFFF, 3000000), vb::ErrOverflow); // 3000000 * 1023 leaves 32 bits
     EXPECT_EQ(errorNumber(0xFFFFFF, 2000000), 0);

@@ -24,8 +24,7 @@ class FakeAnimationHost : public AnimationFrameHost {
 public:
     FakeAnimationHost(StudioState& state, formatting::FormatWindow window)
         : s(state), window(window), fillDC(gdi::createCompatibleDC()), keyDC(gdi::createCompatibleDC())
-    {
-    }
+    {}
 
     // The first frame as the save action brings it: fill loaded and formatted.
     bool loadFirst(const QString& fillPath) { return loadFrameFill(fillPath) && formatFrame(); }

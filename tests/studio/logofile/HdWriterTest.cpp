@@ -1,6 +1,6 @@
-#include "tests/support/TestSupport.h"
 #include "studio/logofile/HdLogoWriter.h"
 #include "tests/studio/logofile/LogoWriterFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "studio/logofile/LogoFileReader.h"
 #include "studio/logofile/LogoThumbnail.h"
@@ -92,10 +92,15 @@ TEST(HdLogoWriter, PlainFileWithTheWorkedSamples)
     const HdLogoResult r = buildHdLogo(logo.in);
     const QByteArray& f = r.logo;
     ASSERT_EQ(f.size(), 56 + 3 * 2 * 4);
-    EXPECT_EQ(hexAt(f, 0, 28), QByteArray("4f564c1a00010001" "464144340000000a" "0000002802000000" "00280000"));
+    EXPECT_EQ(hexAt(f, 0, 28), QByteArray("4f564c1a00010001"
+                                          "464144340000000a"
+                                          "0000002802000000"
+                                          "00280000"));
     EXPECT_EQ(hexAt(f, 28, 8), QByteArray("0000000000000000"));
     // Top Int(101 / 2 + 21) = 71, height 4, left 0, width 8, HD 0/0/2/4, no GPI, quick 10.
-    EXPECT_EQ(hexAt(f, 36, 20), QByteArray("0047000400000008" "0000000000020004" "0000000a"));
+    EXPECT_EQ(hexAt(f, 36, 20), QByteArray("0047000400000008"
+                                           "0000000000020004"
+                                           "0000000a"));
     EXPECT_EQ(hexAt(f, 56, 12), QByteArray("8eb2008eb2008eb2008eb200"));
     EXPECT_EQ(hexAt(f, 68, 12), QByteArray("010200010200010200010200"));
     EXPECT_EQ(thumbnails, 0);
@@ -115,7 +120,7 @@ TEST(HdLogoWriter, PlacementAndEffectFields)
         const char* topAndPosition;
     };
     const Case cases[] = {
-        {3, 0, 0, "001a0000"},  {2, 0, 0, "00150000"},  {2, 101, 7, "00470007"},
+        {3, 0, 0, "001a0000"},   {2, 0, 0, "00150000"},  {2, 101, 7, "00470007"},
         {3, 101, 7, "007f0007"}, {2, 0, -3, "0015ffc0"}, {3, 0, -5, "001aff80"},
     };
     for (const Case& c : cases) {
@@ -158,8 +163,7 @@ TEST(HdLogoWriter, PlacementAndEffectFields)
 TEST(HdLogoWriter, KeyLevelSteps)
 {
     Logo logo(8, 4);
-    const gdi::ColorRef keys[] = {gdi::rgb(15, 15, 15), gdi::rgb(16, 16, 16), gdi::rgb(239, 0, 0),
-                                  gdi::rgb(240, 0, 0)};
+    const gdi::ColorRef keys[] = {gdi::rgb(15, 15, 15), gdi::rgb(16, 16, 16), gdi::rgb(239, 0, 0), gdi::rgb(240, 0, 0)};
     for (int x = 0; x < 4; ++x)
         logo.key->setPixel(x, 0, keys[x]);
     const QByteArray f = buildHdLogo(logo.in).logo;

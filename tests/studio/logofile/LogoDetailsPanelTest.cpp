@@ -36,8 +36,9 @@ TEST(LogoDetailsPanel, TemperatureTexts)
     EXPECT_EQ(panel.lPrevInfo[15], QStringLiteral("Fill Rendering"));
     EXPECT_EQ(panel.lPrevInfo[16], QStringLiteral("Default Font"));
 
-    const std::pair<int, const char*> formats[] = {
-        {0, "No temperature"}, {1, "25C"}, {3, "25 (Celsius)"}, {4, "73F"}, {6, "73 (Fahrenheit)"}, {7, "Invalid format"}};
+    const std::pair<int, const char*> formats[] = {{0, "No temperature"},  {1, "25C"},
+                                                   {3, "25 (Celsius)"},    {4, "73F"},
+                                                   {6, "73 (Fahrenheit)"}, {7, "Invalid format"}};
     for (auto [code, text] : formats)
         EXPECT_EQ(LogoDetailsPanel::temperatureFormatText(code), QString::fromLatin1(text));
     EXPECT_EQ(LogoDetailsPanel::fontNameText(QStringLiteral("Font")), QStringLiteral("Default Font"));

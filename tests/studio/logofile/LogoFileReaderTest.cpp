@@ -362,7 +362,7 @@ TEST_F(LogoFileReaderTest, FileNamesMustBeRoman)
 {
     const QByteArray bytes = serializeLogoFile(sample::plainStill(2, 4)) + "x"; // would be padded
     for (const QString& name : {QStringLiteral("bad\x01name"), QStringLiteral("bad") + QChar(0x81),
-                               QStringLiteral("caf") + QChar(0xE9), QStringLiteral("kanji") + QChar(0x6F22)}) {
+                                QStringLiteral("caf") + QChar(0xE9), QStringLiteral("kanji") + QChar(0x6F22)}) {
         box.clear();
         const QString path = write(name + QStringLiteral(".ovl"), bytes);
         load(path);

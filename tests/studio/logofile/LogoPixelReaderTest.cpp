@@ -10,8 +10,7 @@ namespace {
 
 // A formatted key of width x height, black, with a surface holding it.
 struct Key {
-    Key(int width, int height)
-        : dc(gdi::createCompatibleDC()), dib(std::make_shared<gdi::Dib>(width, height, 24))
+    Key(int width, int height) : dc(gdi::createCompatibleDC()), dib(std::make_shared<gdi::Dib>(width, height, 24))
     {
         dc->selectBitmap(dib);
         input.keyPaneWidth = float(width);
@@ -64,10 +63,10 @@ TEST(LogoPixelReader, LinesAreMadeEvenAndCapped)
         LogoPlacementRect expected;
     };
     const Case cases[] = {
-        {10, 19, 60, rect(10, 12, 4, 4)},  // 19 - 10 + 2 = 11, made even
+        {10, 19, 60, rect(10, 12, 4, 4)}, // 19 - 10 + 2 = 11, made even
         {10, 20, 60, rect(10, 12, 4, 4)},
-        {0, 59, 60, rect(0, 59, 4, 4)},    // all lines: 61, made even, capped at H - 1
-        {98, 99, 100, rect(98, 4, 4, 4)},  // reaches past the last line
+        {0, 59, 60, rect(0, 59, 4, 4)},   // all lines: 61, made even, capped at H - 1
+        {98, 99, 100, rect(98, 4, 4, 4)}, // reaches past the last line
     };
     for (const auto& c : cases) {
         Key key(32, c.height);
@@ -105,7 +104,7 @@ TEST(LogoPixelReader, TextOverrideOnlyForKeyRenderedTextUnder256)
     EXPECT_EQ(key.read(), scanned); // no text element
     key.input.TextChoosen[1] = true;
     EXPECT_EQ(key.read(), scanned); // every font mode "Fill Rendering"
-    key.input.FontMode = {1, 1, 0};  // the date item's mode counts though the date is not chosen
+    key.input.FontMode = {1, 1, 0}; // the date item's mode counts though the date is not chosen
     EXPECT_EQ(key.read(), scanned); // both counts 256 or more
 
     Key small(400, 400);

@@ -1,6 +1,6 @@
-#include "tests/support/TestSupport.h"
 #include "studio/logofile/SdLogoWriter.h"
 #include "tests/studio/logofile/LogoWriterFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "studio/logofile/LogoFileReader.h"
 
@@ -39,10 +39,15 @@ TEST(SdLogoWriter, PlainStillIsByteExact)
     const SdLogoResult r = buildSdLogo(logo.in);
     const QByteArray& f = r.logo;
     ASSERT_EQ(f.size(), 5816); // 8 + 20 + 8 + 20 + 20 x 48 x 6
-    EXPECT_EQ(hexAt(f, 0, 28), QByteArray("4f564c1a00020001" "464144340000000a" "0000002808000000" "00280000"));
+    EXPECT_EQ(hexAt(f, 0, 28), QByteArray("4f564c1a00020001"
+                                          "464144340000000a"
+                                          "0000002808000000"
+                                          "00280000"));
     EXPECT_EQ(hexAt(f, 28, 8), QByteArray("0000000000000000"));
     // Top Int(100 / 2 + 22 + 10 / 2) = 77, height 19, position 10, width 64, HD 0/8/20/48, GPI B, quick 5.
-    EXPECT_EQ(hexAt(f, 36, 20), QByteArray("004d0013000a0040" "0000000800140030" "00020005"));
+    EXPECT_EQ(hexAt(f, 36, 20), QByteArray("004d0013000a0040"
+                                           "0000000800140030"
+                                           "00020005"));
     // White, opaque: pair key 2048, chroma 2048, key 2048, luma 3760; the last
     // stored line (29) lies below the key's content and is transparent.
     for (qsizetype i = 56; i < f.size(); i += 6)
@@ -73,9 +78,9 @@ TEST(SdLogoWriter, KeysAndPlacementFields)
         const char* topAndPosition; // Logo_Top, then Logo_Position
     };
     const Case cases[] = {
-        {1, 100, 4, 7, "004c0004"},   // Int(50 + 23 + 3.5) = 76
-        {0, 100, 4, 7, "004b0004"},   // 75
-        {0, 100, -3, 7, "004bffe8"},  // left of the output edge
+        {1, 100, 4, 7, "004c0004"},  // Int(50 + 23 + 3.5) = 76
+        {0, 100, 4, 7, "004b0004"},  // 75
+        {0, 100, -3, 7, "004bffe8"}, // left of the output edge
     };
     for (const Case& c : cases) {
         Logo logo;
@@ -165,8 +170,8 @@ TEST(SdLogoWriter, TextElementsInTheirSectionsAndOrder)
     EXPECT_EQ(c.temperature->format, 2);
     EXPECT_EQ(c.temperature->fontSize, 1);
     EXPECT_EQ(c.temperature->mode, 1);
-    EXPECT_EQ(c.temperature->horizontal, (std::uint8_t(temperature.HorizontalBytes[0]) << 8)
-                                             | std::uint8_t(temperature.HorizontalBytes[1]));
+    EXPECT_EQ(c.temperature->horizontal,
+              (std::uint8_t(temperature.HorizontalBytes[0]) << 8) | std::uint8_t(temperature.HorizontalBytes[1]));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(c.temperature->fontName.data()), 14),
               QByteArray("Utopia-Regular"));
     EXPECT_EQ(hexAt(r.logo, 64, 8), QByteArray("00a403c001b703ff"));
@@ -205,7 +210,9 @@ TEST(SdLogoWriter, GeneratedHandsAndTheirHandsFile)
     const logofile::LogoLayout layout = logofile::walkLogoFile(r.logo);
     ASSERT_EQ(layout.sections.size(), 1u); // no CWND for the clock alone
     EXPECT_EQ(layout.sections[0].offset, 28);
-    EXPECT_EQ(hexAt(r.logo, 28, 16), QByteArray("41434c4b00330028" "02800018 3c0f80ff").replace(" ", ""));
+    EXPECT_EQ(hexAt(r.logo, 28, 16), QByteArray("41434c4b00330028"
+                                                "02800018 3c0f80ff")
+                                         .replace(" ", ""));
     EXPECT_EQ(hexAt(r.logo, 44, 8), QByteArray("03ac0200020003ff"));
     EXPECT_EQ(hexAt(r.logo, 68, 8), QByteArray("0000000500000000"));
     EXPECT_EQ(layout.endMarkerOffset, 28 + 8 + 0x330028);
@@ -306,7 +313,8 @@ TEST(SdLogoWriter, WrittenFileReadsBackAndFailuresKeepThePreviousFile)
     // A folder that cannot hold the file.
     Logo logo;
     logo.keyBlock(0, 0, 7, 1);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteSdLogo(logo.in, path + QStringLiteral("/inside.ovl")); }), SdWriteFailed);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteSdLogo(logo.in, path + QStringLiteral("/inside.ovl")); }),
+              SdWriteFailed);
 
     // A hands file that cannot be written: the logo file stays as it was too.
     logo.in.ACLKChoosen = true;

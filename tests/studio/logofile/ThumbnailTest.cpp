@@ -34,8 +34,8 @@ QByteArray section(const ThumbnailElements& e, const Pictures& p, const logofile
 {
     fs::ByteWriter out;
     std::vector<QString> reports;
-    EXPECT_TRUE(WriteLogoThumbnail(out, e, placement, p.background, p.logo,
-                                   [&](const QString& m) { reports.push_back(m); }));
+    EXPECT_TRUE(
+        WriteLogoThumbnail(out, e, placement, p.background, p.logo, [&](const QString& m) { reports.push_back(m); }));
     EXPECT_TRUE(reports.empty());
     return out.data();
 }
@@ -151,12 +151,20 @@ TEST(LogoThumbnail, ElementRecords)
     e.WorkspaceView = 4;
     s = section(e, p, placement);
     EXPECT_EQ(s.mid(10, 1).toHex(), QByteArray("03"));
-    EXPECT_EQ(s.mid(36, 12).toHex(), QByteArray("010201020304" "0101" "ff000000"));
+    EXPECT_EQ(s.mid(36, 12).toHex(), QByteArray("010201020304"
+                                                "0101"
+                                                "ff000000"));
     EXPECT_EQ(s.mid(48, 32), QByteArray("Utopia-Regular") + QByteArray(18, '\0'));
-    EXPECT_EQ(s.mid(80, 12).toHex(), QByteArray("010201020304" "0101" "ff000000"));
+    EXPECT_EQ(s.mid(80, 12).toHex(), QByteArray("010201020304"
+                                                "0101"
+                                                "ff000000"));
     EXPECT_EQ(s.mid(92, 32), QByteArray("DejaVu Sans") + QByteArray(21, '\0'));
     EXPECT_EQ(s.mid(124, 4).toHex(), QByteArray("01051e00"));
-    EXPECT_EQ(s.mid(128, 20).toHex(), QByteArray("01028003" "0000ff00" "00ff0000" "56341200" "00020000"));
+    EXPECT_EQ(s.mid(128, 20).toHex(), QByteArray("01028003"
+                                                 "0000ff00"
+                                                 "00ff0000"
+                                                 "56341200"
+                                                 "00020000"));
 
     // The shared decoder reads the same records back from a file.
     fs::ByteWriter file;

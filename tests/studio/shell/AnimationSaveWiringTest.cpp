@@ -4,22 +4,22 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
-#include "tests/support/platform/usb/FakeUsbBackend.h"
+#include "platform/serial/SerialComm.h"
 #include "studio/animation/frmMultiAnimation.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
-#include "platform/serial/SerialComm.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGroupBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,12 +57,12 @@ protected:
         const QString convert = imageMagick();
         for (int i = 1; i <= n; ++i) {
             const QString path = dir.filePath(QStringLiteral("f%1.bmp").arg(i, 3, 10, QLatin1Char('0')));
-            const QStringList args{QStringLiteral("-size"), QStringLiteral("16x8"), QStringLiteral("xc:rgb(200,200,200)"),
-                                   QStringLiteral("-fill"), QStringLiteral("rgb(7,8,9)"), QStringLiteral("-draw"),
-                                   QStringLiteral("point 0,0"), QStringLiteral("-fill"),
-                                   QStringLiteral("rgb(%1,0,0)").arg(i * 20), QStringLiteral("-draw"),
-                                   QStringLiteral("point 3,2"), QStringLiteral("-type"), QStringLiteral("TrueColor"),
-                                   QStringLiteral("BMP3:") + path};
+            const QStringList args{
+                QStringLiteral("-size"),     QStringLiteral("16x8"),        QStringLiteral("xc:rgb(200,200,200)"),
+                QStringLiteral("-fill"),     QStringLiteral("rgb(7,8,9)"),  QStringLiteral("-draw"),
+                QStringLiteral("point 0,0"), QStringLiteral("-fill"),       QStringLiteral("rgb(%1,0,0)").arg(i * 20),
+                QStringLiteral("-draw"),     QStringLiteral("point 3,2"),   QStringLiteral("-type"),
+                QStringLiteral("TrueColor"), QStringLiteral("BMP3:") + path};
             if (convert.isEmpty() || QProcess::execute(convert, args) != 0) {
                 QImage image(16, 8, QImage::Format_RGB888);
                 image.fill(QColor(200, 200, 200));
@@ -212,8 +212,8 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
     EXPECT_TRUE(w->centralWidget()->isEnabled());
     EXPECT_EQ(w->checkList().value(5), 1);
     EXPECT_TRUE(s.LogoFileLoaded);
-    EXPECT_TRUE(w->sbStatus->panelText(3).startsWith("Time expired = ") ||
-                w->sbStatus->panelText(3).startsWith("Sending"));
+    EXPECT_TRUE(w->sbStatus->panelText(3).startsWith("Time expired = ")
+                || w->sbStatus->panelText(3).startsWith("Sending"));
 
     unit.startSession();
     ASSERT_TRUE(testsupport::pumpUntil(
@@ -252,7 +252,8 @@ TEST_F(AnimationWiring, SaveLogoWithTheAnimationBoxWritesThePaddedAnimation)
     box_.script({forms::vbYes});
     w->cbSave->click();
     const QByteArray file = testsupport::readFile(saved);
-    ASSERT_TRUE(box_.texts().contains("Would you like to send this Logo now?")) << box_.texts().join(" | ").toStdString();
+    ASSERT_TRUE(box_.texts().contains("Would you like to send this Logo now?"))
+        << box_.texts().join(" | ").toStdString();
     EXPECT_EQ(file.size() % 8, 0);
     EXPECT_TRUE(s.LogoFileLoaded); // read back before the send
     EXPECT_EQ(w->checkList().value(5), 1);

@@ -5,8 +5,8 @@
 #include "studio/imaging/ImportHost.h"
 #include "studio/link/LinkSettings.h"
 #include "studio/link/UnitLink.h"
-#include "studio/logofile/LogoDetailsPanel.h"
 #include "studio/link/frmProgress.h"
+#include "studio/logofile/LogoDetailsPanel.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 

@@ -11,8 +11,8 @@
 
 #include "common/logofile/LogoFile.h"
 
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 
 namespace {

@@ -167,8 +167,8 @@ TEST_F(DispatchTest, FileDialogRemembersTheFilterAndPassesCancelOn)
     // A stored index that is no number counts as 8.
     put("File", "LongIndex", "abc");
     dialogs.answerFiles({dir.filePath(QStringLiteral("a.bmp")), dir.filePath(QStringLiteral("b.bmp"))});
-    const QString several = ShowFileDialog(w->CD1, w->state().SettingsRegistry.get(), dir.path(), QStringLiteral("Get"),
-                                           kMultiSelectFlags);
+    const QString several =
+        ShowFileDialog(w->CD1, w->state().SettingsRegistry.get(), dir.path(), QStringLiteral("Get"), kMultiSelectFlags);
     EXPECT_EQ(dialogs.fileRequests().back().filterIndex, 8);
     EXPECT_EQ(dialogs.fileRequests().back().flags, kMultiSelectFlags);
     EXPECT_EQ(several, dir.path() + QChar(0) + QStringLiteral("a.bmp") + QChar(0) + QStringLiteral("b.bmp"));

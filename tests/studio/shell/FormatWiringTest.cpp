@@ -2,8 +2,8 @@
 #include "tests/studio/shell/PictureShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
-#include "studio/shell/StatusPanels.h"
 #include "studio/shell/Map.h"
+#include "studio/shell/StatusPanels.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,7 +97,6 @@ TEST_F(FormatWiringTest, FormatButtonCutsTheLoadedPictureIntoTheFormattedPanes)
     EXPECT_EQ(w->sbStatus->panelPicture(2), 2);
     // The marker on the output preview: the formatted pane at 2 twips per sample.
     EXPECT_EQ(w->SABitmap->geometry(), QRect(-3, 0, 34, 21));
-
 }
 
 TEST_F(FormatWiringTest, DropShadowBoxSwitchesItsGroup)

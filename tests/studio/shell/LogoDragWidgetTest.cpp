@@ -3,18 +3,18 @@
 
 #include "platform/forms/MousePointer.h"
 
+#include "studio/shell/StatusPanels.h"
 #include <QApplication>
-#include <iostream>
-#include <QImage>
-#include <QLabel>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QMimeData>
-#include <QPushButton>
-#include "studio/shell/StatusPanels.h"
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <iostream>
 
 namespace {
 
@@ -52,8 +52,8 @@ TEST_F(ShellTest, PressMoveReleaseOnTheCanvasMovesTheLogo)
     // The pane is hidden: the canvas carries the drag, in the pane's coordinates.
     send(w->Picture1, QEvent::MouseMove, {10 + 25, 10 + 36}, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(w->dragOutlineRect(), QRect(30, 40, 40, 30));
-    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  62"));    // 40 + 22
-    EXPECT_EQ(w->lIL->text(), QStringLiteral("Left: Pixel  54"));  // 30 + 24
+    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  62"));   // 40 + 22
+    EXPECT_EQ(w->lIL->text(), QStringLiteral("Left: Pixel  54")); // 30 + 24
     EXPECT_EQ(w->lX->text(), QStringLiteral(" 25"));
     EXPECT_EQ(w->lY->text(), QStringLiteral(" 36"));
     send(w->Picture1, QEvent::MouseButtonRelease, {10 + 25, 10 + 36}, Qt::LeftButton, Qt::NoButton);
@@ -108,8 +108,8 @@ TEST_F(ShellTest, DropsAroundTheWorkViewLeaveItAtRest)
                             static_cast<QWidget*>(w->hPic[2]), static_cast<QWidget*>(w->sbStatus),
                             static_cast<QWidget*>(w->sGrabHand[15]), static_cast<QWidget*>(w->VScroll1)})
         EXPECT_TRUE(target->acceptDrops()) << target->objectName().toStdString();
-    for (QWidget* target : {static_cast<QWidget*>(w->fMouse), static_cast<QWidget*>(w->Picture1),
-                            static_cast<QWidget*>(w->Picture5[0])})
+    for (QWidget* target :
+         {static_cast<QWidget*>(w->fMouse), static_cast<QWidget*>(w->Picture1), static_cast<QWidget*>(w->Picture5[0])})
         EXPECT_FALSE(target->acceptDrops()) << target->objectName().toStdString();
     // The first way: the fill pane shows again, the pointer state stays.
     w->Picture5[e]->surface().setVisible(false);

@@ -1,9 +1,9 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "common/frmAbout.h"
-#include "tests/support/platform/shell/ShellTestDoubles.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/ToolStrip.h"
+#include "tests/support/platform/shell/ShellTestDoubles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,7 +93,8 @@ TEST_F(ShellTest, ViewButtonsAndViewMenuStayInStep)
     // Without a key: the message, and the fill view stays.
     click(bar, kKey);
     ASSERT_EQ(box_.texts().size(), 1);
-    EXPECT_EQ(box_.texts().front(), QStringLiteral("Please select an Associated Key File or choose FORMAT LOGO to create one"));
+    EXPECT_EQ(box_.texts().front(),
+              QStringLiteral("Please select an Associated Key File or choose FORMAT LOGO to create one"));
     EXPECT_TRUE(w->mnuFillOnly->isChecked());
     EXPECT_FALSE(w->mnuKeyOnly->isChecked());
     EXPECT_TRUE(bar->value(kFill));
@@ -250,7 +251,8 @@ TEST_F(ShellTest, SelectBoxCommandsFollowTheStandard)
 {
     auto w = start();
     w->mnuAll->trigger(); // 1080i refuses "All"
-    EXPECT_EQ(box_.texts().value(0), QStringLiteral("Not a valid option for 1080HD, Please select Left, Middle or Right"));
+    EXPECT_EQ(box_.texts().value(0),
+              QStringLiteral("Not a valid option for 1080HD, Please select Left, Middle or Right"));
     w->mnuRight->trigger();
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(w->sGrabHand[i]->isChecked(), i % 4 == 2 || i % 4 == 3) << i;

@@ -76,7 +76,7 @@ TEST_F(SaveWiringTest, SavesA525StillAndReadsItBack)
     EXPECT_EQ(w->checkList().value(5), 1);
     EXPECT_FALSE(w->mnuUndoForm->isEnabled());
     EXPECT_TRUE(w->state().LogoFileLoaded);
-    EXPECT_EQ(w->checkList().value(6), 1); // read back, then the send button pressed
+    EXPECT_EQ(w->checkList().value(6), 1);                      // read back, then the send button pressed
     EXPECT_EQ(w->MSComm1().Settings().toLower(), "9600,n,8,2"); // the send command may rewrite its case
     EXPECT_EQ(box_.texts().first(), "Would you like to send this Logo now?");
 }

@@ -1,19 +1,19 @@
 // The main window sends logos and fills its network panel: the pick and send
 // buttons against the unit emulator on a pseudo-terminal and against the fake
 // USB backend, the product-series switch, and the network diagnostics.
-#include "tests/studio/shell/ShellFixture.h"
 #include "studio/link/UnitLink.h"
+#include "tests/studio/shell/ShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
 #include "platform/net/NetworkInfo.h"
 #include "platform/serial/SerialComm.h"
-#include "tests/support/platform/usb/FakeUsbBackend.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
 #include <QFile>
@@ -72,7 +72,7 @@ protected:
     QTemporaryDir dir;
     QString path;
     QByteArray logo;
-    QByteArray received;  // the logo data the fake USB unit took
+    QByteArray received; // the logo data the fake USB unit took
 };
 
 } // namespace
@@ -145,9 +145,9 @@ TEST_F(SendWiring, SendOverUsbInTheSeventyTwoHundredSeries)
     EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     ASSERT_FALSE(usb->sent.isEmpty());
     EXPECT_EQ(usb->sent.front(), w->unitLink().protocol().LogoPacket);
-    EXPECT_EQ(quint8(usb->sent[1].back()), 2);  // the request names the USB medium
+    EXPECT_EQ(quint8(usb->sent[1].back()), 2); // the request names the USB medium
     EXPECT_EQ(received, logo);
-    EXPECT_FALSE(w->MSComm1().PortOpen());  // the serial port was never opened
+    EXPECT_FALSE(w->MSComm1().PortOpen()); // the serial port was never opened
     EXPECT_EQ(usb->openHandle, 0);
 }
 

@@ -19,7 +19,8 @@ protected:
         store_.setAppName(QStringLiteral("Tessaline"));
         // The start-up probes the serial ports: keep it off the machine's own.
         for (int n = 1; n <= 4; ++n)
-            store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n), QStringLiteral("/nonexistent/com"));
+            store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM%1").arg(n),
+                               QStringLiteral("/nonexistent/com"));
     }
 
     void put(const char* section, const char* key, const char* value)

@@ -8,14 +8,14 @@
 #include "platform/gdi/Raster.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -98,7 +98,7 @@ TEST_F(ShellTest, SlateCanvasShowsWhatTheRepaintDraws)
     // The widget shows the surface's pixels.
     wait(20);
     for (QWidget* child : w->pbSlate->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        child->hide();  // the outlines, grid lines, entry box and handles lie over it
+        child->hide(); // the outlines, grid lines, entry box and handles lie over it
     const QImage shown = w->pbSlate->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = canvas.image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), drawn.size());
@@ -139,7 +139,7 @@ TEST_F(ShellTest, PanelButtonsMoveLayersAndRefuseLockedDeletes)
 TEST_F(ShellTest, NudgeButtonsStepOnceOrRepeatWhileHeld)
 {
     auto w = start();
-    const size_t e = w->state().CurrentLogo == 1 ? 1 : 0;  // the pane in view
+    const size_t e = w->state().CurrentLogo == 1 ? 1 : 0; // the pane in view
     const bool zoom = w->slateZoomDown();
     const double step = std::floor((e == 1 ? 4 : 1) / (zoom ? 2.0 : 1.0));
     const double repeat = zoom ? 2 : 5;
@@ -222,5 +222,5 @@ TEST_F(ShellTest, SeeThroughTextInTheFillShowsTheImportedPicture)
             seen += isUnder && x > 25 && x < 100 && y > 30 && y < 100;
         }
     EXPECT_GT(box, 1000);
-    EXPECT_GT(seen, 200);  // inside the letters of the box
+    EXPECT_GT(seen, 200); // inside the letters of the box
 }

@@ -25,9 +25,8 @@ TEST_F(ShellTest, TextToolPressThenTypingMakesATextObject)
     for (int i = 0; i < w->cFontList->count(); ++i)
         fonts << w->cFontList->itemText(i);
     QStringList sorted = fonts;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::localeAwareCompare(a, b) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     EXPECT_EQ(fonts, sorted);
 
     w->selectView(1);
@@ -108,11 +107,11 @@ TEST_F(ShellTest, PressingAwayFromAnEmptyNewTextDeletesIt)
     StudioState& s = w->state();
     ASSERT_EQ(s.SlateObjects.size(), 2u);
     EXPECT_TRUE(w->rtEnter[0]->hasFocus());
-    EXPECT_EQ(w->rtEnter[0]->toPlainText(), QString());  // the focus took the blanks away
+    EXPECT_EQ(w->rtEnter[0]->toPlainText(), QString()); // the focus took the blanks away
     QTest::mouseClick(w->pbSlate, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
     ASSERT_EQ(s.SlateObjects.size(), 2u);
     EXPECT_EQ(s.SlateObjects[1].Top, 200);
-    EXPECT_NEAR(s.SlateObjects[1].Left, 300, 0.5);  // centred on five blanks
+    EXPECT_NEAR(s.SlateObjects[1].Left, 300, 0.5); // centred on five blanks
     QTest::keyClicks(w->rtEnter[0], QStringLiteral("Yes"));
     EXPECT_EQ(s.SlateObjects[1].Text, QStringLiteral("Yes"));
 

@@ -19,14 +19,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-
+#include <QTextEdit>
 
 TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
 {
@@ -89,7 +88,7 @@ TEST_F(ShellTest, PrintSlatePrintsTheCanvasAboveItsName)
     auto w = start();
     w->selectView(1);
     w->setWindowTitle(QStringLiteral("Orvane - Tessaline - Promo"));
-    w->setSlateCanvasBackColor(255);  // a red canvas, so its extent shows on the page
+    w->setSlateCanvasBackColor(255); // a red canvas, so its extent shows on the page
     const QImage canvas = w->pbSlate->surface().image();
     ASSERT_GT(canvas.height(), 40);
     ASSERT_GT(canvas.width(), 300) << canvas.width();
@@ -164,7 +163,7 @@ TEST_F(ShellTest, WizardSlateBecomesTheWorkPictureWithAFullKey)
     w->selectStandard(0);
     ASSERT_EQ(w->state().ScreenTwipsPerPixelX, 15);
     w->mnuSlate->trigger();
-    w->mnuSlate->trigger();  // one window, shown again
+    w->mnuSlate->trigger(); // one window, shown again
     auto* wizard = qobject_cast<frmSlate*>(w->windows[QStringLiteral("frmSlate")].data());
     ASSERT_TRUE(wizard);
     EXPECT_EQ(w->findChildren<frmSlate*>().size(), 1);
@@ -181,15 +180,15 @@ TEST_F(ShellTest, WizardSlateBecomesTheWorkPictureWithAFullKey)
     w->mnuSlate->trigger();
     EXPECT_EQ(wizard->cFontList->currentText(), w->cFontList->itemText(2));
 
-    wizard->pPreview_MouseDown(1, 0, 100, 100);                          // box 1
-    wizard->pPreview_MouseDown(1, slatewizard::GridShift, 1200, 100);    // to box 3
+    wizard->pPreview_MouseDown(1, 0, 100, 100);                       // box 1
+    wizard->pPreview_MouseDown(1, slatewizard::GridShift, 1200, 100); // to box 3
     EXPECT_EQ(wizard->selection().width, 1536);
     wizard->bNext_Click();
     wizard->cFontList->setCurrentIndex(wizard->cFontList->findText(QStringLiteral("DejaVu Sans")));
     wizard->cPointSize->setCurrentIndex(wizard->cPointSize->findText(QStringLiteral("36")));
     wizard->Toolbar1_ButtonClick(QStringLiteral("Center"));
     wizard->rtEnter->setPlainText(QStringLiteral("Hello"));
-    wizard->bCancel_Click();  // Done
+    wizard->bCancel_Click(); // Done
 
     gdi::DeviceContext dc;
     dc.selectBitmap(std::make_shared<gdi::Dib>(8, 8, 24));

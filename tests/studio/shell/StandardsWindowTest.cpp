@@ -1,8 +1,8 @@
 // The standard switch, the memory checks and the map window on a real main window.
 #include "tests/studio/shell/ShellFixture.h"
 
-#include "studio/shell/ToolStrip.h"
 #include "studio/shell/Map.h"
+#include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart_Standards.h"
 
 #include <QAction>
@@ -141,7 +141,7 @@ TEST_F(StandardsWindowTest, ZoomMovesThePanesBetweenViews)
     EXPECT_EQ(w->Picture1->size(), QSize(480, 270));
     EXPECT_DOUBLE_EQ(w->Picture5[1]->surface().left(), 31);
     EXPECT_DOUBLE_EQ(w->Picture5[1]->surface().top(), 9);
-    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  57"));  // 9 * 4 + 21
+    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  57"));    // 9 * 4 + 21
     EXPECT_EQ(w->lIL->text(), QStringLiteral("Left: Pixel  188")); // 31 * 4 + 64
 
     w->mnuZoom_Click(); // back to full size
@@ -267,7 +267,7 @@ TEST_F(StandardsWindowTest, MapDragReportsAndPlacesTheLogo)
     map->Logo_MouseDown(1);
     map->Logo_MouseMove(1, 100, 60);
     EXPECT_EQ(map->logoRect().topLeft(), QPointF(400, 200));
-    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  152")); // 260 / 2 + 22
+    EXPECT_EQ(w->lIT->text(), QStringLiteral("Top: Line  152"));   // 260 / 2 + 22
     EXPECT_EQ(w->lIL->text(), QStringLiteral("Left: Pixel  274")); // 500 / 2 + 24
     map->Logo_MouseUp(1, 0, 0);
     EXPECT_DOUBLE_EQ(w->Picture5[0]->surface().left(), 200);

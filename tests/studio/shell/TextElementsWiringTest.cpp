@@ -36,8 +36,8 @@ protected:
         dialogs_.answerFile(path);
         box_.script({forms::vbNo});
         w->Command1->click();
-        EXPECT_TRUE(w->state().PictureLoaded) << box_.texts().join('|').toStdString() << " requests "
-                                              << dialogs_.fileRequests().size();
+        EXPECT_TRUE(w->state().PictureLoaded)
+            << box_.texts().join('|').toStdString() << " requests " << dialogs_.fileRequests().size();
         box_.clear();
         return w;
     }
@@ -127,8 +127,8 @@ TEST_F(TextElementsWiringTest, StillLogoCarriesAllThreeElements)
         EXPECT_EQ(f.horizontal, wordFrom(item.HorizontalBytes));
         EXPECT_EQ(f.vertical, wordFrom(item.VerticalBytes));
         EXPECT_EQ(f.fontSize, lowByte(item.FontSizeBytes));
-        EXPECT_EQ(f.colour, logofile::colourToEightByte(std::uint32_t(item.Color),
-                                                        logofile::keyLevelFromPercent(item.KeyLevel)));
+        EXPECT_EQ(f.colour,
+                  logofile::colourToEightByte(std::uint32_t(item.Color), logofile::keyLevelFromPercent(item.KeyLevel)));
         EXPECT_EQ(f.fontName, MapFontName(item.PostscriptName));
     };
     expectFields(t, s.TemperatureItem);

@@ -26,8 +26,12 @@ struct WorkViewGeometry {
 
 WorkViewGeometry workView(const frmStart& w)
 {
-    return {w.Picture3->geometry(), w.Picture1->geometry(), w.VScroll1->geometry(), w.HScroll1->geometry(),
-            w.VScroll1->isVisibleTo(w.Picture3), w.HScroll1->isVisibleTo(w.Picture3)};
+    return {w.Picture3->geometry(),
+            w.Picture1->geometry(),
+            w.VScroll1->geometry(),
+            w.HScroll1->geometry(),
+            w.VScroll1->isVisibleTo(w.Picture3),
+            w.HScroll1->isVisibleTo(w.Picture3)};
 }
 
 void PrintTo(const WorkViewGeometry& g, std::ostream* os)
@@ -118,7 +122,8 @@ TEST_F(ShellTest, CheckListAndFtpBrowserOpenCentredOnTheMainWindow)
     w->mnuCheckList->trigger();
     ASSERT_NE(w->mnuFTPTransfer, nullptr);
     w->mnuFTPTransfer->trigger();
-    for (QWidget* window : {static_cast<QWidget*>(&w->checkList()), w->windows[QStringLiteral("frmFTPTransfer")].data()}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&w->checkList()), w->windows[QStringLiteral("frmFTPTransfer")].data()}) {
         ASSERT_NE(window, nullptr);
         SCOPED_TRACE(window->windowTitle().toStdString());
         EXPECT_TRUE(window->isVisible());
@@ -149,7 +154,8 @@ TEST_F(ShellTest, LocalIpListColumnsShowTheirHeadersAndTheAddressRefreshesIt)
     for (int i = 0; i < 4; ++i)
         w->tIP[size_t(i)]->setText(QLatin1String(parts[i]));
     EXPECT_TRUE(testsupport::pumpUntil(
-        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); }, 5000));
+        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); },
+        5000));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
 }
 
@@ -158,8 +164,8 @@ TEST_F(ShellTest, LogoDetailsShowCaptionsBesideTheirValues)
     auto w = start();
     w->selectView(3);
     QApplication::processEvents();
-    const char* titles[] = {"Name:", "Top:", "Height:", "Position:", "Width:", "Fade In:",
-                            "Hold:", "Fade Out:", "Transparency:", "GPI:", "Quick Select:"};
+    const char* titles[] = {"Name:", "Top:",      "Height:",       "Position:", "Width:",       "Fade In:",
+                            "Hold:", "Fade Out:", "Transparency:", "GPI:",      "Quick Select:"};
     for (size_t i = 0; i < 11; ++i) {
         SCOPED_TRACE(titles[i]);
         QLabel* title = w->lInfoTitle[i];

@@ -16,11 +16,8 @@ struct StandardCase {
 };
 
 const StandardCase kStandards[] = {
-    {"525", 0, 0, 1, 22, 24},
-    {"625", 1, 0, 1, 23, 24},
-    {"1080i", 2, 0, 1, 21, 64},
-    {"1080i quarter", 2, 1, 4, 21, 64},
-    {"720p", 3, 0, 1, 26, 128},
+    {"525", 0, 0, 1, 22, 24},           {"625", 1, 0, 1, 23, 24},   {"1080i", 2, 0, 1, 21, 64},
+    {"1080i quarter", 2, 1, 4, 21, 64}, {"720p", 3, 0, 1, 26, 128},
 };
 
 StudioState stateFor(const StandardCase& c)
@@ -125,7 +122,7 @@ TEST(LogoDrag, ButtonsOtherThanTheLeftAloneDoNotDrag)
     // A left-held move without a drag shows the logo's present place.
     m = moveOverLogoPane(s, LeftButton, 1, 1, 7, 9);
     EXPECT_FALSE(m.drawOutline);
-    EXPECT_EQ(m.topLine, QStringLiteral("Top: Line  57"));   // 9 * 4 + 21
+    EXPECT_EQ(m.topLine, QStringLiteral("Top: Line  57"));     // 9 * 4 + 21
     EXPECT_EQ(m.leftPixel, QStringLiteral("Left: Pixel  92")); // 7 * 4 + 64
     // Element 0 follows the quarter view rounded toward minus infinity.
     EXPECT_DOUBLE_EQ(fullSizePosition(-0.25, 4), -1);
@@ -177,10 +174,8 @@ TEST(LogoDrag, QuarterViewReadoutsStepByFour)
         double full;
     };
     const Row rows[] = {
-        {0, "Top: Line  61", "Left: Pixel  104", 40},
-        {1, "Top: Line  65", "Left: Pixel  108", 44},
-        {2, "Top: Line  69", "Left: Pixel  112", 48},
-        {-3, "Top: Line  49", "Left: Pixel  92", 28},
+        {0, "Top: Line  61", "Left: Pixel  104", 40},   {1, "Top: Line  65", "Left: Pixel  108", 44},
+        {2, "Top: Line  69", "Left: Pixel  112", 48},   {-3, "Top: Line  49", "Left: Pixel  92", 28},
         {-20, "Top: Line -19", "Left: Pixel  24", -40},
     };
     for (const Row& row : rows) {
@@ -200,7 +195,7 @@ TEST(LogoDrag, QuarterViewReadoutsStepByFour)
 TEST(CanvasPointer, ReadoutsOverTheCanvasAndTheSmallPanes)
 {
     struct Row {
-        int standard;   // index into kStandards
+        int standard; // index into kStandards
         double logoLeft, logoTop;
         float x, y;
         const char* top;

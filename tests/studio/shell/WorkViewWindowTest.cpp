@@ -2,8 +2,8 @@
 // panes around it, the formatted view set, and the position map's marker.
 #include "tests/studio/shell/ShellFixture.h"
 
-#include "studio/standards/WorkViewOverlays.h"
 #include "studio/shell/Map.h"
+#include "studio/standards/WorkViewOverlays.h"
 
 #include <QAction>
 #include <QApplication>

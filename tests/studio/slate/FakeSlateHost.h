@@ -77,7 +77,8 @@ public:
 
     bool showSlateFileDialog(bool save, const QString& fileName, const QString& title) override
     {
-        dialogs << QStringLiteral("%1|%2|%3").arg(save ? QStringLiteral("save") : QStringLiteral("open"), fileName, title);
+        dialogs
+            << QStringLiteral("%1|%2|%3").arg(save ? QStringLiteral("save") : QStringLiteral("open"), fileName, title);
         if (dialogAnswer.isEmpty())
             return false;
         dialogFile = dialogAnswer;
@@ -250,7 +251,7 @@ public:
     std::array<double, 8> guides{};
     bool pageSelected = true;
     QList<QPointF> menus;
-    QString pictureAnswer;  // the picture the dialog returns; empty cancels
+    QString pictureAnswer; // the picture the dialog returns; empty cancels
     QStringList pictureDialogs;
 
     std::array<QColor, 16> text{};
@@ -278,7 +279,7 @@ public:
     bool singleStep = false;
     bool zoomDown = false;
     SlateNudgeView nudge;
-    size_t current = 0;  // the element of the panes in view
+    size_t current = 0; // the element of the panes in view
     std::array<QPointF, 2> panes{};
     QPointF keyPanes;
     QStringList scrolls;
@@ -294,7 +295,7 @@ public:
     EffectSliderPositions effects;
     bool backgroundChecked = false;
     bool savePromptChecked = false;
-    QString dialogAnswer;  // the file the dialog returns; empty cancels
+    QString dialogAnswer; // the file the dialog returns; empty cancels
     QString dialogFile;
     QStringList dialogs;
     QStringList calls;

@@ -88,7 +88,7 @@ TEST_F(SlateChoicesTest, AFaceGoesToTheObjectTheEntryBoxAndTheCanvas)
     EXPECT_EQ(object().FontName, QStringLiteral("Liberation Serif"));
     EXPECT_EQ(choice.selectionFonts, QStringList{QStringLiteral("Liberation Serif")});
     EXPECT_EQ(host.canvasFont, QStringLiteral("Liberation Serif"));
-    EXPECT_EQ(choice.selStart, 3);  // the caret is back where it was
+    EXPECT_EQ(choice.selStart, 3); // the caret is back where it was
     EXPECT_EQ(choice.selLength, 0);
     EXPECT_EQ(host.handles[0], QPointF(host.entryBox.left() - 6, host.entryBox.top() - 6));
 
@@ -117,9 +117,9 @@ TEST_F(SlateChoicesTest, LockedContentsKeepTheirFaceAndColours)
 
     dialogs.answerColor(0x00FF00);
     choices().bMoreB_Click(1);
-    EXPECT_EQ(choice.textBox, 0x00FF00);  // the box and the slate's colour change
+    EXPECT_EQ(choice.textBox, 0x00FF00); // the box and the slate's colour change
     EXPECT_EQ(s.SlateTextColor, 0x00FF00);
-    EXPECT_EQ(object().TextColor, 0);      // the object does not
+    EXPECT_EQ(object().TextColor, 0); // the object does not
     EXPECT_TRUE(choice.selectionColours.empty());
 }
 
@@ -158,6 +158,6 @@ TEST_F(SlateChoicesTest, CustomColoursAndCancel)
     choices().bMoreB_Click(1);
     EXPECT_EQ(s.SlateTextColor, 0x111111);
     EXPECT_EQ(object().TextColor, 0x0000FF);
-    choices().bMoreB_Click(2);  // no such button
+    choices().bMoreB_Click(2); // no such button
     EXPECT_EQ(dialogs.colorRequests().size(), 4u);
 }

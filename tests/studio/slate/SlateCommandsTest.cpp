@@ -1,8 +1,8 @@
 // Deleting objects, and the new, get and save slate commands, over a fake host
 // and real files.
+#include "studio/model/StudioState.h"
 #include "studio/slate/SlateController.h"
 #include "studio/slate/SlateFile.h"
-#include "studio/model/StudioState.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "tests/studio/slate/FakeSlateHost.h"
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -61,7 +60,7 @@ protected:
 
 TEST_F(SlateCommands, DeleteKeepsLayersContiguous)
 {
-    host.entryEnabled = false;  // no drawing: the deletion flag stays for the next one
+    host.entryEnabled = false; // no drawing: the deletion flag stays for the next one
     three(1, 2, 3);
     s.CurSlateObject = 2;
     slate.DeleteSlateObject();
@@ -158,7 +157,7 @@ TEST_F(SlateCommands, SaveThenGetRestoresSlateAndEditorState)
     EXPECT_EQ(host.gpi, (std::array<bool, 4>{false, true, false, false}));
     EXPECT_TRUE(host.quick[9]);
     EXPECT_EQ(host.effects, (EffectSliderPositions{100, 200, 300, 40}));
-    EXPECT_EQ(s.CurSlateObject, 1);  // the placeholder was current; the repaint takes object 1
+    EXPECT_EQ(s.CurSlateObject, 1); // the placeholder was current; the repaint takes object 1
     EXPECT_TRUE(host.entryEnabled);
     EXPECT_EQ(host.status, "Slate Retrieved");
     EXPECT_EQ(host.calls.last(), "RememberLoadFolder 1");
@@ -232,8 +231,7 @@ TEST_F(SlateCommands, RefusedFileKeepsTheCurrentSlate)
 
     // A file that breaks off after its first object replaces the slate with
     // that object, with the corrupt message and a failure status.
-    const QByteArray two =
-        slatefile::writeSlateFile({}, {SlateObject{}, text("kept", 1), text("lost", 2)}, nullptr);
+    const QByteArray two = slatefile::writeSlateFile({}, {SlateObject{}, text("kept", 1), text("lost", 2)}, nullptr);
     {
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -250,9 +248,7 @@ TEST_F(SlateCommands, OlderLayoutClearsSlateBackgroundAndSelectsTheLast)
 {
     const QString old = path(QStringLiteral("old.ovv"));
     QByteArray rec;
-    auto str = [&rec](const QByteArray& b) {
-        rec += char(b.size()) + QByteArray(3, '\0') + b;
-    };
+    auto str = [&rec](const QByteArray& b) { rec += char(b.size()) + QByteArray(3, '\0') + b; };
     for (const char* t : {"first", "last"}) {
         str("DejaVu Sans");
         rec += char(12) + QByteArray(6, '\0') + QByteArray(10, '\0');

@@ -4,9 +4,9 @@
 #include "studio/slate/SlateController.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/forms/MousePointer.h"
 #include "tests/studio/slate/FakeSlateHost.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -47,7 +47,6 @@ protected:
             slate.rtEnter_KeyDown();
         }
     }
-
 };
 
 } // namespace
@@ -297,7 +296,7 @@ TEST_F(SlateEditingTest, ContentsLockedRefusesEdits)
     host.entryText = QStringLiteral("Keptx");
     slate.rtEnter_Change();
     EXPECT_EQ(s.SlateObjects[1].Text, QStringLiteral("Kept"));
-    slate.rtEnter_KeyDown();  // the release
+    slate.rtEnter_KeyDown(); // the release
     EXPECT_EQ(host.entryText, QStringLiteral("Kept"));
 
     // A selection change shows the locks and hides the handles of a locked position.
@@ -336,7 +335,7 @@ TEST_F(SlateEditingTest, PictureToolPlacesAChosenPicture)
     };
     host.locks = {{1, true}, {2, true}};
     s.KeyLoaded = true;
-    host.entryEnabled = false;  // as a press on empty canvas leaves it
+    host.entryEnabled = false; // as a press on empty canvas leaves it
     setToolPointer(forms::vbCrosshair);
     slate.pbSlate_MouseDown(2, 120, 45);
 
@@ -353,7 +352,7 @@ TEST_F(SlateEditingTest, PictureToolPlacesAChosenPicture)
     EXPECT_EQ(o.Bottom, 145);
     EXPECT_EQ(s.CurSlateObject, 1);
     EXPECT_FALSE(s.KeyLoaded);
-    EXPECT_EQ(host.statusImage, 3);  // "Getting Graphic", then the drawing's object status
+    EXPECT_EQ(host.statusImage, 3); // "Getting Graphic", then the drawing's object status
     EXPECT_EQ(host.locks, (std::map<int, bool>{{1, false}, {2, false}}));
     EXPECT_EQ(settings->GetSetting("File", "load", ""), dir.path() + QStringLiteral("/logos/"));
     EXPECT_EQ(host.handles[0], QPointF(120 - 6, 45 - 6));

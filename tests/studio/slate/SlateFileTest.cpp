@@ -56,7 +56,10 @@ SlateObject textObject(const QString& text)
     return o;
 }
 
-OlderLayoutCanvas canvas720() { return OlderLayoutCanvas{15, 15, 720, 480}; }
+OlderLayoutCanvas canvas720()
+{
+    return OlderLayoutCanvas{15, 15, 720, 480};
+}
 
 void expectSame(const SlateObject& a, const SlateObject& b, size_t i)
 {
@@ -134,8 +137,8 @@ TEST(SlateFile, FieldEncodings)
     const QByteArray file = writeSlateFile(header, objects, nullptr);
     ASSERT_EQ(file.size(), 22 + 62 + 5 + 1);
     EXPECT_EQ(quint8(file[12]), 16);
-    EXPECT_EQ(file.mid(22 + 22 + 5, 5), QByteArray::fromHex("0105000000"));  // Top -5
-    EXPECT_EQ(quint8(file[22 + 46 + 5 + 1]), 1);                              // Right
+    EXPECT_EQ(file.mid(22 + 22 + 5, 5), QByteArray::fromHex("0105000000")); // Top -5
+    EXPECT_EQ(quint8(file[22 + 46 + 5 + 1]), 1);                            // Right
 
     const ReadResult back = readSlateFile(file, canvas720());
     ASSERT_EQ(back.status, ReadResult::Status::Ok);
@@ -223,8 +226,8 @@ TEST(SlateFile, FiveObjectsRoundTrip)
     ASSERT_EQ(r.status, ReadResult::Status::Ok);
     EXPECT_EQ(r.header, header);
     ASSERT_EQ(r.objects.size(), objects.size());
-    objects[2].Rotation = 3150;  // stored as the same escapement within 0..3599
-    objects[4].Align = QStringLiteral("Center");  // a picture's "0" is stored as any other alignment
+    objects[2].Rotation = 3150;                  // stored as the same escapement within 0..3599
+    objects[4].Align = QStringLiteral("Center"); // a picture's "0" is stored as any other alignment
     for (size_t i = 1; i < objects.size(); ++i)
         expectSame(r.objects[i], objects[i], i);
     EXPECT_EQ(writeSlateFile(header, r.objects, nullptr), file);
@@ -303,7 +306,7 @@ TEST(SlateFile, BlankObjectsDropAndLayersRenumber)
     ASSERT_EQ(r.objects.size(), 3u);
     EXPECT_EQ(r.objects[1].Text, "a");
     EXPECT_EQ(r.objects[2].Text, "c\rd\re");
-    EXPECT_EQ(r.objects[1].Layer, 1);  // 9, 9: a tie keeps the list order
+    EXPECT_EQ(r.objects[1].Layer, 1); // 9, 9: a tie keeps the list order
     EXPECT_EQ(r.objects[2].Layer, 2);
 
     std::vector<SlateObject> kept{SlateObject{}, textObject("a"), textObject("b"), textObject("c")};
@@ -340,8 +343,8 @@ TEST(SlateFile, MutatedFilesGiveAMessageOrAPartialSlate)
 
     std::vector<QByteArray> files;
     for (qsizetype pos = 0; pos + 4 <= blob.size();) {
-        const quint32 n = quint32(quint8(blob[pos])) | quint32(quint8(blob[pos + 1])) << 8 |
-                          quint32(quint8(blob[pos + 2])) << 16 | quint32(quint8(blob[pos + 3])) << 24;
+        const quint32 n = quint32(quint8(blob[pos])) | quint32(quint8(blob[pos + 1])) << 8
+                          | quint32(quint8(blob[pos + 2])) << 16 | quint32(quint8(blob[pos + 3])) << 24;
         files.push_back(blob.mid(pos + 4, n));
         pos += 4 + n;
     }
@@ -365,16 +368,12 @@ TEST(SlateFile, MutatedFilesGiveAMessageOrAPartialSlate)
         ASSERT_FALSE(r.objects.empty());
         EXPECT_EQ(r.objects[0].Layer, 0);
         switch (r.status) {
-        case ReadResult::Status::Ok:
-            EXPECT_TRUE(r.message.isEmpty());
-            break;
+        case ReadResult::Status::Ok: EXPECT_TRUE(r.message.isEmpty()); break;
         case ReadResult::Status::Partial:
             EXPECT_TRUE(r.message == kCorrupt || r.message == kImportError);
             EXPECT_GT(r.objects.size(), 1u);
             break;
-        case ReadResult::Status::Refused:
-            EXPECT_FALSE(r.message.isEmpty());
-            break;
+        case ReadResult::Status::Refused: EXPECT_FALSE(r.message.isEmpty()); break;
         }
         const size_t n = r.objects.size() - 1;
         std::vector<bool> seen(n + 1, false);

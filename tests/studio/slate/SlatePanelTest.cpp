@@ -70,7 +70,7 @@ TEST_F(SlatePanelTest, SingleStepMovesOneStep)
     slate.bMove_MouseDown(2);
     EXPECT_EQ(host.panes[0], QPointF(-1, 0));
     host.panes[0] = QPointF(0, 0);
-    host.zoomDown = true;  // a single step of 1 halves to 0: nothing moves, the read-outs are written
+    host.zoomDown = true; // a single step of 1 halves to 0: nothing moves, the read-outs are written
     slate.bMove_MouseDown(3);
     EXPECT_EQ(host.panes[0], QPointF(0, 0));
     EXPECT_EQ(host.readTop, QStringLiteral("Top: Line  23"));
@@ -111,13 +111,10 @@ TEST_F(SlatePanelTest, NudgeLimits)
         QPointF from;
         QPointF to;
     } cases[] = {
-        {0, {100, -35}, {100, -40}},     // the bottom edge reaches the canvas top
-        {0, {100, -36}, {100, -36}},
-        {1, {100, 470.5}, {100, 475.5}}, // the top comes within 4.33333 of the bottom
-        {1, {100, 471}, {100, 471}},
-        {2, {-45, 100}, {-50, 100}},
-        {2, {-46, 100}, {-46, 100}},
-        {3, {712, 100}, {717, 100}},     // 3 pixels from the right edge
+        {0, {100, -35}, {100, -40}},                                  // the bottom edge reaches the canvas top
+        {0, {100, -36}, {100, -36}}, {1, {100, 470.5}, {100, 475.5}}, // the top comes within 4.33333 of the bottom
+        {1, {100, 471}, {100, 471}}, {2, {-45, 100}, {-50, 100}},
+        {2, {-46, 100}, {-46, 100}}, {3, {712, 100}, {717, 100}}, // 3 pixels from the right edge
         {3, {713, 100}, {713, 100}},
     };
     for (const Case& c : cases) {
@@ -182,7 +179,7 @@ TEST_F(SlatePanelTest, PaletteStepsWrapAndRepeat)
     slate.paletteTick();
     EXPECT_EQ(s.TextPaletteStart, 3);
     EXPECT_TRUE(host.paletteTimer);
-    EXPECT_EQ(host.back[15], QColor());  // the other group is left alone
+    EXPECT_EQ(host.back[15], QColor()); // the other group is left alone
     host.held[5] = false;
     slate.paletteTick();
     EXPECT_EQ(s.TextPaletteStart, 3);
@@ -204,9 +201,9 @@ TEST_F(SlatePanelTest, LayerButtons)
         {{1, 2, 3, 4, 5}, 3, 8, {2, 3, 1, 4, 5}, true},
         {{1, 2, 3, 4, 5}, 3, 11, {1, 2, 5, 3, 4}, true},
         {{1, 2, 3}, 1, 10, {2, 1, 3}, true},
-        {{1, 2, 3}, 1, 9, {1, 2, 3}, false},   // already at the back
-        {{1, 2, 3}, 3, 10, {1, 2, 3}, false},  // already at the front
-        {{1, 3, 3}, 1, 10, {1, 2, 3}, true},   // no partner; the redraw renumbers the repeated layer
+        {{1, 2, 3}, 1, 9, {1, 2, 3}, false},  // already at the back
+        {{1, 2, 3}, 3, 10, {1, 2, 3}, false}, // already at the front
+        {{1, 3, 3}, 1, 10, {1, 2, 3}, true},  // no partner; the redraw renumbers the repeated layer
     };
     for (const Case& c : cases) {
         objects(c.before);
@@ -223,10 +220,10 @@ TEST_F(SlatePanelTest, LocksRefuseLayerMovesAndDelete)
     objects({1, 2, 3});
     s.CurSlateObject = 2;
     s.SlateObjects[1].PositionLocked = true;
-    slate.bMove_MouseDown(8);  // the first object of the list is locked
+    slate.bMove_MouseDown(8); // the first object of the list is locked
     EXPECT_EQ(host.status, QStringLiteral("Objects must be Unlocked First"));
     EXPECT_EQ(layers(), (std::vector<int>{1, 2, 3}));
-    slate.bMove_MouseDown(10);  // not refused: only the current object counts
+    slate.bMove_MouseDown(10); // not refused: only the current object counts
     EXPECT_EQ(layers(), (std::vector<int>{1, 3, 2}));
     s.SlateObjects[1].PositionLocked = false;
     s.SlateObjects[3].PositionLocked = true;

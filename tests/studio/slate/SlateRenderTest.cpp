@@ -1,7 +1,7 @@
 // The slate drawn on the canvas and rendered into the fill, through a fake set of slate controls.
+#include "studio/slate/SlateRender.h"
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateController.h"
-#include "studio/slate/SlateRender.h"
 
 #include "platform/gdi/Paths.h"
 #include "platform/gdi/Raster.h"
@@ -174,7 +174,7 @@ TEST_F(SlateRenderTest, FillPlacementShiftsTheSlate)
     add(text(QStringLiteral("TEST"), 10, 20, 1));
     slate.RenderSlateFill(QPoint(100, 0));
     const gdi::Rect box = inkBox(host.fill, gdi::Black);
-    EXPECT_EQ(box.left, 0);  // the box starts at x = -60, outside the picture
+    EXPECT_EQ(box.left, 0); // the box starts at x = -60, outside the picture
     EXPECT_EQ(box.top, 80);
     EXPECT_EQ(box.right, 40 + textSize(QStringLiteral("TEST"), 48).cx - 100);
 }
@@ -211,7 +211,8 @@ TEST_F(SlateRenderTest, SeeThroughTextShowsThePictureUnderIt)
             const gdi::ColorRef under = gdi::rgb(qRed(p), qGreen(p), qBlue(p));
             ASSERT_TRUE(c == kGreen || c == under) << x << "," << y;
             onBox += c == kGreen;
-            const bool insideBox = x >= 20 && y >= 30 && x < 20 + textSize(o.Text, 60).cx && y < 30 + textSize(o.Text, 60).cy;
+            const bool insideBox =
+                x >= 20 && y >= 30 && x < 20 + textSize(o.Text, 60).cx && y < 30 + textSize(o.Text, 60).cy;
             inLetters += insideBox && c == under;
         }
     EXPECT_GT(onBox, 1000);
@@ -223,7 +224,7 @@ TEST_F(SlateRenderTest, RotatedTextStaysInItsTurnedRectangle)
     SlateObject o = text(QStringLiteral("Turned"), 100, 150, 1);
     o.PointSize = 20;
     o.Rotation = 450;
-    o.BackTransparent = false;  // a rotated object never gets its box
+    o.BackTransparent = false; // a rotated object never gets its box
     add(o);
     s.CurSlateObject = 1;
     slate.DrawSlateObjects();
@@ -397,13 +398,13 @@ TEST_F(SlateRenderTest, APictureTheDispatcherDeletesEndsThePass)
     int passes = 0;
     host.onCheckFileType = [&] {
         ++passes;
-        slate.DeleteSlateObject();  // as the dispatcher does for a TGA file
+        slate.DeleteSlateObject(); // as the dispatcher does for a TGA file
     };
     slate.DrawSlateObjects();
     EXPECT_EQ(passes, 1);
     ASSERT_EQ(s.SlateObjects.size(), 3u);
     EXPECT_EQ(s.SlateObjects[2].Text, QStringLiteral("B"));
-    EXPECT_GT(s.SlateObjects[2].Right, 60);  // drawn by the repaint of the deletion
+    EXPECT_GT(s.SlateObjects[2].Right, 60); // drawn by the repaint of the deletion
 
     // The fill starts again on the changed slate.
     add(picture(QStringLiteral("y.tga"), 30, 30, 3));
@@ -425,12 +426,12 @@ TEST_F(SlateRenderTest, RepaintFitsTheEntryBoxAndPlacesTheHandles)
     SlateObject o = text(QStringLiteral("ab\rabcd"), 100, 50, 1);
     o.Right = 140;
     o.Bottom = 80;
-    o.FontName = QStringLiteral("ab");  // too short: the canvas's face
+    o.FontName = QStringLiteral("ab"); // too short: the canvas's face
     add(o);
     s.CurSlateObject = 0;
     host.entryText = QStringLiteral("ab\rabcd");
     host.entryBox = QRect(100, 50, 10, 10);
-    host.entryEnabled = false;  // the fitting runs without the drawing
+    host.entryEnabled = false; // the fitting runs without the drawing
     slate.RepaintRTEnter(s.CurSlateObject);
     EXPECT_EQ(s.CurSlateObject, 1);
     EXPECT_EQ(s.SlateObjects[1].FontName, QStringLiteral("DejaVu Sans"));

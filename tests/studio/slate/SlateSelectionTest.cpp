@@ -51,7 +51,6 @@ protected:
         slate.pbSlate_MouseMove(0, x, y);
         slate.pbSlate_DblClick();
     }
-
 };
 
 } // namespace
@@ -68,7 +67,7 @@ TEST_F(SlateSelectionTest, PressSelectsTheTopmostObjectUnderThePointer)
     slate.pbSlate_MouseDown(1, 50, 50);
     EXPECT_EQ(s.CurSlateObject, 2);
     EXPECT_EQ(host.entryText, QStringLiteral("T3"));
-    EXPECT_EQ(host.entryBox, QRect(20, 20, 100, 50));  // exactly the object's box
+    EXPECT_EQ(host.entryBox, QRect(20, 20, 100, 50)); // exactly the object's box
     EXPECT_FALSE(host.entryVisible);
     EXPECT_TRUE(host.entryEnabled);
     EXPECT_EQ(host.rotation, 46);
@@ -198,7 +197,7 @@ TEST_F(SlateSelectionTest, MouseMoveRecordsThePointAndFollowsTheTool)
     EXPECT_EQ(s.SlateMouseY, 12);
     setToolPointer(forms::vbHourglass);
     slate.pbSlate_MouseMove(1, 3, 3);
-    EXPECT_EQ(ToolPointer(), forms::vbHourglass);  // a left drag leaves the pointer
+    EXPECT_EQ(ToolPointer(), forms::vbHourglass); // a left drag leaves the pointer
     host.tools = {{2, true}};
     slate.pbSlate_MouseMove(0, 300, 300);
     EXPECT_EQ(ToolPointer(), forms::vbCrosshair);
@@ -294,13 +293,13 @@ TEST_F(SlateSelectionTest, SnapPutsTheAnchorOnTheNearestGuide)
     slate.prtMove_MouseUp(2);
     EXPECT_EQ(s.TextAnchorX, 72);
     EXPECT_EQ(host.entryBox.left(), 72);
-    EXPECT_EQ(s.SlateObjects[1].Left, 74);  // a left-aligned object's box stays
+    EXPECT_EQ(s.SlateObjects[1].Left, 74); // a left-aligned object's box stays
     EXPECT_EQ(s.SlateObjects[1].Right, 174);
 
     // A right-aligned text halfway between two guides: the later one wins and the box moves.
     SlateObject& o = s.SlateObjects[1];
     o.Align = QStringLiteral("Right");
-    host.entryBox = QRect(100, 40, 100, 40);  // anchor 200, halfway between 100 and 300
+    host.entryBox = QRect(100, 40, 100, 40); // anchor 200, halfway between 100 and 300
     slate.prtMove_MouseUp(2);
     EXPECT_EQ(s.TextAnchorX, 300);
     EXPECT_EQ(host.entryBox.left(), 200);
@@ -362,7 +361,7 @@ TEST_F(SlateSelectionTest, TypedPointSizeBeyondTheFileIsNotGivenToANewObject)
 TEST_F(SlateSelectionTest, RotationIsStoredAndReadsBack)
 {
     SlateObject o = textObject(1, 100, 40, 200, 80);
-    o.ContentsLocked = true;  // rotation takes no notice of the lock
+    o.ContentsLocked = true; // rotation takes no notice of the lock
     s.SlateObjects.push_back(o);
     s.CurSlateObject = 1;
     host.entryBox = QRect(110, 50, 90, 30);

@@ -53,8 +53,8 @@ public:
         slate.fill.setWidth(pictPixnew[0].width());
         slate.fill.setHeight(pictPixnew[0].height());
         SlateController(s, slate).RenderSlateFill(placement);
-        gdi::bitBlt(&pictPixnew[0].hdc(), 0, 0, slate.fill.pixelWidth(), slate.fill.pixelHeight(),
-                    &slate.fill.hdc(), 0, 0, gdi::SrcCopy);
+        gdi::bitBlt(&pictPixnew[0].hdc(), 0, 0, slate.fill.pixelWidth(), slate.fill.pixelHeight(), &slate.fill.hdc(), 0,
+                    0, gdi::SrcCopy);
         ++renders;
     }
     void setSlateEntryEnabled(bool enabled) override { calls << QStringLiteral("entry %1").arg(enabled); }

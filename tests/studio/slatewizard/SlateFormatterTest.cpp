@@ -42,16 +42,16 @@ TEST(SlateSelection, BoxesOfTheWorkedCases)
     };
     const Case cases[] = {
         {0, 100, 100, 400, 600, {0, 1, 2, 8, 9, 10}},
-        {0, 0, 0, 480, 720, {0, 1, 2}},          // the bottom edge has reached 480
+        {0, 0, 0, 480, 720, {0, 1, 2}}, // the bottom edge has reached 480
         {0, 0, 0, 479, 719, {0, 1, 2, 8, 9, 10}},
-        {0, 10, 750, 20, 760, {2}},              // wholly right of the grid
-        {0, 10, 100, 20, 231.5, {0, 1}},         // the top row reaches column 1, the bottom row does not
+        {0, 10, 750, 20, 760, {2}},                      // wholly right of the grid
+        {0, 10, 100, 20, 231.5, {0, 1}},                 // the top row reaches column 1, the bottom row does not
         {2, 10, 10, 137, 450, {0, 1, 2, 3, 4, 5, 6, 7}}, // bottom 548 is still row 1
         {2, 200, 10, 214, 100, {8}},
         {2, 200, 10, 216, 100, {8, 12}},
         {2, 100, 130, 200, 400, {5, 6, 7, 9, 10, 11}},
         {3, 10, 192, 20, 192, {1}},
-        {3, 250, 10, 400, 192, {8, 9}},          // the bottom edge has reached 720
+        {3, 250, 10, 400, 192, {8, 9}}, // the bottom edge has reached 720
         {1, 200, 240, 300, 480, {5}},
     };
     for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST(SlateFormatRect, RectanglesAndRefusals)
     };
     const Case cases[] = {
         {0, 7, 5, 768, 480, 0, ""},
-        {0, 5, 6, 768, 320, 160, ""},   // a gap is spanned
+        {0, 5, 6, 768, 320, 160, ""}, // a gap is spanned
         {0, 3, 4, 512, 160, 320, ""},
         {1, 1, 2, 256, 192, 192, ""},
         {2, 15, 12, 2048, 540, 540, ""},
@@ -146,7 +146,7 @@ TEST(SlateKey, ExactBackgroundColourIsTransparent)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
             fill.setPixel(x, y, back);
-    fill.setPixel(2, 1, gdi::rgb(10, 20, 31));  // one step off the background shows
+    fill.setPixel(2, 1, gdi::rgb(10, 20, 31)); // one step off the background shows
     fill.setPixel(4, 0, gdi::rgb(255, 255, 255));
     const gdi::DibPtr key = slateKey(fill, back, false);
     for (int y = 0; y < 3; ++y)
@@ -194,6 +194,6 @@ TEST(SlateCombo, FillTimesKeyRoundedDown)
     const gdi::DibPtr combo = slateCombo(fill, key);
     EXPECT_TRUE(combo->isTopDown());
     EXPECT_EQ(combo->pixel(0, 0), gdi::rgb(255, 255, 255));
-    EXPECT_EQ(combo->pixel(1, 0), gdi::rgb(99, 49, 3));  // floor(200 * 127 / 255) ...
-    EXPECT_EQ(combo->pixel(2, 0), gdi::Black);           // key 0
+    EXPECT_EQ(combo->pixel(1, 0), gdi::rgb(99, 49, 3)); // floor(200 * 127 / 255) ...
+    EXPECT_EQ(combo->pixel(2, 0), gdi::Black);          // key 0
 }

@@ -8,7 +8,10 @@ using namespace slatewizard;
 
 namespace {
 
-SlateGridLayout layoutOf(int standard) { return *slateGridLayout(standard, 15, 15); }
+SlateGridLayout layoutOf(int standard)
+{
+    return *slateGridLayout(standard, 15, 15);
+}
 
 // The centre of a box, for presses.
 std::pair<double, double> centreOf(const SlateGridLayout& g, int box)
@@ -51,9 +54,9 @@ TEST(SlateGrid, HitTestFindsTheBoxesThatCanBeChosen)
     const SlateBoxSelection none;
     const SlateGridLayout sd = layoutOf(0);
     EXPECT_EQ(slateGridHit(sd, none, 10, 10), 1);
-    EXPECT_EQ(slateGridHit(sd, none, 1460, 980), 11);  // the last box SD reaches
-    EXPECT_EQ(slateGridHit(sd, none, 485, 10), 0);     // on a grid line strip
-    EXPECT_EQ(slateGridHit(sd, none, 1500, 10), 0);    // outside the preview
+    EXPECT_EQ(slateGridHit(sd, none, 1460, 980), 11); // the last box SD reaches
+    EXPECT_EQ(slateGridHit(sd, none, 485, 10), 0);    // on a grid line strip
+    EXPECT_EQ(slateGridHit(sd, none, 1500, 10), 0);   // outside the preview
     const SlateGridLayout hd = layoutOf(2);
     EXPECT_EQ(slateGridHit(hd, none, 3860, 2180), 16);
     EXPECT_EQ(slateGridHit(hd, none, 2966.5, 10), 0);
@@ -77,17 +80,17 @@ TEST(SlateGrid, PressesMakeTheSelection)
         {0, {{1, 0}}, {true, -48, 0, 512, 320}, false},
         {0, {{6, 0}}, {true, 464, 330, 512, 320}, false},
         {0, {{5, 0}, {1, GridShift}}, {true, -48, 0, 512, 650}, false},
-        {0, {{1, 0}, {3, GridShift}}, {true, -48, 0, 1536, 320}, false},  // SD has no width limit
+        {0, {{1, 0}, {3, GridShift}}, {true, -48, 0, 1536, 320}, false}, // SD has no width limit
         {2, {{1, 0}, {2, GridShift}}, {true, -128, 0, 2048, 540}, false},
         {2, {{1, 0}, {3, GridShift}}, {true, -128, 0, 1024, 540}, true},
         {2, {{5, 0}, {3, GridShift}}, {true, -128, 0, 1024, 1087.5}, true},
         {3, {{2, 0}, {3, GridShift}}, {true, 768, 0, 2048, 480}, false},
         {3, {{1, 0}, {3, GridShift}}, {true, -256, 0, 1024, 480}, true},
         {0, {{1, 0}, {2, GridCtrl}}, {}, false},
-        {0, {{1, 0}, {6, GridShift | GridCtrl}}, {true, 464, 330, 512, 320}, false},  // acts as a plain press
+        {0, {{1, 0}, {6, GridShift | GridCtrl}}, {true, 464, 330, 512, 320}, false}, // acts as a plain press
         {0, {{1, 0}, {2, GridAlt}}, {true, 464, 0, 512, 320}, false},
-        {0, {{1, 0}, {3, GridShift}, {2, GridShift}}, {true, -48, 0, 1536, 320}, false},  // inside: unchanged
-        {0, {{6, GridShift}}, {true, 464, 330, 512, 320}, false},  // nothing chosen yet: the box
+        {0, {{1, 0}, {3, GridShift}, {2, GridShift}}, {true, -48, 0, 1536, 320}, false}, // inside: unchanged
+        {0, {{6, GridShift}}, {true, 464, 330, 512, 320}, false},                        // nothing chosen yet: the box
     };
     for (const Case& c : cases) {
         const SlateGridLayout g = layoutOf(c.standard);
@@ -100,8 +103,8 @@ TEST(SlateGrid, PressesMakeTheSelection)
                 message = true;
             }
         }
-        EXPECT_EQ(sel, c.result) << "standard " << c.standard << " first box " << c.steps[0].box << " -> "
-                                 << sel.left << "," << sel.top << "," << sel.width << "," << sel.height;
+        EXPECT_EQ(sel, c.result) << "standard " << c.standard << " first box " << c.steps[0].box << " -> " << sel.left
+                                 << "," << sel.top << "," << sel.width << "," << sel.height;
         EXPECT_EQ(message, c.message) << c.standard;
     }
 

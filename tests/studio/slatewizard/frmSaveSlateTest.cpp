@@ -6,8 +6,8 @@
 #include "studio/slatewizard/frmSaveSlate.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,14 @@ protected:
     FakeSlateWizardHost host{s};
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard{box};
-    QByteArray written = QByteArray("OVL\x1A", 4) + QByteArray("thirteen!", 9);  // 13 bytes
+    QByteArray written = QByteArray("OVL\x1A", 4) + QByteArray("thirteen!", 9); // 13 bytes
     int writes = 0;
 };
 
-bool differs(const gdi::Dib& fill, int x, int y, gdi::ColorRef back) { return fill.pixel(x, y) != back; }
+bool differs(const gdi::Dib& fill, int x, int y, gdi::ColorRef back)
+{
+    return fill.pixel(x, y) != back;
+}
 
 } // namespace
 
@@ -112,8 +115,8 @@ TEST_F(SaveSlate, FormatsA525SlateIntoFillKeyAndCombo)
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 768; ++x) {
             const QRgb a = multiply.pixel(x, y), b = combo.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 1);
 }
@@ -144,13 +147,13 @@ TEST_F(SaveSlate, SendWritesAPaddedLogoReadsItBackAndSends)
 {
     frmSaveSlate& d = dialog();
     EXPECT_EQ(d.tSlateName->text(), QStringLiteral("Promo"));
-    EXPECT_TRUE(d.oSaveSlate[0]->isChecked());  // nothing remembered: Send Slate
+    EXPECT_TRUE(d.oSaveSlate[0]->isChecked()); // nothing remembered: Send Slate
     d.bSaveSlateOK_Click();
 
     const QString path = QDir(dir.path()).filePath(QStringLiteral("Promo.ovl"));
     const QByteArray file = testsupport::readFile(path);
     ASSERT_EQ(file.size(), 16);
-    EXPECT_TRUE(file.startsWith(written));  // the writer's bytes, then zeros to a multiple of 8
+    EXPECT_TRUE(file.startsWith(written)); // the writer's bytes, then zeros to a multiple of 8
     EXPECT_EQ(file.mid(13), QByteArray(3, '\0'));
     EXPECT_EQ(host.cd1, path);
     EXPECT_EQ(host.serial, QStringLiteral("9600,n,8,2"));
@@ -172,8 +175,8 @@ TEST_F(SaveSlate, RefusalsWriteAndSendNothing)
     // A slate with nothing on it cannot be formatted: no file, no read-back, no send.
     s.SlateObjects.resize(1);
     dialog().bSaveSlateOK_Click();
-    ASSERT_EQ(box.texts(), QStringList{QStringLiteral(
-                               "Selection error, Restart Tessaline, if problem persists contact Orvane.")});
+    ASSERT_EQ(box.texts(),
+              QStringList{QStringLiteral("Selection error, Restart Tessaline, if problem persists contact Orvane.")});
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(host.readBacks, 0);
     EXPECT_EQ(host.sends, 0);
@@ -182,7 +185,7 @@ TEST_F(SaveSlate, RefusalsWriteAndSendNothing)
     box.clear();
 
     // Names that are not a plain file name.
-    QCoreApplication::processEvents();  // the unloaded dialog goes
+    QCoreApplication::processEvents(); // the unloaded dialog goes
     for (const QString& name : {QStringLiteral("../x"), QString(), QStringLiteral(".."), QStringLiteral("a\\b"),
                                 QStringLiteral("tab\there"), QStringLiteral("\u4e2d")}) {
         frmSaveSlate& d = dialog();
@@ -229,8 +232,8 @@ TEST_F(SaveSlate, DontAskModeSendDeletesItsFileOnlyOnceTheUnitHasIt)
     d.showForSend();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(host.sends, 1);
-    ASSERT_TRUE(QFile::exists(path));  // still there while the transfer runs
-    host.sendFinished(false);          // a failed transfer keeps it
+    ASSERT_TRUE(QFile::exists(path)); // still there while the transfer runs
+    host.sendFinished(false);         // a failed transfer keeps it
     EXPECT_TRUE(QFile::exists(path));
 
     s.CurrentFilePath = QStringLiteral("Promo");
@@ -245,8 +248,9 @@ TEST_F(SaveSlate, DontAskModeSendDeletesItsFileOnlyOnceTheUnitHasIt)
     d.showForSend();
     EXPECT_EQ(host.sends, 2);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(box.last().request.text,
-              QStringLiteral("File Slate.ovl created, but communications not established, use File Tab to transfer logo"));
+    EXPECT_EQ(
+        box.last().request.text,
+        QStringLiteral("File Slate.ovl created, but communications not established, use File Tab to transfer logo"));
 }
 
 TEST_F(SaveSlate, AskModeRemembersTheChoiceAndDontAskAgainRepeatsIt)
@@ -258,7 +262,7 @@ TEST_F(SaveSlate, AskModeRemembersTheChoiceAndDontAskAgainRepeatsIt)
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(d.oSaveSlate[1]->isChecked());
         d.oSaveSlate[3]->setChecked(true);
-        d.bSaveSlateOK_Click();  // repeats "Save as Logo" and stops asking
+        d.bSaveSlateOK_Click(); // repeats "Save as Logo" and stops asking
     }
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(setting("mPrompt"), QStringLiteral("1"));
@@ -286,7 +290,7 @@ TEST_F(SaveSlate, HdStandardsWriteThroughTheLibraryWriter)
     s.StandardScale = 2;
     frmSaveSlate& d = dialog();
     ASSERT_TRUE(d.sFormatSlate());
-    EXPECT_EQ(s.FormattedFillDib->width(), 1536);  // columns 0 to 2 of 720p
+    EXPECT_EQ(s.FormattedFillDib->width(), 1536); // columns 0 to 2 of 720p
     EXPECT_TRUE(d.MakeTempOvl());
     EXPECT_EQ(hdWrites, 1);
     EXPECT_EQ(writes, 0);

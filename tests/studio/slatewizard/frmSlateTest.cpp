@@ -6,8 +6,8 @@
 #include "studio/slatewizard/frmSlate.h"
 
 #include "library/clsOrvansRegistry.h"
-#include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "platform/gdi/Text.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
 TEST_F(Wizard, FirstOpeningAndItsPages)
 {
     frmSlate& w = open();
-    EXPECT_EQ(&frmSlate::instance(s, host), &w);  // one window, under its name
+    EXPECT_EQ(&frmSlate::instance(s, host), &w); // one window, under its name
     EXPECT_EQ(host.windows.at(QStringLiteral("frmSlate")).data(), &w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tessaline - Slate Wizard"));
     // No settings: black background, text 4227327, centred and stored as such.
@@ -82,20 +82,20 @@ TEST_F(Wizard, FirstOpeningAndItsPages)
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Set Slate size first!")});
     EXPECT_EQ(w.bNext->text(), QStringLiteral("Next"));
 
-    press(w, 100, 100);  // box 1
+    press(w, 100, 100); // box 1
     EXPECT_FALSE(w.pLogo->isHidden());
-    EXPECT_EQ(w.pLogo->geometry(), QRect(-3, 0, 34, 21));  // -48, 0, 512, 320 twips
+    EXPECT_EQ(w.pLogo->geometry(), QRect(-3, 0, 34, 21)); // -48, 0, 512, 320 twips
     w.bNext_Click();
     EXPECT_EQ(w.bNext->text(), QStringLiteral("Preview"));
     EXPECT_EQ(w.bCancel->text(), QStringLiteral("Done"));
     EXPECT_FALSE(w.Toolbar1->isHidden());
     w.rtEnter->setPlainText(QStringLiteral("typed"));
-    w.bBack_Click();  // back: the selection stays, the text starts again
+    w.bBack_Click(); // back: the selection stays, the text starts again
     EXPECT_EQ(w.rtEnter->toPlainText(), QStringLiteral("Enter Text Here"));
     w.bNext_Click();
     EXPECT_EQ(w.bNext->text(), QStringLiteral("Preview"));
     w.bBack_Click();
-    w.bBack_Click();  // Reset clears the selection
+    w.bBack_Click(); // Reset clears the selection
     EXPECT_TRUE(w.pLogo->isHidden());
     box.clear();
     w.bNext_Click();
@@ -106,13 +106,13 @@ TEST_F(Wizard, GridPressesThroughTheWindow)
 {
     s.VideoStandard = 2;
     frmSlate& w = open();
-    press(w, 100, 100);               // box 1
-    press(w, 2000, 100, GridShift);   // box 3: too wide for HD
+    press(w, 100, 100);             // box 1
+    press(w, 2000, 100, GridShift); // box 3: too wide for HD
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("HD Slates can only be 2 boxes wide!")});
     EXPECT_EQ(w.selection().width, 1024);
-    press(w, 1100, 100, GridShift);   // box 2
+    press(w, 1100, 100, GridShift); // box 2
     EXPECT_EQ(w.selection().width, 2048);
-    press(w, 3000, 100, GridCtrl);    // box 4 with Ctrl clears
+    press(w, 3000, 100, GridCtrl); // box 4 with Ctrl clears
     EXPECT_FALSE(w.selection().visible);
     EXPECT_TRUE(w.pLogo->isHidden());
 }
@@ -134,10 +134,10 @@ TEST_F(Wizard, ListsAndColours)
     EXPECT_EQ(setting("Font"), QStringLiteral("2"));
 
     // Swatches set the colours and write no setting.
-    w.SAColor_Click(12);  // cyan
+    w.SAColor_Click(12); // cyan
     EXPECT_EQ(s.SlateBackColor, 16776960);
     EXPECT_EQ(w.entryBackColor(), 16776960);
-    w.STColor_Click(4);  // red
+    w.STColor_Click(4); // red
     EXPECT_EQ(s.SlateTextColor, 255);
     EXPECT_EQ(setting("Back"), QStringLiteral("<none>"));
     // "More": Cancel keeps the colour, a choice takes it.
@@ -163,7 +163,7 @@ TEST_F(Wizard, DoSlateDrawsTheTextAsTypedIntoTheFillPane)
 {
     frmSlate& w = open();
     press(w, 100, 100);
-    press(w, 1200, 100, GridShift);  // boxes 1 to 3: 768 samples
+    press(w, 1200, 100, GridShift); // boxes 1 to 3: 768 samples
     w.bNext_Click();
     const int dejavu = w.cFontList->findText(QStringLiteral("DejaVu Sans"));
     ASSERT_GE(dejavu, 0);
@@ -172,9 +172,9 @@ TEST_F(Wizard, DoSlateDrawsTheTextAsTypedIntoTheFillPane)
     w.Toolbar1_ButtonClick(QStringLiteral("Center"));
     EXPECT_EQ(s.SlateAlign, QStringLiteral("Center"));
     w.rtEnter->setPlainText(QStringLiteral("Q&A"));
-    w.STColor_Click(0);  // white
+    w.STColor_Click(0); // white
 
-    w.bNext_Click();  // Preview
+    w.bNext_Click(); // Preview
     EXPECT_TRUE(host.calls.contains(QStringLiteral("scroll 0")));
     gdi::PictureSurface& fill = host.picture5[0];
     EXPECT_EQ(fill.width(), 768);
@@ -187,7 +187,8 @@ TEST_F(Wizard, DoSlateDrawsTheTextAsTypedIntoTheFillPane)
     gdi::FontPtr font = slaterender::objectFont(QStringLiteral("DejaVu Sans"), 36, 0);
     gdi::FontPtr kept = gdi::selectObject(&ref.hdc(), font);
     gdi::Rect r{0, 0, 768, 160};
-    const int height = gdi::drawText(&ref.hdc(), QStringLiteral("Q&A"), &r, gdi::DtWordBreak | gdi::DtCenter | gdi::DtNoPrefix);
+    const int height =
+        gdi::drawText(&ref.hdc(), QStringLiteral("Q&A"), &r, gdi::DtWordBreak | gdi::DtCenter | gdi::DtNoPrefix);
     gdi::selectObject(&ref.hdc(), kept);
     ASSERT_GT(height, 20);
     EXPECT_EQ(fill.height(), height + 1);
@@ -213,8 +214,8 @@ TEST_F(Wizard, CancelClearsAPreviewAndGoesBackToPageOne)
     frmSlate& w = open();
     press(w, 100, 100);
     w.bNext_Click();
-    w.bNext_Click();  // Preview
-    w.bCancel->setText(QStringLiteral("cancel"));  // any other caption is Done
+    w.bNext_Click();                              // Preview
+    w.bCancel->setText(QStringLiteral("cancel")); // any other caption is Done
     w.bCancel_Click();
     EXPECT_TRUE(host.calls.contains(QStringLiteral("ImportScreenPicture")));
     host.calls.clear();

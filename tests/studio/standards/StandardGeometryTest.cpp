@@ -113,16 +113,51 @@ TEST(ViewLayoutTest, BoxesStripsAndOutlinesPerView)
         std::array<double, 5> slateX, slateY;
     };
     const Row rows[] = {
-        {"525", {104, 360, 616, 872}, {0, 160, 320, 480}, {-24, 232, 488, 744, 1000}, {0, 160, 320, 480, 640},
-         {36, 24, 648, 432}, {72, 48, 576, 384}, {-24, 232, 488, 744, 1000}, {0, 160, 320, 480, 640}},
-        {"625", {104, 360, 616, 872}, {0, 192, 384, 576}, {-24, 232, 488, 744, 1000}, {0, 192, 384, 576, 768},
-         {36, 28.8, 648, 518.4}, {72, 57.6, 576, 460.8}, {-24, 232, 488, 744, 1000}, {0, 192, 384, 576, 768}},
-        {"1080i", {192, 704, 1216, 1728}, {0, 270, 540, 810}, {-64, 448, 960, 1472, 1984}, {0, 270, 540, 810, 1080},
-         {96, 54, 1728, 972}, {192, 108, 1536, 864}, {-16, 112, 240, 368, 496}, {0, 67.5, 135, 202.5, 270}},
-        {"1080i4", {48, 176, 304, 432}, {0, 68, 136, 204}, {-16, 112, 240, 368, 496}, {0, 67.5, 135, 202.5, 270},
-         {24, 13.5, 432, 243}, {48, 27, 384, 216}, {-16, 112, 240, 368, 496}, {0, 67.5, 135, 202.5, 270}},
-        {"720p", {128, 640, 1152, 1664}, {0, 240, 480, 720}, {-128, 384, 896, 1408, 1920}, {0, 240, 480, 720, 960},
-         {64, 36, 1152, 648}, {128, 72, 1024, 576}, {-64, 192, 448, 704, 960}, {0, 120, 240, 360, 480}},
+        {"525",
+         {104, 360, 616, 872},
+         {0, 160, 320, 480},
+         {-24, 232, 488, 744, 1000},
+         {0, 160, 320, 480, 640},
+         {36, 24, 648, 432},
+         {72, 48, 576, 384},
+         {-24, 232, 488, 744, 1000},
+         {0, 160, 320, 480, 640}},
+        {"625",
+         {104, 360, 616, 872},
+         {0, 192, 384, 576},
+         {-24, 232, 488, 744, 1000},
+         {0, 192, 384, 576, 768},
+         {36, 28.8, 648, 518.4},
+         {72, 57.6, 576, 460.8},
+         {-24, 232, 488, 744, 1000},
+         {0, 192, 384, 576, 768}},
+        {"1080i",
+         {192, 704, 1216, 1728},
+         {0, 270, 540, 810},
+         {-64, 448, 960, 1472, 1984},
+         {0, 270, 540, 810, 1080},
+         {96, 54, 1728, 972},
+         {192, 108, 1536, 864},
+         {-16, 112, 240, 368, 496},
+         {0, 67.5, 135, 202.5, 270}},
+        {"1080i4",
+         {48, 176, 304, 432},
+         {0, 68, 136, 204},
+         {-16, 112, 240, 368, 496},
+         {0, 67.5, 135, 202.5, 270},
+         {24, 13.5, 432, 243},
+         {48, 27, 384, 216},
+         {-16, 112, 240, 368, 496},
+         {0, 67.5, 135, 202.5, 270}},
+        {"720p",
+         {128, 640, 1152, 1664},
+         {0, 240, 480, 720},
+         {-128, 384, 896, 1408, 1920},
+         {0, 240, 480, 720, 960},
+         {64, 36, 1152, 648},
+         {128, 72, 1024, 576},
+         {-64, 192, 448, 704, 960},
+         {0, 120, 240, 360, 480}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
@@ -135,7 +170,8 @@ TEST(ViewLayoutTest, BoxesStripsAndOutlinesPerView)
         for (int i = 0; i < 5; ++i) {
             EXPECT_FLOAT_EQ(gridColumnX(l.linesWidth, l.linesOffset, l.divisions, i), r.stripX[static_cast<size_t>(i)]);
             EXPECT_FLOAT_EQ(gridRowY(l.linesHeight, l.divisions, i), r.stripY[static_cast<size_t>(i)]);
-            EXPECT_FLOAT_EQ(gridColumnX(l.maskWidth, l.maskOffset, l.maskDivisions, i), r.slateX[static_cast<size_t>(i)]);
+            EXPECT_FLOAT_EQ(gridColumnX(l.maskWidth, l.maskOffset, l.maskDivisions, i),
+                            r.slateX[static_cast<size_t>(i)]);
             EXPECT_FLOAT_EQ(gridRowY(l.maskHeight, l.maskDivisions, i), r.slateY[static_cast<size_t>(i)]);
         }
         const QRectF g1 = safeArea(l.linesWidth, l.linesHeight, 0.05);
@@ -167,16 +203,16 @@ TEST(SegmentGridTest, MapUsedSegmentsCases)
         std::set<int> want;
     };
     const Case cases[] = {
-        {0, 100, 100, 200, 256, {0, 1, 8, 9}},   // the row between the edges stays clear
-        {0, 160, 10, 10, 10, {4}},               // 525: top 160 starts in row 1
-        {1, 192, 10, 10, 10, {0, 4}},            // 625: top 192 is still row 0
-        {1, 300, 488, 10, 200, {6, 9, 10}},      // 625 row 1 takes column 1 only left of 488
-        {0, 300, 488, 10, 200, {5, 6}},          // bottom beyond 480 marks nothing
-        {0, 100, 800, 50, 10, {2}},              // left beyond 744: column 2 at the top edge only
+        {0, 100, 100, 200, 256, {0, 1, 8, 9}}, // the row between the edges stays clear
+        {0, 160, 10, 10, 10, {4}},             // 525: top 160 starts in row 1
+        {1, 192, 10, 10, 10, {0, 4}},          // 625: top 192 is still row 0
+        {1, 300, 488, 10, 200, {6, 9, 10}},    // 625 row 1 takes column 1 only left of 488
+        {0, 300, 488, 10, 200, {5, 6}},        // bottom beyond 480 marks nothing
+        {0, 100, 800, 50, 10, {2}},            // left beyond 744: column 2 at the top edge only
         {0, 500, 10, 10, 10, {}},
         {2, 10, 100, 300, 60, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {2, 210, 370, 10, 10, {15}},             // quarter view: beyond 810 and 1472 is row and column 3
-        {2, 130, 10, 10, 10, {4, 8}},            // bottom edge 560 falls in row 2 (boundaries 270, 540, 810)
+        {2, 210, 370, 10, 10, {15}},  // quarter view: beyond 810 and 1472 is row and column 3
+        {2, 130, 10, 10, 10, {4, 8}}, // bottom edge 560 falls in row 2 (boundaries 270, 540, 810)
         {3, 230, 1300, 200, 20, {2, 6}},
         {5, 0, 0, 10, 10, {}},
     };
@@ -225,7 +261,11 @@ TEST(MemoryCheckTest, SharesAndLimits)
         {127, 64, 256, false, 127, {use.arg(QStringLiteral("100"))}},
         {128, 64, 256, true, 128, {use.arg(QStringLiteral("100.79"))}},
         {1, 64, 256, false, 1, {use.arg(QStringLiteral("0.79"))}},
-        {1, 64, 800, false, 3,
+        {1,
+         64,
+         800,
+         false,
+         3,
          {QStringLiteral("Graphic larger than the displayable area. Image data will be truncated."),
           use.arg(QStringLiteral("2.36"))}},
         {1, 100, 600, true, 0, {QStringLiteral("Graphics of this height must be less than 513 samples wide.")}},

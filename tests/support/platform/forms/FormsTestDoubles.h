@@ -58,12 +58,13 @@ private:
 class FakeInputBox : public InputBoxService {
 public:
     // An answer of std::nullopt is a press of Cancel.
-    void script(std::initializer_list<std::optional<QString>> answers)
-    {
-        answers_.insert(answers_.end(), answers);
-    }
+    void script(std::initializer_list<std::optional<QString>> answers) { answers_.insert(answers_.end(), answers); }
     // Without one the default answer is OK on the proposed text.
-    void setDefaultAnswer(std::optional<QString> answer) { defaultAnswer_ = std::move(answer); useDefault_ = true; }
+    void setDefaultAnswer(std::optional<QString> answer)
+    {
+        defaultAnswer_ = std::move(answer);
+        useDefault_ = true;
+    }
 
     QString ask(const InputBoxRequest& request) override;
 

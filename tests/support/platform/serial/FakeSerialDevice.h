@@ -29,8 +29,8 @@ public:
     void setHoldOutput(bool hold);
 
     QString openedPath;
-    QByteArray written;           // everything written since the last takeWritten()
-    QList<QByteArray> writes;     // each write() call on its own
+    QByteArray written;       // everything written since the last takeWritten()
+    QList<QByteArray> writes; // each write() call on its own
     SerialSettings settings;
     Handshaking handshaking = Handshaking::None;
     int openCount = 0;

@@ -24,7 +24,7 @@ public:
     QMap<QString, QString> devices;
     // What each read returns, in order: bytes, or a negative result as readResults.
     std::deque<QByteArray> reads;
-    std::deque<qint32> readResults;  // used when reads is empty; ReadNothing when both are
+    std::deque<qint32> readResults; // used when reads is empty; ReadNothing when both are
     // Runs after each write, for a unit that answers.
     std::function<void(const QByteArray&)> onSend;
     QList<QByteArray> sent;
@@ -32,7 +32,7 @@ public:
     int probes = 0;
     bool openFails = false;
     int sendShortBy = 0;
-    qint32 openHandle = 0;  // the handle open now, 0 none
+    qint32 openHandle = 0; // the handle open now, 0 none
 
 private:
     qint32 nextHandle_ = 7;
