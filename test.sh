@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 tools/deps.sh
 # The studio's folders include one way: below the shell, no cycles.
 /usr/bin/python3 tools/studio-layers.py
+# Every C++ source laid out as .clang-format says.
+tools/format-check.sh
 export BUILD_DIR=${BUILD_DIR:-build-asan}
 CMAKE_ARGS="-DORVANE_SANITIZE=ON ${CMAKE_ARGS:-}" tools/build.sh
 # clang-tidy with .clang-tidy over every source; any warning fails.

@@ -59,8 +59,8 @@ public:
     {
         std::vector<clsEntryInfoPtr> members;
         for (const auto& member : objCol) {
-            members.push_back(
-                toEntry(member)); // NOLINT(performance-inefficient-vector-operation): a range may have no size
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation): a range may have no size
+            members.push_back(toEntry(member));
         }
         for (auto& member : members) {
             items_.Add(std::move(member));

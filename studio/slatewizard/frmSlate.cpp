@@ -45,10 +45,6 @@ QColor colourOf(qint32 c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-qint32 valueOf(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
 
 void paint(QWidget* w, qint32 colour)
 {

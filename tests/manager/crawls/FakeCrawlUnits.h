@@ -100,8 +100,9 @@ public:
             EXPECT_GT(crawl, stor);
             EXPECT_GT(fade, crawl);
             EXPECT_EQ(quitAfterFadeIn(ip), !connectedBefore.contains(ip));
-            if (connectedBefore.contains(ip))
+            if (connectedBefore.contains(ip)) {
                 EXPECT_TRUE(dm->FTPConnections().ItemExists(ip));
+            }
             EXPECT_EQ(
                 QCryptographicHash::hash(peer.unitFileBytes(ip, QStringLiteral("Crawl01")), QCryptographicHash::Sha256),
                 QCryptographicHash::hash(local, QCryptographicHash::Sha256));

@@ -101,8 +101,9 @@ TEST(AtomicFile, ReadOnlyTargetsReplacedAndTheirModeKept)
             fs::AtomicFile f(path, c.target);
             ASSERT_TRUE(f.open());
             ASSERT_TRUE(f.write("new"));
-            if (c.commit)
+            if (c.commit) {
                 ASSERT_TRUE(f.commit());
+            }
         }
         const int row = int(&c - cases);
         EXPECT_EQ(testsupport::readFile(path), c.bytesAfter) << row;

@@ -234,8 +234,9 @@ TEST(Dib, SharingNeedsTheSameSizeAndFormat)
         EXPECT_EQ(c.target.shareBits(source), c.shares);
         EXPECT_EQ(c.target.sharesBitsWith(source), c.shares);
         EXPECT_EQ(c.target.height(), c.shares ? source.height() : height);
-        if (c.shares)
+        if (c.shares) {
             EXPECT_EQ(c.target.pixel(3, 2), rgb(7, 8, 9));
+        }
     }
     Dib grey(2, 2, 8);
     Dib ramp(2, 2, 8, std::vector<RgbQuad>(256, RgbQuad{1, 1, 1, 0}));

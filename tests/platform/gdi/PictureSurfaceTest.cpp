@@ -145,8 +145,9 @@ TEST(PictureSurface, PartOfAPictureIsCopied)
         pane.resize(4, 3);
         ASSERT_TRUE(bitBlt(&pane.hdc(), c.x, c.y, c.width, c.height, c.source, c.srcX, c.srcY, SrcCopy));
         EXPECT_FALSE(pane.hdc().bitmap()->sharesBitsWith(*c.source->bitmap()));
-        if (c.markX >= 0)
+        if (c.markX >= 0) {
             EXPECT_EQ(getPixel(&pane.hdc(), c.markX, 1), rgb(10, 20, 30));
+        }
         EXPECT_EQ(getPixel(&pane.hdc(), 3, 0), c.width == 3 || c.srcX == 1 ? rgb(5, 5, 5) : Black);
     }
 }

@@ -308,8 +308,9 @@ TEST(Raster, QuarterStretchCombinesEachBlockAtEveryDepth)
                         }
                     ASSERT_EQ(dst->bitmap()->pixel(tx + 1, ty + 1), expected)
                         << srcBits << "->" << dstBits << " mode " << mode << " at " << tx << "," << ty;
-                    if (dstBits == 32)
+                    if (dstBits == 32) {
                         ASSERT_EQ(dst->bitmap()->row(ty + 1)[(tx + 1) * 4 + 3], 0);
+                    }
                 }
             EXPECT_EQ(dst->bitmap()->pixel(0, 0), Black); // outside the target rectangle: untouched
         }

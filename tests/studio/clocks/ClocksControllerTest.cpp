@@ -158,19 +158,22 @@ TEST_F(ClocksControllerTest, BoxStatesFlagsAndSettingsAgree)
                           : r.box == 2 ? s.ACLKChoosen
                                        : s.DateChoosen;
         EXPECT_EQ(flag, r.flag);
-        if (r.box != 2)
+        if (r.box != 2) {
             for (int i : TextElements::imagesOf(r.box == 3 ? 2 : r.box))
                 EXPECT_EQ(s.TextImages.ImgText[std::size_t(i)].Visible, r.imagesShown) << "image " << i;
+        }
         // A ticked box shows the settings window with the ticked boxes' tabs.
         frmAnalogClock* window = frmAnalogClock::loaded(boxes);
         if (r.state == Qt::Checked) {
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible());
         }
-        if (window && r.state == Qt::Unchecked)
+        if (window && r.state == Qt::Unchecked) {
             EXPECT_FALSE(window->SSTab2->isTabVisible(r.box));
-        if (r.box == 2 && r.state == Qt::Unchecked)
+        }
+        if (r.box == 2 && r.state == Qt::Unchecked) {
             EXPECT_FALSE(s.AnalogClock);
+        }
     }
 }
 
