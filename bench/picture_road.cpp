@@ -4,9 +4,15 @@
 // that do comparable work.
 //
 //   bench_picture_road                    the benchmarks and their ratios
-//   bench_picture_road --road IN OUT [--filters]
+//   bench_picture_road [--settings DIR] --road IN OUT [--filters]
 //                                         one road as a whole process, for
 //                                         picture_road.sh
+//
+// The roads run on the settings of a studio that has been started before, as
+// an operator's has: a fresh folder is prepared and the studio started once
+// in it before any road, so a road writes no setting its start would write
+// anyway. --settings DIR keeps that folder across processes: a DIR without
+// settings is prepared and started once, later processes reuse it as it is.
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -18,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -58,6 +65,16 @@ void prepareSettings(const QString& configHome)
     orvanetalun::clsOrvansRegistry store;
     store.setAppName(QStringLiteral("Tessaline"));
     store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300"));
+}
+
+// Starts the main window once and closes it: the settings its start writes are then there.
+void startStudioOnce()
+{
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
+    auto w = std::make_unique<frmStart>();
+    w->Form_Load();
+    QApplication::processEvents();
 }
 
 bool failed(const char* step, const forms::FakeMessageBox& box)
@@ -201,9 +218,28 @@ int main(int argc, char** argv)
 {
     gdi::returnLargeBlocksToTheSystem(); // as the studio's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    prepareSettings(config.path());
+    QTemporaryDir ownConfig;
+    QString config = ownConfig.path();
+    bool kept = false;
+    if (argc >= 3 && std::strcmp(argv[1], "--settings") == 0) {
+        // Absolute, or the settings would not go there.
+        config = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        kept = true;
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    const bool started = kept && QFileInfo::exists(config + QStringLiteral("/Orvane"));
+    if (started)
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    else
+        prepareSettings(config);
     QApplication app(argc, argv);
+    const bool oneRun = argc >= 2
+                        && (std::strcmp(argv[1], "--road") == 0 || std::strcmp(argv[1], "--picture") == 0
+                            || std::strcmp(argv[1], "--idle") == 0);
+    if ((kept && !started) || !oneRun)
+        startStudioOnce();
     if (argc >= 4 && std::strcmp(argv[1], "--road") == 0) {
         const bool filters = argc >= 5 && std::strcmp(argv[4], "--filters") == 0;
         if (!runRoad(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), filters)) {

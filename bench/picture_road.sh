@@ -9,9 +9,19 @@ runs=${RUNS:-5}
 (( runs < 5 )) && runs=5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$road" --picture "$work/in.png"
+# One settings folder for every road, prepared and started once, as an
+# operator's studio has been started before: the roads write no settings.
+run_road() { "$road" --settings "$work/config" "$@"; }
+run_road --picture "$work/in.png"
 
-seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+# A run that fails stops the script: its time would mean nothing.
+seconds() {
+  local s e
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc -l
+}
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 # The yuv writer exits with 1 on a good write: the output's size decides.
 imagemagick() {
@@ -23,9 +33,9 @@ imagemagick() {
 
 : >"$work/road"; : >"$work/filters"; : >"$work/magick"; : >"$work/blur"
 for ((i = 0; i < runs; ++i)); do
-  seconds "$road" --road "$work/in.png" "$work/out.ovl" >>"$work/road"
+  seconds run_road --road "$work/in.png" "$work/out.ovl" >>"$work/road"
   seconds imagemagick >>"$work/magick"
-  seconds "$road" --road "$work/in.png" "$work/out.ovl" --filters >>"$work/filters"
+  seconds run_road --road "$work/in.png" "$work/out.ovl" --filters >>"$work/filters"
   seconds imagemagick -blur 0x1 >>"$work/blur"
 done
 r=$(median <"$work/road"); m=$(median <"$work/magick")

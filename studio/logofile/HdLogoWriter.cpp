@@ -6,13 +6,10 @@
 #include "platform/vb/Vb.h"
 #include "platform/ycbcr/YCbCr.h"
 
-#include <cstring>
-#include <type_traits>
+#include <algorithm>
 #include <vector>
 
 namespace {
-
-static_assert(std::is_trivially_copyable_v<ycbcr::PixelRecord>);
 
 const QString kSource = QStringLiteral("WriteHdLogo");
 // Room for the padding the save adds to a multiple of 8 bytes, so it does not copy the file's bytes.
@@ -180,27 +177,40 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     logofile::writeClsp(out);
     writeTextAndPlacement(out, window, text, f.placement);
 
-    // 15. The library converts the rectangle and appends the pixel data a line
-    // at a time into one work row, so each line is encoded while it is in the
-    // cache; the studio's table keeps a copy of each converted line.
-    LogoPixelTable table(std::size_t(p.LineCount));
+    // 15. The library converts the rectangle a line at a time straight into
+    // the studio's table, whose line is bound as the work row, and appends its
+    // pixel data while the line is in the cache. A previous table of the same
+    // size lends its storage, so a repeated save touches no fresh memory.
+    const auto lines = std::size_t(p.LineCount);
+    const auto pixels = std::size_t(p.PixelCount);
+    // Otherwise a new table is built, and a failure leaves the previous one whole.
+    const LogoPixelTable& previous = in.reusableRows;
+    const bool reuse = previous.size() == lines && std::all_of(previous.begin(), previous.end(), [&](const auto& row) {
+                           return row.size() == pixels;
+                       });
+    LogoPixelTable fresh;
+    if (!reuse)
+        fresh.resize(lines);
+    LogoPixelTable& table = reuse ? in.reusableRows : fresh;
     ycbcr::PixelRow work;
-    work.Pixels.resize(std::size_t(p.PixelCount));
     ycbcr::RowTableEntry entry = nullptr;
     checkLibrary(ycbcr::initTable(entry, work));
     const std::span<const ycbcr::RowTableEntry> rowTable(&entry, 1);
-    out.reserve(qsizetype(table.size()) * p.PixelCount * 3 + kPaddingRoom);
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
+    for (std::size_t i = 0; i < lines; ++i) {
         const auto line = std::int16_t(p.FirstLine + int(i));
-        std::int32_t lines = 0;
+        if (!reuse)
+            table[i].resize(pixels);
+        work.Pixels.swap(table[i]);
+        std::int32_t done = 0;
         std::int32_t perLine = 0;
         std::int32_t keyed = 0;
-        checkLibrary(ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, line, line, p.FirstPixel,
-                                         std::int16_t(lastPixel), lines, perLine, keyed, rowTable));
-        checkLibrary(ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, rowTable));
-        // Sized, then copied whole (the records are trivially copyable).
-        table[i].resize(work.Pixels.size());
-        std::memcpy(table[i].data(), work.Pixels.data(), work.Pixels.size() * sizeof(ycbcr::PixelRecord));
+        std::int32_t status = ycbcr::calcHD_YCbCr(in.FormattedFillDC, in.FormattedKeyDC, line, line, p.FirstPixel,
+                                                  std::int16_t(lastPixel), done, perLine, keyed, rowTable);
+        if (status == ycbcr::ResultOk)
+            status = ycbcr::writeHD_YCbCrData(0, std::int16_t(p.PixelCount - 1), out, rowTable);
+        work.Pixels.swap(table[i]);
+        checkLibrary(status);
     }
     result.logo = out.take();
     result.pixelRows = std::move(table);

@@ -121,6 +121,11 @@ struct SdLogoInput {
     std::function<void(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, int page)> writeThumbnail;
     // Status bar panel 3 text and panel 2 picture of ImageList1.
     std::function<void(const QString& text, int image)> status;
+
+    // The previous save's pixel table: the library writer fills its storage
+    // in place when the size is unchanged and hands it on in the result's
+    // pixelRows. The other writers leave it alone.
+    LogoPixelTable reusableRows;
 };
 
 // Everything a write produced.

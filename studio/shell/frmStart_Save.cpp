@@ -206,7 +206,16 @@ public:
         auto still = [this](SdLogoResult (*build)(SdLogoInput&)) {
             return [this, build](const QString&) {
                 SdLogoInput in = stillInput();
-                SdLogoResult r = build(in);
+                LogoPixelTable& kept = w.state().LogoPixelRows;
+                in.reusableRows = std::move(kept);
+                SdLogoResult r;
+                try {
+                    r = build(in);
+                } catch (...) {
+                    // A failed build leaves the studio's table as it was.
+                    kept = std::move(in.reusableRows);
+                    throw;
+                }
                 WrittenLogo written{std::move(r.logo), std::move(r.handsFile)};
                 keepSdLogoResult(std::move(r), w.state());
                 return written;

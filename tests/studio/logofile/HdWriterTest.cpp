@@ -208,6 +208,61 @@ TEST(HdLogoWriter, RandomPictureMatchesTheFormulasInBothSeries)
     EXPECT_EQ(library.pixelRows[0][0].red, std::uint8_t(logo.fill->pixel(0, p.FirstLine) & 0xFF));
 }
 
+// The previous save's table handed back in: its storage is filled in place
+// when the size matches, with the same bytes and records as a save without
+// it; a table of another size is left whole and a new one is built.
+TEST(HdLogoWriterWithLibrary, ReusesThePreviousTableOfTheSameSize)
+{
+    Logo logo(32, 12);
+    QRandomGenerator random(7300);
+    auto paint = [&] {
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 32; ++x) {
+                logo.fill->setPixel(x, y, random.bounded(0x1000000));
+                const int k = random.bounded(16, 256);
+                logo.key->setPixel(x, y, gdi::rgb(k, k, k));
+            }
+    };
+    paint();
+    HdLogoResult first = buildHdLogoWithLibrary(logo.in);
+    ASSERT_FALSE(first.pixelRows.empty());
+    paint();
+    const HdLogoResult fresh = buildHdLogoWithLibrary(logo.in);
+    ASSERT_FALSE(fresh.logo == first.logo);
+
+    const std::size_t lines = fresh.pixelRows.size(), pixels = fresh.pixelRows[0].size();
+    struct Case {
+        const char* name;
+        LogoPixelTable previous;
+        bool sameStorage;
+    };
+    const Case cases[] = {
+        {"the previous save's table", std::move(first.pixelRows), true},
+        {"a table of stale records", LogoPixelTable(lines, std::vector<LogoPixelRecord>(pixels, {1, 2, 3, 4, 5, 6, 7})),
+         true},
+        {"one line fewer", LogoPixelTable(lines - 1, std::vector<LogoPixelRecord>(pixels)), false},
+        {"one line a pixel short",
+         [&] {
+             LogoPixelTable t(lines, std::vector<LogoPixelRecord>(pixels));
+             t.back().pop_back();
+             return t;
+         }(),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logo.in.reusableRows = c.previous;
+        const LogoPixelRecord* storage = logo.in.reusableRows[0].data();
+        const HdLogoResult again = buildHdLogoWithLibrary(logo.in);
+        EXPECT_TRUE(again.logo == fresh.logo);
+        EXPECT_EQ(again.pixelRows, fresh.pixelRows);
+        EXPECT_EQ(again.pixelRows[0].data() == storage, c.sameStorage);
+        if (!c.sameStorage) {
+            EXPECT_EQ(logo.in.reusableRows, c.previous);
+        }
+    }
+}
+
 TEST(HdLogoWriterWithLibrary, PlainLayoutAndTheThumbnailAtTwentyEight)
 {
     Logo logo(64, 40);
