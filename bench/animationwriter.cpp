@@ -1,9 +1,8 @@
 // The SD animation writer on a 100-frame 720 x 480 animation: every frame a
 // picture file of its own, loaded by the picture decoder, formatted and
 // encoded, and the file written through the atomic writer. The counter gives
-// frames per second. The save benchmarks add what the save does around the
-// writer: once straight to the target, padded, or through a scratch folder,
-// read back and committed again.
+// frames per second. The save benchmark adds what the save does around the
+// writer: the file written once straight to the target, padded.
 #include "studio/logofile/AnimationLogoWriter.h"
 
 #include "bench/BenchSupport.h"
@@ -95,19 +94,6 @@ void BM_SaveAnimationOnce100x720x480(benchmark::State& state)
     timeSaves(state, a, host, [&] { benchmark::DoNotOptimize(WriteAnimationLogo(a.s, a.in, host).fileSize); });
 }
 BENCHMARK(BM_SaveAnimationOnce100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SaveAnimationThroughScratchFolder100x720x480(benchmark::State& state)
-{
-    Animation a;
-    animtest::FakeAnimationHost host(a.s, formatting::FormatWindow{kWidth, kHeight, 0, 0});
-    const formatting::LogoWriter writer = formatting::writerThroughScratchFolder([&](const QString& staged) {
-        AnimationWriterInput in = a.in;
-        in.outputPath = staged;
-        WriteAnimationLogo(a.s, in, host);
-    });
-    timeSaves(state, a, host, [&] { formatting::commitLogoFile(a.in.outputPath, writer(a.in.outputPath), true); });
-}
-BENCHMARK(BM_SaveAnimationThroughScratchFolder100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <exception>
 
@@ -89,32 +88,6 @@ QString handsFileFor(const QString& logoPath)
     if (info.suffix().isEmpty())
         return logoPath + QStringLiteral(".ovh");
     return logoPath.left(logoPath.size() - info.suffix().size()) + QStringLiteral("ovh");
-}
-
-LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> writeToPath)
-{
-    return [writeToPath = std::move(writeToPath)](const QString& path) {
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            throw vb::VbError(SaveWriteFailed, kSource,
-                              QStringLiteral("No scratch folder could be made: ") + scratch.errorString());
-        const QString staged = scratch.filePath(QFileInfo(path).fileName());
-        writeToPath(staged);
-        auto read = [](const QString& file, QByteArray& into) {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
-            into = f.readAll();
-            return f.error() == QFileDevice::NoError;
-        };
-        WrittenLogo written;
-        if (!read(staged, written.logo))
-            throw vb::VbError(SaveWriteFailed, kSource, QStringLiteral("The writer left no logo file."));
-        QByteArray hands;
-        if (QFileInfo::exists(handsFileFor(staged)) && read(handsFileFor(staged), hands))
-            written.handsFile = hands;
-        return written;
-    };
 }
 
 void commitLogoFile(const QString& path, WrittenLogo written, bool pad)

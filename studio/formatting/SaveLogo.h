@@ -58,10 +58,6 @@ struct SaveLogoWriters {
     const LogoWriter* forKind(SaveWriterKind kind) const;
 };
 
-// Makes a writer of one that writes the file itself: it writes into a scratch
-// folder under the target's name and hands back that file and its hands file.
-LogoWriter writerThroughScratchFolder(std::function<void(const QString& path)> writeToPath);
-
 // The hands file that goes beside a logo: the extension replaced by "ovh", or
 // ".ovh" appended to a name without one.
 QString handsFileFor(const QString& logoPath);

@@ -368,27 +368,8 @@ TEST(SaveLogo, ClockCheck)
     }
 }
 
-TEST(SaveLogo, ScratchFolderWriterHandsBackWhatItWrote)
+TEST(SaveLogo, HandsFileBesideTheLogo)
 {
-    QStringList seen;
-    const LogoWriter writer = writerThroughScratchFolder([&](const QString& path) {
-        seen << path;
-        Fixture::writeOld(path, "logo");
-        Fixture::writeOld(handsFileFor(path), "hands");
-    });
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("x.ovl"));
-    const WrittenLogo w = writer(target);
-    EXPECT_EQ(w.logo, "logo");
-    ASSERT_TRUE(w.handsFile);
-    EXPECT_EQ(*w.handsFile, "hands");
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_NE(seen[0], target);
-    EXPECT_FALSE(QFileInfo::exists(seen[0])); // the scratch folder is gone
-    EXPECT_FALSE(QFileInfo::exists(target));  // nothing written to the target yet
-
-    const LogoWriter silent = writerThroughScratchFolder([](const QString&) {});
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { silent(target); }), SaveWriteFailed);
     EXPECT_EQ(handsFileFor(QStringLiteral("/a/b.ovl")), "/a/b.ovh");
     EXPECT_EQ(handsFileFor(QStringLiteral("/a/b")), "/a/b.ovh");
 }
