@@ -1,22 +1,84 @@
 #include "platform/forms/DoEvents.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace forms {
 
 namespace {
+
 bool running = false;
+
+// A loop that yields at every step would paint the windows thousands of times
+// a second. While DoEvents runs, a window paints at most once a frame: the
+// paint requests of a window painted less than a frame ago are held back and
+// posted again, to be painted by a later DoEvents or by the event loop once
+// the command has ended.
+class PaintPacer : public QObject {
+public:
+    static constexpr qint64 kFrameMs = 16;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType())
+            return false;
+        if (lastPaint_.isValid() && lastPaint_.elapsed() < kFrameMs) {
+            if (std::find(held_.begin(), held_.end(), receiver) == held_.end())
+                held_.emplace_back(static_cast<QWidget*>(receiver));
+            return true;
+        }
+        lastPaint_.start();
+        return false;
+    }
+
+    void postHeld()
+    {
+        for (const QPointer<QWidget>& window : held_)
+            if (window)
+                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
+        held_.clear();
+    }
+
+private:
+    QElapsedTimer lastPaint_;
+    std::vector<QPointer<QWidget>> held_;
+};
+
+PaintPacer& pacer()
+{
+    static PaintPacer instance;
+    return instance;
 }
+
+} // namespace
 
 void DoEvents()
 {
     if (running)
         return;
+    QCoreApplication* app = QCoreApplication::instance();
     struct Reset {
-        ~Reset() { running = false; }
-    } reset;
+        QCoreApplication* app;
+        ~Reset()
+        {
+            if (app) {
+                app->removeEventFilter(&pacer());
+                pacer().postHeld();
+            }
+            running = false;
+        }
+    } reset{app};
     running = true;
+    if (app)
+        app->installEventFilter(&pacer());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -8,7 +8,10 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Raster.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace formatting::support {
@@ -58,11 +61,31 @@ bool showWithQuarter(gdi::PictureSurface& view, gdi::PictureSurface& quarter, co
 
 bool softenShown(gdi::Dib& key, const gdi::DcPtr& keyDC, gdi::PictureSurface& view, std::int32_t w, std::int32_t h)
 {
+    // A view of the key's size keeps pixels of its own and takes only the lines
+    // each pass changed: sharing the key's pixels would make every pass copy the
+    // whole key.
+    gdi::Dib& shown = *view.hdc().bitmap();
+    const bool ownCopy = w == key.width() && h == key.absHeight() && shown.width() == w && shown.absHeight() == h
+                         && shown.bitCount() == 24 && !view.hdc().clipRegion();
+    const std::size_t lineBytes = std::size_t(w) * 3;
+    const gdi::Dib& from = key;
+    auto copyLine = [&](std::int32_t y) { std::memcpy(shown.row(y), from.row(y), lineBytes); };
+    if (ownCopy) {
+        shown.overwriteAll();
+        for (std::int32_t y = 0; y < h; ++y)
+            copyLine(y);
+    }
     try {
-        softenKey(key, [&](int) {
-            gdi::bitBlt(&view.hdc(), 0, 0, w, h, keyDC.get(), 0, 0, gdi::SrcCopy);
+        softenKey(key, [&](int, std::span<const std::int32_t> changed) {
+            if (ownCopy)
+                std::for_each(changed.begin(), changed.end(), copyLine);
+            else
+                gdi::bitBlt(&view.hdc(), 0, 0, w, h, keyDC.get(), 0, 0, gdi::SrcCopy);
             view.refresh();
         });
+        // Done: the view shares the key's pixels again and drops its copy.
+        if (ownCopy)
+            gdi::bitBlt(&view.hdc(), 0, 0, w, h, keyDC.get(), 0, 0, gdi::SrcCopy);
     } catch (const std::invalid_argument&) {
         pictureError(kErrorLoadingDib, gdi::ErrorInvalidParameter);
         return false;

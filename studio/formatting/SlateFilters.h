@@ -17,8 +17,10 @@ namespace formatting {
 // bytes of every non-black pixel whose neighbour is black (exactly 0, 0, 0) or
 // beyond the picture with the pass's grey level (85, 85, 200, 200, 255, 255,
 // 166, 166). Each pass tests the key as the previous pass left it.
-// afterPass, when given, runs after each pass (1 to 8).
-void softenKey(gdi::Dib& key, const std::function<void(int pass)>& afterPass = {});
+// afterPass, when given, runs after each pass (1 to 8) with the lines (counted
+// from the top) whose pixels that pass changed, in increasing order.
+using SoftKeyProgress = std::function<void(int pass, std::span<const std::int32_t> changedLines)>;
+void softenKey(gdi::Dib& key, const SoftKeyProgress& afterPass = {});
 
 // Padding bytes of a 24-bit row of width pixels: 0 to 3.
 std::int32_t rowPadding(std::int32_t width);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -127,6 +130,49 @@ TEST(DoEvents, NestedCallReturnsAtOnce)
     DoEvents();
     EXPECT_EQ(r.deliveredDuringNestedCall, 1); // the nested call ran nothing
     EXPECT_EQ(r.delivered, 2);                 // the outer call ran both
+}
+
+namespace {
+
+// Remembers how often it painted and the step it showed last.
+class StepView : public QWidget {
+public:
+    int step = 0;
+    int paints = 0;
+    int shownStep = -1;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        shownStep = step;
+    }
+};
+
+} // namespace
+
+TEST(DoEvents, PaintsAtMostOnceAFrameAndTheLastStepAfterwards)
+{
+    StepView view;
+    view.resize(40, 40);
+    view.show();
+    QApplication::processEvents();
+    const int before = view.paints;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kSteps = 400;
+    for (int i = 1; i <= kSteps; ++i) {
+        view.step = i;
+        view.update();
+        DoEvents();
+    }
+    const qint64 ms = clock.elapsed();
+    const int during = view.paints - before;
+    EXPECT_LE(during, ms / 16 + 2) << kSteps << " steps in " << ms << " ms";
+    // A paint held back is not lost: the event loop shows the last step.
+    for (int i = 0; i < 20 && view.shownStep != kSteps; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(view.shownStep, kSteps);
 }
 
 TEST(Twips, FifteenToAPixel)

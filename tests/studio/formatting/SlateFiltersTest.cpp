@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 using namespace formatting;
@@ -49,8 +50,16 @@ TEST(SoftKey, WhiteRectangleOnBlack)
             rows[y][x] = 255;
     gdi::Dib key = greyKey(rows);
     int passes = 0;
-    softenKey(key, [&](int pass) { EXPECT_EQ(pass, ++passes); });
+    std::vector<std::vector<std::int32_t>> changed;
+    softenKey(key, [&](int pass, std::span<const std::int32_t> lines) {
+        EXPECT_EQ(pass, ++passes);
+        changed.emplace_back(lines.begin(), lines.end());
+    });
     EXPECT_EQ(passes, 8);
+    // Each pass names the lines it changed: the sides touch every line of the
+    // rectangle, the tests below and above only its bottom and top line.
+    const std::vector<std::int32_t> all{2, 3, 4}, bottom{4}, top{2};
+    EXPECT_EQ(changed, (std::vector<std::vector<std::int32_t>>{all, all, bottom, top, all, all, bottom, top}));
     auto expected = filled(11, 7, 0);
     expected[3] = {0, 0, 85, 170, 255, 255, 255, 170, 85, 0, 0};
     expected[2] = {0, 0, 59, 196, 145, 145, 145, 196, 59, 0, 0};
@@ -82,7 +91,7 @@ TEST(SoftKey, ShortRunAndNearBlackPixels)
     auto afterPass2 = [](int nearBlack) {
         gdi::Dib k = greyKey({{0, nearBlack, 0, 255, 255, 255, 255, 255, 0, 0}});
         std::vector<int> seen;
-        softenKey(k, [&](int pass) {
+        softenKey(k, [&](int pass, auto) {
             if (pass == 2)
                 seen = levels(k)[0];
         });
@@ -96,7 +105,7 @@ TEST(SoftKey, ShortRunAndNearBlackPixels)
     // Grey 128 with black two pixels to its right becomes 213 in pass 1.
     gdi::Dib key3 = greyKey({{0, 128, 128, 0, 0}});
     int seen = -1;
-    softenKey(key3, [&](int pass) {
+    softenKey(key3, [&](int pass, auto) {
         if (pass == 1)
             seen = int(key3.pixel(1, 0) & 0xFF);
     });
