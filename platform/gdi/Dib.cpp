@@ -342,6 +342,21 @@ bool Dib::shareBits(const Dib& source)
     return true;
 }
 
+bool Dib::adoptBits(std::vector<std::uint8_t>&& bytes)
+{
+    if (size_ == 0 || bytes.size() < size_)
+        return false;
+    auto holder = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    std::uint8_t* first = holder->data();
+    const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8);
+    if (used < std::size_t(stride_))
+        for (std::int32_t y = 0; y < absHeight(); ++y)
+            std::memset(first + std::size_t(y) * std::size_t(stride_) + used, 0, std::size_t(stride_) - used);
+    bits_ = std::shared_ptr<std::uint8_t[]>(std::move(holder), first);
+    fillPending_ = false;
+    return true;
+}
+
 ColorRef Dib::pixel(std::int32_t x, std::int32_t y) const
 {
     if (!contains(x, y))
@@ -494,6 +509,16 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::ui
                    bitmap.bitCount(), bitmap.palette(), bitmap.width());
     }
     return count;
+}
+
+int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>&& bits, const BitmapInfo& info)
+{
+    const bool whole = startScan == 0 && scanLines >= bitmap.absHeight() && bitmap.bitCount() == 24
+                       && info.header.bitCount == 24 && info.header.width == bitmap.width()
+                       && info.header.height == bitmap.height() && validTransferFormat(bitmap, info);
+    if (whole && bitmap.adoptBits(std::move(bits)))
+        return bitmap.absHeight();
+    return setDIBits(bitmap, startScan, scanLines, std::span<const std::uint8_t>(bits), info);
 }
 
 int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info)

@@ -100,6 +100,10 @@ public:
     // changed) unless it has this bitmap's width, height, depth and colours.
     // A bitmap whose row order is its own business takes the source's order.
     bool shareBits(const Dib& source);
+    // Takes bytes holding every row of this bitmap, in its own row order and
+    // stride, as its pixels without a copy (the row padding is cleared); false,
+    // and nothing taken, for bytes that are too few.
+    bool adoptBits(std::vector<std::uint8_t>&& bytes);
     // For bitmaps read and written only through rows and pixels (window
     // surfaces): their storage order may follow a share.
     void setRowOrderFollowsShares(bool follows) { rowOrderFollowsShares_ = follows; }
@@ -188,6 +192,9 @@ DibPtr createBitmap(std::int32_t width, std::int32_t height, int planes, int bit
 // setDIBits refuses a buffer shorter than the lines it is asked to copy.
 // getDIBits sizes the buffer to exactly the lines it copies.
 int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::uint8_t> bits, const BitmapInfo& info);
+// The same for bytes handed over: the whole of a 24-bit bitmap, in its own row
+// order, becomes its pixels without a copy (the vector is left empty).
+int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>&& bits, const BitmapInfo& info);
 int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info);
 
 // Large blocks (pictures and the buffers of their passes) are given pages of

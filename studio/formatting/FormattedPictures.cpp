@@ -158,12 +158,12 @@ void cutPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, c
     set.rowBytes = set.fill->stride();
     cutInto(*set.fill, newFill, fill, placement);
     cutInto(*set.key, newKey, key, placement);
-    topDownBytes(*set.fill, set.fillPixels);
 }
 
 void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement)
 {
     cutPictures(set, fill, key, placement);
+    topDownBytes(*set.fill, set.fillPixels);
     topDownBytes(*set.key, set.keyPixels);
     set.comboPixels.resize(std::min(set.fillPixels.size(), set.keyPixels.size()));
     combinePixels(set.fillPixels, set.keyPixels, set.comboPixels);

@@ -62,8 +62,8 @@ FormattedSet formatPictures(const gdi::Dib* fill, const gdi::Dib* key, const For
 // The same into `set`, whose pictures and arrays are used again where they
 // have the window's size and nothing else holds the pictures.
 void formatPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
-// Only the cut: the pictures, rowBytes and fillPixels of `set` (keyPixels and
-// comboPixels are left as they are); combinePictures then gives the combination.
+// Only the cut: the pictures and rowBytes of `set` (the pixel arrays are left
+// as they are); combinePictures then gives the combination.
 void cutPictures(FormattedSet& set, const gdi::Dib* fill, const gdi::Dib* key, const FormatPlacement& placement);
 
 // combined(i) = Int(key(i) / 255 * fill(i)) for every byte position.

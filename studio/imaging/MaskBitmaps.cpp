@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace imaging {
 
@@ -52,7 +53,7 @@ bool ImagingController::loadFill(std::int16_t heightAdjust, bool crop, bool take
     gdi::gdiFlush();
 
     const int lines = wholeNumber(std::abs(s.DibHeight));
-    s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, s.PixelBytes, s.WorkBitmapInfo) : 0;
+    s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, std::move(s.PixelBytes), s.WorkBitmapInfo) : 0;
     if (s.GdiResult == 0)
         s.GdiLastError = gdi::getLastError();
     eraseBytes(s.PixelBytes);

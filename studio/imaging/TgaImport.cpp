@@ -15,6 +15,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace imaging {
 
@@ -252,7 +253,7 @@ bool ImportController::drawFrameBitmap(std::int32_t width, std::int32_t headerHe
     s.FillOldBitmap = gdi::selectObject(s.FillDC.get(), s.FillBitmap);
     gdi::gdiFlush();
 
-    s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, s.PixelBytes, s.WorkBitmapInfo) : 0;
+    s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, std::move(s.PixelBytes), s.WorkBitmapInfo) : 0;
     if (s.GdiResult == 0)
         s.GdiLastError = gdi::getLastError();
     std::vector<std::uint8_t>().swap(s.PixelBytes);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace imaging {
 
@@ -77,7 +78,7 @@ void ImagingController::LoadDib(std::int16_t heightAdjust)
         gdi::DcPtr tempDC = gdi::createCompatibleDC();
         gdi::DibPtr tempBitmap = gdi::createDIBSection(header);
         gdi::selectObject(tempDC.get(), tempBitmap);
-        s.GdiResult = tempBitmap ? gdi::setDIBits(*tempBitmap, 0, lines, s.PixelBytes, header) : 0;
+        s.GdiResult = tempBitmap ? gdi::setDIBits(*tempBitmap, 0, lines, std::move(s.PixelBytes), header) : 0;
         if (s.GdiResult == 0) {
             s.GdiLastError = gdi::getLastError();
             showMessage(QStringLiteral("Error loading DIB, Contact Orvane with Error "), s.GdiLastError);

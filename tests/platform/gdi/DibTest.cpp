@@ -154,6 +154,38 @@ TEST(Dib, ScanLineTransfersRefuseBadBuffersAndHeaders)
     EXPECT_EQ(setDIBits(dib, 0, 0, enough, makeBitmapInfo(3, 2, 24)), 0);
 }
 
+TEST(Dib, HandedOverScanLinesBecomeThePixelsOfAWholeBitmap)
+{
+    // A 1 x 2 picture: 4-byte rows, the padding byte dirty.
+    const std::vector<std::uint8_t> rows = {1, 2, 3, 9, 4, 5, 6, 9};
+    for (const int height : {2, -2}) {
+        SCOPED_TRACE(height);
+        Dib dib(1, height, 24);
+        std::vector<std::uint8_t> given = rows;
+        const std::uint8_t* bytes = given.data();
+        ASSERT_EQ(setDIBits(dib, 0, 2, std::move(given), makeBitmapInfo(1, height, 24)), 2);
+        // NOLINTNEXTLINE(bugprone-use-after-move): taken, not copied
+        EXPECT_TRUE(given.empty());
+        EXPECT_EQ(dib.bits().data(), bytes);
+        EXPECT_EQ(dib.pixel(0, height > 0 ? 1 : 0), rgb(3, 2, 1)); // the first row in the header's order
+        EXPECT_EQ(dib.bits()[3], 0);                               // padding cleared
+    }
+    // Another row order, part of the lines or too few bytes: copied as before, the bytes kept.
+    struct Case {
+        int startScan, lines, headerHeight;
+        std::size_t size;
+    };
+    for (const Case c : {Case{0, 2, -2, 8}, Case{0, 1, 2, 8}, Case{0, 2, 2, 7}}) {
+        Dib dib(1, 2, 24);
+        std::vector<std::uint8_t> given(rows.begin(), rows.begin() + std::ptrdiff_t(c.size));
+        const int copied =
+            setDIBits(dib, c.startScan, c.lines, std::move(given), makeBitmapInfo(1, c.headerHeight, 24));
+        EXPECT_EQ(copied, c.size < 8 ? 0 : c.lines);
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        EXPECT_EQ(given.size(), c.size);
+    }
+}
+
 TEST(Dib, BitmapBitsAreTopDownRows)
 {
     Dib dib(1, 2, 24);

@@ -179,6 +179,7 @@ TEST(FormattedPictures, CombinedPictureHoldsTheCombinedArray)
 
     FormattedSet cut;
     cutPictures(cut, fill.get(), key.get(), formatPlacement({13, 7, 0, 0}, 0, 0, 0));
-    EXPECT_EQ(cut.fillPixels, set.fillPixels);
-    EXPECT_TRUE(cut.keyPixels.empty() && cut.comboPixels.empty());
+    EXPECT_EQ(topDownBytes(*cut.fill), set.fillPixels);
+    EXPECT_EQ(topDownBytes(*cut.key), set.keyPixels);
+    EXPECT_TRUE(cut.fillPixels.empty() && cut.keyPixels.empty() && cut.comboPixels.empty());
 }
