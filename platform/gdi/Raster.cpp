@@ -304,33 +304,29 @@ template <bool Or, std::size_t SB, std::size_t TB>
 void quarterRows(const Dib& source, int srcX, int srcY, Dib& target, int x, int y, int colLo, int colHi, int rowLo,
                  int rowHi)
 {
+    if (colLo >= colHi)
+        return;
+    // AND and OR work bit by bit: the block's four rows combine byte by byte
+    // into one row first, then each group of four pixels of that row.
+    const std::size_t first = std::size_t(colLo) * 4 * SB;
+    const std::size_t bytes = std::size_t(colHi - colLo) * 4 * SB;
+    std::vector<std::uint8_t> combined(bytes);
+    std::uint8_t* c = combined.data();
     for (int j = rowLo; j < rowHi; ++j) {
         const std::uint8_t* in[4];
         for (int r = 0; r < 4; ++r)
-            in[r] = source.row(srcY + 4 * j + r) + std::size_t(srcX) * SB;
-        std::uint8_t* out = target.row(y + j) + std::size_t(x) * TB;
-        for (int i = colLo; i < colHi; ++i) {
-            const std::size_t at = std::size_t(i) * 4 * SB;
-            // AND and OR work bit by bit: the block's rows combine word by
-            // word, then the four pixels of the combined row.
-            std::uint32_t w[SB];
-            std::memcpy(w, in[0] + at, sizeof w);
-            for (int r = 1; r < 4; ++r) {
-                std::uint32_t next[SB];
-                std::memcpy(next, in[r] + at, sizeof next);
-                for (std::size_t m = 0; m < SB; ++m)
-                    w[m] = Or ? (w[m] | next[m]) : (w[m] & next[m]);
-            }
-            std::uint8_t bytes[4 * SB];
-            std::memcpy(bytes, w, sizeof bytes);
-            for (std::size_t b = 0; b < 3; ++b) {
-                std::uint8_t v = bytes[b];
-                for (std::size_t k = 1; k < 4; ++k)
-                    v = Or ? std::uint8_t(v | bytes[k * SB + b]) : std::uint8_t(v & bytes[k * SB + b]);
-                out[std::size_t(i) * TB + b] = v;
-            }
+            in[r] = source.row(srcY + 4 * j + r) + std::size_t(srcX) * SB + first;
+        for (std::size_t b = 0; b < bytes; ++b)
+            c[b] = Or ? std::uint8_t(in[0][b] | in[1][b] | in[2][b] | in[3][b])
+                      : std::uint8_t(in[0][b] & in[1][b] & in[2][b] & in[3][b]);
+        std::uint8_t* out = target.row(y + j) + (std::size_t(x) + std::size_t(colLo)) * TB;
+        for (std::size_t i = 0; i < std::size_t(colHi - colLo); ++i, out += TB) {
+            const std::uint8_t* block = c + i * 4 * SB;
+            for (std::size_t b = 0; b < 3; ++b)
+                out[b] = Or ? std::uint8_t(block[b] | block[SB + b] | block[2 * SB + b] | block[3 * SB + b])
+                            : std::uint8_t(block[b] & block[SB + b] & block[2 * SB + b] & block[3 * SB + b]);
             if constexpr (TB == 4)
-                out[std::size_t(i) * 4 + 3] = 0;
+                out[3] = 0;
         }
     }
 }

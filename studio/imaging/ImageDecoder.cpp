@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace imaging {
@@ -78,33 +80,57 @@ private:
 
 } // namespace
 
+namespace {
+
+// Blue, green and red of four pixels: twelve bytes.
+void colourOfFour(const QRgb* p, std::uint8_t* out)
+{
+    const std::uint64_t low =
+        std::uint64_t(p[0] & 0xFFFFFF) | std::uint64_t(p[1] & 0xFFFFFF) << 24 | std::uint64_t(p[2] & 0xFFFF) << 48;
+    const std::uint32_t high = ((p[2] >> 16) & 0xFF) | (p[3] & 0xFFFFFF) << 8;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+}
+
+// The alpha of four pixels, each three times: twelve bytes.
+void alphaOfFour(const QRgb* p, std::uint8_t* out)
+{
+    const std::uint64_t a0 = p[0] >> 24, a1 = p[1] >> 24, a2 = p[2] >> 24, a3 = p[3] >> 24;
+    const std::uint64_t low = a0 * 0x010101 | (a1 * 0x010101) << 24 | (a2 * 0x0101) << 48;
+    const std::uint32_t high = std::uint32_t(a2 | (a3 * 0x010101) << 8);
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+}
+
+} // namespace
+
 void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>* alpha)
 {
+    static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian words");
     const int width = image.width();
     const int height = image.height();
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     colour.assign(stride * std::size_t(height), 0);
     if (alpha)
         alpha->assign(stride * std::size_t(height), 0);
+    const int whole = width & ~3; // pixels taken four at a time
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* c = colour.data() + stride * std::size_t(y);
-        if (!alpha) {
-            for (int x = 0; x < width; ++x, c += 3) {
-                const QRgb p = line[x];
-                c[0] = std::uint8_t(p);
-                c[1] = std::uint8_t(p >> 8);
-                c[2] = std::uint8_t(p >> 16);
-            }
-            continue;
+        std::uint8_t* k = alpha ? alpha->data() + stride * std::size_t(y) : nullptr;
+        for (int x = 0; x < whole; x += 4) {
+            colourOfFour(line + x, c + 3 * std::size_t(x));
+            if (k)
+                alphaOfFour(line + x, k + 3 * std::size_t(x));
         }
-        std::uint8_t* k = alpha->data() + stride * std::size_t(y);
-        for (int x = 0; x < width; ++x, c += 3, k += 3) {
+        for (int x = whole; x < width; ++x) {
             const QRgb p = line[x];
-            c[0] = std::uint8_t(p);
-            c[1] = std::uint8_t(p >> 8);
-            c[2] = std::uint8_t(p >> 16);
-            k[0] = k[1] = k[2] = std::uint8_t(p >> 24);
+            std::uint8_t* to = c + 3 * std::size_t(x);
+            to[0] = std::uint8_t(p);
+            to[1] = std::uint8_t(p >> 8);
+            to[2] = std::uint8_t(p >> 16);
+            if (k)
+                k[3 * std::size_t(x)] = k[3 * std::size_t(x) + 1] = k[3 * std::size_t(x) + 2] = std::uint8_t(p >> 24);
         }
     }
 }
