@@ -15,7 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace benchsupport {
 
@@ -57,6 +60,37 @@ inline bool runProgram(const QString& program, const QStringList& args, int time
     if (output)
         *output = p.readAllStandardOutput();
     return true;
+}
+
+// Runs ImageMagick's convert with args to its end. Its yuv writer exits with 1
+// on a good write, so the outputs decide: true when every file of outputs,
+// removed first, has `bytes` bytes afterwards.
+inline bool runConvert(const QString& convert, const QStringList& args, const QStringList& outputs, qint64 bytes,
+                       int timeoutMs = 60000)
+{
+    for (const QString& output : outputs)
+        QFile::remove(output);
+    QProcess p;
+    p.start(convert, args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit)
+        return false;
+    for (const QString& output : outputs)
+        if (QFile(output).size() != bytes)
+            return false;
+    return true;
+}
+
+// Mean seconds per run, by a name of the benchmark's own, for the ratios
+// printed after the run.
+using Seconds = std::map<std::string, double>;
+
+// Prints what and the ratio ours / theirs; nothing when either did not run.
+inline void printRatio(const Seconds& seconds, const char* what, const char* ours, const char* theirs)
+{
+    const auto o = seconds.find(ours);
+    const auto t = seconds.find(theirs);
+    if (o != seconds.end() && t != seconds.end() && t->second > 0)
+        std::printf("%-52s %.2f\n", what, o->second / t->second);
 }
 
 // Writes a file of the given size filled with a fixed pattern; false on failure.

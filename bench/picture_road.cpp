@@ -36,9 +36,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -130,7 +128,7 @@ struct Files {
 };
 
 Files* files = nullptr;
-std::map<std::string, double> seconds;
+benchsupport::Seconds seconds;
 
 void timeRoad(benchmark::State& state, const char* name, bool filters)
 {
@@ -180,12 +178,8 @@ void timeMagick(benchmark::State& state, const char* name, bool blur)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QFile::remove(fill);
-        // The yuv writer exits with 1 on a good write: the output's size decides.
-        bool ok = benchsupport::runProgram(convert, keyArgs);
-        QProcess p;
-        p.start(convert, fillArgs);
-        if (!ok || !p.waitForFinished(60000) || QFile(fill).size() != 1920 * 1080 * 2) {
+        const bool ok = benchsupport::runProgram(convert, keyArgs);
+        if (!ok || !benchsupport::runConvert(convert, fillArgs, {fill}, 1920 * 1080 * 2)) {
             state.SkipWithError("convert failed");
             return;
         }
@@ -204,12 +198,6 @@ void BM_MagickKeyAndFill(benchmark::State& state)
 void BM_MagickKeyBlurAndFill(benchmark::State& state)
 {
     timeMagick(state, "magick blur", true);
-}
-
-void printRatio(const char* what, const char* ours, const char* theirs)
-{
-    if (seconds.count(ours) && seconds.count(theirs) && seconds[theirs] > 0)
-        std::printf("%-52s %.2f\n", what, seconds[ours] / seconds[theirs]);
 }
 
 } // namespace
@@ -275,8 +263,8 @@ int main(int argc, char** argv)
                             std::pair{"MagickKeyBlurAndFill", &BM_MagickKeyBlurAndFill}})
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
-    printRatio("road / ImageMagick key and fill", "road", "magick");
-    printRatio("road with Soft Key, Low-Pass / ImageMagick with blur", "filters", "magick blur");
+    benchsupport::printRatio(seconds, "road / ImageMagick key and fill", "road", "magick");
+    benchsupport::printRatio(seconds, "road with Soft Key, Low-Pass / ImageMagick with blur", "filters", "magick blur");
     benchmark::Shutdown();
     return 0;
 }
