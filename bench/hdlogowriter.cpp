@@ -1,6 +1,8 @@
 // Writing a full-frame 1920 x 1080 HD still logo with each series' writer,
 // beside dd writing the same number of bytes to a file in the same folder
-// (synced, as the atomic writer syncs).
+// (synced, as the atomic writer syncs). The ratio of the two writers' median
+// times is printed at the end; for a steady figure run
+//   bench_hdlogowriter --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include "studio/logofile/HdLogoWriter.h"
 
 #include "bench/BenchSupport.h"
@@ -11,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,33 +60,47 @@ QTemporaryDir& folder()
 }
 
 qint64 lastFileSize = 56 + 3 * qint64(kWidth) * (kHeight - 1);
+// The mean time of each run (repetitions run again), by writer.
+std::map<std::string, std::vector<double>> runs;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
 
 void BM_WriteHdLogo_FullFrame(benchmark::State& state)
 {
     const QString path = folder().filePath(QStringLiteral("plain.ovl"));
     FullFrame& f = frame();
-    for (auto _ : state) {
+    double mean = 0;
+    benchsupport::timeEach(state, mean, [&] {
         const HdLogoResult r = WriteHdLogo(f.in, path);
         benchmark::DoNotOptimize(r.logo.size());
-    }
+        return true;
+    });
+    runs["7200"].push_back(mean);
     lastFileSize = QFileInfo(path).size();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
 }
-BENCHMARK(BM_WriteHdLogo_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteHdLogo_FullFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WriteHdLogoWithLibrary_FullFrame(benchmark::State& state)
 {
     const QString path = folder().filePath(QStringLiteral("library.ovl"));
     FullFrame& f = frame();
-    for (auto _ : state) {
+    double mean = 0;
+    benchsupport::timeEach(state, mean, [&] {
         HdLogoResult r = WriteHdLogoWithLibrary(f.in, path);
         benchmark::DoNotOptimize(r.logo.size());
         // The table goes back to the next save, as the studio's state hands it on.
         f.in.reusableRows = std::move(r.pixelRows);
-    }
+        return true;
+    });
+    runs["7300"].push_back(mean);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * QFileInfo(path).size());
 }
-BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_dd_SameBytes(benchmark::State& state)
 {
@@ -104,5 +125,10 @@ BENCHMARK(BM_dd_SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return benchsupport::runWithOffscreenApplication(argc, argv);
+    return benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        benchsupport::Seconds seconds;
+        for (const auto& [writer, times] : runs)
+            seconds[writer] = median(times);
+        benchsupport::printRatio(seconds, "ratio 7300-series writer / 7200-series writer (medians)", "7300", "7200");
+    });
 }
