@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace registry {
@@ -134,6 +138,63 @@ bool inSoftware(const QStringList& levels)
     return levels.isEmpty() || sameName(levels[0], kSoftware);
 }
 
+// The parsed tree of a file read before, kept while the file is still the
+// same one: same device, inode, size, and modification and change times.
+// Programs read their settings far more often than anything writes them, and
+// every write here puts a new file in place.
+struct CachedTree {
+    struct stat identity {};
+    std::shared_ptr<const Tree> tree;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::mutex treeCacheMutex;
+QHash<QString, CachedTree> treeCache;
+
+Status readTree(const QString& file, Tree* tree);
+
+// A file this program writes or removes is read afresh next time, whatever
+// its new identity.
+void forgetTree(const QString& file)
+{
+    const std::lock_guard<std::mutex> guard(treeCacheMutex);
+    treeCache.remove(file);
+}
+
+// The tree of the file, parsed once for as long as the file stays the same.
+Status readSharedTree(const QString& file, std::shared_ptr<const Tree>* tree)
+{
+    struct stat before {};
+    const bool known = ::stat(QFile::encodeName(file).constData(), &before) == 0 && S_ISREG(before.st_mode);
+    if (known) {
+        const std::lock_guard<std::mutex> guard(treeCacheMutex);
+        const auto it = treeCache.constFind(file);
+        if (it != treeCache.constEnd() && sameFile(it->identity, before)) {
+            *tree = it->tree;
+            return Status::Ok;
+        }
+    }
+    auto fresh = std::make_shared<Tree>();
+    const Status s = readTree(file, fresh.get());
+    if (s != Status::Ok)
+        return s;
+    *tree = fresh;
+    // Kept only when the file did not change while it was read.
+    struct stat after {};
+    const std::lock_guard<std::mutex> guard(treeCacheMutex);
+    if (known && ::stat(QFile::encodeName(file).constData(), &after) == 0 && sameFile(before, after))
+        treeCache.insert(file, CachedTree{before, std::move(fresh)});
+    else
+        treeCache.remove(file);
+    return Status::Ok;
+}
+
 Status readTree(const QString& file, Tree* tree)
 {
     QFile f(file);
@@ -241,6 +302,7 @@ Status changeFile(const QStringList& levels, Change&& change)
             created = true;
         }
     }
+    forgetTree(place.file);
     if (fs::writeFileAtomically(place.file, tree.serialize()))
         return Status::Ok;
     if (created)
@@ -248,14 +310,14 @@ Status changeFile(const QStringList& levels, Change&& change)
     return Status::IoError;
 }
 
-// Reads the node of a key of depth >= 3.
-Status readNode(Hive hive, const QStringList& levels, Tree* tree, TreeNode** node)
+// Reads the node of a key of depth >= 3; tree keeps it alive.
+Status readNode(Hive hive, const QStringList& levels, std::shared_ptr<const Tree>* tree, const TreeNode** node)
 {
     const Place place = placeOf(hive, levels);
-    const Status s = readTree(place.file, tree);
+    const Status s = readSharedTree(place.file, tree);
     if (s != Status::Ok)
         return s;
-    *node = tree->find(place.inner);
+    *node = (*tree)->find(place.inner);
     return *node ? Status::Ok : Status::NotFound;
 }
 
@@ -267,8 +329,8 @@ Status keyExists(Hive hive, const QStringList& levels)
         return Status::Ok;
     if (levels.size() == 2)
         return QFileInfo(placeOf(hive, levels).companyDir).isDir() ? Status::Ok : Status::NotFound;
-    Tree tree;
-    TreeNode* node = nullptr;
+    std::shared_ptr<const Tree> tree;
+    const TreeNode* node = nullptr;
     return readNode(hive, levels, &tree, &node);
 }
 
@@ -289,6 +351,7 @@ Status removeKey(Hive hive, const QStringList& levels)
             return Status::HasSubkeys;
         if (isReadOnlyFile(place.file))
             return Status::AccessDenied;
+        forgetTree(place.file);
         return QFile::remove(place.file) ? Status::Ok : Status::IoError;
     }
     if (!QFileInfo::exists(placeOf(hive, levels).file))
@@ -405,8 +468,8 @@ Status Key::value(const QString& name, QString* data) const
         return Status::NotFound;
     if (levels_.size() < 3)
         return Status::NotFound; // the levels above the files hold no values
-    Tree tree;
-    TreeNode* node = nullptr;
+    std::shared_ptr<const Tree> tree;
+    const TreeNode* node = nullptr;
     const Status s = readNode(hive_, levels_, &tree, &node);
     if (s != Status::Ok)
         return s;
@@ -481,8 +544,8 @@ Status Key::subkeyNames(QStringList* names) const
         *names = listEntries(placeOf(hive_, levels_).companyDir, false);
         sortNames(names);
     } else {
-        Tree tree;
-        TreeNode* node = nullptr;
+        std::shared_ptr<const Tree> tree;
+        const TreeNode* node = nullptr;
         const Status r = readNode(hive_, levels_, &tree, &node);
         if (r != Status::Ok)
             return r;
@@ -499,8 +562,8 @@ Status Key::values(QList<NamedValue>* values) const
         return Status::NotFound;
     if (levels_.size() < 3)
         return keyExists(hive_, levels_);
-    Tree tree;
-    TreeNode* node = nullptr;
+    std::shared_ptr<const Tree> tree;
+    const TreeNode* node = nullptr;
     const Status s = readNode(hive_, levels_, &tree, &node);
     if (s != Status::Ok)
         return s;

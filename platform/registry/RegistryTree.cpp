@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace registry::detail {
 
@@ -281,15 +282,20 @@ QByteArray Tree::serialize() const
     return out.toUtf8();
 }
 
-TreeNode* Tree::find(const QStringList& path)
+const TreeNode* Tree::find(const QStringList& path) const
 {
-    TreeNode* node = &root_;
+    const TreeNode* node = &root_;
     for (const QString& level : path) {
         node = node->child(level);
         if (!node)
             return nullptr;
     }
     return node;
+}
+
+TreeNode* Tree::find(const QStringList& path)
+{
+    return const_cast<TreeNode*>(std::as_const(*this).find(path));
 }
 
 TreeNode* Tree::make(const QStringList& path, bool* created)

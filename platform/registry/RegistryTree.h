@@ -49,6 +49,7 @@ public:
     const TreeNode& root() const { return root_; }
     // The node at the path below the file's own key; null when some level is missing.
     TreeNode* find(const QStringList& path);
+    const TreeNode* find(const QStringList& path) const;
     // The node at the path, creating every missing level (case of first creation kept).
     TreeNode* make(const QStringList& path, bool* created = nullptr);
 

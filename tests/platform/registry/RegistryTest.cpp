@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,6 +216,31 @@ TEST_F(RegistryTest, NamesAndValuesStartingWithAByteOrderMarkSurviveTheFile)
     EXPECT_EQ(get(kApp, "Name"), "<missing>");
     EXPECT_EQ(get(kApp, bom), bom + "value");
     EXPECT_EQ(get(kApp + "\\" + bom + "Key", bom), "in a key");
+}
+
+TEST_F(RegistryTest, AFileChangedByAnotherProgramIsReadAfresh)
+{
+    const QString path = registry::userRoot() + "/Tessaline.conf";
+    writeText(path, "[S]\nName=one\n");
+    EXPECT_EQ(get(kApp + "\\S", "Name"), "one");
+
+    // Rewritten in place with as many bytes; its time a second on, so that the
+    // clock's resolution plays no part.
+    writeText(path, "[S]\nName=two\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(1), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(get(kApp + "\\S", "Name"), "two");
+
+    // Replaced by another file.
+    writeText(path + ".new", "[S]\nName=three\n");
+    ASSERT_TRUE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+    EXPECT_EQ(get(kApp + "\\S", "Name"), "three");
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(get(kApp + "\\S", "Name"), "<no key>");
 }
 
 TEST_F(RegistryTest, ReadsAHandWrittenFileAndKeepsWhatItDoesNotKnow)
