@@ -16,12 +16,11 @@ namespace forms {
 namespace {
 
 bool running = false;
+int pacedScopes = 0;
 
-// A loop that yields at every step would paint the windows thousands of times
-// a second. While DoEvents runs, a window paints at most once a frame: the
-// paint requests of a window painted less than a frame ago are held back and
-// posted again, to be painted by a later DoEvents or by the event loop once
-// the command has ended.
+// While paints are paced, a window paints at most once a frame: the paint
+// requests of a window painted less than a frame ago are held back and posted
+// again, to be painted by a later DoEvents or by the event loop.
 class PaintPacer : public QObject {
 public:
     static constexpr qint64 kFrameMs = 16;
@@ -47,6 +46,8 @@ public:
         held_.clear();
     }
 
+    void restart() { lastPaint_.invalidate(); }
+
 private:
     QElapsedTimer lastPaint_;
     std::vector<QPointer<QWidget>> held_;
@@ -60,11 +61,22 @@ PaintPacer& pacer()
 
 } // namespace
 
+PacedPaints::PacedPaints()
+{
+    if (pacedScopes++ == 0)
+        pacer().restart();
+}
+
+PacedPaints::~PacedPaints()
+{
+    --pacedScopes;
+}
+
 void DoEvents()
 {
     if (running)
         return;
-    QCoreApplication* app = QCoreApplication::instance();
+    QCoreApplication* app = pacedScopes > 0 ? QCoreApplication::instance() : nullptr;
     struct Reset {
         QCoreApplication* app;
         ~Reset()

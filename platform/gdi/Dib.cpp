@@ -342,11 +342,11 @@ bool Dib::shareBits(const Dib& source)
     return true;
 }
 
-bool Dib::adoptBits(std::vector<std::uint8_t>&& bytes)
+bool Dib::adoptBits(std::vector<std::uint8_t>& bytes)
 {
     if (size_ == 0 || bytes.size() < size_)
         return false;
-    auto holder = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    auto holder = std::make_shared<std::vector<std::uint8_t>>(std::exchange(bytes, {}));
     std::uint8_t* first = holder->data();
     const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8);
     if (used < std::size_t(stride_))
@@ -516,7 +516,7 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_
     const bool whole = startScan == 0 && scanLines >= bitmap.absHeight() && bitmap.bitCount() == 24
                        && info.header.bitCount == 24 && info.header.width == bitmap.width()
                        && info.header.height == bitmap.height() && validTransferFormat(bitmap, info);
-    if (whole && bitmap.adoptBits(std::move(bits)))
+    if (whole && bitmap.adoptBits(bits))
         return bitmap.absHeight();
     return setDIBits(bitmap, startScan, scanLines, std::span<const std::uint8_t>(bits), info);
 }

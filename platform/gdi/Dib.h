@@ -101,9 +101,9 @@ public:
     // A bitmap whose row order is its own business takes the source's order.
     bool shareBits(const Dib& source);
     // Takes bytes holding every row of this bitmap, in its own row order and
-    // stride, as its pixels without a copy (the row padding is cleared); false,
-    // and nothing taken, for bytes that are too few.
-    bool adoptBits(std::vector<std::uint8_t>&& bytes);
+    // stride, as its pixels without a copy (the row padding is cleared; the
+    // vector is left empty); false, and nothing taken, for too few bytes.
+    bool adoptBits(std::vector<std::uint8_t>& bytes);
     // For bitmaps read and written only through rows and pixels (window
     // surfaces): their storage order may follow a share.
     void setRowOrderFollowsShares(bool follows) { rowOrderFollowsShares_ = follows; }

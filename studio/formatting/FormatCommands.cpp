@@ -7,6 +7,7 @@
 #include "studio/logofile/LogoPixelReader.h"
 #include "studio/model/StudioState.h"
 
+#include "platform/forms/DoEvents.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/GdiError.h"
@@ -298,7 +299,12 @@ void FormatCommands::LowPassFilter2()
             return s.PictureLoaded && s.FormattedFillDib == fill;
         },
         [](std::int64_t step) { return step; });
-    const bool done = lowPassFilter(buffer, w, h, progress);
+    bool done = false;
+    {
+        // The marker moves up to thousands of times: the window paints once a frame.
+        const forms::PacedPaints pacing;
+        done = lowPassFilter(buffer, w, h, progress);
+    }
     line.setVisible(false);
     if (!done)
         return; // the picture was released or replaced while the filter yielded

@@ -6,6 +6,7 @@
 #include "studio/imaging/DibToolkit.h"
 #include "studio/model/StudioState.h"
 
+#include "platform/forms/DoEvents.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/GdiError.h"
@@ -472,6 +473,8 @@ bool KeyCommands::runLowPass()
         [w, h](std::int64_t step) { return lowPassStepLine(step, w, h); });
     bool done = false;
     try {
+        // The marker moves up to thousands of times: the window paints once a frame.
+        const forms::PacedPaints pacing;
         done = formatting::lowPassFilter(buffer, w, h, progress);
     } catch (const std::invalid_argument&) {
         line.setVisible(false);

@@ -151,24 +151,35 @@ protected:
 
 } // namespace
 
-TEST(DoEvents, PaintsAtMostOnceAFrameAndTheLastStepAfterwards)
+TEST(DoEvents, PacedPaintsPaintAtMostOnceAFrameAndTheLastStepAfterwards)
 {
     StepView view;
     view.resize(40, 40);
     view.show();
     QApplication::processEvents();
-    const int before = view.paints;
+    constexpr int kSteps = 400;
+    auto steps = [&] {
+        for (int i = 1; i <= kSteps; ++i) {
+            view.step = i;
+            view.update();
+            DoEvents();
+        }
+    };
+    // Unpaced, every call paints.
+    int before = view.paints;
+    steps();
+    EXPECT_EQ(view.paints - before, kSteps);
+    EXPECT_EQ(view.shownStep, kSteps);
+
+    before = view.paints;
     QElapsedTimer clock;
     clock.start();
-    constexpr int kSteps = 400;
-    for (int i = 1; i <= kSteps; ++i) {
-        view.step = i;
-        view.update();
-        DoEvents();
+    {
+        const PacedPaints pacing;
+        steps();
     }
     const qint64 ms = clock.elapsed();
-    const int during = view.paints - before;
-    EXPECT_LE(during, ms / 16 + 2) << kSteps << " steps in " << ms << " ms";
+    EXPECT_LE(view.paints - before, ms / 16 + 2) << kSteps << " steps in " << ms << " ms";
     // A paint held back is not lost: the event loop shows the last step.
     for (int i = 0; i < 20 && view.shownStep != kSteps; ++i)
         QApplication::processEvents();
