@@ -2,12 +2,21 @@
 
 #include "library/PathNames.h"
 
+#include "studio/model/StudioLogging.h"
+
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <bit>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include <png.h>
 
 namespace imaging {
 
@@ -41,6 +50,104 @@ bool openReader(QImageReader& reader, const QString& path)
     return !announced.isValid() || takenSize(announced);
 }
 
+// A PNG file of 8-bit RGB or RGBA rows, not interlaced and without a
+// transparency chunk, read a row at a time straight into the colour and alpha
+// rows: no picture of the whole file is made first. Qt's reader, over the same
+// PNG library, gives these files the same pixels; it reads every other kind.
+enum class PlainPng { Decoded, OtherKind, Failed };
+
+struct PngRows {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool alpha = false;
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t>* colour = nullptr;
+    std::vector<std::uint8_t>* alphaRows = nullptr;
+};
+
+void splitPngRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::uint8_t* c, std::uint8_t* k)
+{
+    const std::size_t step = alpha ? 4 : 3;
+    for (std::int32_t x = 0; x < width; ++x, in += step, c += 3) {
+        c[0] = in[2];
+        c[1] = in[1];
+        c[2] = in[0];
+        if (alpha) {
+            k[0] = k[1] = k[2] = in[3];
+            k += 3;
+        }
+    }
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp message)
+{
+    qCDebug(lcStudioImaging) << "PNG decoder:" << message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Only plain data lives in this frame: the PNG library leaves it by longjmp
+// on an error. The vectors are the caller's and sized before the rows come.
+PlainPng readPngRows(std::FILE* file, PngRows* out)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
+    if (!png)
+        return PlainPng::Failed;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return PlainPng::Failed;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PlainPng::Failed;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA)
+        || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE || png_get_valid(png, info, PNG_INFO_tRNS)
+        || !takenSize(QSize(int(width), int(height)))
+        || 4 * std::uint64_t(width) * height > std::uint64_t(kDecoderAllocationLimitMB) * 1024 * 1024) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PlainPng::OtherKind; // Qt's reader takes it, or refuses it, as for any other picture
+    }
+    out->width = std::int32_t(width);
+    out->height = std::int32_t(height);
+    out->alpha = type == PNG_COLOR_TYPE_RGB_ALPHA;
+    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    try {
+        out->row.resize(png_get_rowbytes(png, info));
+        out->colour->assign(stride * height, 0);
+        if (out->alpha)
+            out->alphaRows->assign(stride * height, 0);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PlainPng::Failed;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, out->row.data(), nullptr);
+        splitPngRow(out->row.data(), out->width, out->alpha, out->colour->data() + stride * y,
+                    out->alpha ? out->alphaRows->data() + stride * y : nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PlainPng::Decoded;
+}
+
+PlainPng readPlainPng(const QString& path, PngRows* out)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return PlainPng::OtherKind;
+    const PlainPng result = readPngRows(file, out);
+    std::fclose(file);
+    return result;
+}
+
 class QtImageDecoder : public ImageDecoder {
 public:
     std::int16_t LoadFile(const QString& path) override
@@ -49,6 +156,22 @@ public:
         QImageReader reader;
         if (!openReader(reader, path))
             return 0;
+        if (reader.format().toLower() == "png") {
+            PngRows rows;
+            rows.colour = &pixels_;
+            rows.alphaRows = &alpha_;
+            const PlainPng plain = readPlainPng(reader.fileName(), &rows);
+            if (plain == PlainPng::Failed) {
+                *this = QtImageDecoder();
+                return 0;
+            }
+            if (plain == PlainPng::Decoded) {
+                width_ = rows.width;
+                height_ = rows.height;
+                depth_ = rows.alpha ? kDepth32 : kDepth24;
+                return 1;
+            }
+        }
         QImage image;
         if (!reader.read(&image) || image.isNull() || !takenSize(image.size()))
             return 0;
