@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -206,8 +207,10 @@ int main(int argc, char** argv)
 {
     gdi::returnLargeBlocksToTheSystem(); // as the studio's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir ownConfig;
-    QString config = ownConfig.path();
+    // A settings folder of its own unless one is given: made only then, so
+    // that a road run on a given one times no folder made and removed.
+    std::optional<QTemporaryDir> ownConfig;
+    QString config;
     bool kept = false;
     if (argc >= 3 && std::strcmp(argv[1], "--settings") == 0) {
         // Absolute, or the settings would not go there.
@@ -216,6 +219,8 @@ int main(int argc, char** argv)
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
+    } else {
+        config = ownConfig.emplace().path();
     }
     const bool started = kept && QFileInfo::exists(config + QStringLiteral("/Orvane"));
     if (started)
