@@ -65,8 +65,8 @@ bool softenShown(gdi::Dib& key, const gdi::DcPtr& keyDC, gdi::PictureSurface& vi
     // each pass changed: sharing the key's pixels would make every pass copy the
     // whole key.
     gdi::Dib& shown = *view.hdc().bitmap();
-    const bool ownCopy = w == key.width() && h == key.absHeight() && shown.width() == w && shown.absHeight() == h
-                         && shown.bitCount() == 24 && !view.hdc().clipRegion();
+    const bool ownCopy = key.bitCount() == 24 && w == key.width() && h == key.absHeight() && shown.width() == w
+                         && shown.absHeight() == h && shown.bitCount() == 24 && !view.hdc().clipRegion();
     const std::size_t lineBytes = std::size_t(w) * 3;
     const gdi::Dib& from = key;
     auto copyLine = [&](std::int32_t y) { std::memcpy(shown.row(y), from.row(y), lineBytes); };

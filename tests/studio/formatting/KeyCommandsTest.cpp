@@ -423,6 +423,17 @@ TEST_F(KeyCommandsTest, SoftKeySoftensTheWorkKeyAndShowsEachPass)
     EXPECT_TRUE(host.statuses.empty());
 }
 
+TEST_F(KeyCommandsTest, SoftKeyOfAKeyThatIsNotTwentyFourBitsSaysSoAndLeavesTheView)
+{
+    loadPicture(6, 4);
+    s.KeyBitmap = std::make_shared<gdi::Dib>(6, -4, 8);
+    const gdi::ColorRef shown = gdi::getPixel(&host.pictKey[0].hdc(), 0, 0);
+    cmd.mnuSoftKey_Click();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Error loading DIB, Contact Orvane with Error ")));
+    EXPECT_EQ(gdi::getPixel(&host.pictKey[0].hdc(), 0, 0), shown);
+}
+
 // ---- low-pass filter ----
 
 TEST_F(KeyCommandsTest, LowPassFiltersTheFillAndRemakesTheKey)
