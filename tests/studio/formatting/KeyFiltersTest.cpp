@@ -181,7 +181,8 @@ TEST(KeyLowPass, ThreeByThreeWhiteCentre)
 TEST(KeyLowPass, MatchesSeparateFloorAveragesInStorageOrder)
 {
     std::mt19937 rng(7);
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 3}, {4, 7}, {7, 4}, {13, 6}, {718, 3}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {5, 1},  {2, 2},   {3, 3},
+                                         {4, 7}, {7, 4}, {13, 6}, {718, 3}, {40, 23}};
     for (auto [w, h] : sizes) {
         for (bool topDown : {true, false}) {
             SCOPED_TRACE(testing::Message() << w << " x " << h << (topDown ? " top-down" : " bottom-up"));

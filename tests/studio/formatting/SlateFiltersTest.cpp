@@ -159,6 +159,20 @@ TEST(SoftKey, EveryPixelAsThePassesDefineIt)
         softenKey(key);
         EXPECT_TRUE(std::equal(key.bits().begin(), key.bits().end(), expected.bits().begin())) << w << "x" << h;
     }
+    // Whole pixels black or not, about half of each: edges everywhere.
+    for (auto [w, h] : {std::pair{64, 9}, std::pair{37, 30}}) {
+        gdi::Dib key(w, -h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const auto v = std::uint8_t(seed >> 24);
+                key.setPixel(x, y, (seed >> 16) % 2 ? gdi::rgb(v, v, v) : gdi::Black);
+            }
+        gdi::Dib expected = key;
+        softenOneByOne(expected);
+        softenKey(key);
+        EXPECT_TRUE(std::equal(key.bits().begin(), key.bits().end(), expected.bits().begin())) << w << "x" << h;
+    }
 }
 
 TEST(LowPass, PaddingOfRows)
