@@ -127,7 +127,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
             if ((height < 0) != (s.DibHeight < 0))
                 reverseRows(pixels, std::size_t(stride), std::size_t(lines));
             s.PixelBytes = std::move(pixels);
-            pictures.LoadDib(0);
+            pictures.LoadDibTakingRows(0);
             releaseBytes(s.PixelBytes); // the key bitmap holds the rows now
             showKeyPane();
             pictures.CopyToDib();
@@ -168,7 +168,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 s.DibWidth = width;
                 s.DibHeight = height;
             }
-            pictures.LoadDib(0);
+            pictures.LoadDibTakingRows(0);
             releaseBytes(s.PixelBytes);
             showKeyPane();
         }

@@ -25,6 +25,9 @@ public:
     // set) and shows it in both PictKey panes; heightAdjust is taken off
     // DibHeight for the header's height.
     void LoadDib(std::int16_t heightAdjust);
+    // LoadDib for a caller that drops PixelBytes right after: the key picture
+    // takes the rows without a copy where it can.
+    void LoadDibTakingRows(std::int16_t heightAdjust);
 
     // The fill work picture from PixelBytes, shown in the fill panes.
     void Copy24BitDib(std::int16_t heightAdjust);
@@ -55,6 +58,7 @@ private:
     enum class SlateTarget { Editor, Renderer };
     // Steps 1 to 13 of Copy24BitDib; false when the load stopped early.
     bool loadFill(std::int16_t heightAdjust, bool crop, bool takeFileName);
+    void loadKeyPicture(std::int16_t heightAdjust, bool takeRows);
     void drawSlatePicture(SlateTarget target);
     void showMessage(const QString& text, std::int32_t code);
 

@@ -56,6 +56,16 @@ void ImagingController::CopyToDib()
 
 void ImagingController::LoadDib(std::int16_t heightAdjust)
 {
+    loadKeyPicture(heightAdjust, false);
+}
+
+void ImagingController::LoadDibTakingRows(std::int16_t heightAdjust)
+{
+    loadKeyPicture(heightAdjust, true);
+}
+
+void ImagingController::loadKeyPicture(std::int16_t heightAdjust, bool takeRows)
+{
     gdi::PictureSurface& key0 = host.PictKey(0);
     key0.setHeight(std::abs(s.DibHeight));
     key0.setWidth(s.DibWidth);
@@ -98,7 +108,9 @@ void ImagingController::LoadDib(std::int16_t heightAdjust)
         s.KeyDC = gdi::createCompatibleDC();
         s.KeyBitmap = gdi::createDIBSection(header);
         s.KeyOldBitmap = gdi::selectObject(s.KeyDC.get(), s.KeyBitmap);
-        s.GdiResult = s.KeyBitmap ? gdi::setDIBits(*s.KeyBitmap, 0, lines, s.PixelBytes, header) : 0;
+        s.GdiResult = !s.KeyBitmap ? 0
+                      : takeRows   ? gdi::setDIBits(*s.KeyBitmap, 0, lines, std::move(s.PixelBytes), header)
+                                   : gdi::setDIBits(*s.KeyBitmap, 0, lines, s.PixelBytes, header);
         if (s.GdiResult == 0) {
             s.GdiLastError = gdi::getLastError();
             showMessage(QStringLiteral("Error loading DIB, Contact Orvane with Error "), s.GdiLastError);
