@@ -11,7 +11,7 @@
 //   as '?'.
 // - No failure raises an error: GetSetting falls back to the default, SaveSetting and
 //   DeleteSetting return false. Reads need read access only.
-// The store keeps no values itself; every call reads or writes the tree afresh.
+// The store keeps no values itself; every call reads or writes the tree as it is on disk.
 //
 // Property style: Name() reads, setName(value) writes.
 #include <QString>

@@ -53,7 +53,8 @@ struct NamedValue {
     QString data;
 };
 
-// An open key. It remembers where the key is; every call reads the tree afresh, so a key
+// An open key. It remembers where the key is; every call reads the tree as the file now
+// holds it (a file is parsed again only when it is no longer the same file), so a key
 // deleted meanwhile reports NotFound.
 class Key {
 public:
