@@ -93,6 +93,20 @@ inline void printRatio(const Seconds& seconds, const char* what, const char* our
         std::printf("%-52s %.2f\n", what, o->second / t->second);
 }
 
+// An HD writer input (HdLogoInput) for a 1080i picture of width x height that
+// fills the whole frame, read from the two device contexts.
+template <class HdInput, class Dc>
+void fullFrameHdInput(HdInput& in, Dc* fill, Dc* key, int width, int height)
+{
+    in.VideoStandard = 2;
+    in.FormattedFillDC = fill;
+    in.FormattedKeyDC = key;
+    in.reader.keyPaneWidth = width;
+    in.reader.keyPaneHeight = height;
+    in.reader.formattedFill = {0, 0, float(width), float(height)};
+    in.reader.unformattedFill = {0, 0, float(width), float(height)};
+}
+
 // Writes a file of the given size filled with a fixed pattern; false on failure.
 inline bool writePatternFile(const QString& path, qint64 bytes)
 {

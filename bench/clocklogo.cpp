@@ -58,13 +58,7 @@ void BM_ClockLogo1080iGeneratedWithHandsFile(benchmark::State& state)
         state, oursSeconds,
         [&] {
             HdLogoInput in;
-            in.VideoStandard = 2;
-            in.FormattedFillDC = fillDc.get();
-            in.FormattedKeyDC = keyDc.get();
-            in.reader.keyPaneWidth = kWidth;
-            in.reader.keyPaneHeight = kHeight;
-            in.reader.formattedFill = {0, 0, kWidth, kHeight};
-            in.reader.unformattedFill = {0, 0, kWidth, kHeight};
+            benchsupport::fullFrameHdInput(in, fillDc.get(), keyDc.get(), kWidth, kHeight);
             in.ACLKChoosen = true;
             analogClockInputFromState(in.clock, s);
             const HdLogoResult r = WriteHdLogoWithLibrary(in, path);

@@ -34,13 +34,7 @@ struct FullFrame {
         benchsupport::fillPattern(*fill);
         for (std::uint8_t& b : key->bits())
             b = 255;
-        in.VideoStandard = 2;
-        in.FormattedFillDC = fillDc.get();
-        in.FormattedKeyDC = keyDc.get();
-        in.reader.keyPaneWidth = kWidth;
-        in.reader.keyPaneHeight = kHeight;
-        in.reader.formattedFill = {0, 0, kWidth, kHeight};
-        in.reader.unformattedFill = {0, 0, kWidth, kHeight};
+        benchsupport::fullFrameHdInput(in, fillDc.get(), keyDc.get(), kWidth, kHeight);
     }
     gdi::DcPtr fillDc, keyDc;
     gdi::DibPtr fill, key;
@@ -60,11 +54,20 @@ QTemporaryDir& folder()
 }
 
 qint64 lastFileSize = 56 + 3 * qint64(kWidth) * (kHeight - 1);
-// The mean time of each run (repetitions run again), by writer.
-std::map<std::string, std::vector<double>> runs;
+// The mean time and iteration count of each run, by writer. The runs of
+// fewer iterations than the most are the library's trial runs that find the
+// count: they are left out of the figure.
+std::map<std::string, std::vector<std::pair<benchmark::IterationCount, double>>> runs;
 
-double median(std::vector<double> v)
+double medianOfFullRuns(const std::vector<std::pair<benchmark::IterationCount, double>>& all)
 {
+    benchmark::IterationCount most = 0;
+    for (const auto& [iterations, mean] : all)
+        most = std::max(most, iterations);
+    std::vector<double> v;
+    for (const auto& [iterations, mean] : all)
+        if (iterations == most)
+            v.push_back(mean);
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
 }
@@ -79,7 +82,7 @@ void BM_WriteHdLogo_FullFrame(benchmark::State& state)
         benchmark::DoNotOptimize(r.logo.size());
         return true;
     });
-    runs["7200"].push_back(mean);
+    runs["7200"].emplace_back(state.iterations(), mean);
     lastFileSize = QFileInfo(path).size();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
 }
@@ -97,7 +100,7 @@ void BM_WriteHdLogoWithLibrary_FullFrame(benchmark::State& state)
         f.in.reusableRows = std::move(r.pixelRows);
         return true;
     });
-    runs["7300"].push_back(mean);
+    runs["7300"].emplace_back(state.iterations(), mean);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * QFileInfo(path).size());
 }
 BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -128,7 +131,7 @@ int main(int argc, char** argv)
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
         benchsupport::Seconds seconds;
         for (const auto& [writer, times] : runs)
-            seconds[writer] = median(times);
+            seconds[writer] = medianOfFullRuns(times);
         benchsupport::printRatio(seconds, "ratio 7300-series writer / 7200-series writer (medians)", "7300", "7200");
     });
 }
