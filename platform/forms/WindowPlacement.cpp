@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace forms {
 
 void centreOnOwner(QWidget& window, const QWidget& owner)
@@ -21,11 +23,34 @@ void centreOnOwner(QWidget& window, const QWidget& owner)
     const QRect around = owner.frameGeometry();
     QRect place(QPoint(around.center().x() - outer.width() / 2, around.center().y() - outer.height() / 2), outer);
     if (const QScreen* screen = owner.screen()) {
-        const QRect work = screen->availableGeometry();
-        place.moveLeft(std::max(work.left(), std::min(place.left(), work.right() + 1 - place.width())));
-        place.moveTop(std::max(work.top(), std::min(place.top(), work.bottom() + 1 - place.height())));
+        place = clampedInto(place, screen->availableGeometry());
     }
     window.move(place.topLeft());
+}
+
+QRect clampedInto(const QRect& place, const QRect& area)
+{
+    QRect moved = place;
+    moved.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - place.width())));
+    moved.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() + 1 - place.height())));
+    return moved;
+}
+
+void keepInsideWorkArea(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    // pos() is the frame's top left; before the first show the frame's margins
+    // are not known, and the parent's stand in for them.
+    const QWidget* framed = window.isVisible() ? &window : window.parentWidget();
+    const QSize frame = framed ? framed->frameGeometry().size() - framed->geometry().size() : QSize();
+    const QRect outer(window.pos(), window.size() + frame);
+    const QRect place = clampedInto(outer, screen->availableGeometry());
+    if (place.topLeft() != outer.topLeft())
+        window.move(place.topLeft());
 }
 
 QRect workAreaTwips()

@@ -12,6 +12,16 @@ namespace forms {
 // by the owner's frame margins.
 void centreOnOwner(QWidget& window, const QWidget& owner);
 
+// Moves window, at its size, so that its frame lies inside the work area of
+// its screen (the primary screen while it has none); a window larger than the
+// area keeps its top left corner on it. Call it after the window has placed
+// itself and before it is shown.
+void keepInsideWorkArea(QWidget& window);
+
+// place moved, at its size, inside area; a place larger than area goes to
+// area's top left on that axis.
+QRect clampedInto(const QRect& place, const QRect& area);
+
 // The primary screen's work area in twips; empty without a screen.
 QRect workAreaTwips();
 
