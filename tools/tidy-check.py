@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with .clang-tidy over every source of the compile database.
 
-Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--groups] [--verbose]
+Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--groups] [--full]
+                     [--verbose]
 
 Most of a translation unit's time goes into the toolkit's headers, so sources
 whose compile commands differ only in their target's moc folder are checked in
@@ -11,6 +12,11 @@ declare one name at their top level go into different groups; a group that
 still does not compile as one file loses the members its errors point into
 (or is halved), and those are checked again apart.  Warnings in the members
 and in our headers are reported once each; any warning or error fails.
+
+A source found clean is remembered (in $XDG_CACHE_HOME/orvane/tidy) by a hash of
+clang-tidy's version, .clang-tidy, its compile command and the text of the source
+and of every header of ours it reaches; it is not checked again while all of those
+stay the same.  --full checks every source.
 """
 import argparse
 import hashlib
@@ -184,6 +190,49 @@ def parse_output(text):
     return [(b[0], "\n".join(b)) for b in blocks]
 
 
+class CleanCache:
+    """Keys of sources clang-tidy found clean, one empty file a key."""
+
+    def __init__(self, tidy, enabled):
+        base = Path(os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache")
+        self.folder = base / "orvane" / "tidy"
+        self.enabled = enabled
+        self.declarations = Declarations()
+        config = (ROOT / ".clang-tidy").read_bytes()
+        version = subprocess.run([tidy, "--version"], capture_output=True, text=True).stdout
+        self.salt = hashlib.sha256(config + version.encode()).hexdigest()
+
+    def reached(self, path):
+        """path and the headers of ours it includes, directly or not."""
+        seen = {}
+        todo = [path]
+        while todo:
+            current = todo.pop()
+            if current in seen:
+                continue
+            seen[current] = True
+            todo.extend(self.declarations.includes(current))
+        return sorted(seen)
+
+    def key(self, command, path):
+        digest = hashlib.sha256(self.salt.encode())
+        # The same source in another clone or build folder has the same key.
+        for arg in command:
+            digest.update(arg.replace(str(ROOT), "<root>").encode() + b"\0")
+        for file in self.reached(path):
+            digest.update(str(file.relative_to(ROOT)).encode() + b"\0")
+            digest.update(hashlib.sha256(file.read_bytes()).digest())
+        return digest.hexdigest()
+
+    def is_clean(self, key):
+        return self.enabled and (self.folder / key[:2] / key).exists()
+
+    def remember(self, keys):
+        for key in keys:
+            (self.folder / key[:2]).mkdir(parents=True, exist_ok=True)
+            (self.folder / key[:2] / key).touch()
+
+
 class Runner:
     def __init__(self, args, build):
         self.tidy = args.clang_tidy
@@ -274,6 +323,8 @@ def main():
     parser.add_argument("--group-size", type=int, default=GROUP_SIZE)
     parser.add_argument("--only", metavar="REGEX", help="only sources whose path matches")
     parser.add_argument("--groups", action="store_true", help="list the groups, check nothing")
+    parser.add_argument("--full", action="store_true",
+                        help="check every source, also those remembered as clean")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
@@ -293,11 +344,18 @@ def main():
     # Sources whose commands differ only in the targets' moc folders share groups;
     # a group's command names the moc folders of its members.
     only = re.compile(args.only) if args.only else None
+    cache = CleanCache(args.clang_tidy, not args.full)
     commands = {}
+    keys = {}
+    remembered = 0
     for path, entry in source_files(database):
         if only and not only.search(str(path.relative_to(ROOT))):
             continue
         command, generated = split_command(command_of(entry), path)
+        keys[path] = cache.key(command + list(generated), path)
+        if cache.is_clean(keys[path]):
+            remembered += 1
+            continue
         command = runner.without_gcc_pch(command)
         key = (entry["directory"], tuple(command))
         commands.setdefault(key, []).append((tuple(generated), path))
@@ -318,14 +376,16 @@ def main():
     with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         results = list(pool.map(lambda j: runner.tidy_group(*j), jobs))
     seen = {}
-    for diags in results:
+    for job, diags in zip(jobs, results):
         for head, block in diags:
             seen.setdefault(head, block)
+        if not diags:
+            cache.remember(keys[p] for _, p in job[2])
     for block in seen.values():
         print(block)
     files = sum(len(j[2]) for j in jobs)
-    print(f"tidy-check: {files} files, {runner.runs} clang-tidy runs "
-          f"({runner.splits} groups split), {len(seen)} findings, "
+    print(f"tidy-check: {files} files ({remembered} more remembered clean), {runner.runs} "
+          f"clang-tidy runs ({runner.splits} groups split), {len(seen)} findings, "
           f"{time.monotonic() - start:.0f} s at -j{args.jobs}", file=sys.stderr)
     shutil.rmtree(runner.work, ignore_errors=True)
     return 1 if seen else 0
