@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth
   locales
   clang-tidy clang-format
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,6 +8,7 @@
 #include "platform/vb/VbError.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace crawls {
 
@@ -20,13 +21,67 @@ bool isTextGroup(const logofile::Tag& tag)
     return tag == logofile::tags::TEXT || tag == logofile::tags::TGRD;
 }
 
-// A count or a text length: a first byte of 0x80 or more overflows a 16-bit number.
-int countField(fs::ByteReader& in)
+// A 16-bit field: a first byte of 0x80 or more overflows it.
+int16_t numberField(fs::ByteReader& in)
 {
     const std::uint16_t v = in.u16be();
     if (v >= 0x8000)
         vb::raise(vb::ErrOverflow, kSource);
-    return int(v);
+    return int16_t(v);
+}
+
+int countField(fs::ByteReader& in)
+{
+    return numberField(in);
+}
+
+// The justification field, where FF FF stands for -1.
+int16_t justificationField(fs::ByteReader& in)
+{
+    if (in.canRead(2) && in.peek(2) == QByteArrayView("\xff\xff", 2)) {
+        in.skip(2);
+        return -1;
+    }
+    return numberField(in);
+}
+
+// The sections of a template as logofile::walkLogoFile finds them, except that a TEXT
+// section is a text group and takes its length exactly, as TGRD does (the walk of a logo
+// file rounds TEXT up, which crawl logos rely on). Throws logofile::LogoFormatError for a
+// file without the magic or a section that runs past the end of the file; a zero tag byte
+// or the end of the file ends the walk.
+std::vector<logofile::SectionRef> templateSections(QByteArrayView file)
+{
+    if (!logofile::startsWithLogoMagic(file))
+        throw logofile::LogoFormatError(QStringLiteral("The file is not a Logo File."));
+    if (file.size() < logofile::HeaderSize)
+        throw logofile::LogoFormatError(QStringLiteral("The Logo File ends inside its header."));
+    std::vector<logofile::SectionRef> sections;
+    fs::ByteReader in(file);
+    in.skip(logofile::HeaderSize);
+    while (in.remaining() > 0) {
+        if (in.remaining() < 4)
+            throw logofile::LogoFormatError(QStringLiteral("The Logo File ends inside a section tag."));
+        logofile::SectionRef s;
+        s.offset = in.pos();
+        const QByteArrayView tag = in.view(4);
+        std::copy(tag.begin(), tag.end(), s.tag.begin());
+        if (s.tag[0] == 0)
+            break;
+        const QString tagText = QString::fromLatin1(tag.data(), 4);
+        if (in.remaining() < 4)
+            throw logofile::LogoFormatError(
+                QStringLiteral("The Logo File ends inside the length of its %1 section.").arg(tagText));
+        s.length = in.u32be();
+        s.bodyOffset = in.pos();
+        s.extent = isTextGroup(s.tag) ? qsizetype(s.length) : logofile::sectionExtent(s.tag, s.length);
+        if (s.extent > in.remaining())
+            throw logofile::LogoFormatError(
+                QStringLiteral("The %1 section of the Logo File runs past the end of the file.").arg(tagText));
+        in.skip(s.extent);
+        sections.push_back(s);
+    }
+    return sections;
 }
 
 // The L data bytes of a text group section.
@@ -62,10 +117,10 @@ void parseTextGroup(clsAnimTextGroups& groups, int k, QByteArrayView data)
         if (const qsizetype zero = name.indexOf('\0'); zero >= 0)
             name = name.first(zero);
         element->setFontName(charset::fromAnsi(name));
-        element->setFontSize(in.i16be());
-        element->setJustification(in.i16be());
-        element->setH(in.i16be());
-        element->setV(in.i16be());
+        element->setFontSize(numberField(in));
+        element->setJustification(justificationField(in));
+        element->setH(numberField(in));
+        element->setV(numberField(in));
         const int m = countField(in);
         in.skip(2);
         element->setAnimText(charset::fromAnsi(in.view(m)));
@@ -93,16 +148,16 @@ QByteArray animTextFontNameBytes(const QString& fontName)
 clsAnimTextGroupsPtr readTemplateGroups(QByteArrayView file)
 {
     auto groups = std::make_shared<clsAnimTextGroups>();
-    logofile::LogoLayout layout;
+    std::vector<logofile::SectionRef> sections;
     try {
-        layout = logofile::walkLogoFile(file);
+        sections = templateSections(file);
     } catch (const logofile::LogoFormatError& e) {
-        qCDebug(lcManagerCrawls) << "readTemplateGroups: logofile::walkLogoFile failed:" << e.what();
+        qCDebug(lcManagerCrawls) << "readTemplateGroups: the walk of the template failed:" << e.what();
         return groups;
     }
     int k = 0;
     try {
-        for (const auto& s : layout.sections) {
+        for (const auto& s : sections) {
             if (!isTextGroup(s.tag))
                 continue;
             groups->NewGroup(1);
@@ -127,6 +182,10 @@ void writeTextGroupSection(fs::ByteWriter& out, clsAnimTextGroup& group, QByteAr
             cannotWrite(QStringLiteral("A text line of the logo is empty."));
         if (m > 0x7FFF || e->padding() < 0)
             vb::raise(vb::ErrOverflow, kSource);
+        // The file holds 0 to 32767 in each field, and -1 as a justification.
+        if (e->FontSize() < 0 || e->H() < 0 || e->V() < 0 || e->Justification() < -1)
+            cannotWrite(
+                QStringLiteral("The line \"%1\" has a size, position or justification below 0.").arg(e->AnimText()));
     }
     const qint64 length = qint64(group.HeaderLength()) + group.GetTotalTextLength() + 4 + trailing.size();
 
@@ -152,9 +211,9 @@ std::optional<QByteArray> animTextLogoBytes(QByteArrayView templateFile, clsAnim
             *error = reason;
         return std::nullopt;
     };
-    logofile::LogoLayout layout;
+    std::vector<logofile::SectionRef> sections;
     try {
-        layout = logofile::walkLogoFile(templateFile);
+        sections = templateSections(templateFile);
     } catch (const logofile::LogoFormatError& e) {
         return fail(e.reason());
     }
@@ -164,7 +223,7 @@ std::optional<QByteArray> animTextLogoBytes(QByteArrayView templateFile, clsAnim
     bool hasLink = false;
     int k = 0;
     try {
-        for (const auto& s : layout.sections) {
+        for (const auto& s : sections) {
             if (s.tag == logofile::tags::LINK) {
                 out.bytes(templateFile.sliced(s.offset, s.end() - s.offset));
                 hasLink = true;

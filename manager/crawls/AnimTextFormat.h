@@ -2,12 +2,14 @@
 // The bytes of animated-text logos: reading the text groups of a template logo file, and
 // writing a new animated-text logo from a template and edited groups.
 //
-// Both walk the template with logofile::walkLogoFile. Text group sections are TEXT and TGRD:
+// Both walk the template as logofile::walkLogoFile does, except that text group sections,
+// TEXT and TGRD, take their length exactly:
 //
 //   count n (2), FF FF, n element records, trailing bytes up to the section's length.
 //
-// An element record: font name (32, zero-filled), size, justification, H, V (2 each, signed),
-// text length m (2), FF FF, the m text bytes (ANSI), zero bytes up to a multiple of 4.
+// An element record: font name (32, zero-filled), size, justification, H, V (2 each, 0 to
+// 32767; FF FF is a justification of -1), text length m (2), FF FF, the m text bytes (ANSI),
+// zero bytes up to a multiple of 4. A field with a first byte of 0x80 or more stops the load.
 //
 // The logo written keeps the template's first 8 bytes and its LINK sections, holds one TGRD
 // per text group section of the template (group k for the k-th section, followed by that
@@ -40,7 +42,8 @@ std::optional<QByteArray> animTextLogoBytes(QByteArrayView templateFile, clsAnim
 
 // Appends the TGRD section of a group followed by the trailing bytes; its length counts every
 // byte after the length field. Throws vb::VbError for a group it cannot write (a font name
-// of more than 32 bytes, an empty text, more than 744 lines).
+// of more than 32 bytes, an empty text, a size or position below 0, a justification below -1,
+// more than 744 lines).
 void writeTextGroupSection(fs::ByteWriter& out, clsAnimTextGroup& group, QByteArrayView trailing = {});
 
 // A template logo of its own: header, FAD4, the TGRD of the group and eight zero bytes.

@@ -32,9 +32,18 @@ public:
     {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             throw EditFailure(QStringLiteral("The file %1 cannot be opened for writing.").arg(path));
-        bytes_ = file_.readAll();
+        const auto tooLarge = [&] {
+            return EditFailure(QStringLiteral("The file %1 is larger than the largest logo a unit can hold (%2 MB).")
+                                   .arg(path)
+                                   .arg(MaxLogoEditBytes / (1024 * 1024)));
+        };
+        if (file_.size() > MaxLogoEditBytes)
+            throw tooLarge();
+        bytes_ = file_.read(MaxLogoEditBytes + 1);
         if (file_.error() != QFileDevice::NoError)
             throw EditFailure(QStringLiteral("The file %1 cannot be read.").arg(path));
+        if (bytes_.size() > MaxLogoEditBytes) // it grew while being read
+            throw tooLarge();
     }
 
     const QByteArray& bytes() const { return bytes_; }

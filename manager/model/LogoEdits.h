@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+// Larger files are refused unread: no unit holds a logo of more bytes.
+inline constexpr qint64 MaxLogoEditBytes = 64 * 1024 * 1024;
+
 // Bytes an edit puts at an offset of the file.
 struct LogoPatch {
     qsizetype offset = 0;

@@ -47,20 +47,32 @@ QString PlaylistNameProblem(const QString& name)
 
 QString PlaylistFilesProblem(const QString& logoName, const QString& waveName)
 {
-    auto tooLong = [](const QString& kind, const QString& name) {
-        return QStringLiteral("The %1 file name \"%2\" is longer than %3 characters, which a playlist cannot hold.")
-            .arg(kind, name)
-            .arg(kPlaylistNameField);
+    auto problem = [](const QString& kind, const QString& name) {
+        for (const char32_t ch : name.toUcs4()) {
+            unsigned char byte = 0;
+            if (!charset::fromUnicode(ch, &byte))
+                return QStringLiteral("The %1 file name \"%2\" holds \"%3\", a character a playlist cannot hold.")
+                    .arg(kind, name, QString::fromUcs4(&ch, 1));
+        }
+        if (charset::toAnsi(name).size() > kPlaylistNameField)
+            return QStringLiteral("The %1 file name \"%2\" is longer than %3 characters, which a playlist cannot hold.")
+                .arg(kind, name)
+                .arg(kPlaylistNameField);
+        return QString();
     };
-    if (charset::toAnsi(logoName).size() > kPlaylistNameField)
-        return tooLong(QStringLiteral("logo"), logoName);
-    if (charset::toAnsi(waveName).size() > kPlaylistNameField)
-        return tooLong(QStringLiteral("wave"), waveName);
-    return QString();
+    QString reason = problem(QStringLiteral("logo"), logoName);
+    if (reason.isEmpty())
+        reason = problem(QStringLiteral("wave"), waveName);
+    return reason;
 }
 
 bool WriteUnitPlaylist(const QString& path, const QString& logoName, const QString& waveName, QString* error)
 {
+    if (const QString reason = PlaylistFilesProblem(logoName, waveName); !reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     if (!fs::writeFileAtomically(path, UnitPlaylistBytes(logoName, waveName), error))
         return false;
     return logofile::padFileToMultipleOf8(path, error);

@@ -270,9 +270,19 @@ void LogoFileReader::LoadLogoFile(const QString& path, const QString& currentFil
             fail(path, QStringLiteral("The file cannot be opened: ") + file.errorString());
             return;
         }
-        const QByteArray bytes = file.readAll();
+        const QString tooLarge = QStringLiteral("The file is larger than the largest logo a unit can hold (%1 MB).")
+                                     .arg(MaxLogoFileBytes / (1024 * 1024));
+        if (file.size() > MaxLogoFileBytes) {
+            fail(path, tooLarge);
+            return;
+        }
+        const QByteArray bytes = file.read(MaxLogoFileBytes + 1);
         if (file.error() != QFileDevice::NoError) {
             fail(path, QStringLiteral("The file cannot be read: ") + file.errorString());
+            return;
+        }
+        if (bytes.size() > MaxLogoFileBytes) { // it grew while being read
+            fail(path, tooLarge);
             return;
         }
         length = bytes.size();

@@ -77,6 +77,9 @@ class LogoFileReader {
 public:
     LogoFileReader(StudioState& state, LogoDetailsPanel& panel, LogoFileReaderHost& host);
 
+    // Larger files are refused unread: no unit holds a logo of more bytes.
+    static constexpr qint64 MaxLogoFileBytes = 64 * 1024 * 1024;
+
     // Reads the file named by the main window's file dialog. The logo's name shown for a file
     // of the current layout is currentFilePath. Sets LogoFileLoaded when the read succeeds.
     void LoadLogoFile(const QString& path, const QString& currentFilePath);

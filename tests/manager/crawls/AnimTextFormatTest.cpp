@@ -223,6 +223,57 @@ TEST(AnimTextReader, DamagedGroupsStopTheLoadAndKeepWhatWasRead)
     EXPECT_EQ(lines[4].at(0).text, QStringLiteral("4"));
 }
 
+TEST(AnimTextReader, ANumberFieldOf0x80OrMoreStopsTheLoad)
+{
+    // Offsets in the record: font size, justification, H, V.
+    for (const auto& [at, bytes] : {std::pair{32, "\x80\x00"},
+                                    {34, "\x80\x00"},
+                                    {34, "\xff\xfe"},
+                                    {36, "\x80\x00"},
+                                    {38, "\xff\xff"},
+                                    {32, "\xff\xff"}}) {
+        QByteArray bad = record("xx");
+        bad[at] = bytes[0];
+        bad[at + 1] = bytes[1];
+        const auto lines = linesOf(templateFile(section("TGRD", groupData({record("ok"), bad, record("no")}))));
+        ASSERT_EQ(lines.size(), 1u) << at;
+        ASSERT_EQ(lines[0].size(), 1u) << at << " " << lines[0].back().text.toStdString();
+        EXPECT_EQ(lines[0][0].text, QStringLiteral("ok"));
+    }
+    // FF FF is -1 in the justification field only; 7F FF is the largest number.
+    const auto lines =
+        linesOf(templateFile(section("TGRD", groupData({record("ok", "Arial", 32767, -1, 32767, 32767)}))));
+    ASSERT_EQ(lines.at(0).size(), 1u);
+    EXPECT_EQ(lines[0][0], (Line{"001", "ok", "Arial", 32767, -1, 32767, 32767, 2}));
+}
+
+TEST(AnimTextReader, TextSectionsTakeTheirExactLength)
+{
+    // One record of a three-character text (48 bytes) and t trailing bytes: a TEXT section
+    // is read as a TGRD one, and its trailing bytes follow the written records.
+    for (const char* tag : {"TEXT", "TGRD"}) {
+        for (const QByteArray& trailing :
+             {QByteArray(), QByteArray("\x01"), QByteArray("\x01\x02"), QByteArray("\x01\x02\x03\x04\x05\x06")}) {
+            const QByteArray data = groupData({record("abc")}, trailing);
+            const QByteArray templ = templateFile(section(tag, data) + section("TGRD", groupData({record("two")})));
+            clsAnimTextGroupsPtr groups = readTemplateGroups(templ);
+            const auto lines = linesOf(*groups);
+            ASSERT_EQ(lines.size(), 2u) << tag << " " << trailing.size();
+            EXPECT_EQ(lines[0].at(0).text, QStringLiteral("abc"));
+            EXPECT_EQ(lines[1].at(0).text, QStringLiteral("two"));
+
+            QString error;
+            const auto out = animTextLogoBytes(templ, *groups, QStringLiteral("n"), &error);
+            ASSERT_TRUE(out) << tag << " " << error.toStdString();
+            EXPECT_EQ(out->mid(8, 4), "TGRD");
+            EXPECT_EQ(u32At(*out, 12), quint32(52 + trailing.size()));
+            EXPECT_EQ(out->mid(16 + 52, trailing.size()), trailing);
+            EXPECT_EQ(out->mid(16 + 52 + trailing.size(), 4), "TGRD") << tag << " " << trailing.size();
+            EXPECT_EQ(linesOf(*out), lines);
+        }
+    }
+}
+
 TEST(AnimTextReader, HostileFilesLeaveNoGroup)
 {
     const QByteArray good = templateFile(section("TGRD", groupData({record("Text")})));
@@ -291,14 +342,14 @@ TEST(AnimTextWriter, RecordsAndEmptyGroups)
     e->setAnimText(QStringLiteral("Hi"));
     e->setFontName(QStringLiteral("Default Font"));
     e->setJustification(-1);
-    e->setH(-24);
+    e->setH(24);
     groups.Item(1)->AnimTextElements()->Add(e, QStringLiteral("001"));
 
     auto out = animTextLogoBytes(templ, groups, QStringLiteral("n"));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->mid(20, 32), QByteArray("Font") + QByteArray(28, '\0'));
-    EXPECT_EQ(out->mid(20 + 34, 4), QByteArray("\xff\xff\xff\xe8", 4));
-    EXPECT_EQ(linesOf(*out)[0].at(0).h, -24);
+    EXPECT_EQ(out->mid(20 + 34, 4), QByteArray("\xff\xff\x00\x18", 4));
+    EXPECT_EQ(linesOf(*out)[0].at(0).h, 24);
 
     groups.Item(1)->AnimTextElements()->Remove(1);
     out = animTextLogoBytes(templ, groups, QStringLiteral("n"));
@@ -326,6 +377,17 @@ TEST(AnimTextWriter, RefusesWhatItCannotWrite)
     EXPECT_TRUE(attempt([](clsAnimTextElement& e) { e.setFontName(QString(32, QLatin1Char('F'))); }));
     EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setFontName(QString(33, QLatin1Char('F'))); }));
     EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setAnimText(QString()); }));
+    // The fields hold 0 to 32767, and -1 as a justification.
+    EXPECT_TRUE(attempt([](clsAnimTextElement& e) {
+        e.setFontSize(32767);
+        e.setH(0);
+        e.setV(32767);
+        e.setJustification(-1);
+    }));
+    EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setFontSize(-32768); }));
+    EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setH(-24); }));
+    EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setV(-1); }));
+    EXPECT_FALSE(attempt([](clsAnimTextElement& e) { e.setJustification(-2); }));
 
     clsAnimTextGroups none;
     QString error;

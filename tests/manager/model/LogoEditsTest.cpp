@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -195,6 +196,31 @@ TEST_F(LogoEditsTest, RefusedEditsLeaveTheFileAsItWas)
     const QByteArray highBefore = read(high);
     EXPECT_FALSE(align(high, 2, 0));
     EXPECT_EQ(read(high), highBefore);
+}
+
+TEST_F(LogoEditsTest, FilesAboveTheLargestLogoAreRefusedUnchanged)
+{
+    // A sparse file: the logo, then zeros after its pixel bytes.
+    const QString path = build(QStringLiteral("big.ovl"), 720, 800);
+    ASSERT_TRUE(QFile::resize(path, MaxLogoEditBytes + 1));
+    const QByteArray head = read(path).first(4096);
+
+    clsAlignLogo edit;
+    edit.setFilePath(path);
+    edit.setAlignmentType(1);
+    EXPECT_FALSE(edit.AlignLogo());
+    EXPECT_TRUE(edit.failure().contains(QStringLiteral("larger than the largest logo")))
+        << edit.failure().toStdString();
+    const ClockConversion clocks = convertClockFormat(path, QStringLiteral("hh:MM"));
+    EXPECT_FALSE(clocks.ok);
+    EXPECT_TRUE(clocks.failure.contains(QStringLiteral("larger than the largest logo")));
+    EXPECT_EQ(QFileInfo(path).size(), MaxLogoEditBytes + 1);
+    EXPECT_EQ(read(path).first(4096), head);
+
+    // The largest size is edited.
+    ASSERT_TRUE(QFile::resize(path, MaxLogoEditBytes));
+    EXPECT_TRUE(edit.AlignLogo()) << edit.failure().toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), MaxLogoEditBytes);
 }
 
 TEST_F(LogoEditsTest, RoundingOfOffsetsAndBoxes)

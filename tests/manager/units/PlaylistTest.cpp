@@ -73,6 +73,37 @@ TEST(PlaylistFile, NamesThatCannotNameTheFile)
     EXPECT_TRUE(PlaylistFilesProblem(QStringLiteral("ABCDEFGHIJKLMNOP"), QString()).isEmpty());
     EXPECT_FALSE(PlaylistFilesProblem(QStringLiteral("ABCDEFGHIJKLMNOPQ"), QString()).isEmpty());
     EXPECT_FALSE(PlaylistFilesProblem(QString(), QStringLiteral("ABCDEFGHIJKLMNOPQ.WAV")).isEmpty());
+
+    // A character outside the code page is refused and named, in either field.
+    const struct {
+        QString logo, wave, named;
+    } outside[] = {
+        {QStringLiteral("\u03a9mega.ovl"), QString(),
+         QStringLiteral("logo file name \"\u03a9mega.ovl\" holds \"\u03a9\"")},
+        {QStringLiteral("L.OVL"), QStringLiteral("s\u20ac\u4e2d.wav"),
+         QStringLiteral("wave file name \"s\u20ac\u4e2d.wav\" holds \"\u4e2d\"")},
+        {QStringLiteral("\U0001F600.ovl"), QString(), QStringLiteral("holds \"\U0001F600\"")},
+    };
+    for (const auto& c : outside) {
+        const QString problem = PlaylistFilesProblem(c.logo, c.wave);
+        EXPECT_TRUE(problem.contains(c.named)) << problem.toStdString();
+    }
+    EXPECT_TRUE(PlaylistFilesProblem(QStringLiteral("caf\u00e9\u20ac.ovl"), QStringLiteral("\u0153.wav")).isEmpty());
+
+    // The writer refuses them too, and leaves the old file as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PL"));
+    ASSERT_TRUE(WriteUnitPlaylist(path, QStringLiteral("OLD.OVL"), QString()));
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QString error;
+    EXPECT_FALSE(WriteUnitPlaylist(path, QStringLiteral("\u03a9.OVL"), QString(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("\u03a9"))) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 namespace {
@@ -158,6 +189,7 @@ TEST_F(PlaylistDialog, RefusedNamesWriteAndSendNothing)
         {QStringLiteral("../x"), QStringLiteral("LOGO1.OVL"), QStringLiteral("The playlist name must be")},
         {QStringLiteral("a/b"), QStringLiteral("LOGO1.OVL"), QStringLiteral("The playlist name must be")},
         {QStringLiteral("PL"), QStringLiteral("ABCDEFGHIJKLM.OVL"), QStringLiteral("The logo file name")},
+        {QStringLiteral("PL"), QStringLiteral("\u03a9.OVL"), QStringLiteral("The logo file name \"\u03a9.OVL\"")},
     };
     for (const Case& c : cases) {
         window->txtFileName->setText(c.name);

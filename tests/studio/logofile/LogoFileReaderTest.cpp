@@ -343,6 +343,28 @@ TEST_F(LogoFileReaderTest, NonLogoFilesAreRefusedUnchanged)
     EXPECT_EQ(host.resets, 5);
 }
 
+TEST_F(LogoFileReaderTest, FilesAboveTheLargestLogoAreRefusedUnchanged)
+{
+    // Sparse files: the logo's own bytes, then zeros as pixel data.
+    const QByteArray logo = serializeLogoFile(sample::plainStill(2, 4));
+    for (const qint64 size : {LogoFileReader::MaxLogoFileBytes, LogoFileReader::MaxLogoFileBytes + 1}) {
+        box.clear();
+        const QString path = write(QStringLiteral("big%1.ovl").arg(size % 8), logo);
+        ASSERT_TRUE(QFile::resize(path, size));
+        load(path);
+        EXPECT_EQ(QFileInfo(path).size(), size) << "neither padded nor cut";
+        if (size == LogoFileReader::MaxLogoFileBytes) {
+            EXPECT_TRUE(state.LogoFileLoaded);
+            EXPECT_TRUE(box.calls().empty());
+        } else {
+            EXPECT_FALSE(state.LogoFileLoaded);
+            ASSERT_EQ(box.calls().size(), 1u);
+            EXPECT_TRUE(box.last().request.text.contains(QStringLiteral("larger than the largest logo")))
+                << box.last().request.text.toStdString();
+        }
+    }
+}
+
 TEST_F(LogoFileReaderTest, FailedReadAfterASuccessClearsTheFlag)
 {
     const QString path = write("gone.ovl", sample::bytes(sample::plainStill(4, 8)));
