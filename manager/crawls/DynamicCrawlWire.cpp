@@ -130,7 +130,8 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
         // Header line: " <id> <group> <length>".
         const qsizetype headerStart = r;
         r = afterLine(r, &crlf);
-        QStringView header = crlf < 0 ? QStringView() : all.sliced(headerStart, crlf - headerStart);
+        const bool headerEnded = crlf >= 0;
+        QStringView header = headerEnded ? all.sliced(headerStart, crlf - headerStart) : QStringView();
         QStringView idText;
         const qsizetype q = header.size() > 1 ? header.indexOf(u' ', 1) : -1;
         if (q >= 0) {
@@ -156,6 +157,16 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
             ++reply.skipped;
         } else {
             reply.crawls->Add(clsDynamicCrawl::create(int16_t(value), group, text), key);
+        }
+        if (!headerEnded) {
+            // No line end remains: every further entry is, like this one, a
+            // header and a text of one character each, an ID 0 without group
+            // or text, whose key the list now holds.
+            while (r < s.size() && s[r] == u' ') {
+                ++reply.skipped;
+                r = std::min(r + 2, s.size());
+            }
+            break;
         }
         while (r + 1 < s.size() && s[r] == u'\r' && s[r + 1] == u'\n')
             r += 2;

@@ -196,3 +196,23 @@ TEST(DynamicCrawlWire, ReplyScanTellsAWholeReply)
         EXPECT_EQ(pieces.state(), c.state) << c.bytes;
     }
 }
+
+TEST(DynamicCrawlWire, BlanksWithoutLineEndsAreOneEmptyRow)
+{
+    const struct {
+        QByteArray bytes;
+        int count;
+        int skipped;
+    } cases[] = {
+        {"x\r\n     ", 1, 2},
+        {"x\r\n 7 A 1\r\n a\r\n    ", 2, 1},
+        {"x\r\n 7 A 1\r\n a", 1, 0},
+        {"x\r\n" + QByteArray(1 << 20, ' '), 1, (1 << 19) - 1},
+    };
+    for (const auto& c : cases) {
+        const CrawlReply r = parseCrawlReply(c.bytes);
+        ASSERT_EQ(r.kind, CrawlReply::List) << c.bytes.left(40).constData();
+        EXPECT_EQ(r.crawls->Count(), c.count) << c.bytes.left(40).constData();
+        EXPECT_EQ(r.skipped, c.skipped) << c.bytes.left(40).constData();
+    }
+}
