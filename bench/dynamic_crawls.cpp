@@ -1,11 +1,15 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
 // 1 MB) fetched over loopback, parsed and shown in the window's list view,
 // beside a plain python socket client that only fetches the same bytes; and
-// a 10,000-crawl history saved and loaded, beside xmllint --noout reading it.
+// a 10,000-crawl history saved and loaded, beside xmllint --noout reading it;
+// and a hostile 1 MiB reply of blanks without a line end parsed, beside only
+// decoding its bytes (what any reader of the reply pays).
 #include "bench/BenchSupport.h"
+#include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/clsDynamicCrawlList.h"
 #include "manager/crawls/clsTCPCrawl.h"
+#include "platform/charset/Charset.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/CrawlPeer.h"
 
@@ -179,6 +183,31 @@ void BM_XmllintNoout(benchmark::State& state, QString xmllint)
     });
 }
 
+const QByteArray& blankReply()
+{
+    static const QByteArray bytes = "x\r\n" + QByteArray(1 << 20, ' ');
+    return bytes;
+}
+
+void BM_BlankReplyParse(benchmark::State& state)
+{
+    timeEach(state, "blanks", "the blank reply was not taken as a list", [] {
+        crawls::CrawlReplyScan scan;
+        scan.scan(blankReply());
+        const crawls::CrawlReply r = crawls::parseCrawlReply(blankReply());
+        return r.kind == crawls::CrawlReply::List && scan.state() == crawls::CrawlReplyScan::Incomplete;
+    });
+}
+
+void BM_BlankReplyDecode(benchmark::State& state)
+{
+    timeEach(state, "decode", "the blank reply did not decode", [] {
+        const QString s = charset::fromAnsi(blankReply());
+        benchmark::DoNotOptimize(s.data());
+        return s.size() == blankReply().size();
+    });
+}
+
 void printRatio(const char* what, const char* ours, const char* theirs)
 {
     if (seconds.count(ours) && seconds.count(theirs) && seconds[theirs] > 0)
@@ -214,6 +243,14 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("BlankReply1MiBParse", BM_BlankReplyParse)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BlankReply1MiBDecode", BM_BlankReplyDecode)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (!xmllint.isEmpty()) {
         benchmark::RegisterBenchmark("XmllintNoout10000", BM_XmllintNoout, xmllint)
@@ -227,6 +264,9 @@ int main(int argc, char** argv)
     printRatio("list into the view / python fetch", "list", "python");
     printRatio("history save / xmllint --noout", "save", "xmllint");
     printRatio("history load / xmllint --noout", "load", "xmllint");
+    printRatio("1 MiB blank reply parse / decode", "blanks", "decode");
+    if (seconds.count("blanks"))
+        std::printf("%-48s %.1f ms (limit 50 ms)\n", "1 MiB blank reply parse", seconds["blanks"] * 1000);
     delete shared;
     return 0;
 }

@@ -1,11 +1,16 @@
 #include "manager/crawls/DynamicCrawlWire.h"
 
+#include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
 
+#include <QByteArrayView>
+#include <QList>
 #include <QStringView>
 
 #include <algorithm>
+#include <limits>
 
 namespace crawls {
 
@@ -39,6 +44,18 @@ QStringView trimBlanks(QStringView s)
     while (e > b && s[e - 1] == u' ')
         --e;
     return s.sliced(b, e - b);
+}
+
+// An entry's ID as the run-time reads a number, rounded; NaN for a number
+// too large to hold ("4D499"), which the caller skips as out of range.
+double idValue(QStringView text)
+{
+    try {
+        return vb::RoundHalfEven(vb::Val(text.toString()));
+    } catch (const vb::VbError& e) {
+        qCDebug(lcManagerCrawls) << "parseCrawlReply: an ID was skipped:" << e.what();
+        return std::numeric_limits<double>::quiet_NaN();
+    }
 }
 
 } // namespace
@@ -84,9 +101,14 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
     CrawlReply reply;
 
     // r is the start of what remains. A line that has no CR LF is skipped
-    // by one character, as the first line of a reply without one is.
+    // by one character, as the first line of a reply without one is. The
+    // next CR LF is searched for once and kept until r passes it, so that the
+    // whole reply is scanned once.
+    qsizetype nextCrLf = -2; // not searched yet
     const auto afterLine = [&](qsizetype from, qsizetype* crlf) {
-        *crlf = s.indexOf(kCrLf, from);
+        if (nextCrLf == -2 || (nextCrLf >= 0 && nextCrLf < from))
+            nextCrLf = s.indexOf(kCrLf, from);
+        *crlf = nextCrLf;
         return *crlf < 0 ? from + 1 : *crlf + 2;
     };
     qsizetype crlf = 0;
@@ -108,7 +130,8 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
         // Header line: " <id> <group> <length>".
         const qsizetype headerStart = r;
         r = afterLine(r, &crlf);
-        QStringView header = crlf < 0 ? QStringView() : all.sliced(headerStart, crlf - headerStart);
+        const bool headerEnded = crlf >= 0;
+        QStringView header = headerEnded ? all.sliced(headerStart, crlf - headerStart) : QStringView();
         QStringView idText;
         const qsizetype q = header.size() > 1 ? header.indexOf(u' ', 1) : -1;
         if (q >= 0) {
@@ -127,17 +150,151 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
         if (r > s.size())
             r = s.size();
 
-        const double value = vb::RoundHalfEven(vb::Val(idText.toString()));
-        const QString key = crawlKey(int32_t(std::clamp(value, -1e9, 1e9)));
-        if (value < -32768 || value > 32767 || reply.crawls->ItemExists(key)) {
+        const double value = idValue(idText);
+        const bool held = value >= -32768 && value <= 32767; // false for NaN
+        const QString key = held ? crawlKey(int32_t(value)) : QString();
+        if (!held || reply.crawls->ItemExists(key)) {
             ++reply.skipped;
         } else {
             reply.crawls->Add(clsDynamicCrawl::create(int16_t(value), group, text), key);
+        }
+        if (!headerEnded) {
+            // No line end remains: every further entry is, like this one, a
+            // header and a text of one character each, an ID 0 without group
+            // or text, whose key the list now holds.
+            while (r < s.size() && s[r] == u' ') {
+                ++reply.skipped;
+                r = std::min(r + 2, s.size());
+            }
+            break;
         }
         while (r + 1 < s.size() && s[r] == u'\r' && s[r + 1] == u'\n')
             r += 2;
     }
     return reply;
+}
+
+qsizetype CrawlReplyScan::lineEnd(const QByteArray& bytes)
+{
+    const qsizetype at = bytes.indexOf("\r\n", std::max(pos_, searched_));
+    searched_ = at < 0 ? std::max(pos_, bytes.size() - 1) : at;
+    return at;
+}
+
+namespace {
+
+// " <id> <group> <length>": a number (as the run-time reads one) first, the
+// text's length in digits last, a group between.
+bool isEntryHeader(QByteArrayView line)
+{
+    if (line.isEmpty() || line[0] != ' ')
+        return false;
+    const QList<QByteArrayView> words = [&] {
+        QList<QByteArrayView> out;
+        qsizetype i = 1;
+        while (i < line.size()) {
+            while (i < line.size() && line[i] == ' ')
+                ++i;
+            const qsizetype start = i;
+            while (i < line.size() && line[i] != ' ')
+                ++i;
+            if (i > start)
+                out.append(line.sliced(start, i - start));
+        }
+        return out;
+    }();
+    if (words.size() < 3)
+        return false;
+    QByteArrayView id = words.first();
+    if (!id.isEmpty() && (id[0] == '-' || id[0] == '+'))
+        id = id.sliced(1);
+    if (id.isEmpty() || id[0] < '0' || id[0] > '9')
+        return false;
+    for (char c : words.last())
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+CrawlReplyScan::State CrawlReplyScan::scan(const QByteArray& bytes)
+{
+    while (state_ != Unreadable && phase_ != Done) {
+        if (phase_ == Kind || phase_ == AfterEntry) {
+            if (pos_ >= bytes.size())
+                break;
+            const char c = bytes[pos_];
+            if (phase_ == AfterEntry) {
+                if (c == '\r') {
+                    if (pos_ + 1 >= bytes.size())
+                        break;
+                    if (bytes[pos_ + 1] == '\n') {
+                        pos_ += 2; // an empty line between entries
+                        continue;
+                    }
+                }
+                if (c != ' ') {
+                    phase_ = Done; // the list ends at a line without a leading blank
+                    break;
+                }
+                phase_ = Header;
+                state_ = Incomplete;
+                continue;
+            }
+            if (c == '1' || c == '4' || c == '5') {
+                phase_ = StatusLine;
+            } else if (c == ' ') {
+                phase_ = Header;
+                list_ = true;
+            } else {
+                state_ = Unreadable;
+                problem_ = QStringLiteral("it is neither a status nor a list of crawls");
+            }
+            continue;
+        }
+        const qsizetype end = lineEnd(bytes);
+        if (end < 0)
+            break;
+        switch (phase_) {
+        case FirstLine: phase_ = Kind; break;
+        case StatusLine:
+            phase_ = Done;
+            state_ = Complete;
+            break;
+        case Header:
+            if (!isEntryHeader(QByteArrayView(bytes).sliced(pos_, end - pos_))) {
+                state_ = Unreadable;
+                problem_ = QStringLiteral("entry %1 of the list has no ID, group and length").arg(entries_ + 1);
+            }
+            phase_ = Text;
+            break;
+        case Text:
+            if (end > pos_ && bytes[pos_] != ' ') {
+                state_ = Unreadable;
+                problem_ =
+                    QStringLiteral("the text of entry %1 of the list does not begin with a blank").arg(entries_ + 1);
+                break;
+            }
+            ++entries_;
+            phase_ = AfterEntry;
+            state_ = Complete;
+            break;
+        default: break;
+        }
+        pos_ = end + 2;
+    }
+    return state_;
+}
+
+QString CrawlReplyScan::problem() const
+{
+    if (state_ != Incomplete)
+        return problem_;
+    if (!list_)
+        return QStringLiteral("it ended before its status line");
+    return phase_ == Text ? QStringLiteral("it ended inside entry %1 of the list, after its header").arg(entries_ + 1)
+                          : QStringLiteral("it ended inside entry %1 of the list").arg(entries_ + 1);
 }
 
 bool parseCrawlId(const QString& text, int16_t* id)

@@ -43,6 +43,39 @@ struct CrawlReply {
 // Parses one whole reply.
 CrawlReply parseCrawlReply(const QByteArray& bytes);
 
+// Follows a reply while it arrives and tells whether what has come so far is
+// a whole reply. A status reply is whole once its status line has ended; a
+// list once its last entry's text line has ended, at an entry boundary (the
+// protocol gives no count of entries, so more entries may still follow).
+// Anything neither status- nor list-shaped, and a list entry whose header is
+// not " <id> <group> <length>", is unreadable. Each call scans only the bytes
+// added since the call before.
+class CrawlReplyScan {
+public:
+    enum State { Incomplete, Complete, Unreadable };
+
+    // bytes: the reply so far; it must begin with what the previous call saw.
+    State scan(const QByteArray& bytes);
+    State state() const { return state_; }
+    bool isList() const { return list_; }
+    // Why the reply is unreadable, or where an incomplete one stopped.
+    QString problem() const;
+    void reset() { *this = CrawlReplyScan(); }
+
+private:
+    enum Phase { FirstLine, Kind, StatusLine, Header, Text, AfterEntry, Done };
+    // The end of the line that begins at pos_ (its CR), or -1 while it has none.
+    qsizetype lineEnd(const QByteArray& bytes);
+
+    Phase phase_ = FirstLine;
+    State state_ = Incomplete;
+    bool list_ = false;
+    qsizetype pos_ = 0;      // start of the line being read
+    qsizetype searched_ = 0; // bytes before this hold no CR LF of that line
+    int entries_ = 0;        // whole entries so far
+    QString problem_;
+};
+
 // A whole number from -32768 to 32767, blanks around it allowed; false for
 // anything else.
 bool parseCrawlId(const QString& text, int16_t* id);

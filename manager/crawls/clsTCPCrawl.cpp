@@ -25,7 +25,7 @@ clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpCl
     tcp_->SetConnectTimeout(ConnectTimeoutMs);
     gapTimer_.setSingleShot(true);
     replyTimer_.setSingleShot(true);
-    connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::endReply);
+    connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyGap);
     connect(&replyTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyTimeout);
     connect(tcp_, &net::TcpClient::Connected, this, &clsTCPCrawl::onConnected);
     connect(tcp_, &net::TcpClient::DataArrival, this, &clsTCPCrawl::onDataArrival);
@@ -40,8 +40,9 @@ clsTCPCrawl::~clsTCPCrawl()
         tcp_->Close();
 }
 
-void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs)
+void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs, int replyStallMs)
 {
+    replyStallMs_ = replyStallMs > 0 ? replyStallMs : ReplyStallMs;
     tcp_->SetConnectTimeout(connectMs > 0 ? connectMs : ConnectTimeoutMs);
     replyTimeoutMs_ = replyMs > 0 ? replyMs : ReplyTimeoutMs;
     replyDurationMs_ = replyDurationMs > 0 ? replyDurationMs : ReplyDurationMs;
@@ -86,6 +87,10 @@ void clsTCPCrawl::List()
 
 void clsTCPCrawl::send(Command kind, const QByteArray& command)
 {
+    if (awaiting_) {
+        queue_.emplace_back(kind, command);
+        return;
+    }
     if (tcp_->State() == net::sckConnected) {
         transmit(kind, command);
         return;
@@ -98,11 +103,21 @@ void clsTCPCrawl::send(Command kind, const QByteArray& command)
 
 void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
 {
+    reply_.clear();
+    scan_.reset();
     tcp_->SendData(command);
     lastCommand_ = kind;
     awaiting_ = true;
-    if (reply_.isEmpty())
-        replyTimer_.start(replyTimeoutMs_);
+    replyTimer_.start(replyTimeoutMs_);
+}
+
+void clsTCPCrawl::sendNext()
+{
+    if (awaiting_ || queue_.empty())
+        return;
+    auto [kind, command] = std::move(queue_.front());
+    queue_.pop_front();
+    send(kind, command);
 }
 
 void clsTCPCrawl::Connect()
@@ -127,6 +142,8 @@ void clsTCPCrawl::Disconnect()
     gapTimer_.stop();
     replyTimer_.stop();
     reply_.clear();
+    scan_.reset();
+    queue_.clear();
     awaiting_ = false;
     tcp_->Close();
 }
@@ -146,31 +163,63 @@ void clsTCPCrawl::onDataArrival()
     const QByteArray data = tcp_->GetData();
     if (data.isEmpty())
         return;
+    if (!awaiting_) {
+        // Not the reply of a command (the rest of one that failed, or a unit
+        // talking by itself): the link is closed, so the next reply starts clean.
+        fail(ErrBadReply, QStringLiteral("The unit sent data that was not asked for; it was dropped."));
+        return;
+    }
     if (reply_.isEmpty())
         replyTimer_.start(replyDurationMs_);
     if (reply_.size() + data.size() > ReplyCapBytes) {
-        fail(ErrReplyTooLarge, QStringLiteral("The unit's reply is larger than 1 MiB; it was dropped."));
+        fail(ErrReplyTooLarge,
+             QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.").arg(ReplyCapBytes >> 20));
         return;
     }
     reply_ += data;
-    gapTimer_.start(ReplyGapMs);
+    switch (scan_.scan(reply_)) {
+    case CrawlReplyScan::Unreadable:
+        fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1.").arg(scan_.problem()));
+        return;
+    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? ListGapMs : ReplyGapMs); return;
+    case CrawlReplyScan::Incomplete: gapTimer_.start(replyStallMs_); return;
+    }
 }
 
-void clsTCPCrawl::endReply()
+void clsTCPCrawl::onReplyGap()
 {
+    endReply(QStringLiteral("nothing more came for %1").arg(seconds(replyStallMs_)));
+}
+
+void clsTCPCrawl::endReply(const QString& cutBy)
+{
+    if (scan_.state() != CrawlReplyScan::Complete) {
+        fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): %2.").arg(scan_.problem(), cutBy));
+        return;
+    }
     gapTimer_.stop();
     replyTimer_.stop();
     awaiting_ = false;
     const QByteArray bytes = std::exchange(reply_, QByteArray());
-    if (bytes.isEmpty())
+    scan_.reset();
+    CrawlReply reply;
+    try {
+        reply = parseCrawlReply(bytes);
+    } catch (const std::exception& e) {
+        // Parsing raises nothing on any bytes; should it, the error stays here,
+        // inside a timer's or a socket's handler.
+        fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1").arg(QString::fromUtf8(e.what())));
         return;
-    const CrawlReply reply = parseCrawlReply(bytes);
+    }
     switch (reply.kind) {
     case CrawlReply::Successful: emit CommandSuccessful(reply.text); break;
     case CrawlReply::Failed: emit CommandFailed(reply.text); break;
     case CrawlReply::List: emit ListRetreived(reply.crawls); break;
-    case CrawlReply::Dropped: break;
+    case CrawlReply::Dropped:
+        emit CommandError(ErrBadReply, QStringLiteral("The unit's reply could not be read."));
+        break;
     }
+    QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
 }
 
 void clsTCPCrawl::onReplyTimeout()
@@ -183,10 +232,15 @@ void clsTCPCrawl::onReplyTimeout()
 
 void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 {
-    if (!reply_.isEmpty()) {
-        // The unit broke the link after it answered: the answer counts.
+    if (!reply_.isEmpty() && scan_.state() == CrawlReplyScan::Complete) {
+        // The unit broke the link after a whole answer: the answer counts.
         tcp_->Close();
-        endReply();
+        endReply(QString());
+        return;
+    }
+    if (!reply_.isEmpty()) {
+        fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): the connection broke (%2).")
+                              .arg(scan_.problem(), description));
         return;
     }
     fail(number, description);
@@ -195,10 +249,10 @@ void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 void clsTCPCrawl::onClosed()
 {
     if (!reply_.isEmpty()) {
-        // The unit ended its reply by closing. Closed before the reply is
-        // handed on, so that a command its handler issues connects afresh.
+        // Closed before the reply is handed on, so that a command its handler
+        // issues connects afresh.
         tcp_->Close();
-        endReply();
+        endReply(QStringLiteral("the unit closed the connection"));
         return;
     }
     if (awaiting_) {
@@ -213,11 +267,14 @@ void clsTCPCrawl::fail(qint32 number, const QString& description)
     gapTimer_.stop();
     replyTimer_.stop();
     reply_.clear();
+    scan_.reset();
     awaiting_ = false;
     pending_.clear();
     hasPending_ = false;
     tcp_->Close();
     emit CommandError(number, description);
+    // The commands that waited go on, over a new connection.
+    QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
 }
 
 } // namespace crawls

@@ -4,14 +4,23 @@
 // reports the unit's replies as events. Nothing waits: results arrive later.
 //
 // - A command issued while not connected waits as the pending command (a later
-//   one replaces it) and goes out when the connection comes up.
-// - A reply is everything that arrives until the line has been quiet for
-//   ReplyGapMs, at most ReplyCapBytes; it is parsed whole.
+//   one replaces it) and goes out when the connection comes up. While a
+//   command's reply is awaited, later commands wait in order and go out one
+//   at a time, each after the reply (or the error) of the one before.
+// - A reply ends by its content (CrawlReplyScan): a status reply once its
+//   status line has ended and the line has been quiet for ReplyGapMs; a list
+//   at an entry boundary once the line has been quiet for ListGapMs, well
+//   above a retransmission time-out, as the protocol gives no count of
+//   entries. A reply stopped inside a line or an entry waits up to
+//   ReplyStallMs for the rest, and otherwise ends in CommandError; so do a close before the
+//   reply is whole, an unreadable reply, data nobody asked for and a reply
+//   past ReplyCapBytes. A failed reply raises no other event.
 // - Time limits: a connection attempt ends after ConnectTimeoutMs, a command
 //   whose reply has not begun after ReplyTimeoutMs, a reply that has not ended
 //   after ReplyDurationMs. Each ends with the link closed and CommandError.
 // - AddMessage and ChangeMessage refuse, with vb::VbError 5 and nothing sent,
 //   a group or a text that would not arrive as one field (crawlFieldProblem).
+#include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
 
 #include <QByteArray>
@@ -20,6 +29,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 namespace net {
 class TcpClient;
@@ -33,13 +44,17 @@ public:
     static constexpr quint16 DefaultPort = 9700;
     static constexpr int ConnectTimeoutMs = 5000;
     static constexpr int ReplyTimeoutMs = 4000;
-    static constexpr int ReplyDurationMs = 30000;
+    static constexpr int ReplyDurationMs = 60000;
     static constexpr int ReplyGapMs = 150;
-    static constexpr qsizetype ReplyCapBytes = 1 << 20;
+    static constexpr int ListGapMs = 800;
+    static constexpr int ReplyStallMs = 3000;
+    // 65,536 IDs with texts of several hundred characters.
+    static constexpr qsizetype ReplyCapBytes = qsizetype(32) << 20;
 
     // Error numbers of CommandError besides the socket's own.
     static constexpr qint32 ErrNoReply = 10060;       // the unit did not answer in time
     static constexpr qint32 ErrReplyTooLarge = 10040; // the reply passed ReplyCapBytes
+    static constexpr qint32 ErrBadReply = 10041;      // cut short, unreadable or not asked for
 
     explicit clsTCPCrawl(QObject* parent = nullptr);
     ~clsTCPCrawl() override; // closes an open connection
@@ -58,7 +73,7 @@ public:
     quint16 Port() const { return port_; }
     void setPort(quint16 value) { port_ = value; }
     // Shorter limits for tests; 0 keeps a limit's default.
-    void setTimeLimits(int connectMs, int replyMs, int replyDurationMs = 0);
+    void setTimeLimits(int connectMs, int replyMs, int replyDurationMs = 0, int replyStallMs = 0);
 
     void AddMessage(int16_t id, const QString& group, const QString& text);
     void ChangeMessage(int16_t id, const QString& group, const QString& text);
@@ -72,7 +87,7 @@ public:
     // 0 closed, 2 connected, any other number not connected.
     qint32 State() const;
 
-    // The last command that went out on the link (None before the first).
+    // The command whose reply came last, or is awaited (None before the first).
     enum class Command { None, Add, Change, Remove, List };
     Command LastCommand() const { return lastCommand_; }
 
@@ -84,6 +99,7 @@ signals:
 
 private:
     void send(Command kind, const QByteArray& command);
+    void sendNext();
     void transmit(Command kind, const QByteArray& command);
     void onConnected();
     void onDataArrival();
@@ -91,7 +107,8 @@ private:
     void onClosed();
     void onReplyGap();
     void onReplyTimeout();
-    void endReply();
+    // The reply so far, whole: handed on; otherwise an error.
+    void endReply(const QString& cutBy);
     void fail(qint32 number, const QString& description);
 
     net::TcpClient* tcp_;
@@ -104,11 +121,14 @@ private:
     quint16 port_ = DefaultPort;
     int replyTimeoutMs_ = ReplyTimeoutMs;
     int replyDurationMs_ = ReplyDurationMs;
+    int replyStallMs_ = ReplyStallMs;
     QByteArray pending_;
     Command pendingKind_ = Command::None;
     bool hasPending_ = false;
     Command lastCommand_ = Command::None;
+    std::deque<std::pair<Command, QByteArray>> queue_; // waiting for the reply in flight
     QByteArray reply_;
+    CrawlReplyScan scan_;
     bool awaiting_ = false; // a command went out and its reply has not ended
 };
 

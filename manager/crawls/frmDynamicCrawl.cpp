@@ -4,6 +4,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
+#include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Vb.h"
@@ -192,9 +193,16 @@ void frmDynamicCrawl::Form_Load()
     if (loaded_)
         return;
     loaded_ = true;
-    // A stored position that is not a number counts as 0.
-    move(forms::twipsToPixels(vb::Val(setting(QStringLiteral("DynamicCrawlLeft"), QStringLiteral("0")))),
-         forms::twipsToPixels(vb::Val(setting(QStringLiteral("DynamicCrawlTop"), QStringLiteral("0")))));
+    // A stored position that is not a number, or too large to hold, counts as 0.
+    const auto edge = [this](const QString& key) {
+        try {
+            return forms::twipsToPixels(vb::Val(setting(key, QStringLiteral("0"))));
+        } catch (const vb::VbError& e) {
+            qCDebug(lcManagerCrawls) << "frmDynamicCrawl: the stored" << key << "was not used:" << e.what();
+            return 0;
+        }
+    };
+    move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
     txtID->setText(setting(QStringLiteral("ID"), QStringLiteral("1")));
     txtGroup->setText(setting(QStringLiteral("Group"), QStringLiteral("1")));
 
@@ -218,7 +226,7 @@ void frmDynamicCrawl::Form_Load()
     tcpCrawl_ = std::make_unique<clsTCPCrawl>();
     tcpCrawl_->setIPAddress(ipAddress_);
     tcpCrawl_->setPort(setup_.port);
-    tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs);
+    tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs, 0, setup_.replyStallMs);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandError, this, &frmDynamicCrawl::TCPCrawl_CommandError);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandFailed, this, &frmDynamicCrawl::TCPCrawl_CommandFailed);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandSuccessful, this, &frmDynamicCrawl::TCPCrawl_CommandSuccessful);

@@ -39,6 +39,7 @@ public:
         quint16 port = crawls::clsTCPCrawl::DefaultPort;          // of the unit's crawl service
         int connectTimeoutMs = 0;                                 // 0: the client's defaults
         int replyTimeoutMs = 0;
+        int replyStallMs = 0;
     };
 
     explicit frmDynamicCrawl(Setup setup, QWidget* parent = nullptr);

@@ -21,6 +21,9 @@ public:
     virtual void OpenCrawlEditor(const orvanetalun::clsEntries& units) = 0;
     // The same for the animated text window ("Text Teasers").
     virtual void OpenTextTeasers(const orvanetalun::clsEntries& units) = 0;
+    // Shows the one dynamic crawl window, modeless, for the unit at that address (set
+    // before it shows; an open window takes the new address and comes forward).
+    virtual void OpenDynamicCrawl(const QString& ipAddress) = 0;
     // Unloads the crawl editor, whose units belong to a units list that is going.
     virtual void CloseCrawlEditor() = 0;
 };

@@ -55,6 +55,10 @@ bool frmFTP::RunSharedCommand(const QString& command, int32_t kind, const QStrin
         showModal(dialog);
     } else if (command == QLatin1String("REMOVE GROUP")) {
         RemoveSelectedGroup(*this, key);
+    } else if (command == QLatin1String("DYNAMIC CRAWL")) {
+        // One unit's crawls: groups open nothing.
+        if (kind == kUnit && setup_.crawlWindows && UnitsManager && UnitsManager->GetUnitInfo(ipAddress))
+            setup_.crawlWindows->OpenDynamicCrawl(ipAddress);
     } else if (const OpenForUnits open = unitWindowOf(command)) {
         // A unit by its address, a group by its key; other kinds open nothing.
         if (kind == kUnit)

@@ -247,6 +247,11 @@ void MainCrawlWindows::OpenTextTeasers(const orvanetalun::clsEntries& units)
         window->AddUnits(&units);
 }
 
+void MainCrawlWindows::OpenDynamicCrawl(const QString& ipAddress)
+{
+    tools_.OpenDynamicCrawl(main_, ipAddress);
+}
+
 void MainCrawlWindows::CloseCrawlEditor()
 {
     frmCrawlEditor::Unload();

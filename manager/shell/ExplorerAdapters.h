@@ -105,6 +105,7 @@ public:
     void OpenCrawlEditor(const orvanetalun::clsEntries& units) override;
     // The main window's animated text window, opened when needed.
     void OpenTextTeasers(const orvanetalun::clsEntries& units) override;
+    void OpenDynamicCrawl(const QString& ipAddress) override;
     void CloseCrawlEditor() override;
 
 private:

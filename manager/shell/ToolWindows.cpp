@@ -1,6 +1,7 @@
 #include "manager/shell/ToolWindows.h"
 
 #include "manager/crawls/frmCrawlEditor.h"
+#include "manager/crawls/frmDynamicCrawl.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/model/ManagerState.h"
 #include "manager/model/clsVirudeUnitsManager.h"
@@ -102,6 +103,24 @@ frmCreatePlayList* ToolWindows::OpenCreatePlayList(frmMain& main, const QStringL
     playlist_->setFTPUnit(unit);
     bringToFront(playlist_);
     return playlist_;
+}
+
+frmDynamicCrawl* ToolWindows::OpenDynamicCrawl(frmMain& main, const QString& ipAddress)
+{
+    if (!dynamicCrawl_) {
+        frmDynamicCrawl::Setup setup;
+        setup.settings = main.state().SettingsRegistry;
+        setup.appDataFolder = main.state().AppDataFolder;
+        dynamicCrawl_ = new frmDynamicCrawl(std::move(setup), &main);
+    }
+    dynamicCrawl_->setIPAddress(ipAddress);
+    bringToFront(dynamicCrawl_);
+    return dynamicCrawl_;
+}
+
+frmDynamicCrawl* ToolWindows::DynamicCrawl() const
+{
+    return dynamicCrawl_.data();
 }
 
 frmFirmwareUpgrade* ToolWindows::FirmwareUpgrade() const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class frmCrawlEditor;
+class frmDynamicCrawl;
 class frmMain;
 
 namespace manager {
@@ -32,6 +33,10 @@ public:
     // explorer's device manager and closes when that goes; none while the explorer is closed.
     frmCreatePlayList* OpenCreatePlayList(frmMain& main, const QStringList& files,
                                           const orvanetalun::clsEntryInfoPtr& unit);
+    // The one dynamic crawl window, not modal: made at the first opening, then given the
+    // unit's address and shown (loaded afresh after a close) or brought to the front.
+    frmDynamicCrawl* OpenDynamicCrawl(frmMain& main, const QString& ipAddress);
+    frmDynamicCrawl* DynamicCrawl() const;
     // Closes the firmware upgrade and playlist windows, which hold units of the old list.
     void CloseUnitWindows();
 
@@ -42,6 +47,7 @@ public:
 private:
     QPointer<frmFirmwareUpgrade> firmware_;
     QPointer<frmCreatePlayList> playlist_;
+    QPointer<frmDynamicCrawl> dynamicCrawl_;
     QPointer<clsDeviceManager> playlistDeviceManager_;
 };
 

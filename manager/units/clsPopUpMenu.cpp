@@ -61,6 +61,8 @@ const MenuEntries& unitMenu()
         item("Remove Unit", "popmnuHardware13", mpDeleteUnit),
         item("-", "popmnuHardware14"),
         item("Send Crawl", "popmnuHardware9", mpCrawl),
+        item("Dynamic Crawl", "popmnuHardware16", mpCrawl),
+        item("Text Teasers", "popmnuHardware17", mpAnimText),
         item("Upgrade Firmware", "popmnuHardware15", mpFirmwareUpgrade),
         item("-", "popmnuHardware10"),
         item("Properties", "popmnuHardware11", mpProperties),

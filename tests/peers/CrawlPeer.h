@@ -33,6 +33,12 @@ struct CrawlPeerOptions {
     int fragment = 0;                            // bytes per piece of a reply; 0 whole
     int gapMs = 0;                               // between the pieces
     int delayMs = 0;                             // before a reply begins
+    int pauseAt = 0;                             // bytes of a reply before one pause
+    int pauseMs = 0;                             // that pause
+    int lineGapMs = 0;                           // between the lines of a reply; 0 none
+    int closeAt = 0;                             // bytes of a reply before the peer hangs up
+    QString answer;                              // when set, every reply after the first line
+    bool answerSet = false;
 };
 
 class CrawlPeer {
@@ -54,25 +60,35 @@ public:
         if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(store).toJson()) < 0)
             return false;
         f.close();
-        const QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
-                               QStringLiteral("--host"),
-                               options_.host,
-                               QStringLiteral("--mode"),
-                               options_.mode,
-                               QStringLiteral("--store"),
-                               f.fileName(),
-                               QStringLiteral("--log"),
-                               logPath(),
-                               QStringLiteral("--first-line"),
-                               options_.firstLine,
-                               QStringLiteral("--fragment"),
-                               QString::number(options_.fragment),
-                               QStringLiteral("--gap-ms"),
-                               QString::number(options_.gapMs),
-                               QStringLiteral("--delay-ms"),
-                               QString::number(options_.delayMs),
-                               QStringLiteral("--lifetime"),
-                               QStringLiteral("300")};
+        QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
+                         QStringLiteral("--host"),
+                         options_.host,
+                         QStringLiteral("--mode"),
+                         options_.mode,
+                         QStringLiteral("--store"),
+                         f.fileName(),
+                         QStringLiteral("--log"),
+                         logPath(),
+                         QStringLiteral("--first-line"),
+                         options_.firstLine,
+                         QStringLiteral("--fragment"),
+                         QString::number(options_.fragment),
+                         QStringLiteral("--gap-ms"),
+                         QString::number(options_.gapMs),
+                         QStringLiteral("--delay-ms"),
+                         QString::number(options_.delayMs),
+                         QStringLiteral("--pause-at"),
+                         QString::number(options_.pauseAt),
+                         QStringLiteral("--pause-ms"),
+                         QString::number(options_.pauseMs),
+                         QStringLiteral("--line-gap-ms"),
+                         QString::number(options_.lineGapMs),
+                         QStringLiteral("--close-at"),
+                         QString::number(options_.closeAt),
+                         QStringLiteral("--lifetime"),
+                         QStringLiteral("300")};
+        if (options_.answerSet)
+            args << QStringLiteral("--answer=") + options_.answer;
         port_ = startPeerProcess(process_, args);
         return port_ != 0;
     }

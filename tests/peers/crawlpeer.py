@@ -20,7 +20,10 @@ Modes:
 
 Every byte received is appended to --log as it arrives. --fragment N sends
 each reply in pieces of N bytes with --gap-ms between them; --delay-ms waits
-before a reply begins.
+before a reply begins; --pause-at N pauses --pause-ms once after the reply's
+first N bytes; --line-gap-ms sends the reply a line at a time with that gap;
+--close-at N sends the reply's first N bytes and closes the connection;
+--answer TEXT answers every command with TEXT after the first line.
 """
 import argparse
 import json
@@ -42,6 +45,11 @@ def parse_args():
     p.add_argument("--fragment", type=int, default=0)
     p.add_argument("--gap-ms", type=float, default=0.0)
     p.add_argument("--delay-ms", type=float, default=0.0)
+    p.add_argument("--pause-at", type=int, default=0)
+    p.add_argument("--pause-ms", type=float, default=0.0)
+    p.add_argument("--line-gap-ms", type=float, default=0.0)
+    p.add_argument("--close-at", type=int, default=0)
+    p.add_argument("--answer", default=None)
     p.add_argument("--lifetime", type=float, default=600.0)
     return p.parse_args()
 
@@ -130,9 +138,26 @@ class Handler(socketserver.BaseRequestHandler):
         return data
 
     def reply(self, text):
+        if ARGS.answer is not None:
+            text = ARGS.answer
         data = (ARGS.first_line + "\r\n" + text).encode("cp1252", "replace")
         if ARGS.delay_ms:
             time.sleep(ARGS.delay_ms / 1000.0)
+        if ARGS.close_at > 0:
+            self.request.sendall(data[:ARGS.close_at])
+            raise EOFError
+        if ARGS.pause_at > 0:
+            self.request.sendall(data[:ARGS.pause_at])
+            time.sleep(ARGS.pause_ms / 1000.0)
+            self.request.sendall(data[ARGS.pause_at:])
+            return
+        if ARGS.line_gap_ms:
+            lines = data.split(b"\r\n")
+            for i, line in enumerate(lines):
+                if i:
+                    time.sleep(ARGS.line_gap_ms / 1000.0)
+                self.request.sendall(line + (b"\r\n" if i + 1 < len(lines) else b""))
+            return
         step = ARGS.fragment if ARGS.fragment > 0 else len(data)
         for i in range(0, len(data), step):
             if i and ARGS.gap_ms:

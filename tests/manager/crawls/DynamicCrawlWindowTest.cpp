@@ -41,13 +41,15 @@ protected:
         return open(peer.host(), peer.port(), replyTimeoutMs);
     }
 
-    std::unique_ptr<frmDynamicCrawl> open(const QString& host, quint16 port, int replyTimeoutMs = 0)
+    std::unique_ptr<frmDynamicCrawl> open(const QString& host, quint16 port, int replyTimeoutMs = 0,
+                                          int replyStallMs = 0)
     {
         frmDynamicCrawl::Setup s;
         s.settings = settings_;
         s.appDataFolder = dir_.path();
         s.port = port;
         s.replyTimeoutMs = replyTimeoutMs;
+        s.replyStallMs = replyStallMs;
         auto w = std::make_unique<frmDynamicCrawl>(s);
         w->setIPAddress(host);
         w->show();
@@ -390,4 +392,81 @@ TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
     w->setIPAddress(QStringLiteral("127.0.0.3"));
     EXPECT_EQ(w->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.3"));
     EXPECT_EQ(texts(w->lvActiveCrawl), QStringList{QStringLiteral("on the unit")});
+}
+
+TEST_F(DynamicCrawlWindow, CutStalledAndUnreadableListsLeaveTheActiveListAsItWas)
+{
+    // Entries of 27 bytes after "CRAWL\r\n": " 1 News 10\r\n Crawl 1 xx\r\n\r\n".
+    std::vector<testpeers::CrawlPeerEntry> store;
+    for (int i = 1; i <= 5; ++i)
+        store.push_back({i, QStringLiteral("News"), QStringLiteral("Crawl %1 xx").arg(i)});
+    const struct {
+        const char* what;
+        int closeAt;
+        int pauseAt;
+        const char* answer;
+        const char* status;
+    } cases[] = {
+        {"a close mid-list", 7 + 27 * 2 + 15, 0, nullptr, "Command Error: The unit's reply is incomplete"},
+        {"a stall mid-list", 0, 7 + 27 * 2 + 15, nullptr, "Command Error: The unit's reply is incomplete"},
+        {"list-shaped junk", 0, 0, " junk here\r\n more\r\n", "Command Error: The unit's reply could not be read"},
+        {"junk", 0, 0, "?\r\n", "Command Error: The unit's reply could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o = storeOf(store);
+        o.closeAt = c.closeAt;
+        o.pauseAt = c.pauseAt;
+        o.pauseMs = 2000;
+        if (c.answer) {
+            o.answer = QString::fromLatin1(c.answer);
+            o.answerSet = true;
+        }
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        auto w = open(peer.host(), peer.port(), 0, 300);
+        // What the list showed before this reply.
+        w->ActiveCrawlList()->AddCrawl(
+            crawls::clsDynamicCrawl::create(42, QStringLiteral("Old"), QStringLiteral("kept")));
+        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+        EXPECT_TRUE(w->statusText().startsWith(QLatin1String(c.status))) << w->statusText().toStdString();
+        EXPECT_EQ(rowKeys(w->lvActiveCrawl), QStringList{"I000042"});
+        const QString shown = w->statusText();
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(w->statusText(), shown);
+        EXPECT_TRUE(box_.calls().empty());
+        w->close();
+    }
+}
+
+TEST_F(DynamicCrawlWindow, AFailedAddThenASuccessfulOneBothShowAndRefresh)
+{
+    CrawlPeer peer(storeOf({{5, QStringLiteral("News"), QStringLiteral("five")}}));
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }, 5000));
+    QStringList shown;
+    QObject::connect(w->TCPCrawl(), &crawls::clsTCPCrawl::CommandFailed, [&](const QString& r) { shown << r; });
+    QObject::connect(w->TCPCrawl(), &crawls::clsTCPCrawl::CommandSuccessful, [&](const QString& r) { shown << r; });
+    enter(*w, QStringLiteral("5"), QStringLiteral("News"), QStringLiteral("again"));
+    w->cmdAdd->click();
+    enter(*w, QStringLiteral("6"), QStringLiteral("News"), QStringLiteral("six"));
+    w->cmdAdd->click();
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("4 Message 5 already exists\r\n"), QStringLiteral("1 Message 6 added\r\n")}));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 6 added"));
+    EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
+}
+
+TEST_F(DynamicCrawlWindow, APositionTooLargeToHoldOpensAtTheEdge)
+{
+    ASSERT_TRUE(settings_->SaveSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlLeft"),
+                                       QStringLiteral("1E400")));
+    ASSERT_TRUE(settings_->SaveSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlTop"),
+                                       QStringLiteral("150")));
+    std::unique_ptr<frmDynamicCrawl> w;
+    ASSERT_NO_THROW(w = open(QStringLiteral("127.0.0.1"), testpeers::closedLoopbackPort()));
+    EXPECT_TRUE(w->isLoaded());
+    EXPECT_EQ(w->pos(), QPoint(0, 10));
 }

@@ -106,6 +106,19 @@ TEST(DynamicCrawlWire, DuplicateAndOutOfRangeIdsAreSkipped)
     EXPECT_EQ(r.skipped, 4);
 }
 
+TEST(DynamicCrawlWire, IdsTooLargeToHoldAreSkippedRows)
+{
+    for (const char* id : {"4D499", "1E400", "-1D400", "9E99999999"}) {
+        const QByteArray bytes = QByteArray("x\r\n 1 A 1\r\n a\r\n ") + id + " B 1\r\n b\r\n 2 C 1\r\n c\r\n";
+        CrawlReply r;
+        ASSERT_NO_THROW(r = parseCrawlReply(bytes)) << id;
+        ASSERT_EQ(r.kind, CrawlReply::List) << id;
+        ASSERT_EQ(r.crawls->Count(), 2) << id;
+        EXPECT_EQ(r.crawls->Item(2)->CrawlGroup(), QStringLiteral("C")) << id;
+        EXPECT_EQ(r.skipped, 1) << id;
+    }
+}
+
 TEST(DynamicCrawlWire, ListTextsAreWindows1252)
 {
     const CrawlReply r = parseCrawlReply("x\r\n 1 Caf\xe9 3\r\n \x80 \xe9\r\n");
@@ -140,5 +153,66 @@ TEST(DynamicCrawlWire, IdBoxTexts)
         if (c.ok) {
             EXPECT_EQ(id, c.id) << c.text;
         }
+    }
+}
+
+TEST(DynamicCrawlWire, ReplyScanTellsAWholeReply)
+{
+    const struct {
+        const char* bytes;
+        CrawlReplyScan::State state;
+        bool list;
+    } cases[] = {
+        {"", CrawlReplyScan::Incomplete, false},
+        {"CRA", CrawlReplyScan::Incomplete, false},
+        {"CRAWL\r\n", CrawlReplyScan::Incomplete, false},
+        {"CRAWL\r\n1 Message 5 add", CrawlReplyScan::Incomplete, false},
+        {"CRAWL\r\n1 Message 5 added\r\n", CrawlReplyScan::Complete, false},
+        {"x\r\n4 in use\r\nmore", CrawlReplyScan::Complete, false},
+        {"x\r\n 5 News 1", CrawlReplyScan::Incomplete, true},
+        {"x\r\n 5 News 12\r\n Hello", CrawlReplyScan::Incomplete, true},
+        {"x\r\n 5 News 12\r\n Hello world!\r\n", CrawlReplyScan::Complete, true},
+        {"x\r\n 5 News 12\r\n Hello world!\r\n\r\n", CrawlReplyScan::Complete, true},
+        {"x\r\n 5 News 12\r\n Hello world!\r\n\r\n 6 Sp", CrawlReplyScan::Incomplete, true},
+        {"x\r\n 5 Two words 3\r\n abc\r\n\r\n", CrawlReplyScan::Complete, true},
+        {"x\r\n 5 News 0\r\n \r\n 6 News 0\r\n\r\n", CrawlReplyScan::Complete, true},
+        {"x\r\n 1 A 1\r\n a\r\n2 B 1\r\n", CrawlReplyScan::Complete, true}, // the list ends at "2"
+        {"x\r\n2 what\r\n", CrawlReplyScan::Unreadable, false},
+        {"x\r\nhello", CrawlReplyScan::Unreadable, false},
+        {"x\r\n hello world\r\n", CrawlReplyScan::Unreadable, true},
+        {"x\r\n 5 News\r\n text\r\n", CrawlReplyScan::Unreadable, true},
+        {"x\r\n 5 News 4\r\ntext\r\n", CrawlReplyScan::Unreadable, true},
+        {"x\r\n 5 News 4\r\n text\r\n 6 News x\r\n", CrawlReplyScan::Unreadable, true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.bytes);
+        CrawlReplyScan whole;
+        EXPECT_EQ(whole.scan(bytes), c.state) << c.bytes;
+        EXPECT_EQ(whole.isList(), c.list) << c.bytes;
+        // Byte by byte, as the reply may arrive, it ends the same.
+        CrawlReplyScan pieces;
+        for (qsizetype n = 0; n <= bytes.size(); ++n)
+            pieces.scan(bytes.first(n));
+        EXPECT_EQ(pieces.state(), c.state) << c.bytes;
+    }
+}
+
+TEST(DynamicCrawlWire, BlanksWithoutLineEndsAreOneEmptyRow)
+{
+    const struct {
+        QByteArray bytes;
+        int count;
+        int skipped;
+    } cases[] = {
+        {"x\r\n     ", 1, 2},
+        {"x\r\n 7 A 1\r\n a\r\n    ", 2, 1},
+        {"x\r\n 7 A 1\r\n a", 1, 0},
+        {"x\r\n" + QByteArray(1 << 20, ' '), 1, (1 << 19) - 1},
+    };
+    for (const auto& c : cases) {
+        const CrawlReply r = parseCrawlReply(c.bytes);
+        ASSERT_EQ(r.kind, CrawlReply::List) << c.bytes.left(40).constData();
+        EXPECT_EQ(r.crawls->Count(), c.count) << c.bytes.left(40).constData();
+        EXPECT_EQ(r.skipped, c.skipped) << c.bytes.left(40).constData();
     }
 }

@@ -221,3 +221,170 @@ TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
     EXPECT_EQ(ev.errors.size(), 2);
     EXPECT_EQ(ev.errors.last(), QStringLiteral("The unit closed the connection without an answer."));
 }
+
+TEST(TcpCrawl, AnIdTooLargeToHoldIsASkippedRowNotAnAbort)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    clsTCPCrawl c;
+    c.setIPAddress(QStringLiteral("127.0.0.1"));
+    c.setPort(server.serverPort());
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
+    ASSERT_TRUE(waitUntil([&] { return unit->bytesAvailable() > 0; }));
+    unit->write("x\r\n 4D499 A 1\r\n a\r\n 6 B 1\r\n b\r\n");
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
+    ASSERT_EQ(ev.lists.size(), 1u);
+    ASSERT_EQ(ev.lists[0]->Count(), 1);
+    EXPECT_EQ(ev.lists[0]->Item(1)->ID(), 6);
+}
+
+namespace {
+
+std::vector<testpeers::CrawlPeerEntry> numberedStore(int count, int textLength)
+{
+    std::vector<testpeers::CrawlPeerEntry> store;
+    for (int i = 1; i <= count; ++i)
+        store.push_back(
+            {i, QStringLiteral("News"), QStringLiteral("Crawl %1 ").arg(i).leftJustified(textLength, u'x')});
+    return store;
+}
+
+} // namespace
+
+TEST(TcpCrawl, APauseInsideAListWaitsForTheRest)
+{
+    // "CRAWL\r\n" then entries of 27 bytes: " 1 News 10\r\n Crawl 1 xx\r\n\r\n".
+    const struct {
+        const char* where;
+        int pauseAt;
+    } cases[] = {{"in the first line", 3},
+                 {"inside a header", 7 + 27 + 4},
+                 {"inside a text", 7 + 27 * 2 + 15},
+                 {"at an entry boundary", 7 + 27 * 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        CrawlPeerOptions o;
+        o.store = numberedStore(5, 10);
+        o.pauseAt = c.pauseAt;
+        o.pauseMs = 500;
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        clsTCPCrawl c2;
+        pointAt(c2, peer);
+        Events ev(c2);
+        c2.List();
+        ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
+        ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
+        EXPECT_EQ(ev.lists[0]->Count(), 5);
+        EXPECT_EQ(ev.lists[0]->Item(1)->ID(), 1);
+        waitUntil([] { return false; }, 200);
+        EXPECT_EQ(ev.total(), 1);
+    }
+}
+
+TEST(TcpCrawl, CutAndUnreadableRepliesEndInOneErrorAndNoList)
+{
+    const struct {
+        const char* what;
+        int closeAt;
+        const char* answer;
+    } cases[] = {
+        {"a close inside a text", 7 + 27 * 2 + 15, nullptr},
+        {"a close after a header", 7 + 27 * 2 + 12, nullptr},
+        {"a close inside the first line", 3, nullptr},
+        {"neither status nor list", 0, "2 what\r\n"},
+        {"a word", 0, "hello\r\n"},
+        {"a list without IDs", 0, " hello world\r\n junk\r\n"},
+        {"a header without a length", 0, " 5 News\r\n text\r\n"},
+        {"a text without its blank", 0, " 5 News 4\r\ntext\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o;
+        o.store = numberedStore(5, 10);
+        o.closeAt = c.closeAt;
+        if (c.answer) {
+            o.answer = QString::fromLatin1(c.answer);
+            o.answerSet = true;
+        }
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        clsTCPCrawl client;
+        pointAt(client, peer);
+        client.setTimeLimits(0, 0, 0, 500);
+        Events ev(client);
+        client.List();
+        ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(ev.total(), 1);
+        ASSERT_EQ(ev.errors.size(), 1);
+        EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrBadReply);
+        EXPECT_TRUE(ev.errors[0].startsWith(QLatin1String("The unit's reply "))) << ev.errors[0].toStdString();
+        EXPECT_EQ(client.State(), 0);
+    }
+}
+
+TEST(TcpCrawl, RepliesWrittenALineAtATimeArriveWhole)
+{
+    CrawlPeerOptions o;
+    o.store = numberedStore(3, 10);
+    o.lineGapMs = 300;
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    c.AddMessage(9, QStringLiteral("News"), QStringLiteral("nine"));
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
+    EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")});
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 1; }, 10000));
+    ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
+    EXPECT_EQ(ev.lists[0]->Count(), 4);
+}
+
+TEST(TcpCrawl, QuickCommandsGoOneAtATime)
+{
+    CrawlPeerOptions o;
+    o.store = {{5, QStringLiteral("News"), QStringLiteral("five")}};
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() == 1; }, 5000));
+    // Issued together while connected: a refusal, then a success, then a list.
+    c.AddMessage(5, QStringLiteral("News"), QStringLiteral("again"));
+    c.AddMessage(6, QStringLiteral("News"), QStringLiteral("six"));
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() == 4; }, 5000));
+    EXPECT_EQ(ev.failures, QStringList{QStringLiteral("4 Message 5 already exists\r\n")});
+    EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 6 added\r\n")});
+    ASSERT_EQ(ev.lists.size(), 2u);
+    EXPECT_EQ(ev.lists[1]->Count(), 2);
+    EXPECT_TRUE(ev.errors.isEmpty());
+    EXPECT_EQ(peer.received(), QByteArray("list \r\n"
+                                          "add 5 News 5\r\nagain\r\n"
+                                          "add 6 News 3\r\nsix\r\n"
+                                          "list \r\n"));
+}
+
+TEST(TcpCrawl, TenThousandLongCrawlsAreListed)
+{
+    CrawlPeerOptions o;
+    o.store = numberedStore(10000, 110);
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 20000));
+    ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
+    ASSERT_EQ(ev.lists[0]->Count(), 10000);
+    EXPECT_EQ(ev.lists[0]->Item(10000)->CrawlText().size(), 110);
+}

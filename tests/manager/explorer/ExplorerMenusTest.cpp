@@ -6,6 +6,7 @@
 #include "manager/engine/Actions.h"
 #include "manager/explorer/ExplorerListView.h"
 #include "manager/units/clsHardwareProperties.h"
+#include "manager/units/clsPopUpMenu.h"
 #include "manager/units/frmHardwareProperties.h"
 
 #include <QItemSelectionModel>
@@ -67,8 +68,8 @@ TEST_F(ExplorerMenus, EachNodeKindShowsItsMenu)
         {"10.8.0.1",
          {QStringLiteral("Open"), QStringLiteral("Logout"), QStringLiteral("Flush Pending Actions"),
           QStringLiteral("-"), QStringLiteral("Add New Unit"), QStringLiteral("Remove Unit"), QStringLiteral("-"),
-          QStringLiteral("Send Crawl"), QStringLiteral("Upgrade Firmware"), QStringLiteral("-"),
-          QStringLiteral("Properties")}},
+          QStringLiteral("Send Crawl"), QStringLiteral("Dynamic Crawl"), QStringLiteral("Text Teasers"),
+          QStringLiteral("Upgrade Firmware"), QStringLiteral("-"), QStringLiteral("Properties")}},
         {"Pair",
          {QStringLiteral("Add New Group"), QStringLiteral("Remove Group"), QStringLiteral("-"),
           QStringLiteral("Send Crawl"), QStringLiteral("Upgrade Firmware")}},
@@ -237,6 +238,30 @@ TEST_F(ExplorerMenus, UnitAndGroupRowCommands)
     box.script({forms::vbOK});
     chooseOnRow(kGroup, QStringLiteral("Remove Group"));
     EXPECT_EQ(list().FTPListItems().Count(), 0);
+}
+
+TEST_F(ExplorerMenus, UnitMenusOpenTheDynamicCrawlAndTextTeasersWindows)
+{
+    const auto imageOf = [](const QString& caption) {
+        for (const PopUpMenuEntry& e : clsPopUpMenu::Entries(qint16(eEntryType::tHardware), kA))
+            if (e.caption == caption)
+                return e.image;
+        return -2;
+    };
+    EXPECT_EQ(imageOf(QStringLiteral("Dynamic Crawl")), mpCrawl);
+    EXPECT_EQ(imageOf(QStringLiteral("Text Teasers")), mpAnimText);
+
+    chooseOnNode(kA, QStringLiteral("Dynamic Crawl"));
+    chooseOnRow(kB, QStringLiteral("Dynamic Crawl"));
+    EXPECT_EQ(crawls.dynamic, (QStringList{kA, kB}));
+    chooseOnNode(kA, QStringLiteral("Text Teasers"));
+    chooseOnRow(kB, QStringLiteral("Text Teasers"));
+    EXPECT_EQ(crawls.teasers, (std::vector<QStringList>{QStringList{kA}, QStringList{kB}}));
+
+    // A group has many units: no dynamic crawl window for it.
+    chooseOnNode(kGroup, QStringLiteral("Dynamic Crawl"));
+    EXPECT_EQ(crawls.dynamic.size(), 2);
+    EXPECT_TRUE(recorder.steps.empty());
 }
 
 TEST_F(ExplorerMenus, RightClicksOnTheControlsOpenTheMenus)

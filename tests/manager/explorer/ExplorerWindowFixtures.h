@@ -70,6 +70,7 @@ struct RecordingHost : manager::ExplorerHost {
 struct RecordingCrawls : manager::CrawlWindowsOpener {
     std::vector<QStringList> editor;
     std::vector<QStringList> teasers;
+    QStringList dynamic;
     int closed = 0;
     void OpenCrawlEditor(const orvanetalun::clsEntries& units) override
     {
@@ -79,6 +80,7 @@ struct RecordingCrawls : manager::CrawlWindowsOpener {
     {
         teasers.push_back(RecordingHost::addresses(units));
     }
+    void OpenDynamicCrawl(const QString& ipAddress) override { dynamic << ipAddress; }
     void CloseCrawlEditor() override { ++closed; }
 };
 

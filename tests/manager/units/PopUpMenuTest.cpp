@@ -19,11 +19,19 @@ const QStringList kFile{"Download|popmnuFile1|1",  "Delete|popmnuFile2|3",      
                         "-|popmnuFile7|",          "Enable Schedule|popmnuFile11|", "Disable Schedule|popmnuFile12|",
                         "-|popmnuFile13|",         "Create Playlist|popmnuFile9|",  "-|popmnuFile10|",
                         "Properties|popmnuFile8|7"};
-const QStringList kUnit{
-    "Open|popmnuHardware1|2", "Logout|popmnuHardware2|6",        "Flush Pending Actions|popmnuHardware4|",
-    "-|popmnuHardware18|",    "Add New Unit|popmnuHardware12|4", "Remove Unit|popmnuHardware13|3",
-    "-|popmnuHardware14|",    "Send Crawl|popmnuHardware9|10",   "Upgrade Firmware|popmnuHardware15|11",
-    "-|popmnuHardware10|",    "Properties|popmnuHardware11|7"};
+const QStringList kUnit{"Open|popmnuHardware1|2",
+                        "Logout|popmnuHardware2|6",
+                        "Flush Pending Actions|popmnuHardware4|",
+                        "-|popmnuHardware18|",
+                        "Add New Unit|popmnuHardware12|4",
+                        "Remove Unit|popmnuHardware13|3",
+                        "-|popmnuHardware14|",
+                        "Send Crawl|popmnuHardware9|10",
+                        "Dynamic Crawl|popmnuHardware16|10",
+                        "Text Teasers|popmnuHardware17|12",
+                        "Upgrade Firmware|popmnuHardware15|11",
+                        "-|popmnuHardware10|",
+                        "Properties|popmnuHardware11|7"};
 const QStringList kFolder{"Open|popmnuFolder1|2"};
 const QStringList kUnits{"Add New Unit|popmnuUnits1|4", "-|popmnuUnits2|", "Logout All|popmnuUnits3|8"};
 const QStringList kGroups{"Add New Group|popmnuGroups1|4"};
