@@ -671,7 +671,7 @@ QString clsVirudeUnitsManager::SettleUnitsListFile(const QString& storedPath, co
     if (storedPath != QLatin1String("*") && !storedPath.isEmpty() && QFileInfo(storedPath).isFile())
         return storedPath;
     QString path = QDir(appDataFolder).filePath(kUnitsListFileName);
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo(path).isFile()) {
         // A units list already there is the operator's: used when it reads, kept when not.
         UnitsListReader probe([]() -> const UnitPasswordCipher& {
             static const UnitPasswordCipher none;

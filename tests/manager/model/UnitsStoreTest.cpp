@@ -535,6 +535,11 @@ TEST_F(UnitsStore, StartUpImportsOnlyWhenBothOldListsExist)
     ASSERT_TRUE(fs::writeFileAtomically(oldGroups, "G\n"));
     ASSERT_TRUE(QFile::remove(units));
     EXPECT_EQ(settle(QStringLiteral("*")), std::make_pair(units, clsVirudeUnitsManager::kSampleUnitAddress));
+    // a folder in the list's place is left alone
+    ASSERT_TRUE(QFile::remove(units) && QDir().mkpath(units + QStringLiteral("/inner")));
+    EXPECT_EQ(settle(QStringLiteral("*")).first, QString());
+    EXPECT_TRUE(QFileInfo(units + QStringLiteral("/inner")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(units + QStringLiteral(".bad")));
     // nothing can be written
     clsVirudeUnitsManager s;
     s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
