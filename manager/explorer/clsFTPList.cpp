@@ -2,6 +2,7 @@
 
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/model/ManagerLogging.h"
+#include "manager/model/ShownNames.h"
 #include "manager/model/ThumbnailImage.h"
 
 #include <QDebug>
@@ -168,7 +169,7 @@ bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QS
 {
     if (!view_ || rows_.contains(record.ControlKey()))
         return false;
-    auto* first = new QStandardItem(record.EntryText());
+    auto* first = new QStandardItem(shownName(record.EntryText()));
     first->setData(record.Key(), TagRole);
     first->setData(record.ControlKey(), ControlKeyRole);
     first->setData(picture, PictureRole);
@@ -314,7 +315,7 @@ QString clsFTPList::RowPicture(const QString& key) const
 void clsFTPList::rowTextChanged(const clsFTPListItem& record)
 {
     if (QStandardItem* item = row(record.ControlKey()))
-        item->setText(record.EntryText());
+        item->setText(shownName(record.EntryText()));
 }
 
 clsFTPListItemPtr clsFTPList::recordAt(const QPoint& position) const

@@ -2,6 +2,7 @@
 
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/model/ManagerLogging.h"
+#include "manager/model/ShownNames.h"
 
 #include <QDebug>
 #include <QDropEvent>
@@ -163,7 +164,7 @@ bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why)
         *why = QStringLiteral("a record %1 exists").arg(key);
         return false;
     }
-    auto* item = new QTreeWidgetItem(QStringList{entry.EntryText()});
+    auto* item = new QTreeWidgetItem(QStringList{shownName(entry.EntryText())});
     if (topLevel)
         tree_->addTopLevelItem(item);
     else
@@ -272,7 +273,7 @@ void clsFTPTree::setPicture(QTreeWidgetItem* item, const QString& picture, const
 void clsFTPTree::nodeTextChanged(const clsTreeNode& record)
 {
     if (QTreeWidgetItem* item = node(record.ControlKey()))
-        item->setText(0, record.NodeText());
+        item->setText(0, shownName(record.NodeText()));
 }
 
 void clsFTPTree::nodePictureChanged(const clsTreeNode& record, const QString& picture)

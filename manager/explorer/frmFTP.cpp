@@ -59,6 +59,8 @@ const QString kFatalText = QStringLiteral("Fatal Error: Units List could not be 
 const QString kRecoveryText =
     QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?");
 const QString kSaveQuestion = QStringLiteral("Do you want to save the setting?");
+// How many unit addresses a message lists before it counts the rest.
+constexpr int kListedAddresses = 10;
 
 // The window's size before it has any: the main window's default layout.
 constexpr int kFallbackClientWidth = 14040;
@@ -382,6 +384,16 @@ void frmFTP::loadOnce(const QString& path)
     unitsListPath_ = path;
     ReadUnitsList();
     orvanetalun::writeSetting(setup_.settings.get(), kData, kUnitsListPathKey, path);
+    if (const QStringList& unread = UnitsManager->UnreadablePasswords(); !unread.isEmpty()) {
+        QString addresses = unread.mid(0, kListedAddresses).join(QStringLiteral(", "));
+        if (unread.size() > kListedAddresses)
+            addresses += QStringLiteral(" and %1 more").arg(unread.size() - kListedAddresses);
+        forms::MsgBox(QStringLiteral("The passwords of these units could not be read (the units list was saved by "
+                                     "another user or with another key): %1. They are kept as stored until you set "
+                                     "new ones.")
+                          .arg(addresses),
+                      forms::vbExclamation);
+    }
     ftpTree_->ClearTree();
     ftpList_->RemoveAll();
     CloseUnitWindows();
@@ -401,19 +413,23 @@ bool frmFTP::LoadUnitsList(const QString& path)
         return false;
     QString next = path;
     for (;;) {
+        QString reason;
         try {
             loadOnce(next);
             return true;
         } catch (const vb::VbError& e) {
             qCDebug(lcManagerExplorer) << "frmFTP::LoadUnitsList failed:" << e.what();
+            reason = e.description();
             if (setup_.debugMode)
                 WriteDebug(QStringLiteral("Error in LoadUnitsList: %1 %2").arg(e.number()).arg(e.description()));
         } catch (const std::exception& e) {
             qCDebug(lcManagerExplorer) << "frmFTP::LoadUnitsList failed:" << e.what();
+            reason = QString::fromLocal8Bit(e.what());
             if (setup_.debugMode)
                 WriteDebug(QStringLiteral("Error in LoadUnitsList: ") + QString::fromLocal8Bit(e.what()));
         }
-        if (forms::MsgBox(kRecoveryText, forms::vbYesNo | forms::vbCritical) != forms::vbYes) {
+        const QString question = reason.isEmpty() ? kRecoveryText : kRecoveryText + QStringLiteral("\n\n") + reason;
+        if (forms::MsgBox(question, forms::vbYesNo | forms::vbCritical) != forms::vbYes) {
             if (setup_.host)
                 setup_.host->closeMainWindow();
             return false;

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace manager {
 
 using orvanetalun::clsEntries;
@@ -27,9 +31,9 @@ namespace {
 
 const QString kSource = QStringLiteral("clsVirudeUnitsManager");
 
-QString kindName(const xml::Node& node)
+QString kindName(xml::NodeKind kind)
 {
-    switch (node.kind()) {
+    switch (kind) {
     case xml::NodeKind::Comment: return QStringLiteral("a comment");
     case xml::NodeKind::Text: return QStringLiteral("text");
     case xml::NodeKind::CData: return QStringLiteral("a CDATA section");
@@ -38,21 +42,382 @@ QString kindName(const xml::Node& node)
     }
 }
 
-// The element children of an element; blanks between them are passed over, anything else
-// that is not an element is a fault of that part of the file.
-QList<xml::Node> elementChildren(const xml::Node& parent, int errorNumber, const QString& procedure)
+bool isBlank(QByteArrayView text)
 {
-    QList<xml::Node> list;
-    for (const xml::Node& child : parent.children()) {
-        if (child.isElement())
-            list.append(child);
-        else if (!child.isWhitespaceText())
-            throw vb::VbError(
-                errorNumber, kSource + u'.' + procedure,
-                QStringLiteral("The %1 element holds %2, which is not an element").arg(parent.name(), kindName(child)));
-    }
-    return list;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
 }
+
+// A name upper-cased equals an upper-case ASCII word.
+bool upperIs(QByteArrayView name, QByteArrayView word)
+{
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(name).toUpper() == QLatin1String(word);
+    return name.size() == word.size() && qstrnicmp(name.data(), name.size(), word.data(), word.size()) == 0;
+}
+
+QByteArray qualifiedName(const xml::StreamHandler::Name& name)
+{
+    return name.prefix.isEmpty() ? name.localName.toByteArray()
+                                 : name.prefix.toByteArray() + ':' + name.localName.toByteArray();
+}
+
+// The string value of one element (its text and that of every element inside it), built as
+// the text arrives. Text of blanks alone that stands beside an element is no part of it.
+class ElementText {
+public:
+    void begin()
+    {
+        pieces_.clear();
+        node_.clear();
+        open_.clear();
+        withElements_.clear();
+        open_.push_back(0);
+        withElements_.push_back(false);
+    }
+    void text(QByteArrayView piece) { node_.append(piece); }
+    void cdata(QByteArrayView piece)
+    {
+        flush();
+        pieces_.push_back({piece.toByteArray(), -1});
+    }
+    void startElement()
+    {
+        flush();
+        withElements_[size_t(open_.back())] = true;
+        open_.push_back(int(withElements_.size()));
+        withElements_.push_back(false);
+    }
+    void endElement()
+    {
+        flush();
+        open_.pop_back();
+    }
+    void other() { flush(); }
+    QString value()
+    {
+        flush();
+        if (pieces_.size() == 1 && (pieces_[0].owner < 0 || !withElements_[size_t(pieces_[0].owner)]))
+            return QString::fromUtf8(pieces_[0].text);
+        QByteArray all;
+        for (const Piece& p : pieces_)
+            if (p.owner < 0 || !withElements_[size_t(p.owner)])
+                all += p.text;
+        return QString::fromUtf8(all);
+    }
+
+private:
+    struct Piece {
+        QByteArray text;
+        int owner; // the element whose blanks these are; -1 for text that always counts
+    };
+    void flush()
+    {
+        if (node_.isEmpty())
+            return;
+        pieces_.push_back({node_, isBlank(node_) ? open_.back() : -1});
+        node_.clear();
+    }
+    std::vector<Piece> pieces_;
+    QByteArray node_;
+    std::vector<int> open_;
+    std::vector<bool> withElements_;
+};
+
+// Units.xml in one pass. The first element named Units (anywhere, with this case and no
+// namespace) is the units part, the first named Groups the groups part; the two are read
+// side by side, so one may even stand inside the other.
+class UnitsListReader : public xml::StreamHandler {
+public:
+    using CipherOf = std::function<const UnitPasswordCipher&()>;
+    explicit UnitsListReader(CipherOf cipher) : cipher_(std::move(cipher)) {}
+
+    bool isUnitsList = false;
+    int errorNumber = 0;
+    QString error;
+    clsEntriesPtr units;
+    clsGroupsPtr groups;
+    // Units whose stored password did not decode, with the text read.
+    std::vector<std::pair<clsEntryInfoPtr, QString>> undecoded;
+
+    bool startElement(const Name& name, const QList<Attribute>& attributes) override
+    {
+        if (depth_++ == 0) {
+            QByteArrayView local = name.localName;
+            QByteArray full;
+            if (!name.prefix.isEmpty() && !name.inNamespace) { // an undeclared prefix stays part of the name
+                full = qualifiedName(name);
+                local = full;
+            }
+            isUnitsList = upperIs(local, "TALUNDATA");
+            return true;
+        }
+        if (!isUnitsList)
+            return true;
+        return unitsStart(name) && groupsStart(name, attributes);
+    }
+
+    bool endElement() override
+    {
+        --depth_;
+        if (!isUnitsList)
+            return true;
+        return unitsEnd() && groupsEnd();
+    }
+
+    bool characters(QByteArrayView text, xml::NodeKind kind) override
+    {
+        if (!isUnitsList)
+            return true;
+        return unitsText(text, kind) && groupsText(text, kind);
+    }
+
+    bool otherNode(xml::NodeKind kind) override
+    {
+        if (!isUnitsList)
+            return true;
+        return unitsText({}, kind) && groupsText({}, kind);
+    }
+
+private:
+    enum class Part { Waiting, Open, Done };
+
+    static bool isPartName(const Name& name, QByteArrayView word)
+    {
+        return name.prefix.isEmpty() && !name.inNamespace && name.localName == word;
+    }
+
+    bool fail(int number, const QString& description)
+    {
+        errorNumber = number;
+        error = description;
+        return false;
+    }
+
+    // Text or another node where only elements may stand (blanks pass).
+    bool structural(QByteArrayView text, xml::NodeKind kind, const QByteArray& parent, int number)
+    {
+        if (kind == xml::NodeKind::Text && isBlank(text))
+            return true;
+        return fail(number, QStringLiteral("The %1 element holds %2, which is not an element")
+                                .arg(QString::fromUtf8(parent), kindName(kind)));
+    }
+
+    static void feed(ElementText& value, QByteArrayView text, xml::NodeKind kind)
+    {
+        if (kind == xml::NodeKind::Text)
+            value.text(text);
+        else if (kind == xml::NodeKind::CData)
+            value.cdata(text);
+        else
+            value.other();
+    }
+
+    // ---- ReadUnits: depth counts from the Units element (0) down ----
+
+    bool unitsStart(const Name& name)
+    {
+        if (unitsPart_ == Part::Waiting) {
+            if (isPartName(name, "Units")) {
+                unitsPart_ = Part::Open;
+                unitsDepth_ = 0;
+                units = std::make_shared<clsEntries>();
+            }
+            return true;
+        }
+        if (unitsPart_ != Part::Open)
+            return true;
+        ++unitsDepth_;
+        if (unitsDepth_ == 1) {
+            unitName_ = qualifiedName(name);
+            inUnit_ = upperIs(unitName_, "UNIT");
+            if (inUnit_) {
+                unit_ = clsEntryInfo::create();
+                password_.reset();
+            }
+        } else if (unitsDepth_ == 2 && inUnit_) {
+            const QByteArray field = qualifiedName(name);
+            field_ = upperIs(field, "IP")         ? Field::IP
+                     : upperIs(field, "NAME")     ? Field::Name
+                     : upperIs(field, "USERNAME") ? Field::UserName
+                     : upperIs(field, "PASSWORD") ? Field::Password
+                                                  : Field::Other;
+            fieldText_.begin();
+        } else if (unitsDepth_ > 2 && inUnit_) {
+            fieldText_.startElement();
+        }
+        return true;
+    }
+
+    bool unitsText(QByteArrayView text, xml::NodeKind kind)
+    {
+        if (unitsPart_ != Part::Open)
+            return true;
+        if (unitsDepth_ == 0)
+            return structural(text, kind, "Units", ErrUnitsPart);
+        if (!inUnit_)
+            return true;
+        if (unitsDepth_ == 1)
+            return structural(text, kind, unitName_, ErrUnitsPart);
+        feed(fieldText_, text, kind);
+        return true;
+    }
+
+    bool unitsEnd()
+    {
+        if (unitsPart_ != Part::Open)
+            return true;
+        if (unitsDepth_ == 0) {
+            unitsPart_ = Part::Done;
+            return true;
+        }
+        const int depth = unitsDepth_--;
+        if (!inUnit_)
+            return true;
+        if (depth > 2) {
+            fieldText_.endElement();
+        } else if (depth == 2) {
+            endField();
+        } else if (depth == 1) {
+            inUnit_ = false;
+            return endUnit();
+        }
+        return true;
+    }
+
+    void endField()
+    {
+        switch (field_) {
+        case Field::IP:
+            unit_->setIPAddress(fieldText_.value());
+            unit_->setPath(unit_->IPAddress());
+            unit_->setKey(unit_->IPAddress());
+            break;
+        case Field::Name: unit_->setEntryText(fieldText_.value()); break;
+        case Field::UserName: unit_->setUserName(fieldText_.value()); break;
+        case Field::Password: password_ = fieldText_.value(); break;
+        case Field::Other: break;
+        }
+    }
+
+    bool endUnit()
+    {
+        if (password_) {
+            if (!UnitPasswordCipher::isProtected(*password_)) {
+                unit_->setPassword(*password_);
+            } else if (auto plain = cipher_().unprotect(*password_)) {
+                unit_->setPassword(*plain);
+            } else {
+                unit_->setPassword(QString());
+                undecoded.emplace_back(unit_, *password_);
+            }
+        }
+        unit_->setEntryType(eEntryType::tHardware);
+        unit_->setParent({});
+        const QString key = unit_->Key();
+        if (units->ItemExists(key))
+            return fail(ErrUnitsPart, QStringLiteral("The IP address %1 is listed for two units").arg(key));
+        units->Add(unit_, key);
+        return true;
+    }
+
+    // ---- ReadGroups: depth counts from the Groups element (0) down ----
+
+    bool groupsStart(const Name& name, const QList<Attribute>& attributes)
+    {
+        if (groupsPart_ == Part::Waiting) {
+            if (isPartName(name, "Groups")) {
+                groupsPart_ = Part::Open;
+                groupsDepth_ = 0;
+                groups = std::make_shared<clsGroups>();
+            }
+            return true;
+        }
+        if (groupsPart_ != Part::Open)
+            return true;
+        ++groupsDepth_;
+        if (groupsDepth_ == 1) {
+            groupName_ = qualifiedName(name);
+            const Attribute* named = nullptr;
+            for (const Attribute& a : attributes)
+                if (isPartName(a.name, "Name"))
+                    named = &a;
+            if (!named)
+                return fail(ErrGroupsPart,
+                            QStringLiteral("A %1 element has no Name attribute").arg(QString::fromUtf8(groupName_)));
+            group_ = std::make_shared<clsGroup>();
+            group_->setGroupName(QString::fromUtf8(named->value));
+        } else if (groupsDepth_ == 2) {
+            memberText_.begin();
+        } else {
+            memberText_.startElement();
+        }
+        return true;
+    }
+
+    bool groupsText(QByteArrayView text, xml::NodeKind kind)
+    {
+        if (groupsPart_ != Part::Open)
+            return true;
+        if (groupsDepth_ == 0)
+            return structural(text, kind, "Groups", ErrGroupsPart);
+        if (groupsDepth_ == 1)
+            return structural(text, kind, groupName_, ErrGroupsPart);
+        feed(memberText_, text, kind);
+        return true;
+    }
+
+    bool groupsEnd()
+    {
+        if (groupsPart_ != Part::Open)
+            return true;
+        if (groupsDepth_ == 0) {
+            groupsPart_ = Part::Done;
+            return true;
+        }
+        const int depth = groupsDepth_--;
+        if (depth > 2) {
+            memberText_.endElement();
+        } else if (depth == 2) {
+            const QString address = memberText_.value();
+            const clsEntriesPtr& members = group_->MembersList();
+            if (!members->ItemExists(address)) {
+                auto member = clsEntryInfo::create();
+                member->setIPAddress(address);
+                members->Add(member, address);
+            }
+        } else {
+            const QString name = group_->GroupName();
+            if (!groups->ItemExists(name))
+                groups->Add(group_, name);
+            group_.reset();
+        }
+        return true;
+    }
+
+    enum class Field { IP, Name, UserName, Password, Other };
+
+    CipherOf cipher_;
+    int depth_ = 0;
+
+    Part unitsPart_ = Part::Waiting;
+    int unitsDepth_ = 0;
+    bool inUnit_ = false;
+    QByteArray unitName_;
+    clsEntryInfoPtr unit_;
+    Field field_ = Field::Other;
+    std::optional<QString> password_;
+    ElementText fieldText_;
+
+    Part groupsPart_ = Part::Waiting;
+    int groupsDepth_ = 0;
+    QByteArray groupName_;
+    clsGroupPtr group_;
+    ElementText memberText_;
+};
 
 // The lines of a text file; a final line break ends the last line and starts none.
 QStringList textLines(const QString& text)
@@ -122,96 +487,59 @@ const UnitPasswordCipher& clsVirudeUnitsManager::cipher()
 void clsVirudeUnitsManager::GetHardwareList()
 {
     const QString procedure = kSource + QStringLiteral(".GetHardwareList");
-    xml::Document doc;
-    if (!doc.loadFile(fileName_))
-        throw vb::VbError(ErrUnitsList, procedure, doc.errorString());
-    if (doc.documentElement().localName().toUpper() != QLatin1String("TALUNDATA"))
+    UnitsListReader reader([this]() -> const UnitPasswordCipher& { return cipher(); });
+    QString error;
+    const bool read = xml::readStreamFile(fileName_, reader, &error);
+    if (reader.errorNumber != 0)
+        throw vb::VbError(ErrUnitsList, procedure, reader.error);
+    if (!read)
+        throw vb::VbError(ErrUnitsList, procedure, error);
+    if (!reader.isUnitsList)
         return;
-
-    const xml::Node units = doc.selectSingleNode(QStringLiteral("//Units"));
-    const xml::Node groups = doc.selectSingleNode(QStringLiteral("//Groups"));
-    clsEntriesPtr newUnits;
-    clsGroupsPtr newGroups;
-    try {
-        if (units)
-            newUnits = ReadUnits(units);
-        if (groups)
-            newGroups = ReadGroups(groups);
-    } catch (const vb::VbError& e) {
-        throw vb::VbError(ErrUnitsList, procedure, e.description());
+    if (reader.units) {
+        hardwareList_ = std::move(reader.units);
+        keptPasswords_.clear();
+        unreadablePasswords_.clear();
+        for (auto& [entry, stored] : reader.undecoded) {
+            unreadablePasswords_ << entry->IPAddress();
+            const clsEntryInfo* key = entry.get();
+            keptPasswords_[key] = KeptPassword{std::move(entry), std::move(stored)};
+        }
+        if (!unreadablePasswords_.isEmpty())
+            qCDebug(lcManagerModel).noquote() << "Units list: the stored passwords of" << unreadablePasswords_.size()
+                                              << "units do not decode under this user's key; they are kept as stored";
     }
-    if (newUnits)
-        hardwareList_ = std::move(newUnits);
-    if (newGroups)
-        groups_ = std::move(newGroups);
+    if (reader.groups)
+        groups_ = std::move(reader.groups);
+    rememberFile(fileName_);
 }
 
-clsEntriesPtr clsVirudeUnitsManager::ReadUnits(const xml::Node& units)
+void clsVirudeUnitsManager::rememberFile(const QString& path)
 {
-    const QString procedure = QStringLiteral("ReadUnits");
-    auto list = std::make_shared<clsEntries>();
-    for (const xml::Node& unit : elementChildren(units, ErrUnitsPart, procedure)) {
-        if (unit.name().toUpper() != QLatin1String("UNIT"))
-            continue;
-        clsEntryInfoPtr entry = clsEntryInfo::create();
-        for (const xml::Node& field : elementChildren(unit, ErrUnitsPart, procedure)) {
-            const QString name = field.name().toUpper();
-            if (name == QLatin1String("IP")) {
-                entry->setIPAddress(field.text());
-                entry->setPath(entry->IPAddress());
-                entry->setKey(entry->IPAddress());
-            } else if (name == QLatin1String("NAME")) {
-                entry->setEntryText(field.text());
-            } else if (name == QLatin1String("USERNAME")) {
-                entry->setUserName(field.text());
-            } else if (name == QLatin1String("PASSWORD")) {
-                const QString stored = field.text();
-                if (!UnitPasswordCipher::isProtected(stored)) {
-                    entry->setPassword(stored);
-                } else if (auto plain = cipher().unprotect(stored)) {
-                    entry->setPassword(*plain);
-                } else {
-                    entry->setPassword(QString());
-                    qCDebug(lcManagerModel).noquote() << "Units list: the stored password of unit" << entry->IPAddress()
-                                                      << "does not decode under this user's key; it is left empty";
-                }
-            }
-        }
-        entry->setEntryType(eEntryType::tHardware);
-        entry->setParent({});
-        if (list->ItemExists(entry->Key()))
-            throw vb::VbError(ErrUnitsPart, kSource + u'.' + procedure,
-                              QStringLiteral("The IP address %1 is listed for two units").arg(entry->Key()));
-        const QString key = entry->Key();
-        list->Add(entry, key);
-    }
-    return list;
+    struct stat st {};
+    stamp_.reset();
+    stampPath_ = QFileInfo(path).absoluteFilePath();
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        stamp_ = FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-clsGroupsPtr clsVirudeUnitsManager::ReadGroups(const xml::Node& groupsNode)
+bool clsVirudeUnitsManager::FileChangedOnDisk(const QString& path) const
 {
-    const QString procedure = QStringLiteral("ReadGroups");
-    auto groups = std::make_shared<clsGroups>();
-    for (const xml::Node& groupNode : elementChildren(groupsNode, ErrGroupsPart, procedure)) {
-        if (!groupNode.hasAttribute(QStringLiteral("Name")))
-            throw vb::VbError(ErrGroupsPart, kSource + u'.' + procedure,
-                              QStringLiteral("A %1 element has no Name attribute").arg(groupNode.name()));
-        auto group = std::make_shared<clsGroup>();
-        group->setGroupName(groupNode.attribute(QStringLiteral("Name")));
-        const clsEntriesPtr& members = group->MembersList();
-        for (const xml::Node& memberNode : elementChildren(groupNode, ErrGroupsPart, procedure)) {
-            const QString address = memberNode.text();
-            if (members->ItemExists(address))
-                continue;
-            auto member = clsEntryInfo::create();
-            member->setIPAddress(address);
-            members->Add(member, address);
-        }
-        const QString name = group->GroupName();
-        if (!groups->ItemExists(name))
-            groups->Add(group, name);
-    }
-    return groups;
+    if (!stamp_ || QFileInfo(path).absoluteFilePath() != stampPath_)
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false; // removed: writing it loses nothing
+    return st.st_dev != stamp_->device || st.st_ino != stamp_->inode || st.st_size != stamp_->size
+           || st.st_mtim.tv_sec != stamp_->modified.tv_sec || st.st_mtim.tv_nsec != stamp_->modified.tv_nsec;
+}
+
+std::optional<QString> clsVirudeUnitsManager::storedPassword(const clsEntryInfo& entry)
+{
+    const auto kept = keptPasswords_.find(&entry);
+    if (kept != keptPasswords_.end() && entry.Password().isEmpty())
+        return kept->second.stored;
+    return cipher().protect(entry.Password());
 }
 
 clsEntryInfoPtr clsVirudeUnitsManager::GetUnitInfo(const QString& ipAddress)
@@ -258,7 +586,7 @@ QByteArray clsVirudeUnitsManager::BuildUnitsXml()
     xml::Node root = doc.create(QStringLiteral("TalunData"));
     xml::Node units = root.appendElement(QStringLiteral("Units"));
     for (const clsEntryInfoPtr& entry : *HardwareList()) {
-        const auto password = cipher().protect(entry->Password());
+        const auto password = storedPassword(*entry);
         if (!password) {
             lastError_ = QStringLiteral("The unit passwords cannot be protected: no key could be kept in the settings");
             return {};
@@ -315,6 +643,7 @@ bool clsVirudeUnitsManager::SaveUnitsListToFile(const QString& path, int content
         return false;
     }
     dirty_ = false;
+    rememberFile(path);
     return true;
 }
 
@@ -331,6 +660,8 @@ bool clsVirudeUnitsManager::ImportOldUnits(const QString& oldUnitsPath, const QS
     }
     hardwareList_ = std::move(units);
     groups_ = std::move(groups);
+    keptPasswords_.clear();
+    unreadablePasswords_.clear();
     return SaveUnitsListToFile(unitsListPath, UnitsFileCurrent);
 }
 
@@ -340,6 +671,24 @@ QString clsVirudeUnitsManager::SettleUnitsListFile(const QString& storedPath, co
     if (storedPath != QLatin1String("*") && !storedPath.isEmpty() && QFileInfo(storedPath).isFile())
         return storedPath;
     QString path = QDir(appDataFolder).filePath(kUnitsListFileName);
+    if (QFileInfo(path).isFile()) {
+        // A units list already there is the operator's: used when it reads, kept when not.
+        UnitsListReader probe([]() -> const UnitPasswordCipher& {
+            static const UnitPasswordCipher none;
+            return none;
+        });
+        QString error;
+        if (xml::readStreamFile(path, probe, &error) && probe.isUnitsList)
+            return path;
+        const QString bad = path + QStringLiteral(".bad");
+        QFile::remove(bad);
+        if (!QFile::rename(path, bad)) {
+            lastError_ = QStringLiteral("The units list %1 cannot be read and cannot be kept as %2").arg(path, bad);
+            return {};
+        }
+        qCDebug(lcManagerModel).noquote() << "Units list:" << path << "cannot be read ("
+                                          << (probe.errorNumber ? probe.error : error) << "); kept as" << bad;
+    }
     const QString oldUnits = QDir(programFolder).filePath(kOldHardwareListFile);
     const QString oldGroups = QDir(programFolder).filePath(kOldGroupsListFile);
     if (QFileInfo(oldUnits).isFile() && QFileInfo(oldGroups).isFile() && ImportOldUnits(oldUnits, oldGroups, path))
@@ -388,18 +737,22 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         auto group = std::make_shared<clsGroup>();
         group->setGroupName(name);
         const clsEntriesPtr& members = group->MembersList();
-        QString rest = line.mid(comma + 1);
-        while (!rest.trimmed().isEmpty()) {
-            const qsizetype next = rest.indexOf(u',');
+        // The members run while what is left of the line holds more than blanks.
+        qsizetype lastText = line.size() - 1;
+        while (lastText > comma && line.at(lastText).isSpace())
+            --lastText;
+        qsizetype from = comma + 1;
+        while (from <= lastText) {
+            const qsizetype next = line.indexOf(u',', from);
             if (next < 0)
                 return false; // text after the last comma
-            const QString address = rest.left(next);
+            const QString address = line.sliced(from, next - from);
             if (members->ItemExists(address))
                 return false; // a member repeated within the line
             auto member = clsEntryInfo::create();
             member->setIPAddress(address);
             members->Add(member, address);
-            rest = rest.mid(next + 1);
+            from = next + 1;
         }
         list->Add(group, name);
     }

@@ -14,9 +14,13 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace manager {
 
@@ -43,6 +47,8 @@ public:
     static inline const QString kSampleUnitAddress = QStringLiteral("192.168.0.100");
     static inline const QString kSampleUnitName = QStringLiteral("Logo Inserter Unit 1");
     static inline const QString kSampleGroupName = QStringLiteral("My Office Group");
+    // The longest unit name the store takes on add, in characters.
+    static constexpr int kMaxUnitNameLength = 256;
 
     clsVirudeUnitsManager() = default;
 
@@ -57,10 +63,21 @@ public:
     const QString& FileName() const { return fileName_; }
     void setFileName(const QString& value) { fileName_ = value; }
 
-    // Reads the file named by FileName into HardwareList and Groups. Raises vb::VbError 1501
-    // with the description of the first fault; then both lists are unchanged. A document
-    // element other than TalunData (in any case) changes nothing and raises nothing.
+    // Reads the file named by FileName into HardwareList and Groups, in one pass over the
+    // file. Raises vb::VbError 1501 with the description of the first fault; then both lists
+    // are unchanged. A document element other than TalunData (in any case) changes nothing
+    // and raises nothing.
     void GetHardwareList();
+
+    // The addresses of the units whose stored password did not decode under this user's key
+    // at the last read. Their entries hold an empty password; the stored text is written back
+    // unchanged until a new password is set for the unit.
+    const QStringList& UnreadablePasswords() const { return unreadablePasswords_; }
+
+    // True when the file at path is not the one this store last read or wrote there: another
+    // file (device, inode), another size or modification time. False for a path the store has
+    // not read or written, and for a file removed since (writing it loses nothing).
+    bool FileChangedOnDisk(const QString& path) const;
 
     // The stored entry itself, or none.
     orvanetalun::clsEntryInfoPtr GetUnitInfo(const QString& ipAddress);
@@ -78,10 +95,11 @@ public:
 
     // Settles the units list file at start-up. storedPath is the setting Data/UnitsListPath
     // ("*" when none). When it names an existing file, that is the path. Otherwise the path
-    // is appDataFolder/Units.xml, made by importing the old lists of programFolder when both
-    // are there, else (or when the import fails) by writing the sample. Returns the path to
-    // use, or an empty text when no file could be made; storing a new path in the setting is
-    // the caller's.
+    // is appDataFolder/Units.xml: a readable units list there is used as it is; one that
+    // cannot be read is kept beside as Units.xml.bad; then the file is made by importing the
+    // old lists of programFolder when both are there, else (or when the import fails) by
+    // writing the sample. Returns the path to use, or an empty text when no file could be
+    // made; storing a new path in the setting is the caller's.
     QString SettleUnitsListFile(const QString& storedPath, const QString& appDataFolder, const QString& programFolder);
 
     // The reason of the last failed save or import, for a debug line.
@@ -95,9 +113,23 @@ private:
     const UnitPasswordCipher& cipher();
     QByteArray BuildUnitsXml();
     QByteArray BuildSampleUnitsXml();
-    orvanetalun::clsEntriesPtr ReadUnits(const xml::Node& units);
-    clsGroupsPtr ReadGroups(const xml::Node& groups);
     bool ReadOldUnitsList(const QString& path, orvanetalun::clsEntriesPtr& units);
+    void rememberFile(const QString& path);
+    // The stored text to write for an entry's password: its kept text while the entry's
+    // password is still the empty one it was read with.
+    std::optional<QString> storedPassword(const orvanetalun::clsEntryInfo& entry);
+
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+    };
+    // A password that did not decode: the entry and the text read for it.
+    struct KeptPassword {
+        orvanetalun::clsEntryInfoPtr entry;
+        QString stored;
+    };
 
     orvanetalun::clsEntriesPtr hardwareList_;
     clsGroupsPtr groups_;
@@ -105,6 +137,10 @@ private:
     QString fileName_;
     QString lastError_;
     std::optional<UnitPasswordCipher> cipher_;
+    QStringList unreadablePasswords_;
+    std::unordered_map<const orvanetalun::clsEntryInfo*, KeptPassword> keptPasswords_;
+    QString stampPath_;
+    std::optional<FileStamp> stamp_;
 };
 
 // Reads an old comma-separated groups list ("name,address,address,..." a line). False when

@@ -599,11 +599,23 @@ bool frmMain::saveUnitsList(const QString& fileName, bool evenUnchanged)
         return false;
     if (!UnitsManager->DirtyUnitsFlag() && !evenUnchanged)
         return false;
+    if (UnitsManager->FileChangedOnDisk(fileName)
+        && forms::MsgBox(QStringLiteral("The units list %1 was changed on disk since it was loaded. Replace it with "
+                                        "the units shown here?")
+                             .arg(QDir::toNativeSeparators(fileName)),
+                         forms::vbYesNo | forms::vbExclamation, manager::kAppTitle)
+               != forms::vbYes) {
+        saveUnitsListAs(evenUnchanged);
+        return false;
+    }
     if (UnitsManager->SaveUnitsListToFile(fileName, manager::UnitsFileCurrent)) {
         saveSetting(kData, QStringLiteral("UnitsListPath"), fileName);
         return true;
     }
     state_.WriteDebug(QStringLiteral("Units list not saved: ") + UnitsManager->lastError());
+    forms::MsgBox(QStringLiteral("The units list could not be saved to %1: %2")
+                      .arg(QDir::toNativeSeparators(fileName), UnitsManager->lastError()),
+                  forms::vbCritical, manager::kAppTitle);
     saveUnitsListAs(evenUnchanged);
     return false;
 }

@@ -99,6 +99,12 @@ void frmAddHardware::cmdOK_Click()
                       forms::vbCritical | forms::vbOKOnly);
         return;
     }
+    if (txtName->text().size() > clsVirudeUnitsManager::kMaxUnitNameLength) {
+        forms::MsgBox(QStringLiteral("The unit name is too long: at most %1 characters.")
+                          .arg(clsVirudeUnitsManager::kMaxUnitNameLength),
+                      forms::vbCritical | forms::vbOKOnly);
+        return;
+    }
     const orvanetalun::UnitLogin login = orvanetalun::defaultUnitLogin();
     const QString user = txtLoginName->text().trimmed().isEmpty() ? login.userName : txtLoginName->text();
     const QString password = txtPassword->text().trimmed().isEmpty() ? login.password : txtPassword->text();

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
+#include <QUtf8StringView>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -97,9 +97,37 @@ QByteArray declaredEncoding(QByteArrayView bytes)
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString ignored = decoder(bytes);
-    return !decoder.hasError();
+    return QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8();
+}
+
+// The bytes to hand the parser and the encoding to force: a declared non-UTF-8 encoding and
+// UTF-16 are left to the parser; otherwise bytes that are not valid UTF-8 are read as
+// Windows-1252.
+const char* settleEncoding(QByteArrayView& bytes, QByteArray& converted)
+{
+    const QByteArray declared = declaredEncoding(bytes);
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool utf8Family = declared.isEmpty() || declared == "utf-8" || declared == "utf8";
+    if (utf16 || !utf8Family || isValidUtf8(bytes))
+        return nullptr;
+    QByteArrayView body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    converted = charset::fromAnsi(body).toUtf8();
+    bytes = converted;
+    return "UTF-8";
+}
+
+// Why the parser refused a document, with its line.
+QString parseError(xmlParserCtxtPtr ctxt, bool refused)
+{
+    if (refused)
+        return QStringLiteral("line %1: a document type declaration (DOCTYPE) is not accepted")
+            .arg(ctxt->input ? ctxt->input->line : 1);
+    const xmlError& e = ctxt->lastError;
+    const QString message =
+        e.message ? QString::fromUtf8(e.message).trimmed() : QStringLiteral("the document is not well-formed");
+    return QStringLiteral("line %1: %2").arg(e.line).arg(message);
 }
 
 // Removes text of blanks alone from elements that also hold elements.
@@ -129,20 +157,49 @@ void dropBlanksBetweenElements(xmlNodePtr root)
 
 // ---- writing ----
 
+// Marks a text, comment or attribute node whose value held U+0000. libxml2 keeps values as
+// C strings, so the value stops there; the writer refuses such a node as it refuses every
+// other control character.
+char heldNul = 0;
+
+void markNul(void* node, const QString& value)
+{
+    if (node)
+        static_cast<xmlNodePtr>(node)->_private = value.contains(QChar(0)) ? &heldNul : nullptr;
+}
+
+bool heldNulIn(const void* priv)
+{
+    return priv == &heldNul;
+}
+
 class Writer {
 public:
     bool ok = true;
     QByteArray out;
+    // The first refusal: which character, in which element.
+    QString refusal;
 
     void node(xmlNodePtr n)
     {
         switch (n->type) {
         case XML_ELEMENT_NODE: element(n); break;
-        case XML_TEXT_NODE: escaped(n->content, false); break;
+        case XML_TEXT_NODE:
+            if (heldNulIn(n->_private))
+                refuse(0);
+            escaped(n->content, false);
+            break;
         case XML_CDATA_SECTION_NODE: cdata(n->content); break;
         case XML_COMMENT_NODE:
-            if (!checkChars(n->content) || strstr(reinterpret_cast<const char*>(n->content), "--"))
+            if (heldNulIn(n->_private))
+                refuse(0);
+            if (!checkChars(n->content))
                 ok = false;
+            if (strstr(reinterpret_cast<const char*>(n->content), "--")) {
+                ok = false;
+                if (refusal.isEmpty())
+                    refusal = QStringLiteral("a comment holds \"--\", which XML cannot store");
+            }
             out += "<!--";
             raw(n->content);
             out += "-->";
@@ -176,12 +233,23 @@ private:
         raw(name);
     }
 
+    void refuse(int c)
+    {
+        ok = false;
+        if (refusal.isEmpty())
+            refusal = QStringLiteral("the %1 holds the control character U+%2, which XML cannot store")
+                          .arg(element_ ? fromX(element_) + QStringLiteral(" element") : QStringLiteral("document"))
+                          .arg(c, 4, 16, QLatin1Char('0'));
+    }
+
     // XML 1.0 carries no control characters other than tab, LF and CR.
     bool checkChars(const xmlChar* s)
     {
         for (; s && *s; ++s)
-            if (*s < 0x20 && *s != '\t' && *s != '\n' && *s != '\r')
+            if (*s < 0x20 && *s != '\t' && *s != '\n' && *s != '\r') {
+                refuse(*s);
                 return false;
+            }
         return true;
     }
 
@@ -214,6 +282,8 @@ private:
 
     void element(xmlNodePtr n)
     {
+        const xmlChar* outer = element_;
+        element_ = n->name;
         out += '<';
         qname(n->ns, n->name);
         for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
@@ -227,12 +297,15 @@ private:
             out += ' ';
             qname(a->ns, a->name);
             out += "=\"";
+            if (heldNulIn(a->_private))
+                refuse(0);
             for (xmlNodePtr t = a->children; t; t = t->next)
                 escaped(t->content, true);
             out += '"';
         }
         if (!n->children) {
             out += "/>";
+            element_ = outer;
             return;
         }
         out += '>';
@@ -241,7 +314,10 @@ private:
         out += "</";
         qname(n->ns, n->name);
         out += '>';
+        element_ = outer;
     }
+
+    const xmlChar* element_ = nullptr;
 };
 
 xmlXPathObjectPtr evaluate(xmlDocPtr doc, xmlNodePtr context, const QString& xpath)
@@ -396,6 +472,11 @@ void Node::appendText(const QString& text)
         return;
     const QByteArray t = text.toUtf8();
     xmlNodePtr textNode = xmlNewDocTextLen(node_->doc, X(t), int(t.size()));
+    markNul(textNode, text);
+    // xmlAddChild merges a text node into a text last child; the mark goes with the merge
+    const bool merges = node_->last && node_->last->type == XML_TEXT_NODE;
+    if (merges && textNode && textNode->_private)
+        node_->last->_private = textNode->_private;
     if (textNode && !xmlAddChild(node_, textNode))
         xmlFreeNode(textNode);
 }
@@ -417,7 +498,7 @@ void Node::setAttribute(const QString& name, const QString& value)
         return;
     const QByteArray n = name.toUtf8();
     const QByteArray v = value.toUtf8();
-    xmlSetProp(node_, X(n), X(v)); // the value is stored as text, never parsed for entities
+    markNul(xmlSetProp(node_, X(n), X(v)), value); // the value is stored as text, never parsed for entities
 }
 
 void Node::appendComment(const QString& text)
@@ -426,6 +507,7 @@ void Node::appendComment(const QString& text)
         return;
     const QByteArray t = text.toUtf8();
     xmlNodePtr c = xmlNewDocComment(node_->doc, X(t));
+    markNul(c, text);
     if (c && !xmlAddChild(node_, c))
         xmlFreeNode(c);
 }
@@ -483,21 +565,8 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
         return false;
     }
 
-    // Decide the encoding: a declared non-UTF-8 encoding and UTF-16 are left to the parser;
-    // otherwise bytes that are not valid UTF-8 are read as Windows-1252.
     QByteArray converted;
-    const char* forced = nullptr;
-    const QByteArray declared = declaredEncoding(bytes);
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    const bool utf8Family = declared.isEmpty() || declared == "utf-8" || declared == "utf8";
-    if (!utf16 && utf8Family && !isValidUtf8(bytes)) {
-        QByteArrayView body = bytes;
-        if (body.startsWith("\xEF\xBB\xBF"))
-            body = body.sliced(3);
-        converted = charset::fromAnsi(body).toUtf8();
-        bytes = converted;
-        forced = "UTF-8";
-    }
+    const char* forced = settleEncoding(bytes, converted);
 
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
@@ -511,14 +580,8 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
     refusedDtd = nullptr;
-    if (refused) {
-        error_ = QStringLiteral("line %1: a document type declaration (DOCTYPE) is not accepted")
-                     .arg(ctxt->input ? ctxt->input->line : 1);
-    } else if (!doc || !ctxt->wellFormed) {
-        const xmlError& e = ctxt->lastError;
-        QString message =
-            e.message ? QString::fromUtf8(e.message).trimmed() : QStringLiteral("the document is not well-formed");
-        error_ = QStringLiteral("line %1: %2").arg(e.line).arg(message);
+    if (refused || !doc || !ctxt->wellFormed) {
+        error_ = parseError(ctxt, refused);
     } else if (!xmlDocGetRootElement(doc)) {
         error_ = QStringLiteral("the document has no document element");
     }
@@ -589,7 +652,8 @@ QByteArray Document::toBytes()
         w.node(c);
     }
     if (!w.ok) {
-        error_ = QStringLiteral("the document holds a character that XML cannot store");
+        error_ =
+            w.refusal.isEmpty() ? QStringLiteral("the document holds a character that XML cannot store") : w.refusal;
         return {};
     }
     return w.out;
@@ -606,6 +670,197 @@ bool Document::saveFile(const QString& path)
         return false;
     }
     return true;
+}
+
+} // namespace xml
+
+// ---- one pass ----
+
+namespace xml {
+
+namespace {
+
+struct StreamState {
+    StreamHandler* handler = nullptr;
+    xmlParserCtxtPtr ctxt = nullptr;
+    bool refused = false;
+    bool stopped = false;
+    int depth = 0; // open elements
+    QList<StreamHandler::Attribute> attributes;
+};
+
+StreamState& stateOf(void* ctx)
+{
+    return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+QByteArrayView view(const xmlChar* s)
+{
+    return s ? QByteArrayView(reinterpret_cast<const char*>(s)) : QByteArrayView();
+}
+
+void stopIf(StreamState& st, bool go)
+{
+    if (!go && !st.stopped) {
+        st.stopped = true;
+        xmlStopParser(st.ctxt);
+    }
+}
+
+StreamHandler::Name nameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+{
+    return {view(prefix), view(localName), uri != nullptr};
+}
+
+void streamStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
+                 int count, int, const xmlChar** attrs)
+{
+    StreamState& st = stateOf(ctx);
+    if (st.stopped)
+        return;
+    ++st.depth;
+    st.attributes.clear();
+    for (int i = 0; i < count; ++i) {
+        const xmlChar** a = attrs + 5 * i; // local name, prefix, URI, value, end of value
+        st.attributes.append(
+            {nameOf(a[0], a[1], a[2]), QByteArrayView(reinterpret_cast<const char*>(a[3]), a[4] - a[3])});
+    }
+    stopIf(st, st.handler->startElement(nameOf(localName, prefix, uri), st.attributes));
+}
+
+void streamEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    StreamState& st = stateOf(ctx);
+    if (st.stopped)
+        return;
+    --st.depth;
+    stopIf(st, st.handler->endElement());
+}
+
+void streamText(void* ctx, const xmlChar* text, int len)
+{
+    StreamState& st = stateOf(ctx);
+    if (!st.stopped && st.depth > 0)
+        stopIf(st, st.handler->characters(QByteArrayView(reinterpret_cast<const char*>(text), len), NodeKind::Text));
+}
+
+void streamCData(void* ctx, const xmlChar* text, int len)
+{
+    StreamState& st = stateOf(ctx);
+    if (!st.stopped && st.depth > 0)
+        stopIf(st, st.handler->characters(QByteArrayView(reinterpret_cast<const char*>(text), len), NodeKind::CData));
+}
+
+void streamComment(void* ctx, const xmlChar*)
+{
+    StreamState& st = stateOf(ctx);
+    if (!st.stopped && st.depth > 0)
+        stopIf(st, st.handler->otherNode(NodeKind::Comment));
+}
+
+void streamPI(void* ctx, const xmlChar*, const xmlChar*)
+{
+    StreamState& st = stateOf(ctx);
+    if (!st.stopped && st.depth > 0)
+        stopIf(st, st.handler->otherNode(NodeKind::ProcessingInstruction));
+}
+
+void streamRefuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    StreamState& st = stateOf(ctx);
+    st.refused = true;
+    xmlStopParser(st.ctxt);
+}
+
+void streamRefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    streamRefuseDtd(ctx, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
+{
+    initOnce();
+    QString ignored;
+    QString& reason = error ? *error : ignored;
+    reason.clear();
+    if (bytes.size() > Document::MaxFileSize) {
+        reason = QStringLiteral("The document is too large to be read");
+        return false;
+    }
+    QByteArray converted;
+    const char* forced = settleEncoding(bytes, converted);
+
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        reason = QStringLiteral("Out of memory while reading the document");
+        return false;
+    }
+    StreamState st;
+    st.handler = &handler;
+    st.ctxt = ctxt;
+    ctxt->_private = &st;
+    xmlSAXHandler* sax = ctxt->sax;
+    sax->startElementNs = streamStart;
+    sax->endElementNs = streamEnd;
+    sax->startElement = nullptr;
+    sax->endElement = nullptr;
+    sax->characters = streamText;
+    sax->ignorableWhitespace = streamText;
+    sax->cdataBlock = streamCData;
+    sax->comment = streamComment;
+    sax->processingInstruction = streamPI;
+    sax->internalSubset = streamRefuseDtd;
+    sax->externalSubset = nullptr;
+    sax->entityDecl = streamRefuseEntity;
+    sax->reference = nullptr;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
+    bool ok = false;
+    if (st.stopped && !st.refused) {
+        ok = false; // the handler's own reason
+    } else if (st.refused || !ctxt->wellFormed) {
+        reason = parseError(ctxt, st.refused);
+    } else if (!ctxt->myDoc && !doc) {
+        reason = QStringLiteral("the document has no document element");
+    } else {
+        ok = true;
+    }
+    if (doc)
+        xmlFreeDoc(doc);
+    else if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
+
+bool readStreamFile(const QString& path, StreamHandler& handler, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > Document::MaxFileSize) {
+        if (error)
+            *error = QStringLiteral("The file %1 is too large to be read").arg(path);
+        return false;
+    }
+    if (file.size() == 0)
+        return readStream(QByteArrayView(), handler, error);
+    // Mapped rather than copied: the parser reads the file's pages as they are.
+    if (const uchar* mapped = file.map(0, file.size()))
+        return readStream(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), handler, error);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+        return false;
+    }
+    return readStream(bytes, handler, error);
 }
 
 } // namespace xml

@@ -138,4 +138,35 @@ private:
     QString error_;
 };
 
+// One pass over a document without building it in memory, with the safety and encoding
+// rules of Document::loadBytes. The handler hears the document element and everything in
+// it in document order; a handler that returns false stops the reading at once.
+class StreamHandler {
+public:
+    // Names and values in UTF-8, valid during the call only.
+    struct Name {
+        QByteArrayView prefix; // empty when none
+        QByteArrayView localName;
+        bool inNamespace = false; // the element belongs to a namespace (a default one too)
+    };
+    struct Attribute {
+        Name name;
+        QByteArrayView value;
+    };
+
+    virtual ~StreamHandler() = default;
+    virtual bool startElement(const Name& name, const QList<Attribute>& attributes) = 0;
+    virtual bool endElement() = 0;
+    // Character data: text (a text node may come in several pieces) or a CDATA section.
+    virtual bool characters(QByteArrayView utf8, NodeKind kind) = 0;
+    // A comment or a processing instruction inside the document element.
+    virtual bool otherNode(NodeKind kind) = 0;
+};
+
+// True when the whole document was read. False when it is refused, not well-formed or
+// cannot be read (error gives the reason with its line number) or when the handler stopped
+// it (error empty: the handler keeps its own reason).
+bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error);
+bool readStreamFile(const QString& path, StreamHandler& handler, QString* error);
+
 } // namespace xml

@@ -14,8 +14,10 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace manager;
 using namespace explorertest;
@@ -92,8 +94,10 @@ TEST_F(ExplorerStartUp, ADamagedDefaultListAnsweredYesIsKeptAsBadAndReplaced)
     box.script({forms::vbYes});
     ASSERT_TRUE(load());
     ASSERT_EQ(box.calls().size(), 1u);
-    EXPECT_EQ(box.last().request.text,
-              QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?"));
+    // the question carries the reader's reason
+    EXPECT_TRUE(box.last().request.text.startsWith(
+        QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?\n\nline 1: ")))
+        << box.last().request.text.toStdString();
     EXPECT_EQ(box.last().request.buttons, forms::vbYesNo);
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     EXPECT_EQ(testsupport::readFile(unitsFile() + QStringLiteral(".bad")), damaged);
@@ -108,6 +112,55 @@ TEST_F(ExplorerStartUp, ADamagedDefaultListAnsweredYesIsKeptAsBadAndReplaced)
     box.script({forms::vbYes});
     ASSERT_TRUE(load());
     EXPECT_EQ(testsupport::readFile(unitsFile() + QStringLiteral(".bad")), QByteArray("not xml at all"));
+}
+
+TEST_F(ExplorerStartUp, TheQuestionSaysWhyTheListWasRefused)
+{
+    writeText(unitsFile(), "<?xml version=\"1.0\"?>\n<TalunData><Units><Unit><IP>10.0.0.2</IP></Unit>"
+                           "<Unit><IP>10.0.0.2</IP></Unit></Units></TalunData>");
+    settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"), unitsFile());
+    box.script({forms::vbNo});
+    EXPECT_FALSE(load());
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?\n\n"
+                             "The IP address 10.0.0.2 is listed for two units"));
+}
+
+TEST_F(ExplorerStartUp, PasswordsThatCannotBeReadAreNamedOnce)
+{
+    // a list written under another user's key
+    manager::clsVirudeUnitsManager other;
+    other.setPasswordCipher(manager::UnitPasswordCipher(QByteArray(32, 'z')));
+    for (const char* ip : {"10.6.0.1", "10.6.0.2"})
+        other.HardwareList()->Add(manager::makeUnitEntry(QString::fromLatin1(ip), QStringLiteral("U"),
+                                                         QStringLiteral("Orvane"), QStringLiteral("pw")),
+                                  QString::fromLatin1(ip));
+    ASSERT_TRUE(other.SaveUnitsListToFile(unitsFile(), manager::UnitsFileCurrent));
+    settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"), unitsFile());
+    ASSERT_TRUE(load());
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.contains(QLatin1String("10.6.0.1, 10.6.0.2")))
+        << box.last().request.text.toStdString();
+    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+}
+
+TEST_F(ExplorerStartUp, AnOverlongUnitNameIsShownCut)
+{
+    const QString longName(5 * 1024 * 1024, u'n');
+    writeUnits({{QStringLiteral("10.7.0.1"), longName}, {QStringLiteral("10.7.0.2"), QStringLiteral("Short")}});
+    ASSERT_TRUE(load());
+    const int cap = clsVirudeUnitsManager::kMaxUnitNameLength;
+    QStringList shown;
+    for (QTreeWidgetItemIterator it(tree().TreeView()); *it; ++it)
+        shown << (*it)->text(0);
+    const QAbstractItemModel* rows = list().ListView()->model();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        shown << rows->index(r, 0).data().toString();
+    const QString cut = longName.left(cap) + QChar(0x2026);
+    EXPECT_EQ(shown.count(cut), 2) << "once in the tree, once in the list";
+    EXPECT_EQ(shown.count(QStringLiteral("Short")), 2);
+    EXPECT_EQ(UnitsManager->GetUnitInfo(QStringLiteral("10.7.0.1"))->EntryText(), longName); // the entry keeps it
 }
 
 TEST_F(ExplorerStartUp, ADamagedListAnsweredNoEndsTheProgram)

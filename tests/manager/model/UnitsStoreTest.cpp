@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -196,6 +198,7 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
         QStringList lists; // empty: the previous lists stay
     };
     const QStringList previous{QStringLiteral("1.1.1.1|Old|u|p"), QStringLiteral("OldGroup:1.1.1.1")};
+    const orvanetalun::UnitLogin login = orvanetalun::defaultUnitLogin(); // what a new entry starts with
     const Case cases[] = {
         {"names of a unit's fields in any case",
          "<TalunData><Units><unit><ip>2.2.2.2</ip><NAME>N</NAME><username>a</username><PassWord>b</PassWord>"
@@ -249,6 +252,29 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
          1501,
          {}},
         {"not well-formed", "<TalunData><Units></TalunData>", 1501, {}},
+        {"groups inside units",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit><Groups><Group Name=\"G\"><Unit>2.2.2.2</Unit></Group>"
+         "</Groups></Units></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2||") + login.userName + u'|' + login.password, QStringLiteral("G:2.2.2.2")}},
+        {"a field's text: CDATA and inner elements, blanks beside them left out",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name> <![CDATA[a<b]]> <i>c <!-- x --></i> </Name>"
+         "<UserName>  </UserName></Unit></Units></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|a<bc |  |") + login.password, QStringLiteral("OldGroup:1.1.1.1")}},
+        {"units and groups in a namespace are other elements",
+         "<TalunData xmlns=\"urn:x\"><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups/></TalunData>",
+         0,
+         {}},
+        {"a CDATA section in Units", "<TalunData><Units><![CDATA[ ]]></Units></TalunData>", 1501, {}},
+        {"a processing instruction in a Group",
+         "<TalunData><Groups><Group Name=\"G\"><?pi x?></Group></Groups></TalunData>",
+         1501,
+         {}},
+        {"a fault after a well-formed units part",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups><Group/></Groups></TalunData>",
+         1501,
+         {}},
     };
     for (const Case& c : cases) {
         clsVirudeUnitsManager s;
@@ -500,14 +526,167 @@ TEST_F(UnitsStore, StartUpImportsOnlyWhenBothOldListsExist)
     // only one old list: the sample is written
     EXPECT_EQ(settle(QStringLiteral("*")), std::make_pair(units, clsVirudeUnitsManager::kSampleUnitAddress));
     ASSERT_TRUE(fs::writeFileAtomically(oldGroups, "G,10.1.1.1,\n"));
+    // with no units list yet, the two old lists are imported
+    ASSERT_TRUE(QFile::remove(units));
     EXPECT_EQ(settle(QStringLiteral("/missing/Units.xml")), std::make_pair(units, QStringLiteral("10.1.1.1")));
     // a stored path of an existing file is used as it is
     EXPECT_EQ(settle(units).first, units);
     // a broken old list falls back to the sample
     ASSERT_TRUE(fs::writeFileAtomically(oldGroups, "G\n"));
+    ASSERT_TRUE(QFile::remove(units));
     EXPECT_EQ(settle(QStringLiteral("*")), std::make_pair(units, clsVirudeUnitsManager::kSampleUnitAddress));
+    // a folder in the list's place is left alone
+    ASSERT_TRUE(QFile::remove(units) && QDir().mkpath(units + QStringLiteral("/inner")));
+    EXPECT_EQ(settle(QStringLiteral("*")).first, QString());
+    EXPECT_TRUE(QFileInfo(units + QStringLiteral("/inner")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(units + QStringLiteral(".bad")));
     // nothing can be written
     clsVirudeUnitsManager s;
     s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
     EXPECT_EQ(s.SettleUnitsListFile(QStringLiteral("*"), path(QStringLiteral("no/such/folder")), program), QString());
+}
+
+TEST_F(UnitsStore, StartUpNeverWritesOverAUnitsList)
+{
+    const QString appData = path(QStringLiteral("appdata"));
+    const QString program = path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(appData) && QDir().mkpath(program));
+    const QString units = appData + QStringLiteral("/Units.xml");
+    const QString bad = units + QStringLiteral(".bad");
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("One"), QStringLiteral("u"), QStringLiteral("p"));
+    addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("Two"), QStringLiteral("u"), QStringLiteral("p"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(units, manager::UnitsFileCurrent));
+    const QByteArray list = testsupport::readFile(units);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool oldLists;
+        bool keptAsBad; // else used as it is
+    };
+    const Case cases[] = {
+        {"a readable list, no setting", list, false, false},
+        {"a readable list beside both old lists", list, true, false},
+        {"a list that is not well-formed", list.left(list.size() / 2), false, true},
+        {"another document", "<?xml version=\"1.0\"?>\n<Other/>", false, true},
+        {"an empty file", "", true, true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(bad);
+        QFile::remove(program + QStringLiteral("/HardwareList.txt"));
+        QFile::remove(program + QStringLiteral("/GroupsList.txt"));
+        if (c.oldLists) {
+            ASSERT_TRUE(fs::writeFileAtomically(program + QStringLiteral("/HardwareList.txt"), "10.9.9.9,Old,u,p,\n"));
+            ASSERT_TRUE(fs::writeFileAtomically(program + QStringLiteral("/GroupsList.txt"), "G,10.9.9.9,\n"));
+        }
+        ASSERT_TRUE(fs::writeFileAtomically(units, c.file));
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        EXPECT_EQ(s.SettleUnitsListFile(QStringLiteral("*"), appData, program), units) << c.what;
+        if (c.keptAsBad) {
+            EXPECT_EQ(testsupport::readFile(bad), c.file) << c.what;
+            clsVirudeUnitsManager back;
+            EXPECT_EQ(loadInto(back, units), 0) << c.what;
+            EXPECT_EQ(back.HardwareList()->Item(1)->IPAddress(),
+                      c.oldLists ? QStringLiteral("10.9.9.9") : clsVirudeUnitsManager::kSampleUnitAddress)
+                << c.what;
+        } else {
+            EXPECT_EQ(testsupport::readFile(units), c.file) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(bad)) << c.what;
+        }
+    }
+}
+
+TEST_F(UnitsStore, PasswordsThatDoNotDecodeAreWrittenBackAsStored)
+{
+    for (int i = 1; i <= 4; ++i)
+        addUnit(QStringLiteral("10.0.0.%1").arg(i), QStringLiteral("U%1").arg(i), QStringLiteral("u"),
+                QStringLiteral("secret%1").arg(i));
+    const QString file = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+
+    // another user's key: nothing decodes; one unit gets a new password, one unit is added
+    clsVirudeUnitsManager other;
+    other.setPasswordCipher(manager::UnitPasswordCipher(QByteArray(32, 'x')));
+    other.setFileName(file);
+    ASSERT_EQ(testsupport::vbErrorNumber([&] { other.GetHardwareList(); }), 0);
+    EXPECT_EQ(other.UnreadablePasswords(), (QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}));
+    other.GetUnitInfo(QStringLiteral("10.0.0.2"))->setPassword(QStringLiteral("typed"));
+    other.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("10.0.0.5"), QStringLiteral("U5"),
+                                                     QStringLiteral("u"), QStringLiteral("new")),
+                              QStringLiteral("10.0.0.5"));
+    ASSERT_TRUE(other.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+
+    clsVirudeUnitsManager back;
+    ASSERT_EQ(loadInto(back, file), 0);
+    EXPECT_EQ(back.UnreadablePasswords(), (QStringList{"10.0.0.2", "10.0.0.5"}));
+    QStringList passwords;
+    for (const clsEntryInfoPtr& e : *back.HardwareList())
+        passwords << e->Password();
+    EXPECT_EQ(passwords, (QStringList{"secret1", "", "secret3", "secret4", ""}));
+}
+
+TEST_F(UnitsStore, AListReplacedOnDiskIsNoticed)
+{
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("One"), QStringLiteral("u"), QStringLiteral("p"));
+    const QString file = path(QStringLiteral("Units.xml"));
+    const QString copy = path(QStringLiteral("copy.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    ASSERT_TRUE(store.SaveUnitsListToFile(copy, manager::UnitsFileCurrent));
+    const QByteArray bigger = testsupport::readFile(file) + "\n";
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"untouched", [] { return true; }, false},
+        {"replaced by another file", [&] { return QFile::remove(file) && QFile::copy(copy, file); }, true},
+        {"written in place",
+         [&] {
+             QFile f(file);
+             return f.open(QIODevice::Append) && f.write("\n") == 1;
+         },
+         true},
+        {"replaced through the atomic writer", [&] { return fs::writeFileAtomically(file, bigger); }, true},
+        {"removed", [&] { return QFile::remove(file); }, false},
+    };
+    for (const Case& c : cases) {
+        clsVirudeUnitsManager s;
+        ASSERT_EQ(loadInto(s, file), 0) << c.what;
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_EQ(s.FileChangedOnDisk(file), c.noticed) << c.what;
+        EXPECT_FALSE(s.FileChangedOnDisk(copy)) << c.what; // not the file it read
+        if (!QFileInfo::exists(file)) {
+            ASSERT_TRUE(QFile::copy(copy, file));
+        }
+        // its own save is the file it knows
+        ASSERT_TRUE(s.SaveUnitsListToFile(file, manager::UnitsFileCurrent)) << c.what;
+        EXPECT_FALSE(s.FileChangedOnDisk(file)) << c.what;
+    }
+}
+
+TEST_F(UnitsStore, ImportRefusesControlCharactersAndKeepsTheOldFile)
+{
+    const QString target = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(store.SaveUnitsListToFile(target, manager::UnitsFileSample));
+    const QByteArray before = testsupport::readFile(target);
+    struct Case {
+        const char* what;
+        QByteArray units;
+        QByteArray groups;
+    };
+    const Case cases[] = {
+        {"a NUL in a unit name", QByteArray("10.0.0.1,Stu\0dio,u,p,\n", 22), "G,10.0.0.1,\n"},
+        {"a NUL in a group name", "10.0.0.1,Studio,u,p,\n", QByteArray("G\0roup,10.0.0.1,\n", 17)},
+        {"a bell in a unit name", "10.0.0.1,Stu\adio,u,p,\n", "G,10.0.0.1,\n"},
+    };
+    for (const Case& c : cases) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        EXPECT_FALSE(s.ImportOldUnits(write(QStringLiteral("HardwareList.txt"), c.units),
+                                      write(QStringLiteral("GroupsList.txt"), c.groups), target))
+            << c.what;
+        EXPECT_TRUE(s.lastError().contains(QLatin1String("control character"))) << s.lastError().toStdString();
+        EXPECT_EQ(testsupport::readFile(target), before) << c.what;
+    }
 }

@@ -4,11 +4,13 @@
 #include "manager/shell/AppInfo.h"
 #include "manager/units/clsStatus.h"
 #include "platform/forms/Twips.h"
+#include "platform/fs/AtomicFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -431,6 +433,12 @@ TEST_F(SaveFixture, AFailedSaveAsksForAnotherName)
     manager::UnitsManager->setDirtyUnitsFlag(true);
     const QString unwritable = data_.path() + QStringLiteral("/no/such/folder/Units.xml");
     w->SaveListSettings(unwritable);
+    // why, before the new name is asked for
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("The units list could not be saved to ")
+                                                   + QDir::toNativeSeparators(unwritable) + QStringLiteral(": ")))
+        << box.last().request.text.toStdString();
+    EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     ASSERT_EQ(dialogs.fileRequests().size(), 1u); // the double cancels
     EXPECT_EQ(dialogs.fileRequests()[0].title, QStringLiteral("Save Settings AS"));
     EXPECT_EQ(dialogs.fileRequests()[0].kind, forms::FileDialogRequest::Kind::Save);
@@ -443,6 +451,32 @@ TEST_F(SaveFixture, AFailedSaveAsksForAnotherName)
     w->SaveListSettings(unwritable);
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), other);
+}
+
+TEST_F(SaveFixture, AListReplacedOnDiskIsOnlyOverwrittenWhenTheUserSaysSo)
+{
+    auto w = start();
+    manager::UnitsManager->HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("127.0.0.5"), QStringLiteral("A"),
+                                                                      QStringLiteral("Orvane"), QStringLiteral("pw")),
+                                               QStringLiteral("127.0.0.5"));
+    ASSERT_TRUE(manager::UnitsManager->SaveUnitsListToFile(path, manager::UnitsFileCurrent));
+    manager::UnitsManager->GetHardwareList();
+    const QByteArray replaced = "<?xml version=\"1.0\"?>\n<TalunData><Units/><Groups/></TalunData>";
+    ASSERT_TRUE(fs::writeFileAtomically(path, replaced)); // another program's copy
+    manager::UnitsManager->setDirtyUnitsFlag(true);
+
+    box.script({forms::vbNo});
+    w->SaveListSettings(path);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.contains(QLatin1String("was changed on disk")));
+    EXPECT_EQ(box.last().request.buttons, forms::vbYesNo);
+    EXPECT_EQ(testsupport::readFile(path), replaced);
+    EXPECT_EQ(dialogs.fileRequests().size(), 1u); // offered another name instead
+
+    box.script({forms::vbYes});
+    w->SaveListSettings(path);
+    EXPECT_NE(testsupport::readFile(path), replaced);
+    EXPECT_FALSE(manager::UnitsManager->DirtyUnitsFlag());
 }
 
 TEST_F(SaveFixture, SaveAsWritesEvenWithNothingChanged)

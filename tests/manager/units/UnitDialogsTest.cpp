@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace manager;
 
 namespace {
@@ -142,6 +144,26 @@ TEST_F(UnitDialogs, AddHardwareChecksAndAdds)
     }
     EXPECT_EQ(views.tree, (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("255.255.255.255")}));
     EXPECT_EQ(views.list, views.tree);
+}
+
+TEST_F(UnitDialogs, ANameLongerThanTheStoreTakesIsRefused)
+{
+    const int limit = clsVirudeUnitsManager::kMaxUnitNameLength;
+    for (const int length : {limit + 1, 5 * 1024 * 1024, limit}) {
+        box.clear();
+        const int before = UnitsManager->HardwareList()->Count();
+        frmAddHardware dlg(&views);
+        fill(dlg, {"10", "9", "0", QString::number(length % 250)});
+        dlg.txtName->setMaxLength(std::numeric_limits<int>::max()); // as a pasted or set name
+        dlg.txtName->setText(QString(length, u'n'));
+        dlg.cmdOK_Click();
+        const bool refused = length > limit;
+        EXPECT_EQ(UnitsManager->HardwareList()->Count(), before + (refused ? 0 : 1)) << length;
+        ASSERT_EQ(box.calls().size(), refused ? 1u : 0u) << length;
+        if (refused)
+            EXPECT_EQ(box.last().request.text,
+                      QStringLiteral("The unit name is too long: at most %1 characters.").arg(limit));
+    }
 }
 
 TEST_F(UnitDialogs, EmptyBoxesGiveTheDefaults)

@@ -189,6 +189,32 @@ TEST(XmlDocument, WhatXmlCannotHoldIsRefusedOnWriting)
     EXPECT_TRUE(xml::Document().toBytes().isEmpty());
 }
 
+TEST(XmlDocument, EveryControlCharacterIsRefusedTheSameWay)
+{
+    // U+0000 among them: it must not cut the text short
+    for (const char16_t c : {u'\0', u'\x01', u'\x07', u'\x1f'}) {
+        const QString value = QStringLiteral("before") + QChar(c) + QStringLiteral("after");
+        for (const bool attribute : {false, true}) {
+            xml::Document doc;
+            xml::Node field = doc.create(QStringLiteral("R")).appendElement(QStringLiteral("Name"));
+            if (attribute)
+                field.setAttribute(QStringLiteral("Name"), value);
+            else
+                field.setText(value);
+            const QString what = QStringLiteral("U+%1 in %2").arg(int(c), 4, 16, QLatin1Char('0')).arg(attribute);
+            EXPECT_TRUE(doc.toBytes().isEmpty()) << what.toStdString();
+            EXPECT_TRUE(doc.errorString().contains(QLatin1String("Name"))) << doc.errorString().toStdString();
+            EXPECT_TRUE(doc.errorString().contains(QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0'))))
+                << doc.errorString().toStdString();
+        }
+    }
+    xml::Document doc;
+    xml::Node root = doc.create(QStringLiteral("R"));
+    root.appendElement(QStringLiteral("A")).setText(QStringLiteral("cut") + QChar(0) + QStringLiteral("here"));
+    root.firstChild().remove();
+    EXPECT_EQ(doc.toBytes(), QByteArray("<?xml version=\"1.0\"?>\n<R/>")); // the refused text went with its node
+}
+
 TEST(XmlDocument, SavingReplacesTheFileOnlyWhenComplete)
 {
     QTemporaryDir dir;
