@@ -7,6 +7,7 @@
 #include "studio/formatting/FormattingController.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
+#include "studio/shell/LogoDetailFrames.h"
 #include "studio/shell/StartupChecks.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
@@ -836,7 +837,7 @@ void frmStart::buildFileUtilitiesPage()
     QGroupBox* page = fdisplay[0];
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(10, 24, 10, 10);
-    auto* positioning = named(new QGroupBox(QStringLiteral("Logo Positioning"), page), element("fPreview", 0));
+    auto* positioning = named(new QGroupBox(QStringLiteral("Logo Positioning"), page), QStringLiteral("fPositioning"));
     auto* lp = new QVBoxLayout(positioning);
     pLogo = named(new QFrame(positioning), QStringLiteral("pLogo"));
     pLogo->setFrameShape(QFrame::Box);
@@ -844,7 +845,7 @@ void frmStart::buildFileUtilitiesPage()
     pLogo->hide();
     lp->addWidget(pLogo);
     grid->addWidget(positioning, 0, 0);
-    auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 1));
+    auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 0));
     // Two columns of rows, each a caption (lInfoTitle) beside its value (lPrevInfo).
     auto* ld = new QGridLayout(details);
     const char* titles[] = {"Name:", "Top:",      "Height:",       "Position:", "Width:",       "Fade In:",
@@ -862,8 +863,15 @@ void frmStart::buildFileUtilitiesPage()
         ld->addWidget(title, row, column);
         ld->addWidget(value, row, column + 1);
     }
+    auto* animation = named(new QCheckBox(QStringLiteral("Animation"), details), QStringLiteral("cAnimation"));
+    animation->setEnabled(false); // shows what the read file holds
+    ld->addWidget(animation, 5, 0, 1, 2);
     ld->setRowStretch(6, 1);
     grid->addWidget(details, 0, 1, 2, 1);
+    // The temperature and digital clock frames beside the main one, the analog clock frame below it.
+    const LogoDetailFrames elements = buildLogoDetailFrames(page);
+    grid->addWidget(elements.side, 0, 2, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(elements.analog, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     fRemote = named(new QGroupBox(QStringLiteral("Remote"), page), QStringLiteral("fRemote"));
     auto* lr = new QHBoxLayout(fRemote);
     for (int i = 0; i < 4; ++i) {
@@ -896,8 +904,9 @@ void frmStart::buildFileUtilitiesPage()
         Label13[static_cast<size_t>(i)]->setTextFormat(Qt::PlainText);
         lc->addWidget(Label13[static_cast<size_t>(i)]);
     }
-    grid->addWidget(comm, 2, 1);
+    grid->addWidget(comm, 2, 2, Qt::AlignTop);
     grid->setRowStretch(3, 1);
+    grid->setColumnStretch(3, 1);
     grid->setColumnStretch(2, 1);
 }
 
