@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -857,7 +859,10 @@ void frmStart::buildFileUtilitiesPage()
         title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lInfoTitle[static_cast<size_t>(i)] = title;
         auto* value = named(new QLabel(details), element("lPrevInfo", i));
-        value->setMinimumWidth(forms::twipsToPixels(1500));
+        // Wide enough for the design's 1500 twips and for its start text.
+        value->setMinimumWidth(
+            std::max(forms::twipsToPixels(1500),
+                     value->fontMetrics().horizontalAdvance(QStringLiteral("Logo Not Selected")) + 2));
         value->setFixedHeight(forms::twipsToPixels(255));
         lPrevInfo[static_cast<size_t>(i)] = value;
         ld->addWidget(title, row, column);
@@ -904,9 +909,8 @@ void frmStart::buildFileUtilitiesPage()
         Label13[static_cast<size_t>(i)]->setTextFormat(Qt::PlainText);
         lc->addWidget(Label13[static_cast<size_t>(i)]);
     }
-    grid->addWidget(comm, 2, 2, Qt::AlignTop);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(comm, 3, 0, Qt::AlignTop);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
 }
 
