@@ -275,7 +275,7 @@ TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadEmptiesTheBoxAndSwitchesFil
 {
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
