@@ -58,6 +58,16 @@ std::optional<HandsFileData> decodeHandsFileData(QByteArrayView file)
 
 std::optional<HandsFileData> loadHandsFile(StudioState& s, const QString& path, QString& error)
 {
+    // A file that is not read leaves no earlier file's hands in use.
+    struct HandsOffUnlessRead {
+        StudioState& s;
+        bool read = false;
+        ~HandsOffUnlessRead()
+        {
+            if (!read && s.AnalogClock)
+                s.AnalogClock->AutoHands = false;
+        }
+    } guard{s};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("53 ") + f.errorString();
@@ -88,6 +98,7 @@ std::optional<HandsFileData> loadHandsFile(StudioState& s, const QString& path, 
     c.AutoHands = true;
     c.AutoHandsFile = path;
     orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("AutoHandsFile"), path);
+    guard.read = true;
     return d;
 }
 

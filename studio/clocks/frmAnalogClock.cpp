@@ -897,6 +897,8 @@ void frmAnalogClock::GetHandsData(const QString& path)
     QString error;
     const std::optional<HandsFileData> d = loadHandsFile(s_, path, error);
     if (!d) {
+        // The box names no file whose hands are not in use.
+        txtOVHFile->clear();
         forms::MsgBox(error, forms::vbCritical, kTitle);
         return;
     }

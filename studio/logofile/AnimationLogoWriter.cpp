@@ -246,8 +246,8 @@ void AnimationWriter::loadPair(std::vector<AnimFramePair>& pairs, std::size_t in
     if (!host.loadFrameFill(checkedFile(fillPath)))
         frameFailed(QStringLiteral("Animation frame file %1 could not be loaded. Save aborted.").arg(fillPath));
 
-    // A 32-bit fill carries its own key.
-    if (kind != WriterKind::Logo && s.AnimFillFiles[std::size_t(F)].Is32Bit)
+    // The library writer keeps a 32-bit fill's own key; the others load the key the frame names.
+    if (kind == WriterKind::WithLibrary && s.AnimFillFiles[std::size_t(F)].Is32Bit)
         K = 0;
 
     QString framePath = fillPath;

@@ -7,6 +7,7 @@
 #include "studio/formatting/FormattingController.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
+#include "studio/shell/LogoDetailFrames.h"
 #include "studio/shell/StartupChecks.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
@@ -41,6 +42,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -836,7 +839,7 @@ void frmStart::buildFileUtilitiesPage()
     QGroupBox* page = fdisplay[0];
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(10, 24, 10, 10);
-    auto* positioning = named(new QGroupBox(QStringLiteral("Logo Positioning"), page), element("fPreview", 0));
+    auto* positioning = named(new QGroupBox(QStringLiteral("Logo Positioning"), page), QStringLiteral("fPositioning"));
     auto* lp = new QVBoxLayout(positioning);
     pLogo = named(new QFrame(positioning), QStringLiteral("pLogo"));
     pLogo->setFrameShape(QFrame::Box);
@@ -844,7 +847,7 @@ void frmStart::buildFileUtilitiesPage()
     pLogo->hide();
     lp->addWidget(pLogo);
     grid->addWidget(positioning, 0, 0);
-    auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 1));
+    auto* details = named(new QGroupBox(QStringLiteral("Logo Details"), page), element("fPreview", 0));
     // Two columns of rows, each a caption (lInfoTitle) beside its value (lPrevInfo).
     auto* ld = new QGridLayout(details);
     const char* titles[] = {"Name:", "Top:",      "Height:",       "Position:", "Width:",       "Fade In:",
@@ -856,14 +859,24 @@ void frmStart::buildFileUtilitiesPage()
         title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lInfoTitle[static_cast<size_t>(i)] = title;
         auto* value = named(new QLabel(details), element("lPrevInfo", i));
-        value->setMinimumWidth(forms::twipsToPixels(1500));
+        // Wide enough for the design's 1500 twips and for its start text.
+        value->setMinimumWidth(
+            std::max(forms::twipsToPixels(1500),
+                     value->fontMetrics().horizontalAdvance(QStringLiteral("Logo Not Selected")) + 2));
         value->setFixedHeight(forms::twipsToPixels(255));
         lPrevInfo[static_cast<size_t>(i)] = value;
         ld->addWidget(title, row, column);
         ld->addWidget(value, row, column + 1);
     }
+    auto* animation = named(new QCheckBox(QStringLiteral("Animation"), details), QStringLiteral("cAnimation"));
+    animation->setEnabled(false); // shows what the read file holds
+    ld->addWidget(animation, 5, 0, 1, 2);
     ld->setRowStretch(6, 1);
     grid->addWidget(details, 0, 1, 2, 1);
+    // The temperature and digital clock frames beside the main one, the analog clock frame below it.
+    const LogoDetailFrames elements = buildLogoDetailFrames(page);
+    grid->addWidget(elements.side, 0, 2, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(elements.analog, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     fRemote = named(new QGroupBox(QStringLiteral("Remote"), page), QStringLiteral("fRemote"));
     auto* lr = new QHBoxLayout(fRemote);
     for (int i = 0; i < 4; ++i) {
@@ -896,8 +909,8 @@ void frmStart::buildFileUtilitiesPage()
         Label13[static_cast<size_t>(i)]->setTextFormat(Qt::PlainText);
         lc->addWidget(Label13[static_cast<size_t>(i)]);
     }
-    grid->addWidget(comm, 2, 1);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(comm, 3, 0, Qt::AlignTop);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
 }
 

@@ -271,7 +271,7 @@ void frmStart::wireFormatting()
     // The output preview of the File Utilities page: the frame of a standard
     // in Picture6 with its six segment lines, the logo rectangle pLogo and the
     // formatted logo's marker. Sizes are the design's twips at 15 to a pixel.
-    auto* positioning = fdisplay[0]->findChild<QGroupBox*>(QStringLiteral("fPreview(0)"));
+    auto* positioning = fdisplay[0]->findChild<QGroupBox*>(QStringLiteral("fPositioning"));
     QLayout* positioningLayout = positioning ? positioning->layout() : nullptr;
     Picture6 = new QFrame(positioning ? static_cast<QWidget*>(positioning) : fdisplay[0]);
     Picture6->setObjectName(QStringLiteral("Picture6"));

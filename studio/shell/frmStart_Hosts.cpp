@@ -4,6 +4,7 @@
 
 #include "studio/link/frmProgress.h"
 #include "studio/logofile/LogoDetailsView.h"
+#include "studio/shell/LogoDetailFrames.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -236,11 +237,9 @@ void frmStart::LoadLogoFile()
 
 void frmStart::showLogoDetails()
 {
-    LogoDetailsWidgets widgets;
-    // The page's own frames keep their captions and places; the panel fills the values,
-    // the preview frame with its lines and the outline.
-    for (size_t i = 0; i < lPrevInfo.size(); ++i)
-        widgets.lPrevInfo[i] = lPrevInfo[i];
+    // The frames keep the places the page's layout gives them; the panel shows or hides
+    // them and fills their captions and values, the preview with its lines and the outline.
+    LogoDetailsWidgets widgets = logoDetailsWidgetsOf(fdisplay[0]);
     widgets.pPreview = pPreview;
     for (size_t i = 0; i < vpLine.size(); ++i)
         widgets.vpLine[i] = vpLine[i];

@@ -185,16 +185,22 @@ public:
         return in;
     }
 
-    // The thumbnail of the logo on a plain work view of the canvas's size.
+    // The thumbnail: the slate canvas alone on the slate page; on the others the
+    // combined logo on the work canvas's ground (its own colour at its size).
     void writeThumbnail(fs::ByteWriter& out, const logofile::LogoHeaderFields& fields, std::size_t pane,
                         const ThumbnailAnalogClock& clock)
     {
-        gdi::PictureSurface background;
-        background.setWidth(w.Picture1 ? w.Picture1->width() : 0);
-        background.setHeight(w.Picture1 ? w.Picture1->height() : 0);
-        background.setBackColor(0);
         ThumbnailElements elements = thumbnailElementsFromState(w.state());
         elements.analogClock = clock;
+        if (elements.WorkspaceView == 1) {
+            const gdi::PictureSurface& slate = w.pbSlate->surface();
+            WriteLogoThumbnail(out, elements, fields.placement, slate, slate);
+            return;
+        }
+        gdi::PictureSurface background;
+        background.resize(w.Picture1->width(), w.Picture1->height());
+        const QColor ground = w.Picture1->palette().color(QPalette::Window);
+        background.setBackColor(gdi::rgb(ground.red(), ground.green(), ground.blue()));
         WriteLogoThumbnail(out, elements, fields.placement, background, w.PictPixnewCombo[pane]->surface());
     }
 

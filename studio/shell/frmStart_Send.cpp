@@ -119,9 +119,8 @@ public:
     void SetLogoPreview() override { w.SetLogoPreview(); }
     void ClearLogoDetails() override
     {
-        for (QLabel* label : w.lPrevInfo)
-            label->clear();
-        w.pLogo->hide();
+        w.logoDetails().clearMainValues();
+        w.showLogoDetails();
     }
     void BringMainWindowToFront() override
     {
@@ -156,11 +155,12 @@ public:
         cd.setCancelError(cancelError);
         return cd.fileName();
     }
+    // Hides the temperature, digital clock and analog clock frames; a read shows those its file has.
     void SetPreviewFramesVisible(bool visible) override
     {
-        for (int i : {1, 3, 4})
-            if (auto* frame = w.findChild<QGroupBox*>(QStringLiteral("fPreview(%1)").arg(i)))
-                frame->setVisible(visible);
+        if (!visible)
+            w.logoDetails().hideElementFrames();
+        w.showLogoDetails();
     }
     void CheckFileType(const QString& kind) override { w.CheckFileType(kind); }
     void RememberLoadFolder(qint16 kind) override
@@ -172,13 +172,7 @@ public:
         w.state().CurrentFilePath = QFileInfo(fullPath).fileName();
     }
     void SetSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
-    void LoadLogoFile() override
-    {
-        w.LoadLogoFile();
-        // The reader hides the details while it reads; a complete read shows them.
-        if (w.state().LogoFileLoaded)
-            SetPreviewFramesVisible(true);
-    }
+    void LoadLogoFile() override { w.LoadLogoFile(); }
     void ResetCheckList() override
     {
         frmCheckList& list = w.checkList();

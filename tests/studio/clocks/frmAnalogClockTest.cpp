@@ -5,6 +5,7 @@
 #include "studio/clocks/AnalogClock.h"
 #include "studio/clocks/ClockLogoInput.h"
 #include "studio/clocks/DateFormats.h"
+#include "studio/clocks/HandsFile.h"
 #include "studio/model/StudioState.h"
 #include "tests/studio/clocks/FakeClocksHost.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -266,4 +269,41 @@ TEST_F(frmAnalogClockTest, OpeningTwiceShowsOneWindow)
     EXPECT_NE(get("frmACLKLeft"), "<none>");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmAnalogClock::loaded(host), nullptr);
+}
+
+TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadEmptiesTheBoxAndSwitchesFileHandsOff)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QByteArray hands = handsFileFor(2, 100, 10, 0x0000FF, 0xFFFFFF, 0x00FF00, {}, QByteArray(1000, '\x05'));
+    const QString good = write(QStringLiteral("good.ovh"), hands);
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"cannot be opened", dir.filePath(QStringLiteral("missing.ovh"))},
+        {"truncated", write(QStringLiteral("short.ovh"), hands.left(hands.size() - 300))},
+    };
+    frmAnalogClock& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.answerFile(good);
+        w.cmdOVHFile_Click();
+        ASSERT_TRUE(s.AnalogClock && s.AnalogClock->AutoHands);
+        ASSERT_EQ(w.txtOVHFile->text(), good);
+        box.clear();
+
+        dialogs.answerFile(c.path);
+        w.cmdOVHFile_Click();
+        EXPECT_TRUE(w.txtOVHFile->text().isEmpty());
+        EXPECT_FALSE(s.AnalogClock->AutoHands); // the earlier file's hands are no longer used
+        ASSERT_EQ(box.calls().size(), 1u);
+    }
 }

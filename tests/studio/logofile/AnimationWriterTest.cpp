@@ -242,32 +242,66 @@ TEST_F(AnimationWriterTest, KeysOfTheFrames)
     s.ThumbnailsOn = true;
     int thumbnails = 0;
     in.writeThumbnail = [&](fs::ByteWriter&, const logofile::LogoHeaderFields&) { ++thumbnails; };
-    // A key file, the key made from the mask colour, and a 32-bit fill whose key index is ignored
-    // by the frame-file writer (not by the builder's).
+    // A key file, and the key made from the mask colour for a 32-bit fill too.
     s.AnimFillFiles[3].Is32Bit = true;
     for (const bool builder : {true, false}) {
         SCOPED_TRACE(builder ? "WriteAnimationLogo" : "WriteAnimationFromFiles");
         animate({frames({{1, 0, 1}, {1, 2, 1}, {3, 1, 1}, {2, 2, 1}})}, {{1, 0}});
         const auto r = builder ? WriteAnimationLogo(s, in, host) : WriteAnimationFromFiles(s, in, host);
         QStringList expected{QStringLiteral("fill A.bmp"), QStringLiteral("key K.bmp"), QStringLiteral("format"),
-                             QStringLiteral("fill C.bmp")};
-        if (builder)
-            expected << QStringLiteral("mask key");
+                             QStringLiteral("fill C.bmp"), QStringLiteral("mask key")};
         expected << QStringLiteral("format") << QStringLiteral("fill B.bmp") << QStringLiteral("key K.bmp")
                  << QStringLiteral("format");
         EXPECT_EQ(host.calls, expected);
         EXPECT_EQ(r.imageCount, 5);
-        EXPECT_EQ(r.pairs[2].second, builder ? 1 : 0);
-        if (builder) { // the mask colour the import picked is kept with the fill
-            EXPECT_EQ(
-                std::make_tuple(s.AnimFillFiles[3].MaskRed, s.AnimFillFiles[3].MaskGreen, s.AnimFillFiles[3].MaskBlue),
-                std::make_tuple(0, 255, 0));
-        }
+        EXPECT_EQ(r.pairs[2].second, 1);
+        // The mask colour the import picked is kept with the fill.
+        EXPECT_EQ(
+            std::make_tuple(s.AnimFillFiles[3].MaskRed, s.AnimFillFiles[3].MaskGreen, s.AnimFillFiles[3].MaskBlue),
+            std::make_tuple(0, 255, 0));
         EXPECT_EQ(host.statuses[1], std::make_pair(QStringLiteral("Getting Key"), 3));
         EXPECT_EQ(host.statuses[2], std::make_pair(QStringLiteral("Key Retrieved"), 2));
         host.statuses.clear();
     }
     EXPECT_EQ(thumbnails, 1); // the frame-file writer stores none
+}
+
+TEST_F(AnimationWriterTest, ThirtyTwoBitFillTakesTheKeyFileItsFrameNames)
+{
+    // D.png is white with alpha 0 (its own key is black); the frame names the grey key K.bmp.
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255, 0));
+    ASSERT_TRUE(image.save(folder + QStringLiteral("D.png"), "PNG"));
+    s.AnimFillFiles.push_back(entry(QStringLiteral("D.png")));
+    s.AnimFillFiles.back().Is32Bit = true;
+    const auto d = qint16(s.AnimFillFiles.size() - 1);
+    // The 12-bit own key of an SD pixel word: bits 23 to 12.
+    auto ownKey = [](const QByteArray& word) { return (std::uint8_t(word[3]) << 4) | (std::uint8_t(word[4]) >> 4); };
+    constexpr int greyKey = 1285; // floor(160 x 2048 / 255 + 0.5)
+    struct Case {
+        const char* name;
+        AnimationWriterResult (*write)(StudioState&, AnimationWriterInput&, AnimationFrameHost&);
+        std::int16_t standard;
+        bool keyFile; // false: the library writer keeps the fill's own key
+    };
+    const Case cases[] = {
+        {"WriteAnimationLogo", &WriteAnimationLogo, 0, true},
+        {"WriteAnimationFromFiles", &WriteAnimationFromFiles, 0, true},
+        {"WriteAnimationFromFilesWithLibrary", &WriteAnimationFromFilesWithLibrary, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.VideoStandard = c.standard;
+        animate({frames({{1, 0, 1}, {d, 2, 1}})}, {{1, 0}});
+        const auto r = c.write(s, in, host);
+        EXPECT_EQ(r.pairs[1], (AnimFramePair{d, qint16(c.keyFile ? 2 : 0)}));
+        EXPECT_EQ(host.calls.contains(QStringLiteral("key K.bmp")), c.keyFile) << host.calls.join(' ').toStdString();
+        if (c.standard == 0) {
+            const QByteArray file = read(in.outputPath);
+            const qsizetype second = logofile::walkLogoFile(file).pixelDataOffset + qsizetype(kWidth) * kHeight * 6;
+            EXPECT_EQ(ownKey(file.mid(second, 6)), greyKey);
+        }
+    }
 }
 
 TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)

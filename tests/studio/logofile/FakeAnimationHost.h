@@ -33,14 +33,18 @@ public:
     {
         cd1 = path;
         calls << QStringLiteral("fill ") + QFileInfo(path).fileName();
-        gdi::DibPtr picture = decode(path);
+        gdi::DibPtr alpha;
+        gdi::DibPtr picture = decode(path, &alpha);
         if (!picture)
             return false;
         fill = picture;
-        // A fill without a key of its own gets the full (white) key.
-        key = std::make_shared<gdi::Dib>(fill->width(), fill->height(), 24);
-        for (std::uint8_t& b : key->bits())
-            b = 0xFF;
+        // A 32-bit fill's alpha is its key; any other fill gets the full (white) key.
+        key = alpha;
+        if (!key) {
+            key = std::make_shared<gdi::Dib>(fill->width(), fill->height(), 24);
+            for (std::uint8_t& b : key->bits())
+                b = 0xFF;
+        }
         s.PictureLoaded = true;
         s.KeyLoaded = false;
         // The import picks the mask colour at the pick point (0, 0).
@@ -87,7 +91,7 @@ public:
     void setStatus(const QString& text, int image) override { statuses.emplace_back(text, image); }
     void msgBox(const QString& text) override { messages << text; }
 
-    static gdi::DibPtr decode(const QString& path)
+    static gdi::DibPtr decode(const QString& path, gdi::DibPtr* alpha = nullptr)
     {
         const QString ext = QFileInfo(path).suffix().toLower();
         static const QStringList kinds{QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("jpg"),
@@ -98,6 +102,8 @@ public:
         if (decoder->LoadFile(path) != 1)
             return nullptr;
         const auto bytes = decoder->PixelData();
+        if (alpha && decoder->DepthCode() == imaging::kDepth32)
+            *alpha = formatting::dibFromTopDownBytes(decoder->Width(), decoder->Height(), decoder->AlphaData());
         return formatting::dibFromTopDownBytes(decoder->Width(), decoder->Height(), bytes);
     }
 

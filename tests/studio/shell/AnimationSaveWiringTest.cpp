@@ -269,3 +269,36 @@ TEST_F(AnimationWiring, SaveLogoWithTheAnimationBoxWritesThePaddedAnimation)
     expected.append(QByteArray((8 - expected.size() % 8) % 8, '\0'));
     EXPECT_EQ(file, expected);
 }
+
+TEST_F(AnimationWiring, AnimationLogoThumbnailShowsTheLogoOnTheCanvasGround)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    StudioState& s = w->state();
+    animationOfFrames(*w, 2);
+    s.ThumbnailsOn = true;
+    dialogs_.cancelFile();
+    box_.setDefaultAnswer(forms::vbNo);
+    w->btnSAnniL->click();
+    ASSERT_TRUE(s.LogoFormatted);
+    w->cAnni1->setChecked(true);
+    const QString saved = dir.filePath(QStringLiteral("THUMB.OVL"));
+    dialogs_.answerFile(saved);
+    w->cbSave->click();
+
+    const logofile::LogoFileContents logo = logofile::parseLogoFile(testsupport::readFile(saved));
+    ASSERT_TRUE(logo.thumbnail);
+    // 143 x 114 pixels, 432 bytes a row: the dark grey canvas with the light grey frame on it.
+    const QByteArray& pixels = logo.thumbnail->pixels;
+    ASSERT_EQ(pixels.size(), 432 * 114);
+    int ground = 0, frame = 0;
+    for (qsizetype row = 0; row < pixels.size(); row += 432) {
+        for (qsizetype x = row; x < row + 143 * 3; x += 3) {
+            const QByteArray bgr = pixels.mid(x, 3);
+            ground += bgr == QByteArray(3, char(64));
+            frame += bgr == QByteArray(3, char(200));
+        }
+    }
+    EXPECT_GT(ground, 143 * 114 / 2);
+    EXPECT_GT(frame, 0);
+}

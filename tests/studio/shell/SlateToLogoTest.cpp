@@ -11,6 +11,7 @@
 #include "studio/slatewizard/frmSlate.h"
 
 #include "common/logofile/LogoFile.h"
+#include "platform/gdi/Raster.h"
 #include "platform/serial/SerialComm.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/studio/slatewizard/SlateSample.h"
@@ -209,4 +210,37 @@ TEST_F(ShellTest, WizardSlateBecomesTheWorkPictureWithAFullKey)
     EXPECT_TRUE(s.PictureLoaded);
     EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Slate Created"));
     EXPECT_FALSE(wizard->isVisible());
+}
+
+TEST_F(ShellTest, SlateLogoThumbnailShowsTheSlate)
+{
+    QTemporaryDir dir;
+    store_.SaveSetting(QStringLiteral("File"), QStringLiteral("load"), dir.path());
+    auto w = start();
+    w->selectStandard(0);
+    w->selectView(1);
+    ASSERT_TRUE(w->state().ThumbnailsOn);
+    w->state().SlateObjects.push_back(sampleSlateText(24, 65535));
+    w->state().CurrentFilePath = QStringLiteral("Promo");
+    w->bSendSlate->click();
+    auto* dialog = qobject_cast<frmSaveSlate*>(w->windows[QStringLiteral("frmSaveSlate")].data());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->sFormatSlate());
+    // What the editor shows on the canvas: a yellow block where the text stands.
+    gdi::PictureSurface& canvas = w->pbSlate->surface();
+    for (int y = 100; y < 160; ++y)
+        for (int x = 100; x < 200; ++x)
+            gdi::setPixelV(&canvas.hdc(), x, y, gdi::rgb(255, 255, 0));
+    ASSERT_TRUE(dialog->MakeTempOvl()) << box_.texts().join(QLatin1Char('|')).toStdString();
+
+    const logofile::LogoFileContents logo = logofile::parseLogoFile(testsupport::readFile(dialog->logoPath()));
+    ASSERT_TRUE(logo.thumbnail);
+    EXPECT_EQ(logo.thumbnail->Thumb_Type, 1);
+    const QByteArray& pixels = logo.thumbnail->pixels;
+    int yellow = 0;
+    for (qsizetype row = 0; row + 432 <= pixels.size(); row += 432)
+        for (qsizetype x = row; x < row + 143 * 3; x += 3)
+            yellow +=
+                std::uint8_t(pixels[x]) < 64 && std::uint8_t(pixels[x + 1]) > 128 && std::uint8_t(pixels[x + 2]) > 128;
+    EXPECT_GT(yellow, 0);
 }
