@@ -117,7 +117,12 @@ void clsTCPCrawl::sendNext()
         return;
     auto [kind, command] = std::move(queue_.front());
     queue_.pop_front();
-    send(kind, command);
+    try {
+        send(kind, command);
+    } catch (const vb::VbError& e) {
+        // Called from the event loop: the socket's refusal is this command's error.
+        fail(e.number(), e.description());
+    }
 }
 
 void clsTCPCrawl::Connect()

@@ -5,12 +5,14 @@
 
 #include "manager/crawls/frmAnimText.h"
 #include "manager/crawls/frmCrawlEditor.h"
+#include "manager/crawls/frmDynamicCrawl.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
 #include "manager/explorer/frmLocal.h"
 #include "manager/shell/ExplorerAdapters.h"
+#include "manager/shell/ToolWindows.h"
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmOptions.h"
 #include "manager/shell/modMain.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -371,6 +374,36 @@ TEST_F(ProgramFixture, CrawlEditorOpensFromTheMenuAndFromTheExplorerWithItsUnits
     ASSERT_NE(editor, nullptr);
     w.mnuFTPList->trigger();
     EXPECT_EQ(editor->setup().deviceManager(), nullptr);
+}
+
+TEST_F(ProgramFixture, DynamicCrawlOpensOneModelessWindowForTheChosenUnit)
+{
+    frmMain& w = startProgram();
+    manager::ToolWindows tools;
+    manager::MainCrawlWindows opener(w, tools);
+    // Loopback units on the crawl port, where nothing answers: the window says so.
+    opener.OpenDynamicCrawl(QStringLiteral("127.0.0.41"));
+    frmDynamicCrawl* crawls = tools.DynamicCrawl();
+    ASSERT_NE(crawls, nullptr);
+    EXPECT_TRUE(crawls->isVisible());
+    EXPECT_TRUE(crawls->isLoaded());
+    EXPECT_FALSE(crawls->isModal());
+    EXPECT_EQ(crawls->IPAddress(), QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(crawls->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(crawls->HistoryFile(), QDir(w.state().AppDataFolder).filePath(QStringLiteral("DynamicCrawlHistory.xml")));
+
+    opener.OpenDynamicCrawl(QStringLiteral("127.0.0.42"));
+    EXPECT_EQ(tools.DynamicCrawl(), crawls);
+    EXPECT_EQ(w.findChildren<frmDynamicCrawl*>().size(), 1);
+    EXPECT_EQ(crawls->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.42"));
+
+    // Closed, it opens again, loaded afresh, for the next unit.
+    crawls->close();
+    opener.OpenDynamicCrawl(QStringLiteral("127.0.0.43"));
+    EXPECT_EQ(tools.DynamicCrawl(), crawls);
+    EXPECT_TRUE(crawls->isLoaded());
+    EXPECT_EQ(crawls->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.43"));
+    crawls->close();
 }
 
 TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
