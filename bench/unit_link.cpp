@@ -2,9 +2,11 @@
 // 64 KiB logo (frames, escaping, the unit's ACK frames), which gives the share
 // of the line's rate that carries logo data; the CPU time the link spends
 // per MiB of logo sent over a pseudo-terminal to a unit that acknowledges
-// every pack; and what a user waits for: a whole send of a 64 KiB logo, from
-// Send to the unit's result, over a line paced at 115200 baud, beside the
-// same number of bytes dumped raw onto that line (as `cat file > port` would).
+// every pack; and what a user waits for: a whole send, from Send to the unit's
+// result, over a line paced at the port's baud (9600 and 115200), beside the
+// wire time of the logo's bytes, of every byte the PC sent, and the logo
+// dumped raw onto the same line (as `cat file > port` would), with the count
+// of packs that had to go out again.
 #include "library/clsOrvansRegistry.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
@@ -15,6 +17,7 @@
 #include "studio/model/StudioState.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
+#include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,7 +209,6 @@ BENCHMARK(CpuPerMiBOverPty)->MeasureProcessCPUTime()->UseRealTime()->Iterations(
 
 // ---- a whole send over a paced line ----
 
-constexpr int kBaud = 115200;
 constexpr int kBitsPerByte = 11; // start bit, 8 data bits, 2 stop bits: the port's 8,N,2
 
 class NullRemote : public RemoteLinkView {
@@ -250,12 +252,14 @@ public:
 };
 
 struct PacedResult {
-    double seconds = 0;
-    qint64 pcBytes = 0;
+    double seconds = 0;     // Send pressed to the unit's result
+    double lineSeconds = 0; // the PC's bytes on the wire, frames and handshake included
+    int resentPacks = 0;    // data frames the unit saw more than once, and refused ones
 };
 
-// Send pressed to the unit's result, with the real link timers and port check.
-PacedResult pacedSend(const QByteArray& logo)
+// Send pressed to the unit's result, with the real link timers and port check,
+// over a line that carries bytes at the port's own baud.
+PacedResult pacedSend(const QByteArray& logo, int baud)
 {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
@@ -266,16 +270,19 @@ PacedResult pacedSend(const QByteArray& logo)
     emu::UnitEmulator unit;
     if (!unit.open())
         qFatal("no pseudo-terminal");
-    unit.setLineRate(kBaud, kBitsPerByte);
+    serialtest::PacedPtyLine line;
+    if (!line.open(unit.slavePath()))
+        qFatal("no paced line");
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard(box);
     StudioState state;
     state.AppDataFolder = dir.path();
     state.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
     state.SettingsRegistry->setAppName(QStringLiteral("TessalineLinkBench"));
-    state.SettingsRegistry->SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    state.SettingsRegistry->SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), line.pcPath());
     state.CurrentComPort = 1;
-    state.SerialBaud = 9600;
+    // Neither speed item is ticked: the whole send runs at the port's own speed.
+    state.SerialBaud = baud;
     state.SerialParityPart = QStringLiteral(",N,");
     state.SerialBitsPart = QStringLiteral("8,2");
     state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
@@ -299,56 +306,71 @@ PacedResult pacedSend(const QByteArray& logo)
     clock.start();
     send.btnSendCommand_Click();
     unit.startSession();
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(300000);
     while (box.calls().empty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (box.calls().empty() || box.last().request.text != QStringLiteral("Logo File LOGO1.OVL Transferred.")
         || unit.logo != logo)
         qFatal("the paced send failed");
-    return {seconds, unit.bytesReceived};
+    if (line.baud() != baud || line.bitsPerCharacter() != kBitsPerByte)
+        qFatal("the line ran at other settings");
+    return {seconds, line.busySecondsToFar(), unit.duplicates + unit.naksSent};
 }
 
-// The same number of bytes written raw onto the paced line, until the unit has them all.
-double rawDump(qint64 bytes)
+// What a user would do instead: the logo's bytes written raw onto the same
+// paced line (cat file > port), until the far end has them all.
+double rawDump(qint64 bytes, int baud)
 {
     emu::UnitEmulator unit;
     if (!unit.open())
         qFatal("no pseudo-terminal");
-    unit.setLineRate(kBaud, kBitsPerByte);
     unit.scripted = false;
+    serialtest::PacedPtyLine line;
+    if (!line.open(unit.slavePath()))
+        qFatal("no paced line");
     serial::SerialComm comm;
-    comm.setPortResolver([&](int) { return unit.slavePath(); });
-    comm.SetSettings(QStringLiteral("9600,N,8,2"));
+    comm.setPortResolver([&](int) { return line.pcPath(); });
+    comm.SetSettings(QStringLiteral("%1,N,8,2").arg(baud));
     comm.SetPortOpen(true);
     QElapsedTimer clock;
     clock.start();
     comm.Output(QByteArray(int(bytes), 'x'));
-    // Delivered: the emulator has taken the bytes in and its paced line has run empty.
-    QDeadlineTimer deadline(120000);
-    while ((unit.bytesReceived < bytes || unit.LineBusy()) && !deadline.hasExpired())
+    QDeadlineTimer deadline(300000);
+    while ((unit.bytesReceived < bytes || line.busy()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void PacedWholeSend64KiB(benchmark::State& st)
+// A whole send at the given baud (range 0) of a logo of range 1 bytes.
+void PacedWholeSend(benchmark::State& st)
 {
-    const QByteArray logo = randomLogo(65536);
+    const int baud = int(st.range(0));
+    const QByteArray logo = randomLogo(int(st.range(1)));
     PacedResult r;
     double raw = 0;
     for (auto _ : st) {
-        r = pacedSend(logo);
-        raw = rawDump(r.pcBytes);
+        r = pacedSend(logo, baud);
+        raw = rawDump(logo.size(), baud);
     }
-    const double wire = double(r.pcBytes) * kBitsPerByte / kBaud;
+    // The logo's own bytes on the wire: the least any send can take.
+    const double useful = double(logo.size()) * kBitsPerByte / baud;
     st.counters["send_s"] = r.seconds;
     st.counters["raw_dump_s"] = raw;
-    st.counters["wire_s"] = wire;
-    st.counters["send_per_wire"] = r.seconds / wire;
+    st.counters["useful_wire_s"] = useful;
+    st.counters["line_wire_s"] = r.lineSeconds;
+    st.counters["send_per_useful_wire"] = r.seconds / useful;
+    st.counters["send_per_line_wire"] = r.seconds / r.lineSeconds;
     st.counters["send_per_raw_dump"] = r.seconds / raw;
-    st.SetLabel("64 KiB at 115200 baud, 11 bits a byte");
+    st.counters["resent_packs"] = r.resentPacks;
+    st.SetLabel(QStringLiteral("%1 KiB at %2 baud, 8,N,2").arg(logo.size() / 1024).arg(baud).toStdString());
 }
-BENCHMARK(PacedWholeSend64KiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(PacedWholeSend)
+    ->Args({9600, 8 * 1024})
+    ->Args({115200, 64 * 1024})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -99,6 +99,8 @@ qint64 TcpClient::BytesReceived() const
 void TcpClient::onConnected()
 {
     connectTimer_.stop();
+    if (sendBufferBytes_ > 0 && socket_)
+        socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, sendBufferBytes_);
     state_ = sckConnected;
     emit Connected();
 }
@@ -137,9 +139,11 @@ void TcpClient::onReadyRead()
     raiseDataArrival();
 }
 
-void TcpClient::onBytesWritten(qint64)
+void TcpClient::onBytesWritten(qint64 n)
 {
-    if (socket_ && socket_->bytesToWrite() == 0)
+    QPointer<TcpClient> self(this);
+    emit BytesSent(n);
+    if (self && socket_ && socket_->bytesToWrite() == 0)
         emit SendComplete();
 }
 

@@ -59,6 +59,10 @@ public:
     // 0 leaves it to the operating system.
     void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
     int ConnectTimeout() const { return connectTimeoutMs_; }
+    // Bytes the operating system may hold for sending on the next connection
+    // (0 leaves it to the system, which may take a whole block at once). A
+    // small buffer keeps BytesSent in step with what the peer takes in.
+    void SetSendBufferBytes(int bytes) { sendBufferBytes_ = bytes; }
 
     // Starts connecting to RemoteHost:RemotePort; vb::VbError 40020 unless closed.
     void Connect();
@@ -74,6 +78,9 @@ signals:
     void Connected();
     // Bytes are waiting; bytesTotal is how many.
     void DataArrival(qint32 bytesTotal);
+    // Some of the bytes given to SendData have been handed to the network
+    // (the peer is taking them); bytes is how many this time.
+    void BytesSent(qint64 bytes);
     // Everything given to SendData has been handed to the network.
     void SendComplete();
     void Error(qint32 number, const QString& description);
@@ -95,6 +102,7 @@ private:
     QString remoteHost_;
     quint16 remotePort_ = 0;
     int connectTimeoutMs_ = 0;
+    int sendBufferBytes_ = 0;
     qint16 state_ = sckClosed;
     bool arrivalPending_ = false;
 };

@@ -3,6 +3,8 @@
 #include "platform/serial/TermiosSerialDevice.h"
 #include "platform/vb/VbError.h"
 
+#include <algorithm>
+
 namespace serial {
 namespace {
 
@@ -19,6 +21,7 @@ SerialComm::SerialComm(std::unique_ptr<SerialDevice> device, QObject* parent)
     : QObject(parent), device_(device ? std::move(device) : std::make_unique<TermiosSerialDevice>())
 {
     parsed_ = *SerialSettings::parse(settings_);
+    lineClock_.start();
     connect(device_.get(), &SerialDevice::readyRead, this, &SerialComm::onDeviceReadyRead);
     connect(device_.get(), &SerialDevice::outputDrained, this, [this] {
         emit OutputDrained();
@@ -88,6 +91,7 @@ void SerialComm::SetPortOpen(bool open)
         const bool wasOpen = device_->isOpen();
         device_->close();
         inBuffer_.clear();
+        lineFreeAtNs_ = 0;
         if (wasOpen)
             emit PortOpenChanged(false);
         return;
@@ -127,11 +131,27 @@ void SerialComm::Output(const QByteArray& bytes)
     if (!device_->isOpen())
         fail(commErrPortNotOpen, QStringLiteral("Operation valid only when the port is open"));
     device_->write(bytes);
+    // Bytes queue behind those already on the line and leave at the settings
+    // in force now (a later change waits for them).
+    const qint64 now = lineClock_.nsecsElapsed();
+    const double seconds = double(bytes.size()) * parsed_.characterSeconds();
+    lineFreeAtNs_ = std::max(lineFreeAtNs_, now) + qint64(seconds * 1e9);
 }
 
 int SerialComm::OutBufferCount() const
 {
     return int(device_->pendingOutput());
+}
+
+void SerialComm::OutputArrived()
+{
+    lineFreeAtNs_ = std::min(lineFreeAtNs_, lineClock_.nsecsElapsed());
+}
+
+int SerialComm::OutputWireMs() const
+{
+    const qint64 left = lineFreeAtNs_ - lineClock_.nsecsElapsed();
+    return left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
 }
 
 void SerialComm::onDeviceReadyRead()

@@ -6,6 +6,7 @@
 #include "platform/serial/SerialDevice.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -75,6 +76,14 @@ public:
 
     int InBufferCount() const { return int(inBuffer_.size()); }
     int OutBufferCount() const;
+    // Milliseconds (rounded up) until every byte handed to Output so far has
+    // crossed the line, reckoned from the byte counts and the settings each
+    // byte goes out at. Unlike OutBufferCount it does not trust the device:
+    // a pseudo-terminal or an adapter that buffers on chip reports its output
+    // gone long before the line has carried it.
+    int OutputWireMs() const;
+    // The far end has confirmed the last bytes written: none is on the line any more.
+    void OutputArrived();
     int CommEvent() const { return commEvent_; }
 
     SerialDevice& device() { return *device_; }
@@ -105,6 +114,8 @@ private:
     int sThreshold_ = 0;
     int commEvent_ = 0;
     QByteArray inBuffer_;
+    QElapsedTimer lineClock_;
+    qint64 lineFreeAtNs_ = 0; // on lineClock_: when the last byte handed over has crossed
 };
 
 } // namespace serial

@@ -99,10 +99,11 @@ bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()>
         return false;
     s_.HardwareCheckPending = true;
     checkDone_ = done ? std::move(done) : [] {};
+    // Nothing of an earlier send (its session, its queued steps) reaches this one.
     uploading_ = false;
+    storeRequested_ = false;
     try {
-        if (ftp_.State() != net::FtpStateClosed)
-            ftp_.Abort();
+        ftp_.Abort();
         ftp_.Login(address, GuestUser, ftpPassword());
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::StartUnitCheck: Login failed";
@@ -117,8 +118,11 @@ void FtpRemoteSend::afterUnitCheck(const QString& ip)
     const qint32 result = s_.HardwareCheckResult;
     const QString text = ShowUnitCheckVerdict(remote_, result, ip);
     if (result == 0) {
-        LoginFtpRemote();
+        // Disabled while the upload runs; its end (or a login that cannot start) enables it again.
         view_.SetSendButtonEnabled(false);
+        LoginFtpRemote();
+        if (!uploading_)
+            view_.SendEnded(s_.LogoFileLoaded);
     } else if (!text.isEmpty()) {
         forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
     }
@@ -132,8 +136,8 @@ void FtpRemoteSend::LoginFtpRemote()
         QStringList parts;
         for (int i = 0; i < 4; ++i)
             parts.append(remote_.AddressText(i));
-        if (ftp_.State() != net::FtpStateClosed)
-            ftp_.Abort();
+        // A fresh session: whatever the check or an earlier upload left is dropped.
+        ftp_.Abort();
         uploading_ = true;
         storeRequested_ = false;
         ftp_.Login(parts.join(u'.'), GuestUser, ftpPassword());
@@ -195,6 +199,7 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
             && (code == 226 || code == 250)) {
             uploading_ = false;
             closeFtp();
+            view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo Sent"));
             view_.RedrawMainWindow();
             forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" Transferred."),
@@ -216,6 +221,7 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
             // A refused or broken upload is reported, never taken for a success.
             uploading_ = false;
             closeFtp();
+            view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
             forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" not Transferred: ")
                               + withoutFinalStop(text) + QStringLiteral(". Please resend logo."),

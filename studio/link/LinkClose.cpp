@@ -55,8 +55,7 @@ void UnitLink::CloseLink(CloseReason reason)
     timers_.RetranTimer->stop();
     view_.SetMainWindowEnabled(true);
     // Whatever ended the connection, a loaded logo can be sent again.
-    if (s_.LogoFileLoaded)
-        view_.SetSendButtonEnabled(true);
+    view_.SendEnded(s_.LogoFileLoaded);
     if (reason == CloseReason::NotConfirmed || reason == CloseReason::UsbShortWrite)
         message(QStringLiteral("Logo Transfer not confirmed, Please resend logo. If problems persist, try transfer at "
                                "slower speed")

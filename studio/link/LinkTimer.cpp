@@ -3,20 +3,31 @@
 
 namespace unitlink {
 
-QtLinkTimer::QtLinkTimer(int intervalMs)
+QtLinkTimer::QtLinkTimer(int intervalMs) : interval_(intervalMs)
 {
     timer_.setInterval(intervalMs);
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (!handler_)
-            return;
-        try {
-            handler_();
-        } catch (...) {
-            qCDebug(lcStudioLink) << "QtLinkTimer: tick handler failed";
-            // a tick handler reports its own failures; none leaves the timer event
-        }
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { expired(); });
+}
+
+void QtLinkTimer::startAfter(int ms)
+{
+    timer_.start(ms);
+}
+
+void QtLinkTimer::expired()
+{
+    // A first expiry moved by startAfter: the ones after it keep the interval.
+    if (timer_.interval() != interval_)
+        timer_.setInterval(interval_);
+    if (!handler_)
+        return;
+    try {
+        handler_();
+    } catch (...) {
+        qCDebug(lcStudioLink) << "QtLinkTimer: tick handler failed";
+        // a tick handler reports its own failures; none leaves the timer event
+    }
 }
 
 bool ManualLinkTimer::fire()

@@ -14,6 +14,8 @@ public:
     using Handler = std::function<void()>;
     virtual ~LinkTimer() = default;
     virtual void start() = 0; // (re)starts with the interval
+    // (Re)starts with a first expiry after ms; later expiries keep the interval.
+    virtual void startAfter(int ms) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
@@ -25,14 +27,18 @@ public:
 class QtLinkTimer : public LinkTimer {
 public:
     explicit QtLinkTimer(int intervalMs);
-    void start() override { timer_.start(); }
+    void start() override { timer_.start(interval_); }
+    void startAfter(int ms) override;
     void stop() override { timer_.stop(); }
     bool isActive() const override { return timer_.isActive(); }
-    int interval() const override { return timer_.interval(); }
+    int interval() const override { return interval_; }
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
 
 private:
+    void expired();
+
     QTimer timer_;
+    int interval_;
     Handler handler_;
 };
 
@@ -40,10 +46,12 @@ private:
 class ManualLinkTimer : public LinkTimer {
 public:
     explicit ManualLinkTimer(int intervalMs) : interval_(intervalMs) {}
-    void start() override
+    void start() override { startAfter(interval_); }
+    void startAfter(int ms) override
     {
         active_ = true;
         ++starts_;
+        lastStartMs_ = ms;
     }
     void stop() override { active_ = false; }
     bool isActive() const override { return active_; }
@@ -53,11 +61,14 @@ public:
     // Expires once when on; returns whether it was on.
     bool fire();
     int starts() const { return starts_; }
+    // The delay of the last start.
+    int lastStartMs() const { return lastStartMs_; }
 
 private:
     int interval_;
     bool active_ = false;
     int starts_ = 0;
+    int lastStartMs_ = 0;
     Handler handler_;
 };
 

@@ -34,6 +34,9 @@ public:
 
     // Send button btnSendCommand.
     virtual void SetSendButtonEnabled(bool enabled) = 0;
+    // However a send ended (serial, USB, TCP or FTP; delivered, refused, timed
+    // out, cancelled): Send is usable again whenever a logo is loaded.
+    void SendEnded(bool logoLoaded) { SetSendButtonEnabled(logoLoaded); }
     // The main window's controls (a transfer disables them).
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     virtual void FocusMainWindow() = 0;

@@ -25,22 +25,30 @@ QString SendCommand::PacketLogPath(const StudioState& state)
 void SendCommand::btnSendCommand_Click()
 {
     try {
-        if (remote_.IsRemoteMenuChecked(RemoteMenu::Remote)) {
-            if (tcp_)
-                tcp_->SendFileTcp();
-            view_.SetSendButtonEnabled(false);
+        const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
+        const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
+        if (!tcp && !ftp) {
+            link_.protocol().ErrorCount = 0;
+            // A log that cannot be opened costs the diagnosis only, not the transfer.
+            link_.packetLog().open(PacketLogPath(s_));
+        }
+        // Nothing to send: no link is opened and Send stays as it is.
+        if (!s_.LogoFileLoaded) {
+            view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
             return;
         }
-        if (remote_.IsRemoteMenuChecked(RemoteMenu::FTP)) {
+        if (tcp) {
+            // Disabled while it runs; the send's own end enables it again.
+            view_.SetSendButtonEnabled(false);
+            if (tcp_)
+                tcp_->SendFileTcp();
+            return;
+        }
+        if (ftp) {
             if (ftp_)
                 ftp_->SendFileFtp();
             return;
         }
-        link_.protocol().ErrorCount = 0;
-        // A log that cannot be opened costs the diagnosis only, not the transfer.
-        link_.packetLog().open(PacketLogPath(s_));
-        if (!s_.LogoFileLoaded)
-            return;
         if (!view_.IsMenuChecked(LinkMenu::OverDrive)) {
             link_.cmdOK_Click(0);
             if (link_.protocol().LinkState == 4) {

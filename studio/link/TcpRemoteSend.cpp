@@ -13,6 +13,8 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     : QObject(parent), s_(state), view_(view), remote_(remote)
 {
     tcpClient_.SetConnectTimeout(ConnectTimeoutMs);
+    tcpClient_.SetSendBufferBytes(SendBufferBytes);
+    connect(&tcpClient_, &net::TcpClient::BytesSent, this, &TcpRemoteSend::onBytesSent);
     connect(&tcpClient_, &net::TcpClient::DataArrival, this, &TcpRemoteSend::tcpClient_DataArrival);
     connect(&tcpClient_, &net::TcpClient::SendComplete, this, &TcpRemoteSend::tcpClient_SendComplete);
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::tcpClient_Error);
@@ -58,6 +60,7 @@ void TcpRemoteSend::SendFileTcp()
         const QString path = remote_.DialogFileName();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
+            view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(QStringLiteral("The logo file ") + path
                               + QStringLiteral(" could not be read. Please try again!"),
                           forms::vbOKOnly);
@@ -65,6 +68,7 @@ void TcpRemoteSend::SendFileTcp()
         }
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
+            view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(QStringLiteral("The logo file ") + path
                               + QStringLiteral(" could not be read. Please try again!"),
                           forms::vbOKOnly);
@@ -74,6 +78,7 @@ void TcpRemoteSend::SendFileTcp()
         const auto block = BuildTransferBlock(bytes, s_.CurrentFilePath);
         if (!block) {
             // The name would cover the end of the logo data in the block.
+            view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(
                 QStringLiteral("The logo file name ") + s_.CurrentFilePath
                     + QStringLiteral(" is too long for a remote transfer. Please use a file name of at most 16 "
@@ -91,6 +96,7 @@ void TcpRemoteSend::SendFileTcp()
 
 void TcpRemoteSend::stateMessage()
 {
+    view_.SendEnded(s_.LogoFileLoaded);
     forms::MsgBox(QStringLiteral("TCP State Error ") + vb::Str(tcpClient_.State())
                       + QStringLiteral(". Please try again!"),
                   forms::vbOKOnly);
@@ -113,6 +119,13 @@ void TcpRemoteSend::onConnected()
         replyTimer_.stop();
         stateMessage();
     }
+}
+
+void TcpRemoteSend::onBytesSent()
+{
+    // The unit is taking the block in: it is not silent.
+    if (awaiting_)
+        replyTimer_.start();
 }
 
 void TcpRemoteSend::onConnectFailed()
@@ -147,7 +160,7 @@ void TcpRemoteSend::failSend(const QString& reason)
     }
     view_.HideProgressWindow();
     view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
-    view_.SetSendButtonEnabled(true);
+    view_.SendEnded(s_.LogoFileLoaded);
     forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" not Transferred: ") + reason
                       + QStringLiteral(". Please resend logo."),
                   forms::vbOKOnly);
@@ -190,6 +203,7 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
     if (last && awaiting_) {
         awaiting_ = false;
         replyTimer_.stop();
+        view_.SendEnded(s_.LogoFileLoaded);
     }
 }
 

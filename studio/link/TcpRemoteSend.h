@@ -4,10 +4,14 @@
 // "Logo") drive the progress window and the status bar.
 //
 // Every wait is a state with a time limit: the connection (ConnectTimeoutMs),
-// then the unit's replies until its "Logo" reply, each of which (and the end
-// of sending) restarts ReplyTimeoutMs. A send that runs out of time, or whose
+// then the unit's replies until its "Logo" reply. ReplyTimeoutMs is the
+// longest silence on the connection in either direction: each reply and each
+// batch of bytes the unit takes in restarts it, so a slow unit that keeps
+// reading is never given up. A send that runs out of time, or whose
 // connection breaks before the "Logo" reply, closes the connection and the
-// progress window and says so once.
+// progress window and says so once. Each send starts from a fresh connection
+// and a clean state: nothing of an earlier send (its block, its replies, its
+// events) reaches it.
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
@@ -32,8 +36,11 @@ public:
     // A reply still growing beyond it is shown as it stands and dropped.
     static constexpr qint64 MaxReplyBytes = 4096;
     static constexpr int ConnectTimeoutMs = 20000;
-    // Longest silence of the unit while a send waits for its "Logo" reply.
+    // Longest silence (nothing read by the unit, nothing replied) while a send
+    // waits for its "Logo" reply.
     static constexpr int ReplyTimeoutMs = 30000;
+    // What the system may hold of the block beyond what the unit has taken.
+    static constexpr int SendBufferBytes = 65536;
 
     TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView& remote, QObject* parent = nullptr);
 
@@ -69,6 +76,7 @@ public:
 
 private:
     void onConnected();
+    void onBytesSent();
     void onConnectFailed();
     void onClosed();
     void stateMessage();

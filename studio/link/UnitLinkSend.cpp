@@ -135,7 +135,9 @@ void UnitLink::sendSerial(const QByteArray& data, PacketKind kind, SendDone done
         outstanding_->done.insert(outstanding_->done.begin(), std::move(done));
     }
     outstanding_->draining = true;
-    // The acknowledgement time-out counts from the moment the frame has left the port.
+    // The acknowledgement time-out counts from the moment the frame has crossed
+    // the line: its time on the wire at the port's settings, or the device's
+    // drained report when that comes later (flow control holding it back).
     if (comm_.OutBufferCount() == 0)
         frameLeftPort();
 }
@@ -217,12 +219,15 @@ void UnitLink::frameLeftPort()
 {
     if (outstanding_ && outstanding_->draining) {
         outstanding_->draining = false;
-        timers_.RetranTimer->start();
+        timers_.RetranTimer->startAfter(timers_.RetranTimer->interval() + comm_.OutputWireMs());
     }
 }
 
 void UnitLink::acknowledged()
 {
+    // The unit holds the frame, so the line has carried it (a line that runs
+    // faster than its settings never makes the next wait longer).
+    comm_.OutputArrived();
     timers_.RetranTimer->stop();
     s_.CanRunFlag = true;
     p_.RetryCount = 0;

@@ -146,7 +146,6 @@ void UnitLink::ShowTransferResult(quint8 result)
     const QString& file = s_.CurrentFilePath;
     switch (result) {
     case 0:
-        view_.SetSendButtonEnabled(false);
         view_.TickSendLogoCheck();
         message(QStringLiteral("Logo File ") + file + QStringLiteral(" Transferred."));
         break;

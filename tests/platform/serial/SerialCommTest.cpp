@@ -237,6 +237,32 @@ TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame
     EXPECT_EQ(pty.lineSpeed(), speed_t(B19200));
 }
 
+TEST(SerialComm, WireTimeFollowsTheBytesAndTheSettingsTheyLeaveAt)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    SerialComm comm;
+    comm.setPortResolver([&](int) { return pty.path; });
+    comm.SetSettings(QStringLiteral("9600,N,8,2"));
+    comm.SetPortOpen(true);
+    EXPECT_EQ(comm.OutputWireMs(), 0);
+    // 96 bytes of 11 bits at 9600 baud: 110 ms; then 576 at 57600: 110 ms more.
+    comm.Output(QByteArray(96, 'a'));
+    comm.SetSettings(QStringLiteral("57600,N,8,2"));
+    comm.Output(QByteArray(576, 'b'));
+    QByteArray got;
+    ASSERT_TRUE(pumpUntil([&] {
+        got += pty.readMaster();
+        return got.size() == 672 && comm.OutBufferCount() == 0;
+    }));
+    // The pseudo-terminal took every byte at once; the line has not carried them yet.
+    const int left = comm.OutputWireMs();
+    EXPECT_GT(left, 150);
+    EXPECT_LE(left, 220);
+    comm.SetPortOpen(false);
+    EXPECT_EQ(comm.OutputWireMs(), 0);
+}
+
 TEST(SerialComm, DevicesThatAreNoSerialPortsAreRefused)
 {
     QTemporaryDir dir;

@@ -320,3 +320,41 @@ TEST_F(FtpSendTest, ReplyHandlerRules)
     send->Ftp1_State();
     EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0"));
 }
+
+TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
+{
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    testpeers::FtpUnit mute;
+    mute.address = testpeers::unitAddress(2);
+    testpeers::FtpFault never;
+    never.command = QStringLiteral("STOR");
+    never.action = QStringLiteral("silent");
+    mute.faults.push_back(never);
+    testpeers::FtpUnit good;
+    good.address = testpeers::unitAddress(3);
+    o.units = {mute, good};
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    net::FtpTimeouts t;
+    t.replyMs = 500;
+    send->Ftp1().setTimeouts(t);
+    const QByteArray file = logoBytes(5000);
+    chooseFile(QStringLiteral("LOGO1.OVL"), file);
+    state.LogoFileLoaded = true;
+
+    remote.address[3] = QStringLiteral("2");
+    send->SendFileFtp();
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 10000));
+    EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File LOGO1.OVL not Transferred: ")))
+        << box.last().request.text.toStdString();
+    EXPECT_TRUE(view.sendEnabled);
+
+    remote.address[3] = QStringLiteral("3");
+    send->SendFileFtp();
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, 10000));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1.OVL"))), sha256(file));
+    EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1.OVL")));
+    EXPECT_TRUE(view.sendEnabled);
+}

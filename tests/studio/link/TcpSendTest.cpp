@@ -8,8 +8,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 using namespace netlinktest;
 using testpeers::waitUntil;
@@ -17,11 +20,34 @@ using unitlink::TcpRemoteSend;
 
 namespace {
 
+// A unit with little room for bytes it has not read yet, as a small unit has:
+// its connections take at most 16 KB beyond what it has read.
+class SmallBufferUnit : public QTcpServer {
+public:
+    static constexpr int Room = 16 * 1024;
+    SmallBufferUnit()
+    {
+        listen(QHostAddress::LocalHost);
+        const int bytes = Room;
+        ::setsockopt(int(socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setReadBufferSize(Room);
+        socket->setSocketDescriptor(descriptor);
+        addPendingConnection(socket);
+    }
+};
+
 class TcpSendTest : public ::testing::Test {
 protected:
     TcpSendTest() : guard(box)
     {
         remote.address = {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")};
+        state.LogoFileLoaded = true; // the send command sends nothing otherwise
         EXPECT_TRUE(unit.listen(QHostAddress::LocalHost));
         send.setRemotePort(unit.serverPort());
     }
@@ -261,4 +287,54 @@ TEST_F(TcpSendTest, RepliesArrivingOneByteAtATimeAreJoined)
     peer->disconnectFromHost();
     waitUntil([] { return false; }, 100);
     EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
+{
+    // The unit takes the block in slowly and answers only at its end: the
+    // silence limit is much shorter than the transfer, yet bytes keep leaving.
+    send.setReplyTimeoutMs(500);
+    SmallBufferUnit slow;
+    send.setRemotePort(slow.serverPort());
+    const QByteArray file = logoBytes(2 << 20);
+    chooseFile(QStringLiteral("BIG.OVL"), file);
+    send.SendFileTcp();
+    ASSERT_TRUE(waitUntil([&] { return slow.hasPendingConnections(); }));
+    peer = slow.nextPendingConnection();
+    peer->write("PMax 2097168");
+    QByteArray got;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] { got += peer->read(SmallBufferUnit::Room); });
+    reader.start(10);
+    ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }, 20000));
+    reader.stop();
+    EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
+    ASSERT_EQ(got.size(), file.size() + 16);
+    EXPECT_TRUE(got.left(file.size()) == file);
+    EXPECT_TRUE(remote.progressShown);
+    EXPECT_TRUE(send.AwaitingUnit());
+    peer->write("PVal 2097168Logo Stored");
+    ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Stored"); }));
+    EXPECT_EQ(remote.progressValue, 2097168.f);
+    EXPECT_FALSE(send.AwaitingUnit());
+    EXPECT_TRUE(view.sendEnabled);
+    EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(TcpSendTest, UnitThatNeitherReadsNorAnswersIsGivenUpOnce)
+{
+    send.setReplyTimeoutMs(300);
+    SmallBufferUnit mute;
+    send.setRemotePort(mute.serverPort());
+    chooseFile(QStringLiteral("BIG.OVL"), logoBytes(8 << 20));
+    send.SendFileTcp();
+    ASSERT_TRUE(waitUntil([&] { return mute.hasPendingConnections(); }));
+    peer = mute.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 5000));
+    waitUntil([] { return false; }, 100);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File BIG.OVL not Transferred: The unit did not answer "
+                                                      "in time. Please resend logo."));
+    EXPECT_TRUE(view.sendEnabled);
+    EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
 }

@@ -149,6 +149,7 @@ TEST_F(Packets, TransferStartRepliesWithTheSpeedThenSwitchesThePort)
 TEST_F(Packets, TransferResults)
 {
     state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
+    state.LogoFileLoaded = true;
     struct Case {
         quint8 result;
         const char* message;
@@ -163,7 +164,7 @@ TEST_F(Packets, TransferResults)
     for (const Case& c : cases) {
         openPort();
         box.clear();
-        view.sendEnabled = true;
+        view.sendEnabled = false; // as while the transfer runs
         view.sendLogoTicked = false;
         timer(timers.timeComCon).start();
         timer(timers.WaitTime).start();
@@ -181,7 +182,8 @@ TEST_F(Packets, TransferResults)
         } else {
             EXPECT_TRUE(box.calls().empty());
         }
-        EXPECT_EQ(view.sendEnabled, c.result != 0);
+        // Whatever the result, a loaded logo can be sent again.
+        EXPECT_TRUE(view.sendEnabled) << int(c.result);
         EXPECT_EQ(view.sendLogoTicked, c.result == 0);
     }
 }

@@ -1,6 +1,8 @@
 // The main window sends logos and fills its network panel: the pick and send
 // buttons against the unit emulator on a pseudo-terminal and against the fake
 // USB backend, the product-series switch, and the network diagnostics.
+#include "studio/link/FtpRemoteSend.h"
+#include "studio/link/TcpRemoteSend.h"
 #include "studio/link/UnitLink.h"
 #include "tests/studio/shell/ShellFixture.h"
 
@@ -12,14 +14,18 @@
 #include "studio/shell/frmCheckList.h"
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -223,4 +229,131 @@ TEST_F(SendWiring, NetworkPanelFollowsTheDiagnostics)
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("FTP Transefer"));
     w->mnuFTPTransfer->trigger();
     EXPECT_EQ(w->windows[QStringLiteral("frmFTPTransfer")], browser);
+}
+
+namespace {
+
+// Every way a send can end, over every link.
+enum class SendEnd {
+    SerialDelivered,
+    SerialRefused,
+    SerialGivenUp,
+    UsbDelivered,
+    UsbRefused,
+    TcpDelivered,
+    TcpConnectRefused,
+    TcpTimedOut,
+    FtpDelivered,
+    FtpRefused,
+};
+
+class SendButtonAfterASend : public SendWiring, public ::testing::WithParamInterface<SendEnd> {
+protected:
+    void useAddress(frmStart& w)
+    {
+        const QStringList parts{QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")};
+        for (int i = 0; i < 4; ++i)
+            w.tIP[size_t(i)]->setText(parts[i]);
+    }
+};
+
+} // namespace
+
+TEST_P(SendButtonAfterASend, IsUsableAgainWithTheLogoLoaded)
+{
+    const SendEnd end = GetParam();
+    const bool serial =
+        end == SendEnd::SerialDelivered || end == SendEnd::SerialRefused || end == SendEnd::SerialGivenUp;
+    const bool overUsb = end == SendEnd::UsbDelivered || end == SendEnd::UsbRefused;
+    emu::UnitEmulator unit;
+    if (serial) {
+        QString error;
+        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
+        store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+        unit.result = end == SendEnd::SerialRefused ? 1 : 0;
+        if (end == SendEnd::SerialGivenUp)
+            unit.fault = [&](const emu::PcFrame& f) {
+                return f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24 ? emu::Fault::HangUp
+                                                                                      : emu::Fault::None;
+            };
+    }
+    if (overUsb) {
+        put("Settings", "Platform", "7200");
+        const QByteArray result = QByteArray::fromHex(end == SendEnd::UsbRefused ? "1901" : "1900");
+        usb->onSend = [this, result](const QByteArray& data) {
+            if (data.startsWith(char(22))) {
+                usb->reads.push_back(QByteArray::fromHex("1A01000000000000"));
+                usb->reads.push_back(QByteArray::fromHex("1B00"));
+            }
+            if (data.startsWith(char(24)) && received.append(data.mid(1)).size() >= logo.size())
+                usb->reads.push_back(result);
+        };
+    }
+    auto w = startWindow();
+
+    QTcpServer tcpUnit;
+    QTcpSocket* tcpPeer = nullptr;
+    QByteArray tcpIn;
+    if (end == SendEnd::TcpDelivered || end == SendEnd::TcpConnectRefused || end == SendEnd::TcpTimedOut) {
+        w->mnuRemote->trigger();
+        useAddress(*w);
+        ASSERT_TRUE(tcpUnit.listen(QHostAddress::LocalHost));
+        w->tcpRemoteSend().setRemotePort(tcpUnit.serverPort());
+        w->tcpRemoteSend().setReplyTimeoutMs(300);
+        if (end == SendEnd::TcpConnectRefused)
+            tcpUnit.close();
+        QObject::connect(&tcpUnit, &QTcpServer::newConnection, [&] {
+            tcpPeer = tcpUnit.nextPendingConnection();
+            QObject::connect(tcpPeer, &QTcpSocket::readyRead, [&] {
+                tcpIn += tcpPeer->readAll();
+                if (end == SendEnd::TcpDelivered && tcpIn.size() >= logo.size() + 16)
+                    tcpPeer->write("Logo Stored");
+            });
+        });
+    }
+    testpeers::FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    testpeers::FtpPeer ftpUnit(o);
+    if (end == SendEnd::FtpDelivered || end == SendEnd::FtpRefused) {
+        w->mnuFTP->trigger();
+        useAddress(*w);
+        ASSERT_TRUE(ftpUnit.start());
+        w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+        w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
+        if (end == SendEnd::FtpRefused)
+            QDir(ftpUnit.root()).mkdir(QStringLiteral("LOGO1.OVL")); // a folder in the way: 550
+    }
+
+    pickLogo(*w);
+    ASSERT_TRUE(w->btnSendCommand->isEnabled());
+    w->btnSendCommand->click();
+    if (serial)
+        unit.startSession();
+    if (end == SendEnd::TcpDelivered)
+        ASSERT_TRUE(pump([&] { return w->sbStatus->panelText(3) == QStringLiteral("Stored"); }));
+    else
+        ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
+    testsupport::pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(w->btnSendCommand->isEnabled());
+    EXPECT_TRUE(w->centralWidget()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SendButtonAfterASend,
+                         ::testing::Values(SendEnd::SerialDelivered, SendEnd::SerialRefused, SendEnd::SerialGivenUp,
+                                           SendEnd::UsbDelivered, SendEnd::UsbRefused, SendEnd::TcpDelivered,
+                                           SendEnd::TcpConnectRefused, SendEnd::TcpTimedOut, SendEnd::FtpDelivered,
+                                           SendEnd::FtpRefused));
+
+TEST_F(SendWiring, SendWithNoLogoSaysSoAndLeavesSendUsable)
+{
+    auto w = startWindow();
+    w->mnuFTP->trigger();
+    const bool enabledBefore = w->btnSendCommand->isEnabled();
+    w->btnSendCommand->click();
+    testsupport::pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Logo Not Selected"));
+    EXPECT_EQ(w->btnSendCommand->isEnabled(), enabledBefore);
+    EXPECT_EQ(w->ftpRemoteSend().Ftp1().State(), net::FtpStateClosed);
+    EXPECT_FALSE(w->ftpRemoteSend().UnitCheckRunning());
+    EXPECT_TRUE(box_.calls().empty());
 }

@@ -1,0 +1,104 @@
+// Whole serial sends over a line that carries bytes only as fast as its baud
+// allows (a relay between the PC's pseudo-terminal and the unit's), where the
+// port reports its output drained long before the bytes have reached the unit.
+#include "tests/studio/link/PtySendFixture.h"
+#include "tests/support/platform/serial/PacedPtyLine.h"
+
+using namespace linktest;
+using namespace unitlink;
+
+namespace {
+
+const QString kGiveUp =
+    QStringLiteral("Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos");
+const QString kSuccess = QStringLiteral("Logo File LOGO1.OVL Transferred.");
+
+// Real acknowledgement and gap timers; the port check ticks only when a test says.
+LinkTimers pacedTimers()
+{
+    LinkTimers t = LinkTimers::manual();
+    t.RetranTimer = std::make_unique<QtLinkTimer>(LinkTimers::RetranInterval);
+    t.AckPause = std::make_unique<QtLinkTimer>(LinkTimers::AckPauseInterval);
+    return t;
+}
+
+bool isPack(const emu::PcFrame& f)
+{
+    return f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24;
+}
+
+class PacedLine : public transfertest::PtySendFixture {
+protected:
+    PacedLine() : PtySendFixture(pacedTimers()) {}
+
+    void SetUp() override
+    {
+        PtySendFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(line.open(unit.slavePath(), &error)) << error.toStdString();
+        pointCom1AtPty(state, line.pcPath());
+    }
+
+    void startSend(LinkMenu speed)
+    {
+        view.checked[speed] = true;
+        send->btnSendCommand_Click();
+        ASSERT_TRUE(comm.PortOpen());
+        unit.startSession();
+    }
+
+    int packCopies() const
+    {
+        int n = 0;
+        for (const emu::PcFrame& f : unit.dataFrames())
+            n += isPack(f);
+        return n;
+    }
+
+    serialtest::PacedPtyLine line;
+};
+
+struct CleanLineCase {
+    LinkMenu speed;
+    int baud;
+    int fileBytes;
+};
+
+class PacedCleanLine : public PacedLine, public ::testing::WithParamInterface<CleanLineCase> {};
+
+} // namespace
+
+TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
+{
+    const CleanLineCase c = GetParam();
+    useLogo(transfertest::logoData(c.fileBytes));
+    startSend(c.speed);
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 15000));
+    EXPECT_EQ(line.baud(), c.baud);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, kSuccess);
+    EXPECT_TRUE(unit.logo == file);
+    EXPECT_EQ(unit.duplicates, 0);
+    EXPECT_EQ(packCopies(), (c.fileBytes + 255) / 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PacedCleanLine,
+                         ::testing::Values(CleanLineCase{LinkMenu::Slow, 9600, 600},
+                                           CleanLineCase{LinkMenu::Turbo, 57600, 4096}));
+
+TEST_F(PacedLine, DeadLineStillGivesUpAtTheRetryLimit)
+{
+    useLogo(transfertest::logoData(60));
+    int copies = 0;
+    unit.fault = [&](const emu::PcFrame& f) { return isPack(f) && ++copies ? emu::Fault::Drop : emu::Fault::None; };
+    startSend(LinkMenu::Slow);
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 10000));
+    pump([] { return false; }, 200);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, kGiveUp);
+    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_TRUE(view.mainEnabled);
+    // The first copy and the retry limit's repeats.
+    EXPECT_GE(copies, 2);
+    EXPECT_LE(copies, 7);
+}

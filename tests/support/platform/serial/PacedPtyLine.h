@@ -1,0 +1,73 @@
+#pragma once
+// A serial line between two pseudo-terminals that carries bytes no faster than
+// a real line would: the PC opens pcPath(), the far end (a unit emulator, a
+// test peer) is opened by its device path. Each byte is delivered one
+// character time after the line is free, at the baud, data, parity and stop
+// bits the PC has set on its end at the moment the byte enters the line, so
+// a speed switch on the PC's port changes the line's pace as it would on a
+// cable. Both directions are paced independently (full duplex).
+//
+// The PC's end reports its output drained as soon as the relay has taken the
+// bytes, as a USB adapter that buffers on chip does.
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace serialtest {
+
+class PacedPtyLine {
+public:
+    PacedPtyLine();
+    ~PacedPtyLine();
+    PacedPtyLine(const PacedPtyLine&) = delete;
+    PacedPtyLine& operator=(const PacedPtyLine&) = delete;
+
+    // Opens the PC's pseudo-terminal and the far end's device; false with a reason.
+    bool open(const QString& farEndPath, QString* error = nullptr);
+    void close();
+    // The device path the PC opens.
+    QString pcPath() const { return pcPath_; }
+
+    // Bits one character takes at the PC's current settings, and its baud.
+    int bitsPerCharacter() const;
+    int baud() const;
+
+    // Bytes still on the line, in either direction.
+    bool busy() const { return !toFar_.bytes.empty() || !toPc_.bytes.empty(); }
+    // Bytes the line has delivered each way.
+    qint64 deliveredToFar() const { return toFar_.delivered; }
+    qint64 deliveredToPc() const { return toPc_.delivered; }
+    // Seconds the PC-to-far direction has been carrying bytes.
+    double busySecondsToFar() const { return double(toFar_.busyNs) / 1e9; }
+
+private:
+    struct Direction {
+        int from = -1;
+        int to = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::deque<std::pair<qint64, char>> bytes; // byte and when it has crossed (ns)
+        qint64 freeAt = 0;
+        qint64 delivered = 0;
+        qint64 busyNs = 0;
+    };
+    void take(Direction& d);
+    void pump();
+    void schedule();
+    qint64 characterNs() const;
+
+    int pcMaster_ = -1;
+    int pcSlave_ = -1;
+    int far_ = -1;
+    QString pcPath_;
+    Direction toFar_;
+    Direction toPc_;
+    QElapsedTimer clock_;
+    QTimer timer_;
+};
+
+} // namespace serialtest
