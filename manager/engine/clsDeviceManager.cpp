@@ -120,6 +120,7 @@ clsDeviceManager::clsDeviceManager(const QString& appDataFolder, ConnectionHooks
 
 clsDeviceManager::~clsDeviceManager()
 {
+    leaving_.clear();
     // The connections must not report into a half-destroyed owner.
     if (connections_) {
         for (const clsFTPConnectionPtr& c : *connections_)
@@ -278,6 +279,7 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
         c->setCurrentNode(currentNode_);
         c->setDebugMode(debugMode_);
         c->FTP().setPort(ftpPort_);
+        c->setFadeOutWaitLimit(fadeOutWaitLimit_);
         currentNode_ = vb::ObjectRef();
         const QString key = c->IPAddress();
         FTPConnections().Add(c, key);
@@ -487,7 +489,28 @@ void clsDeviceManager::takeOut(const QString& ip)
     FTPConnections().Remove(ip);
     c->setParent(nullptr);
     // The connection may be reporting right now: it goes after its callback.
-    QTimer::singleShot(0, this, [c]() mutable { c.reset(); });
+    // The posted step holds no connection itself, so that one left in the
+    // queue at exit releases nothing while the event queue is torn down.
+    leaving_.push_back(std::move(c));
+    if (leaving_.size() == 1)
+        QTimer::singleShot(0, this, [this] { leaving_.clear(); });
+}
+
+void clsDeviceManager::Shutdown()
+{
+    if (connections_) {
+        std::vector<clsFTPConnectionPtr> all;
+        for (const clsFTPConnectionPtr& c : *connections_) {
+            c->setParent(nullptr);
+            all.push_back(c);
+        }
+        connections_ = std::make_unique<clsFTPConnections>();
+        leaving_.insert(leaving_.end(), all.begin(), all.end());
+    }
+    leaving_.clear();
+    actions_.reset();
+    pending_.reset();
+    current_.reset();
 }
 
 // ---- traces ----------------------------------------------------------------------

@@ -498,6 +498,38 @@ TEST_F(Roads, RemoteCopyAndMoveBetweenTwoUnits)
     }
 }
 
+TEST_F(Roads, AShutdownInTheLogoutsOwnTurnLeavesNoConnectionBehind)
+{
+    // The last turn of the event loop: the logout's take-out step would still
+    // hold the connection when the application object goes.
+    QTemporaryDir local;
+    QFile f(local.filePath(QStringLiteral("LAST.OVL")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("last");
+    f.close();
+    clsEntries units, files;
+    clsEntryInfoPtr u = unitEntry(QStringLiteral("127.0.0.2"));
+    units.Add(u);
+    clsEntryInfoPtr e = fileEntry(QStringLiteral("LAST.OVL"));
+    e->setSourceFilePath(local.filePath(QStringLiteral("LAST.OVL")));
+    files.Add(e);
+    std::weak_ptr<clsFTPConnection> held;
+    bool shutDown = false;
+    bool releasedAtOnce = false;
+    QObject::connect(dm.get(), &clsDeviceManager::UploadComplete,
+                     [&](const QString& ip) { held = dm->FTPConnections().Item(ip); });
+    QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, [&](const QString&) {
+        dm->Shutdown();
+        shutDown = true;
+        releasedAtOnce = held.expired();
+    });
+    QueueUpload(*dm, units, files);
+    ASSERT_TRUE(waitUntil([&] { return shutDown; }));
+    EXPECT_TRUE(releasedAtOnce);
+    EXPECT_EQ(dm->FTPConnections().Count(), 0);
+    EXPECT_EQ(dm->Actions().Count(), 0);
+}
+
 TEST_F(Roads, AGroupOfTwentyUnitsGetsThreeFiles)
 {
     QTemporaryDir local;
