@@ -196,8 +196,23 @@ void clsDeviceManager::DoAction()
                     continue;
                 const QString ip = u->IPAddress();
                 const QString key = row == Row::Upload ? u->Key() : ip;
-                const bool exists = FTPConnections().ItemExists(key);
-                const qint32 state = exists ? stateOf(*FTPConnections().Item(key)) : qint32(ConnectionClosed);
+                bool exists = FTPConnections().ItemExists(key);
+                qint32 state = exists ? stateOf(*FTPConnections().Item(key)) : qint32(ConnectionClosed);
+                // A logout queued or under way would end the session under the new work.
+                bool logoutAfter = false;
+                if (exists && row != Row::Logout) {
+                    clsFTPConnection& c = *FTPConnections().Item(key);
+                    if (state == ConnectionClosing || c.LogoutUnderWay()) {
+                        // It is going: the new work gets a session of its own.
+                        takeOut(key);
+                        emit LogoutComplete(key);
+                        exists = false;
+                        state = ConnectionClosed;
+                    } else if ((state == ConnectionConnected || state == ConnectionConnecting) && c.Busy()) {
+                        // A logout waiting behind the work in flight moves behind the new work.
+                        logoutAfter = c.DropQueuedLogouts();
+                    }
+                }
                 const bool connected = state == ConnectionConnected;
                 switch (row) {
                 case Row::Login:
@@ -236,6 +251,8 @@ void clsDeviceManager::DoAction()
                     break;
                 case Row::None: break;
                 }
+                if (logoutAfter && row != Row::Login)
+                    queueStep(ActionLogout, u, ip, id);
             }
         }
         busy_ = false;

@@ -443,6 +443,20 @@ void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
     }
 }
 
+bool clsFTPConnection::DropQueuedLogouts()
+{
+    bool dropped = false;
+    if (!actions_)
+        return false;
+    for (qint32 i = actions_->Count(); i >= 1; --i) {
+        if (actions_->Item(i)->Action == ActionLogout && (i > 1 || !Busy())) {
+            actions_->Remove(i);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
 void clsFTPConnection::ChangeToDefautlFolder()
 {
     auto up = std::make_shared<clsAction>();

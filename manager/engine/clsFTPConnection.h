@@ -98,6 +98,10 @@ public:
 
     // A task is in flight (or a wait runs).
     bool Busy() const { return task_ != Task::None; }
+    // The session's own logout runs.
+    bool LogoutUnderWay() const { return task_ == Task::Logout; }
+    // Takes out the logouts queued and not yet started; true when there was one.
+    bool DropQueuedLogouts();
     // The session, for its port and time limits.
     net::FtpClient& FTP() { return *ftp_; }
     const clsLog* UnitLog() const { return unitLog_.get(); }
