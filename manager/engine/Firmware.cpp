@@ -38,7 +38,7 @@ bool clsGetBinHardwareType::CheckBinFile()
     MinorRevision = QStringLiteral("%1").arg(in.u8(), 2, 10, QLatin1Char('0'));
     Revision = field(in, 11);
     CreationDate = field(in, 26);
-    const ProductCodes codes = productCodesOf(UnitNameString.trimmed().toUpper());
+    const ProductCodes codes = productCodesOf(trimBlanks(UnitNameString));
     ProductName = codes.name;
     ProductType = codes.type;
     return true;

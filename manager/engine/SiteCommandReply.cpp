@@ -12,18 +12,6 @@ using orvanetalun::eUnitName;
 using orvanetalun::eUnitType;
 using orvanetalun::toInt;
 
-// Blanks only, at both ends.
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The leading decimal number of a text (after blanks), 0 when it has none;
 // saturates instead of overflowing.
 qint64 leadingNumber(const QString& s)
@@ -49,6 +37,17 @@ QString lessLast(const QString& t)
 }
 
 } // namespace
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
 
 ProductCodes productCodesOf(const QString& model)
 {

@@ -16,6 +16,9 @@ struct ProductCodes {
     qint32 type = -1;
 };
 
+// The text without the blanks (U+0020 only) at both ends.
+QString trimBlanks(const QString& s);
+
 // The codes of a model text, matched without regard to case (blanks are not
 // trimmed here); -1 and -1 for a text not in the table.
 ProductCodes productCodesOf(const QString& model);

@@ -120,6 +120,7 @@ clsDeviceManager::clsDeviceManager(const QString& appDataFolder, ConnectionHooks
 
 clsDeviceManager::~clsDeviceManager()
 {
+    leaving_.clear();
     // The connections must not report into a half-destroyed owner.
     if (connections_) {
         for (const clsFTPConnectionPtr& c : *connections_)
@@ -195,8 +196,23 @@ void clsDeviceManager::DoAction()
                     continue;
                 const QString ip = u->IPAddress();
                 const QString key = row == Row::Upload ? u->Key() : ip;
-                const bool exists = FTPConnections().ItemExists(key);
-                const qint32 state = exists ? stateOf(*FTPConnections().Item(key)) : qint32(ConnectionClosed);
+                bool exists = FTPConnections().ItemExists(key);
+                qint32 state = exists ? stateOf(*FTPConnections().Item(key)) : qint32(ConnectionClosed);
+                // A logout queued or under way would end the session under the new work.
+                bool logoutAfter = false;
+                if (exists && row != Row::Logout) {
+                    clsFTPConnection& c = *FTPConnections().Item(key);
+                    if (state == ConnectionClosing || c.LogoutUnderWay()) {
+                        // It is going: the new work gets a session of its own.
+                        takeOut(key);
+                        emit LogoutComplete(key);
+                        exists = false;
+                        state = ConnectionClosed;
+                    } else if ((state == ConnectionConnected || state == ConnectionConnecting) && c.Busy()) {
+                        // A logout waiting behind the work in flight moves behind the new work.
+                        logoutAfter = c.DropQueuedLogouts();
+                    }
+                }
                 const bool connected = state == ConnectionConnected;
                 switch (row) {
                 case Row::Login:
@@ -235,6 +251,8 @@ void clsDeviceManager::DoAction()
                     break;
                 case Row::None: break;
                 }
+                if (logoutAfter && row != Row::Login)
+                    queueStep(ActionLogout, u, ip, id);
             }
         }
         busy_ = false;
@@ -278,6 +296,7 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
         c->setCurrentNode(currentNode_);
         c->setDebugMode(debugMode_);
         c->FTP().setPort(ftpPort_);
+        c->setFadeOutWaitLimit(fadeOutWaitLimit_);
         currentNode_ = vb::ObjectRef();
         const QString key = c->IPAddress();
         FTPConnections().Add(c, key);
@@ -487,7 +506,28 @@ void clsDeviceManager::takeOut(const QString& ip)
     FTPConnections().Remove(ip);
     c->setParent(nullptr);
     // The connection may be reporting right now: it goes after its callback.
-    QTimer::singleShot(0, this, [c]() mutable { c.reset(); });
+    // The posted step holds no connection itself, so that one left in the
+    // queue at exit releases nothing while the event queue is torn down.
+    leaving_.push_back(std::move(c));
+    if (leaving_.size() == 1)
+        QTimer::singleShot(0, this, [this] { leaving_.clear(); });
+}
+
+void clsDeviceManager::Shutdown()
+{
+    if (connections_) {
+        std::vector<clsFTPConnectionPtr> all;
+        for (const clsFTPConnectionPtr& c : *connections_) {
+            c->setParent(nullptr);
+            all.push_back(c);
+        }
+        connections_ = std::make_unique<clsFTPConnections>();
+        leaving_.insert(leaving_.end(), all.begin(), all.end());
+    }
+    leaving_.clear();
+    actions_.reset();
+    pending_.reset();
+    current_.reset();
 }
 
 // ---- traces ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace manager {
 
@@ -58,6 +59,9 @@ public:
     // Trace lines (FTPDebug) only in debug mode; handed on to new connections.
     bool DebugMode() const { return debugMode_; }
     void setDebugMode(bool on) { debugMode_ = on; }
+    // The longest fade-out wait of new connections, in seconds.
+    int FadeOutWaitLimit() const { return fadeOutWaitLimit_; }
+    void setFadeOutWaitLimit(int seconds) { fadeOutWaitLimit_ = seconds; }
     // The FTP port of new connections.
     quint16 FtpPort() const { return ftpPort_; }
     void setFtpPort(quint16 port) { ftpPort_ = port; }
@@ -86,6 +90,10 @@ public:
     void ClearLog();
     // Connections whose session is not closed.
     qint32 ActiveConnections();
+    // Releases every connection now, those being taken out too, and drops the
+    // queues: nothing of the engine is left for the event loop to finish, so
+    // the application object can go after it.
+    void Shutdown();
     // Takes the unit's connection out with everything queued on it and
     // raises LogoutComplete. Throws vb::VbError 5 when it has none: callers
     // test FTPConnections().ItemExists first.
@@ -139,6 +147,9 @@ private:
     bool stripExtension_ = false;
     bool debugMode_ = false;
     quint16 ftpPort_ = 21;
+    int fadeOutWaitLimit_ = clsFTPConnection::DefaultFadeOutWaitLimitSeconds;
+    // Connections taken out, released from the event loop once their callback has returned.
+    std::vector<clsFTPConnectionPtr> leaving_;
     clsActionsPtr actions_;
     clsActionsPtr pending_;
     std::unique_ptr<clsFTPConnections> connections_;

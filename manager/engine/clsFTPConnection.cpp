@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPointer>
 
+#include <algorithm>
+
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntryInfo;
 using orvanetalun::clsEntryInfoPtr;
@@ -269,11 +271,16 @@ void clsFTPConnection::DoActions()
                 post([this, entry] { startFileTask(entry); });
                 return;
             }
-            switch (c.action) {
-            case ActionUpload:
+            if (c.action == ActionUpload)
                 defaultFolderPending_ = false;
-                endAction(c, net::FtpOpStore);
+            if (currentAction_->ErrorTasksCount > 0) {
+                // Its failures have been reported: one outcome per action.
+                RemoveAction();
+                SetNextAction();
                 return;
+            }
+            switch (c.action) {
+            case ActionUpload: endAction(c, net::FtpOpStore); return;
             case ActionDownload: endAction(c, net::FtpOpRetrieve); return;
             case ActionDelete: endAction(c, net::FtpOpDelete); return;
             case ActionThumbnail: endAction(c, net::FtpOpRetrieve, {}, {}, true); return;
@@ -434,6 +441,20 @@ void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
         return;
     default: return;
     }
+}
+
+bool clsFTPConnection::DropQueuedLogouts()
+{
+    bool dropped = false;
+    if (!actions_)
+        return false;
+    for (qint32 i = actions_->Count(); i >= 1; --i) {
+        if (actions_->Item(i)->Action == ActionLogout && (i > 1 || !Busy())) {
+            actions_->Remove(i);
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 void clsFTPConnection::ChangeToDefautlFolder()
@@ -713,7 +734,7 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
                 return;
             case net::FtpOpStore:
                 if (firmwareStage_ == 1)
-                    firmwareStored(c);
+                    firmwareStored();
                 else
                     uploadFinished();
                 return;
@@ -812,6 +833,10 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
         return;
     }
 
+    // The folder an upload was meant for is refused: the file must not land elsewhere.
+    const bool folderRefused = task_ == Task::DefaultFolder;
+    if (c.action == ActionChangeFolder)
+        dropUploadForRefusedFolder();
     QString text;
     switch (c.action) {
     case ActionDelete: text = QStringLiteral("**Error Deleting file: ") + d; break;
@@ -824,7 +849,15 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
     const bool down = number == net::FtpErrNotConnected || number == net::FtpErrTimedOut;
     const bool fileRefused = n == 450 || n == 550 || n == 552 || number == net::FtpErrProtocol
                              || number == net::FtpErrPartialTransfer || number == net::FtpErrLocalFile;
-    failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), !fileRefused);
+    failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), !fileRefused || folderRefused);
+}
+
+void clsFTPConnection::dropUploadForRefusedFolder()
+{
+    if (!actions_ || actions_->Count() < 2 || actions_->Item(2)->Action != ActionUpload)
+        return;
+    unitLog(QStringLiteral("Action dropped, its folder was refused: ") + actionLogName(ActionUpload));
+    actions_->Remove(2);
 }
 
 // ---- completions -------------------------------------------------------------
@@ -990,7 +1023,7 @@ void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
             }
             // A timer, not a loop: other units go on, and midnight plays no part.
             task_ = Task::FadeOutWait;
-            fadeOutTimer_.start(int(qint64(r.FadeOutFrames) * 1000 / 25));
+            fadeOutTimer_.start(int(fadeOutWaitMs(r.FadeOutFrames)));
             return;
         case ActionCrawlState:
             if (!r.IsCrawlLogoRunning) {
@@ -1001,7 +1034,11 @@ void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
             task_ = Task::Site;
             SiteFadeOut(r.CrawlLogoName);
             return;
-        case ActionReboot: endAction(c, net::FtpOpSiteCommand, {}, {}, false, r.SiteCommand); return;
+        case ActionReboot:
+            if (firmwareRebooting_)
+                firmwareRebooted(c);
+            endAction(c, net::FtpOpSiteCommand, {}, {}, false, r.SiteCommand);
+            return;
         default: finishTask(); return;
         }
     }
@@ -1028,7 +1065,7 @@ void clsFTPConnection::siteReplyOther(const Context& c, const clsSiteCommandRepl
 {
     // Neither done (200) nor "no such logo" (201): the task failed.
     fadeOutPending_ = false;
-    if (firmwareStage_ == 1) {
+    if (firmwareStage_ == 1 || firmwareRebooting_) {
         firmwareFailed(QStringLiteral("**Error Upgrading Firmware: ") + r.CommandReply,
                        QStringLiteral("Firmware upgrade failed: ") + r.CommandReply);
         return;
@@ -1038,6 +1075,19 @@ void clsFTPConnection::siteReplyOther(const Context& c, const clsSiteCommandRepl
     taskFile_.clear();
     taskTarget_.clear();
     failTask(text, r.DoneCode);
+}
+
+qint64 clsFTPConnection::fadeOutWaitMs(qint32 frames)
+{
+    const qint64 wanted = qint64(frames) * 1000 / 25;
+    const qint64 limit = qint64(fadeOutWaitLimitSeconds_) * 1000;
+    if (wanted <= limit)
+        return std::max<qint64>(wanted, 0);
+    unitLog(QStringLiteral("The fade-out of %1 frames (%2 s) is waited for %3 s only")
+                .arg(frames)
+                .arg(wanted / 1000)
+                .arg(fadeOutWaitLimitSeconds_));
+    return limit;
 }
 
 void clsFTPConnection::fadeOutWaitOver()
@@ -1097,21 +1147,28 @@ void clsFTPConnection::AbortFirmwareUpgrade(qint32 productName)
     SetNextAction();
 }
 
-void clsFTPConnection::firmwareStored(const Context& c)
+void clsFTPConnection::firmwareStored()
 {
+    // The upgrade is done only once the unit has taken the reboot command.
+    firmwareProduct_ = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    firmwareRebooting_ = true;
+    firmwareEntry_.reset();
+    firmwareStage_ = 0;
+    defaultFolderPending_ = false;
+    SiteReboot();
+}
+
+void clsFTPConnection::firmwareRebooted(const Context& c)
+{
+    firmwareRebooting_ = false;
     if (parent_)
         parent_->ConnectionRaiseDebug(QStringLiteral("Firmware Successfully Upgraded"));
     unitLog(QStringLiteral("Firmware Successfully Upgraded"));
     dailyLog(QStringLiteral("Firmware Successfully Upgraded"));
     report(c, net::FtpOpStore);
-    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
     if (parent_)
-        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 2, ActionFirmwareUpgrade, fileProduct, fileProduct,
-                                                QString());
-    firmwareEntry_.reset();
-    firmwareStage_ = 0;
-    defaultFolderPending_ = false;
-    SiteReboot();
+        parent_->ConnectionRaiseFirmwareUpgrade(ipAddress_, 2, ActionFirmwareUpgrade, firmwareProduct_,
+                                                firmwareProduct_, QString());
 }
 
 // ---- failures ----------------------------------------------------------------
@@ -1181,8 +1238,10 @@ void clsFTPConnection::firmwareFailed(const QString& logText, const QString& mes
     unitLog(logText);
     dailyLog(logText);
     debug(ipAddress_ + QStringLiteral("- ") + logText);
-    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
+    const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType())
+                                              : (firmwareRebooting_ ? firmwareProduct_ : 0);
     firmwareStage_ = 0;
+    firmwareRebooting_ = false;
     firmwareEntry_.reset();
     if (currentAction_)
         ++currentAction_->ErrorTasksCount;
@@ -1222,6 +1281,7 @@ void clsFTPConnection::sessionClosed()
     defaultFolderPending_ = false;
     fadeOutPending_ = false;
     firmwareStage_ = 0;
+    firmwareRebooting_ = false;
     firmwareEntry_.reset();
     taskFile_.clear();
     taskTarget_.clear();

@@ -82,6 +82,10 @@ public:
 
     // Trace lines go to the parent only in debug mode.
     void setDebugMode(bool on) { debugMode_ = on; }
+    // The longest wait after a fade-out, whatever time the unit names.
+    static constexpr int DefaultFadeOutWaitLimitSeconds = 60;
+    int FadeOutWaitLimit() const { return fadeOutWaitLimitSeconds_; }
+    void setFadeOutWaitLimit(int seconds) { fadeOutWaitLimitSeconds_ = seconds > 0 ? seconds : 1; }
 
     // ---- the queue ----
     void DoActions();
@@ -94,6 +98,10 @@ public:
 
     // A task is in flight (or a wait runs).
     bool Busy() const { return task_ != Task::None; }
+    // The session's own logout runs.
+    bool LogoutUnderWay() const { return task_ == Task::Logout; }
+    // Takes out the logouts queued and not yet started; true when there was one.
+    bool DropQueuedLogouts();
     // The session, for its port and time limits.
     net::FtpClient& FTP() { return *ftp_; }
     const clsLog* UnitLog() const { return unitLog_.get(); }
@@ -182,8 +190,13 @@ private:
     void siteReplyFinished(const Context& c, const QString& reply);
     void siteReplyOther(const Context& c, const clsSiteCommandReply& r);
     void fadeOutWaitOver();
+    // The wait after a fade-out of frames, at 25 frames a second, capped (and logged when it is).
+    qint64 fadeOutWaitMs(qint32 frames);
     void firmwareModelCheck(qint32 unitProduct);
-    void firmwareStored(const Context& c);
+    void firmwareStored();
+    void firmwareRebooted(const Context& c);
+    // A refused change of folder: the upload queued for that folder goes with it.
+    void dropUploadForRefusedFolder();
     orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
 
     // Failures.
@@ -236,6 +249,9 @@ private:
     bool defaultFolderPending_ = false;
     bool fadeOutPending_ = false;
     qint32 firmwareStage_ = 0;
+    bool firmwareRebooting_ = false; // the image is stored, the reboot command is out
+    qint32 firmwareProduct_ = 0;     // the stored image's product, while rebooting
+    int fadeOutWaitLimitSeconds_ = DefaultFadeOutWaitLimitSeconds;
     orvanetalun::clsEntryInfoPtr firmwareEntry_;
     QTimer fadeOutTimer_;
     quint64 generation_ = 0; // raised when the session ends: posted steps of the old one drop

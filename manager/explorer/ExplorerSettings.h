@@ -14,6 +14,8 @@ namespace manager {
 namespace explorerkeys {
 inline const QString kProgram = QStringLiteral("TalunVova");
 inline const QString kSettings = QStringLiteral("Settings");
+// The longest wait in seconds after a fade-out, whatever the unit names.
+inline const QString kFadeOutWaitLimitKey = QStringLiteral("FadeOutWaitLimit");
 inline const QString kData = QStringLiteral("Data");
 } // namespace explorerkeys
 

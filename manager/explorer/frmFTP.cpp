@@ -258,6 +258,11 @@ bool frmFTP::Form_Load()
                                  : new clsDeviceManager(setup_.appDataFolder));
         deviceManager_->setFtpPort(setup_.ftpPort);
         deviceManager_->setDebugMode(setup_.debugMode);
+        const double fadeOutLimit =
+            vb::Val(orvanetalun::readSetting(setup_.settings.get(), kSettings, explorerkeys::kFadeOutWaitLimitKey,
+                                             QString::number(clsFTPConnection::DefaultFadeOutWaitLimitSeconds)));
+        if (std::isfinite(fadeOutLimit) && fadeOutLimit >= 1 && fadeOutLimit <= 86400)
+            deviceManager_->setFadeOutWaitLimit(int(fadeOutLimit));
         thumbManager_ = std::make_unique<clsThumbManager>();
         thumbManager_->setImgThumbnail(&imgThumbnail);
         ftpTree_.reset(new clsFTPTree);

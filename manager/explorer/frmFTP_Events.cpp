@@ -222,6 +222,9 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
     try {
         if (setup_.reports)
             setup_.reports->StartErrorIndication();
+        // A transfer that failed keeps its window, which says so.
+        if (progressManager_ && progressManager_->Progresses().ItemExists(ip))
+            progressManager_->Progresses().Item(ip)->setFailed();
         if (kind == kUnitDown)
             setStateIcon(ip, int32_t(eStateIcon::tUnitError), true);
         else

@@ -459,6 +459,9 @@ void frmMain::Form_Unload()
                     QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
         saveSetting(kData, QStringLiteral("VersionInfo"), manager::versionText());
     }
+    // Every unit connection goes now, before the application object does.
+    if (manager::clsDeviceManager* dm = deviceManager())
+        dm->Shutdown();
     explorer_.reset();
     UnitsManager.reset();
     delete StatusBar;

@@ -56,6 +56,8 @@ clsProgress::~clsProgress()
 void clsProgress::setOperation(qint32 operation)
 {
     operation_ = operation;
+    if (operation == ActionUpload || operation == ActionDownload)
+        failed_ = false;
     if (operation == ActionUpload) {
         window_->lblOperation->setText(QStringLiteral("Uploading File:"));
         window_->lblAddressCaption->setText(QStringLiteral("To Address:"));
@@ -63,6 +65,16 @@ void clsProgress::setOperation(qint32 operation)
         window_->lblOperation->setText(QStringLiteral("Downloading File:"));
         window_->lblAddressCaption->setText(QStringLiteral("From Address:"));
     }
+}
+
+void clsProgress::setFailed()
+{
+    failed_ = true;
+    showPercent();
+    if (operation_ == ActionUpload)
+        window_->lblOperation->setText(QStringLiteral("Upload Failed:"));
+    else if (operation_ == ActionDownload)
+        window_->lblOperation->setText(QStringLiteral("Download Failed:"));
 }
 
 QString clsProgress::percentText(float percent)

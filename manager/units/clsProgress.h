@@ -43,6 +43,10 @@ public:
     qint32 Operation() const { return operation_; }
     // Upload and download set the captions; any other code leaves them.
     void setOperation(qint32 operation);
+    // The transfer failed: the window stays, showing how far it came and that
+    // it failed, until the unit's next transfer takes the record over.
+    void setFailed();
+    bool Failed() const { return failed_; }
     const QString& Path() const { return path_; }
     void setPath(const QString& path) { path_ = path; }
     const QString& UnitName() const { return unitName_; }
@@ -69,6 +73,7 @@ private:
     QTimer* refresh_;
     QElapsedTimer shown_;
     qint32 operation_ = 0;
+    bool failed_ = false;
     QString path_;
     QString unitName_;
     float percentDone_ = 0;

@@ -56,6 +56,8 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &FtpClient::onTimeout);
+    carryTimer_.setInterval(50);
+    connect(&carryTimer_, &QTimer::timeout, this, &FtpClient::onCarryTick);
 }
 
 FtpClient::~FtpClient()
@@ -354,6 +356,7 @@ void FtpClient::dropSocket(QTcpSocket*& socket, bool abort)
 
 void FtpClient::dropData(bool abort)
 {
+    carryTimer_.stop();
     dropSocket(data_, abort);
 }
 
@@ -487,6 +490,7 @@ void FtpClient::dispatch(const FtpReply& reply)
     case Step::TransferStart: onTransferStartReply(reply); return;
     case Step::Transfer: onTransferReply(reply); return;
     case Step::Cancelling: onCancellingReply(reply); return;
+    case Step::StoredSize: onStoredSizeReply(reply); return;
     case Step::Quit: onQuitReply(reply); return;
     case Step::Idle:
     case Step::Connecting:

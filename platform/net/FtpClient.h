@@ -19,12 +19,17 @@
 //       Retrieve       1 with the 150 reply, then 1 with bytes received of the size
 //                      (SIZE, or "(n bytes)" in the 150 reply; 0 when unknown),
 //                      0 with the 226 reply
-//       Store          1 with the 150 reply, then 1 with bytes sent of the file's
-//                      size, 0 with the 226 reply
+//       Store          1 with the 150 reply, then 1 with bytes the server has
+//                      taken of the file's size, 0 with the 226 reply
 //       List           0 with the 226 reply; the lines are in Listing()
 //     A transfer succeeds only when its data connection has ended AND the server
 //     confirmed it with a positive reply (and, where the size is known, every
-//     byte moved); a retrieval to a file replaces the file only then.
+//     byte moved); a retrieval to a file replaces the file only then. A store
+//     counts the bytes the server's end of the data connection acknowledged
+//     (not those merely handed to the socket), closes the data connection only
+//     once every byte is acknowledged, and after the server's confirmation asks
+//     SIZE of the stored file where the server answers it: any shortfall is
+//     error 12002.
 //
 //   Error(number, description)
 //       a refusal (4xx, 5xx): the reply code, and the reply text as description
@@ -189,6 +194,7 @@ private:
         TransferStart,  // reply to RETR, STOR or LIST (1xx expected)
         Transfer,       // data moving; the final reply may come at any time
         Cancelling,     // data connection dropped; the transfer's final reply expected
+        StoredSize,     // reply to SIZE of a file just stored
         Quit,           // reply to QUIT
     };
 
@@ -249,6 +255,7 @@ private:
     void onTransferStartReply(const FtpReply& r);
     void onTransferReply(const FtpReply& r);
     void onCancellingReply(const FtpReply& r);
+    void onStoredSizeReply(const FtpReply& r);
     void onQuitReply(const FtpReply& r);
     void loginAccepted(const FtpReply& r);
     void endLogout(const QString& reply);
@@ -273,7 +280,17 @@ private:
     // The data connection is over: the transfer ends once the server has confirmed it.
     void dataEnded(bool abort);
     void pumpStore();
+    // Bytes of a store the server's end has acknowledged so far.
+    qint64 acknowledged() const;
+    // Takes up what the server has acknowledged, with a progress report when it
+    // grew; false when a handler ended or replaced the session.
+    bool refreshCarried();
+    void onCarryTick();
+    // The file is on the socket: the data connection closes once the server has it all.
+    void closeStoreWhenCarried();
     void maybeFinishTransfer();
+    // The transfer has been confirmed and checked: the request succeeds.
+    void completeTransfer();
     // Ends the running request (and its transfer) with Error; 421 ends the session.
     void endRequestWithError(qint32 number, const QString& description);
     void abandonTransfer(qint32 number, const QString& description);
@@ -305,8 +322,10 @@ private:
     std::unique_ptr<QFile> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;
-    qint64 done_ = 0;
-    qint64 total_ = 0; // 0 when unknown
+    qint64 done_ = 0;    // bytes received; of a store, bytes the server acknowledged
+    qint64 written_ = 0; // of a store, bytes handed to the data socket
+    QTimer carryTimer_;  // follows a store's acknowledged bytes
+    qint64 total_ = 0;   // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;

@@ -9,6 +9,12 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+
+#include <linux/sockios.h>
+
+#include <algorithm>
+
 namespace net {
 
 namespace {
@@ -52,6 +58,7 @@ void FtpClient::beginTransfer()
 {
     releaseTransfer(false);
     done_ = 0;
+    written_ = 0;
     total_ = 0;
     sizeKnown_ = false;
     listingBytes_.clear();
@@ -202,8 +209,10 @@ void FtpClient::onTransferStartReply(const FtpReply& r)
             if (!emitProgress(current_->op, FtpStatusProgress, r.text, done_, total_))
                 return;
         }
-        if (current_->op == FtpOpStore)
+        if (current_->op == FtpOpStore) {
+            carryTimer_.start();
             pumpStore();
+        }
         return;
     }
     if (endsOnRefusal(r))
@@ -220,8 +229,9 @@ void FtpClient::onTransferReply(const FtpReply& r)
     if (endsOnRefusal(r))
         return;
     finalReply_ = r;
-    if (current_->op == FtpOpStore && !dataDone_ && !sourceAtEnd_) {
-        // Confirmed before the file was sent: the server did not take it all.
+    if (current_->op == FtpOpStore && !dataDone_) {
+        // Confirmed before the data connection ended: the server has what it took.
+        done_ = acknowledged();
         dataDone_ = true;
     }
     arm(timeouts_.replyMs);
@@ -295,17 +305,61 @@ void FtpClient::pumpStore()
             sourceAtEnd_ = true;
     }
     if (sourceAtEnd_ && data_->bytesToWrite() == 0)
-        data_->disconnectFromHost(); // the end of the file; onDataClosed follows
+        closeStoreWhenCarried();
+}
+
+qint64 FtpClient::acknowledged() const
+{
+    if (!data_)
+        return done_;
+    const qintptr fd = data_->socketDescriptor();
+    int unacknowledged = 0;
+    // SIOCOUTQ: bytes in the send queue that the peer has not acknowledged.
+    if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &unacknowledged) != 0)
+        return done_;
+    return std::clamp(written_ - qint64(unacknowledged), done_, written_);
+}
+
+bool FtpClient::refreshCarried()
+{
+    const qint64 now = acknowledged();
+    if (now <= done_)
+        return true;
+    done_ = now;
+    if (step_ == Step::Transfer && !finalReply_)
+        arm(timeouts_.transferIdleMs);
+    return emitProgress(FtpOpStore, FtpStatusProgress, QString(), done_, total_);
+}
+
+void FtpClient::onCarryTick()
+{
+    if (!data_ || !current_ || current_->op != FtpOpStore || step_ != Step::Transfer || finalReply_) {
+        carryTimer_.stop();
+        return;
+    }
+    if (!refreshCarried())
+        return;
+    if (sourceAtEnd_ && data_ && data_->bytesToWrite() == 0)
+        closeStoreWhenCarried();
+}
+
+void FtpClient::closeStoreWhenCarried()
+{
+    if (done_ < written_) {
+        if (!carryTimer_.isActive())
+            carryTimer_.start();
+        return; // the tick closes it
+    }
+    carryTimer_.stop();
+    data_->disconnectFromHost(); // the end of the file; onDataClosed follows
 }
 
 void FtpClient::onDataBytesWritten(qint64 n)
 {
     if (!current_ || current_->op != FtpOpStore)
         return;
-    done_ += n;
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.transferIdleMs);
-    if (!emitProgress(FtpOpStore, FtpStatusProgress, QString(), done_, total_))
+    written_ += n;
+    if (!refreshCarried())
         return;
     pumpStore();
 }
@@ -343,6 +397,8 @@ void FtpClient::onDataError()
 
 void FtpClient::dataEnded(bool abort)
 {
+    if (current_ && current_->op == FtpOpStore)
+        done_ = acknowledged(); // what the server had when the connection ended
     dropData(abort);
     dataDone_ = true;
     if (step_ == Step::Transfer && !finalReply_)
@@ -361,6 +417,42 @@ void FtpClient::maybeFinishTransfer()
                             QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
         return;
     }
+    if (op == FtpOpStore) {
+        // The server's own word on what it stored.
+        dropData();
+        send(QStringLiteral("SIZE ") + current_->argument, Step::StoredSize, timeouts_.replyMs);
+        return;
+    }
+    completeTransfer();
+}
+
+void FtpClient::onStoredSizeReply(const FtpReply& r)
+{
+    if (r.preliminary())
+        return;
+    if (r.code == 421) {
+        failSession(421, r.text);
+        return;
+    }
+    if (cancelRequested_) {
+        endCancelled();
+        return;
+    }
+    // A server without SIZE (or one that refuses it) is taken at its word.
+    if (const auto n = parseSizeReply(r.text); n && *n != total_) {
+        endRequestWithError(FtpErrPartialTransfer, QStringLiteral("Only %1 of %2 bytes were stored: %3")
+                                                       .arg(*n)
+                                                       .arg(total_)
+                                                       .arg(finalReply_ ? finalReply_->text : QString()));
+        return;
+    }
+    completeTransfer();
+}
+
+void FtpClient::completeTransfer()
+{
+    const FtpReply reply = *finalReply_;
+    const qint32 op = current_->op;
     if (op == FtpOpRetrieve && sizeKnown_ && done_ != total_) {
         endRequestWithError(
             FtpErrPartialTransfer,

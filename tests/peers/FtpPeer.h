@@ -29,7 +29,7 @@ namespace testpeers {
 struct FtpFault {
     QString command;                          // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
     QString argument;                         // a shell pattern; empty: any argument
-    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut
+    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut, cut-226
     QString reply;                            // for "reply": the whole reply line, "552 Disk full."
     double seconds = 0;                       // for "delay"
     qint64 bytes = 0;                         // for "cut"

@@ -44,6 +44,9 @@ folder, scripted SITE replies, faults and command log:
               close-after  run it, then close the session
               cut          run the transfer, but close the session after
                            "bytes" bytes of data
+              cut-226      run the STOR, but close its data connection after
+                           "bytes" bytes and answer "226 Transfer complete."
+                           all the same (the file keeps those bytes)
   log       every command line received (PASS masked), and one line per
             transfer: "TRANSFER <cmd> <name> <bytes> complete|cut".
 
@@ -202,6 +205,13 @@ class PeerDTP(DTPHandler):
     sent = 0
     _pacer = None
 
+    def __init__(self, sock, cmd_channel):
+        DTPHandler.__init__(self, sock, cmd_channel)
+        if cmd_channel.short_store is not None and not self._closed:
+            # A small window, so that what the client counts as carried is
+            # close to what the unit has read.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+
     def _limit(self):
         cut = self.cmd_channel.cut_bytes
         if cut is not None:
@@ -226,6 +236,16 @@ class PeerDTP(DTPHandler):
         return n
 
     def handle_read(self):
+        short = self.cmd_channel.short_store
+        if short is not None and self.receive:
+            room = short - self.tot_bytes_received
+            if room <= 0:
+                self.cmd_channel.short_store = None
+                self.handle_close()  # ends the data connection and answers 226
+                return
+            self.ac_in_buffer_size = min(65536, room)
+            DTPHandler.handle_read(self)
+            return
         if self.cmd_channel.unit.mode == "stall-stor" and self.tot_bytes_received > 0:
             # Stop reading: the client's writes back up and stall.
             self.modify_ioloop_events(0)
@@ -280,6 +300,7 @@ class PeerHandler(FTPHandler):
 
     unit = None
     cut_bytes = None
+    short_store = None
 
     def handle(self):
         self.unit = UNIT_BY_ADDRESS.get(self.socket.getsockname()[0])
@@ -336,6 +357,9 @@ class PeerHandler(FTPHandler):
                 self._close_after_transfer = True
         elif action == "cut":
             self.cut_bytes = int(fault.get("bytes", 65536))
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        elif action == "cut-226":
+            self.short_store = int(fault.get("bytes", 65536))
             FTPHandler.pre_process_command(self, line, cmd, arg)
         return None
 

@@ -214,6 +214,7 @@ FtpUnit unitAt(int n)
 // The fake units every test of this file talks to, one address per case.
 class Connection : public ::testing::Test {
 protected:
+    static constexpr qint64 CutFileSize = 1024 * 1024;
     static void SetUpTestSuite()
     {
         FtpPeerOptions o;
@@ -263,6 +264,34 @@ protected:
         silent.faults.push_back(fault(QStringLiteral("CONNECT"), QStringLiteral("silent")));
         FtpUnit local = unitAt(37);
         for (const FtpUnit& u : {loginClose, listClose, storCut, retrCut, siteClose, silent, local})
+            o.units.push_back(u);
+
+        // One unit per failure that must be the action's only outcome.
+        FtpUnit full = unitAt(41);
+        FtpFault noRoom = fault(QStringLiteral("STOR"), QStringLiteral("reply"));
+        noRoom.reply = QStringLiteral("552 Storage allocation exceeded.");
+        full.faults.push_back(noRoom);
+        FtpUnit shortCut = unitAt(42);
+        shortCut.faults.push_back(fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 200000));
+        FtpUnit byteCut = unitAt(43);
+        byteCut.faults.push_back(fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 1));
+        FtpUnit refusedSite = unitAt(44);
+        FtpFault fadeRefused = fault(QStringLiteral("SITE FADEIN"), QStringLiteral("reply"));
+        fadeRefused.reply = QStringLiteral("550 Site command failed.");
+        refusedSite.faults.push_back(fadeRefused);
+        FtpUnit noFolder = unitAt(45); // [NOPE] is missing
+        FtpUnit cutImage = unitAt(46);
+        cutImage.model = QStringLiteral("SD7310KQ");
+        cutImage.faults.push_back(fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 50000));
+        FtpUnit noReboot = unitAt(47);
+        noReboot.model = QStringLiteral("SD7310KQ");
+        FtpFault rebootRefused = fault(QStringLiteral("SITE REBOOT"), QStringLiteral("reply"));
+        rebootRefused.reply = QStringLiteral("550 Reboot refused.");
+        noReboot.faults.push_back(rebootRefused);
+        FtpUnit longFade = unitAt(48);
+        longFade.state = 3;
+        longFade.fadeOut = 99999;
+        for (const FtpUnit& u : {full, shortCut, byteCut, refusedSite, noFolder, cutImage, noReboot, longFade})
             o.units.push_back(u);
 
         peer_ = new FtpPeer(o);
@@ -341,10 +370,8 @@ TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
     EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("D.OVL"))), sha256(d));
     EXPECT_EQ(parent.errors, std::vector<qint32>{550});
     ASSERT_TRUE(parent.find(net::FtpOpLogin));
-    const auto* done = parent.find(net::FtpOpStore);
-    ASSERT_TRUE(done);
-    EXPECT_EQ(done->id, 41);
-    EXPECT_EQ(done->notify, 1);
+    // The refused file is the action's outcome: no completion after it.
+    EXPECT_FALSE(parent.find(net::FtpOpStore));
     EXPECT_GT(parent.count(net::FtpOpStore, true), 0); // progress
 
     const QString log = unitLogOf(ip);
@@ -359,7 +386,13 @@ TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
 
     parent.strip = true;
     const QString logo = writeFile(local.filePath(QStringLiteral("LOGO.OVL")), "logo");
-    ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(logo, QStringLiteral("LOGO.OVL"))})}));
+    auto whole = action(ActionUpload, {upload(logo, QStringLiteral("LOGO.OVL"))});
+    whole->ActionID = 41;
+    ASSERT_TRUE(run(parent, {whole}));
+    const auto* done = parent.find(net::FtpOpStore);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->id, 41);
+    EXPECT_EQ(done->notify, 1);
     EXPECT_EQ(peer_->unitFileBytes(ip, QStringLiteral("LOGO")), QByteArray("logo"));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("LOGO.OVL"))));
     EXPECT_EQ(c.CurrentFileName(), QStringLiteral("LOGO"));
@@ -424,7 +457,8 @@ TEST_F(Connection, UnsafeListedNamesAreRefusedOnDownload)
     EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("GOOD.OVL")});
     EXPECT_EQ(QDir(local.filePath(QStringLiteral("target"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("inner")});
-    EXPECT_TRUE(parent.find(net::FtpOpRetrieve)); // the action ended and was reported
+    // The action ended (the queue ran dry); its refused names are its outcome, not a completion.
+    EXPECT_FALSE(parent.find(net::FtpOpRetrieve));
     const QString log = unitLogOf(ip);
     EXPECT_TRUE(
         log.contains(QStringLiteral("**Error Downloading file: ..\\evil.ovl - the name is not a plain file name")));
@@ -543,7 +577,8 @@ TEST_F(Connection, SiteRepliesAndReports)
     EXPECT_EQ(info->first.toInt(), 1); // ZU7310VO
     EXPECT_EQ(info->second.toInt(), 1);
 
-    // 201 on a schedule ends the action unreported; a 250 reply is a failed task.
+    // 201 on a schedule ends the action unreported; a 250 reply is a failed task, and the
+    // cue action with it reports its failures only.
     RecordingParent other;
     connect(other, QStringLiteral("127.0.0.20"));
     ASSERT_TRUE(run(other, {action(ActionScheduleEnable, {named(QStringLiteral("S1")), named(QStringLiteral("S2"))}),
@@ -557,7 +592,7 @@ TEST_F(Connection, SiteRepliesAndReports)
     for (const auto& e : other.events)
         if (e.op == net::FtpOpSiteCommand)
             otherCodes.push_back(e.code);
-    EXPECT_EQ(otherCodes, (std::vector<qint32>{ActionCue, ActionState}));
+    EXPECT_EQ(otherCodes, (std::vector<qint32>{ActionState}));
     const auto* st = other.find(net::FtpOpSiteCommand, true);
     ASSERT_TRUE(st);
     EXPECT_EQ(st->first.toInt(), 2); // digit 1
@@ -717,7 +752,7 @@ TEST_F(Connection, InjectedLineBreaksNeverReachTheWire)
     EXPECT_FALSE(QFile::exists(peer_->unitPath(ip, QStringLiteral("GONE.OVL"))));
     for (const QString& line : peer_->commands(ip))
         EXPECT_FALSE(line.contains(QStringLiteral("KEEP"))) << line.toStdString();
-    EXPECT_TRUE(parent.find(net::FtpOpDelete));
+    EXPECT_FALSE(parent.find(net::FtpOpDelete)); // the refused name is the action's outcome
     EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("**Error Deleting file: X.OVL")));
 }
 
@@ -814,4 +849,105 @@ TEST(Connections, KeyedByAddress)
     c->setIPAddress(QStringLiteral("../escape"));
     EXPECT_TRUE(QFile::exists(logs.filePath(QStringLiteral(".._escape.log"))));
     EXPECT_EQ(c->Status(), QStringLiteral("0"));
+}
+
+TEST_F(Connection, AFailedTaskIsItsActionsOnlyOutcome)
+{
+    const QString big = writeFile(local.filePath(QStringLiteral("CUT.OVL")), randomBytes(CutFileSize, 21));
+    const struct {
+        const char* name;
+        int unit;
+        std::vector<clsActionPtr> actions;
+        qint32 error;
+        qint32 successOp; // the report the failed action must not give
+        qint32 successCode;
+    } cases[] = {
+        {"552 to STOR", 41, {action(ActionUpload, {upload(big, QStringLiteral("CUT.OVL"))})}, 552, net::FtpOpStore, 0},
+        {"cut 200 kB short with 226",
+         42,
+         {action(ActionUpload, {upload(big, QStringLiteral("CUT.OVL"))})},
+         net::FtpErrPartialTransfer,
+         net::FtpOpStore,
+         0},
+        {"cut 1 byte short with 226",
+         43,
+         {action(ActionUpload, {upload(big, QStringLiteral("CUT.OVL"))})},
+         net::FtpErrPartialTransfer,
+         net::FtpOpStore,
+         0},
+        {"site command refused",
+         44,
+         {action(ActionFadeIn, {named(QStringLiteral("A.OVL"))})},
+         550,
+         net::FtpOpSiteCommand,
+         ActionFadeIn},
+        {"drop on a folder whose CWD is refused",
+         45,
+         {action(ActionChangeFolder, {folder(QStringLiteral("[NOPE]"))}),
+          action(ActionUpload, {upload(big, QStringLiteral("CUT.OVL"))})},
+         550,
+         net::FtpOpStore,
+         0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        connect(parent, ip);
+        std::vector<clsActionPtr> actions = k.actions;
+        actions.push_back(action(ActionCue, {named(QStringLiteral("NEXT"))}));
+        ASSERT_TRUE(run(parent, actions));
+        EXPECT_EQ(parent.errors, std::vector<qint32>{k.error});
+        for (const auto& e : parent.events)
+            EXPECT_FALSE(e.op == k.successOp && !e.second.isValid() && e.code == k.successCode);
+        EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT"))); // the next action ran
+        EXPECT_NE(QFileInfo(peer_->unitPath(ip, QStringLiteral("CUT.OVL"))).size(), CutFileSize);
+    }
+    // The refused folder took the upload with it: nothing landed in the wrong folder.
+    EXPECT_FALSE(peer_->commands(QStringLiteral("127.0.0.45")).contains(QStringLiteral("STOR CUT.OVL")));
+    EXPECT_TRUE(unitLogOf(QStringLiteral("127.0.0.42")).contains(QStringLiteral("#12002")));
+}
+
+TEST_F(Connection, FirmwareIsDoneOnlyWhenStoredWholeAndTheRebootTaken)
+{
+    const QString image = writeFile(local.filePath(QStringLiteral("fw.bin")), randomBytes(CutFileSize, 22));
+    const struct {
+        const char* name;
+        int unit;
+        bool rebootSent;
+    } cases[] = {
+        {"image cut 50 kB short with 226", 46, false},
+        {"reboot refused", 47, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        connect(parent, ip);
+        auto fw = fileEntry();
+        fw->setSourceFilePath(image);
+        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+        ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {fw})}));
+        ASSERT_EQ(parent.firmware.size(), 1u);
+        EXPECT_EQ(parent.firmware[0].kind, 3);
+        EXPECT_EQ(parent.firmware[0].file, 32);
+        EXPECT_FALSE(parent.find(net::FtpOpStore));
+        EXPECT_FALSE(parent.debug.contains(QStringLiteral("Firmware Successfully Upgraded")));
+        EXPECT_EQ(peer_->commands(ip).contains(QStringLiteral("SITE reboot reboot reboot")), k.rebootSent);
+    }
+}
+
+TEST_F(Connection, AFadeOutWaitIsCappedAndLogged)
+{
+    const QString ip = QStringLiteral("127.0.0.48");
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    EXPECT_EQ(c.FadeOutWaitLimit(), 60);
+    c.setFadeOutWaitLimit(1);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(run(parent, {action(ActionState, {named(QStringLiteral("ON.OVL"))})}, 10000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("The fade-out of 32767 frames (1310 s) is waited for 1 s only")))
+        << unitLogOf(ip).toStdString();
 }

@@ -364,6 +364,40 @@ TEST_F(Fanout, LogoutTakesTheConnectionOutBeforeItsEvent)
     QCoreApplication::processEvents();
 }
 
+TEST_F(Fanout, WorkForAUnitWhoseSessionIsClosingGetsASessionOfItsOwn)
+{
+    // Queued behind a logout under way, it would be dropped with that session.
+    const QString ip = QStringLiteral("127.0.0.6");
+    existing(ip, ConnectionClosing);
+    const clsFTPConnectionPtr closing = dm->FTPConnections().Item(ip);
+    int logouts = 0;
+    QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, [&](const QString&) { ++logouts; });
+    dm->Actions().Add(actionFor(ActionUpload, {ip}, 7));
+    dm->SetNextAction();
+    EXPECT_EQ(logouts, 1);
+    ASSERT_TRUE(dm->FTPConnections().ItemExists(ip));
+    EXPECT_NE(dm->FTPConnections().Item(ip), closing);
+    EXPECT_EQ(closing->Actions().Count(), 0);
+    EXPECT_EQ(stepsOf(ip),
+              (std::vector<std::pair<qint32, qint32>>{{ActionLogin, 0}, {ActionUpload, 7}, {ActionLogout, 7}}));
+
+    // A logout waiting behind the work in flight goes behind the new work instead.
+    const QString other = QStringLiteral("127.0.0.7");
+    existing(other, ConnectionConnecting);
+    const clsFTPConnectionPtr c = dm->FTPConnections().Item(other);
+    c->Actions().Add(actionFor(ActionLogin, {other}, 0));
+    c->Actions().Add(actionFor(ActionLogout, {other}, 5));
+    c->SetNextAction(); // the login is in flight (nothing listens there)
+    ASSERT_TRUE(c->Busy());
+    dm->Actions().Add(actionFor(ActionUpload, {other}, 8));
+    dm->SetNextAction();
+    std::vector<qint32> codes;
+    for (const clsActionPtr& a : c->Actions())
+        codes.push_back(a->Action);
+    EXPECT_EQ(codes, (std::vector<qint32>{ActionLogin, ActionUpload, ActionLogout}));
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Fanout, DailyLogLinesAndName)
 {
     EXPECT_EQ(dm->DailyLogFileName(), dailyLogFileName(QDate::currentDate()));
@@ -496,6 +530,38 @@ TEST_F(Roads, RemoteCopyAndMoveBetweenTwoUnits)
         EXPECT_TRUE(QFile::exists(temp + u'/' + name));
         EXPECT_EQ(dm->PendingActions().Count(), 0);
     }
+}
+
+TEST_F(Roads, AShutdownInTheLogoutsOwnTurnLeavesNoConnectionBehind)
+{
+    // The last turn of the event loop: the logout's take-out step would still
+    // hold the connection when the application object goes.
+    QTemporaryDir local;
+    QFile f(local.filePath(QStringLiteral("LAST.OVL")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("last");
+    f.close();
+    clsEntries units, files;
+    clsEntryInfoPtr u = unitEntry(QStringLiteral("127.0.0.2"));
+    units.Add(u);
+    clsEntryInfoPtr e = fileEntry(QStringLiteral("LAST.OVL"));
+    e->setSourceFilePath(local.filePath(QStringLiteral("LAST.OVL")));
+    files.Add(e);
+    std::weak_ptr<clsFTPConnection> held;
+    bool shutDown = false;
+    bool releasedAtOnce = false;
+    QObject::connect(dm.get(), &clsDeviceManager::UploadComplete,
+                     [&](const QString& ip) { held = dm->FTPConnections().Item(ip); });
+    QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, [&](const QString&) {
+        dm->Shutdown();
+        shutDown = true;
+        releasedAtOnce = held.expired();
+    });
+    QueueUpload(*dm, units, files);
+    ASSERT_TRUE(waitUntil([&] { return shutDown; }));
+    EXPECT_TRUE(releasedAtOnce);
+    EXPECT_EQ(dm->FTPConnections().Count(), 0);
+    EXPECT_EQ(dm->Actions().Count(), 0);
 }
 
 TEST_F(Roads, AGroupOfTwentyUnitsGetsThreeFiles)

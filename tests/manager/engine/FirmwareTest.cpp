@@ -66,6 +66,11 @@ TEST(Firmware, Table)
         {"\xC4"
          "7350KQ",
          255, 9, "\u00C47350KQ", "255", "09", -1, -1}, // Windows-1252 text
+        // Blanks are trimmed, nothing else.
+        {"  ZU7310VO ", 1, 0, "  ZU7310VO ", "1", "00", 1, 1},
+        {"ZU7310VO\t", 1, 0, "ZU7310VO\t", "1", "00", -1, -1},
+        {"ZU7310VO\r", 1, 0, "ZU7310VO\r", "1", "00", -1, -1},
+        {"ZU7310VO\xA0", 1, 0, "ZU7310VO\u00A0", "1", "00", -1, -1},
     };
     int i = 0;
     for (const Row& r : rows) {

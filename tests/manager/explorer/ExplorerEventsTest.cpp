@@ -263,3 +263,26 @@ TEST_F(ExplorerEvents, ThumbnailEventsBlinkAndFillTheList)
     emit dm().ThumbnailDownloaded(kA, key, QStringLiteral("X.OVL"), 1, QByteArray("not a logo"));
     EXPECT_EQ(list().RowPicture(key), QStringLiteral("NOTHUMB"));
 }
+
+TEST_F(ExplorerEvents, AFailedTransferKeepsItsWindowSayingSo)
+{
+    const manager::clsFTPConnectionPtr c = connect(kA);
+    c->setCurrentFileName(QStringLiteral("LOGO.OVL"));
+    emit dm().UploadProgress(kA, 1024, 4096);
+    emit dm().FTPError(kA, 3, QStringLiteral("File System Error."));
+    ASSERT_TRUE(progresses().ItemExists(kA));
+    manager::clsProgressPtr record = progresses().Item(kA);
+    EXPECT_TRUE(record->Failed());
+    EXPECT_EQ(record->window()->lblOperation->text(), QStringLiteral("Upload Failed:"));
+    EXPECT_EQ(record->window()->lblPercent->text(), QStringLiteral("25"));
+    EXPECT_TRUE(record->window()->isVisible());
+    EXPECT_EQ(node(kA)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
+
+    // The unit's next transfer takes the record over and ends it as usual.
+    emit dm().UploadProgress(kA, 4096, 4096);
+    EXPECT_FALSE(record->Failed());
+    EXPECT_EQ(record->window()->lblOperation->text(), QStringLiteral("Uploading File:"));
+    record.reset();
+    emit dm().UploadComplete(kA);
+    EXPECT_FALSE(progresses().ItemExists(kA));
+}

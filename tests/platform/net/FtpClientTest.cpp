@@ -5,12 +5,15 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -640,4 +643,104 @@ TEST(FtpClientFaults, RepliesWithCodesOutsideTheRulesFailTheOperation)
         EXPECT_FALSE(r.finished(FtpOpSiteCommand));
         EXPECT_FALSE(c.Busy());
     }
+}
+
+namespace {
+
+testpeers::FtpUnit storeUnit(int n, const QString& action = {}, qint64 bytes = 0, bool answersSize = true)
+{
+    testpeers::FtpUnit u;
+    u.address = testpeers::unitAddress(n);
+    u.bootFolder = false;
+    if (!action.isEmpty()) {
+        testpeers::FtpFault f;
+        f.command = QStringLiteral("STOR");
+        f.action = action;
+        f.bytes = bytes;
+        u.faults.push_back(f);
+    }
+    if (!answersSize) {
+        testpeers::FtpFault f;
+        f.command = QStringLiteral("SIZE");
+        f.reply = QStringLiteral("502 Command not implemented.");
+        u.faults.push_back(f);
+    }
+    return u;
+}
+
+} // namespace
+
+TEST(FtpClientFaults, StoreCutShortIsAnErrorEvenWhenTheServerConfirmsIt)
+{
+    constexpr qint64 size = 1024 * 1024;
+    const struct {
+        const char* name;
+        testpeers::FtpUnit unit;
+        bool stored;
+    } cases[] = {
+        {"cut 200 kB short, SIZE answered", storeUnit(41, QStringLiteral("cut-226"), size - 200000), false},
+        {"cut 1 byte short, SIZE answered", storeUnit(42, QStringLiteral("cut-226"), size - 1), false},
+        {"cut 500 kB short, no SIZE", storeUnit(43, QStringLiteral("cut-226"), size - 500000, false), false},
+        {"whole, no SIZE", storeUnit(44, {}, 0, false), true},
+        {"whole, SIZE answered", storeUnit(45), true},
+    };
+    FtpPeerOptions o;
+    for (const auto& k : cases)
+        o.units.push_back(k.unit);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 12));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(k.unit.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("UP.OVL"), source);
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpStore) || r.error(); }));
+        const qint64 onUnit = QFileInfo(peer.unitPath(k.unit.address, QStringLiteral("UP.OVL"))).size();
+        if (k.stored) {
+            EXPECT_FALSE(r.error()) << r.error()->text.toStdString();
+            EXPECT_EQ(onUnit, size);
+            EXPECT_EQ(r.finished(FtpOpStore)->done, size);
+        } else {
+            ASSERT_TRUE(r.error());
+            EXPECT_FALSE(r.finished(FtpOpStore));
+            EXPECT_EQ(r.error()->op, FtpErrPartialTransfer) << r.error()->text.toStdString();
+            EXPECT_LT(onUnit, size);
+        }
+        EXPECT_EQ(c.State(), FtpStateConnected); // the session goes on
+    }
+}
+
+TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
+{
+    constexpr qint64 size = 4 * 1024 * 1024;
+    constexpr qint64 rate = 100 * 1024;
+    FtpPeerOptions o;
+    testpeers::FtpUnit slow = storeUnit(46);
+    slow.rate = rate;
+    o.units.push_back(slow);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 13));
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(slow.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    c.Store(QStringLiteral("UP.OVL"), source);
+    ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 2; }));
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() > 1000; }, 5000);
+    qint64 reported = 0;
+    for (const Event& e : r.events)
+        if (e.kind == Event::Progress && e.op == FtpOpStore)
+            reported = std::max(reported, e.done);
+    // About a second and a half at the unit's pace (some 150 kB), with room for the socket buffers.
+    EXPECT_GT(reported, 0);
+    EXPECT_LT(reported, size / 2);
+    c.Abort();
 }
