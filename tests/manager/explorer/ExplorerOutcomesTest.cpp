@@ -91,6 +91,7 @@ protected:
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
         std::vector<UnitRow> rows;
+        rows.reserve(4);
         for (int n = 0; n < 4; ++n)
             rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
         writeUnits(rows);

@@ -5,6 +5,7 @@
 
 #include "manager/crawls/frmAnimText.h"
 #include "manager/crawls/frmCrawlEditor.h"
+#include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerListView.h"
 #include "manager/explorer/clsFTPList.h"
@@ -15,6 +16,7 @@
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmOptions.h"
 #include "manager/shell/modMain.h"
+#include "manager/units/UnitsViewsHost.h"
 #include "manager/units/clsCheckedTree.h"
 #include "manager/units/clsProgress.h"
 #include "manager/units/clsStatus.h"
@@ -22,6 +24,7 @@
 #include "manager/units/frmCreatePlayList.h"
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
+#include "tests/peers/FtpPeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -500,6 +503,20 @@ TEST_F(ProgramFixture, ScreenForTheReadme)
     w.show();
     w.ArrangeDefaultLayout();
     w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    // Three fake units, logged in, in the explorer's list.
+    testpeers::FtpPeer peer(testpeers::bulkUnits(3));
+    if (peer.start()) {
+        deviceManager().setFtpPort(peer.port());
+        for (int n = 1; n <= 3; ++n) {
+            const QString ip = testpeers::unitAddress(n);
+            auto unit = manager::makeUnitEntry(ip, QStringLiteral("Studio %1").arg(n), QStringLiteral("Orvane"),
+                                               QStringLiteral("pw"));
+            manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+            manager::showAddedEntry(w.explorer()->UnitsViews(), unit, QString());
+            manager::QueueLogin(deviceManager(), ip);
+        }
+        testpeers::waitUntil([&] { return deviceManager().ActiveConnections() == 3; }, 10000);
+    }
     w.StartErrorFlashing();
     w.ErrTimer_Timer();
     for (int i = 0; i < 20; ++i)
