@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -372,7 +373,11 @@ void frmAnimText::Command7_Click()
 {
     if (dialog_)
         dialog_->close();
-    close();
+    // As a child of the main window's area the frame goes with the window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 bool frmAnimText::CreateTextLogo()

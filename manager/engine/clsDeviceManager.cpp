@@ -435,10 +435,18 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
     case net::FtpErrNotConnected:
         emit FTPError(ip, 8, QStringLiteral("Unit ") + ip + QStringLiteral(" is down."));
         return;
-    default:
-        // 550, storage full (552) and every other refusal or broken transfer.
-        emit FTPError(ip, 3, QStringLiteral("File System Error."));
+    default: {
+        // 550, storage full (552) and every other refusal or broken transfer, with the reason
+        // the unit log has for it.
+        const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
+        if (reason.isEmpty())
+            emit FTPError(ip, 3, QStringLiteral("File System Error."));
+        else if (code == 530)
+            emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" refused the login: ") + reason);
+        else
+            emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(": ") + reason);
         return;
+    }
     }
 }
 

@@ -484,8 +484,10 @@ void clsFTPConnection::StartLogin()
         closedReported_ = false;
         ftp_->Login(ipAddress_, userName_, password_);
     } catch (const vb::VbError& e) {
-        unitLog(QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description()));
-        dailyLog(QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description()));
+        const QString text = QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description());
+        unitLog(text);
+        dailyLog(text);
+        lastError_ = text.mid(2);
         RemoveAction();
         task_ = Task::None;
         if (parent_)
@@ -999,6 +1001,11 @@ void clsFTPConnection::siteReplyFinished(const Context& c, const QString& reply)
     clsSiteCommandReply r;
     r.AnalyseSiteReply(reply);
     if (r.DoneCode == 200) {
+        const bool logoCommand = r.SiteCommand == ActionFadeIn || r.SiteCommand == ActionCue
+                                 || (r.SiteCommand == ActionFadeOut && !fadeOutPending_);
+        if (logoCommand)
+            unitLog(actionLogName(r.SiteCommand) + QStringLiteral(" done: ") + taskFile_ + QStringLiteral(" - ")
+                    + reply.trimmed());
         switch (r.SiteCommand) {
         case ActionProductInfo:
             if (firmwareStage_ == 1)
@@ -1175,6 +1182,7 @@ void clsFTPConnection::firmwareRebooted(const Context& c)
 
 void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool dropAction)
 {
+    lastError_ = logText.startsWith(QLatin1String("**")) ? logText.mid(2) : logText;
     unitLog(logText);
     dailyLog(logText);
     debug(ipAddress_ + QStringLiteral("- ") + logText);

@@ -62,6 +62,9 @@ public:
     qint16 Index() const { return index_; }
     void setIndex(qint16 index) { index_ = index; }
     const QString& CurrentFolder() const { return currentFolder_; }
+    // The unit log's line of the last failure (the reply's code and text or the client's
+    // error), without its "**" mark; empty before any.
+    const QString& LastError() const { return lastError_; }
     void setCurrentFolder(const QString& folder) { currentFolder_ = folder; }
     // 6 after a change of folder or a folder up, 1 after a refused folder up.
     qint32 Model() const { return model_; }
@@ -225,6 +228,7 @@ private:
     QString defaultFolder_;
     QString currentFileSize_;
     QString currentFileName_;
+    QString lastError_;
     clsActionsPtr actions_;
     orvanetalun::clsEntriesPtr listing_;
     vb::ObjectRef currentNode_;

@@ -3,6 +3,7 @@
 #include "manager/explorer/frmThumbProperty.h"
 
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/WindowPlacement.h"
 
 using orvanetalun::eThumbnailType;
 
@@ -43,6 +44,7 @@ void clsThumbForm::showRead(bool fromFile)
     }
     form_ = new frmThumbProperty;
     form_->setAttribute(Qt::WA_QuitOnClose, false);
+    placed_ = false;
     QObject::connect(form_, &frmThumbProperty::unloaded, form_, [this] { ThumbPropertyForm_Unload(); });
 
     clsThumbProcess reader;
@@ -71,6 +73,12 @@ void clsThumbForm::FillThumbData(bool HasData)
         return;
     form_->setWindowTitle(QStringLiteral("OVL Property") + QStringLiteral("-") + fileName_);
     form_->fill(HasData && thumbInfo_ ? &*thumbInfo_ : nullptr);
+    if (!placed_) {
+        if (QWidget* owner = parent_ ? parent_->OwnerWindow() : nullptr)
+            forms::centreOnOwner(*form_, *owner->window());
+        forms::keepInsideWorkArea(*form_);
+        placed_ = true;
+    }
     form_->show();
 }
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -57,6 +58,7 @@ private:
     QByteArray thumbData_;
     std::optional<clsThumbnailInfo> thumbInfo_;
     QPointer<frmThumbProperty> form_;
+    bool placed_ = false;
 };
 
 // The open property windows of a view, keyed.
@@ -101,6 +103,10 @@ public:
                                                              const QString& FilePath);
     void UnloadRequested(const QString& Key);
 
+    // The window the property windows open centred on (its top-level window).
+    void setOwnerWindow(QWidget* owner) { owner_ = owner; }
+    QWidget* OwnerWindow() const { return owner_; }
+
 private:
     std::optional<clsThumbnailInfo> process(const QString& Key, const QString& FileName,
                                             orvanetalun::eThumbnailType type, const QByteArray* data,
@@ -108,5 +114,6 @@ private:
 
     std::unique_ptr<clsThumbForms> forms_;
     forms::ImageList* imgThumbnail_ = nullptr;
+    QPointer<QWidget> owner_;
     clsThumbProcess reader_;
 };

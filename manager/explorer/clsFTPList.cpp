@@ -16,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace manager {
 
 using orvanetalun::clsEntries;
@@ -77,13 +79,16 @@ clsFTPList::~clsFTPList()
 void clsFTPList::setListView(ExplorerListView* view)
 {
     if (view_) {
+        view_->removeEventFilter(this);
         view_->detailsView()->viewport()->removeEventFilter(this);
         view_->iconView()->viewport()->removeEventFilter(this);
         view_->startDragHandler = nullptr;
     }
     view_ = view;
+    frame_ = view;
     if (!view_)
         return;
+    view_->installEventFilter(this);
     detailsViewport_ = view_->detailsView()->viewport();
     iconViewport_ = view_->iconView()->viewport();
     detailsViewport_->installEventFilter(this);
@@ -159,9 +164,18 @@ void clsFTPList::PrepareListView(int32_t kind)
     else if (kind == toInt(eEntryType::tHardware) || kind == toInt(eEntryType::tFolder))
         second = QStringLiteral("IP Address");
     model->setHorizontalHeaderLabels({QStringLiteral("Name"), second});
+    fitColumns();
+}
+
+void clsFTPList::fitColumns()
+{
+    if (!view_)
+        return;
+    // Two fifths of the width the list has now, never narrower than the column's caption.
     const int width = view_->width() * 2 / 5;
-    view_->detailsView()->setColumnWidth(0, width);
-    view_->detailsView()->setColumnWidth(1, width);
+    QHeaderView* header = view_->detailsView()->header();
+    for (int column = 0; column < 2; ++column)
+        view_->detailsView()->setColumnWidth(column, std::max(width, header->sectionSizeHint(column)));
 }
 
 bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
@@ -389,6 +403,12 @@ bool clsFTPList::eventFilter(QObject* watched, QEvent* event)
 {
     // Compared by the viewports' own pointers, without touching view_: while the view is being
     // destroyed its viewports still send events here, and it is no ExplorerListView any more.
+    if (watched == frame_.data()) {
+        // Sized once the list has its laid-out width, and again whenever that changes.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            fitColumns();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != detailsViewport_.data() && watched != iconViewport_.data())
         return QObject::eventFilter(watched, event);
     if (TakeDragEvent(event, [this](const QDropEvent& drop) {

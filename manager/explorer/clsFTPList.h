@@ -106,6 +106,8 @@ private:
     void rowTextChanged(const clsFTPListItem& item) override;
 
     void PrepareListView(int32_t kind);
+    // Both columns two fifths of the list's width, at least as wide as their captions.
+    void fitColumns();
     // Adds a row for the record; false when its control key is taken.
     bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
                 bool thumbnail = false);
@@ -115,6 +117,7 @@ private:
     void startDrag();
 
     QPointer<ExplorerListView> view_;
+    QPointer<QWidget> frame_; // the view, compared without touching view_
     QPointer<QWidget> detailsViewport_;
     QPointer<QWidget> iconViewport_;
     forms::ImageList* small_ = nullptr;

@@ -265,6 +265,7 @@ bool frmFTP::Form_Load()
             deviceManager_->setFadeOutWaitLimit(int(fadeOutLimit));
         thumbManager_ = std::make_unique<clsThumbManager>();
         thumbManager_->setImgThumbnail(&imgThumbnail);
+        thumbManager_->setOwnerWindow(this);
         ftpTree_.reset(new clsFTPTree);
         ftpList_.reset(new clsFTPList);
         progressManager_ = std::make_unique<clsProgressManager>();
@@ -286,6 +287,7 @@ bool frmFTP::Form_Load()
         }
         propertiesManager_.reset(new clsHardwarePropertiesManager);
         propertiesManager_->setLogPath(LogFilesFolder());
+        propertiesManager_->setOwnerWindow(this);
         propertiesManager_->setLogReader([](const QString& folder, const QString& ip) {
             clsLog log;
             log.setLogFilesPath(folder);
@@ -479,6 +481,7 @@ void frmFTP::ClearErrorLogos()
         if (!node || node->StateIcon() != int32_t(orvanetalun::eStateIcon::tWarning))
             continue;
         node->setStateIcon(int32_t(orvanetalun::eStateIcon::tConnectedUnit));
+        clearUnitError(node->IPAddress());
         if (units->ItemExists(node->IPAddress()))
             units->Item(node->IPAddress())->setStateIcon(orvanetalun::eStateIcon::tConnectedUnit);
         if (ftpList_->FTPListItems().ItemExists(node->IPAddress()))

@@ -14,6 +14,7 @@
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/ImageList.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -157,6 +158,8 @@ public:
     void DeviceManager_ThumbnailDownloaded(const QString& ipAddress, const QString& fileKey, const QString& fileName,
                                            qint32 thumbnailType, const QByteArray& data);
     void DeviceManager_FTPError(const QString& ipAddress, qint32 errorKind, const QString& message);
+    // Fade In, Fade Out and Cue done on the unit: the status text and the unit's picture.
+    void DeviceManager_LogoCommandComplete(const QString& ipAddress, const QString& command);
     void DeviceManager_SchedualeEnableComplete(const QString& ipAddress);
     void DeviceManager_SchedualeDisableComplete(const QString& ipAddress);
     void DeviceManager_FirmwareUpgradeDone(const QString& ipAddress, qint32 kind);
@@ -271,6 +274,13 @@ private:
     void blink(int16_t& counter);
     void toggleIndicator();
     void setStateIcon(const QString& ipAddress, int32_t state, bool removeFolders);
+    // The failure a unit's last action ended with: its picture and tool tip keep it until an
+    // action of the unit succeeds.
+    void keepUnitError(const QString& ipAddress, int32_t state, const QString& reason);
+    void clearUnitError(const QString& ipAddress);
+    void showUnitErrorTip(const QString& ipAddress, const QString& reason);
+    // The unit's name and address as the status bar names it.
+    QString unitTitle(const QString& ipAddress) const;
     // The units of a unit or a group; none for other kinds.
     orvanetalun::clsEntriesPtr unitsFor(const QString& key, int32_t entryType) const;
     void setCaption(const QString& text);
@@ -283,6 +293,11 @@ private:
     ExplorerLayout layout_;
     int16_t downloadBlinks_ = 0;
     int16_t uploadBlinks_ = 0;
+    struct UnitError {
+        int32_t state = 0;
+        QString reason;
+    };
+    QHash<QString, UnitError> unitErrors_; // by address
 
     Owned<clsDeviceManager> deviceManager_;
     std::unique_ptr<clsThumbManager> thumbManager_;

@@ -18,6 +18,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QPointer>
+#include <QTreeWidgetItem>
 
 #include <cmath>
 
@@ -60,6 +61,15 @@ void frmFTP::connectWorkEvents()
     connect(dm, &clsDeviceManager::FTPError, this, [this, guard](const QString& ip, qint32 kind, const QString& text) {
         guard([&] { DeviceManager_FTPError(ip, kind, text); });
     });
+    const std::pair<void (clsDeviceManager::*)(const QString&), QString> logoCommands[] = {
+        {&clsDeviceManager::FadeInComplete, QStringLiteral("Fade In")},
+        {&clsDeviceManager::FadeOutComplete, QStringLiteral("Fade Out")},
+        {&clsDeviceManager::CueComplete, QStringLiteral("Cue")}};
+    for (const auto& [signal, command] : logoCommands) {
+        connect(dm, signal, this, [this, guard, command = command](const QString& ip) {
+            guard([&] { DeviceManager_LogoCommandComplete(ip, command); });
+        });
+    }
     connect(dm, &clsDeviceManager::SchedualeEnableComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_SchedualeEnableComplete(ip); }); });
     connect(dm, &clsDeviceManager::SchedualeDisableComplete, this,
@@ -118,10 +128,14 @@ clsProgressPtr progressOf(clsProgressManager& manager, const QString& ip)
     return manager.Progresses().Item(ip);
 }
 
-void transferDone(clsProgressManager* manager, ExplorerReports* reports, const QString& ip)
+void transferDone(clsProgressManager* manager, ExplorerReports* reports, const QString& ip, bool unitsFailed)
 {
-    if (reports)
+    if (reports) {
         reports->SetToReady();
+        // Ready for this unit, but other units' failures still stand.
+        if (unitsFailed)
+            reports->setIndicatorColor(ExplorerReports::Red);
+    }
     if (manager && manager->Progresses().ItemExists(ip))
         manager->Progresses().Remove(ip);
 }
@@ -132,12 +146,14 @@ void frmFTP::DeviceManager_DownLoadComplete(const QString& ip)
 {
     if (LocalFilesSource* pane = setup_.host ? setup_.host->localPane() : nullptr)
         pane->RefreshFileView();
-    transferDone(progressManager_.get(), setup_.reports, ip);
+    clearUnitError(ip);
+    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty());
 }
 
 void frmFTP::DeviceManager_UploadComplete(const QString& ip)
 {
-    transferDone(progressManager_.get(), setup_.reports, ip);
+    clearUnitError(ip);
+    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty());
 }
 
 void frmFTP::DeviceManager_DownloadProgress(const QString& ip, qint32 done, qint32)
@@ -217,23 +233,63 @@ void frmFTP::setStateIcon(const QString& ip, int32_t state, bool removeFolders)
         UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
 }
 
-void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString&)
+QString frmFTP::unitTitle(const QString& ip) const
+{
+    const clsTreeNodePtr node = ftpTree_ ? ftpTree_->TreeNodes().Item(ip) : nullptr;
+    if (!node || node->NodeText().isEmpty() || node->NodeText() == ip)
+        return ip;
+    return node->NodeText() + QStringLiteral(" (") + ip + u')';
+}
+
+void frmFTP::showUnitErrorTip(const QString& ip, const QString& reason)
+{
+    if (!ftpTree_)
+        return;
+    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
+        if (QTreeWidgetItem* item = ftpTree_->node(node->ControlKey()))
+            item->setToolTip(0, reason);
+    }
+}
+
+void frmFTP::keepUnitError(const QString& ip, int32_t state, const QString& reason)
+{
+    unitErrors_.insert(ip, UnitError{state, reason});
+    showUnitErrorTip(ip, reason);
+}
+
+void frmFTP::clearUnitError(const QString& ip)
+{
+    if (unitErrors_.remove(ip) == 0)
+        return;
+    showUnitErrorTip(ip, QString());
+}
+
+void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString& message)
 {
     try {
-        if (setup_.reports)
+        if (setup_.reports) {
             setup_.reports->StartErrorIndication();
+            setup_.reports->setStatusText(message);
+        }
         // A transfer that failed keeps its window, which says so.
         if (progressManager_ && progressManager_->Progresses().ItemExists(ip))
             progressManager_->Progresses().Item(ip)->setFailed();
-        if (kind == kUnitDown)
-            setStateIcon(ip, int32_t(eStateIcon::tUnitError), true);
-        else
-            setStateIcon(ip, int32_t(eStateIcon::tWarning), false);
+        const int32_t state = int32_t(kind == kUnitDown ? eStateIcon::tUnitError : eStateIcon::tWarning);
+        setStateIcon(ip, state, kind == kUnitDown);
+        keepUnitError(ip, state, message);
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_FTPError failed:" << e.what();
         if (setup_.debugMode)
             WriteDebug(QStringLiteral("Err frmFTP DVM_FTPError Sub#  %1 %2").arg(e.number()).arg(e.description()));
     }
+}
+
+void frmFTP::DeviceManager_LogoCommandComplete(const QString& ip, const QString& command)
+{
+    clearUnitError(ip);
+    setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
+    if (setup_.reports)
+        setup_.reports->setStatusText(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
 }
 
 // ---- schedules and firmware ----

@@ -167,6 +167,7 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
 
 void frmFTP::DeviceManager_LoginComplete(const QString& ip)
 {
+    clearUnitError(ip);
     if (ftpTree_) {
         if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
             node->setStateIcon(int32_t(eStateIcon::tConnectedUnit));
@@ -179,12 +180,15 @@ void frmFTP::DeviceManager_LogoutComplete(const QString& ip)
 {
     if (!ftpTree_ || !ftpList_)
         return;
+    // A unit whose last action failed keeps its error picture past the logout that follows.
+    const auto failed = unitErrors_.constFind(ip);
+    const int32_t state = failed != unitErrors_.cend() ? failed->state : int32_t(eStateIcon::tLogedOut);
     if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
         ftpTree_->RemoveAllChildern(node);
-        node->setStateIcon(int32_t(eStateIcon::tLogedOut));
+        node->setStateIcon(state);
     }
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon::tLogedOut);
+        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
     if (ftpList_->IPAddress() == ip) {
         if (const clsTreeNodePtr units = ftpTree_->TreeNodes().Item(clsFTPTree::kUnitsKey)) {
             ftpTree_->setCurrentNode(units);

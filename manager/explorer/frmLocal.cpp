@@ -22,9 +22,11 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -98,6 +100,13 @@ LocalFileView::LocalFileView(QWidget* parent)
     }
     makeModel();
     setView(Details);
+}
+
+void LocalFileView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    icons_->setGeometry(rect());
+    details_->setGeometry(rect());
 }
 
 void LocalFileView::makeModel()
@@ -223,10 +232,22 @@ frmLocal::frmLocal(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
     connect(cmboLocal, &QComboBox::activated, this, [this, guard](int i) { guard([&] { cmboLocal_Changed(i); }); });
     connect(foldervLocal, &QTreeView::clicked, this,
             [this, guard](const QModelIndex& i) { guard([&] { foldervLocal_Clicked(i); }); });
+    // Keyboard moves in the folder tree choose the folder as clicks do.
+    connect(foldervLocal->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, guard](const QModelIndex& i) { guard([&] { foldervLocal_Clicked(i); }); });
+    // The combo's box shows the folder the file view shows; a folder typed there opens.
+    cmboLocal->setEditable(true);
+    cmboLocal->setInsertPolicy(QComboBox::NoInsert);
+    connect(cmboLocal->lineEdit(), &QLineEdit::returnPressed, this,
+            [this, guard] { guard([&] { cmboLocal_PathEntered(cmboLocal->currentText()); }); });
     connect(filevLocal, &LocalFileView::ItemContextRequest, this,
             [this, guard](const QString& p) { guard([&] { filevLocal_ItemContextRequest(p); }); });
-    connect(filevLocal, &LocalFileView::PathChanged, this,
-            [this, guard](const QString&) { guard([&] { ShowFileView(); }); });
+    connect(filevLocal, &LocalFileView::PathChanged, this, [this, guard](const QString& path) {
+        guard([&] {
+            cmboLocal->setEditText(QDir::toNativeSeparators(path));
+            ShowFileView();
+        });
+    });
 }
 
 frmLocal::~frmLocal()
@@ -265,6 +286,7 @@ void frmLocal::Form_Load()
     InitLocalViews();
     thumbManager_ = std::make_unique<clsThumbManager>();
     thumbManager_->setImgThumbnail(&imgThumbnail);
+    thumbManager_->setOwnerWindow(this);
     CreateLocalList();
     if (setup_.host)
         setup_.host->setLocalListChecked(true);
@@ -281,6 +303,7 @@ void frmLocal::InitLocalViews()
         if (filevLocal->Path().startsWith(cmboLocal->itemData(i).toString()))
             cmboLocal->setCurrentIndex(i); // the longest matching root comes last
     }
+    cmboLocal->setEditText(QDir::toNativeSeparators(filevLocal->Path()));
 }
 
 void frmLocal::CreateLocalList()
@@ -436,6 +459,19 @@ void frmLocal::cmboLocal_Changed(int index)
     foldervLocal->setCurrentIndex(at);
     foldervLocal->expand(at);
     filevLocal->setPath(root);
+}
+
+void frmLocal::cmboLocal_PathEntered(const QString& text)
+{
+    const QString path = QDir::fromNativeSeparators(text.trimmed());
+    if (path.isEmpty() || !QDir(path).exists()) {
+        cmboLocal->setEditText(QDir::toNativeSeparators(filevLocal->Path()));
+        return;
+    }
+    const QModelIndex at = folderModel_->index(QDir(path).absolutePath());
+    foldervLocal->setCurrentIndex(at);
+    foldervLocal->scrollTo(at);
+    filevLocal->setPath(QDir(path).absolutePath());
 }
 
 void frmLocal::foldervLocal_Clicked(const QModelIndex& index)

@@ -69,6 +69,10 @@ signals:
     // The model has read the folder.
     void directoryLoaded(const QString& path);
 
+protected:
+    // Both views fill the control, whichever shows.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void makeModel();
 
@@ -165,6 +169,7 @@ private:
     void propertiesForRows(const clsFTPListItemPtr& row);
     void cmboLocal_Changed(int index);
     void foldervLocal_Clicked(const QModelIndex& index);
+    void cmboLocal_PathEntered(const QString& text);
 
     Setup setup_;
     std::unique_ptr<clsThumbManager> thumbManager_;

@@ -44,6 +44,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using manager::clsDeviceManager;
 using manager::UnitsManager;
 
@@ -171,8 +173,8 @@ void frmMain::buildMenus()
 
     mnuWindows = menuBar()->addMenu(QStringLiteral("&Windows"));
     mnuWindows->setObjectName(QStringLiteral("mnuWindows"));
-    mnuCascade = menuItem(mnuWindows, QStringLiteral("mnuCascade"), QStringLiteral("Cascade"), {}, nullptr);
-    connect(mnuCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    mnuCascade =
+        menuItem(mnuWindows, QStringLiteral("mnuCascade"), QStringLiteral("Cascade"), {}, &frmMain::mnuCascade_Click);
     mnuDefaultPostions = menuItem(mnuWindows, QStringLiteral("mnuDefaultPostions"), QStringLiteral("&Default position"),
                                   {}, &frmMain::ArrangeDefaultLayout);
     connect(mnuWindows, &QMenu::aboutToShow, this, &frmMain::listOpenWindows);
@@ -189,6 +191,32 @@ void frmMain::buildMenus()
     mnuRestore =
         menuItem(mnuHelp, QStringLiteral("mnuRestore"), QStringLiteral("Restore"), {}, &frmMain::mnuRestore_Click);
     mnuRestore->setVisible(false);
+}
+
+void frmMain::mnuCascade_Click()
+{
+    // Each child keeps its size (cut to what the area has room for at its step) and moves one
+    // title bar's height down and right of the one before; the last one comes to the front.
+    const QRect area = mdiArea->viewport()->rect();
+    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, nullptr) + 4);
+    int n = 0;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        QPoint at(n * step, n * step);
+        if (at.x() + std::min(sub->width(), area.width() / 2) > area.width()
+            || at.y() + std::min(sub->height(), area.height() / 2) > area.height()) {
+            n = 0;
+            at = QPoint(0, 0);
+        }
+        const QSize size(std::min(sub->width(), area.width() - at.x()),
+                         std::min(sub->height(), area.height() - at.y()));
+        sub->setGeometry(QRect(at, size));
+        sub->raise();
+        ++n;
+    }
 }
 
 void frmMain::listOpenWindows()
@@ -472,6 +500,15 @@ void frmMain::Form_Unload()
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // The child windows close first; one that refuses (unsaved units) keeps the program open.
+    // The explorer asks about its units before any other child goes, so that Cancel leaves
+    // every window as it was.
+    if (QWidget* ftp = explorer_ ? explorer_->Explorer() : nullptr) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(ftp->parentWidget()); sub && !sub->close()) {
+            closeRequested_ = false;
+            event->ignore();
+            return;
+        }
+    }
     mdiArea->closeAllSubWindows();
     if (!mdiArea->subWindowList().isEmpty()) {
         closeRequested_ = false;

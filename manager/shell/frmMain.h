@@ -71,6 +71,7 @@ public:
     void mnuSendCrawl_Click();
     void mnuUpgradeFirmware_Click();
     void mnuOptions_Click();
+    void mnuCascade_Click();
     void mnuAbout_Click();
     void mnuTest_Click();
     void mnuRestore_Click();

@@ -223,12 +223,41 @@ void clsCheckedTree::ResetAll()
 {
     for (QTreeWidgetItem* item : unitNodes())
         setImage(item, kCheckOff);
-    lockTree_ = false;
+    setLockTree(false);
+}
+
+void clsCheckedTree::setLockTree(bool value)
+{
+    lockTree_ = value;
+    if (tree_)
+        tree_->setToolTip(value ? QStringLiteral("The units are locked while the firmware upgrade runs on the ticked "
+                                                 "units. Once each has its result, a click starts a new selection.")
+                                : QString());
+}
+
+bool clsCheckedTree::runOver() const
+{
+    bool results = false;
+    for (QTreeWidgetItem* item : unitNodes()) {
+        const QString image = imageOf(item);
+        if (image == kCheckOn)
+            return false;
+        results = results || image == kDone || image == kNotDone;
+    }
+    return results;
 }
 
 void clsCheckedTree::mvarTreeView_NodeClick(QTreeWidgetItem* item)
 {
-    if (lockTree_ || !item || item == root_ || item->data(0, KeyRole).toString() == kRootKey)
+    if (!item || item == root_ || item->data(0, KeyRole).toString() == kRootKey)
+        return;
+    if (lockTree_ && runOver()) {
+        // The run is over: the results give way to a new selection.
+        for (QTreeWidgetItem* unit : unitNodes())
+            setImage(unit, kCheckOff);
+        setLockTree(false);
+    }
+    if (lockTree_)
         return;
     const QString image = imageOf(item);
     if (image == kCheckOff)

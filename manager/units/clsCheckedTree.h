@@ -30,9 +30,10 @@ public:
 
     explicit clsCheckedTree(QObject* parent = nullptr);
 
-    // While true, clicks and CheckAll change nothing.
+    // While true, clicks and CheckAll change nothing, and the tree's tool tip says why. Once a
+    // run has a result for every ticked unit, a click starts a new selection.
     bool LockTree() const { return lockTree_; }
-    void setLockTree(bool value) { lockTree_ = value; }
+    void setLockTree(bool value);
 
     // Set before TreeView.
     void setImageList(const CheckedTreeImageList& images) { images_ = images; }
@@ -70,6 +71,8 @@ private:
     void setImage(QTreeWidgetItem* item, const QString& image) const;
     static QString imageOf(const QTreeWidgetItem* item);
     QList<QTreeWidgetItem*> unitNodes() const;
+    // Locked by a run that has a result for every ticked unit.
+    bool runOver() const;
     // True while the control and its root node exist.
     bool ready() const;
 

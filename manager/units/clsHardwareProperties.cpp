@@ -4,6 +4,8 @@
 #include "manager/units/UnitFields.h"
 #include "manager/units/frmHardwareProperties.h"
 
+#include "platform/forms/WindowPlacement.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -29,8 +31,12 @@ void clsHardwareProperties::setUnitInfo(const orvanetalun::clsEntryInfoPtr& unit
 void clsHardwareProperties::Show()
 {
     logText_ = parent_ ? parent_->readLog(ipAddress_) : QString();
-    if (!form_)
+    if (!form_) {
         form_ = new frmHardwareProperties;
+        if (QWidget* owner = parent_ ? parent_->OwnerWindow() : nullptr)
+            forms::centreOnOwner(*form_, *owner->window());
+        forms::keepInsideWorkArea(*form_);
+    }
     form_->Parent = this;
     form_->show();
     for (std::size_t i = 0; i < 4; ++i)

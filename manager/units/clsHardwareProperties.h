@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -108,6 +109,11 @@ public:
 
     void ReceiveEvents(int code, const QString& ipAddress);
 
+    // The window the properties windows open centred on (its top-level window); none: where
+    // the system puts them, inside the work area.
+    void setOwnerWindow(QWidget* owner) { owner_ = owner; }
+    QWidget* OwnerWindow() const { return owner_; }
+
     // Closes every open window (the explorer closing).
     void UnloadAll();
 
@@ -119,6 +125,7 @@ private:
     QString logPath_;
     clsHardwarePropertiesCol col_;
     LogReader logReader_;
+    QPointer<QWidget> owner_;
 };
 
 } // namespace manager

@@ -10,6 +10,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
@@ -112,9 +113,15 @@ void frmFirmwareUpgrade::saveSetting(const QString& key, const QString& value) c
 
 void frmFirmwareUpgrade::Form_Load()
 {
-    // A stored position that is not a number counts as 0.
-    move(forms::twipsToPixels(vb::Val(setting(QStringLiteral("FirmwareUpgradeLeft"), QStringLiteral("0")))),
-         forms::twipsToPixels(vb::Val(setting(QStringLiteral("FirmwareUpgradeTop"), QStringLiteral("0")))));
+    // A stored position that is not a number counts as 0; without one the window opens centred
+    // on the main window. Either way it opens inside the work area.
+    const QString left = setting(QStringLiteral("FirmwareUpgradeLeft"), QString());
+    const QString top = setting(QStringLiteral("FirmwareUpgradeTop"), QString());
+    if (left.isEmpty() && top.isEmpty() && parentWidget())
+        forms::centreOnOwner(*this, *parentWidget()->window());
+    else
+        move(forms::twipsToPixels(vb::Val(left)), forms::twipsToPixels(vb::Val(top)));
+    forms::keepInsideWorkArea(*this);
     unitsTree_ = std::make_unique<clsCheckedTree>();
     unitsTree_->setImageList(imgCheckedTree());
     unitsTree_->setTreeView(tvUnits);

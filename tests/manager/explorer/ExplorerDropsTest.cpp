@@ -49,30 +49,6 @@ struct Reports : manager::ExplorerReports {
     void SetUpgradeNodeError(const QString&) override {}
 };
 
-// Drops payloads on the window's views the way a drop event does.
-struct Dropper {
-    manager::frmFTP& ftp;
-    void onNode(const QString& key, QMimeData* data, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        std::unique_ptr<QMimeData> owned(data);
-        QTreeWidgetItem* item = ftp.FTPTree()->node(manager::MakeControlKey(key));
-        ASSERT_NE(item, nullptr) << key.toStdString();
-        ftp.treevFTP->scrollToItem(item);
-        const QPoint at = ftp.treevFTP->visualItemRect(item).center();
-        ftp.FTPTree()->myTreeView_OLEDragDrop(owned.get(), Qt::NoButton, modifiers, at);
-    }
-    static QMimeData* files(const QStringList& paths)
-    {
-        auto* data = new QMimeData;
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << QUrl::fromLocalFile(p);
-        data->setUrls(urls);
-        return data;
-    }
-    static QMimeData* remoteRows() { return manager::MakeDragData(manager::kRemoteListName); }
-};
-
 void selectRows(manager::frmFTP& ftp, const QStringList& keys)
 {
     QItemSelectionModel* selection = ftp.listvFTP->selectionModel();

@@ -6,6 +6,7 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/units/UnitsViewsHost.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QLabel>
@@ -131,6 +132,42 @@ TEST_F(ExplorerClicks, FixedNodes)
     }
     EXPECT_EQ(list().ListType(), 1); // the Trash Can left the group's kind
     EXPECT_TRUE(recorder.steps.empty());
+}
+
+TEST_F(ExplorerClicks, AnAddedUnitOrGroupShowsInTheListThatListsItsKind)
+{
+    struct Case {
+        QString shown;   // the node the list shows
+        bool emptyStore; // every unit removed before it shows
+        bool unitListed, groupListed;
+    };
+    const Case cases[] = {{QStringLiteral("Units"), false, true, false},
+                          {QStringLiteral("Units"), true, true, false},
+                          {QStringLiteral("Groups"), false, false, true},
+                          {QStringLiteral("Both"), false, false, false},
+                          {QStringLiteral("Root"), false, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString() + (c.emptyStore ? " empty" : ""));
+        if (c.emptyStore) {
+            for (const QString& ip : {kA, kB}) {
+                manager::UnitsManager->HardwareList()->Remove(ip);
+                tree().RemoveNode(node(ip));
+            }
+        }
+        ftp().FTPTree_NodeClicked(node(QStringLiteral("Units"))); // the list shows units first
+        tree().setCurrentNode(node(c.shown));
+        ftp().FTPTree_NodeClicked(node(c.shown));
+        const QString ip = QStringLiteral("127.0.6.%1").arg(++n);
+        auto unit = manager::makeUnitEntry(ip, QStringLiteral("New"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+        manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+        manager::showAddedEntry(ftp().UnitsViews(), unit, QString());
+        const QString name = QStringLiteral("Group %1").arg(n);
+        manager::showAddedEntry(ftp().UnitsViews(), entry(orvanetalun::eEntryType::tGroup, name, name), name);
+        EXPECT_TRUE(node(ip));
+        EXPECT_EQ(list().FTPListItems().ItemExists(ip), c.unitListed);
+        EXPECT_EQ(list().FTPListItems().ItemExists(name), c.groupListed);
+    }
 }
 
 TEST_F(ExplorerClicks, RowsOpenTheirNodes)

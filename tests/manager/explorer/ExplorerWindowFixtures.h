@@ -4,6 +4,7 @@
 // the steps queued on them without going on line.
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
+#include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerHost.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
@@ -16,7 +17,10 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,30 @@ struct StepRecorder {
                 out.push_back(s.code);
         return out;
     }
+};
+
+// Drops payloads on the window's views the way a drop event does.
+struct Dropper {
+    manager::frmFTP& ftp;
+    void onNode(const QString& key, QMimeData* data, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        std::unique_ptr<QMimeData> owned(data);
+        QTreeWidgetItem* item = ftp.FTPTree()->node(manager::MakeControlKey(key));
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        ftp.treevFTP->scrollToItem(item);
+        const QPoint at = ftp.treevFTP->visualItemRect(item).center();
+        ftp.FTPTree()->myTreeView_OLEDragDrop(owned.get(), Qt::NoButton, modifiers, at);
+    }
+    static QMimeData* files(const QStringList& paths)
+    {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data->setUrls(urls);
+        return data;
+    }
+    static QMimeData* remoteRows() { return manager::MakeDragData(manager::kRemoteListName); }
 };
 
 struct UnitRow {

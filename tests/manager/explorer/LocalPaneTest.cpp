@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -206,6 +208,45 @@ TEST_F(LocalPane, ViewStylesAndSelectionAsTheExplorerReadsIt)
     p.RefreshFileView();
     ASSERT_TRUE(loaded(folder.path()));
     EXPECT_EQ(p.filevLocal->Items().size(), 3);
+}
+
+TEST_F(LocalPane, TheFileViewFillsItsPlaceAtEveryResize)
+{
+    frmLocal& p = open();
+    for (const QSize size : {QSize(1280, 450), QSize(700, 300), QSize(1900, 500)}) {
+        p.resize(size);
+        const QRect files = p.filevLocal->geometry();
+        EXPECT_EQ(files.right(), p.rect().right()) << size.width();
+        EXPECT_EQ(files.height(), size.height());
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(p.filevLocal->detailsView()),
+                                        static_cast<QAbstractItemView*>(p.filevLocal->iconView())})
+            EXPECT_EQ(view->geometry(), p.filevLocal->rect()) << size.width();
+    }
+}
+
+TEST_F(LocalPane, TheFolderTreesCurrentFolderReachesTheFileViewAndThePathBox)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"A", "B"})
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(name)));
+    const QString a = folder.filePath(QStringLiteral("A"));
+    const QString b = folder.filePath(QStringLiteral("B"));
+    frmLocal& p = open();
+    EXPECT_EQ(p.cmboLocal->currentText(), QDir::toNativeSeparators(p.filevLocal->Path()));
+    // A keyboard move changes the current index without a click.
+    auto* folders = static_cast<QFileSystemModel*>(p.foldervLocal->model());
+    p.foldervLocal->selectionModel()->setCurrentIndex(folders->index(a), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(p.filevLocal->Path(), a);
+    EXPECT_EQ(p.cmboLocal->currentText(), QDir::toNativeSeparators(a));
+    // A folder typed into the box opens; one that does not exist puts the shown one back.
+    p.cmboLocal->setEditText(QDir::toNativeSeparators(b));
+    emit p.cmboLocal->lineEdit()->returnPressed();
+    EXPECT_EQ(p.filevLocal->Path(), b);
+    EXPECT_EQ(p.foldervLocal->currentIndex(), folders->index(b));
+    p.cmboLocal->setEditText(folder.filePath(QStringLiteral("missing")));
+    emit p.cmboLocal->lineEdit()->returnPressed();
+    EXPECT_EQ(p.filevLocal->Path(), b);
+    EXPECT_EQ(p.cmboLocal->currentText(), QDir::toNativeSeparators(b));
 }
 
 TEST_F(LocalPane, ThumbnailsOfLogoHeadsAnEmptyFolderAndAPipe)

@@ -6,7 +6,9 @@
 #include "manager/crawls/frmAnimText.h"
 #include "manager/crawls/frmCrawlEditor.h"
 #include "manager/crawls/frmDynamicCrawl.h"
+#include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
+#include "manager/explorer/ExplorerListView.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
@@ -16,6 +18,7 @@
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmOptions.h"
 #include "manager/shell/modMain.h"
+#include "manager/units/UnitsViewsHost.h"
 #include "manager/units/clsCheckedTree.h"
 #include "manager/units/clsProgress.h"
 #include "manager/units/clsStatus.h"
@@ -23,18 +26,25 @@
 #include "manager/units/frmCreatePlayList.h"
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
+#include "tests/peers/FtpPeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <iostream>
+#include <map>
 
 using manager::ExplorerWindows;
 using manager::frmFTP;
@@ -406,6 +416,22 @@ TEST_F(ProgramFixture, DynamicCrawlOpensOneModelessWindowForTheChosenUnit)
     crawls->close();
 }
 
+TEST_F(ProgramFixture, TextTeasersExitClosesItsChildWindow)
+{
+    frmMain& w = startProgram();
+    w.openAnimText();
+    auto* teasers = qobject_cast<frmAnimText*>(w.animTextWindow());
+    ASSERT_NE(teasers, nullptr);
+    ASSERT_EQ(children<frmAnimText>(), 1);
+    const int before = int(w.mdiArea->subWindowList().size());
+    teasers->Command7->click();
+    pumpDeletes();
+    EXPECT_EQ(w.animTextWindow(), nullptr);
+    EXPECT_EQ(int(w.mdiArea->subWindowList().size()), before - 1);
+    for (QMdiSubWindow* sub : w.mdiArea->subWindowList())
+        EXPECT_NE(sub->windowTitle(), QStringLiteral("Text Teasers"));
+}
+
 TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
 {
     frmMain& w = startProgram();
@@ -477,6 +503,9 @@ TEST_F(ProgramFixture, ClosingTheMainWindowClosesTheExplorerAndSavesTheSettings)
     EXPECT_TRUE(w.isVisible());
     ASSERT_NE(ftp(), nullptr);
     EXPECT_TRUE(manager::UnitsManager);
+    pumpDeletes();
+    ASSERT_NE(localPane(), nullptr); // every child as it was
+    EXPECT_EQ(children<frmLocal>(), 1);
 
     // No: closes without saving the list, and saves the windows' places.
     const QByteArray before = [&] {
@@ -507,6 +536,20 @@ TEST_F(ProgramFixture, ScreenForTheReadme)
     w.show();
     w.ArrangeDefaultLayout();
     w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    // Three fake units, logged in, in the explorer's list.
+    testpeers::FtpPeer peer(testpeers::bulkUnits(3));
+    if (peer.start()) {
+        deviceManager().setFtpPort(peer.port());
+        for (int n = 1; n <= 3; ++n) {
+            const QString ip = testpeers::unitAddress(n);
+            auto unit = manager::makeUnitEntry(ip, QStringLiteral("Studio %1").arg(n), QStringLiteral("Orvane"),
+                                               QStringLiteral("pw"));
+            manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+            manager::showAddedEntry(w.explorer()->UnitsViews(), unit, QString());
+            manager::QueueLogin(deviceManager(), ip);
+        }
+        testpeers::waitUntil([&] { return deviceManager().ActiveConnections() == 3; }, 10000);
+    }
     w.StartErrorFlashing();
     w.ErrTimer_Timer();
     for (int i = 0; i < 20; ++i)
@@ -514,6 +557,112 @@ TEST_F(ProgramFixture, ScreenForTheReadme)
     const QString path = QDir(out).filePath(QStringLiteral("manager-main-window.png"));
     ASSERT_TRUE(w.grab().save(path));
     std::cout << "screenshot: " << path.toStdString() << "\n";
+}
+
+// The first-run layout on the screen this process was started with (ORVANE_TEST_SCREEN, as
+// LayoutFitsCommonScreens starts it): controls inside their parents and apart, the lists'
+// columns at least their captions wide, Cascade keeping sizes, and the unit properties and
+// firmware upgrade windows centred on the main window inside the work area.
+TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
+{
+    const QString wanted = qEnvironmentVariable("ORVANE_TEST_SCREEN");
+    if (wanted.isEmpty())
+        GTEST_SKIP() << "run by LayoutFitsCommonScreens";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height()), wanted);
+    const QRect work = screen->availableGeometry();
+    frmMain& w = startProgram();
+    w.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+
+    auto inside = [](const std::vector<QWidget*>& controls) {
+        for (QWidget* c : controls) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()));
+            EXPECT_GT(c->width(), 0);
+            EXPECT_GT(c->height(), 0);
+            for (QWidget* other : controls)
+                EXPECT_TRUE(other == c || !c->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+        }
+    };
+    const QRect area = w.mdiArea->viewport()->rect();
+    inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
+    frmLocal* local = localPane();
+    inside({local->cmboLocal, local->foldervLocal, local->filevLocal});
+    EXPECT_EQ(local->filevLocal->geometry().right(), local->rect().right());
+    EXPECT_EQ(local->filevLocal->detailsView()->geometry(), local->filevLocal->rect());
+
+    // The units list: each column two fifths of the list, never narrower than its caption.
+    QTreeView* details = ftp()->listvFTP->detailsView();
+    for (int column = 0; column < 2; ++column) {
+        const QString caption = details->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(details->columnWidth(column), details->header()->fontMetrics().horizontalAdvance(caption)) << column;
+        EXPECT_GE(details->columnWidth(column), ftp()->listvFTP->width() * 2 / 5) << column;
+    }
+
+    // Cascade moves the children and keeps their sizes, as far as the area has room.
+    std::map<QMdiSubWindow*, QSize> before;
+    for (QMdiSubWindow* sub : w.mdiArea->subWindowList())
+        before[sub] = sub->size();
+    w.mnuCascade->trigger();
+    QPoint last(-1, -1);
+    for (QMdiSubWindow* sub : w.mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        EXPECT_TRUE(area.contains(sub->geometry()));
+        EXPECT_EQ(sub->width(), std::min(before[sub].width(), area.width() - sub->x()));
+        EXPECT_EQ(sub->height(), std::min(before[sub].height(), area.height() - sub->y()));
+        EXPECT_GT(sub->pos().y(), last.y());
+        last = sub->pos();
+    }
+
+    // Windows with no place of their own open centred on the main window.
+    auto centred = [&](QWidget* window) {
+        ASSERT_NE(window, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_TRUE(work.contains(window->frameGeometry()));
+        const QPoint off = window->frameGeometry().center() - w.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 40) << off.x() << "," << off.y();
+    };
+    w.mnuUpgradeFirmware->trigger();
+    centred(w.findChild<manager::frmFirmwareUpgrade*>());
+    ftp()->ShowUnitProperties(kDefaultUnit);
+    QWidget* properties = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmHardwareProperties") && top->isVisible())
+            properties = top;
+    centred(properties);
+}
+
+TEST(ProgramLayout, LayoutFitsCommonScreens)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .toUtf8());
+        f.close();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("ORVANE_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ProgramFixture.LayoutOnTheGivenScreen")});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+    }
 }
 
 // The program as main() starts it: a units list that cannot be made ends it after the

@@ -162,3 +162,23 @@ TEST(CheckedTreeControl, OutlivedByThePicker)
     EXPECT_EQ(picker.CheckedNodes()->Count(), 0);
     EXPECT_EQ(picker.NodeImage(QStringLiteral("10.0.0.1")), QString());
 }
+
+TEST_F(CheckedTree, ATickAfterARunsResultsStartsANewSelection)
+{
+    picker.CheckNodes(entries({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}));
+    picker.setLockTree(true);
+    EXPECT_FALSE(tree.toolTip().isEmpty());
+    picker.SetNodeDone(QStringLiteral("10.0.0.1"));
+    // one unit still runs: the tree stays as it is
+    picker.mvarTreeView_NodeClick(item(QStringLiteral("studio")));
+    EXPECT_EQ(picked(), QStringList{QStringLiteral("10.0.0.2")});
+    EXPECT_TRUE(picker.LockTree());
+
+    picker.SetNodeError(QStringLiteral("10.0.0.2"));
+    picker.mvarTreeView_NodeClick(item(QStringLiteral("studio")));
+    EXPECT_FALSE(picker.LockTree());
+    EXPECT_TRUE(tree.toolTip().isEmpty());
+    EXPECT_EQ(images(),
+              (QStringList{QStringLiteral("CheckOff"), QStringLiteral("CheckOff"), QStringLiteral("CheckOn")}));
+    EXPECT_EQ(picked(), QStringList{QStringLiteral("studio")});
+}

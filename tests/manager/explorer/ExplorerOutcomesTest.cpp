@@ -1,0 +1,214 @@
+// What a unit's work ends with, as the explorer shows it on fake units: the reason of a
+// failure with the unit's address, kept on the unit's picture and tool tip past the logout
+// that follows until the unit's next action succeeds, and the results of the logo commands.
+#include "tests/manager/explorer/ExplorerWindowFixtures.h"
+
+#include "manager/engine/modActions.h"
+#include "manager/explorer/ExplorerCommands.h"
+#include "tests/peers/FtpPeer.h"
+
+#include <QFile>
+
+using namespace explorertest;
+using testpeers::waitUntil;
+
+namespace {
+
+struct Reports : manager::ExplorerReports {
+    QStringList texts;
+    int indicator = Green;
+    void setStatusText(const QString& text) override { texts << text; }
+    int IndicatorColor() const override { return indicator; }
+    void setIndicatorColor(int value) override { indicator = value; }
+    void SetToReady() override
+    {
+        indicator = Green;
+        texts << QStringLiteral("Ready");
+    }
+    void StartErrorIndication() override {}
+    void AddUpgradeInfo(const QString&) override {}
+    void SetUpgradeNodeDone(const QString&) override {}
+    void SetUpgradeNodeError(const QString&) override {}
+    int countOf(const QString& part) const
+    {
+        return int(std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); }));
+    }
+};
+
+orvanetalun::clsEntryInfoPtr fileEntry(const QString& name, const QString& folder = QString())
+{
+    auto e = orvanetalun::clsEntryInfo::create();
+    e->setEntryType(orvanetalun::eEntryType::tFile);
+    e->setSourceFileName(name);
+    e->setDestFileName(name);
+    e->setDestFilePath(folder);
+    return e;
+}
+
+} // namespace
+
+class ExplorerOutcomes : public ExplorerWindowTest {
+protected:
+    static constexpr int kFirst = 91;
+    static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(kFirst + n); }
+    // Unit 0 is plain, unit 1 wants another password, unit 2 refuses its first store and
+    // unit 3 refuses every fade in.
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpPeerOptions o;
+        for (int n = 0; n < 4; ++n) {
+            testpeers::FtpUnit u;
+            u.address = unit(n);
+            if (n == 1)
+                u.password = QStringLiteral("another");
+            if (n == 2)
+                u.faults.push_back({QStringLiteral("STOR"),
+                                    {},
+                                    QStringLiteral("reply"),
+                                    QStringLiteral("553 Could not create file."),
+                                    0,
+                                    0,
+                                    0,
+                                    1});
+            if (n == 3)
+                u.faults.push_back(
+                    {QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo.")});
+            o.units.push_back(u);
+        }
+        peer_ = new testpeers::FtpPeer(o);
+        if (!peer_->start()) {
+            delete peer_;
+            peer_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        std::vector<UnitRow> rows;
+        rows.reserve(4);
+        for (int n = 0; n < 4; ++n)
+            rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
+        writeUnits(rows);
+        auto s = setup();
+        s.connectionHooks.reset();
+        s.ftpPort = peer_->port();
+        s.reports = &reports;
+        ASSERT_TRUE(load(std::move(s)));
+    }
+    void TearDown() override
+    {
+        if (peer_ && window && window->DeviceManager()) {
+            manager::LogoutAllUnits(*window);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+        }
+    }
+    // Every queue worked off and every unit logged out.
+    bool settled()
+    {
+        return waitUntil(
+            [&] { return !ftp().DeviceManager()->Busy() && ftp().DeviceManager()->FTPConnections().Count() == 0; },
+            20000);
+    }
+    QString picture(int n) { return tree().NodePicture(unit(n)); }
+    QString tip(int n) { return tree().node(manager::MakeControlKey(unit(n)))->toolTip(0); }
+    orvanetalun::clsEntries units(std::initializer_list<int> numbers)
+    {
+        orvanetalun::clsEntries out;
+        for (int n : numbers)
+            out.Add(manager::UnitsManager->GetUnitInfo(unit(n)));
+        return out;
+    }
+    QString unitLog(int n)
+    {
+        QFile f(QDir(data.path()).filePath(QStringLiteral("Logs/") + unit(n) + QStringLiteral(".log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    static inline testpeers::FtpPeer* peer_ = nullptr;
+    Reports reports;
+};
+
+TEST_F(ExplorerOutcomes, AFailedUnitKeepsItsReasonUntilItsNextActionSucceeds)
+{
+    const QString logo = data.filePath(QStringLiteral("LOGO.OVL"));
+    {
+        QFile f(logo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("logo bytes");
+    }
+    Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({logo}));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(picture(0), QStringLiteral("HardwareNotConnected"));
+    EXPECT_TRUE(tip(0).isEmpty());
+    struct Failed {
+        int unit;
+        QString reason;
+    };
+    for (const Failed& f : {Failed{1, QStringLiteral(" refused the login: Error Login:  - #530 530 ")},
+                            Failed{2, QStringLiteral("LOGO.OVL - #553 553 Could not create file.")}}) {
+        SCOPED_TRACE(f.unit);
+        EXPECT_EQ(picture(f.unit), QStringLiteral("HardwareWarning"));
+        EXPECT_TRUE(tip(f.unit).startsWith(QStringLiteral("Unit ") + unit(f.unit))) << tip(f.unit).toStdString();
+        EXPECT_TRUE(tip(f.unit).contains(f.reason)) << tip(f.unit).toStdString();
+        EXPECT_EQ(reports.countOf(tip(f.unit)), 1) << reports.texts.join(u'\n').toStdString();
+        EXPECT_EQ(int32_t(manager::UnitsManager->GetUnitInfo(unit(f.unit))->StateIcon()),
+                  int32_t(orvanetalun::eStateIcon::tWarning));
+    }
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+
+    // The store refused only once: unit 2's next upload succeeds and clears it.
+    Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({logo}));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(picture(2), QStringLiteral("HardwareNotConnected"));
+    EXPECT_TRUE(tip(2).isEmpty());
+    EXPECT_EQ(picture(1), QStringLiteral("HardwareWarning"));
+}
+
+TEST_F(ExplorerOutcomes, LogoCommandsShowTheirResultAndARefusal)
+{
+    using Queue = void (*)(manager::clsDeviceManager&, const orvanetalun::clsEntries&, const orvanetalun::clsEntries&);
+    const std::pair<Queue, QString> commands[] = {{manager::QueueFadeIn, QStringLiteral("Fade In")},
+                                                  {manager::QueueFadeOut, QStringLiteral("Fade Out")},
+                                                  {manager::QueueCue, QStringLiteral("Cue")}};
+    orvanetalun::clsEntries files;
+    files.Add(fileEntry(QStringLiteral("LOGO1")));
+    for (const auto& [queue, name] : commands) {
+        SCOPED_TRACE(name.toStdString());
+        queue(*ftp().DeviceManager(), units({0}), files);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(reports.countOf(name + QStringLiteral(" done on Unit 0 (") + unit(0) + QStringLiteral(").")), 1)
+            << reports.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(unitLog(0).contains(name + QStringLiteral(" done: LOGO1 - 200"))) << unitLog(0).toStdString();
+    }
+    manager::QueueFadeIn(*ftp().DeviceManager(), units({3}), files);
+    ASSERT_TRUE(settled());
+    const QString refusal =
+        QStringLiteral("Unit ") + unit(3) + QStringLiteral(": Error Fade In: LOGO1 - #550 550 No such logo.");
+    EXPECT_EQ(reports.countOf(refusal), 1) << reports.texts.join(u'\n').toStdString();
+}
+
+TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
+{
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("A.OVL"), "logo"));
+    // A folder below a plain file cannot be made, whoever runs the test.
+    const QString plain = data.filePath(QStringLiteral("plain"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    orvanetalun::clsEntries files;
+    files.Add(fileEntry(QStringLiteral("A.OVL"), plain + QStringLiteral("/in")));
+    manager::QueueDownload(*ftp().DeviceManager(), units({0}), files);
+    const QString expected =
+        QStringLiteral("Unit ") + unit(0) + QStringLiteral(": Error Downloading file: A.OVL - #12003 ");
+    ASSERT_TRUE(waitUntil([&] { return reports.countOf(expected) > 0; }, 10000))
+        << reports.texts.join(u'\n').toStdString();
+    EXPECT_EQ(reports.countOf(expected), 1);
+    EXPECT_EQ(reports.countOf(plain + QStringLiteral("/in/A.OVL: ")), 1) << reports.texts.join(u'\n').toStdString();
+}
