@@ -280,6 +280,9 @@ void frmMultiAnimation::placeWindow()
     const QRect stored(int(vb::Val(left)), int(vb::Val(top)), width, height);
     const QRect place = work.isEmpty() ? stored : forms::keepOnScreenTwips(stored);
     move(forms::twipsToPixels(place.left()), forms::twipsToPixels(place.top()));
+    // The default centres the window, whose top then lies above a screen lower than it.
+    if (setting(QStringLiteral("frmMultiAnimTop"), QString()).isEmpty())
+        forms::keepInsideWorkArea(*this);
 }
 
 QString frmMultiAnimation::folder() const
@@ -331,7 +334,12 @@ QAbstractItemView* frmMultiAnimation::fileView() const
 void frmMultiAnimation::AddSelectedFiles(int target)
 {
     animation::clsFiles chosen;
-    QModelIndexList rows = iconView_->selectionModel()->selectedRows(0);
+    // The icon and list views select a file's name cell only, the details view
+    // the whole row: take each selected row once, by its name cell.
+    QModelIndexList rows;
+    for (const QModelIndex& index : iconView_->selectionModel()->selectedIndexes())
+        if (index.column() == 0)
+            rows.push_back(index);
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : rows) {
         const QFileInfo info = files_->fileInfo(index);

@@ -14,6 +14,7 @@
 #include "library/clsFontManager.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
@@ -245,9 +246,19 @@ void frmAnalogClock::build()
         add("Font Size", CmbText[size_t(sizeList[e])]);
         add("Mode", CmbText[size_t(modeList[e])]);
         add("Color", picTextColor[size_t(e)], cmdColor[size_t(e)]);
-        add("Key", sldText[size_t(e)]);
-        g->addWidget(new QLabel(QStringLiteral("0%"), frame), row, 0);
-        g->addWidget(new QLabel(QStringLiteral("100%"), frame), row, 2);
+        // The key scale: "0%" and "100%" just under the slider's two ends.
+        auto* key = new QVBoxLayout;
+        key->setSpacing(0);
+        key->addWidget(sldText[size_t(e)]);
+        auto* scale = new QHBoxLayout;
+        scale->addWidget(new QLabel(QStringLiteral("0%"), frame));
+        scale->addStretch(1);
+        scale->addWidget(new QLabel(QStringLiteral("100%"), frame));
+        key->addLayout(scale);
+        g->addWidget(new QLabel(QStringLiteral("Key"), frame), row, 0, Qt::AlignTop);
+        g->addLayout(key, row, 1);
+        // Rows keep together at the top however tall the tab is.
+        g->setRowStretch(9, 1);
     }
     CmbText[0]->addItems(
         {"No Temperature", "#C", "#oC", "# (Celsius)", "#F", "#oF", "# (Fahrenheit)", "#o(Celsius)", "#o(Fehrenheit)"});
@@ -480,12 +491,14 @@ void frmAnalogClock::Form_Load()
     }
     // 8.
     InitTextPanel();
-    // 9. Position, in twips.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    // 9. Position, in twips, on the owner's screen.
+    const QScreen* shownOn =
+        parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect screen = shownOn ? shownOn->geometry() : QRect();
     const double screenW = double(screen.width()) * kTwips;
     const double screenH = double(screen.height()) * kTwips;
-    const double defaultLeft = screenW - width() * kTwips;
-    const double defaultTop = std::floor(std::round(screenH) / 2) - height() * kTwips;
+    const double defaultLeft = screen.left() * kTwips + screenW - width() * kTwips;
+    const double defaultTop = screen.top() * kTwips + std::floor(std::round(screenH) / 2) - height() * kTwips;
     const double left = settingNumber(QStringLiteral("frmACLKLeft"), defaultLeft, -1e7, 1e7);
     const double topEdge = settingNumber(QStringLiteral("frmACLKTop"), defaultTop, -1e7, 1e7);
     // A stored place off every screen (a screen since removed, a hand-edited value) gives the default.
@@ -497,6 +510,8 @@ void frmAnalogClock::Form_Load()
         move(placed.topLeft());
     else
         move(int(defaultLeft / kTwips), int(defaultTop / kTwips));
+    // The default puts a tall window's top above a short screen.
+    forms::keepInsideWorkArea(*this);
     // 10, 11.
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);

@@ -162,7 +162,15 @@ QString askOvlSavePath(forms::CommonDialog& cd, QString& currentFilePath)
     cd.setFlags(forms::cdlOFNHideReadOnly);
     cd.setFileName(currentFilePath);
     cd.setDialogTitle(QStringLiteral("Save OVL"));
-    cd.showSave();
+    // A name given without an extension becomes a logo file.
+    cd.setDefaultExt(QStringLiteral("ovl"));
+    try {
+        cd.showSave();
+    } catch (...) {
+        cd.setDefaultExt(QString());
+        throw;
+    }
+    cd.setDefaultExt(QString());
     currentFilePath = cd.fileName();
     return currentFilePath;
 }

@@ -1,5 +1,7 @@
 #include "studio/link/frmProgress.h"
 
+#include "platform/forms/WindowPlacement.h"
+
 #include <algorithm>
 
 #include <QFrame>
@@ -70,6 +72,7 @@ void frmProgress::Form_Activate()
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        forms::keepInsideWorkArea(*this);
     }
     placeTicks();
 }

@@ -3,6 +3,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 
 #include <QAction>
@@ -191,6 +192,7 @@ void Map::anchorToOwner()
     const QWidget& framed = isVisible() ? static_cast<const QWidget&>(*this) : owner_;
     const QSize outer = size() + (framed.frameGeometry().size() - framed.geometry().size());
     move(client.x() + client.width() - outer.width(), client.y() + client.height() - outer.height());
+    forms::keepInsideWorkArea(*this);
 }
 
 void Map::showEvent(QShowEvent* event)

@@ -879,13 +879,21 @@ void frmStart::buildFileUtilitiesPage()
     grid->addWidget(elements.analog, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     fRemote = named(new QGroupBox(QStringLiteral("Remote"), page), QStringLiteral("fRemote"));
     auto* lr = new QHBoxLayout(fRemote);
+    lServerIP = named(new QLabel(QStringLiteral("Server IP Address"), fRemote), QStringLiteral("lServerIP"));
+    lr->addWidget(lServerIP);
     for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto* dot = named(new QLabel(QStringLiteral("."), fRemote), element("lDot", i - 1));
+            lDot[static_cast<size_t>(i - 1)] = dot;
+            lr->addWidget(dot);
+        }
         auto* box = named(new QLineEdit(fRemote), element("tIP", i));
         box->setMaxLength(3);
         box->setFixedWidth(44);
         tIP[static_cast<size_t>(i)] = box;
         lr->addWidget(box);
     }
+    lr->addStretch(1);
     fRemote->hide();
     grid->addWidget(fRemote, 1, 0);
     auto* ip = named(new QGroupBox(QStringLiteral("Local IP Info"), page), QStringLiteral("fLocalIP"));

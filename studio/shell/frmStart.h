@@ -453,6 +453,8 @@ public:
     QLabel* lPCSerial = nullptr;
     QLabel* lDPSerial = nullptr;
     std::array<QLineEdit*, 4> tIP{};  // the unit's address, one part each
+    std::array<QLabel*, 3> lDot{};    // the "." between the parts
+    QLabel* lServerIP = nullptr;      // "Server IP Address"
     QGroupBox* fLocalIP = nullptr;    // local network frame (shown with fRemote)
     std::array<QLabel*, 3> Label13{}; // "Comm Info": check mode, protocol, packet
     QLabel* txtNetworkStatus = nullptr;
@@ -748,6 +750,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the page frame of the current page and hides the others.
+    void showCurrentPageOnly();
     void buildMenus();
     void buildTopBands();
     void buildSideBands();

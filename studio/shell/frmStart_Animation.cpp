@@ -613,15 +613,19 @@ std::optional<QString> frmStart::choosePlaylistFile(bool save, const QString& pr
     CD1.setFileName(proposed);
     CD1.setInitDir(folder);
     CD1.setDialogTitle(save ? QStringLiteral("Save Animation Playlist") : QStringLiteral("Load Animation Playlist"));
+    // A name given without an extension becomes a playlist file.
+    CD1.setDefaultExt(save ? QStringLiteral("ova") : QString());
     try {
         if (save)
             CD1.showSave();
         else
             CD1.showOpen();
     } catch (const std::exception& e) {
+        CD1.setDefaultExt(QString());
         qCDebug(lcStudioShell) << "frmStart::choosePlaylistFile failed:" << e.what();
         return std::nullopt;
     }
+    CD1.setDefaultExt(QString());
     return CD1.fileName();
 }
 

@@ -43,6 +43,19 @@ void frmStart::selectView(int index)
         oView[static_cast<size_t>(index)]->setChecked(true);
 }
 
+void frmStart::showCurrentPageOnly()
+{
+    // Pages 0 to 4 by their frames: Logo, Slate Preview, Animation, File Utilities, Temperature && Clocks.
+    const int frames[] = {3, 2, 1, 0, 3};
+    const int page = state_.CurrentPage;
+    if (page < 0 || page > 4)
+        return;
+    const int shown = frames[page];
+    for (int i = 0; i < 4; ++i)
+        fdisplay[static_cast<size_t>(i)]->setVisible(i == shown);
+    FrameLayoutRule();
+}
+
 void frmStart::selectStandard(int index)
 {
     if (index >= 0 && index < 4)

@@ -373,12 +373,16 @@ public:
         cd.setFileName(QStringLiteral("*.ovl"));
         cd.setInitDir(folder);
         cd.setDialogTitle(QStringLiteral("Save Animation Logo"));
+        // A name given without an extension becomes a logo file.
+        cd.setDefaultExt(QStringLiteral("ovl"));
         try {
             cd.showSave();
         } catch (const std::exception& e) {
+            cd.setDefaultExt(QString());
             qCDebug(lcStudioShell) << "chooseSavePath: showSave failed:" << e.what();
             return std::nullopt;
         }
+        cd.setDefaultExt(QString());
         return cd.fileName();
     }
     void setDialogFileName(const QString& path) override { w.CD1.setFileName(path); }
@@ -456,6 +460,8 @@ void frmStart::cbSave_Click()
 void frmStart::btnSAnniL_Click()
 {
     guardedHandler(studio::kAppTitle, [&] { save_->animationSave.btnSAnniL_Click(); });
+    // The save works on the Logo page's panes; the user stays on the page they were on.
+    showCurrentPageOnly();
 }
 
 void frmStart::mnuSave_Click()

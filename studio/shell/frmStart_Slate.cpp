@@ -281,16 +281,20 @@ bool frmStart::showSlateFileDialog(bool save, const QString& fileName, const QSt
     CD1.setFilterIndex(1);
     CD1.setFileName(fileName);
     CD1.setDialogTitle(title);
+    // A name given without an extension becomes a slate file.
+    CD1.setDefaultExt(save ? QStringLiteral("ovv") : QString());
     try {
         if (save)
             CD1.showSave();
         else
             CD1.showOpen();
     } catch (const vb::VbError& e) {
+        CD1.setDefaultExt(QString());
         if (e.number() == forms::cdlCancel)
             return false;
         throw;
     }
+    CD1.setDefaultExt(QString());
     return true;
 }
 

@@ -205,7 +205,12 @@ public:
         progress.setValue(0);
         progress.ShowProgress();
         frmSlate& wizard = frmSlate::instance(w.state(), *this);
-        wizard.LoadFonts();
+        // The bar follows the fonts as they are added, painted at each step.
+        wizard.LoadFonts([&progress](int value, int maximum) {
+            progress.setMaximum(maximum);
+            progress.setValue(value);
+            progress.repaint();
+        });
         w.HideProgressWindow();
         wizard.showWizard();
     }

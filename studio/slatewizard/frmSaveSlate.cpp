@@ -15,6 +15,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
@@ -70,6 +71,7 @@ void centreOnScreen(QWidget& window)
     const QRect area = screen->availableGeometry();
     window.move(area.left() + (area.width() - window.frameGeometry().width()) / 2,
                 area.top() + (area.height() - window.frameGeometry().height()) / 2);
+    forms::keepInsideWorkArea(window);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/gdi/Raster.h"
 #include "platform/gdi/Text.h"
 #include "platform/vb/Vb.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -152,6 +154,13 @@ frmSlate::frmSlate(StudioState& state, SlateWizardHost& host, QWidget* owner)
     rtEnter->setObjectName(QStringLiteral("rtEnter"));
     rtEnter->setAcceptRichText(false);
     centreColumn->addWidget(rtEnter);
+    // Preview draws into the main window's fill pane, out of sight on most of its
+    // pages: the wizard shows the same picture here, in the grid's room.
+    lPreview = new QLabel(this);
+    lPreview->setObjectName(QStringLiteral("lPreview"));
+    lPreview->setAlignment(Qt::AlignCenter);
+    lPreview->hide();
+    centreColumn->addWidget(lPreview, 0, Qt::AlignCenter);
     middle->addLayout(centreColumn, 1);
 
     fText = new QGroupBox(QStringLiteral("Text"), this);
@@ -239,6 +248,7 @@ void frmSlate::centre()
     const QRect area = screen->availableGeometry();
     move(area.left() + (area.width() - frameGeometry().width()) / 2,
          area.top() + (area.height() - frameGeometry().height()) / 2);
+    forms::keepInsideWorkArea(*this);
 }
 
 void frmSlate::showWizard()
@@ -291,6 +301,7 @@ void frmSlate::setWiz1()
     bBack->setText(QStringLiteral("Reset"));
     bCancel->setText(kCancel);
     rtEnter->hide();
+    lPreview->hide();
     lWiz1->show();
     pPreview->show();
     fStandard->show();
@@ -346,11 +357,21 @@ void frmSlate::RightJust()
     saveSetting(QStringLiteral("Align"), QStringLiteral("Right"));
 }
 
-void frmSlate::LoadFonts()
+void frmSlate::LoadFonts(const std::function<void(int, int)>& progress)
 {
     if (cFontList->count() == 0) {
-        // Filled as the slate editor fills its own list.
-        cFontList->addItems(slateFontFamilies());
+        // Filled as the slate editor fills its own list, one font a step of the bar.
+        const QStringList families = slateFontFamilies();
+        const int count = int(families.size());
+        if (progress)
+            progress(0, std::max(1, count));
+        for (int i = 0; i < count; ++i) {
+            cFontList->addItem(families[i]);
+            if (progress)
+                progress(i + 1, std::max(1, count));
+        }
+        if (progress && count == 0)
+            progress(1, 1);
         cFontList->model()->sort(0);
     }
     cFontList->setCurrentIndex(cFontList->count() ? 0 : -1);
@@ -418,6 +439,23 @@ void frmSlate::bNext_Click()
     }
     host.resetWorkViewScroll();
     DoSlate();
+    showPreview();
+}
+
+void frmSlate::showPreview()
+{
+    const QImage drawn = host.Picture5(0).image();
+    if (drawn.isNull() || drawn.width() <= 0 || drawn.height() <= 0) {
+        lPreview->hide();
+        return;
+    }
+    // As large as the grid it replaces, never larger than the slate.
+    const QSize room = pPreview->size().isEmpty() ? QSize(320, 240) : pPreview->size();
+    QPixmap shown = QPixmap::fromImage(drawn);
+    if (shown.width() > room.width() || shown.height() > room.height())
+        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    lPreview->setPixmap(shown);
+    lPreview->show();
 }
 
 void frmSlate::oStandard_Click(int index)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -51,7 +52,8 @@ public:
     void RightJust();
     // Fills the font list once (the same list the slate editor holds) and
     // selects the first entry of both lists.
-    void LoadFonts();
+    // Fills the font list once; progress(i, n) follows each of the n fonts added.
+    void LoadFonts(const std::function<void(int, int)>& progress = {});
 
     void bBack_Click();
     void bNext_Click();
@@ -95,6 +97,7 @@ public:
     std::array<QPushButton*, 16> SAColor{}; // 8 to 15 exist
     std::array<QPushButton*, 8> STColor{};
     QTextEdit* rtEnter = nullptr;
+    QLabel* lPreview = nullptr; // the last Preview, shown under the text on page 2
     QPushButton* bBack = nullptr;
     QPushButton* bNext = nullptr;
     QPushButton* bCancel = nullptr;
@@ -103,6 +106,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the fill pane's picture, which Preview drew, in lPreview.
+    void showPreview();
     QString setting(const QString& key, const QString& fallback) const;
     void saveSetting(const QString& key, const QString& value);
     void setEntryBack(qint32 colour);

@@ -2,7 +2,10 @@
 // private settings and data folders, so no test touches the user's own files.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -33,7 +36,7 @@ int main(int argc, char** argv)
 {
     // tools/screenshots.sh runs one test on a virtual X display.
     const char* display = getenv("ORVANE_TEST_QPA");
-    setenv("QT_QPA_PLATFORM", display && *display ? display : "offscreen", 1);
+    QByteArray platform = display && *display ? QByteArray(display) : QByteArrayLiteral("offscreen");
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_FONT_DPI", "96", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
@@ -50,6 +53,17 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", root.constData(), 1);
     // No DHCP leases: network diagnostics in tests ping no server of this machine.
     setenv("ORVANE_DHCP_LEASES_DIR", (root + "/no-leases").constData(), 1);
+
+    if (platform == "offscreen") {
+        // The primary screen as the platform's default; two more, beside it, at
+        // the sizes users' screens have, for tests that place windows on them.
+        QFile screens(home.filePath(QStringLiteral("screens.json")));
+        if (!screens.open(QIODevice::WriteOnly) || screens.write(testsupport::offscreenScreensJson()) < 0)
+            return 2;
+        screens.close();
+        platform += ":configfile=" + screens.fileName().toLocal8Bit();
+    }
+    setenv("QT_QPA_PLATFORM", platform.constData(), 1);
 
     QApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);

@@ -5,7 +5,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
 
 #include <csignal>
 #include <cstdlib>
@@ -72,6 +78,91 @@ bool pumpUntil(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+QList<QSize> screenSizes()
+{
+    return {QSize(1366, 768), QSize(1920, 1080)};
+}
+
+QByteArray offscreenScreensJson()
+{
+    QJsonArray screens;
+    auto add = [&screens](const QString& name, int x, const QSize& size) {
+        screens.append(QJsonObject{{QStringLiteral("name"), name},
+                                   {QStringLiteral("x"), x},
+                                   {QStringLiteral("y"), 0},
+                                   {QStringLiteral("width"), size.width()},
+                                   {QStringLiteral("height"), size.height()},
+                                   {QStringLiteral("logicalDpi"), 96},
+                                   {QStringLiteral("logicalBaseDpi"), 96},
+                                   {QStringLiteral("dpr"), 1}});
+    };
+    // The platform lists its screens by name, and the first is the primary.
+    add(QStringLiteral("0 primary"), 0, QSize(800, 600));
+    // Far from the primary, so that no place a test means to be off every
+    // screen lands on one of them.
+    int x = 3000000;
+    for (const QSize& size : screenSizes()) {
+        add(QStringLiteral("%1 %2x%3").arg(screens.size()).arg(size.width()).arg(size.height()), x, size);
+        x += size.width();
+    }
+    const QJsonObject config{{QStringLiteral("synchronousWindowSystemEvents"), false},
+                             {QStringLiteral("windowFrameMargins"), true},
+                             {QStringLiteral("screens"), screens}};
+    return QJsonDocument(config).toJson();
+}
+
+QScreen* screenOfSize(const QSize& size)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        if (screen->geometry().size() == size && screen != QGuiApplication::primaryScreen())
+            return screen;
+    return nullptr;
+}
+
+namespace {
+
+QString describe(const QWidget& w)
+{
+    const QRect r = w.geometry();
+    return QStringLiteral("%1 (%2) %3,%4 %5x%6")
+        .arg(w.objectName(), QString::fromLatin1(w.metaObject()->className()))
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+void collectFaults(const QWidget& parent, const std::function<bool(const QWidget&)>& skip, QStringList& faults)
+{
+    QList<const QWidget*> shown;
+    for (const QObject* o : parent.children()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(&parent) || w->size().isEmpty() || (skip && skip(*w)))
+            continue;
+        shown.push_back(w);
+    }
+    const QRect inner = parent.rect();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QWidget& w = *shown[i];
+        if (!inner.contains(w.geometry()))
+            faults.push_back(describe(w) + QStringLiteral(" outside ") + describe(parent));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            if (w.geometry().intersects(shown[j]->geometry()))
+                faults.push_back(describe(w) + QStringLiteral(" overlaps ") + describe(*shown[j]));
+        collectFaults(w, skip, faults);
+    }
+}
+
+} // namespace
+
+QStringList layoutFaults(const QWidget& window, const std::function<bool(const QWidget&)>& skip)
+{
+    QStringList faults;
+    collectFaults(window, skip, faults);
+    return faults;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))

@@ -1,9 +1,15 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <QByteArray>
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QScreen;
+class QWidget;
 
 namespace testsupport {
 
@@ -26,6 +32,19 @@ QByteArray readFile(const QString& path);
 
 // Runs the event loop until done() holds; false when ms milliseconds pass first.
 bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
+
+// The offscreen platform's screens for the tests: the primary one at the
+// platform's default 800x600, and far to its right one of each size in screenSizes().
+QByteArray offscreenScreensJson();
+// The sizes of users' screens that layout tests check a window on.
+QList<QSize> screenSizes();
+// The test screen of that size; nullptr when there is none (another platform).
+QScreen* screenOfSize(const QSize& size);
+
+// What is wrong with the layout of window's controls, one line each: a shown
+// control not wholly inside its parent, or two shown siblings that overlap.
+// skip(w) leaves w and its children out (a canvas under its scroll bars).
+QStringList layoutFaults(const QWidget& window, const std::function<bool(const QWidget&)>& skip = {});
 
 // Sets an environment variable for the lifetime of the object and restores it after.
 class ScopedEnv {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileSystemModel>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -176,6 +178,37 @@ TEST_F(MultiAnimationTest, AddSelectedFilesTakesOnlyPlainFiles)
     EXPECT_EQ(window->lstFill->count(), 3);
 }
 
+TEST_F(MultiAnimationTest, ClickedFilesGoToTheListsInEveryViewStyle)
+{
+    pictures(3);
+    QFileSystemModel* model = window->fileModel();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return model->rowCount(model->index(dir.path())) >= 3; }));
+    const struct {
+        int mode;
+        const char* name;
+    } views[] = {{0, "large icons"}, {1, "details"}, {2, "list"}, {3, "small icons"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        window->ClearFrameLists();
+        window->setViewMode(v.mode);
+        QAbstractItemView* view = window->fileView();
+        QApplication::processEvents();
+        // A click on one file and a Ctrl+click on another, as a user picks them.
+        const QModelIndex first = model->index(dir.filePath(QStringLiteral("f001.bmp")));
+        const QModelIndex third = model->index(dir.filePath(QStringLiteral("f003.bmp")));
+        view->scrollTo(first);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        view->scrollTo(third);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(third).center());
+        window->Command3->click();
+        window->Command5->click();
+        ASSERT_EQ(window->lstFill->count(), 2);
+        EXPECT_EQ(window->lstKey->count(), 2);
+        EXPECT_TRUE(window->lstFill->item(0)->text().contains(QStringLiteral("f001")));
+        EXPECT_TRUE(window->lstFill->item(1)->text().contains(QStringLiteral("f003")));
+    }
+}
+
 TEST_F(MultiAnimationTest, StoredPlacementOffEveryScreenOpensInTheWorkArea)
 {
     delete window.data();
@@ -196,6 +229,18 @@ TEST_F(MultiAnimationTest, StoredPlacementOffEveryScreenOpensInTheWorkArea)
     window->show();
     window->close();
     EXPECT_FALSE(host.settings.value("Anim/frmmultianimleft").isEmpty());
+}
+
+TEST_F(MultiAnimationTest, FirstPlaceKeepsTheTitleBarOnTheScreen)
+{
+    // Centred on a screen lower than the window: its top edge stays on the work area.
+    delete window.data();
+    window = new frmMultiAnimation(s, host);
+    window->show();
+    QApplication::processEvents();
+    const QRect work = window->screen()->availableGeometry();
+    EXPECT_GE(window->frameGeometry().top(), work.top());
+    EXPECT_GE(window->frameGeometry().left(), work.left());
 }
 
 TEST(WindowPlacement, KeepOnScreen)

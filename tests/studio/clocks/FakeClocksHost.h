@@ -17,13 +17,14 @@ public:
     void setTextChoiceState(int, Qt::CheckState) override {}
     void unloadAnalogClockWindow() override { ++unloads; }
     std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
-    QWidget* windowOwner() override { return nullptr; }
+    QWidget* windowOwner() override { return owner; }
     void refreshTextElement(int element) override { refreshed.push_back(element); }
     void changeTextColor(int element) override { colourChanges.push_back(element); }
     gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }
     void textImagesChanged() override { ++imageChanges; }
 
     std::map<QString, QPointer<QWidget>> windows;
+    QWidget* owner = nullptr; // the main window the clock window belongs to
     std::vector<int> refreshed;
     std::vector<int> colourChanges;
     int unloads = 0;

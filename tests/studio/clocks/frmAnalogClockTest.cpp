@@ -11,8 +11,10 @@
 
 #include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +33,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,7 +136,8 @@ TEST_F(frmAnalogClockTest, HandEditedSettingsOutOfRangeGiveTheDefaults)
     expectDefaults(w, s);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(w.x(), screen.width() - w.width()); // the right edge, bottom at the middle
-    EXPECT_EQ(w.y(), screen.height() / 2 - w.height());
+    // bottom at the middle, kept below the top of a screen lower than twice the window
+    EXPECT_EQ(w.y(), std::max(screen.top(), screen.height() / 2 - w.height()));
     EXPECT_EQ(s.DigitalClockItem.Color, 0xFFFFFF); // masked to 24 bits
 }
 
@@ -305,5 +311,69 @@ TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadEmptiesTheBoxAndSwitchesFil
         EXPECT_TRUE(w.txtOVHFile->text().isEmpty());
         EXPECT_FALSE(s.AnalogClock->AutoHands); // the earlier file's hands are no longer used
         ASSERT_EQ(box.calls().size(), 1u);
+    }
+}
+
+TEST_F(frmAnalogClockTest, FirstPlaceLiesInsideTheOwnersScreen)
+{
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.height());
+        QScreen* screen = testsupport::screenOfSize(size);
+        ASSERT_NE(screen, nullptr);
+        const QRect work = screen->availableGeometry();
+        // Without a stored place, and with one above the screen's top.
+        for (const char* top : {"", "-1500"}) {
+            SCOPED_TRACE(top);
+            settings->DeleteSetting("ACLK");
+            if (*top)
+                put("frmACLKTop", top);
+            QWidget owner;
+            owner.move(work.topLeft() + QPoint(40, 40));
+            owner.resize(640, 480);
+            owner.show();
+            host.owner = &owner;
+            frmAnalogClock& w = open();
+            w.show();
+            QApplication::processEvents();
+            const QRect frame = w.frameGeometry();
+            EXPECT_TRUE(work.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_EQ(frame.right(), work.right()); // still at the screen's right edge
+            EXPECT_EQ(testsupport::layoutFaults(w).join(QLatin1Char('\n')).toStdString(), "");
+            delete &w;
+            host.owner = nullptr;
+        }
+    }
+}
+
+TEST_F(frmAnalogClockTest, KeyScaleLabelsStandAtTheirSlidersEnds)
+{
+    frmAnalogClock& w = open();
+    w.show();
+    const int tabs[] = {0, 1, 3}; // temperature, digital clock, date
+    for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e);
+        w.SSTab2->setCurrentIndex(tabs[e]);
+        QApplication::processEvents();
+        const QSlider* slider = w.sldText[std::size_t(e)];
+        ASSERT_TRUE(slider->isVisible());
+        const QRect s(slider->mapTo(&w, QPoint(0, 0)), slider->size());
+        for (const char* text : {"0%", "100%"}) {
+            SCOPED_TRACE(text);
+            const QLabel* label = nullptr;
+            for (const QLabel* l : slider->parentWidget()->findChildren<QLabel*>())
+                if (l->text() == QLatin1String(text))
+                    label = l;
+            ASSERT_NE(label, nullptr);
+            const QRect r(label->mapTo(&w, QPoint(0, 0)), label->size());
+            EXPECT_FALSE(r.intersects(s));
+            EXPECT_LE(r.top() - s.bottom(), 8); // just under the slider
+            EXPECT_GE(r.top(), s.top());
+            // under the end it names
+            if (text[0] == '0')
+                EXPECT_LE(std::abs(r.left() - s.left()), 8);
+            else
+                EXPECT_LE(std::abs(r.right() - s.right()), 8);
+        }
     }
 }

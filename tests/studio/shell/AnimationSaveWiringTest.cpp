@@ -6,6 +6,7 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/animation/frmMultiAnimation.h"
+#include "studio/formatting/SaveLogo.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 #include "tests/emulator/UnitEmulator.h"
@@ -13,6 +14,7 @@
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -301,4 +304,59 @@ TEST_F(AnimationWiring, AnimationLogoThumbnailShowsTheLogoOnTheCanvasGround)
     }
     EXPECT_GT(ground, 143 * 114 / 2);
     EXPECT_GT(frame, 0);
+}
+
+// Each save dialog names its file kind's extension, which the dialog adds to a
+// name given without one ("in", "slate1"), so that accepting the proposal writes
+// a file the studio reads back.
+TEST_F(AnimationWiring, SaveDialogsCompleteANameWithTheirExtension)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    animationOfFrames(*w, 1);
+    box_.setDefaultAnswer(forms::vbNo);
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+        const char* ext;
+    } saves[] = {
+        {"logo", [&] { formatting::askOvlSavePath(w->CD1, w->state().CurrentFilePath); }, "ovl"},
+        {"slate", [&] { w->showSlateFileDialog(true, QStringLiteral("slate1"), QStringLiteral("Save Slate")); }, "ovv"},
+        {"playlist", [&] { w->choosePlaylistFile(true, QStringLiteral("in"), dir.path()); }, "ova"},
+        {"animation", [&] { w->btnSAnniL->click(); }, "ovl"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.dialog);
+        const std::size_t before = dialogs_.fileRequests().size();
+        dialogs_.cancelFile();
+        try {
+            save.open();
+        } catch (const std::exception&) {
+            // the cancel
+        }
+        ASSERT_EQ(dialogs_.fileRequests().size(), before + 1);
+        EXPECT_EQ(dialogs_.fileRequests().back().kind, forms::FileDialogRequest::Kind::Save);
+        EXPECT_EQ(dialogs_.fileRequests().back().defaultExt, QLatin1String(save.ext));
+    }
+    // The next open dialog proposes no extension of a save.
+    w->showSlateFileDialog(false, QString(), QStringLiteral("Open Slate"));
+    EXPECT_TRUE(dialogs_.fileRequests().back().defaultExt.isEmpty());
+}
+
+// After "Save Animation" the Animation page shows alone: the Logo page's work
+// view, which the save fills with the first frame, stays behind it.
+TEST_F(AnimationWiring, SaveAnimationLeavesTheAnimationPageAlone)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    w->selectView(2);
+    animationOfFrames(*w, 2);
+    dialogs_.answerFile(dir.filePath(QStringLiteral("ANIM2.OVL")));
+    box_.setDefaultAnswer(forms::vbNo);
+    w->btnSAnniL->click();
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ANIM2.OVL")))) << box_.texts().join(" | ").toStdString();
+    QApplication::processEvents();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->fdisplay[std::size_t(i)]->isVisible(), i == 1) << i;
+    EXPECT_TRUE(w->btnSAnniL->isVisible());
 }

@@ -35,4 +35,17 @@ TEST_F(PictureShellTest, ScreensForTheReadme)
     save("logo-formatted.png");
     w->selectView(3);
     save("file-utilities.png");
+    w->selectView(2);
+    save("animation.png");
+    w->selectView(1);
+    save("slate.png");
+    w->selectView(4);
+    save("temperature-clocks.png");
+    if (QWidget* clocks = w->windows[QStringLiteral("frmAnalogClock")].data()) {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        const QString path = QDir(out).filePath(QStringLiteral("temperature-clocks-window.png"));
+        ASSERT_TRUE(clocks->grab().save(path));
+        std::cout << "screenshot: " << path.toStdString() << "\n";
+    }
 }

@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -227,4 +232,50 @@ TEST_F(Wizard, CancelClearsAPreviewAndGoesBackToPageOne)
     EXPECT_EQ(host.picture5[0].width(), 0);
     EXPECT_FALSE(host.picture5[0].visible());
     EXPECT_EQ(w.bNext->text(), QStringLiteral("Next"));
+}
+
+TEST_F(Wizard, FontLoadingMovesTheProgressBarToItsEnd)
+{
+    frmSlate& w = frmSlate::instance(s, host);
+    std::vector<std::pair<int, int>> steps;
+    w.LoadFonts([&](int value, int maximum) { steps.emplace_back(value, maximum); });
+    ASSERT_GT(w.cFontList->count(), 0);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().first, 0);
+    EXPECT_EQ(steps.back().first, steps.back().second); // at its end
+    EXPECT_GE(steps.back().second, w.cFontList->count());
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GE(steps[i].first, steps[i - 1].first);
+    // A list already filled is not loaded again.
+    steps.clear();
+    w.LoadFonts([&](int value, int maximum) { steps.emplace_back(value, maximum); });
+    EXPECT_TRUE(steps.empty());
+}
+
+// Preview draws into the main window's fill pane, which the user may not see
+// (the Slate page shows its own canvas): the wizard shows the same picture.
+TEST_F(Wizard, PreviewShowsTheSlateInTheWizard)
+{
+    frmSlate& w = open();
+    press(w, 100, 100);
+    w.bNext_Click();
+    ASSERT_NE(w.lPreview, nullptr);
+    EXPECT_FALSE(w.lPreview->isVisible()); // nothing previewed yet
+    w.rtEnter->setPlainText(QStringLiteral("Preview me"));
+    w.STColor_Click(0); // white on the black background
+    w.bNext_Click();    // Preview
+    ASSERT_TRUE(w.lPreview->isVisible());
+    const QImage shown = w.lPreview->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), w.width());
+    // The drawn text shows: more than one colour.
+    const QRgb first = shown.pixel(0, 0);
+    bool text = false;
+    for (int y = 0; y < shown.height() && !text; ++y)
+        for (int x = 0; x < shown.width() && !text; ++x)
+            text = shown.pixel(x, y) != first;
+    EXPECT_TRUE(text);
+    // Back on page one the preview goes with page two.
+    w.bBack_Click();
+    EXPECT_FALSE(w.lPreview->isVisible());
 }
