@@ -3,9 +3,7 @@
 // that is either one of the table's or unknown (-1 and -1), and the file closed again.
 #include "manager/engine/Firmware.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,42 +13,22 @@
 using manager::clsGetBinHardwareType;
 using manager::clsStrings;
 
-namespace {
-
-QString g_path;
-
-int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The reader takes a path: one scratch file, in memory where the system offers it.
-    const QString dir =
-        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    g_path = QStringLiteral("%1/fuzz_firmware_header.%2.bin").arg(dir).arg(::getpid());
-    std::atexit([] { QFile::remove(g_path); });
+    fuzzing::makeScratchFile("fuzz_firmware_header", ".bin");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            __builtin_trap();
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
-    const int before = openFiles();
+    const QString& path = fuzzing::writeScratchFile(data, size);
+    const int before = fuzzing::openFiles();
     clsGetBinHardwareType header;
-    header.BinFileName = g_path;
+    header.BinFileName = path;
     header.ProductName = 7;
     header.ProductType = 7;
     const bool read = header.CheckBinFile();
-    if (openFiles() != before)
+    if (fuzzing::openFiles() != before)
         __builtin_trap();
     if (read != (size >= std::size_t(clsGetBinHardwareType::HeaderSize)))
         __builtin_trap();

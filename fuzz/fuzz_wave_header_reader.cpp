@@ -3,9 +3,7 @@
 // past its end, and the file must be closed again.
 #include "studio/formatting/AudioLogo.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,39 +14,19 @@
 using formatting::WaveFormatInfo;
 using formatting::WaveHeaderReader;
 
-namespace {
-
-QString g_path;
-
-int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The reader takes a path: one scratch file, in memory where the system offers it.
-    const QString dir =
-        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    g_path = QStringLiteral("%1/fuzz_wave_header_reader.%2.wav").arg(dir).arg(::getpid());
-    std::atexit([] { QFile::remove(g_path); });
+    fuzzing::makeScratchFile("fuzz_wave_header_reader", ".wav");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            __builtin_trap();
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
-    const int before = openFiles();
+    const QString& path = fuzzing::writeScratchFile(data, size);
+    const int before = fuzzing::openFiles();
     WaveHeaderReader reader;
-    const WaveFormatInfo info = reader.ParseWaveHeader(g_path);
-    if (openFiles() != before || reader.openFailed())
+    const WaveFormatInfo info = reader.ParseWaveHeader(path);
+    if (fuzzing::openFiles() != before || reader.openFailed())
         __builtin_trap();
     if (reader.hasError()) {
         if (!(info == WaveFormatInfo{}) || reader.errorString().isEmpty())

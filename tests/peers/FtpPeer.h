@@ -251,4 +251,15 @@ private:
     quint16 port_ = 0;
 };
 
+// A started peer, or nullptr when it did not come up (the suite then skips its tests).
+inline FtpPeer* startedPeer(FtpPeerOptions options)
+{
+    auto* peer = new FtpPeer(std::move(options));
+    if (!peer->start()) {
+        delete peer;
+        return nullptr;
+    }
+    return peer;
+}
+
 } // namespace testpeers

@@ -463,11 +463,7 @@ protected:
             o.units.push_back(unit(n));
         for (int n = 40; n < 60; ++n)
             o.units.push_back(unit(n));
-        peer_ = new FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
+        peer_ = testpeers::startedPeer(o);
     }
     static void TearDownTestSuite()
     {

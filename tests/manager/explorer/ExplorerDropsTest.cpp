@@ -196,11 +196,7 @@ protected:
                 u.model = QStringLiteral("XY9999");
             o.units.push_back(u);
         }
-        peer_ = new testpeers::FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
+        peer_ = testpeers::startedPeer(o);
     }
     static void TearDownTestSuite()
     {

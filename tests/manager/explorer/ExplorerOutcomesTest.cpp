@@ -75,11 +75,7 @@ protected:
                     {QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo.")});
             o.units.push_back(u);
         }
-        peer_ = new testpeers::FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
+        peer_ = testpeers::startedPeer(o);
     }
     static void TearDownTestSuite()
     {

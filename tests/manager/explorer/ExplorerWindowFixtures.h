@@ -269,12 +269,8 @@ protected:
         testpeers::FtpUnit u;
         u.address = address;
         o.units.push_back(u);
-        peer_ = new testpeers::FtpPeer(o);
+        peer_ = testpeers::startedPeer(o);
         address_ = address;
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
     }
     static void TearDownTestSuite()
     {

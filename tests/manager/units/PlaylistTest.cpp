@@ -116,11 +116,7 @@ protected:
         FtpUnit u;
         u.address = QStringLiteral("127.0.0.21");
         o.units = {u};
-        peer_ = new FtpPeer(o);
-        if (!peer_->start()) {
-            delete peer_;
-            peer_ = nullptr;
-        }
+        peer_ = testpeers::startedPeer(o);
     }
     static void TearDownTestSuite()
     {
