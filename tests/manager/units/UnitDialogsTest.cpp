@@ -160,9 +160,10 @@ TEST_F(UnitDialogs, ANameLongerThanTheStoreTakesIsRefused)
         const bool refused = length > limit;
         EXPECT_EQ(UnitsManager->HardwareList()->Count(), before + (refused ? 0 : 1)) << length;
         ASSERT_EQ(box.calls().size(), refused ? 1u : 0u) << length;
-        if (refused)
+        if (refused) {
             EXPECT_EQ(box.last().request.text,
                       QStringLiteral("The unit name is too long: at most %1 characters.").arg(limit));
+        }
     }
 }
 

@@ -175,9 +175,11 @@ TEST_F(FileUtilitiesPage, ACancelledOrFailedPickKeepsTheMainFrame)
         ASSERT_TRUE(main);
         EXPECT_EQ(main->title(), QStringLiteral("Logo Details"));
         EXPECT_TRUE(main->isVisible());
-        for (int i : {1, 3, 4})
-            if (QGroupBox* f = frame(*w, i))
+        for (int i : {1, 3, 4}) {
+            if (QGroupBox* f = frame(*w, i)) {
                 EXPECT_FALSE(f->isVisible()) << "fPreview(" << i << ")";
+            }
+        }
         EXPECT_FALSE(w->btnSendCommand->isEnabled());
     }
 }
