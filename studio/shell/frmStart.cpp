@@ -666,8 +666,20 @@ void frmStart::buildPages()
     // Every resize of the Logo page refits the work view (frmStart_Layout.cpp).
     fdisplay[3]->installEventFilter(this);
 
+    // The window's page scroll bars: they move the page frames where a page is
+    // larger than the room for it.
     HScroll2 = named(new QScrollBar(Qt::Horizontal, interior_), QStringLiteral("HScroll2"));
-    HScroll2->hide();
+    VScroll2 = named(new QScrollBar(Qt::Vertical, interior_), QStringLiteral("VScroll2"));
+    for (QScrollBar* s : {HScroll2, VScroll2}) {
+        s->setRange(0, 0);
+        s->hide();
+        connect(s, &QScrollBar::valueChanged, this, [this] {
+            guardedHandler(studio::kAppTitle, [&] {
+                if (!layingOutPages_)
+                    FrameLayoutRule();
+            });
+        });
+    }
 }
 
 void frmStart::buildLogoPage()
@@ -736,14 +748,12 @@ void frmStart::buildLogoPage()
 
     VScroll1 = named(new QScrollBar(Qt::Vertical, Picture3), QStringLiteral("VScroll1"));
     HScroll1 = named(new QScrollBar(Qt::Horizontal, Picture3), QStringLiteral("HScroll1"));
-    VScroll2 = named(new QScrollBar(Qt::Vertical, Picture3), QStringLiteral("VScroll2"));
     for (QScrollBar* s : {HScroll1, VScroll1}) {
         s->setSingleStep(15);
         s->setPageStep(150);
         s->setRange(0, 0);
         s->hide();
     }
-    VScroll2->hide();
     Picture4 = named(new QFrame(Picture3), QStringLiteral("Picture4"));
     Picture4->setAutoFillBackground(true);
     Picture4->hide();

@@ -132,6 +132,8 @@ public:
     void FrameLayoutRule();
     // Sizes the work view's viewport to the Logo page and places its scroll bars.
     void fitWorkView();
+    // The size the page needs to show all its controls.
+    static QSize pageExtent(const QGroupBox& page);
 
     // --- pages and standards ---
     void oView_Click(int index);
@@ -844,6 +846,7 @@ private:
     std::unique_ptr<NetworkArea, AreaDeleter> network_;
     // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
+    bool layingOutPages_ = false; // the page layout is running: scroll changes leave it alone
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries

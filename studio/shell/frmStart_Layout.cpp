@@ -9,7 +9,10 @@
 #include "platform/forms/Twips.h"
 
 #include <QGroupBox>
+#include <QLayout>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 
 void frmStart::FitMainWindow()
 {
@@ -72,20 +75,67 @@ void frmStart::fitWorkView()
         standards.SetscrollOff();
 }
 
+QSize frmStart::pageExtent(const QGroupBox& page)
+{
+    // What the page's layout needs, and the far corner of its placed controls;
+    // the work view's viewport follows the page, so it does not count.
+    QSize need = page.layout() ? page.layout()->totalMinimumSize() : QSize();
+    const QLayout* layout = page.layout();
+    for (const QWidget* c : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (c->isHidden() || c->isWindow() || c->objectName() == QLatin1String("Picture3"))
+            continue;
+        if (layout && layout->indexOf(c) >= 0)
+            continue;
+        need = need.expandedTo(QSize(c->geometry().right() + 1 + 10, c->geometry().bottom() + 1 + 10));
+    }
+    return need;
+}
+
 void frmStart::FrameLayoutRule()
 {
     BandContainer* top = CBtools[0];
     BandContainer* side = CBtools[1];
+    if (!top || !side || !HScroll2 || !VScroll2)
+        return;
     const bool withSide = oView[0]->isChecked() || oView[1]->isChecked() || oView[4]->isChecked();
-    for (QGroupBox* frame : fdisplay) {
-        const int frameTop = top->y() + top->height();
-        const int height = std::max(0, side->height());
-        if (withSide)
-            frame->setGeometry(side->x() + side->width(), frameTop, std::max(0, top->width() - side->width()), height);
-        else
-            frame->setGeometry(top->x(), frameTop, top->width(), height);
-    }
+    QRect area(top->x(), top->y() + top->height(), top->width(), std::max(0, side->height()));
+    if (withSide)
+        area.setLeft(side->x() + side->width());
     side->setVisible(withSide);
+
+    // The shown page may need more room than the area: the window's scroll bars
+    // then move it, the vertical one at the area's right edge, the horizontal one
+    // in the gap above the status bar.
+    const QGroupBox* shown = nullptr;
+    for (const QGroupBox* frame : fdisplay)
+        shown = frame && !frame->isHidden() ? frame : shown;
+    const QSize need = shown ? pageExtent(*shown) : QSize();
+    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int statusTop = sbStatus ? sbStatus->y() : interiorHeight();
+    const bool minimized = isMinimizedState();
+    const bool vertical = !minimized && need.height() > area.height() && area.width() > thickness;
+    const int width = std::max(0, area.width() - (vertical ? thickness : 0));
+    const bool horizontal = !minimized && need.width() > width && statusTop - area.bottom() - 1 >= thickness;
+
+    layingOutPages_ = true;
+    if (!minimized) {
+        HScroll2->setGeometry(area.left(), statusTop - thickness, width, thickness);
+        VScroll2->setGeometry(area.left() + width, area.top(), thickness, area.height());
+        HScroll2->setRange(0, horizontal ? need.width() - width : 0);
+        VScroll2->setRange(0, vertical ? need.height() - area.height() : 0);
+        HScroll2->setPageStep(std::max(1, width));
+        VScroll2->setPageStep(std::max(1, area.height()));
+        HScroll2->setVisible(horizontal);
+        VScroll2->setVisible(vertical);
+        HScroll2->raise();
+        VScroll2->raise();
+    }
+    const QPoint offset(HScroll2->value(), VScroll2->value());
+    for (QGroupBox* frame : fdisplay) {
+        const QSize own = frame == shown ? need : QSize();
+        frame->setGeometry(QRect(area.topLeft() - offset, QSize(width, area.height()).expandedTo(own)));
+    }
+    layingOutPages_ = false;
 }
 
 void frmStart::CBtools_HeightChanged(int /*index*/)

@@ -503,32 +503,11 @@ void StandardsController::SetscrollOff()
 
 void StandardsController::setScrolls()
 {
-    // The window's page scroll bars are sized and ranged against the page
-    // frame; nothing here shows one, they only get hidden where the page fits.
+    // The window's page scroll bars are sized and ranged against the shown
+    // page, and shown wherever it is larger than the room for it.
     frmStart& w = w_;
-    if (!(w.windowState() & Qt::WindowMinimized)) {
-        QScrollBar* h = w.HScroll2;
-        QScrollBar* v = w.VScroll2;
-        const QWidget* inner = h->parentWidget() ? h->parentWidget() : &w;
-        const int innerWidth = inner->width();
-        const int innerHeight = inner->height();
-        const QGroupBox* page = w.fdisplay[0];
-        const int thickness = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        v->setGeometry(innerWidth - thickness, page->y(), thickness, innerHeight);
-        h->setGeometry(page->x(), innerHeight - thickness, innerWidth, thickness);
-        h->setMaximum(std::max(0, page->width() - innerWidth));
-        v->setMaximum(std::max(0, page->height() - innerHeight));
-        if (page->width() <= innerWidth + 10)
-            h->hide();
-        const int status = w.sbStatus ? w.sbStatus->height() : 0;
-        if (page->height() + status + 42 <= innerHeight + 10)
-            v->hide();
-        if (!h->isHidden() && !v->isHidden()) {
-            h->resize(h->width() - v->width(), h->height());
-            v->setMaximum(v->maximum() + h->height());
-            v->resize(v->width(), v->height() - h->height());
-        }
-    }
+    if (!(w.windowState() & Qt::WindowMinimized))
+        w.FrameLayoutRule();
     w.update();
     forms::DoEvents();
 }

@@ -74,3 +74,73 @@ TEST_F(ScreenLayoutTest, FtpAddressFrameNamesTheServerAndDotsTheParts)
         EXPECT_EQ(testsupport::layoutFaults(*w->fRemote).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
+
+// Each page under 1080i: where the shown page does not fit the window, the
+// window's page scroll bars are shown, stay clear of the status bar and of
+// each other, and scrolling to their ends brings every control of the page
+// into the window; scrolling moves the page by the bar's value.
+TEST_F(ScreenLayoutTest, PageScrollBarsReachEveryControlOfALargerPage)
+{
+    put("Settings", "Platform", "7300");
+    const int views[] = {0, 1, 2, 3, 4};
+    for (const QSize& size : testsupport::screenSizes()) {
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectStandard(2);
+        QApplication::processEvents();
+        // Filling the screen, then a window smaller than its pages.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                w->resize(700, 450);
+                QApplication::processEvents();
+            }
+            for (int view : views) {
+                SCOPED_TRACE(QStringLiteral("%1 pass %2 view %3").arg(size.height()).arg(pass).arg(view).toStdString());
+                w->selectView(view);
+                QApplication::processEvents();
+                QGroupBox* page = nullptr;
+                for (QGroupBox* f : w->fdisplay)
+                    page = f->isVisible() ? f : page;
+                ASSERT_NE(page, nullptr);
+                QScrollBar* h = w->HScroll2;
+                QScrollBar* v = w->VScroll2;
+                const QWidget* interior = h->parentWidget();
+                EXPECT_EQ(v->parentWidget(), interior);
+                const QRect status = w->sbStatus->geometry();
+                // The window's clear area: left of the vertical bar, above the horizontal one and the status bar.
+                const int right = v->isVisible() ? v->x() : interior->width();
+                const int bottom = std::min(status.top(), h->isVisible() ? h->y() : status.top());
+                for (QScrollBar* bar : {h, v}) {
+                    if (!bar->isVisible())
+                        continue;
+                    EXPECT_TRUE(interior->rect().contains(bar->geometry())) << text(bar->geometry()).toStdString();
+                    EXPECT_FALSE(bar->geometry().intersects(status)) << text(bar->geometry()).toStdString();
+                }
+                if (h->isVisible() && v->isVisible())
+                    EXPECT_FALSE(h->geometry().intersects(v->geometry()));
+                // Every shown control of the page, in the interior's pixels, at the bars' far ends.
+                const QPoint origin = page->pos();
+                h->setValue(h->maximum());
+                v->setValue(v->maximum());
+                QApplication::processEvents();
+                EXPECT_EQ(page->pos(), origin - QPoint(h->value(), v->value()));
+                for (const QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                    if (!c->isVisible() || c->size().isEmpty())
+                        continue;
+                    const QRect r(page->mapTo(interior, c->pos()), c->size());
+                    EXPECT_LE(r.right(), right - 1) << c->objectName().toStdString() << " " << text(r).toStdString();
+                    EXPECT_LE(r.bottom(), bottom - 1) << c->objectName().toStdString() << " " << text(r).toStdString();
+                    EXPECT_TRUE(page->rect().contains(c->geometry()))
+                        << c->objectName().toStdString() << " " << text(c->geometry()).toStdString() << " in "
+                        << text(page->rect()).toStdString();
+                }
+                h->setValue(0);
+                v->setValue(0);
+                QApplication::processEvents();
+                EXPECT_EQ(page->pos(), origin);
+                if (pass == 1 && view != 0 && view != 4)
+                    EXPECT_TRUE(h->maximum() > 0 || v->maximum() > 0);
+            }
+        }
+    }
+}
