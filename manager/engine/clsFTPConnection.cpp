@@ -261,7 +261,8 @@ void clsFTPConnection::DoActions()
         case ActionState:
         case ActionScheduleEnable:
         case ActionScheduleDisable: {
-            if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0 && !defaultFolderPending_) {
+            if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0 && !defaultFolderPending_
+                && !currentAction_->InCurrentFolder) {
                 ChangeToDefautlFolder();
                 return;
             }

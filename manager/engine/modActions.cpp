@@ -81,9 +81,11 @@ void QueueChangeFolder(clsDeviceManager& dm, const QString& ip, const clsEntries
     queueByAddress(dm, ActionChangeFolder, ip, &files);
 }
 
-void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files)
+void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files, bool inCurrentFolder)
 {
-    queueForAll(dm, forAll(ActionUpload, units, files));
+    clsActionPtr a = forAll(ActionUpload, units, files);
+    a->InCurrentFolder = inCurrentFolder;
+    queueForAll(dm, a);
 }
 
 void QueueDownload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files)

@@ -19,7 +19,10 @@ void QueueFolderUp(clsDeviceManager& dm, const QString& ipAddress);
 void QueueChangeFolder(clsDeviceManager& dm, const QString& ipAddress, const orvanetalun::clsEntries& files);
 
 // One action for all the units.
-void QueueUpload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files);
+// inCurrentFolder: each unit stores where its connection is (a new one: the login folder),
+// with no change to the unit's default folder first.
+void QueueUpload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
+                 bool inCurrentFolder = false);
 void QueueDownload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files);
 void QueueThumbnail(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
                     qint32 thumbnailType);

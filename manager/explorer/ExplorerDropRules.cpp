@@ -179,7 +179,10 @@ DropPlan FilesOnNode(const clsTreeNode& node, const clsEntries& files, const Dro
             plan.steps.push_back(upload(allUnits(), files));
         break;
     case kUnit: {
+        // Into the folder the unit's connection is in, connected or not: a connected unit at
+        // its top folder is not sent to its default folder first.
         plan.steps.push_back(upload(unitAt(node.Key()), files));
+        plan.steps.back().inCurrentFolder = true;
         bool listing = listShows(world, node);
         if (!listing && world.list.folderNode && world.defaultFolderOf) {
             const std::optional<QString> folder = world.defaultFolderOf(node.IPAddress());
@@ -332,7 +335,9 @@ void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan)
     static const clsEntries none;
     for (const DropStep& s : plan.steps) {
         switch (s.kind) {
-        case DropStep::Upload: QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none); break;
+        case DropStep::Upload:
+            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none, s.inCurrentFolder);
+            break;
         case DropStep::ChangeFolder: QueueChangeFolder(dm, s.ipAddress, s.files ? *s.files : none); break;
         case DropStep::List: QueueList(dm, s.ipAddress); break;
         case DropStep::RemoteTransfer:

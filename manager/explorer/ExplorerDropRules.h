@@ -44,6 +44,7 @@ struct DropStep {
     qint32 mode = 0;                        // RemoteTransfer
     orvanetalun::clsEntriesPtr targetUnits; // RemoteTransfer
     orvanetalun::clsEntriesPtr targetFiles; // RemoteTransfer: the uploads
+    bool inCurrentFolder = false;           // Upload: no change to the units' default folders
 };
 
 struct DropPlan {

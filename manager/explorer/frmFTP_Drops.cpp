@@ -11,8 +11,14 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "common/HandlerGuard.h"
+#include "common/logofile/LogoSections.h"
+#include "platform/forms/MsgBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace manager {
 
@@ -34,6 +40,50 @@ DropWorld worldOf(const clsFTPList& list, clsDeviceManager& dm, const QString& t
     };
     world.tempFilesFolder = temp;
     return world;
+}
+
+bool namedAsLogo(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".ovl"), Qt::CaseInsensitive);
+}
+
+// A file that cannot be read is left to the upload, which reports it.
+bool headIsNotLogo(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return !logofile::startsWithLogoMagic(file.read(logofile::logoMagic().size()));
+}
+
+// Files named as logo files whose head is not a logo file's: each is named once, and stays
+// in files only when the user says so. False when the refusals left nothing to upload.
+bool confirmLogoFiles(orvanetalun::clsEntries& files)
+{
+    bool refused = false;
+    for (int i = 1; i <= files.Count();) {
+        const orvanetalun::clsEntryInfoPtr entry = files.Item(i);
+        const QString path = entry->SourceFilePath();
+        if (namedAsLogo(path) && headIsNotLogo(path)) {
+            const QString name =
+                entry->SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry->SourceFileName();
+            if (forms::MsgBox(name + QStringLiteral(" is not a logo file. Upload it anyway?"),
+                              forms::vbYesNo | forms::vbExclamation)
+                != forms::vbYes) {
+                files.Remove(i);
+                refused = true;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return !refused || files.Count() > 0;
+}
+
+bool uploads(const DropPlan& plan)
+{
+    return std::any_of(plan.steps.begin(), plan.steps.end(),
+                       [](const DropStep& step) { return step.kind == DropStep::Upload; });
 }
 
 } // namespace
@@ -67,8 +117,13 @@ void frmFTP::FTPTree_FilesDragDrop(const clsTreeNodePtr& node)
 {
     if (!node || !ftpTree_ || !ftpList_ || !deviceManager_)
         return;
-    const DropPlan plan =
-        FilesOnNode(*node, *ftpTree_->DropedItems(), worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    orvanetalun::clsEntries& files = *ftpTree_->DropedItems();
+    DropPlan plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    if (uploads(plan)) {
+        if (!confirmLogoFiles(files))
+            return;
+        plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    }
     RunDropPlan(*deviceManager_, plan);
 }
 
@@ -97,7 +152,12 @@ void frmFTP::FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, 
     const orvanetalun::clsEntriesPtr files = ftpList_->DropedItems();
     if (source == int(orvanetalun::eSourceType::tLocalControlSource))
         GetLocalSelection(*files);
-    const DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    if (uploads(plan)) {
+        if (!confirmLogoFiles(*files))
+            return;
+        plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    }
     RunDropPlan(*deviceManager_, plan);
 }
 

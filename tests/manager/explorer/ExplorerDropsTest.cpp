@@ -61,6 +61,12 @@ void selectRows(manager::frmFTP& ftp, const QStringList& keys)
     }
 }
 
+// The head of a logo file, then anything.
+QByteArray logoBytes(int size, quint32 seed)
+{
+    return QByteArray("OVL\x1A", 4) + testsupport::randomBytes(size, seed);
+}
+
 const QString kA = QStringLiteral("127.0.0.61");
 const QString kB = QStringLiteral("127.0.0.62");
 
@@ -234,6 +240,14 @@ protected:
         EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
+    // The folder of the unit that holds name ("" for its top folder), or "none".
+    QString folderOf(int n, const QString& name)
+    {
+        for (const QString& folder : {QString(), QStringLiteral("[LOGOS]"), QStringLiteral("[boot]")})
+            if (QFile::exists(peer_->unitPath(unit(n), folder.isEmpty() ? name : folder + u'/' + name)))
+                return folder;
+        return QStringLiteral("none");
+    }
     bool holds(int n, const QString& name, const QByteArray& bytes)
     {
         return sha256(peer_->unitFileBytes(unit(n), name)) == sha256(bytes);
@@ -373,4 +387,71 @@ TEST_F(ExplorerDropsOnUnits, FirmwareQuestionLeavesTheOtherUnitsWorking)
                           + QStringLiteral(": Firmware upgrade aborted due to incompatible firmware file.")});
     ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("SLOW.OVL"), big); }, 15000));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(4), QStringLiteral("[boot]/app"))));
+}
+
+TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoOneFolderConnectedOrNot)
+{
+    load({0, 1});
+    for (int n : {0, 1})
+        ASSERT_TRUE(peer_->putUnitFile(unit(n), QStringLiteral("[LOGOS]/KEEP.OVL"), logoBytes(10, 70)));
+    // unit 0 is connected and its top folder is shown; unit 1 has no connection
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(unit(0) + QStringLiteral("[LOGOS]"))); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(ftp().DeviceManager()->FTPConnections().ItemExists(unit(0)));
+    ASSERT_FALSE(ftp().DeviceManager()->FTPConnections().ItemExists(unit(1)));
+
+    const QByteArray bytes = logoBytes(2000, 71);
+    Dropper drop{ftp()};
+    drop.onNode(unit(0), Dropper::files({localFile(QStringLiteral("ON0.OVL"), bytes)}));
+    drop.onNode(unit(1), Dropper::files({localFile(QStringLiteral("ON1.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return folderOf(0, QStringLiteral("ON0.OVL")) != QStringLiteral("none")
+                   && folderOf(1, QStringLiteral("ON1.OVL")) != QStringLiteral("none");
+        },
+        10000));
+    EXPECT_EQ(folderOf(0, QStringLiteral("ON0.OVL")), QString()) << "the unit's top folder";
+    EXPECT_EQ(folderOf(1, QStringLiteral("ON1.OVL")), QString()) << "the unit's top folder";
+    EXPECT_TRUE(box.calls().empty()) << "logo files are not questioned";
+}
+
+TEST_F(ExplorerDropsOnUnits, AFileNamedAsALogoThatIsNotOneGoesOnlyWhenTheUserSaysSo)
+{
+    load({0});
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + testsupport::randomBytes(500, 72);
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        int answer;
+        bool asked;
+        bool uploaded;
+    };
+    const Case cases[] = {
+        {QStringLiteral("PHOTO.OVL"), jpeg, forms::vbNo, true, false},
+        {QStringLiteral("PHOTO2.ovl"), jpeg, forms::vbYes, true, true},
+        {QStringLiteral("EMPTY.OVL"), QByteArray(), forms::vbNo, true, false},
+        {QStringLiteral("REAL.OVL"), logoBytes(300, 73), forms::vbNo, false, true},
+        {QStringLiteral("PHOTO.JPG"), jpeg, forms::vbNo, false, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString sync = QStringLiteral("SYNC%1.OVL").arg(++round);
+        const QByteArray syncBytes = logoBytes(100, 74);
+        const size_t before = box.calls().size();
+        if (c.asked)
+            box.script({c.answer});
+        Dropper{ftp()}.onNode(unit(0), Dropper::files({localFile(c.name, c.bytes), localFile(sync, syncBytes)}));
+        ASSERT_EQ(box.calls().size(), before + (c.asked ? 1u : 0u));
+        if (c.asked) {
+            const forms::MsgBoxRequest& asked = box.calls().back().request;
+            EXPECT_TRUE(asked.text.contains(c.name)) << asked.text.toStdString();
+            EXPECT_EQ(asked.buttons, forms::vbYesNo);
+        }
+        ASSERT_TRUE(waitUntil([&] { return holds(0, sync, syncBytes); }, 10000)) << "the other file goes";
+        ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+        EXPECT_EQ(QFile::exists(peer_->unitPath(unit(0), c.name)), c.uploaded);
+    }
 }
