@@ -42,6 +42,11 @@ protected:
     }
 };
 
+QString text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace
 
 TEST_F(ScreenLayoutTest, FtpAddressFrameNamesTheServerAndDotsTheParts)
