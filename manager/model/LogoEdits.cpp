@@ -1,11 +1,11 @@
 #include "manager/model/LogoEdits.h"
 
 #include "common/logofile/LogoFile.h"
+#include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -40,15 +40,7 @@ public:
         };
         if (file_.size() > MaxLogoEditBytes)
             throw tooLarge();
-        // As many bytes as the file holds, and the rest of a file that grew meanwhile, up to
-        // one byte past the limit (a read asks for a buffer of the size it is given).
-        bytes_ = file_.read(std::min<qint64>(file_.size(), MaxLogoEditBytes) + 1);
-        while (file_.error() == QFileDevice::NoError && bytes_.size() <= MaxLogoEditBytes) {
-            const QByteArray more = file_.read(std::min<qint64>(MaxLogoEditBytes + 1 - bytes_.size(), 64 * 1024));
-            if (more.isEmpty())
-                break;
-            bytes_ += more;
-        }
+        bytes_ = fs::readAtMost(file_, MaxLogoEditBytes);
         if (file_.error() != QFileDevice::NoError)
             throw EditFailure(QStringLiteral("The file %1 cannot be read.").arg(path));
         if (bytes_.size() > MaxLogoEditBytes) // it grew while being read

@@ -5,13 +5,12 @@
 
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/fs/BoundedRead.h"
 #include "platform/gdi/Dib.h"
 #include "platform/vb/Vb.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
 
 using logofile::LogoFormatError;
 
@@ -278,15 +277,7 @@ void LogoFileReader::LoadLogoFile(const QString& path, const QString& currentFil
             fail(path, tooLarge);
             return;
         }
-        // As many bytes as the file holds, and the rest of a file that grew meanwhile, up to
-        // one byte past the limit (a read asks for a buffer of the size it is given).
-        QByteArray bytes = file.read(std::min<qint64>(file.size(), MaxLogoFileBytes) + 1);
-        while (file.error() == QFileDevice::NoError && bytes.size() <= MaxLogoFileBytes) {
-            const QByteArray more = file.read(std::min<qint64>(MaxLogoFileBytes + 1 - bytes.size(), 64 * 1024));
-            if (more.isEmpty())
-                break;
-            bytes += more;
-        }
+        const QByteArray bytes = fs::readAtMost(file, MaxLogoFileBytes);
         if (file.error() != QFileDevice::NoError) {
             fail(path, QStringLiteral("The file cannot be read: ") + file.errorString());
             return;
