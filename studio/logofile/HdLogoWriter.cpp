@@ -3,6 +3,7 @@
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/Vb.h"
 #include "platform/ycbcr/YCbCr.h"
 
@@ -63,6 +64,16 @@ logofile::TextWindowSection hdTextWindow(const PaneGeometry& P, const PaneGeomet
     return {logofile::wordOf(x), logofile::wordOf(y)};
 }
 
+// Room for the pixel bytes and the padding, advised large pages before the
+// lines are encoded into it.
+void reserveLogoBytes(fs::ByteWriter& out, qsizetype pixelBytes)
+{
+    out.reserve(pixelBytes + kPaddingRoom);
+    const QByteArray& bytes = out.data();
+    // Advice only: the bytes are not written through it.
+    gdi::adviseLargePages(const_cast<char*>(bytes.constData()), std::size_t(bytes.capacity()));
+}
+
 void checkLibrary(std::int32_t result)
 {
     if (result != ycbcr::ResultOk)
@@ -120,7 +131,7 @@ HdLogoResult buildHdLogo(HdLogoInput& in)
     const auto pixels = std::size_t(p.PixelCount);
     const gdi::Dib& fill = *in.FormattedFillDC->bitmap();
     const gdi::Dib& key = *in.FormattedKeyDC->bitmap();
-    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
+    reserveLogoBytes(out, qsizetype(lines * pixels * 3));
     std::vector<ycbcr::PixelRecord> line(pixels);
     for (std::size_t i = 0; i < lines; ++i) {
         ycbcr::convertHdRow(fill, key, p.FirstLine + int(i), p.FirstPixel, pixels, line.data());
@@ -196,7 +207,7 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     ycbcr::RowTableEntry entry = nullptr;
     checkLibrary(ycbcr::initTable(entry, work));
     const std::span<const ycbcr::RowTableEntry> rowTable(&entry, 1);
-    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
+    reserveLogoBytes(out, qsizetype(lines * pixels * 3));
     for (std::size_t i = 0; i < lines; ++i) {
         const auto line = std::int16_t(p.FirstLine + int(i));
         if (!reuse)
