@@ -164,7 +164,7 @@ benchsupport::Seconds seconds;
 // it: their interpreter's start would be timed with every run.
 QString realConvert(benchmark::State& state)
 {
-    const QString found = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
+    QString found = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
     if (found.isEmpty())
         return found;
     for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {

@@ -20,10 +20,13 @@ void adviseLargePages(void* block, std::size_t size)
         return;
     // Advice covers whole small pages: those that lie inside the block.
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // a refusal changes nothing
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t lead = (page - at % page) % page;
+    if (size > lead) {
+        const std::size_t whole = (size - lead) / page * page;
+        if (whole > 0)
+            madvise(static_cast<char*>(block) + lead, whole, MADV_HUGEPAGE); // a refusal changes nothing
+    }
 #else
     (void)block;
     (void)size;
@@ -41,13 +44,14 @@ std::shared_ptr<std::uint8_t[]> mapLargeBlock(std::size_t size)
     void* mapped = mmap(nullptr, length + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return {};
-    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t start = (base + kLargePageSize - 1) & ~std::uintptr_t(kLargePageSize - 1);
-    if (start > base)
-        munmap(mapped, start - base);
-    if (const std::uintptr_t tail = base + length + kLargePageSize - (start + length); tail > 0)
-        munmap(reinterpret_cast<void*>(start + length), tail);
-    auto* block = reinterpret_cast<std::uint8_t*>(start);
+    auto* const base = static_cast<std::uint8_t*>(mapped);
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::size_t lead = (kLargePageSize - at % kLargePageSize) % kLargePageSize;
+    if (lead > 0)
+        munmap(base, lead);
+    if (const std::size_t tail = kLargePageSize - lead; tail > 0)
+        munmap(base + lead + length, tail);
+    std::uint8_t* const block = base + lead;
     adviseLargePages(block, length);
     return std::shared_ptr<std::uint8_t[]>(block, [length](std::uint8_t* p) { munmap(p, length); });
 #else
@@ -77,7 +81,7 @@ LargePageHeap::LargePageHeap(std::size_t bytes)
         const auto start = reinterpret_cast<std::uintptr_t>(probe);
         const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
         if (end > start && end - start <= bytes + 2 * kLargePageSize)
-            adviseLargePages(probe, end - start);
+            adviseLargePages(probe, std::size_t(end - start));
         mallopt(M_TOP_PAD, int(bytes + kLargePageSize));
         std::free(probe);
     }
