@@ -35,12 +35,13 @@ pictures=(noise flat gradient)
 # One settings folder for every road, prepared and the studio started once in
 # it while the pictures are made, as an operator's studio has been started
 # before; thumbnails stay as that start leaves them (on, the default).
-run_road() { "$road" --settings "$work/config" "$@"; }
 for picture in "${pictures[@]}"; do
-  run_road --picture "$picture" "$work/$picture.png" >/dev/null 2>&1
+  timeout 120 "$road" --settings "$work/config" --picture "$picture" "$work/$picture.png" >/dev/null 2>&1 \
+    || { echo "failed: the $picture picture" >&2; exit 1; }
 done
 
-# A run that fails stops the script: its time would mean nothing.
+# A run that fails stops the script: its time would mean nothing. Every
+# program runs for two minutes at most.
 seconds() {
   local s e
   s=$(date +%s.%N)
@@ -51,7 +52,7 @@ seconds() {
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 studio() {
   rm -f "$work/out.ovl"
-  run_road --road "$work/$1.png" "$work/out.ovl" && [[ -s $work/out.ovl ]]
+  timeout 120 "$road" --settings "$work/config" --road "$work/$1.png" "$work/out.ovl" && [[ -s $work/out.ovl ]]
 }
 # Key, fill and thumbnail from one decode. The yuv writer exits with 1 on a
 # good write: the outputs' sizes decide.
@@ -59,7 +60,7 @@ imagemagick() {
   local picture=$1
   shift
   rm -f "$work/key.gray" "$work/fill.yuv" "$work/thumb.rgb"
-  "$convert" "$@" "$work/$picture.png" \
+  timeout 120 "$convert" "$@" "$work/$picture.png" \
     \( +clone -alpha extract -write "gray:$work/key.gray" +delete \) \
     \( +clone -alpha off -thumbnail '239x134!' -write "rgb:$work/thumb.rgb" +delete \) \
     -alpha off -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$work/fill.yuv" || true
@@ -76,7 +77,7 @@ for picture in "${pictures[@]}"; do
     seconds studio "$picture" >>"$work/road"
     seconds imagemagick "$picture" -limit thread 1 >>"$work/magick1"
     seconds imagemagick "$picture" >>"$work/magick"
-    seconds "$floor" "$work/$picture.png" >>"$work/floor"
+    seconds timeout 120 "$floor" "$work/$picture.png" >>"$work/floor"
   done
   r=$(median <"$work/road"); m1=$(median <"$work/magick1")
   m=$(median <"$work/magick"); f=$(median <"$work/floor")
