@@ -1,12 +1,15 @@
 // The main-window picture road of a 1080i logo, offscreen: PNG import with
-// its alpha as key, Format over all 16 boxes on the 7300 series and Save,
-// with and without Soft Key and Low-Pass, beside the ImageMagick commands
-// that do comparable work.
+// its alpha as key, Format over all 16 boxes on the 7300 series and Save
+// (with the thumbnail, as the default setting has it), with and without Soft
+// Key and Low-Pass, each a whole process from its start to its end, beside
+// single-threaded ImageMagick doing comparable work in one process.
 //
 //   bench_picture_road                    the benchmarks and their ratios
 //   bench_picture_road [--settings DIR] --road IN OUT [--filters]
-//                                         one road as a whole process, for
-//                                         picture_road.sh
+//                                         one road as a whole process
+//   bench_picture_road [--settings DIR] --picture KIND OUT
+//                                         writes a picture (logo, noise,
+//                                         flat, gradient) for picture_road.sh
 //
 // The roads run on the settings of a studio that has been started before, as
 // an operator's has: a fresh folder is prepared and the studio started once
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,24 +38,48 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// A 1920 x 1080 picture with a soft-edged alpha, like a logo cut from a frame.
-bool writeLogoPicture(const QString& path)
+// The pictures of the road, 1920 x 1080 with an alpha, as PNG files: "logo" a
+// logo with a soft-edged alpha, "noise" random colour and alpha (the PNG
+// barely compresses), "flat" a few flat-coloured shapes with hard edges on a
+// transparent ground, "gradient" colour and alpha ramps.
+bool writePicture(const QString& kind, const QString& path)
 {
     QImage picture(1920, 1080, QImage::Format_ARGB32);
+    std::uint32_t seed = 0x2545F491U;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
             const int dx = x - 960, dy = y - 540;
-            const int d = (dx * dx) / 1600 + (dy * dy) / 450;
-            const int alpha = d < 400 ? 255 : (d < 656 ? 255 - (d - 400) : 0);
-            row[x] = qRgba((x * 7 + y) & 255, (x ^ y) & 255, (y * 3) & 255, alpha);
+            if (kind == QLatin1String("noise")) {
+                row[x] = next();
+            } else if (kind == QLatin1String("flat")) {
+                const bool disc = dx * dx + dy * dy < 300 * 300;
+                const bool bar = y >= 820 && y < 940 && x >= 160 && x < 1760;
+                const bool box = x >= 200 && x < 520 && y >= 140 && y < 400;
+                row[x] = disc ? qRgba(200, 30, 40, 255)
+                              : (bar ? qRgba(20, 60, 160, 192) : (box ? qRgba(250, 210, 0, 255) : qRgba(0, 0, 0, 0)));
+            } else if (kind == QLatin1String("gradient")) {
+                row[x] = qRgba(x * 255 / 1919, y * 255 / 1079, (x + y) * 255 / 2998, 255 - y * 255 / 1079);
+            } else {
+                const int d = (dx * dx) / 1600 + (dy * dy) / 450;
+                const int alpha = d < 400 ? 255 : (d < 656 ? 255 - (d - 400) : 0);
+                row[x] = qRgba((x * 7 + y) & 255, (x ^ y) & 255, (y * 3) & 255, alpha);
+            }
         }
     }
     return picture.save(path, "PNG");
@@ -97,7 +125,6 @@ bool runRoad(const QString& in, const QString& out, bool filters)
         return false;
     w->show();
     QApplication::processEvents();
-    w->state().ThumbnailsOn = false;
 
     dialogs.answerFile(in);
     w->Command1->click();
@@ -126,26 +153,67 @@ struct Files {
     QTemporaryDir dir;
     QString png() const { return dir.filePath(QStringLiteral("in.png")); }
     QString logo() const { return dir.filePath(QStringLiteral("out.ovl")); }
+    QString config() const { return dir.filePath(QStringLiteral("config")); }
 };
 
 Files* files = nullptr;
+QString self;
 benchsupport::Seconds seconds;
 
-void timeRoad(benchmark::State& state, const char* name, bool filters)
+// ImageMagick's own convert on PATH, passing over scripts that stand in for
+// it: their interpreter's start would be timed with every run.
+QString realConvert(benchmark::State& state)
+{
+    QString found = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
+    if (found.isEmpty())
+        return found;
+    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QFileInfo candidate(QDir(dir).filePath(QStringLiteral("convert")));
+        QFile f(candidate.canonicalFilePath());
+        if (candidate.isExecutable() && f.open(QIODevice::ReadOnly)
+            && f.read(4)
+                   == QByteArray("\x7f"
+                                 "ELF"))
+            return candidate.canonicalFilePath();
+    }
+    state.SkipWithError("only a stand-in for ImageMagick's convert is installed");
+    return {};
+}
+
+// Times whole processes of program with args, one an iteration: as a user
+// waits for a command, from its start to its end.
+void timeProcess(benchmark::State& state, const char* name, const QString& program, const QStringList& args,
+                 const std::function<bool()>& done)
 {
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (!runRoad(files->png(), files->logo(), filters)) {
-            state.SkipWithError("the road did not save a logo");
+        QProcess p;
+        p.start(program, args);
+        const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (!finished || !done()) {
+            state.SkipWithError("the run did not write what it should");
             return;
         }
-        const double s = double(t.nsecsElapsed()) / 1e9;
         total += s;
         state.SetIterationTime(s);
     }
     seconds[name] = total / double(state.iterations());
+}
+
+void timeRoad(benchmark::State& state, const char* name, bool filters)
+{
+    QStringList args{QStringLiteral("--settings"), files->config(), QStringLiteral("--road"), files->png(),
+                     files->logo()};
+    if (filters)
+        args << QStringLiteral("--filters");
+    timeProcess(state, name, self, args, [] {
+        const bool written = QFile(files->logo()).size() > 0;
+        QFile::remove(files->logo());
+        return written;
+    });
 }
 
 void BM_Road1080i(benchmark::State& state)
@@ -158,37 +226,35 @@ void BM_Road1080iSoftKeyLowPass(benchmark::State& state)
     timeRoad(state, "filters", true);
 }
 
+// Key, fill and thumbnail from one decode, in one single-threaded convert.
 void timeMagick(benchmark::State& state, const char* name, bool blur)
 {
-    const QString convert = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
+    const QString convert = realConvert(state);
     if (convert.isEmpty())
         return;
-    const QString key = files->dir.filePath(QStringLiteral("key.raw"));
+    const QString key = files->dir.filePath(QStringLiteral("key.gray"));
     const QString fill = files->dir.filePath(QStringLiteral("fill.yuv"));
-    QStringList keyArgs{files->png(), QStringLiteral("-alpha"), QStringLiteral("extract")};
+    const QString thumb = files->dir.filePath(QStringLiteral("thumb.rgb"));
+    QStringList args{
+        QStringLiteral("-limit"), QStringLiteral("thread"), QStringLiteral("1"),      files->png(),
+        QStringLiteral("("),      QStringLiteral("+clone"), QStringLiteral("-alpha"), QStringLiteral("extract")};
     if (blur)
-        keyArgs << QStringLiteral("-blur") << QStringLiteral("0x1");
-    keyArgs << QStringLiteral("gray:") + key;
-    double total = 0;
-    const QStringList fillArgs{files->png(),
-                               QStringLiteral("-colorspace"),
-                               QStringLiteral("Rec709YCbCr"),
-                               QStringLiteral("-sampling-factor"),
-                               QStringLiteral("4:2:2"),
-                               QStringLiteral("yuv:") + fill};
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const bool ok = benchsupport::runProgram(convert, keyArgs);
-        if (!ok || !benchsupport::runConvert(convert, fillArgs, {fill}, 1920 * 1080 * 2)) {
-            state.SkipWithError("convert failed");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        total += s;
-        state.SetIterationTime(s);
-    }
-    seconds[name] = total / double(state.iterations());
+        args << QStringLiteral("-blur") << QStringLiteral("0x1");
+    args << QStringLiteral("-write") << QStringLiteral("gray:") + key << QStringLiteral("+delete")
+         << QStringLiteral(")") << QStringLiteral("(") << QStringLiteral("+clone") << QStringLiteral("-alpha")
+         << QStringLiteral("off") << QStringLiteral("-thumbnail") << QStringLiteral("239x134!")
+         << QStringLiteral("-write") << QStringLiteral("rgb:") + thumb << QStringLiteral("+delete")
+         << QStringLiteral(")") << QStringLiteral("-alpha") << QStringLiteral("off") << QStringLiteral("-colorspace")
+         << QStringLiteral("Rec709YCbCr") << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2")
+         << QStringLiteral("yuv:") + fill;
+    // The yuv writer exits with 1 on a good write: the outputs' sizes decide.
+    timeProcess(state, name, convert, args, [key, fill, thumb] {
+        const bool written = QFile(key).size() == 1920 * 1080 && QFile(fill).size() == 1920 * 1080 * 2
+                             && QFile(thumb).size() == 239 * 134 * 3;
+        for (const QString& f : {key, fill, thumb})
+            QFile::remove(f);
+        return written;
+    });
 }
 
 void BM_MagickKeyAndFill(benchmark::State& state)
@@ -241,8 +307,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "--picture") == 0)
-        return writeLogoPicture(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc >= 4 && std::strcmp(argv[1], "--picture") == 0)
+        return writePicture(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (argc >= 2 && std::strcmp(argv[1], "--idle") == 0) {
         // The started main window and nothing else: the resident memory beside the road's.
         forms::FakeMessageBox box;
@@ -259,7 +325,12 @@ int main(int argc, char** argv)
         return 1;
     Files f;
     files = &f;
-    if (!f.dir.isValid() || !writeLogoPicture(f.png())) {
+    self = QCoreApplication::applicationFilePath();
+    // The picture, and the settings folder prepared and started once by a
+    // process of its own, as picture_road.sh does.
+    if (!f.dir.isValid()
+        || !benchsupport::runProgram(self, {QStringLiteral("--settings"), f.config(), QStringLiteral("--picture"),
+                                            QStringLiteral("logo"), f.png()})) {
         std::fprintf(stderr, "the picture could not be written\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "platform/gdi/Dib.h"
 
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/LargePages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -209,15 +210,25 @@ BitmapInfo makeBitmapInfo(std::int32_t width, std::int32_t height, int bitCount)
 
 namespace {
 
-// Pixel memory from the C allocator: calloc leaves fresh pages to the kernel,
-// which hands them out zeroed, so a zero-filled bitmap costs nothing until used.
+// Pixel memory: a picture's gets pages of its own, which the kernel hands out
+// zeroed and, where it can, as large pages (a 1080i picture then costs a few
+// page faults, not some 1,500). Smaller blocks come from the C allocator,
+// whose calloc also leaves fresh pages to the kernel, so a zero-filled bitmap
+// costs nothing until used. Under AddressSanitizer every block comes from the
+// allocator, which it watches.
 std::shared_ptr<std::uint8_t[]> allocateBits(std::size_t size, bool zeroed)
 {
     if (size == 0)
         return {};
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size >= kLargePageSize)
+        if (std::shared_ptr<std::uint8_t[]> block = mapLargeBlock(size))
+            return block;
+#endif
     void* p = zeroed ? std::calloc(size, 1) : std::malloc(size);
     if (!p)
         throw std::bad_alloc();
+    adviseLargePages(p, size);
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [](std::uint8_t* q) { std::free(q); });
 }
 
@@ -565,7 +576,7 @@ void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
     // A fixed threshold also stops glibc from raising it after each large free.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
 #endif
 }
 

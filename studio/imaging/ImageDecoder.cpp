@@ -1,6 +1,7 @@
 #include "studio/imaging/ImageDecoder.h"
 
 #include "library/PathNames.h"
+#include "platform/gdi/LargePages.h"
 
 #include "studio/model/StudioLogging.h"
 
@@ -89,6 +90,18 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame: the PNG library leaves it by longjmp
 // on an error. The vectors are the caller's and sized before the rows come.
+// Rows of size bytes, zeroed; a block of their own is advised large pages
+// before its first touch.
+void freshRows(std::vector<std::uint8_t>& rows, std::size_t size)
+{
+    if (rows.capacity() < size) {
+        std::vector<std::uint8_t>().swap(rows);
+        rows.reserve(size);
+        gdi::adviseLargePages(rows.data(), size);
+    }
+    rows.assign(size, 0);
+}
+
 PlainPng readPngRows(std::FILE* file, PngRows* out)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
@@ -121,9 +134,9 @@ PlainPng readPngRows(std::FILE* file, PngRows* out)
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     try {
         out->row.resize(png_get_rowbytes(png, info));
-        out->colour->assign(stride * height, 0);
+        freshRows(*out->colour, stride * height);
         if (out->alpha)
-            out->alphaRows->assign(stride * height, 0);
+            freshRows(*out->alphaRows, stride * height);
     } catch (const std::bad_alloc&) {
         png_destroy_read_struct(&png, &info, nullptr);
         return PlainPng::Failed;

@@ -3,10 +3,12 @@
 #include "common/logofile/LogoEncoding.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/Vb.h"
 #include "platform/ycbcr/YCbCr.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,6 +63,16 @@ logofile::TextWindowSection hdTextWindow(const PaneGeometry& P, const PaneGeomet
     const int x = vb::CInt(double(dx) + vb::CInt(S.Width) / 2);
     const int y = vb::CInt(double(dy) + vb::CInt(S.Height) / 2);
     return {logofile::wordOf(x), logofile::wordOf(y)};
+}
+
+// Room for the pixel bytes and the padding, advised large pages before the
+// lines are encoded into it.
+void reserveLogoBytes(fs::ByteWriter& out, qsizetype pixelBytes)
+{
+    out.reserve(pixelBytes + kPaddingRoom);
+    const QByteArray& bytes = out.data();
+    // Advice only: the bytes are not written through it.
+    gdi::adviseLargePages(const_cast<char*>(bytes.constData()), std::size_t(bytes.capacity()));
 }
 
 void checkLibrary(std::int32_t result)
@@ -120,7 +132,7 @@ HdLogoResult buildHdLogo(HdLogoInput& in)
     const auto pixels = std::size_t(p.PixelCount);
     const gdi::Dib& fill = *in.FormattedFillDC->bitmap();
     const gdi::Dib& key = *in.FormattedKeyDC->bitmap();
-    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
+    reserveLogoBytes(out, qsizetype(lines * pixels * 3));
     std::vector<ycbcr::PixelRecord> line(pixels);
     for (std::size_t i = 0; i < lines; ++i) {
         ycbcr::convertHdRow(fill, key, p.FirstLine + int(i), p.FirstPixel, pixels, line.data());
@@ -189,14 +201,18 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
                            return row.size() == pixels;
                        });
     LogoPixelTable fresh;
-    if (!reuse)
+    // A new table's rows come from heap room on large pages.
+    std::optional<gdi::LargePageHeap> freshRoom;
+    if (!reuse) {
+        freshRoom.emplace(lines * (pixels * sizeof(ycbcr::PixelRecord) + 32));
         fresh.resize(lines);
+    }
     LogoPixelTable& table = reuse ? in.reusableRows : fresh;
     ycbcr::PixelRow work;
     ycbcr::RowTableEntry entry = nullptr;
     checkLibrary(ycbcr::initTable(entry, work));
     const std::span<const ycbcr::RowTableEntry> rowTable(&entry, 1);
-    out.reserve(qsizetype(lines * pixels * 3) + kPaddingRoom);
+    reserveLogoBytes(out, qsizetype(lines * pixels * 3));
     for (std::size_t i = 0; i < lines; ++i) {
         const auto line = std::int16_t(p.FirstLine + int(i));
         if (!reuse)
@@ -212,6 +228,7 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
         work.Pixels.swap(table[i]);
         checkLibrary(status);
     }
+    freshRoom.reset();
     result.logo = out.take();
     result.pixelRows = std::move(table);
 

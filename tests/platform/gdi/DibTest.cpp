@@ -1,9 +1,13 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/LargePages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,4 +328,89 @@ TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
     EXPECT_EQ(dib.toImage().pixel(3, 1), qRgb(255, 255, 255));
     Dib empty(0, 0, 24, Dib::FilledWith{colour});
     EXPECT_FALSE(empty.pendingFill());
+}
+
+namespace {
+
+// The flags the kernel reports for the mapping that holds address, empty
+// when none is found ("hg" marks pages advised to be large).
+std::string mappingFlags(const void* address)
+{
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return {};
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    std::string flags;
+    char line[512];
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line, "%llx-%llx ", &start, &end) == 2)
+            inside = at >= start && at < end;
+        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            flags = line + 8;
+            break;
+        }
+    }
+    std::fclose(smaps);
+    return flags;
+}
+
+bool largePagesOnAdvice()
+{
+    std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f)
+        return false;
+    char mode[128] = {};
+    const bool read = std::fgets(mode, sizeof mode, f) != nullptr;
+    std::fclose(f);
+    return read && (std::strstr(mode, "[madvise]") || std::strstr(mode, "[always]"));
+}
+
+} // namespace
+
+TEST(Dib, PicturePixelsAreAdvisedLargePagesAndStayBlack)
+{
+    if (!largePagesOnAdvice())
+        GTEST_SKIP() << "the system gives no large pages on advice";
+    for (const bool zeroed : {true, false}) {
+        auto dib = zeroed ? Dib(1920, 1080, 24) : Dib(1920, 1080, 24, Dib::Unfilled{});
+        std::uint8_t* bits = dib.bits().data();
+        const std::size_t mid = dib.bits().size() / 2;
+        EXPECT_NE(mappingFlags(bits + mid).find(" hg"), std::string::npos) << zeroed;
+        if (zeroed) {
+            EXPECT_EQ(std::count(dib.bits().begin(), dib.bits().end(), 0), std::ptrdiff_t(dib.bits().size()));
+        }
+    }
+    // A small block and no block are left alone.
+    std::vector<std::uint8_t> small(4096, 7);
+    adviseLargePages(small.data(), small.size());
+    adviseLargePages(nullptr, 1 << 22);
+    EXPECT_EQ(std::count(small.begin(), small.end(), 7), 4096);
+}
+
+TEST(Dib, TableRowsBuiltInLargePageHeapRoomLieOnAdvisedPages)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizer's allocator, or not glibc's, is left alone";
+#else
+    if (!largePagesOnAdvice())
+        GTEST_SKIP() << "the system gives no large pages on advice";
+    // A 1080i table: rows of 1,920 twelve-byte records.
+    constexpr std::size_t rows = 1080, rowBytes = 1920 * 12;
+    std::vector<std::vector<std::uint8_t>> table;
+    {
+        LargePageHeap room(rows * (rowBytes + 32));
+        table.resize(rows);
+        for (auto& row : table)
+            row.assign(rowBytes, 5);
+    }
+    // Past the first large page of the room every row is on advised pages.
+    EXPECT_NE(mappingFlags(table[rows / 2].data()).find(" hg"), std::string::npos);
+    EXPECT_NE(mappingFlags(table[rows - 1].data()).find(" hg"), std::string::npos);
+    EXPECT_EQ(table[rows / 2][rowBytes - 1], 5);
+    // Rows made afterwards come from the heap as before.
+    std::vector<std::uint8_t> later(rowBytes, 9);
+    EXPECT_EQ(later.back(), 9);
+#endif
 }
