@@ -576,7 +576,7 @@ void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
     // A fixed threshold also stops glibc from raising it after each large free.
-    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

@@ -1,14 +1,8 @@
 #include "platform/gdi/LargePages.h"
 
-#include <climits>
-#include <cstdlib>
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
-#if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 namespace gdi {
@@ -57,45 +51,6 @@ std::shared_ptr<std::uint8_t[]> mapLargeBlock(std::size_t size)
 #else
     (void)size;
     return {};
-#endif
-}
-
-namespace {
-// glibc's default top pad, restored after a table is built.
-constexpr int kDefaultTopPad = 128 * 1024;
-} // namespace
-
-LargePageHeap::LargePageHeap(std::size_t bytes)
-{
-#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-    if (bytes < 2 * kLargePageSize || bytes > kLargestHeapGrowth)
-        return;
-    // One block of the table's size, taken from the heap for a moment, makes
-    // the heap grow by that much at once; the fresh room it lies in is
-    // advised before anything touches it. The block then goes back, the pad
-    // keeps the room in the heap, and the table's rows are cut from it.
-    padded_ = true;
-    mallopt(M_MMAP_THRESHOLD, int(bytes + kLargePageSize));
-    void* probe = std::malloc(bytes);
-    if (probe) {
-        const auto start = reinterpret_cast<std::uintptr_t>(probe);
-        const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-        if (end > start && end - start <= bytes + 2 * kLargePageSize)
-            adviseLargePages(probe, std::size_t(end - start));
-        mallopt(M_TOP_PAD, int(bytes + kLargePageSize));
-        std::free(probe);
-    }
-    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
-#else
-    (void)bytes;
-#endif
-}
-
-LargePageHeap::~LargePageHeap()
-{
-#if defined(__GLIBC__)
-    if (padded_)
-        mallopt(M_TOP_PAD, kDefaultTopPad);
 #endif
 }
 

@@ -8,7 +8,6 @@
 #include "platform/ycbcr/YCbCr.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -201,12 +200,8 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
                            return row.size() == pixels;
                        });
     LogoPixelTable fresh;
-    // A new table's rows come from heap room on large pages.
-    std::optional<gdi::LargePageHeap> freshRoom;
-    if (!reuse) {
-        freshRoom.emplace(lines * (pixels * sizeof(ycbcr::PixelRecord) + 32));
+    if (!reuse)
         fresh.resize(lines);
-    }
     LogoPixelTable& table = reuse ? in.reusableRows : fresh;
     ycbcr::PixelRow work;
     ycbcr::RowTableEntry entry = nullptr;
@@ -228,7 +223,6 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
         work.Pixels.swap(table[i]);
         checkLibrary(status);
     }
-    freshRoom.reset();
     result.logo = out.take();
     result.pixelRows = std::move(table);
 

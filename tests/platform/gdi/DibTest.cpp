@@ -388,29 +388,3 @@ TEST(Dib, PicturePixelsAreAdvisedLargePagesAndStayBlack)
     adviseLargePages(nullptr, 1 << 22);
     EXPECT_EQ(std::count(small.begin(), small.end(), 7), 4096);
 }
-
-TEST(Dib, TableRowsBuiltInLargePageHeapRoomLieOnAdvisedPages)
-{
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
-    GTEST_SKIP() << "the sanitizer's allocator, or not glibc's, is left alone";
-#else
-    if (!largePagesOnAdvice())
-        GTEST_SKIP() << "the system gives no large pages on advice";
-    // A 1080i table: rows of 1,920 twelve-byte records.
-    constexpr std::size_t rows = 1080, rowBytes = 1920 * 12;
-    std::vector<std::vector<std::uint8_t>> table;
-    {
-        LargePageHeap room(rows * (rowBytes + 32));
-        table.resize(rows);
-        for (auto& row : table)
-            row.assign(rowBytes, 5);
-    }
-    // Past the first large page of the room every row is on advised pages.
-    EXPECT_NE(mappingFlags(table[rows / 2].data()).find(" hg"), std::string::npos);
-    EXPECT_NE(mappingFlags(table[rows - 1].data()).find(" hg"), std::string::npos);
-    EXPECT_EQ(table[rows / 2][rowBytes - 1], 5);
-    // Rows made afterwards come from the heap as before.
-    std::vector<std::uint8_t> later(rowBytes, 9);
-    EXPECT_EQ(later.back(), 9);
-#endif
-}
