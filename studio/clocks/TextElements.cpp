@@ -221,6 +221,14 @@ void TextElements::layOutTextElement(int element)
     if (element < 0 || element > 2)
         return;
     setElementVisible(element, true);
+    placeTextElement(element);
+    redraw(firstImage(element));
+}
+
+void TextElements::placeTextElement(int element)
+{
+    if (element < 0 || element > 2)
+        return;
     SetTextInfo();
     for (TextPane pane : {TextPane::Fill0, TextPane::Combo0, TextPane::Fill1, TextPane::Combo1})
         SetTextSize(element, pane);
@@ -229,7 +237,20 @@ void TextElements::layOutTextElement(int element)
         SetImageSize(i, s_.LogoTextSamples[std::size_t(element)]);
     for (int i : images)
         SetDefaultTextPosition(i);
-    redraw(images[0]);
+    s_.TextImages.Placed[std::size_t(element)] = true;
+}
+
+void TextElements::placeUnplacedElements()
+{
+    if (!s_.PictureLoaded)
+        return;
+    for (int element = 0; element < 3; ++element) {
+        if (s_.TextImages.Placed[std::size_t(element)] || !chosen(element))
+            continue;
+        const int first = firstImage(element);
+        if (std::size_t(first) < s_.TextImages.ImgText.size() && image(first).Visible)
+            placeTextElement(element);
+    }
 }
 
 void TextElements::refreshTextElement(int element)
@@ -342,6 +363,7 @@ void TextElements::RedrawTextElements()
         }
     } end{t, host_};
 
+    placeUnplacedElements();
     const int w = whole(s_.DibWidth);
     const int h = whole(std::abs(s_.DibHeight));
     const int w4 = whole(s_.DibWidth / 4);

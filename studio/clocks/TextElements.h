@@ -55,6 +55,8 @@ public:
 
     // A new logo: the element's images shown, sized, put at their default places and drawn.
     void layOutTextElement(int element);
+    // The element's images sized and put at their default places, not drawn.
+    void placeTextElement(int element);
     // A setting of the element changed: its images are sized anew and the panes redrawn.
     void refreshTextElement(int element);
     // Commits the positions from the image and repaints (TextDragActive, then
@@ -84,6 +86,9 @@ private:
     TextImage& image(int index);
     void bringToFront(TextImage& image);
     void drawPaneText(TextPane pane, const std::array<int, 3>& formattedImages);
+    // Chosen, shown elements that no layout has placed yet take their default
+    // places over the loaded picture before they are drawn.
+    void placeUnplacedElements();
 
     StudioState& s_;
     ClocksHost& host_;

@@ -51,6 +51,9 @@ struct TextElementImages {
     // Font size in points that each pane was last given for an element.
     std::array<double, TextPaneCount> PaneFontSize{8.25, 8.25, 8.25, 8.25, 8.25, 8.25, 8.25, 8.25};
     std::uint32_t FrontCounter = 0;
+    // Each element (0 temperature, 1 digital clock, 2 date) has been sized and
+    // put at its default place over a picture.
+    std::array<bool, 3> Placed{};
 
     // A drag, or a request to commit the positions and repaint, is under way.
     bool TextDragActive = false;

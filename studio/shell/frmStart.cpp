@@ -829,16 +829,17 @@ void frmStart::buildAnimationPage()
     grid->addWidget(fSpeed, 0, 2, 2, 1);
     grid->addWidget(fSimCon, 2, 2, 2, 1);
     // The preview picture sits in its container at the size its surface has.
-    auto* contain = named(new QFrame(page), QStringLiteral("pAnniContain"));
+    pAnniContain = named(new QFrame(page), QStringLiteral("pAnniContain"));
+    QFrame* contain = pAnniContain;
     contain->setFrameShape(QFrame::Box);
-    contain->setMinimumSize(264, 140);
+    contain->setFixedSize(264, 140);
     pAnniLogo[0] = named(new forms::PictureBox(contain), element("pAnniLogo", 0));
     pAnniLogo[0]->surface().move(4, 4);
     pAnniLogo[0]->surface().setWidth(256);
     pAnniLogo[0]->surface().setHeight(64);
     lAnniLogo[0] = named(new QLabel(QStringLiteral("Preview"), page), element("lAnniLogo", 0));
     grid->addWidget(lAnniLogo[0], 0, 3);
-    grid->addWidget(contain, 1, 3, 3, 1);
+    grid->addWidget(contain, 1, 3, 3, 1, Qt::AlignLeft | Qt::AlignTop);
     buildAnimationFields(page);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(4, 1);

@@ -445,6 +445,7 @@ public:
     QPushButton* bDelFra = nullptr;
     QGroupBox* fSpeed = nullptr;
     QGroupBox* fSimCon = nullptr;
+    QFrame* pAnniContain = nullptr;                // holds the frame preview, 4 pixels round it
     std::array<forms::PictureBox*, 1> pAnniLogo{}; // the frame preview; its surface is what the importers draw
     std::array<QLabel*, 1> lAnniLogo{};
     // File Utilities page.
@@ -546,6 +547,8 @@ public:
     void setAnimationListItems(AnimationList list, const QStringList& texts) override;
     void importFramePicture(const QString& path, const QString& kind) override;
     bool loadFramePreview(const QString& path) override;
+    // The preview's container at that size in pixels; the page makes room for it.
+    void sizeAnniContain(int width, int height);
     void clearFramePreview() override;
     void showFrameMask(int red, int green, int blue) override;
     std::optional<QStringList> chooseFramePictures(const QString& title, const QString& folder,

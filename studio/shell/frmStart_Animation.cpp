@@ -7,6 +7,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/gdi/PictureSurface.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/Vb.h"
 #include "studio/animation/frmMultiAnimation.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -37,13 +40,17 @@ void frmStart::addInvertSegmentButton()
         return;
     auto* b = new QPushButton(QStringLiteral("Invert Segment"), fdisplay[1]);
     b->setObjectName(QStringLiteral("cmdAutoLoad(1)"));
-    // In the column of the "Auto Load" button, on the row of the frame delete button.
+    // On the row of the frame delete button, from the column of the "Auto Load"
+    // button on, in the first free cell: the insert frame button holds the
+    // "Auto Load" column of that row.
     auto* grid = qobject_cast<QGridLayout*>(fdisplay[1]->layout());
     int row = 0, column = 0, span = 0;
     if (grid && grid->indexOf(bDelFra) >= 0 && grid->indexOf(cmdAutoLoad[0]) >= 0) {
         grid->getItemPosition(grid->indexOf(bDelFra), &row, &column, &span, &span);
         int autoRow = 0;
         grid->getItemPosition(grid->indexOf(cmdAutoLoad[0]), &autoRow, &column, &span, &span);
+        while (grid->itemAtPosition(row, column))
+            ++column;
         grid->addWidget(b, row, column);
     } else {
         b->adjustSize();
@@ -114,11 +121,27 @@ void frmStart::importFramePicture(const QString& path, const QString& kind)
 bool frmStart::loadFramePreview(const QString& path)
 {
     try {
-        return !importer().LoadPreviewByExtension(path, importHost().pAnniLogo(0));
+        const bool loaded = !importer().LoadPreviewByExtension(path, importHost().pAnniLogo(0));
+        // The container keeps the picture whole, as an import sizes it.
+        const gdi::PictureSurface& preview = importHost().pAnniLogo(0);
+        if (loaded && state().ImagePreviewOn)
+            sizeAnniContain(int(preview.width()) + 8, int(preview.height()) + 8);
+        return loaded;
     } catch (const std::exception& e) {
         qCDebug(lcStudioShell) << "frmStart::loadFramePreview: LoadPreviewByExtension failed:" << e.what();
         return false;
     }
+}
+
+void frmStart::sizeAnniContain(int width, int height)
+{
+    const QSize size(std::max(0, width), std::max(0, height));
+    if (!pAnniContain || pAnniContain->size() == size)
+        return;
+    pAnniContain->setFixedSize(size);
+    if (QLayout* layout = fdisplay[1]->layout())
+        layout->activate();
+    FrameLayoutRule();
 }
 
 void frmStart::clearFramePreview()

@@ -13,6 +13,7 @@
 
 #include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/Twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,6 +196,7 @@ void frmStartWorkHost::setAnniContainSize(double widthTwips, double heightTwips)
 {
     anniContainWidth = widthTwips;
     anniContainHeight = heightTwips;
+    w.sizeAnniContain(forms::twipsToPixels(widthTwips), forms::twipsToPixels(heightTwips));
 }
 
 bool frmStartWorkHost::standard525Selected() const

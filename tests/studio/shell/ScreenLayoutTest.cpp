@@ -8,12 +8,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -146,6 +150,44 @@ TEST_F(ScreenLayoutTest, PageScrollBarsReachEveryControlOfALargerPage)
                 if (pass == 1 && view != 0 && view != 4)
                     EXPECT_TRUE(h->maximum() > 0 || v->maximum() > 0);
             }
+        }
+    }
+}
+
+// The Animation page filling the screen: "Invert Segment" beside the insert
+// frame button, the preview's container apart from the fields, the key buttons
+// and the key signal frame, also when it holds the widest frame a 525 logo
+// takes; every control inside its parent.
+TEST_F(ScreenLayoutTest, AnimationPageControlsLieInsideTheirParentsApart)
+{
+    QTemporaryDir dir;
+    QImage frame(768, 85, QImage::Format_RGB888);
+    frame.fill(QColor(200, 200, 200));
+    ASSERT_TRUE(frame.save(dir.filePath(QStringLiteral("wide001.bmp")), "BMP"));
+    for (const QSize& size : testsupport::screenSizes()) {
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectView(2);
+        QApplication::processEvents();
+        QGroupBox* page = w->fdisplay[1];
+        ASSERT_TRUE(page->isVisible());
+        ASSERT_TRUE(w->cmdAutoLoad[1] && w->cmdAutoLoad[1]->isVisible());
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(QStringLiteral("%1 pass %2").arg(size.height()).arg(pass).toStdString());
+            if (pass == 1) {
+                StudioState& s = w->state();
+                s.ImagePreviewOn = true;
+                s.AnimFillFiles.push_back(
+                    AnimFileEntry{QStringLiteral("wide001.bmp"), dir.path() + QLatin1Char('/'), 0, 0, 0});
+                w->cLogoList->addItem(QStringLiteral("wide001.bmp"));
+                w->cLogoList->setCurrentIndex(1);
+                QApplication::processEvents();
+                ASSERT_EQ(w->pAnniLogo[0]->width(), 772);
+                EXPECT_EQ(w->pAnniContain->size(), w->pAnniLogo[0]->size() + QSize(8, 8));
+            }
+            EXPECT_EQ(testsupport::layoutFaults(*page).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(w->cmdAutoLoad[1]->y(), w->bDelFra->y());
+            EXPECT_FALSE(w->cmdAutoLoad[1]->geometry().intersects(w->bInsFra->geometry()));
         }
     }
 }

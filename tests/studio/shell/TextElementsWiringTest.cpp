@@ -11,6 +11,7 @@
 #include "common/logofile/LogoEncoding.h"
 #include "common/logofile/LogoFile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -165,4 +166,52 @@ TEST_F(TextElementsWiringTest, AGrayedBoxComesOnlyFromCodeAndAClickTicksIt)
     EXPECT_EQ(date->checkState(), Qt::Unchecked);
     date->click();
     EXPECT_EQ(date->checkState(), Qt::Checked);
+}
+
+// Elements ticked over a picture that came without Get Logo (an import) take
+// their default places, measured in the settings panel's font, rather than
+// all standing at the pane's corner.
+TEST_F(TextElementsWiringTest, ElementsTickedWithoutGetLogoStandApartInsideThePicture)
+{
+    put("File", "Standard", "0");
+    for (const char* key : {"TemperatureChoosen", "DigitalClockChoosen", "ACLKChoosen", "DateChoosen"})
+        put("ACLK", key, "0");
+    auto w = start();
+    w->selectView(4);
+    QImage picture(256, 256, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    const QString path = dir.filePath(QStringLiteral("fill.png"));
+    ASSERT_TRUE(picture.save(path));
+    w->CD1.setFileName(path);
+    w->CheckFileType(QStringLiteral("Image"));
+    const StudioState& s = w->state();
+    ASSERT_TRUE(s.PictureLoaded);
+    // The fill view shows the imported picture.
+    w->mnuFillOnly->trigger();
+    ASSERT_TRUE(w->textPane(TextPane::Fill0).visible());
+    for (int box : {0, 1, 3})
+        w->ChkText[std::size_t(box)]->click();
+    ASSERT_TRUE(s.TextChoosen[0] && s.TextChoosen[1] && s.DateChoosen);
+
+    for (TextPane pane : {TextPane::Fill0, TextPane::Combo0, TextPane::Fill1, TextPane::Combo1}) {
+        const gdi::PictureSurface& surface = w->textPane(pane);
+        const QRectF inside(0, 0, surface.width(), surface.height());
+        std::vector<QRectF> placed;
+        for (int e = 0; e < 3; ++e) {
+            for (int i : TextElements::imagesOf(e)) {
+                if (TextElements::paneOf(i) != pane)
+                    continue;
+                const TextImage& img = s.TextImages.ImgText[std::size_t(i)];
+                const QRectF r(img.Left, img.Top, img.Width, img.Height);
+                SCOPED_TRACE(i);
+                EXPECT_TRUE(img.Visible);
+                EXPECT_FALSE(r.isEmpty());
+                EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                for (const QRectF& other : placed)
+                    EXPECT_FALSE(r.intersects(other));
+                placed.push_back(r);
+            }
+        }
+    }
+    EXPECT_TRUE(box_.calls().empty()) << box_.texts().join('|').toStdString();
 }
