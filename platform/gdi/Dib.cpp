@@ -561,11 +561,43 @@ std::size_t getBitmapBits(const Dib& bitmap, std::size_t count, std::vector<std:
     return n;
 }
 
+namespace {
+
+constexpr int kLargeBlock = 256 * 1024;
+bool largeBlocksReturned = false;
+int keptScopes = 0;
+
+} // namespace
+
 void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
     // A fixed threshold also stops glibc from raising it after each large free.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    largeBlocksReturned = true;
+#endif
+}
+
+LargeBlocksKept::LargeBlocksKept()
+{
+#if defined(__GLIBC__)
+    if (keptScopes++ > 0 || !largeBlocksReturned)
+        return;
+    // Blocks up to glibc's largest threshold come from the heap, and the heap's
+    // free top is kept.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
+LargeBlocksKept::~LargeBlocksKept()
+{
+#if defined(__GLIBC__)
+    if (--keptScopes > 0 || !largeBlocksReturned)
+        return;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024); // glibc's default
+    malloc_trim(0);
 #endif
 }
 
