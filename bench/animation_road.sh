@@ -28,9 +28,8 @@ trap 'rm -rf "$work"' EXIT
 # Wall seconds and minor faults of one process; a run that fails stops the
 # script: its time would mean nothing.
 measure() {
-  local out
-  out=$( { /usr/bin/time -f '%e %R' "$@" >/dev/null 2>/dev/null; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
-  echo "${out##*$'\n'}"
+  /usr/bin/time -o "$work/time" -f '%e %R' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  read -r s f < <(tail -n 1 "$work/time")
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
@@ -56,11 +55,11 @@ for c in $counts; do
   if [[ $std == hd ]]; then w=1920 h=1080; else w=720 h=576; fi
   : >"$work/studio"; : >"$work/faults"; : >"$work/single"; : >"$work/multi"
   for ((i = 0; i < runs; ++i)); do
-    read -r s f < <(measure "$road" --settings "$work/config-$std" --road "$std" "$work/$std" "$n" "$work/out.ovl")
+    measure "$road" --settings "$work/config-$std" --road "$std" "$work/$std" "$n" "$work/out.ovl"
     echo "$s" >>"$work/studio"; echo "$f" >>"$work/faults"
-    read -r s f < <(measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h" -limit thread 1)
+    measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h" -limit thread 1
     echo "$s" >>"$work/single"
-    read -r s f < <(measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h")
+    measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h"
     echo "$s" >>"$work/multi"
   done
   st=$(median <"$work/studio"); si=$(median <"$work/single"); mu=$(median <"$work/multi")

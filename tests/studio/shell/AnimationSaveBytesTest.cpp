@@ -38,7 +38,7 @@ protected:
         for (int y = height / 4; y < height * 3 / 4; ++y)
             for (int x = i * 3; x < i * 3 + width / 2 && x < width; ++x)
                 image.setPixelColor(x, y, QColor((x * 37 + i * 11) & 255, (y * 53) & 255, (x ^ y) & 255));
-        const QString path = dir.filePath(QStringLiteral("f%1.png").arg(i));
+        QString path = dir.filePath(QStringLiteral("f%1.png").arg(i));
         image.save(path, "PNG");
         return path;
     }
@@ -50,7 +50,7 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = width / 2; x < width; ++x)
                 image.setPixelColor(x, y, Qt::white);
-        const QString path = dir.filePath(QStringLiteral("key.png"));
+        QString path = dir.filePath(QStringLiteral("key.png"));
         image.save(path, "PNG");
         return path;
     }
