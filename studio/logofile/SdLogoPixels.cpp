@@ -175,17 +175,34 @@ void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
     out.resize(total);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
     const KeyFields& keys = keyFields();
+    // Whole-number forms of field12 of the luma and of the filtered chroma:
+    // the filter's quarters are exact in doubles, so its value is n / 4 with
+    // n = left + 2 middle + right, and field12 raises that to a whole number.
+    auto lumaField = [](int v) { return std::uint16_t(v <= 0 ? 0 : v >= 4095 ? 4095 : v); };
+    auto chromaField = [](int n) { return std::uint16_t(n <= 0 ? 0 : n >= 4095 * 4 ? 4095 : (n + 3) / 4); };
     for (const auto& row : rows) {
+        const std::size_t n = row.size();
+        const LogoPixelRecord* r = row.data();
+        auto cb = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cb); };
+        auto cr = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cr); };
         std::uint16_t pairKey = 0;
-        for (std::size_t j = 0; j < row.size(); ++j, o += 6) {
-            const LogoPixelRecord& r = row[j];
-            const std::uint16_t key =
-                r.keyLevel >= 0 && r.keyLevel <= 255 ? keys.field[r.keyLevel] : sdKeyField(r.keyLevel);
+        for (std::size_t j = 0; j < n; ++j, o += 6) {
+            const std::int16_t level = r[j].keyLevel;
+            const std::uint16_t key = level >= 0 && level <= 255 ? keys.field[level] : sdKeyField(level);
             if (j % 2 == 0)
                 pairKey = key;
+            int quarters = 0; // as sdChroma
+            if (j == 0)
+                quarters = 3 * cb(0) + cb(1);
+            else if (j == 1)
+                quarters = 3 * cr(0) + cr(1);
+            else if (j % 2 == 0)
+                quarters = cb(j - 1) + 2 * cb(j) + cb(j + 1);
+            else
+                quarters = cr(j - 2) + 2 * cr(j - 1) + cr(j);
             const std::uint64_t bits = (std::uint64_t(pairKey & 0xFFF) << 36)
-                                       | (std::uint64_t(field12(sdChroma(row, j)) & 0xFFF) << 24)
-                                       | (std::uint64_t(key & 0xFFF) << 12) | std::uint64_t(field12(r.Y) & 0xFFF);
+                                       | (std::uint64_t(chromaField(quarters) & 0xFFF) << 24)
+                                       | (std::uint64_t(key & 0xFFF) << 12) | std::uint64_t(lumaField(r[j].Y) & 0xFFF);
             for (int b = 0; b < 6; ++b)
                 o[b] = std::uint8_t(bits >> (8 * (5 - b)));
         }
