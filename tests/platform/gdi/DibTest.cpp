@@ -330,7 +330,7 @@ TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
 
 namespace {
 
-long minorFaults()
+[[maybe_unused]] long minorFaults()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -338,7 +338,7 @@ long minorFaults()
 }
 
 // Minor faults of `rounds` pictures of 8 MB made, written over and freed in turn.
-long faultsOfPictures(int rounds)
+[[maybe_unused]] long faultsOfPictures(int rounds)
 {
     const long before = minorFaults();
     for (int i = 0; i < rounds; ++i) {
