@@ -1,11 +1,42 @@
 #include "platform/forms/PictureBox.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace forms {
+
+namespace {
+
+int heldScopes = 0;
+// The boxes whose pixels wait for the end of the hold.
+std::vector<QPointer<PictureBox>>& heldBoxes()
+{
+    static std::vector<QPointer<PictureBox>> boxes;
+    return boxes;
+}
+
+} // namespace
+
+HeldPictures::HeldPictures()
+{
+    ++heldScopes;
+}
+
+HeldPictures::~HeldPictures()
+{
+    if (--heldScopes > 0)
+        return;
+    std::vector<QPointer<PictureBox>> boxes;
+    boxes.swap(heldBoxes());
+    for (const QPointer<PictureBox>& box : boxes)
+        if (box && !box->isHidden())
+            box->showPixels();
+}
 
 PictureBox::PictureBox(QWidget* parent) : QLabel(parent)
 {
@@ -65,6 +96,12 @@ void PictureBox::requestPixels()
 void PictureBox::showPixels()
 {
     pixelsPending_ = false;
+    if (heldScopes > 0) {
+        std::vector<QPointer<PictureBox>>& boxes = heldBoxes();
+        if (std::find(boxes.begin(), boxes.end(), this) == boxes.end())
+            boxes.emplace_back(this);
+        return;
+    }
     setPixmap(QPixmap::fromImage(surface_.image()));
 }
 

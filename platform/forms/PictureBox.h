@@ -22,6 +22,8 @@ public:
 
     void setVisible(bool visible) override;
 
+    friend class HeldPictures;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -33,6 +35,18 @@ private:
     bool pixelsPending_ = false;
 
     gdi::PictureSurface surface_;
+};
+
+// While one lives, picture boxes convert and show no new pixels: a command
+// that renews its pictures many times in one go (the frames of an animation
+// save) shows each box's last picture once, when the last one ends. Other
+// widgets paint as before.
+class HeldPictures {
+public:
+    HeldPictures();
+    ~HeldPictures();
+    HeldPictures(const HeldPictures&) = delete;
+    HeldPictures& operator=(const HeldPictures&) = delete;
 };
 
 } // namespace forms

@@ -14,6 +14,8 @@ public:
     const QByteArray& data() const noexcept { return data_; }
     QByteArray take() { return std::move(data_); }
     qsizetype size() const noexcept { return data_.size(); }
+    // Empties the buffer and keeps its storage, for a writer filled again and again.
+    void clear() { data_.resize(0); }
 
     ByteWriter& u8(uint8_t v);
     ByteWriter& u16le(uint16_t v);

@@ -210,7 +210,13 @@ BitmapInfo makeBitmapInfo(std::int32_t width, std::int32_t height, int bitCount)
 
 namespace {
 
-// Pixel memory: a picture's gets pages of its own, which the kernel hands out
+// Whether the studio hands large blocks back to the system (returnLargeBlocksToTheSystem),
+// and how many LargeBlocksKept scopes are open: inside one, freed blocks stay in the heap
+// for the next frame, so pictures come from the heap too.
+bool largeBlocksReturned = false;
+int keptScopes = 0;
+
+// Pixel memory: outside a LargeBlocksKept scope a picture gets pages of its own, which the kernel hands out
 // zeroed and, where it can, as large pages (a 1080i picture then costs a few
 // page faults, not some 1,500). Smaller blocks come from the C allocator,
 // whose calloc also leaves fresh pages to the kernel, so a zero-filled bitmap
@@ -221,7 +227,7 @@ std::shared_ptr<std::uint8_t[]> allocateBits(std::size_t size, bool zeroed)
     if (size == 0)
         return {};
 #if !defined(__SANITIZE_ADDRESS__)
-    if (size >= kLargePageSize)
+    if (size >= kLargePageSize && keptScopes == 0)
         if (std::shared_ptr<std::uint8_t[]> block = mapLargeBlock(size))
             return block;
 #endif
@@ -576,7 +582,31 @@ void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
     // A fixed threshold also stops glibc from raising it after each large free.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+    largeBlocksReturned = true;
+#endif
+}
+
+LargeBlocksKept::LargeBlocksKept()
+{
+#if defined(__GLIBC__)
+    if (keptScopes++ > 0 || !largeBlocksReturned)
+        return;
+    // Blocks up to glibc's largest threshold come from the heap, and the heap's
+    // free top is kept.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
+LargeBlocksKept::~LargeBlocksKept()
+{
+#if defined(__GLIBC__)
+    if (--keptScopes > 0 || !largeBlocksReturned)
+        return;
+    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024); // glibc's default
+    malloc_trim(0);
 #endif
 }
 

@@ -202,6 +202,19 @@ int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::
 // heap at the size of the largest block freed so far. Called once at start.
 void returnLargeBlocksToTheSystem();
 
+// While one lives, and large blocks are handed back as above, a large block
+// freed stays with the program for the next one of its size: a command that
+// makes the same pictures and buffers over and over (the frames of an
+// animation save) reuses their pages instead of faulting in fresh ones for
+// each. When the last one ends, the free memory goes back to the system.
+class LargeBlocksKept {
+public:
+    LargeBlocksKept();
+    ~LargeBlocksKept();
+    LargeBlocksKept(const LargeBlocksKept&) = delete;
+    LargeBlocksKept& operator=(const LargeBlocksKept&) = delete;
+};
+
 // The bitmap's rows top line first, each of the bitmap's own stride (monochrome
 // rows padded to 2 bytes), as many bytes as asked for and at most the whole
 // picture; the buffer is sized to the bytes copied, which are returned.

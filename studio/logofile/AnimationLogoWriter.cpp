@@ -11,6 +11,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
 #include "platform/vb/Vb.h"
 #include "platform/ycbcr/YCbCr.h"
 
@@ -97,6 +98,12 @@ private:
     AnimationFrameHost& host;
     QString source;
     qsizetype written = 0;
+    // One image's rows and bytes, reused by every image of the write.
+    LogoPixelTable sdRows;
+    QByteArray sdBytes;
+    std::vector<ycbcr::PixelRow> hdRows;
+    std::vector<ycbcr::RowTableEntry> hdTable;
+    fs::ByteWriter hdBytes;
 };
 
 void AnimationWriter::checkStandard() const
@@ -189,44 +196,49 @@ void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& 
 {
     gdi::DeviceContext* fillDC = host.formattedFillDC();
     gdi::DeviceContext* keyDC = host.formattedKeyDC();
-    QByteArray bytes;
+    // Every image has the same rectangle: the rows and the bytes of one image
+    // are filled again for the next.
+    QByteArrayView bytes;
     if (!hd()) {
-        LogoPixelTable rows = sdpixels::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p);
-        bytes = sdpixels::encodeSdPixelRows(rows);
-        if (keepRows)
-            s.LogoPixelRows = std::move(rows);
+        sdpixels::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p, sdRows);
+        sdpixels::encodeSdPixelRows(sdRows, sdBytes);
+        bytes = sdBytes;
     } else {
-        std::vector<ycbcr::PixelRow> rows(std::size_t(p.LineCount));
-        std::vector<ycbcr::RowTableEntry> table(rows.size(), nullptr);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            rows[r].Pixels.resize(std::size_t(p.PixelCount));
-            if (const std::int32_t result = ycbcr::initTable(table[r], rows[r]); result != ycbcr::ResultOk)
+        if (hdRows.size() != std::size_t(p.LineCount)) {
+            hdRows.assign(std::size_t(p.LineCount), ycbcr::PixelRow{});
+            hdTable.assign(hdRows.size(), nullptr);
+        }
+        for (std::size_t r = 0; r < hdRows.size(); ++r) {
+            hdRows[r].Pixels.resize(std::size_t(p.PixelCount));
+            if (const std::int32_t result = ycbcr::initTable(hdTable[r], hdRows[r]); result != ycbcr::ResultOk)
                 throw HdLibraryError(result);
         }
         std::int32_t lines = 0, pixels = 0, keyed = 0;
         std::int32_t result =
             ycbcr::calcHD_YCbCr(fillDC, keyDC, p.FirstLine, std::int16_t(p.FirstLine + p.LineCount - 1), p.FirstPixel,
-                                std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, table);
+                                std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, hdTable);
         if (result != ycbcr::ResultOk)
             throw HdLibraryError(result);
-        fs::ByteWriter out;
-        result = ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), out, table);
+        hdBytes.clear();
+        result =
+            ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), hdBytes, hdTable);
         if (result != ycbcr::ResultOk)
             throw HdLibraryError(result);
-        bytes = out.take();
-        if (keepRows) {
-            LogoPixelTable kept(rows.size());
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                kept[r].reserve(rows[r].Pixels.size());
-                for (const ycbcr::PixelRecord& x : rows[r].Pixels)
-                    kept[r].push_back({x.red, x.green, x.blue, x.Y, x.Cb, x.Cr, x.keyLevel});
-            }
-            s.LogoPixelRows = std::move(kept);
-        }
+        bytes = hdBytes.data();
     }
     if (!file.write(bytes))
         refuse(SdWriteFailed, file.errorString());
     written += bytes.size();
+    if (keepRows) {
+        if (!hd()) {
+            s.LogoPixelRows = std::move(sdRows);
+        } else {
+            LogoPixelTable kept(hdRows.size());
+            for (std::size_t r = 0; r < hdRows.size(); ++r)
+                kept[r] = std::move(hdRows[r].Pixels);
+            s.LogoPixelRows = std::move(kept);
+        }
+    }
 }
 
 QString AnimationWriter::checkedFile(const QString& path) const
@@ -277,6 +289,8 @@ AnimationWriterResult AnimationWriter::run()
 {
     checkStandard();
     requirePictures(QString());
+    // Every frame makes pictures and buffers of the sizes the one before made.
+    const gdi::LargeBlocksKept keepBlocks;
 
     // Whatever happens, CD1 names the output file again when the writer returns.
     struct RestoreCD1 {

@@ -1,47 +1,135 @@
 #include "studio/logofile/SdLogoPixels.h"
 
-#include "common/logofile/LogoEncoding.h"
-
+#include <algorithm>
 #include <cmath>
 
 namespace sdpixels {
 
-LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+namespace {
+
+// Each level's share of the conversion, in the doubles the conversion itself
+// computes: level / 255, and that times each weight of the luma.
+struct LevelShares {
+    double unit[256];
+    double red[256], green[256], blue[256];
+    LevelShares()
+    {
+        for (int v = 0; v < 256; ++v) {
+            unit[v] = double(v) / 255.0;
+            red[v] = unit[v] * 0.299;
+            green[v] = unit[v] * 0.587;
+            blue[v] = unit[v] * 0.114;
+        }
+    }
+};
+
+const LevelShares& shares()
+{
+    static const LevelShares table;
+    return table;
+}
+
+// The key field of every 8-bit key level.
+struct KeyFields {
+    std::uint16_t field[256];
+    KeyFields()
+    {
+        for (int v = 0; v < 256; ++v)
+            field[v] = sdKeyField(std::int16_t(v));
+    }
+};
+
+const KeyFields& keyFields()
+{
+    static const KeyFields table;
+    return table;
+}
+
+inline LogoPixelRecord convert(const LevelShares& t, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                               std::int16_t keyLevel)
 {
     LogoPixelRecord r;
     r.red = red;
     r.green = green;
     r.blue = blue;
     r.keyLevel = keyLevel;
-    const double R = double(red) / 255.0;
-    const double G = double(green) / 255.0;
-    const double B = double(blue) / 255.0;
-    const double yn = R * 0.299 + G * 0.587 + B * 0.114;
-    const double cbn = 0.564 * (B - yn);
-    const double crn = 0.713 * (R - yn);
+    // The same operations in the same order as R * 0.299 + G * 0.587 + B * 0.114.
+    const double yn = t.red[red] + t.green[green] + t.blue[blue];
+    const double cbn = 0.564 * (t.unit[blue] - yn);
+    const double crn = 0.713 * (t.unit[red] - yn);
     r.Y = std::int16_t(std::floor(yn * 3504.0 + 256.0 + 0.5));
     r.Cb = std::int16_t(std::floor(cbn * 3584.0 + 2048.0 + 0.5));
     r.Cr = std::int16_t(std::floor(crn * 3584.0 + 2048.0 + 0.5));
     return r;
 }
 
+// The pixel at (x, y) as GetPixel reads it, black outside the picture.
+inline gdi::ColorRef pixelOrBlack(const gdi::Dib& dib, int x, int y)
+{
+    return dib.contains(x, y) ? dib.pixel(x, y) : gdi::Black;
+}
+
+} // namespace
+
+LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t keyLevel)
+{
+    return convert(shares(), red, green, blue, keyLevel);
+}
+
 LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement)
+{
+    LogoPixelTable table;
+    readSdPixelTable(fill, key, placement, table);
+    return table;
+}
+
+void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
+                      LogoPixelTable& table)
 {
     const int lines = std::max<int>(0, placement.LineCount);
     const int pixels = std::max<int>(0, placement.PixelCount);
-    LogoPixelTable table(std::size_t(lines), std::vector<LogoPixelRecord>(static_cast<std::size_t>(pixels)));
+    table.resize(std::size_t(lines));
+    const LevelShares& t = shares();
+    // The pixels both rows hold are read straight from 24- and 32-bit rows.
+    const bool direct = fill.bitCount() >= 24 && key.bitCount() >= 24;
+    const std::size_t fillStep = std::size_t(fill.bitCount() / 8), keyStep = std::size_t(key.bitCount() / 8);
+    const std::int64_t first = placement.FirstPixel;
+    const std::int64_t end = std::min<std::int64_t>(fill.width(), key.width()) - first;
+    const int from = int(std::clamp<std::int64_t>(-first, 0, pixels));
+    const int to = int(std::clamp<std::int64_t>(end, from, pixels));
     for (int i = 0; i < lines; ++i) {
+        std::vector<LogoPixelRecord>& row = table[std::size_t(i)];
+        row.resize(std::size_t(pixels));
         const int y = placement.FirstLine + i;
-        for (int j = 0; j < pixels; ++j) {
+        const bool rowDirect = direct && fill.contains(0, y) && key.contains(0, y);
+        auto general = [&](int j) {
             const int x = placement.FirstPixel + j;
-            gdi::ColorRef k = key.contains(x, y) ? key.pixel(x, y) : gdi::Black;
-            gdi::ColorRef c = fill.contains(x, y) ? fill.pixel(x, y) : gdi::Black;
-            table[std::size_t(i)][std::size_t(j)] =
-                convertSdPixel(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
-                               std::int16_t(k & 0xFF));
+            const gdi::ColorRef k = pixelOrBlack(key, x, y);
+            const gdi::ColorRef c = pixelOrBlack(fill, x, y);
+            row[std::size_t(j)] = convert(t, std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
+                                          std::uint8_t((c >> 16) & 0xFF), std::int16_t(k & 0xFF));
+        };
+        if (!rowDirect) {
+            for (int j = 0; j < pixels; ++j)
+                general(j);
+            continue;
         }
+        for (int j = 0; j < from; ++j)
+            general(j);
+        if (from < to) {
+            const std::uint8_t* f = fill.row(y) + std::size_t(first + from) * fillStep;
+            const std::uint8_t* k = key.row(y) + std::size_t(first + from) * keyStep;
+            // Runs of one colour and key (grounds, keyed-out areas) convert once.
+            LogoPixelRecord last = convert(t, f[2], f[1], f[0], k[2]);
+            for (int j = from; j < to; ++j, f += fillStep, k += keyStep) {
+                if (f[2] != last.red || f[1] != last.green || f[0] != last.blue || k[2] != last.keyLevel)
+                    last = convert(t, f[2], f[1], f[0], k[2]);
+                row[std::size_t(j)] = last;
+            }
+        }
+        for (int j = to; j < pixels; ++j)
+            general(j);
     }
-    return table;
 }
 
 std::uint16_t field12(double value)
@@ -74,23 +162,51 @@ double sdChroma(const std::vector<LogoPixelRecord>& row, std::size_t j)
 
 QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
 {
+    QByteArray out;
+    encodeSdPixelRows(rows, out);
+    return out;
+}
+
+void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
+{
     qsizetype total = 0;
     for (const auto& row : rows)
         total += qsizetype(row.size()) * 6;
-    QByteArray out;
-    out.reserve(total);
+    out.resize(total);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    const KeyFields& keys = keyFields();
+    // Whole-number forms of field12 of the luma and of the filtered chroma:
+    // the filter's quarters are exact in doubles, so its value is n / 4 with
+    // n = left + 2 middle + right, and field12 raises that to a whole number.
+    auto lumaField = [](int v) { return std::uint16_t(v <= 0 ? 0 : v >= 4095 ? 4095 : v); };
+    auto chromaField = [](int n) { return std::uint16_t(n <= 0 ? 0 : n >= 4095 * 4 ? 4095 : (n + 3) / 4); };
     for (const auto& row : rows) {
+        const std::size_t n = row.size();
+        const LogoPixelRecord* r = row.data();
+        auto cb = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cb); };
+        auto cr = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cr); };
         std::uint16_t pairKey = 0;
-        for (std::size_t j = 0; j < row.size(); ++j) {
-            const LogoPixelRecord& r = row[j];
-            const std::uint16_t key = sdKeyField(r.keyLevel);
+        for (std::size_t j = 0; j < n; ++j, o += 6) {
+            const std::int16_t level = r[j].keyLevel;
+            const std::uint16_t key = level >= 0 && level <= 255 ? keys.field[level] : sdKeyField(level);
             if (j % 2 == 0)
                 pairKey = key;
-            const auto bytes = logofile::packPixel12(pairKey, field12(sdChroma(row, j)), key, field12(r.Y));
-            out.append(reinterpret_cast<const char*>(bytes.data()), 6);
+            int quarters = 0; // as sdChroma
+            if (j == 0)
+                quarters = 3 * cb(0) + cb(1);
+            else if (j == 1)
+                quarters = 3 * cr(0) + cr(1);
+            else if (j % 2 == 0)
+                quarters = cb(j - 1) + 2 * cb(j) + cb(j + 1);
+            else
+                quarters = cr(j - 2) + 2 * cr(j - 1) + cr(j);
+            const std::uint64_t bits = (std::uint64_t(pairKey & 0xFFF) << 36)
+                                       | (std::uint64_t(chromaField(quarters) & 0xFFF) << 24)
+                                       | (std::uint64_t(key & 0xFFF) << 12) | std::uint64_t(lumaField(r[j].Y) & 0xFFF);
+            for (int b = 0; b < 6; ++b)
+                o[b] = std::uint8_t(bits >> (8 * (5 - b)));
         }
     }
-    return out;
 }
 
 } // namespace sdpixels

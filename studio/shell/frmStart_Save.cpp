@@ -24,6 +24,7 @@
 
 #include "library/clsFontCoordinates.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/model/StudioLogging.h"
 
@@ -243,6 +244,8 @@ public:
         return [this, write](const QString& path) {
             AnimationWriterInput in = animationInput(path);
             in.padToMultipleOf8 = true;
+            // The panes show the last frame when the writer is done.
+            const forms::HeldPictures held;
             write(w.state(), in, *this);
             formatting::WrittenLogo written;
             written.onDisk = true;
@@ -397,6 +400,9 @@ public:
     {
         AnimationWriterInput in = save_.animationInput(path);
         in.padToMultipleOf8 = padToMultipleOf8;
+        // The panes show the last frame when the writer is done; the status
+        // bar shows the writer's progress meanwhile.
+        const forms::HeldPictures held;
         switch (writer) {
         case animation::AnimationWriter::AnimationLogo: WriteAnimationLogo(w.state(), in, save_); return;
         case animation::AnimationWriter::FromFiles: WriteAnimationFromFiles(w.state(), in, save_); return;

@@ -80,3 +80,41 @@ TEST(PictureBox, AHiddenBoxHoldsNoPicture)
     surface.setVisible(true); // the surface kept the drawing
     EXPECT_EQ(QColor(box->pixmap().toImage().pixel(2, 1)), QColor(0, 0, 255));
 }
+
+TEST(PictureBox, HeldPicturesShowTheLastPixelsWhenTheLastHoldEnds)
+{
+    QWidget window;
+    auto* box = new forms::PictureBox(&window);
+    auto* gone = new forms::PictureBox(&window);
+    for (forms::PictureBox* b : {box, gone}) {
+        b->surface().setWidth(3);
+        b->surface().setHeight(1);
+    }
+    gdi::PictureSurface& surface = box->surface();
+    gdi::setPixel(&surface.hdc(), 0, 0, gdi::rgb(0, 255, 0));
+    surface.refresh();
+    QCoreApplication::processEvents();
+    auto colourAt = [&](int x) { return QColor(box->pixmap().toImage().pixel(x, 0)); };
+    ASSERT_EQ(colourAt(0), QColor(0, 255, 0));
+    {
+        const forms::HeldPictures outer;
+        {
+            const forms::HeldPictures inner;
+            gdi::setPixel(&surface.hdc(), 1, 0, gdi::rgb(255, 0, 0));
+            surface.refresh();
+            gone->surface().refresh();
+            QCoreApplication::processEvents();
+            box->hide();
+            box->show(); // a show converts nothing either
+        }
+        gdi::setPixel(&surface.hdc(), 2, 0, gdi::rgb(0, 0, 255));
+        surface.refresh();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box->pixmap().isNull() || colourAt(1) != QColor(255, 0, 0));
+        delete gone; // a box gone meanwhile is left out
+    }
+    ASSERT_EQ(box->pixmap().size(), QSize(3, 1));
+    EXPECT_EQ(colourAt(0), QColor(0, 255, 0));
+    EXPECT_EQ(colourAt(1), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(2), QColor(0, 0, 255));
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -367,6 +369,24 @@ bool largePagesOnAdvice()
     return read && (std::strstr(mode, "[madvise]") || std::strstr(mode, "[always]"));
 }
 
+[[maybe_unused]] long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Minor faults of `rounds` pictures of 8 MB made, written over and freed in turn.
+[[maybe_unused]] long faultsOfPictures(int rounds)
+{
+    const long before = minorFaults();
+    for (int i = 0; i < rounds; ++i) {
+        gdi::Dib picture(2048, 1024, 32, gdi::Dib::unfilled);
+        std::fill(picture.bits().begin(), picture.bits().end(), std::uint8_t(i));
+    }
+    return minorFaults() - before;
+}
+
 } // namespace
 
 TEST(Dib, PicturePixelsAreAdvisedLargePagesAndStayBlack)
@@ -387,4 +407,28 @@ TEST(Dib, PicturePixelsAreAdvisedLargePagesAndStayBlack)
     adviseLargePages(small.data(), small.size());
     adviseLargePages(nullptr, 1 << 22);
     EXPECT_EQ(std::count(small.begin(), small.end(), 7), 4096);
+}
+
+// A command that makes the same pictures over and over reuses their pages
+// while large blocks are kept; outside it each picture's pages are fresh.
+TEST(Dib, LargeBlocksKeptReuseTheirPages)
+{
+#if defined(ORVANE_SANITIZE) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+#else
+    gdi::returnLargeBlocksToTheSystem(); // as the studio's start does
+    constexpr long kPages = 2048L * 1024 * 4 / 4096;
+    const long fresh = faultsOfPictures(8);
+    long kept = 0;
+    {
+        const gdi::LargeBlocksKept keep;
+        kept = faultsOfPictures(8);
+    }
+    EXPECT_LE(kept, 2 * kPages);
+    // Without huge pages every fresh page faults, and does again once the last one ends.
+    if (fresh > 4 * kPages) {
+        EXPECT_LT(kept * 2, fresh);
+        EXPECT_GT(faultsOfPictures(8), 4 * kPages);
+    }
+#endif
 }

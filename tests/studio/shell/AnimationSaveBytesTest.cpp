@@ -1,0 +1,178 @@
+// "Save Animation" on a real main window, frame by frame: the bytes of small
+// multi-frame saves stay exactly as they are, and the status bar paints while
+// the writer works through the frames.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include "studio/shell/StatusPanels.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMaskRed = 7, kMaskGreen = 8, kMaskBlue = 9;
+
+class AnimationSaveBytes : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        put("Settings", "Platform", "7300");
+    }
+
+    // Frame i: a patterned block that moves with i on the mask-colour ground.
+    QString frame(int i, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(QColor(kMaskRed, kMaskGreen, kMaskBlue));
+        for (int y = height / 4; y < height * 3 / 4; ++y)
+            for (int x = i * 3; x < i * 3 + width / 2 && x < width; ++x)
+                image.setPixelColor(x, y, QColor((x * 37 + i * 11) & 255, (y * 53) & 255, (x ^ y) & 255));
+        QString path = dir.filePath(QStringLiteral("f%1.png").arg(i));
+        image.save(path, "PNG");
+        return path;
+    }
+    // A key picture of the frame's size: white over its right half.
+    QString keyPicture(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(Qt::black);
+        for (int y = 0; y < height; ++y)
+            for (int x = width / 2; x < width; ++x)
+                image.setPixelColor(x, y, Qt::white);
+        QString path = dir.filePath(QStringLiteral("key.png"));
+        image.save(path, "PNG");
+        return path;
+    }
+
+    // One segment: frames 0 .. n-1 keyed by the mask colour, frame 1 shown
+    // twice, then frame 0 again with a key picture; boxes as given.
+    void animation(frmStart& w, int n, int width, int height, bool allBoxes)
+    {
+        StudioState& s = w.state();
+        s.ThumbnailsOn = false;
+        s.AnimFillFiles = {AnimFileEntry{}};
+        s.AnimKeyFiles = {AnimFileEntry{}, AnimFileEntry{}};
+        s.AnimSegments = {AnimSegment{}};
+        for (int i = 0; i < n; ++i) {
+            const QFileInfo f(frame(i, width, height));
+            s.AnimFillFiles.push_back(
+                AnimFileEntry{f.fileName(), f.absolutePath() + "/", kMaskRed, kMaskGreen, kMaskBlue});
+            s.AnimSegments[0].push_back(AnimFrame{qint16(i + 1), 1, i == 1 ? 2 : 1});
+        }
+        const QFileInfo key(keyPicture(width, height));
+        s.AnimKeyFiles.push_back(AnimFileEntry{key.fileName(), key.absolutePath() + "/"});
+        s.AnimSegments[0].push_back(AnimFrame{1, 2, 1});
+        s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+        s.MaskColor = {kMaskRed, kMaskGreen, kMaskBlue};
+        for (std::size_t b = 0; b < w.sGrabHand.size(); ++b)
+            w.sGrabHand[b]->setChecked(allBoxes || b == 0);
+    }
+
+    QByteArray save(frmStart& w, const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        dialogs_.answerFile(target);
+        box_.setDefaultAnswer(forms::vbNo);
+        w.btnSAnniL->click();
+        return testsupport::readFile(target);
+    }
+
+    static QByteArray sha256(const QByteArray& bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    }
+
+    QTemporaryDir dir;
+    forms::FakeCommonDialogs dialogs_;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
+};
+
+// Records panel 3 of the status bar at each of its paints, with the file that
+// CD1 names then (the frame being brought in).
+class StatusPaints : public QObject {
+public:
+    StatusPaints(frmStart& w) : w(w) { w.sbStatus->installEventFilter(this); }
+    ~StatusPaints() override { w.sbStatus->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.emplace_back(w.sbStatus->panelText(3), QFileInfo(w.CD1.fileName()).fileName());
+        return false;
+    }
+    frmStart& w;
+    std::vector<std::pair<QString, QString>> paints;
+};
+
+} // namespace
+
+// The bytes a 625 and a 1080i save of a few frames write, pinned.
+TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
+{
+    const struct {
+        const char* standard;
+        int frames, width, height;
+        bool allBoxes;
+        qsizetype size;
+        const char* sha256;
+    } cases[] = {
+        {"1", 3, 96, 48, false, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
+        {"2", 3, 128, 64, true, 98408, "f323e0ab50004c96b4b468c5d392bfd79c9eab39de53abdf06d577c8b3b51599"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.standard);
+        put("File", "Standard", c.standard);
+        auto w = start();
+        animation(*w, c.frames, c.width, c.height, c.allBoxes);
+        const QByteArray file = save(*w, QStringLiteral("ANIM%1.OVL").arg(c.standard));
+        ASSERT_FALSE(file.isEmpty()) << box_.texts().join(" | ").toStdString();
+        EXPECT_EQ(file.size(), c.size);
+        EXPECT_EQ(sha256(file).toStdString(), c.sha256);
+    }
+}
+
+// The writer works on the window's thread without yielding; its explicit
+// repaints of the status bar show it at work on every frame.
+TEST_F(AnimationSaveBytes, StatusBarPaintsWhileTheFramesAreWritten)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    animation(*w, 3, 96, 48, false);
+    StatusPaints recorder(*w);
+    ASSERT_FALSE(save(*w, QStringLiteral("PAINTS.OVL")).isEmpty()) << box_.texts().join(" | ").toStdString();
+    const auto& paints = recorder.paints;
+    auto paintedAt = [&](const QString& text, const QString& file) {
+        for (std::size_t i = 0; i < paints.size(); ++i)
+            if (paints[i].first == text && (file.isEmpty() || paints[i].second == file))
+                return int(i);
+        return -1;
+    };
+    const int writing = paintedAt(QStringLiteral("Writing Logo Data"), QString());
+    ASSERT_GE(writing, 0);
+    // Every frame after the first is brought in while the status bar paints.
+    int last = writing;
+    for (const char* file : {"f1.png", "f2.png"}) {
+        bool seen = false;
+        for (std::size_t i = std::size_t(last) + 1; i < paints.size() && !seen; ++i)
+            if (paints[i].second == QLatin1String(file)) {
+                seen = true;
+                last = int(i);
+            }
+        EXPECT_TRUE(seen) << file;
+    }
+    const int gettingKey = paintedAt(QStringLiteral("Getting Key"), QString());
+    const int keyRetrieved = paintedAt(QStringLiteral("Key Retrieved"), QStringLiteral("key.png"));
+    EXPECT_GT(gettingKey, last);
+    EXPECT_GT(keyRetrieved, gettingKey);
+    EXPECT_GT(paintedAt(QStringLiteral("Logo Data Created"), QString()), keyRetrieved);
+}
