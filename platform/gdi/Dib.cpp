@@ -216,9 +216,9 @@ namespace {
 bool largeBlocksReturned = false;
 int keptScopes = 0;
 
-// Pixel memory: outside a LargeBlocksKept scope a picture gets pages of its own, which the kernel hands out
-// zeroed and, where it can, as large pages (a 1080i picture then costs a few
-// page faults, not some 1,500). Smaller blocks come from the C allocator,
+// Pixel memory: outside a LargeBlocksKept scope a picture gets pages of its
+// own, which the kernel hands out zeroed and, where it can, as large pages (a
+// 1080i picture then costs a few page faults, not some 1,500). Smaller blocks come from the C allocator,
 // whose calloc also leaves fresh pages to the kernel, so a zero-filled bitmap
 // costs nothing until used. Under AddressSanitizer every block comes from the
 // allocator, which it watches.
