@@ -210,9 +210,11 @@ BitmapInfo makeBitmapInfo(std::int32_t width, std::int32_t height, int bitCount)
 
 namespace {
 
-// Whether the studio hands large blocks back to the system (returnLargeBlocksToTheSystem),
+// The size from which the studio hands freed blocks back to the system
+// (returnLargeBlocksToTheSystem), whether it does,
 // and how many LargeBlocksKept scopes are open: inside one, freed blocks stay in the heap
 // for the next frame, so pictures come from the heap too.
+constexpr int kLargeBlock = 256 * 1024;
 bool largeBlocksReturned = false;
 int keptScopes = 0;
 
@@ -582,7 +584,7 @@ void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
     // A fixed threshold also stops glibc from raising it after each large free.
-    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     largeBlocksReturned = true;
 #endif
 }
@@ -604,7 +606,7 @@ LargeBlocksKept::~LargeBlocksKept()
 #if defined(__GLIBC__)
     if (--keptScopes > 0 || !largeBlocksReturned)
         return;
-    mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024); // glibc's default
     malloc_trim(0);
 #endif
