@@ -5,6 +5,7 @@
 
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
+#include "manager/units/clsProgress.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QFile>
@@ -233,4 +234,20 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
         << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(expected), 1);
     EXPECT_EQ(reports.countOf(plain + QStringLiteral("/in/A.OVL: ")), 1) << reports.texts.join(u'\n').toStdString();
+    // The failure ends the unit's queue entry at once: a download keeps its session open (no
+    // logout follows it), idle, with nothing queued and no progress window left.
+    manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
+    auto idle = [&] {
+        return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0)) && !connections.Item(unit(0))->Busy()
+               && connections.Item(unit(0))->Actions().Count() == 0;
+    };
+    EXPECT_TRUE(waitUntil(idle, 5000));
+    EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
+    // The same session downloads the next file.
+    orvanetalun::clsEntries good;
+    good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
+    manager::QueueDownload(*ftp().DeviceManager(), units({0}), good);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
+    EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
+    EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), 1) << "one session";
 }
