@@ -481,12 +481,20 @@ void frmMain::fitChildWindows()
         l->invalidate();
         l->activate();
     }
-    const QRect room = mdiArea->contentsRect();
+    // A child whose corner lies in the area keeps it and is cut to what remains, so that it
+    // comes no nearer the others; one outside it is moved in.
+    const QRect room(QPoint(0, 0), mdiArea->contentsRect().size());
     for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
         if (sub->isMaximized() || sub->isMinimized())
             continue;
-        const QSize size(std::min(sub->width(), room.width()), std::min(sub->height(), room.height()));
-        const QRect place = forms::clampedInto(QRect(sub->pos(), size), QRect(QPoint(0, 0), room.size()));
+        QRect place = sub->geometry();
+        if (room.contains(place.topLeft())) {
+            place.setWidth(std::min(place.width(), room.width() - place.x()));
+            place.setHeight(std::min(place.height(), room.height() - place.y()));
+        } else {
+            place.setSize(place.size().boundedTo(room.size()));
+            place = forms::clampedInto(place, room);
+        }
         if (place != sub->geometry())
             sub->setGeometry(place);
     }

@@ -602,6 +602,8 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
         EXPECT_TRUE(area.contains(frame->geometry()))
             << child->objectName().toStdString() << " " << rectText(frame->geometry()) << " in " << rectText(area);
     }
+    EXPECT_FALSE(manager::frameOf(ftp())->geometry().intersects(manager::frameOf(local)->geometry()))
+        << rectText(manager::frameOf(ftp())->geometry()) << " and " << rectText(manager::frameOf(local)->geometry());
     inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
     inside({local->cmboLocal, local->foldervLocal, local->filevLocal});
     EXPECT_EQ(local->filevLocal->geometry().right(), local->rect().right());
