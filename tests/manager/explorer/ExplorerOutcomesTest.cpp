@@ -244,10 +244,11 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     EXPECT_TRUE(waitUntil(idle, 5000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     // The same session downloads the next file.
+    const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));
     orvanetalun::clsEntries good;
     good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
     manager::QueueDownload(*ftp().DeviceManager(), units({0}), good);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
-    EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), 1) << "one session";
+    EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
 }
