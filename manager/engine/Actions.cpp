@@ -98,7 +98,7 @@ clsActionPtr clsActions::GetNextAction() const
     units->Clone(*head->Units());
     copy->setUnits(std::move(units));
     copy->ThumbnailType = head->ThumbnailType;
-    copy->InCurrentFolder = head->InCurrentFolder;
+    copy->InTopFolder = head->InTopFolder;
     return copy;
 }
 

@@ -65,9 +65,9 @@ public:
     qint32 Notify = 1;           // 2: the actions waiting for this one are released at its end
     qint32 ActionID = -99;       // -99: none given yet
     qint32 Action = 0;           // an ActionType
-    // An upload that stores where the connection is, with no change to the unit's default
-    // folder first.
-    bool InCurrentFolder = false;
+    // An upload that stores in the unit's top folder, whatever folder the connection is in,
+    // with no change to the unit's default folder first.
+    bool InTopFolder = false;
 
     // The target units and the files (or the one folder). Read while unset,
     // each is created empty; set, the given collection is shared, not copied.

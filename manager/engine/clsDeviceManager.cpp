@@ -323,7 +323,7 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
             step->setFiles(files);
             if (code == ActionThumbnail)
                 step->ThumbnailType = current_->ThumbnailType;
-            step->InCurrentFolder = current_->InCurrentFolder;
+            step->InTopFolder = current_->InTopFolder;
         }
         if (code != ActionLogout && code != ActionList)
             debug(QStringLiteral("Added Action: ") + GetActionName(code) + QStringLiteral(" to FTP: ") + key);

@@ -261,8 +261,13 @@ void clsFTPConnection::DoActions()
         case ActionState:
         case ActionScheduleEnable:
         case ActionScheduleDisable: {
-            if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0 && !defaultFolderPending_
-                && !currentAction_->InCurrentFolder) {
+            if (c.action == ActionUpload && currentAction_->InTopFolder) {
+                if (!atTopFolder()) {
+                    StartTopFolder();
+                    return;
+                }
+            } else if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0
+                       && !defaultFolderPending_) {
                 ChangeToDefautlFolder();
                 return;
             }
@@ -523,6 +528,20 @@ void clsFTPConnection::StartLogout()
 void clsFTPConnection::StartFolderUp()
 {
     folderUpPending_ = true;
+    ftp_->ParentFolder();
+}
+
+bool clsFTPConnection::atTopFolder() const
+{
+    // A new session is where the login put it, the top folder.
+    return currentFolder_.isEmpty() || currentFolder_ == QLatin1String("***");
+}
+
+void clsFTPConnection::StartTopFolder()
+{
+    // The units' folders lie one level below the top, so one step up reaches it.
+    debug(QStringLiteral("Prepare for Change FTP Folder in ") + ipAddress_);
+    task_ = Task::TopFolder;
     ftp_->ParentFolder();
 }
 
@@ -815,6 +834,13 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
     taskFile_.clear();
     taskTarget_.clear();
 
+    if (n == 550 && task_ == Task::TopFolder) {
+        // No folder above: the session is at the top already.
+        currentFolder_.clear();
+        task_ = Task::None;
+        DoActions();
+        return;
+    }
     if (n == 550 && folderUpPending_) {
         // The unit has no parent folder: quietly noted.
         model_ = 1;
@@ -837,7 +863,7 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
     }
 
     // The folder an upload was meant for is refused: the file must not land elsewhere.
-    const bool folderRefused = task_ == Task::DefaultFolder;
+    const bool folderRefused = task_ == Task::DefaultFolder || task_ == Task::TopFolder;
     if (c.action == ActionChangeFolder)
         dropUploadForRefusedFolder();
     QString text;
@@ -985,6 +1011,12 @@ void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
     if (firmwareStage_ != 0)
         return;
     if (defaultFolderPending_ && task_ == Task::DefaultFolder) {
+        task_ = Task::None;
+        DoActions();
+        return;
+    }
+    if (task_ == Task::TopFolder) {
+        currentFolder_.clear();
         task_ = Task::None;
         DoActions();
         return;

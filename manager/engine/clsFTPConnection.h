@@ -119,6 +119,7 @@ private:
         FolderUp,
         ChangeFolder,
         DefaultFolder, // the change to DefaultFolder before an upload
+        TopFolder,     // the step up to the top folder before an upload that stores there
         List,
         Upload,
         Download,
@@ -154,6 +155,10 @@ private:
     void StartLogout();
     void StartFolderUp();
     void StartChangeFolder(const QString& folder, Task task = Task::ChangeFolder);
+    // The session is in the unit's top folder, as far as it knows.
+    bool atTopFolder() const;
+    // Steps up to the top folder for the upload that stores there; the upload goes on after.
+    void StartTopFolder();
     void StartList();
     void StartUpload(const QString& localPath, const QString& remoteName);
     void StartDownload(const QString& remoteName, const QString& localPath);

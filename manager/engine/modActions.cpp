@@ -81,10 +81,10 @@ void QueueChangeFolder(clsDeviceManager& dm, const QString& ip, const clsEntries
     queueByAddress(dm, ActionChangeFolder, ip, &files);
 }
 
-void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files, bool inCurrentFolder)
+void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files, bool inTopFolder)
 {
     clsActionPtr a = forAll(ActionUpload, units, files);
-    a->InCurrentFolder = inCurrentFolder;
+    a->InTopFolder = inTopFolder;
     queueForAll(dm, a);
 }
 

@@ -19,10 +19,10 @@ void QueueFolderUp(clsDeviceManager& dm, const QString& ipAddress);
 void QueueChangeFolder(clsDeviceManager& dm, const QString& ipAddress, const orvanetalun::clsEntries& files);
 
 // One action for all the units.
-// inCurrentFolder: each unit stores where its connection is (a new one: the login folder),
+// inTopFolder: each unit stores in its top folder, whatever folder its connection is in,
 // with no change to the unit's default folder first.
 void QueueUpload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
-                 bool inCurrentFolder = false);
+                 bool inTopFolder = false);
 void QueueDownload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files);
 void QueueThumbnail(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
                     qint32 thumbnailType);

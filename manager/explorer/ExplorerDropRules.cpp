@@ -179,10 +179,10 @@ DropPlan FilesOnNode(const clsTreeNode& node, const clsEntries& files, const Dro
             plan.steps.push_back(upload(allUnits(), files));
         break;
     case kUnit: {
-        // Into the folder the unit's connection is in, connected or not: a connected unit at
-        // its top folder is not sent to its default folder first.
+        // Into the unit's top folder, the folder its node stands for, connected or not and
+        // whatever folder its session is in.
         plan.steps.push_back(upload(unitAt(node.Key()), files));
-        plan.steps.back().inCurrentFolder = true;
+        plan.steps.back().inTopFolder = true;
         bool listing = listShows(world, node);
         if (!listing && world.list.folderNode && world.defaultFolderOf) {
             const std::optional<QString> folder = world.defaultFolderOf(node.IPAddress());
@@ -336,7 +336,7 @@ void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan)
     for (const DropStep& s : plan.steps) {
         switch (s.kind) {
         case DropStep::Upload:
-            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none, s.inCurrentFolder);
+            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none, s.inTopFolder);
             break;
         case DropStep::ChangeFolder: QueueChangeFolder(dm, s.ipAddress, s.files ? *s.files : none); break;
         case DropStep::List: QueueList(dm, s.ipAddress); break;

@@ -44,7 +44,7 @@ struct DropStep {
     qint32 mode = 0;                        // RemoteTransfer
     orvanetalun::clsEntriesPtr targetUnits; // RemoteTransfer
     orvanetalun::clsEntriesPtr targetFiles; // RemoteTransfer: the uploads
-    bool inCurrentFolder = false;           // Upload: no change to the units' default folders
+    bool inTopFolder = false;               // Upload: into the units' top folders
 };
 
 struct DropPlan {

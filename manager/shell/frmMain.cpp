@@ -22,6 +22,7 @@
 #include "manager/units/frmAddHardware.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/shell/DocumentOpener.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -357,12 +359,16 @@ QMdiSubWindow* frmMain::addChildWindow(QWidget* window)
 
 QSize frmMain::clientSizeTwips() const
 {
-    // Before the window shows, its area has no size of its own: the window's less its bars.
+    // Before the window shows, the area's viewport has no size of its own: the layout places
+    // the area at the window's present size, and the area's inside less its frame stands in.
     QSize pixels = mdiArea->viewport()->size();
     if (!mdiArea->isVisible()) {
-        const int bars =
-            menuBar()->sizeHint().height() + Toolbar1->sizeHint().height() + FTPStatusBar->sizeHint().height();
-        pixels = QSize(width(), std::max(0, height() - bars));
+        ensurePolished();
+        if (QLayout* l = layout()) {
+            l->invalidate();
+            l->activate();
+        }
+        pixels = mdiArea->contentsRect().size();
     }
     return QSize(forms::pixelsToTwips(pixels.width()), forms::pixelsToTwips(pixels.height()));
 }
@@ -407,6 +413,10 @@ void frmMain::Form_Load()
                                                    screenTwips.height() - statusTwips);
     move(forms::twipsToPixels(left), forms::twipsToPixels(top));
     resize(std::max(1, forms::twipsToPixels(width)), std::max(1, forms::twipsToPixels(height)));
+    // The size is the inside's: with its frame's margins (known once the native window
+    // exists) the window is kept inside the work area.
+    winId();
+    forms::fitInsideWorkArea(*this);
 
     // 4. Folders and options.
     const QString data = state_.AppDataFolder;
@@ -463,9 +473,42 @@ void frmMain::placeDebugWindow()
             ->setGeometry(forms::twipsToPixels(debugWindow_->placementTwips(mdiArea->viewport()->size())));
 }
 
+void frmMain::fitChildWindows()
+{
+    // The children placed themselves by the area's size as it was measured before the window
+    // showed; the bars as shown may leave it a little smaller. Their layout settles first.
+    if (QLayout* l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    // A child whose corner lies in the area keeps it and is cut to what remains, so that it
+    // comes no nearer the others; one outside it is moved in.
+    const QRect room(QPoint(0, 0), mdiArea->contentsRect().size());
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (sub->isMaximized() || sub->isMinimized())
+            continue;
+        QRect place = sub->geometry();
+        if (room.contains(place.topLeft())) {
+            place.setWidth(std::min(place.width(), room.width() - place.x()));
+            place.setHeight(std::min(place.height(), room.height() - place.y()));
+        } else {
+            place.setSize(place.size().boundedTo(room.size()));
+            place = forms::clampedInto(place, room);
+        }
+        if (place != sub->geometry())
+            sub->setGeometry(place);
+    }
+}
+
 void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Some window systems tell the frame's margins only now.
+    forms::fitInsideWorkArea(*this);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, &frmMain::fitChildWindows, Qt::QueuedConnection);
+    }
     if (debugPlacementPending_)
         QMetaObject::invokeMethod(this, &frmMain::placeDebugWindow, Qt::QueuedConnection);
 }

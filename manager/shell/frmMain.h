@@ -144,6 +144,8 @@ protected:
 private:
     void buildMenus();
     void placeDebugWindow();
+    // Shrinks and moves the children whose frames reach past the area.
+    void fitChildWindows();
     void buildToolBar();
     void buildStatusBar();
     QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
@@ -168,5 +170,6 @@ private:
     QMap<QString, QString> tags_;
     bool unloaded_ = false;
     bool debugPlacementPending_ = false;
+    bool shownOnce_ = false;
     bool closeRequested_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -49,6 +50,33 @@ void keepInsideWorkArea(QWidget& window)
     const QSize frame = framed ? framed->frameGeometry().size() - framed->geometry().size() : QSize();
     const QRect outer(window.pos(), window.size() + frame);
     const QRect place = clampedInto(outer, screen->availableGeometry());
+    if (place.topLeft() != outer.topLeft())
+        window.move(place.topLeft());
+}
+
+void fitInsideWorkArea(QWidget& window)
+{
+    if (window.isMaximized() || window.isFullScreen())
+        return;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Shown, the frame is the window's own; before, its native window's margins, where it
+    // has one yet.
+    QSize frame;
+    if (window.isVisible()) {
+        frame = window.frameGeometry().size() - window.geometry().size();
+    } else if (const QWindow* native = window.windowHandle()) {
+        const QMargins m = native->frameMargins();
+        frame = QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    const QSize inner(std::min(window.width(), std::max(1, area.width() - frame.width())),
+                      std::min(window.height(), std::max(1, area.height() - frame.height())));
+    if (inner != window.size())
+        window.resize(inner);
+    const QRect outer(window.pos(), inner + frame);
+    const QRect place = clampedInto(outer, area);
     if (place.topLeft() != outer.topLeft())
         window.move(place.topLeft());
 }

@@ -18,6 +18,11 @@ void centreOnOwner(QWidget& window, const QWidget& owner);
 // itself and before it is shown.
 void keepInsideWorkArea(QWidget& window);
 
+// Like keepInsideWorkArea, but a window whose frame is larger than the work area
+// is first made smaller, so that the whole frame lies inside it. The frame's
+// margins count once the window is shown; call it again then.
+void fitInsideWorkArea(QWidget& window);
+
 // place moved, at its size, inside area; a place larger than area goes to
 // area's top left on that axis.
 QRect clampedInto(const QRect& place, const QRect& area);

@@ -951,3 +951,45 @@ TEST_F(Connection, AFadeOutWaitIsCappedAndLogged)
     EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("The fade-out of 32767 frames (1310 s) is waited for 1 s only")))
         << unitLogOf(ip).toStdString();
 }
+
+TEST_F(Connection, AnUploadIntoTheTopFolderStepsUpFirstWhereverTheSessionIs)
+{
+    struct Case {
+        const char* name;
+        QString ip;
+        QString folder; // where the session is before the upload; "" a new session
+        bool stepsUp;
+    };
+    const Case cases[] = {
+        {"in a folder", QStringLiteral("127.0.0.21"), QStringLiteral("[LOGOS]"), true},
+        {"a new session, at the login folder", QStringLiteral("127.0.0.21"), QString(), false},
+        {"no folder above (550 to CDUP)", QStringLiteral("127.0.0.20"), QStringLiteral("[X]"), true},
+    };
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir().mkpath(peer_->unitPath(k.ip, QStringLiteral("[LOGOS]")));
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, k.ip);
+        std::vector<clsActionPtr> before;
+        if (k.folder == QStringLiteral("[LOGOS]"))
+            before.push_back(action(ActionChangeFolder, {folder(k.folder)}));
+        ASSERT_TRUE(run(parent, before));
+        if (k.folder == QStringLiteral("[X]"))
+            c.setCurrentFolder(k.folder);
+        const int sent = int(peer_->commands(k.ip).size());
+        const QString name = QStringLiteral("TOP%1.OVL").arg(++round);
+        const QString file = writeFile(local.filePath(name), "top");
+        clsActionPtr up = action(ActionUpload, {upload(file, name)});
+        up->InTopFolder = true;
+        ASSERT_TRUE(run(parent, {up}));
+        EXPECT_EQ(peer_->unitFileBytes(k.ip, name), QByteArray("top"));
+        EXPECT_FALSE(QFile::exists(peer_->unitPath(k.ip, QStringLiteral("[LOGOS]/") + name)));
+        const QStringList wire = peer_->commands(k.ip).mid(sent);
+        EXPECT_EQ(wire.count(QStringLiteral("CDUP")), k.stepsUp ? 1 : 0) << wire.join(u' ').toStdString();
+        EXPECT_EQ(wire.filter(QStringLiteral("CWD")).size(), 0) << "no change to the default folder";
+        EXPECT_EQ(c.CurrentFolder(), k.folder.isEmpty() ? QStringLiteral("***") : QString());
+        EXPECT_TRUE(parent.errors.empty());
+        EXPECT_TRUE(parent.find(net::FtpOpStore));
+    }
+}

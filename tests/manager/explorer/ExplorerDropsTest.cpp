@@ -38,8 +38,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 struct Reports : manager::ExplorerReports {
     QStringList upgradeInfo;
+    QStringList texts;
     int indicator = Green;
-    void setStatusText(const QString&) override {}
+    void setStatusText(const QString& text) override { texts << text; }
     int IndicatorColor() const override { return indicator; }
     void setIndicatorColor(int value) override { indicator = value; }
     void SetToReady() override {}
@@ -454,4 +455,36 @@ TEST_F(ExplorerDropsOnUnits, AFileNamedAsALogoThatIsNotOneGoesOnlyWhenTheUserSay
         ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
         EXPECT_EQ(QFile::exists(peer_->unitPath(unit(0), c.name)), c.uploaded);
     }
+}
+
+TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoItsTopFolderWhereverItsSessionIs)
+{
+    load({0});
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[LOGOS]/KEEP.OVL"), logoBytes(10, 75)));
+    // The session goes into [LOGOS]: the unit, then its folder, are opened.
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    const QString logos = unit(0) + QStringLiteral("[LOGOS]");
+    ASSERT_TRUE(waitUntil([&] { return bool(node(logos)); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    tree().setCurrentNode(node(logos));
+    ftp().FTPTree_NodeClicked(node(logos));
+    manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0))
+                   && connections.Item(unit(0))->CurrentFolder() == QStringLiteral("[LOGOS]")
+                   && list().FTPListItems().ItemExists(logos + QStringLiteral("KEEP.OVL"));
+        },
+        10000));
+
+    const QByteArray bytes = logoBytes(1500, 76);
+    Dropper{ftp()}.onNode(unit(0), Dropper::files({localFile(QStringLiteral("TOP.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("TOP.OVL"), bytes); }, 10000))
+        << "the unit's top folder; in [LOGOS]: " << QFile::exists(peer_->unitPath(unit(0), "[LOGOS]/TOP.OVL"));
+
+    // A folder node still stores into its folder.
+    Dropper{ftp()}.onNode(logos, Dropper::files({localFile(QStringLiteral("IN.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/IN.OVL"), bytes); }, 10000))
+        << reports.texts.join(u'\n').toStdString();
 }

@@ -5,9 +5,12 @@
 
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
+#include "manager/units/clsProgress.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QFile>
+
+#include <functional>
 
 using namespace explorertest;
 using testpeers::waitUntil;
@@ -17,7 +20,13 @@ namespace {
 struct Reports : manager::ExplorerReports {
     QStringList texts;
     int indicator = Green;
-    void setStatusText(const QString& text) override { texts << text; }
+    std::function<void(const QString&)> onText; // called as each text is shown
+    void setStatusText(const QString& text) override
+    {
+        texts << text;
+        if (onText)
+            onText(text);
+    }
     int IndicatorColor() const override { return indicator; }
     void setIndicatorColor(int value) override { indicator = value; }
     void SetToReady() override
@@ -174,19 +183,37 @@ TEST_F(ExplorerOutcomes, LogoCommandsShowTheirResultAndARefusal)
                                                   {manager::QueueCue, QStringLiteral("Cue")}};
     orvanetalun::clsEntries files;
     files.Add(fileEntry(QStringLiteral("LOGO1")));
+    // The unit's picture as each result is shown.
+    QStringList shownWith;
+    reports.onText = [&](const QString& text) {
+        if (text.contains(QStringLiteral(" done on ")))
+            shownWith << picture(0);
+    };
     for (const auto& [queue, name] : commands) {
         SCOPED_TRACE(name.toStdString());
+        shownWith.clear();
         queue(*ftp().DeviceManager(), units({0}), files);
         ASSERT_TRUE(settled());
         EXPECT_EQ(reports.countOf(name + QStringLiteral(" done on Unit 0 (") + unit(0) + QStringLiteral(").")), 1)
             << reports.texts.join(u'\n').toStdString();
+        EXPECT_EQ(shownWith, QStringList{QStringLiteral("Hardware")}) << "connected, with no warning";
+        EXPECT_EQ(picture(0), QStringLiteral("HardwareNotConnected")) << "logged out, with no warning";
+        EXPECT_TRUE(tip(0).isEmpty()) << tip(0).toStdString();
         EXPECT_TRUE(unitLog(0).contains(name + QStringLiteral(" done: LOGO1 - 200"))) << unitLog(0).toStdString();
+        EXPECT_FALSE(unitLog(0).contains(QStringLiteral("**Error"))) << unitLog(0).toStdString();
     }
     manager::QueueFadeIn(*ftp().DeviceManager(), units({3}), files);
     ASSERT_TRUE(settled());
     const QString refusal =
         QStringLiteral("Unit ") + unit(3) + QStringLiteral(": Error Fade In: LOGO1 - #550 550 No such logo.");
     EXPECT_EQ(reports.countOf(refusal), 1) << reports.texts.join(u'\n').toStdString();
+    EXPECT_EQ(reports.countOf(QStringLiteral("Fade In done on Unit 3")), 0);
+    EXPECT_EQ(picture(3), QStringLiteral("HardwareWarning")) << "kept past the logout";
+    EXPECT_TRUE(tip(3).contains(QStringLiteral("#550 550 No such logo."))) << tip(3).toStdString();
+    EXPECT_TRUE(unitLog(3).contains(QStringLiteral("**Error Fade In: LOGO1 - #550 550 No such logo.")))
+        << unitLog(3).toStdString();
+    EXPECT_FALSE(unitLog(3).contains(QStringLiteral("Fade In done"))) << unitLog(3).toStdString();
+    reports.onText = nullptr;
 }
 
 TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
@@ -207,4 +234,21 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
         << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(expected), 1);
     EXPECT_EQ(reports.countOf(plain + QStringLiteral("/in/A.OVL: ")), 1) << reports.texts.join(u'\n').toStdString();
+    // The failure ends the unit's queue entry at once: a download keeps its session open (no
+    // logout follows it), idle, with nothing queued and no progress window left.
+    manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
+    auto idle = [&] {
+        return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0)) && !connections.Item(unit(0))->Busy()
+               && connections.Item(unit(0))->Actions().Count() == 0;
+    };
+    EXPECT_TRUE(waitUntil(idle, 5000));
+    EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
+    // The same session downloads the next file.
+    const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));
+    orvanetalun::clsEntries good;
+    good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
+    manager::QueueDownload(*ftp().DeviceManager(), units({0}), good);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
+    EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
+    EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
 }

@@ -55,6 +55,11 @@ namespace {
 
 const QString kDefaultUnit = QStringLiteral("192.168.0.100"); // of the default units list; never dialled here
 
+std::string rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 class ProgramFixture : public shelltest::MainFixture {
 protected:
     void TearDown() override
@@ -587,9 +592,19 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
                     << other->objectName().toStdString();
         }
     };
+    // The main window's frame on the work area; the children's frames inside the area they
+    // live in.
+    EXPECT_TRUE(work.contains(w.frameGeometry())) << rectText(w.frameGeometry()) << " in " << rectText(work);
     const QRect area = w.mdiArea->viewport()->rect();
-    inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
     frmLocal* local = localPane();
+    for (QWidget* child : {static_cast<QWidget*>(ftp()), static_cast<QWidget*>(local)}) {
+        const QWidget* frame = manager::frameOf(child);
+        EXPECT_TRUE(area.contains(frame->geometry()))
+            << child->objectName().toStdString() << " " << rectText(frame->geometry()) << " in " << rectText(area);
+    }
+    EXPECT_FALSE(manager::frameOf(ftp())->geometry().intersects(manager::frameOf(local)->geometry()))
+        << rectText(manager::frameOf(ftp())->geometry()) << " and " << rectText(manager::frameOf(local)->geometry());
+    inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
     inside({local->cmboLocal, local->foldervLocal, local->filevLocal});
     EXPECT_EQ(local->filevLocal->geometry().right(), local->rect().right());
     EXPECT_EQ(local->filevLocal->detailsView()->geometry(), local->filevLocal->rect());

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 using shelltest::MainFixture;
 
@@ -52,7 +53,10 @@ TEST_F(MainFixture, FirstRunMakesTheFoldersAndFillsTheScreenAboveTheStatusBar)
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(w->pos(), QPoint(0, 0));
-    EXPECT_EQ(w->width(), screen.width());
+    // The frame, not only the inside, is as wide as the screen.
+    ASSERT_NE(w->windowHandle(), nullptr);
+    const QMargins frame = w->windowHandle()->frameMargins();
+    EXPECT_EQ(frame.left() + w->width() + frame.right(), screen.width());
     EXPECT_EQ(w->height(), screen.height() - w->FTPStatusBar->sizeHint().height());
 
     // The bar starts ready; the panes are open and marked.
