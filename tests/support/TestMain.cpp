@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <string_view>
 
 #ifdef ORVANE_SANITIZE
 // Defaults of the sanitizer runtimes for every test executable, also when CTest only lists its
@@ -64,6 +65,15 @@ int main(int argc, char** argv)
         platform += ":configfile=" + screens.fileName().toLocal8Bit();
     }
     setenv("QT_QPA_PLATFORM", platform.constData(), 1);
+
+    // A run for chosen cases (a test's own child process) runs all of them, whatever shard
+    // of its executable the parent was.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--gtest_filter")) {
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
+        }
+    }
 
     QApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);

@@ -20,6 +20,14 @@
 class FakeSlateWizardHost : public SlateWizardHost {
 public:
     explicit FakeSlateWizardHost(StudioState& state) : s(state) {}
+    // The windows have no owner here: the host closes them, as the main window would.
+    ~FakeSlateWizardHost() override
+    {
+        for (auto& [name, window] : windows)
+            delete window.data();
+    }
+    FakeSlateWizardHost(const FakeSlateWizardHost&) = delete;
+    FakeSlateWizardHost& operator=(const FakeSlateWizardHost&) = delete;
 
     gdi::PictureSurface& Picture5(int i) override { return picture5.at(std::size_t(i)); }
     gdi::PictureSurface& PictKey(int i) override { return pictKey.at(std::size_t(i)); }
