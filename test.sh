@@ -16,7 +16,7 @@ step "the layer check" /usr/bin/python3 tools/studio-layers.py
 # Every C++ source laid out as .clang-format says.
 step "the layout check" tools/format-check.sh
 export BUILD_DIR=${BUILD_DIR:-build-asan}
-CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
+CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
 # clang-tidy with .clang-tidy over every source; any warning fails.
 step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
