@@ -99,5 +99,8 @@ function(orvane_unity_groups)
   endforeach()
   foreach(target IN LISTS targets)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a grouped source for a header and warns of each class in it whose base
+    # lies in an anonymous namespace (test fixtures).
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()
