@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer tree (build-asan: AddressSanitizer and
 # UndefinedBehaviorSanitizer), builds and briefly runs the fuzz targets, and runs every test.
-# Each step prints how long it took.
+# Each step prints how long it took, and the processor time it used.
 set -euo pipefail
 cd "$(dirname "$0")"
 step() {
-  local name=$1 start=$SECONDS
+  local TIMEFORMAT="test.sh: $1 took %0R s (CPU: %0U s user, %0S s system)"
   shift
-  "$@"
-  echo "test.sh: $name took $((SECONDS - start)) s"
+  time "$@"
 }
 step "installing what is missing" tools/deps.sh
 # The studio's folders include one way: below the shell, no cycles.
