@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer tree (build-asan: AddressSanitizer and
 # UndefinedBehaviorSanitizer), builds and briefly runs the fuzz targets, and runs every test.
-# Each step prints how long it took.
+# Each step prints how long it took, and the processor time it used.
 set -euo pipefail
 cd "$(dirname "$0")"
 step() {
-  local name=$1 start=$SECONDS
+  local TIMEFORMAT="test.sh: $1 took %0R s (CPU: %0U s user, %0S s system)"
   shift
-  "$@"
-  echo "test.sh: $name took $((SECONDS - start)) s"
+  time "$@"
 }
 step "installing what is missing" tools/deps.sh
 # The studio's folders include one way: below the shell, no cycles.
@@ -16,7 +15,7 @@ step "the layer check" /usr/bin/python3 tools/studio-layers.py
 # Every C++ source laid out as .clang-format says.
 step "the layout check" tools/format-check.sh
 export BUILD_DIR=${BUILD_DIR:-build-asan}
-CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
+CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
 # clang-tidy with .clang-tidy over every source; any warning fails.
 step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.

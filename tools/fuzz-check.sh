@@ -29,7 +29,7 @@ fi
 # build short; the sanitizers' reports still name the functions.
 if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
-    -DCMAKE_CXX_FLAGS_FUZZ=-O1 -DCMAKE_C_FLAGS_FUZZ=-O1 "${launcher[@]}" >/dev/null
+    -DCMAKE_CXX_FLAGS_FUZZ=-O1 -DCMAKE_C_FLAGS_FUZZ=-O1 -DORVANE_UNITY=ON "${launcher[@]}" >/dev/null
 fi
 mapfile -t targets < <(sed -n 's/^orvane_fuzz_target(\(fuzz_[a-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
 cmake --build "$BUILD_DIR" -j "$JOBS" --target "${targets[@]}"

@@ -55,8 +55,7 @@ def source_files(database):
     build = database.parent.resolve()
     keep = []
     seen = set()
-    for entry in json.loads(database.read_text()):
-        path = Path(entry["directory"], entry["file"]).resolve()
+    for entry, path in members_of(json.loads(database.read_text()), build):
         try:
             rel = path.relative_to(ROOT)
         except ValueError:
@@ -66,6 +65,26 @@ def source_files(database):
         seen.add(path)
         keep.append((path, entry))
     return keep
+
+
+UNITY_MEMBER = re.compile(r'^#include "(/[^"]+)"$', re.M)
+
+
+def members_of(entries, build):
+    """(entry, source path) of each source: a unity build's file (ORVANE_UNITY) stands for
+    the sources it includes, each with the file's command naming the source instead."""
+    for entry in entries:
+        path = Path(entry["directory"], entry["file"]).resolve()
+        if not (path.is_relative_to(build) and path.name.startswith("unity_")):
+            yield entry, path
+            continue
+        for member in UNITY_MEMBER.findall(path.read_text(encoding="utf-8", errors="replace")):
+            source = dict(entry, file=member)
+            for key in ("command", "arguments"):
+                if key in source:
+                    args = [member if a in (entry["file"], str(path)) else a for a in command_of(source)]
+                    source[key] = shlex.join(args) if key == "command" else args
+            yield source, Path(member).resolve()
 
 
 def top_level_names(path):
@@ -317,7 +336,7 @@ class Runner:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build", nargs="?", default="build")
-    parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS") or os.cpu_count()))
+    parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS") or len(os.sched_getaffinity(0))))
     parser.add_argument("--clang-tidy", default=os.environ.get("CLANG_TIDY", "clang-tidy"))
     parser.add_argument("--per-file", action="store_true", help="one run per source, no groups")
     parser.add_argument("--group-size", type=int, default=GROUP_SIZE)
