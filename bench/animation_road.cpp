@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchSupport.h"
+#include "bench/StudioWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,24 +81,6 @@ bool writeFrames(const QString& folder, int count, bool hd)
         if (!writeFrame(framePath(folder, i), hd ? 1920 : 720, hd ? 1080 : 576, i))
             return false;
     return true;
-}
-
-// A fresh studio on 625 or 1080i and the 7300 series, in a folder of its own.
-void prepareSettings(const QString& configHome, bool hd)
-{
-    benchsupport::prepareStudioSettings(configHome, hd ? QStringLiteral("2") : QStringLiteral("1"));
-    orvanetalun::clsOrvansRegistry store;
-    store.setAppName(QStringLiteral("Tessaline"));
-    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300"));
-}
-
-void startStudioOnce()
-{
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
-    auto w = std::make_unique<frmStart>();
-    w->Form_Load();
-    QApplication::processEvents();
 }
 
 // One "Save Animation" of frames 0 .. count - 1 of `folder` on a started main
@@ -216,10 +199,10 @@ int main(int argc, char** argv)
     if (started)
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     else
-        prepareSettings(config, hd);
+        benchsupport::prepareStudio7300Settings(config, hd ? QStringLiteral("2") : QStringLiteral("1"));
     QApplication app(argc, argv);
     if (!started)
-        startStudioOnce();
+        benchsupport::startStudioOnce();
     if (road) {
         if (!runSave(QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]), hd, QString::fromLocal8Bit(argv[5])))
             return 1;

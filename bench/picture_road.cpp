@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchSupport.h"
+#include "bench/StudioWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,25 +84,6 @@ bool writePicture(const QString& kind, const QString& path)
         }
     }
     return picture.save(path, "PNG");
-}
-
-// The settings of a fresh studio on 1080i and the 7300 series, in a folder of its own.
-void prepareSettings(const QString& configHome)
-{
-    benchsupport::prepareStudioSettings(configHome, QStringLiteral("2"));
-    orvanetalun::clsOrvansRegistry store;
-    store.setAppName(QStringLiteral("Tessaline"));
-    store.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Platform"), QStringLiteral("7300"));
-}
-
-// Starts the main window once and closes it: the settings its start writes are then there.
-void startStudioOnce()
-{
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
-    auto w = std::make_unique<frmStart>();
-    w->Form_Load();
-    QApplication::processEvents();
 }
 
 bool failed(const char* step, const forms::FakeMessageBox& box)
@@ -292,13 +274,13 @@ int main(int argc, char** argv)
     if (started)
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     else
-        prepareSettings(config);
+        benchsupport::prepareStudio7300Settings(config, QStringLiteral("2"));
     QApplication app(argc, argv);
     const bool oneRun = argc >= 2
                         && (std::strcmp(argv[1], "--road") == 0 || std::strcmp(argv[1], "--picture") == 0
                             || std::strcmp(argv[1], "--idle") == 0);
     if ((kept && !started) || !oneRun)
-        startStudioOnce();
+        benchsupport::startStudioOnce();
     if (argc >= 4 && std::strcmp(argv[1], "--road") == 0) {
         const bool filters = argc >= 5 && std::strcmp(argv[4], "--filters") == 0;
         if (!runRoad(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), filters)) {
