@@ -58,7 +58,8 @@ endfunction()
 
 # Unity build (ORVANE_UNITY): each target's sources compiled a few to a file, in the groups
 # tools/unity-groups.py makes (no top-level name declared twice in a group). A target
-# asks for it with orvane_unity_target; orvane_unity_groups sets the groups at the end.
+# asks for it with orvane_unity_target; orvane_unity_groups sets the groups at the end. The
+# sources in ORVANE_UNITY_APART (those the fuzz targets compile in) stay apart.
 function(orvane_unity_target target)
   set_property(GLOBAL APPEND PROPERTY ORVANE_UNITY_TARGETS ${target})
 endfunction()
@@ -69,13 +70,16 @@ function(orvane_unity_groups)
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   get_property(targets GLOBAL PROPERTY ORVANE_UNITY_TARGETS)
+  get_property(apart GLOBAL PROPERTY ORVANE_UNITY_APART)
   set(listing "")
   foreach(target IN LISTS targets)
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
-      string(APPEND listing "${target}\t${source}\n")
+      if(NOT source IN_LIST apart)
+        string(APPEND listing "${target}\t${source}\n")
+      endif()
     endforeach()
   endforeach()
   set(list_file ${CMAKE_BINARY_DIR}/unity-sources.txt)

@@ -26,11 +26,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 # The targets only run for seconds: built at -O1 without debug information, which keeps the
-# build short; the sanitizers' reports still name the functions. No unity groups here: a target
-# compiles its reader's sources in and links the libraries that also hold them.
+# build short; the sanitizers' reports still name the functions. The libraries are compiled in
+# unity groups, which keep out the reader sources the targets compile in themselves.
 if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
-    -DCMAKE_CXX_FLAGS_FUZZ=-O1 -DCMAKE_C_FLAGS_FUZZ=-O1 "${launcher[@]}" >/dev/null
+    -DCMAKE_CXX_FLAGS_FUZZ=-O1 -DCMAKE_C_FLAGS_FUZZ=-O1 -DORVANE_UNITY=ON "${launcher[@]}" >/dev/null
 fi
 mapfile -t targets < <(sed -n 's/^orvane_fuzz_target(\(fuzz_[a-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
 cmake --build "$BUILD_DIR" -j "$JOBS" --target "${targets[@]}"
