@@ -8,6 +8,9 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   # Sources compiled with a precompiled header (ORVANE_PCH) stay cacheable.
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+  # A miss costs one compiler run, not a preprocessor run first: the dependencies come from
+  # the compiler's own list (Ninja asks for one).
+  export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 fi
 # More configure options, e.g. CMAKE_ARGS=-DORVANE_SANITIZE=ON; given, they are applied to an
 # existing build folder too.

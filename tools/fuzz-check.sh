@@ -24,6 +24,7 @@ fi
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_DEPEND=${CCACHE_DEPEND:-true} # as tools/build.sh
 fi
 # The targets only run for seconds: built at -O1 without debug information, which keeps the
 # build short; the sanitizers' reports still name the functions. The libraries are compiled in
