@@ -32,4 +32,25 @@ inline void startStudioOnce()
     QApplication::processEvents();
 }
 
+// The main window started and shown as a user starts the studio, with the message boxes
+// answered No (no send offer taken) and the file dialogs answered by `dialogs`.
+struct StartedStudio {
+    StartedStudio()
+    {
+        box.setDefaultAnswer(forms::vbNo);
+        window->Form_Load();
+        if (window->unloaded())
+            return;
+        window->show();
+        QApplication::processEvents();
+    }
+    bool started() const { return !window->unloaded(); }
+
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> boxGuard{box};
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    std::unique_ptr<frmStart> window = std::make_unique<frmStart>();
+};
+
 } // namespace benchsupport

@@ -87,18 +87,12 @@ bool writeFrames(const QString& folder, int count, bool hd)
 // window: false when no file was written.
 bool runSave(const QString& folder, int count, bool hd, const QString& out)
 {
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
-    box.setDefaultAnswer(forms::vbNo); // no send offer taken
-    forms::FakeCommonDialogs dialogs;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard(dialogs);
-
-    auto w = std::make_unique<frmStart>();
-    w->Form_Load();
-    if (w->unloaded())
+    benchsupport::StartedStudio studio;
+    if (!studio.started())
         return false;
-    w->show();
-    QApplication::processEvents();
+    frmStart* const w = studio.window.get();
+    forms::FakeMessageBox& box = studio.box;
+    forms::FakeCommonDialogs& dialogs = studio.dialogs;
     StudioState& s = w->state();
     s.ThumbnailsOn = false;
     s.AnimFillFiles = {AnimFileEntry{}};

@@ -95,18 +95,12 @@ bool failed(const char* step, const forms::FakeMessageBox& box)
 // One road on a started main window: false when a step did not happen.
 bool runRoad(const QString& in, const QString& out, bool filters)
 {
-    forms::FakeMessageBox box;
-    forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
-    box.setDefaultAnswer(forms::vbNo); // no send offer taken
-    forms::FakeCommonDialogs dialogs;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard(dialogs);
-
-    auto w = std::make_unique<frmStart>();
-    w->Form_Load();
-    if (w->unloaded())
+    benchsupport::StartedStudio studio;
+    if (!studio.started())
         return false;
-    w->show();
-    QApplication::processEvents();
+    frmStart* const w = studio.window.get();
+    forms::FakeMessageBox& box = studio.box;
+    forms::FakeCommonDialogs& dialogs = studio.dialogs;
 
     dialogs.answerFile(in);
     w->Command1->click();
