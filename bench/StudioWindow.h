@@ -6,9 +6,14 @@
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace benchsupport {
 
@@ -31,6 +36,44 @@ inline void startStudioOnce()
     w->Form_Load();
     QApplication::processEvents();
 }
+
+// The settings folder of a run: the one `--settings <folder>` at the front of the arguments
+// names (taken off them), else one of its own made for the run and removed after it.
+class SettingsFolder {
+public:
+    SettingsFolder(int& argc, char**& argv)
+    {
+        if (argc >= 3 && std::strcmp(argv[1], "--settings") == 0) {
+            // Absolute, or the settings would not go there.
+            path_ = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+            named_ = true;
+            argv[2] = argv[0];
+            argv += 2;
+            argc -= 2;
+        } else {
+            path_ = own_.emplace().path();
+        }
+        fresh_ = !(named_ && QFileInfo::exists(path_ + QStringLiteral("/Orvane")));
+    }
+    // Settings for the run: a named folder that a studio has started in already is used as it
+    // is, as a user's is; any other is prepared for `standard` on the 7300 series.
+    void use(const QString& standard) const
+    {
+        if (fresh_)
+            prepareStudio7300Settings(path_, standard);
+        else
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(path_));
+    }
+    bool named() const { return named_; }
+    // No studio has started in it yet.
+    bool fresh() const { return fresh_; }
+
+private:
+    std::optional<QTemporaryDir> own_;
+    QString path_;
+    bool named_ = false;
+    bool fresh_ = true;
+};
 
 // The main window started and shown as a user starts the studio, with the message boxes
 // answered No (no send offer taken) and the file dialogs answered by `dialogs`.

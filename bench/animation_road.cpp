@@ -175,27 +175,12 @@ int main(int argc, char** argv)
         return writeFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "hd") == 0) ? 0
                                                                                                                  : 1;
     }
-    std::optional<QTemporaryDir> ownConfig;
-    QString config;
-    bool kept = false;
-    if (argc >= 3 && std::strcmp(argv[1], "--settings") == 0) {
-        config = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-        kept = true;
-        argv[2] = argv[0];
-        argv += 2;
-        argc -= 2;
-    } else {
-        config = ownConfig.emplace().path();
-    }
+    const benchsupport::SettingsFolder settings(argc, argv);
     const bool road = argc >= 6 && std::strcmp(argv[1], "--road") == 0;
     const bool hd = road && std::strcmp(argv[2], "hd") == 0;
-    const bool started = kept && QFileInfo::exists(config + QStringLiteral("/Orvane"));
-    if (started)
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    else
-        benchsupport::prepareStudio7300Settings(config, hd ? QStringLiteral("2") : QStringLiteral("1"));
+    settings.use(hd ? QStringLiteral("2") : QStringLiteral("1"));
     QApplication app(argc, argv);
-    if (!started)
+    if (settings.fresh())
         benchsupport::startStudioOnce();
     if (road) {
         if (!runSave(QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]), hd, QString::fromLocal8Bit(argv[5])))

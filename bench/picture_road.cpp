@@ -251,29 +251,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A settings folder of its own unless one is given: made only then, so
     // that a road run on a given one times no folder made and removed.
-    std::optional<QTemporaryDir> ownConfig;
-    QString config;
-    bool kept = false;
-    if (argc >= 3 && std::strcmp(argv[1], "--settings") == 0) {
-        // Absolute, or the settings would not go there.
-        config = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-        kept = true;
-        argv[2] = argv[0];
-        argv += 2;
-        argc -= 2;
-    } else {
-        config = ownConfig.emplace().path();
-    }
-    const bool started = kept && QFileInfo::exists(config + QStringLiteral("/Orvane"));
-    if (started)
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    else
-        benchsupport::prepareStudio7300Settings(config, QStringLiteral("2"));
+    const benchsupport::SettingsFolder settings(argc, argv);
+    settings.use(QStringLiteral("2"));
     QApplication app(argc, argv);
     const bool oneRun = argc >= 2
                         && (std::strcmp(argv[1], "--road") == 0 || std::strcmp(argv[1], "--picture") == 0
                             || std::strcmp(argv[1], "--idle") == 0);
-    if ((kept && !started) || !oneRun)
+    if ((settings.named() && settings.fresh()) || !oneRun)
         benchsupport::startStudioOnce();
     if (argc >= 4 && std::strcmp(argv[1], "--road") == 0) {
         const bool filters = argc >= 5 && std::strcmp(argv[4], "--filters") == 0;
