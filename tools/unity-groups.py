@@ -14,9 +14,9 @@ from collections import defaultdict
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("tidy_check", HERE / "tidy-check.py")
-tidy = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(tidy)
+found = importlib.util.spec_from_file_location("tidy_check", HERE / "tidy-check.py")
+tidy = importlib.util.module_from_spec(found)
+found.loader.exec_module(tidy)
 
 
 def alone(path):
