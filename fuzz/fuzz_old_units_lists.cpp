@@ -2,6 +2,7 @@
 // line "==" and the groups list. Any pair imports or is refused, never crashes; a refused
 // import leaves the units list file as it was, and an import writes a file that reads back
 // to the units and groups that were imported.
+#include "fuzz/UnitsStoreText.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "platform/vb/VbError.h"
@@ -26,19 +27,6 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList describe(clsVirudeUnitsManager& store)
-{
-    QStringList d;
-    for (const orvanetalun::clsEntryInfoPtr& e : *store.HardwareList())
-        d << e->IPAddress() << e->EntryText() << e->UserName() << e->Password();
-    for (const manager::clsGroupPtr& g : *store.Groups()) {
-        d << QStringLiteral("group") << g->GroupName();
-        for (const orvanetalun::clsEntryInfoPtr& m : *g->MembersList())
-            d << m->IPAddress();
-    }
-    return d;
 }
 
 } // namespace
@@ -73,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const vb::VbError&) {
         __builtin_trap();
     }
-    if (describe(back) != describe(store))
+    if (fuzzing::describeUnitsStore(back) != fuzzing::describeUnitsStore(store))
         __builtin_trap();
     return 0;
 }

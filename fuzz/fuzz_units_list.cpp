@@ -1,5 +1,6 @@
 // libFuzzer target of the units list reader: any file reads or fails with error 1501, never
 // crashes; a list that reads is written and reads back to the same units and groups.
+#include "fuzz/UnitsStoreText.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "platform/vb/VbError.h"
@@ -13,19 +14,6 @@
 using manager::clsVirudeUnitsManager;
 
 namespace {
-
-QStringList describe(clsVirudeUnitsManager& store)
-{
-    QStringList d;
-    for (const orvanetalun::clsEntryInfoPtr& e : *store.HardwareList())
-        d << e->IPAddress() << e->EntryText() << e->UserName() << e->Password();
-    for (const manager::clsGroupPtr& g : *store.Groups()) {
-        d << QStringLiteral("group") << g->GroupName();
-        for (const orvanetalun::clsEntryInfoPtr& m : *g->MembersList())
-            d << m->IPAddress();
-    }
-    return d;
-}
 
 // Reads a file into a store; false when the read raised 1501.
 bool load(clsVirudeUnitsManager& store, const QString& path)
@@ -61,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!store.SaveUnitsListToFile(output, manager::UnitsFileCurrent))
         __builtin_trap(); // what was read can always be written
     clsVirudeUnitsManager back;
-    if (!load(back, output) || describe(back) != describe(store))
+    if (!load(back, output) || fuzzing::describeUnitsStore(back) != fuzzing::describeUnitsStore(store))
         __builtin_trap();
     return 0;
 }
