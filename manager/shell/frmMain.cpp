@@ -67,6 +67,15 @@ int stripExtensionByte(const QString& text)
     return int(value);
 }
 
+// Lays the window out now, so that its children have the sizes it gives them.
+void settleLayout(QWidget& window)
+{
+    if (QLayout* l = window.layout()) {
+        l->invalidate();
+        l->activate();
+    }
+}
+
 } // namespace
 
 frmMain::frmMain(manager::ManagerState& state, manager::ShellLinks links, QWidget* parent)
@@ -477,10 +486,7 @@ void frmMain::fitChildWindows()
 {
     // The children placed themselves by the area's size as it was measured before the window
     // showed; the bars as shown may leave it a little smaller. Their layout settles first.
-    if (QLayout* l = layout()) {
-        l->invalidate();
-        l->activate();
-    }
+    settleLayout(*this);
     // A child whose corner lies in the area keeps it and is cut to what remains, so that it
     // comes no nearer the others; one outside it is moved in.
     const QRect room(QPoint(0, 0), mdiArea->contentsRect().size());
@@ -588,15 +594,31 @@ void frmMain::ArrangeDefaultLayout()
         return control ? pixelsToTwips(control->geometry()) : QRect();
     };
 
-    // 1. The main window.
+    // 1. The main window, as far as the work area has room for it.
     if (isMaximized() || isMinimized())
         showNormal();
     move(0, 0);
     resize(twipsToPixels(14310), twipsToPixels(13325));
+    forms::fitInsideWorkArea(*this);
+    settleLayout(*this);
+    // The two frames' places; in a smaller area they keep their proportions and stay apart.
+    const QSize extent = twipsToPixels(QRect(0, 0, 14085, 11705)).size();
+    const QSize room = mdiArea->viewport()->size();
+    auto framePlace = [&](const QRect& twips) {
+        const QRect px = twipsToPixels(twips);
+        if (room.width() >= extent.width() && room.height() >= extent.height())
+            return px;
+        auto along = [](int at, int full, int have) { return full > have ? at * have / full : at; };
+        const QPoint topLeft(along(px.x(), extent.width(), room.width()),
+                             along(px.y(), extent.height(), room.height()));
+        const QPoint end(along(px.x() + px.width(), extent.width(), room.width()),
+                         along(px.y() + px.height(), extent.height(), room.height()));
+        return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+    };
 
     // 2. The explorer.
     if (QWidget* e = explorer_ ? explorer_->Explorer() : nullptr) {
-        manager::frameOf(e)->setGeometry(twipsToPixels(QRect(45, 5, 14040, 6075)));
+        manager::frameOf(e)->setGeometry(framePlace(QRect(45, 5, 14040, 6075)));
         const QSize wh = inner(e);
         const int W = wh.width();
         const int H = wh.height();
@@ -608,20 +630,23 @@ void frmMain::ArrangeDefaultLayout()
         const QRect label = rectOf(e, "lblFTPList");
         place(e, "imgLogo",
               [&](QRect r) { return QRect(W - r.width() - 30, label.y() + 30, r.width(), label.height()); });
-        // The list's height counts from its top before the move.
-        place(e, "listvFTP", [&](QRect r) { return QRect(label.x(), label.height(), label.width(), H - r.y()); });
+        // The list runs from under the label to the explorer's bottom.
+        place(e, "listvFTP",
+              [&](QRect) { return QRect(label.x(), label.height(), label.width(), H - label.height()); });
         explorer_->ExplorerArranged();
     }
 
     // 3. The local pane.
     if (QWidget* l = explorer_ ? explorer_->LocalPane() : nullptr) {
-        manager::frameOf(l)->setGeometry(twipsToPixels(QRect(45, 6095, 14040, 5610)));
+        manager::frameOf(l)->setGeometry(framePlace(QRect(45, 6095, 14040, 5610)));
         const QSize wh = inner(l);
         const int W = wh.width();
         const int H = wh.height();
         place(l, "cmboLocal", [&](QRect r) { return QRect(0, 0, W / 3, r.height()); });
         const QRect combo = rectOf(l, "cmboLocal");
-        place(l, "foldervLocal", [&](QRect r) { return QRect(0, combo.height() + 5, combo.width(), H - r.y()); });
+        // The folder view runs from under the combo box to the pane's bottom.
+        const int foldersTop = combo.height() + 5;
+        place(l, "foldervLocal", [&](QRect) { return QRect(0, foldersTop, combo.width(), H - foldersTop); });
         const QRect folders = rectOf(l, "foldervLocal");
         place(l, "filevLocal", [&](QRect) { return QRect(folders.width() + 50, 0, W - (folders.width() + 50), H); });
         explorer_->LocalPaneArranged();

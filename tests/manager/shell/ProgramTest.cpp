@@ -185,7 +185,8 @@ TEST_F(ProgramFixture, DefaultLayoutIsKeptByTheExplorerOnLaterResizes)
     // The local pane below it: a third for the left column, the thumbnails over the files.
     frmLocal* pane = localPane();
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(manager::frameOf(pane)->geometry(), forms::twipsToPixels(QRect(45, 6095, 14040, 5610)));
+    EXPECT_TRUE(w.mdiArea->viewport()->rect().contains(manager::frameOf(pane)->geometry()));
+    EXPECT_LT(manager::frameOf(ftp())->geometry().bottom(), manager::frameOf(pane)->geometry().top());
     const int comboWidth = forms::pixelsToTwips(pane->cmboLocal->width());
     EXPECT_NEAR(comboWidth, forms::pixelsToTwips(pane->width()) / 3, 15);
     EXPECT_EQ(pane->foldervLocal->width(), pane->cmboLocal->width());
@@ -593,21 +594,29 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
         }
     };
     // The main window's frame on the work area; the children's frames inside the area they
-    // live in.
-    EXPECT_TRUE(work.contains(w.frameGeometry())) << rectText(w.frameGeometry()) << " in " << rectText(work);
-    const QRect area = w.mdiArea->viewport()->rect();
+    // live in, apart, with their controls inside them.
     frmLocal* local = localPane();
-    for (QWidget* child : {static_cast<QWidget*>(ftp()), static_cast<QWidget*>(local)}) {
-        const QWidget* frame = manager::frameOf(child);
-        EXPECT_TRUE(area.contains(frame->geometry()))
-            << child->objectName().toStdString() << " " << rectText(frame->geometry()) << " in " << rectText(area);
+    auto onTheScreen = [&] {
+        EXPECT_TRUE(work.contains(w.frameGeometry())) << rectText(w.frameGeometry()) << " in " << rectText(work);
+        const QRect area = w.mdiArea->viewport()->rect();
+        for (QWidget* child : {static_cast<QWidget*>(ftp()), static_cast<QWidget*>(local)}) {
+            const QWidget* frame = manager::frameOf(child);
+            EXPECT_TRUE(area.contains(frame->geometry()))
+                << child->objectName().toStdString() << " " << rectText(frame->geometry()) << " in " << rectText(area);
+        }
+        EXPECT_FALSE(manager::frameOf(ftp())->geometry().intersects(manager::frameOf(local)->geometry()))
+            << rectText(manager::frameOf(ftp())->geometry()) << " and "
+            << rectText(manager::frameOf(local)->geometry());
+        inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
+        inside({local->cmboLocal, local->foldervLocal, local->filevLocal});
+        EXPECT_EQ(local->filevLocal->geometry().right(), local->rect().right());
+        EXPECT_EQ(local->filevLocal->detailsView()->geometry(), local->filevLocal->rect());
+    };
+    {
+        SCOPED_TRACE("first run");
+        onTheScreen();
     }
-    EXPECT_FALSE(manager::frameOf(ftp())->geometry().intersects(manager::frameOf(local)->geometry()))
-        << rectText(manager::frameOf(ftp())->geometry()) << " and " << rectText(manager::frameOf(local)->geometry());
-    inside({ftp()->treevFTP, ftp()->lblFTPList, ftp()->listvFTP});
-    inside({local->cmboLocal, local->foldervLocal, local->filevLocal});
-    EXPECT_EQ(local->filevLocal->geometry().right(), local->rect().right());
-    EXPECT_EQ(local->filevLocal->detailsView()->geometry(), local->filevLocal->rect());
+    const QRect area = w.mdiArea->viewport()->rect();
 
     // The units list: each column two fifths of the list, never narrower than its caption.
     QTreeView* details = ftp()->listvFTP->detailsView();
@@ -649,6 +658,22 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
         if (top->objectName() == QLatin1String("frmHardwareProperties") && top->isVisible())
             properties = top;
     centred(properties);
+
+    // Windows, Default position: the same on this screen.
+    properties->close();
+    w.mnuDefaultPostions->trigger();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    SCOPED_TRACE("default position");
+    onTheScreen();
+    // Where the work area has room, the window and the frames take the layout's own sizes.
+    const QSize margins = w.frameGeometry().size() - w.size();
+    if (work.height() - margins.height() >= forms::twipsToPixels(13325)) {
+        EXPECT_EQ(w.size(), QSize(forms::twipsToPixels(14310), forms::twipsToPixels(13325)));
+        EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(manager::frameOf(ftp())->geometry(), forms::twipsToPixels(QRect(45, 5, 14040, 6075)));
+        EXPECT_EQ(manager::frameOf(local)->geometry(), forms::twipsToPixels(QRect(45, 6095, 14040, 5610)));
+    }
 }
 
 TEST(ProgramLayout, LayoutFitsCommonScreens)

@@ -134,6 +134,8 @@ TEST_F(MainFixture, UnloadKeepsThePlacementUnlessMinimised)
     EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QStringLiteral("9450"));
 }
 
+// The tests' screen (800x600) is smaller than the layout: the window fills the work area
+// from its top left and the two frames share the area in the layout's proportions.
 TEST_F(MainFixture, DefaultLayoutPlacesTheExplorerAndThePane)
 {
     auto w = start();
@@ -141,11 +143,30 @@ TEST_F(MainFixture, DefaultLayoutPlacesTheExplorerAndThePane)
     w->ArrangeDefaultLayout();
     using forms::pixelsToTwips;
     using forms::twipsToPixels;
-    EXPECT_EQ(w->pos(), QPoint(0, 0));
-    EXPECT_EQ(w->size(), QSize(twipsToPixels(14310), twipsToPixels(13325)));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(work.height(), twipsToPixels(13325));
+    EXPECT_EQ(w->frameGeometry().topLeft(), work.topLeft());
+    EXPECT_TRUE(work.contains(w->frameGeometry()));
+    EXPECT_EQ(w->width(), std::min(twipsToPixels(14310), work.width() - (w->frameGeometry().width() - w->width())));
+    EXPECT_EQ(w->frameGeometry().bottom(), work.bottom());
 
     QWidget* e = explorer->Explorer();
-    EXPECT_EQ(e->parentWidget()->geometry(), twipsToPixels(QRect(45, 5, 14040, 6075)));
+    QWidget* l = explorer->LocalPane();
+    const QRect area = w->mdiArea->viewport()->rect();
+    const QRect explorerFrame = e->parentWidget()->geometry();
+    const QRect paneFrame = l->parentWidget()->geometry();
+    EXPECT_TRUE(area.contains(explorerFrame));
+    EXPECT_TRUE(area.contains(paneFrame));
+    EXPECT_LT(explorerFrame.bottom(), paneFrame.top());
+    // The pane starts 6095 of the layout's 11705 twips down, the explorer 5; each is 14040 of
+    // its 14085 wide.
+    const double down = double(area.height()) / twipsToPixels(11705);
+    EXPECT_NEAR(paneFrame.top(), twipsToPixels(6095) * down, 1.0);
+    EXPECT_NEAR(paneFrame.bottom() + 1, twipsToPixels(11705) * down, 1.0);
+    EXPECT_NEAR(explorerFrame.height(), twipsToPixels(6075) * down, 1.0);
+    for (const QRect& frame : {explorerFrame, paneFrame})
+        EXPECT_NEAR(frame.width(), twipsToPixels(14040) * double(area.width()) / twipsToPixels(14085), 1.0);
+
     const int W = pixelsToTwips(e->width());
     const int H = pixelsToTwips(e->height());
     auto at = [](QWidget* parent, const char* name) {
@@ -155,15 +176,13 @@ TEST_F(MainFixture, DefaultLayoutPlacesTheExplorerAndThePane)
     const QRect label = twipsToPixels(QRect(W / 3 + 50, 0, W - (W / 3 + 50), H / 16));
     EXPECT_EQ(at(e, "lblFTPList"), label);
     EXPECT_EQ(at(e, "imgLogo"), QRect(twipsToPixels(W - 900 - 30), twipsToPixels(30), 60, label.height()));
-    EXPECT_EQ(at(e, "listvFTP"), QRect(label.x(), label.height(), label.width(), e->height())); // top was 0
+    // The list reaches the explorer's bottom, no further.
+    EXPECT_EQ(at(e, "listvFTP"), QRect(label.x(), label.height(), label.width(), e->height() - label.height()));
 
-    QWidget* l = explorer->LocalPane();
-    EXPECT_EQ(l->parentWidget()->geometry(), twipsToPixels(QRect(45, 6095, 14040, 5610)));
     const int LW = pixelsToTwips(l->width());
     const QRect combo = at(l, "cmboLocal");
     EXPECT_EQ(combo.width(), twipsToPixels(LW / 3));
-    // The folder view's height counts from its top before the move (40 pixels).
-    EXPECT_EQ(at(l, "foldervLocal"), QRect(0, combo.height() + 0, combo.width(), l->height() - 40));
+    EXPECT_EQ(at(l, "foldervLocal"), QRect(0, combo.height(), combo.width(), l->height() - combo.height()));
     const QRect files = at(l, "filevLocal");
     EXPECT_EQ(files.x(), twipsToPixels(pixelsToTwips(combo.width()) + 50));
     EXPECT_EQ(files.right() + 1, l->width());
