@@ -602,7 +602,7 @@ void frmMain::ArrangeDefaultLayout()
     forms::fitInsideWorkArea(*this);
     settleLayout(*this);
     // The two frames' places; in a smaller area they keep their proportions and stay apart.
-    const QSize extent = twipsToPixels(QRect(0, 0, 14085, 11705)).size();
+    const QSize extent(twipsToPixels(14085), twipsToPixels(11705));
     const QSize room = mdiArea->viewport()->size();
     auto framePlace = [&](const QRect& twips) {
         const QRect px = twipsToPixels(twips);

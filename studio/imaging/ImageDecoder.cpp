@@ -88,8 +88,6 @@ void splitPngRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::ui
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// Only plain data lives in this frame: the PNG library leaves it by longjmp
-// on an error. The vectors are the caller's and sized before the rows come.
 // Rows of size bytes, zeroed; a block of their own is advised large pages
 // before its first touch.
 void freshRows(std::vector<std::uint8_t>& rows, std::size_t size)
@@ -102,6 +100,8 @@ void freshRows(std::vector<std::uint8_t>& rows, std::size_t size)
     rows.assign(size, 0);
 }
 
+// Only plain data lives in this frame: the PNG library leaves it by longjmp
+// on an error. The vectors are the caller's and sized before the rows come.
 PlainPng readPngRows(std::FILE* file, PngRows* out)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
