@@ -815,7 +815,10 @@ bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
     sax->externalSubset = nullptr;
     sax->entityDecl = streamRefuseEntity;
     sax->reference = nullptr;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Without substitution libxml2 hands attribute values over with "&" kept as "&#38;". A
+    // document with a DTD is refused above, so only the predefined entities and character
+    // references are substituted.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
     bool ok = false;
     if (st.stopped && !st.refused) {

@@ -127,7 +127,7 @@ TEST_F(UnitsStore, RoundTripThroughOtherTools)
     addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Studio A & B"), QStringLiteral("Orvane"),
             QStringLiteral("s3cret<>"));
     addUnit(QStringLiteral("10.0.0.2"), QStringLiteral("B\u00fcro"), QStringLiteral("op"), QString());
-    addGroup(QStringLiteral("North \"1\""), {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
+    addGroup(QStringLiteral("North & \"1\""), {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
     addGroup(QStringLiteral("Empty"), {});
     store.setDirtyUnitsFlag(true);
     const QString file = path(QStringLiteral("Units.xml"));
@@ -151,7 +151,7 @@ TEST_F(UnitsStore, RoundTripThroughOtherTools)
         EXPECT_TRUE(lines[i].startsWith(QLatin1String("IP,Name,UserName,Password AESGCM1:"))) << lines[i].toStdString();
         EXPECT_FALSE(lines[i].contains(QLatin1String("s3cret")));
     }
-    EXPECT_EQ(lines[2], QStringLiteral("G North \"1\" 2"));
+    EXPECT_EQ(lines[2], QStringLiteral("G North & \"1\" 2"));
     EXPECT_EQ(lines[3], QStringLiteral("G Empty 0"));
 
     clsVirudeUnitsManager back;

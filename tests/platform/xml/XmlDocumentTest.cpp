@@ -240,3 +240,56 @@ TEST(XmlDocument, SavingReplacesTheFileOnlyWhenComplete)
     ASSERT_TRUE(back.loadFile(path));
     EXPECT_EQ(back.documentElement().text(), QStringLiteral("one"));
 }
+
+// The one-pass reader hands over attribute values and text as the document means them,
+// references resolved, whatever else the value holds.
+TEST(XmlStream, ReferencesInValuesAndTextAreResolved)
+{
+    struct Recorder : xml::StreamHandler {
+        QStringList values;
+        QString text;
+        bool startElement(const Name&, const QList<Attribute>& attributes) override
+        {
+            for (const Attribute& a : attributes)
+                values << QString::fromUtf8(a.value);
+            return true;
+        }
+        bool endElement() override { return true; }
+        bool characters(QByteArrayView utf8, xml::NodeKind) override
+        {
+            text += QString::fromUtf8(utf8);
+            return true;
+        }
+        bool otherNode(xml::NodeKind) override { return true; }
+    };
+    const struct {
+        const char* written;
+        QString meant;
+    } cases[] = {
+        {"&amp;", QStringLiteral("&")},
+        {"&amp;\xC3\xBC", QStringLiteral("&\u00fc")},
+        {"a&#38;b \xC3\xBC", QStringLiteral("a&b \u00fc")},
+        {"&amp;#38; \xC3\xBC", QStringLiteral("&#38; \u00fc")},
+        {"&lt;&gt;&quot;&apos;&#9;\xE2\x82\xAC", QStringLiteral("<>\"'\t\u20ac")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QByteArray doc = QByteArray("<R A=\"") + c.written + "\">" + c.written + "</R>";
+        Recorder r;
+        QString error;
+        ASSERT_TRUE(xml::readStream(doc, r, &error)) << error.toStdString();
+        EXPECT_EQ(r.values, QStringList{c.meant});
+        EXPECT_EQ(r.text, c.meant);
+    }
+    // Declared entities are never substituted: a document with a DTD is refused.
+    for (const QByteArray& hostile :
+         {QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r A=\"&x;\">&x;</r>"),
+          QByteArray("<!DOCTYPE r [<!ENTITY x \"inner\">]><r A=\"&x;\">&x;</r>")}) {
+        Recorder r;
+        QString error;
+        EXPECT_FALSE(xml::readStream(hostile, r, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("DOCTYPE"))) << error.toStdString();
+        EXPECT_TRUE(r.values.isEmpty());
+        EXPECT_TRUE(r.text.isEmpty());
+    }
+}
