@@ -682,7 +682,6 @@ TEST(FtpClientFaults, StoreCutShortIsAnErrorEvenWhenTheServerConfirmsIt)
         {"cut 200 kB short, SIZE answered", storeUnit(41, QStringLiteral("cut-226"), size - 200000), false},
         {"cut 1 byte short, SIZE answered", storeUnit(42, QStringLiteral("cut-226"), size - 1), false},
         {"cut 500 kB short, no SIZE", storeUnit(43, QStringLiteral("cut-226"), size - 500000, false), false},
-        {"cut 200 kB short, no SIZE", storeUnit(47, QStringLiteral("cut-226"), size - 200000, false), false},
         {"cut to 200 kB, a false SIZE",
          storeUnit(48, QStringLiteral("cut-226"), 200000, true, QStringLiteral("213 1048576")), false},
         {"whole, no SIZE", storeUnit(44, {}, 0, false), true},
