@@ -348,6 +348,7 @@ protected:
                  withFaults(66,
                             {onFile(fault(QStringLiteral("STOR"), QStringLiteral("close")), QStringLiteral("B.OVL"))}),
                  withFaults(67, {fault(QStringLiteral("SIZE"), QStringLiteral("silent"))}),
+                 withFaults(69, {fault(QStringLiteral("CWD"), QStringLiteral("silent"))}),
              })
             o.units.push_back(u);
         // Listings: one cut mid-line with 226, one with lines that name nothing.
@@ -1300,6 +1301,11 @@ TEST_F(Connection, EveryErrorTextCarriesItsReason)
          net::FtpErrNotConnected,
          QStringLiteral("Error Downloading file: A.OVL - #10060 Timed out waiting for the server's reply. 0 of 1 files "
                         "were downloaded.")},
+        {"a silent CWD",
+         69,
+         {action(ActionChangeFolder, {folder(QStringLiteral("[LOGOS]"))})},
+         net::FtpErrNotConnected,
+         QStringLiteral("Error Change Folder: #10060 Timed out waiting for the server's reply")},
         {"a stalled transfer",
          68,
          {action(ActionDownload,
