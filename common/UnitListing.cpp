@@ -50,9 +50,9 @@ ListingLine parseListingLine(const QString& line, ListingMode mode, bool firstLi
     }
     if (line.startsWith(u'[')) {
         const qsizetype close = line.indexOf(u']');
-        if (close < 0 && mode == ListingMode::Browser)
+        if (close < 0)
             return out;
-        out.name = close < 0 ? QString() : line.left(close + 1);
+        out.name = line.left(close + 1);
         if (!isSafeListingName(out.name))
             return ListingLine{};
         out.kind = LineKind::Folder;
@@ -60,7 +60,7 @@ ListingLine parseListingLine(const QString& line, ListingMode mode, bool firstLi
     }
     out.size = trailingDigits(line);
     out.name = line.left(line.size() - out.size.size()).trimmed();
-    if (mode == ListingMode::Browser && (out.size.isEmpty() || out.name.isEmpty()))
+    if (out.name.isEmpty() || (mode == ListingMode::Browser && out.size.isEmpty()))
         return ListingLine{};
     if (!isSafeListingName(out.name))
         return ListingLine{};

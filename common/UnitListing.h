@@ -6,8 +6,9 @@
 // Two readers share the rules. The browser mode (the studio's unit FTP
 // window) takes the first line as the header whatever it says, and skips
 // folder lines without "]" and file lines without a size. The engine mode
-// (the network manager's connections) keeps those as entries with an empty
-// name or size, as the units' listing entries need.
+// (the network manager's connections) keeps file lines without a size as
+// entries with an empty size. In both modes a line that gives no name (a
+// folder line without "]", a file line of blanks and digits) is no entry.
 //
 // Names from a listing reach FTP commands and local paths, so a name that
 // holds "/", "\", a control character, or is "." or "..", makes its line
@@ -27,7 +28,7 @@ struct ListingLine {
     QString folder;
     bool topFolder = false; // header with a blank folder part
     // Folder: the line up to and including its first "]". File: the line
-    // less its trailing digits, blanks trimmed.
+    // less its trailing digits, blanks trimmed. Never empty.
     QString name;
     QString size; // File: the trailing decimal digits (engine mode: may be empty)
 };

@@ -48,13 +48,14 @@ void check(const QString& line, const ListingLine& e, ListingMode mode)
             __builtin_trap();
         return;
     case LineKind::Folder:
-        if (!fitForPaths(e.name) || !e.size.isEmpty() || !line.startsWith(e.name))
+        if (e.name.isEmpty() || !fitForPaths(e.name) || !e.size.isEmpty() || !line.startsWith(e.name))
             __builtin_trap();
         if (mode == ListingMode::Browser && (!e.name.startsWith(u'[') || !e.name.endsWith(u']')))
             __builtin_trap();
         return;
     case LineKind::File:
-        if (!fitForPaths(e.name) || !allDigits(e.size) || !line.endsWith(e.size) || !line.contains(e.name))
+        if (e.name.isEmpty() || !fitForPaths(e.name) || !allDigits(e.size) || !line.endsWith(e.size)
+            || !line.contains(e.name))
             __builtin_trap();
         if (mode == ListingMode::Browser && (e.name.isEmpty() || e.size.isEmpty()))
             __builtin_trap();

@@ -428,18 +428,24 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
 
 void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
 {
-    switch (code) {
-    case 0:
-    case net::FtpErrCancelled: // the user's own cancel
+    if (code == 0 || code == net::FtpErrCancelled) // the user's own cancel
         return;
-    case 450: emit FTPError(ip, 9, QStringLiteral("File is not accessible.")); return;
+    // Every message carries the reason the unit log has for it.
+    const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
+    switch (code) {
+    case 450:
+        emit FTPError(ip, 9,
+                      reason.isEmpty()
+                          ? QStringLiteral("File is not accessible.")
+                          : QStringLiteral("File is not accessible. Unit ") + ip + QStringLiteral(": ") + reason);
+        return;
     case net::FtpErrNotConnected:
-        emit FTPError(ip, 8, QStringLiteral("Unit ") + ip + QStringLiteral(" is down."));
+        emit FTPError(ip, 8,
+                      QStringLiteral("Unit ") + ip
+                          + (reason.isEmpty() ? QStringLiteral(" is down.") : QStringLiteral(" is down: ") + reason));
         return;
     default: {
-        // 550, storage full (552) and every other refusal or broken transfer, with the reason
-        // the unit log has for it.
-        const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
+        // 550, storage full (552) and every other refusal or broken transfer.
         if (reason.isEmpty())
             emit FTPError(ip, 3, QStringLiteral("File System Error."));
         else if (code == 530)

@@ -7,9 +7,11 @@
 #include "platform/vb/VbError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntryInfo;
@@ -55,6 +57,49 @@ bool worksFiles(qint32 action)
     case ActionChangeFolder: // its one entry is gone, so it ends
         return true;
     default: return false;
+    }
+}
+
+// The file actions whose failures make one error at the action's end.
+bool reportsFilesTogether(qint32 action)
+{
+    return worksFiles(action) && action != ActionChangeFolder;
+}
+
+// One failure as an error names it: "NAME - #number description", without a
+// name "#number description".
+QString failureItem(const QString& name, qint32 number, const QString& description)
+{
+    const QString tail = u'#' + QString::number(number) + u' ' + description;
+    return name.isEmpty() ? tail : name + QStringLiteral(" - ") + tail;
+}
+
+// The text ending in a full stop.
+QString sentence(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.endsWith(u'.') ? t : t + u'.';
+}
+
+// What the error of a file action says of its files done, and of those not reached.
+QString doneWord(qint32 action)
+{
+    switch (action) {
+    case ActionUpload: return QStringLiteral("stored");
+    case ActionDownload: return QStringLiteral("downloaded");
+    case ActionDelete: return QStringLiteral("deleted");
+    case ActionThumbnail: return QStringLiteral("read");
+    default: return QStringLiteral("done");
+    }
+}
+
+QString notReachedWord(qint32 action)
+{
+    switch (action) {
+    case ActionUpload: return QStringLiteral("Not sent: ");
+    case ActionDownload:
+    case ActionThumbnail: return QStringLiteral("Not received: ");
+    default: return QStringLiteral("Not done: ");
     }
 }
 
@@ -233,6 +278,8 @@ void clsFTPConnection::SetNextAction()
         return;
     }
     currentAction_ = actions_->GetNextAction();
+    actionFailures_.clear();
+    actionErrorCode_ = 0;
     DoActions();
 }
 
@@ -280,7 +327,8 @@ void clsFTPConnection::DoActions()
             if (c.action == ActionUpload)
                 defaultFolderPending_ = false;
             if (currentAction_->ErrorTasksCount > 0) {
-                // Its failures have been reported: one outcome per action.
+                // Its failures make its one outcome.
+                reportActionFailures();
                 RemoveAction();
                 SetNextAction();
                 return;
@@ -490,7 +538,7 @@ void clsFTPConnection::StartLogin()
         closedReported_ = false;
         ftp_->Login(ipAddress_, userName_, password_);
     } catch (const vb::VbError& e) {
-        const QString text = QStringLiteral("**Error Login: - #%1 %2").arg(e.number()).arg(e.description());
+        const QString text = QStringLiteral("**Error Login: ") + failureItem({}, e.number(), e.description());
         unitLog(text);
         dailyLog(text);
         lastError_ = text.mid(2);
@@ -565,19 +613,20 @@ void clsFTPConnection::StartList()
 void clsFTPConnection::StartUpload(const QString& localPath, const QString& remoteName)
 {
     if (!connected()) {
-        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not Connected"), localPath);
+        notConnected(QStringLiteral("FTP IP: ") + ipAddress_ + QStringLiteral("not Connected"), remoteName);
         return;
     }
     task_ = Task::Upload;
     taskFile_ = localPath;
     taskTarget_ = localPath;
     currentFileName_ = remoteName;
+    checkLocalSize_ = QFileInfo(localPath).size();
     debug(QStringLiteral("Uploading: ") + remoteName + QStringLiteral(" To: ") + ipAddress_
           + QStringLiteral(" Folder: ") + currentFolder_);
     try {
         ftp_->Store(remoteName, localPath);
     } catch (const vb::VbError& e) {
-        starterRefused(QStringLiteral("**Error Uploading file: "), localPath, e);
+        starterRefused(QStringLiteral("**Error Uploading file: "), remoteName, e);
     }
 }
 
@@ -593,7 +642,10 @@ void clsFTPConnection::StartDownload(const QString& remoteName, const QString& l
     currentFileName_ = remoteName;
     debug(QStringLiteral("DownLoading: ") + remoteName + QStringLiteral(" From: ") + ipAddress_);
     try {
-        ftp_->Retrieve(remoteName, localPath);
+        // The listing's size: the local copy is replaced only by a file of every size known of it.
+        bool listed = false;
+        const qint64 size = currentFileSize_.trimmed().toLongLong(&listed);
+        ftp_->Retrieve(remoteName, localPath, listed && size >= 0 ? size : -1);
     } catch (const vb::VbError& e) {
         starterRefused(QStringLiteral("**Error Downloading file: "), remoteName, e);
     }
@@ -755,13 +807,19 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
                     downloadFinished();
                 return;
             case net::FtpOpStore:
-                if (firmwareStage_ == 1)
-                    firmwareStored();
-                else
-                    uploadFinished();
+                if (!ftp_->StoredSize()) {
+                    startStoreCheck(QString()); // SIZE told nothing: the listing tells
+                    return;
+                }
+                storeConfirmed();
                 return;
             case net::FtpOpDelete: deleteFinished(); return;
-            case net::FtpOpList: listingFinished(c); return;
+            case net::FtpOpList:
+                if (task_ == Task::UploadCheck)
+                    storeCheckListed();
+                else
+                    listingFinished(c);
+                return;
             case net::FtpOpSiteCommand: siteReplyFinished(c, reply); return;
             case net::FtpOpChangeFolder:
             case net::FtpOpParentFolder: folderChangeFinished(c, operation); return;
@@ -824,13 +882,36 @@ void clsFTPConnection::FTP_State()
 void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
 {
     const Context c = context();
-    const qint32 n = leadingCode(description);
     if (c.action == ActionThumbnail && number == net::FtpErrCancelled)
         return; // the cut thumbnail is reported with the cancellation
     if (closedReported_ && !currentAction_)
         return; // nothing of a closed session is left to fail
+    if (task_ == Task::Upload && number == net::FtpErrPartialTransfer && !ftp_->StoredSize() && connected()) {
+        // A shortfall SIZE gave no figure for: the folder's listing gives what the unit holds.
+        startStoreCheck(description);
+        return;
+    }
+    if (task_ == Task::UploadCheck) {
+        const QString why = !checkShortfall_.isEmpty()
+                                ? checkShortfall_
+                                : QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave "
+                                                 "none (%1) and the folder's listing failed: %2")
+                                      .arg(checkSizeReply_, description);
+        storeCheckFailed(connected() ? qint32(net::FtpErrPartialTransfer) : number, why);
+        return;
+    }
+    taskFailed(number, description);
+}
 
-    const QString d = taskFile_ + QStringLiteral(" - #") + QString::number(number) + u' ' + description;
+void clsFTPConnection::taskFailed(qint32 number, const QString& description)
+{
+    const Context c = context();
+    // The reply code a refusal's text starts with; the client's own errors have none.
+    const qint32 code = number < 1000 ? leadingCode(description) : 0;
+    const qint32 n = code >= 100 && code < 600 ? code : 0;
+    // An upload's error names the file on the unit.
+    const QString name = task_ == Task::Upload ? currentFileName_ : taskFile_;
+    const QString d = failureItem(name, number, description);
     taskFile_.clear();
     taskTarget_.clear();
 
@@ -873,12 +954,11 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
     case ActionDownload: text = QStringLiteral("**Error Downloading file: ") + d; break;
     default: text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + d; break;
     }
-    // Refusals of one file let the action go on; a unit that is down or any
-    // other failure ends it. Every one is reported.
+    // While the session is open a failed file lets the action go on with its
+    // next one; a unit that is down, a closed session or a refused folder ends it.
     const bool down = number == net::FtpErrNotConnected || number == net::FtpErrTimedOut;
-    const bool fileRefused = n == 450 || n == 550 || n == 552 || number == net::FtpErrProtocol
-                             || number == net::FtpErrPartialTransfer || number == net::FtpErrLocalFile;
-    failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), !fileRefused || folderRefused);
+    const bool ends = down || folderRefused || ftp_->State() == net::FtpStateClosed;
+    failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), ends, d);
 }
 
 void clsFTPConnection::dropUploadForRefusedFolder()
@@ -934,6 +1014,85 @@ void clsFTPConnection::thumbnailCutOff(const Context& c)
         parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, taskFile_, c.thumbnailType, thumbnailData_);
     }
     finishTask();
+}
+
+void clsFTPConnection::storeConfirmed()
+{
+    if (firmwareStage_ == 1)
+        firmwareStored();
+    else
+        uploadFinished();
+}
+
+void clsFTPConnection::startStoreCheck(const QString& shortfall)
+{
+    task_ = Task::UploadCheck;
+    checkShortfall_ = shortfall;
+    checkSizeReply_ = ftp_->StoredSizeReply();
+    debug(QStringLiteral("Checking the size of ") + currentFileName_ + QStringLiteral(" in the listing of ")
+          + ipAddress_);
+    ftp_->List();
+}
+
+void clsFTPConnection::storeCheckListed()
+{
+    // The stored file's line in the folder's listing, and its size.
+    std::optional<qint64> listed;
+    bool shown = false;
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const QString& line : ftp_->Listing()) {
+            const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+            if (l.kind != unitlisting::LineKind::File || l.name.compare(currentFileName_, cs) != 0)
+                continue;
+            shown = true;
+            bool ok = false;
+            const qint64 n = l.size.toLongLong(&ok);
+            if (ok)
+                listed = n;
+            break;
+        }
+        if (shown)
+            break;
+    }
+    const qint64 local = checkLocalSize_;
+    if (!checkShortfall_.isEmpty()) {
+        // A shortfall: the listing gives what the unit holds.
+        const QString text = listed && *listed < local
+                                 ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
+                                       .arg(*listed)
+                                       .arg(local)
+                                       .arg(checkShortfall_)
+                                 : checkShortfall_;
+        storeCheckFailed(net::FtpErrPartialTransfer, text);
+        return;
+    }
+    if (listed && *listed == local) {
+        task_ = Task::Upload;
+        storeConfirmed();
+        return;
+    }
+    QString text;
+    if (listed) {
+        text = (*listed < local ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows")
+                                : QStringLiteral("%1 bytes were stored of a file of %2 bytes, as the folder's "
+                                                 "listing shows"))
+                   .arg(*listed)
+                   .arg(local)
+               + QStringLiteral(" (SIZE: ") + checkSizeReply_ + u')';
+    } else {
+        text = QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave none (%1) and the "
+                              "folder's listing %2")
+                   .arg(checkSizeReply_,
+                        shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
+    }
+    storeCheckFailed(net::FtpErrPartialTransfer, text);
+}
+
+void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description)
+{
+    checkShortfall_.clear();
+    task_ = Task::Upload; // the store's failure, named by its file
+    taskFailed(number, description);
 }
 
 void clsFTPConnection::uploadFinished()
@@ -998,7 +1157,23 @@ void clsFTPConnection::listingFinished(const Context& c)
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
     }
-    endAction(c, net::FtpOpList);
+    if (!ftp_->ListingCut()) {
+        endAction(c, net::FtpOpList);
+        return;
+    }
+    // What came is shown; its cut last line is not, and the error says so.
+    RemoveAction();
+    report(c, net::FtpOpList);
+    const QString text =
+        QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
+            .arg(listing_->Count());
+    lastError_ = text.mid(2);
+    unitLog(text);
+    dailyLog(text);
+    if (parent_)
+        parent_->ConnectionRaiseError(ipAddress_, net::FtpErrProtocol);
+    task_ = Task::None;
+    SetNextAction();
 }
 
 void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
@@ -1110,8 +1285,8 @@ void clsFTPConnection::siteReplyOther(const Context& c, const clsSiteCommandRepl
                        QStringLiteral("Firmware upgrade failed: ") + r.CommandReply);
         return;
     }
-    const QString text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ") + taskFile_
-                         + QStringLiteral(" - #") + QString::number(r.DoneCode) + u' ' + r.CommandReply;
+    const QString text = QStringLiteral("**Error ") + actionLogName(c.action) + QStringLiteral(": ")
+                         + failureItem(taskFile_, r.DoneCode, r.CommandReply);
     taskFile_.clear();
     taskTarget_.clear();
     failTask(text, r.DoneCode);
@@ -1213,9 +1388,8 @@ void clsFTPConnection::firmwareRebooted(const Context& c)
 
 // ---- failures ----------------------------------------------------------------
 
-void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool dropAction)
+void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool dropAction, const QString& item)
 {
-    lastError_ = logText.startsWith(QLatin1String("**")) ? logText.mid(2) : logText;
     unitLog(logText);
     dailyLog(logText);
     debug(ipAddress_ + QStringLiteral("- ") + logText);
@@ -1224,11 +1398,38 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
     taskFile_.clear();
     taskTarget_.clear();
     task_ = Task::None;
+    const bool closed = ftp_->State() == net::FtpStateClosed;
+    if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
+        QString failure = item;
+        if (failure.isEmpty()) {
+            // The log line less its "**Error ...: " head.
+            failure = logText.startsWith(QLatin1String("**")) ? logText.mid(2) : logText;
+            const qsizetype head = failure.indexOf(QLatin1String(": "));
+            if (head >= 0)
+                failure = failure.mid(head + 2);
+        }
+        actionFailures_ << failure;
+        if (errorCode != 0 && (actionErrorCode_ == 0 || dropAction || closed))
+            actionErrorCode_ = errorCode;
+        if (!dropAction && !closed) {
+            DoActions(); // the next file; the action's end reports
+            return;
+        }
+        reportActionFailures();
+        RemoveAction();
+        if (closed) {
+            sessionClosed();
+            return;
+        }
+        SetNextAction();
+        return;
+    }
+    lastError_ = logText.startsWith(QLatin1String("**")) ? logText.mid(2) : logText;
     if (dropAction)
         RemoveAction();
     if (parent_ && errorCode != 0)
         parent_->ConnectionRaiseError(ipAddress_, errorCode);
-    if (ftp_->State() == net::FtpStateClosed) {
+    if (closed) {
         sessionClosed();
         return;
     }
@@ -1237,6 +1438,49 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
         return;
     }
     goOnAfterFailure();
+}
+
+void clsFTPConnection::reportActionFailures(const QString& closedReason)
+{
+    if (!currentAction_)
+        return;
+    const qint32 action = currentAction_->Action;
+    QStringList notReached;
+    for (const clsEntryInfoPtr& e : *currentAction_->Files()) {
+        if (e->EntryType() != eEntryType::tFile)
+            continue;
+        QString name = action == ActionUpload || action == ActionFadeIn || action == ActionState
+                               || action == ActionScheduleEnable || action == ActionScheduleDisable
+                           ? e->DestFileName()
+                           : e->SourceFileName();
+        if (action == ActionUpload && parent_ && parent_->StripExtensionFlag())
+            name = clsStripExtension::StripExtension(name);
+        notReached << name;
+    }
+    if (actionFailures_.isEmpty() && notReached.isEmpty())
+        return;
+    QString text;
+    switch (action) {
+    case ActionDelete: text = QStringLiteral("Error Deleting file: "); break;
+    case ActionUpload: text = QStringLiteral("Error Uploading file: "); break;
+    case ActionDownload: text = QStringLiteral("Error Downloading file: "); break;
+    default: text = QStringLiteral("Error ") + actionLogName(action) + QStringLiteral(": "); break;
+    }
+    text += sentence(actionFailures_.isEmpty() ? closedReason : actionFailures_.join(QStringLiteral("; ")));
+    if (!notReached.isEmpty())
+        text += u' ' + notReachedWord(action) + notReached.join(QStringLiteral(", ")) + u'.';
+    const qint32 good = currentAction_->GoodTasksCount;
+    const qint32 total = std::max<qint32>(currentAction_->TasksCounter,
+                                          good + currentAction_->ErrorTasksCount + qint32(notReached.size()));
+    text += QStringLiteral(" %1 of %2 files were %3.").arg(good).arg(total).arg(doneWord(action));
+    const qint32 code = actionErrorCode_ != 0 ? actionErrorCode_ : qint32(net::FtpErrProtocol);
+    actionFailures_.clear();
+    actionErrorCode_ = 0;
+    lastError_ = text;
+    unitLog(QStringLiteral("**") + text);
+    dailyLog(QStringLiteral("**") + text);
+    if (parent_)
+        parent_->ConnectionRaiseError(ipAddress_, code);
 }
 
 void clsFTPConnection::goOnAfterFailure()
@@ -1258,15 +1502,14 @@ void clsFTPConnection::notConnected(const QString& line, const QString& name)
         return;
     }
     const qint32 action = currentAction_ ? currentAction_->Action : 0;
-    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + name
-                 + QStringLiteral(" - #10057 Not connected"),
-             net::FtpErrNotConnected, true);
+    const QString item = failureItem(name, net::FtpErrNotConnected, QStringLiteral("Not connected"));
+    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + item, net::FtpErrNotConnected,
+             true, item);
 }
 
 void clsFTPConnection::starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e)
 {
-    const QString text =
-        logPrefix + name + QStringLiteral(" - #") + QString::number(e.number()) + u' ' + e.description();
+    const QString text = logPrefix + failureItem(name, e.number(), e.description());
     if (firmwareStage_ == 1) {
         firmwareFailed(text, QStringLiteral("Firmware upgrade failed: ") + e.description());
         return;
@@ -1311,6 +1554,11 @@ void clsFTPConnection::sessionClosed()
     closedReported_ = true;
     ++generation_;
     fadeOutTimer_.stop();
+    if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
+        if (actionErrorCode_ == 0)
+            actionErrorCode_ = net::FtpErrConnectionAborted;
+        reportActionFailures(QStringLiteral("The session closed"));
+    }
     if (actions_) {
         for (const clsActionPtr& a : *actions_)
             unitLog(QStringLiteral("Action dropped, the session closed: ") + actionLogName(a->Action));

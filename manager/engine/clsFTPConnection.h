@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -123,6 +124,7 @@ private:
         List,
         Upload,
         Download,
+        UploadCheck, // the folder's listing, to confirm a store whose SIZE was refused
         Thumbnail,
         Delete,
         Site,
@@ -183,6 +185,8 @@ private:
     void FTP_Error(qint32 number, const QString& description);
     void FTP_Progress(qint32 operation, qint32 status, const QString& reply, qint64 done, qint64 total);
     void FTP_State();
+    // A failed task, after the cases FTP_Error settles itself.
+    void taskFailed(qint32 number, const QString& description);
 
     // Completions.
     void finishTask();
@@ -192,6 +196,13 @@ private:
     void thumbnailFinished(const Context& c, qint64 done, qint64 total);
     void thumbnailCutOff(const Context& c);
     void uploadFinished();
+    // The store is confirmed whole: the upload (or the firmware image) is done.
+    void storeConfirmed();
+    // Lists the folder to learn the stored file's size; shortfall: the store's
+    // own error, which the listing's figure then completes.
+    void startStoreCheck(const QString& shortfall);
+    void storeCheckListed();
+    void storeCheckFailed(qint32 number, const QString& description);
     void deleteFinished();
     void listingFinished(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
@@ -210,8 +221,13 @@ private:
     // Failures.
     // Counts a failed task, logs it, reports errorCode (0: nothing) and goes
     // on: with the action's next file, or with the next action.
-    void failTask(const QString& logText, qint32 errorCode, bool dropAction = false);
+    // item: the failure as the action's error names it (the file on the unit,
+    // its code and reason); empty: logText less its "**Error ...: " head.
+    void failTask(const QString& logText, qint32 errorCode, bool dropAction = false, const QString& item = {});
     void goOnAfterFailure();
+    // The one error of a file action with failures: every file that failed or
+    // was not sent, and how many of its files were done.
+    void reportActionFailures(const QString& closedReason = {});
     // A task that finds no session fails its action with 10057.
     void notConnected(const QString& line, const QString& name);
     void starterRefused(const QString& logPrefix, const QString& name, const vb::VbError& e);
@@ -249,6 +265,11 @@ private:
     clsActionPtr currentAction_;
     Task task_ = Task::None;
     std::unique_ptr<clsLog> unitLog_;
+    QStringList actionFailures_; // of the current file action: "NAME - #code reason"
+    qint32 actionErrorCode_ = 0;
+    QString checkShortfall_;
+    QString checkSizeReply_;
+    qint64 checkLocalSize_ = 0;
     QString taskFile_;
     QString taskTarget_;
     QString newFolder_;

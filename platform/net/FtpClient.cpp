@@ -238,6 +238,15 @@ void FtpClient::Retrieve(const QString& remote, const QString& localPath)
     enqueue({FtpOpRetrieve, remote, localPath, false});
 }
 
+void FtpClient::Retrieve(const QString& remote, const QString& localPath, qint64 listedSize)
+{
+    refuseFileNames(remote, &localPath);
+    Request r{FtpOpRetrieve, remote, localPath, false};
+    r.sizeChecked = true;
+    r.listedSize = listedSize < 0 ? -1 : listedSize;
+    enqueue(std::move(r));
+}
+
 void FtpClient::RetrieveToMemory(const QString& remote)
 {
     refuseFileNames(remote);

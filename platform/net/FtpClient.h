@@ -28,8 +28,11 @@
 //     counts the bytes the server's end of the data connection acknowledged
 //     (not those merely handed to the socket), closes the data connection only
 //     once every byte is acknowledged, and after the server's confirmation asks
-//     SIZE of the stored file where the server answers it: any shortfall is
-//     error 12002.
+//     SIZE of the stored file: any shortfall is error 12002, and so is a data
+//     connection the server ended (or a confirmation it sent) before the client
+//     closed it, whatever the reply. A store whose SIZE is refused or gives no
+//     number succeeds with StoredSize() empty: the caller confirms it its own way.
+//     A listing whose last line has no line end leaves that line out (ListingCut()).
 //
 //   Error(number, description)
 //       a refusal (4xx, 5xx): the reply code, and the reply text as description
@@ -158,12 +161,23 @@ public:
     void Site(const QString& text);           // SITE <text>
     void List(const QString& argument = QString());
     void Retrieve(const QString& remote, const QString& localPath);
+    // The same for a file a listing gave listedSize for (negative: the listing gave
+    // none). The file is taken only when the bytes received equal every size
+    // known of it (SIZE's, the opening reply's, the listing's), and never when
+    // none is known.
+    void Retrieve(const QString& remote, const QString& localPath, qint64 listedSize);
     void RetrieveToMemory(const QString& remote);
     void Store(const QString& remote, const QString& localPath);
     void Delete(const QString& remote);
 
     // Lines of the last finished listing.
     const QStringList& Listing() const { return listing_; }
+    // The last finished listing ended inside a line, which Listing() leaves out.
+    bool ListingCut() const { return listingCut_; }
+    // Of the last store: the size SIZE gave for the stored file (empty when SIZE
+    // was refused or gave no number), and SIZE's reply.
+    const std::optional<qint64>& StoredSize() const { return storedSize_; }
+    const QString& StoredSizeReply() const { return storedSizeReply_; }
     // The bytes of the last retrieval to memory (so far, after a cancel).
     const QByteArray& ReceivedData() const { return received_; }
     QByteArray TakeReceivedData() { return std::exchange(received_, {}); }
@@ -203,6 +217,8 @@ private:
         QString argument;  // command text, folder or remote name
         QString localPath; // retrieval target or store source
         bool toMemory = false;
+        bool sizeChecked = false; // a retrieval held to every size known of the file
+        qint64 listedSize = -1;   // of such a retrieval: the listing's size (negative: none)
     };
 
     // The guard a signal emission returns: false when a handler ended or
@@ -331,11 +347,17 @@ private:
     bool dataDone_ = false;
     bool sourceAtEnd_ = false;
     bool cancelRequested_ = false;
+    bool storeClosing_ = false; // the client has closed a store's data connection, every byte taken
+    bool storeCut_ = false;     // the server ended a store's data connection (or confirmed it) first
+    QString sizeReply_;         // the reply to a retrieval's SIZE
     std::optional<FtpReply> finalReply_;
     // An error that ends the transfer once the server's reply to it has come.
     std::optional<std::pair<qint32, QString>> pendingError_;
 
     QStringList listing_;
+    bool listingCut_ = false;
+    std::optional<qint64> storedSize_;
+    QString storedSizeReply_;
     QByteArray received_;
 };
 

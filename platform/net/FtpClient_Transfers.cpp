@@ -52,6 +52,8 @@ void FtpClient::releaseTransfer(bool commit)
     dataDone_ = false;
     sourceAtEnd_ = false;
     epsvTried_ = false;
+    storeClosing_ = false;
+    storeCut_ = false;
 }
 
 void FtpClient::beginTransfer()
@@ -61,9 +63,12 @@ void FtpClient::beginTransfer()
     written_ = 0;
     total_ = 0;
     sizeKnown_ = false;
+    sizeReply_.clear();
     listingBytes_.clear();
     const Request& r = *current_;
     if (r.op == FtpOpStore) {
+        storedSize_.reset();
+        storedSizeReply_.clear();
         source_ = std::make_unique<QFile>(r.localPath);
         if (!source_->open(QIODevice::ReadOnly)) {
             endRequestWithError(FtpErrLocalFile,
@@ -132,9 +137,12 @@ void FtpClient::onSizeReply(const FtpReply& r)
         return;
     }
     // A server without SIZE (or one that refuses it) still gets the RETR.
+    sizeReply_ = r.text;
     if (const auto n = parseSizeReply(r.text)) {
         total_ = *n;
         sizeKnown_ = true;
+    } else if (current_->listedSize >= 0) {
+        total_ = current_->listedSize; // for the progress reports
     }
     sendPasv();
 }
@@ -230,8 +238,10 @@ void FtpClient::onTransferReply(const FtpReply& r)
         return;
     finalReply_ = r;
     if (current_->op == FtpOpStore && !dataDone_) {
-        // Confirmed before the data connection ended: the server has what it took.
+        // Confirmed before the data connection ended: the server has what it took,
+        // and, unless the client had closed it with every byte taken, it cut the file.
         done_ = acknowledged();
+        storeCut_ = !storeClosing_;
         dataDone_ = true;
     }
     arm(timeouts_.replyMs);
@@ -351,6 +361,7 @@ void FtpClient::closeStoreWhenCarried()
         return; // the tick closes it
     }
     carryTimer_.stop();
+    storeClosing_ = true;
     data_->disconnectFromHost(); // the end of the file; onDataClosed follows
 }
 
@@ -397,8 +408,15 @@ void FtpClient::onDataError()
 
 void FtpClient::dataEnded(bool abort)
 {
-    if (current_ && current_->op == FtpOpStore)
-        done_ = acknowledged(); // what the server had when the connection ended
+    if (current_ && current_->op == FtpOpStore) {
+        if (storeClosing_) {
+            done_ = acknowledged(); // what the server had when the connection ended
+        } else {
+            // The server ended it before it had the file: a reset empties the send
+            // queue, so the count stays at what was acknowledged before.
+            storeCut_ = true;
+        }
+    }
     dropData(abort);
     dataDone_ = true;
     if (step_ == Step::Transfer && !finalReply_)
@@ -410,15 +428,8 @@ void FtpClient::maybeFinishTransfer()
 {
     if (!current_ || !dataDone_ || !finalReply_ || (step_ != Step::Transfer))
         return;
-    const FtpReply reply = *finalReply_;
-    const qint32 op = current_->op;
-    if (op == FtpOpStore && done_ != total_) {
-        endRequestWithError(FtpErrPartialTransfer,
-                            QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(reply.text));
-        return;
-    }
-    if (op == FtpOpStore) {
-        // The server's own word on what it stored.
+    if (current_->op == FtpOpStore) {
+        // The server's own word on what it stored, for a shortfall too.
         dropData();
         send(QStringLiteral("SIZE ") + current_->argument, Step::StoredSize, timeouts_.replyMs);
         return;
@@ -438,14 +449,36 @@ void FtpClient::onStoredSizeReply(const FtpReply& r)
         endCancelled();
         return;
     }
-    // A server without SIZE (or one that refuses it) is taken at its word.
-    if (const auto n = parseSizeReply(r.text); n && *n != total_) {
-        endRequestWithError(FtpErrPartialTransfer, QStringLiteral("Only %1 of %2 bytes were stored: %3")
-                                                       .arg(*n)
-                                                       .arg(total_)
-                                                       .arg(finalReply_ ? finalReply_->text : QString()));
+    storedSizeReply_ = r.text;
+    storedSize_ = parseSizeReply(r.text);
+    const QString confirmation = finalReply_ ? finalReply_->text : QString();
+    const bool shortfall = storeCut_ || done_ != total_;
+    if (storedSize_ && *storedSize_ < total_) {
+        endRequestWithError(
+            FtpErrPartialTransfer,
+            QStringLiteral("Only %1 of %2 bytes were stored: %3").arg(*storedSize_).arg(total_).arg(confirmation));
         return;
     }
+    if (shortfall) {
+        const QString text =
+            storedSize_
+                ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 bytes: %4")
+                      .arg(done_)
+                      .arg(total_)
+                      .arg(*storedSize_)
+                      .arg(confirmation)
+                : QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(confirmation);
+        endRequestWithError(FtpErrPartialTransfer, text);
+        return;
+    }
+    if (storedSize_ && *storedSize_ != total_) {
+        endRequestWithError(FtpErrPartialTransfer, QStringLiteral("%1 bytes were stored of a file of %2 bytes: %3")
+                                                       .arg(*storedSize_)
+                                                       .arg(total_)
+                                                       .arg(confirmation));
+        return;
+    }
+    // Confirmed by SIZE, or (SIZE refused) left to the caller to confirm.
     completeTransfer();
 }
 
@@ -453,6 +486,25 @@ void FtpClient::completeTransfer()
 {
     const FtpReply reply = *finalReply_;
     const qint32 op = current_->op;
+    if (op == FtpOpRetrieve && current_->sizeChecked) {
+        const qint64 listed = current_->listedSize;
+        if (!sizeKnown_ && listed < 0) {
+            endRequestWithError(FtpErrPartialTransfer,
+                                QStringLiteral("%1 bytes were received, but the size of the file is not known (SIZE: "
+                                               "%2; the listing gives none): %3")
+                                    .arg(done_)
+                                    .arg(sizeReply_, reply.text));
+            return;
+        }
+        if (listed >= 0 && done_ != listed) {
+            endRequestWithError(FtpErrPartialTransfer,
+                                QStringLiteral("%1 bytes were received of a file of %2 bytes (as listed): %3")
+                                    .arg(done_)
+                                    .arg(listed)
+                                    .arg(reply.text));
+            return;
+        }
+    }
     if (op == FtpOpRetrieve && sizeKnown_ && done_ != total_) {
         endRequestWithError(
             FtpErrPartialTransfer,
@@ -467,6 +519,10 @@ void FtpClient::completeTransfer()
     }
     if (op == FtpOpList) {
         listing_.clear();
+        // A last line without its line end was cut off on the way.
+        listingCut_ = !listingBytes_.isEmpty() && !listingBytes_.endsWith('\n');
+        if (listingCut_)
+            listingBytes_.truncate(listingBytes_.lastIndexOf('\n') + 1);
         for (const QByteArray& raw : listingBytes_.split('\n')) {
             QByteArray line = raw;
             if (line.endsWith('\r'))

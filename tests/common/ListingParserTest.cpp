@@ -36,15 +36,20 @@ TEST(ListingParser, LinesInBothModes)
         {"[SUB]", E, false, LineKind::Folder, "[SUB]", "", false},
         {"[SUB] extra", B, false, LineKind::Folder, "[SUB]", "", false},
         {"[NOCLOSE", B, false, LineKind::None, "", "", false},
-        {"[NOCLOSE", E, false, LineKind::Folder, "", "", false},
+        // A line that gives no name is no entry.
+        {"[NOCLOSE", E, false, LineKind::None, "", "", false},
+        {"[", E, false, LineKind::None, "", "", false},
+        {"[", B, false, LineKind::None, "", "", false},
         // Files: trailing digits are the size, the rest trimmed is the name.
         {"LOGO1.OVL   20480", B, false, LineKind::File, "LOGO1.OVL", "20480", false},
         {"notes.txt 77", B, false, LineKind::File, "notes.txt", "77", false},
         {"A.OVL 1234", E, false, LineKind::File, "A.OVL", "1234", false},
         {"README", B, false, LineKind::None, "", "", false},
         {"README", E, false, LineKind::File, "README", "", false},
-        {"12345", E, false, LineKind::File, "", "12345", false},
+        {"12345", E, false, LineKind::None, "", "", false},
         {"12345", B, false, LineKind::None, "", "", false},
+        {"    7", E, false, LineKind::None, "", "", false},
+        {"    7", B, false, LineKind::None, "", "", false},
         {"LOGO2 .OVL 5", E, false, LineKind::File, "LOGO2 .OVL", "5", false},
     };
     for (const Case& c : cases) {

@@ -44,9 +44,10 @@ folder, scripted SITE replies, faults and command log:
               close-after  run it, then close the session
               cut          run the transfer, but close the session after
                            "bytes" bytes of data
-              cut-226      run the STOR, but close its data connection after
-                           "bytes" bytes and answer "226 Transfer complete."
-                           all the same (the file keeps those bytes)
+              cut-226      run the transfer (STOR, RETR or LIST), but close its
+                           data connection after "bytes" bytes and answer
+                           "226 Transfer complete." all the same (a stored
+                           file keeps those bytes)
   log       every command line received (PASS masked), and one line per
             transfer: "TRANSFER <cmd> <name> <bytes> complete|cut".
 
@@ -222,6 +223,17 @@ class PeerDTP(DTPHandler):
         return None
 
     def send(self, data):
+        short = self.cmd_channel.short_send
+        if short is not None and not self.receive:
+            room = short - self.sent
+            if room <= 0:
+                # Ends the data connection as though it were all, and confirms it.
+                self.cmd_channel.short_send = None
+                self.transfer_finished = False
+                self._resp = ("226 Transfer complete.", lambda *a, **k: None)
+                self.close()
+                return 0
+            data = data[:room]
         limit = self._limit()
         if limit is not None and not self.receive:
             room = limit - self.sent
@@ -301,6 +313,7 @@ class PeerHandler(FTPHandler):
     unit = None
     cut_bytes = None
     short_store = None
+    short_send = None
 
     def handle(self):
         self.unit = UNIT_BY_ADDRESS.get(self.socket.getsockname()[0])
@@ -359,7 +372,10 @@ class PeerHandler(FTPHandler):
             self.cut_bytes = int(fault.get("bytes", 65536))
             FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "cut-226":
-            self.short_store = int(fault.get("bytes", 65536))
+            if cmd == "STOR":
+                self.short_store = int(fault.get("bytes", 65536))
+            else:
+                self.short_send = int(fault.get("bytes", 65536))
             FTPHandler.pre_process_command(self, line, cmd, arg)
         return None
 

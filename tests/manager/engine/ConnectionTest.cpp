@@ -146,12 +146,14 @@ clsEntryInfoPtr upload(const QString& localPath, const QString& remote)
     return e;
 }
 
-clsEntryInfoPtr download(const QString& remote, const QString& folder, const QString& local)
+clsEntryInfoPtr download(const QString& remote, const QString& folder, const QString& local,
+                         const QString& listedSize = QString())
 {
     auto e = fileEntry();
     e->setSourceFileName(remote);
     e->setDestFilePath(folder);
     e->setDestFileName(local);
+    e->setSize(listedSize);
     return e;
 }
 
@@ -201,6 +203,20 @@ FtpFault fault(const QString& command, const QString& what, qint64 bytes = 0)
     f.command = command;
     f.action = what;
     f.bytes = bytes;
+    return f;
+}
+
+FtpFault answer(const QString& command, const QString& reply, const QString& argument = QString())
+{
+    FtpFault f = fault(command, QStringLiteral("reply"));
+    f.reply = reply;
+    f.argument = argument;
+    return f;
+}
+
+FtpFault onFile(FtpFault f, const QString& argument)
+{
+    f.argument = argument;
     return f;
 }
 
@@ -294,6 +310,59 @@ protected:
         for (const FtpUnit& u : {full, shortCut, byteCut, refusedSite, noFolder, cutImage, noReboot, longFade})
             o.units.push_back(u);
 
+        // Stores and retrievals where SIZE cannot be trusted, one unit per rule.
+        const FtpFault noSize = answer(QStringLiteral("SIZE"), QStringLiteral("502 Command not implemented."));
+        const FtpFault falseSize = answer(QStringLiteral("SIZE"), QStringLiteral("213 %1").arg(CutFileSize));
+        auto withFaults = [](int n, std::vector<FtpFault> faults, const QString& model = QString()) {
+            FtpUnit u = unitAt(n);
+            u.faults = std::move(faults);
+            if (!model.isEmpty())
+                u.model = model;
+            return u;
+        };
+        const FtpFault cut200k = fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 200000);
+        // Cut long before its end: the unit closes while the client still holds most of the file.
+        const FtpFault cutEarly = fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), 200000);
+        const FtpFault cut50k = fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 50000);
+        const QString fw = QStringLiteral("SD7310KQ");
+        for (const FtpUnit& u : {
+                 withFaults(51, {cut200k, noSize}),
+                 withFaults(52, {fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), CutFileSize - 1), noSize}),
+                 withFaults(53, {cutEarly, falseSize}),
+                 withFaults(54, {noSize}),
+                 withFaults(55, {noSize, answer(QStringLiteral("LIST"), QStringLiteral("550 No listing."))}),
+                 withFaults(56, {cut50k, noSize}, fw),
+                 withFaults(57, {cutEarly, falseSize}, fw),
+                 withFaults(58, {noSize}, fw),
+                 withFaults(59, {noSize,
+                                 onFile(fault(QStringLiteral("RETR"), QStringLiteral("cut-226"), CutFileSize / 2),
+                                        QStringLiteral("HALF.OVL")),
+                                 onFile(fault(QStringLiteral("RETR"), QStringLiteral("cut-226"), CutFileSize - 1),
+                                        QStringLiteral("ONE.OVL"))}),
+                 withFaults(61,
+                            {answer(QStringLiteral("STOR"), QStringLiteral("426 Connection closed; transfer aborted."),
+                                    QStringLiteral("B.OVL"))}),
+                 withFaults(62,
+                            {answer(QStringLiteral("RETR"), QStringLiteral("426 Connection closed; transfer aborted."),
+                                    QStringLiteral("A.OVL"))}),
+                 withFaults(66,
+                            {onFile(fault(QStringLiteral("STOR"), QStringLiteral("close")), QStringLiteral("B.OVL"))}),
+                 withFaults(67, {fault(QStringLiteral("SIZE"), QStringLiteral("silent"))}),
+                 withFaults(69, {fault(QStringLiteral("CWD"), QStringLiteral("silent"))}),
+             })
+            o.units.push_back(u);
+        // Listings: one cut mid-line with 226, one with lines that name nothing.
+        FtpUnit cutList = withFaults(63, {fault(QStringLiteral("LIST"), QStringLiteral("cut-226"), 43)});
+        cutList.bootFolder = false;
+        FtpUnit nameless = unitAt(64);
+        nameless.bootFolder = false;
+        FtpUnit login = unitAt(65);
+        login.password = QStringLiteral("the-right-one");
+        FtpUnit stall = unitAt(68);
+        stall.rate = 100; // the first block, then a long pause
+        for (const FtpUnit& u : {cutList, nameless, login, stall})
+            o.units.push_back(u);
+
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
     }
@@ -376,8 +445,8 @@ TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
 
     const QString log = unitLogOf(ip);
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pa + QStringLiteral("\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: ") + pb
-                             + QStringLiteral(" - #550 550 Permission denied.\r\n")));
+    // The error names the file on the unit, not the local path.
+    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: B.OVL - #550 550 Permission denied.\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pd + QStringLiteral("\r\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("secret-pw")));
     EXPECT_TRUE(parent.daily.contains(ip + QStringLiteral("-Uploaded file: ") + pd));
@@ -587,7 +656,11 @@ TEST_F(Connection, SiteRepliesAndReports)
     EXPECT_TRUE(otherWire.contains(QStringLiteral("SITE SCHEDULE_ENABLE S1")));
     EXPECT_FALSE(otherWire.contains(QStringLiteral("SITE SCHEDULE_ENABLE S2")));
     EXPECT_TRUE(otherWire.contains(QStringLiteral("SITE CUE C2")));
-    EXPECT_EQ(other.errors, (std::vector<qint32>{250, 250}));
+    // The cue's two failed files are its one error, naming both.
+    EXPECT_EQ(other.errors, (std::vector<qint32>{250}));
+    ASSERT_TRUE(other.owned);
+    EXPECT_TRUE(other.owned->LastError().startsWith(QStringLiteral("Error Cue: C1 - #250 250 CUE: C1.; C2 - #250 ")))
+        << other.owned->LastError().toStdString();
     std::vector<qint32> otherCodes;
     for (const auto& e : other.events)
         if (e.op == net::FtpOpSiteCommand)
@@ -991,5 +1064,270 @@ TEST_F(Connection, AnUploadIntoTheTopFolderStepsUpFirstWhereverTheSessionIs)
         EXPECT_EQ(c.CurrentFolder(), k.folder.isEmpty() ? QStringLiteral("***") : QString());
         EXPECT_TRUE(parent.errors.empty());
         EXPECT_TRUE(parent.find(net::FtpOpStore));
+    }
+}
+
+TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
+{
+    const QString big = writeFile(local.filePath(QStringLiteral("CUT.OVL")), randomBytes(CutFileSize, 23));
+    const struct {
+        const char* name;
+        int unit;
+        bool stored;
+        const char* says; // in the error, when not stored
+    } cases[] = {
+        {"cut 200 kB short, 226, SIZE refused", 51, false, "Only 848576 of 1048576 bytes were stored"},
+        {"cut 1 byte short, 226, SIZE refused", 52, false, "Only 1048575 of 1048576 bytes were stored"},
+        {"cut to 200 kB, 226, a false SIZE", 53, false, "The transfer was cut"},
+        {"whole, SIZE refused: the folder's listing confirms it", 54, true, ""},
+        {"whole, SIZE and the listing refused", 55, false, "SIZE gave none (502 Command not implemented.)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, ip);
+        ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(big, QStringLiteral("CUT.OVL"))}),
+                                 action(ActionCue, {named(QStringLiteral("NEXT"))})}));
+        EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT"))); // the next action ran
+        if (k.stored) {
+            EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+            EXPECT_TRUE(parent.find(net::FtpOpStore));
+            EXPECT_EQ(QFileInfo(peer_->unitPath(ip, QStringLiteral("CUT.OVL"))).size(), CutFileSize);
+            continue;
+        }
+        EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrPartialTransfer});
+        EXPECT_FALSE(parent.find(net::FtpOpStore));
+        EXPECT_TRUE(c.LastError().startsWith(QStringLiteral("Error Uploading file: CUT.OVL - #12002 ")))
+            << c.LastError().toStdString();
+        EXPECT_TRUE(c.LastError().contains(QString::fromLatin1(k.says))) << c.LastError().toStdString();
+        EXPECT_TRUE(c.LastError().endsWith(QStringLiteral(" 0 of 1 files were stored.")))
+            << c.LastError().toStdString();
+    }
+}
+
+TEST_F(Connection, FirmwareRebootsOnlyOnceItsAppIsConfirmedWhole)
+{
+    const QString image = writeFile(local.filePath(QStringLiteral("fw.bin")), randomBytes(CutFileSize, 24));
+    const struct {
+        const char* name;
+        int unit;
+        qint32 kind; // of the firmware report: 2 done, 3 failed
+    } cases[] = {
+        {"app cut 50 kB short, 226, SIZE refused", 56, 3},
+        {"app cut to 200 kB, 226, a false SIZE", 57, 3},
+        {"app whole, SIZE refused: the listing of [boot] confirms it", 58, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        connect(parent, ip);
+        auto fw = fileEntry();
+        fw->setSourceFilePath(image);
+        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+        ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {fw})}));
+        ASSERT_EQ(parent.firmware.size(), 1u);
+        EXPECT_EQ(parent.firmware[0].kind, k.kind) << parent.firmware[0].message.toStdString();
+        const bool rebooted = peer_->commands(ip).contains(QStringLiteral("SITE reboot reboot reboot"));
+        EXPECT_EQ(rebooted, k.kind == 2);
+        EXPECT_EQ(parent.find(net::FtpOpStore) != nullptr, k.kind == 2);
+        if (k.kind == 3) {
+            EXPECT_TRUE(parent.firmware[0].message.startsWith(QStringLiteral("Firmware upgrade failed: ")))
+                << parent.firmware[0].message.toStdString();
+        }
+    }
+}
+
+TEST_F(Connection, ADownloadReplacesTheLocalCopyOnlyWithTheWholeFile)
+{
+    const QString ip = QStringLiteral("127.0.0.59");
+    const QByteArray half = randomBytes(CutFileSize, 25), one = randomBytes(CutFileSize, 26),
+                     whole = randomBytes(70000, 27), unsized = randomBytes(5000, 28);
+    peer_->putUnitFile(ip, QStringLiteral("HALF.OVL"), half);
+    peer_->putUnitFile(ip, QStringLiteral("ONE.OVL"), one);
+    peer_->putUnitFile(ip, QStringLiteral("WHOLE.OVL"), whole);
+    peer_->putUnitFile(ip, QStringLiteral("UNSIZED.OVL"), unsized);
+    const QString target = local.filePath(QStringLiteral("downloads"));
+    for (const char* name : {"HALF.OVL", "ONE.OVL", "WHOLE.OVL", "UNSIZED.OVL"})
+        writeFile(target + u'/' + QString::fromLatin1(name), "the good old copy");
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    // SIZE is refused throughout: the listing's sizes are what the bytes must match.
+    ASSERT_TRUE(run(
+        parent,
+        {action(
+            ActionDownload,
+            {download(QStringLiteral("HALF.OVL"), target, QStringLiteral("HALF.OVL"), QString::number(half.size())),
+             download(QStringLiteral("ONE.OVL"), target, QStringLiteral("ONE.OVL"), QString::number(one.size())),
+             download(QStringLiteral("WHOLE.OVL"), target, QStringLiteral("WHOLE.OVL"), QString::number(whole.size())),
+             download(QStringLiteral("UNSIZED.OVL"), target, QStringLiteral("UNSIZED.OVL"))})}));
+    for (const char* name : {"HALF.OVL", "ONE.OVL", "UNSIZED.OVL"})
+        EXPECT_EQ(testsupport::readFile(target + u'/' + QString::fromLatin1(name)), QByteArray("the good old copy"))
+            << name;
+    EXPECT_EQ(sha256(testsupport::readFile(target + QStringLiteral("/WHOLE.OVL"))), sha256(whole));
+    EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrPartialTransfer});
+    EXPECT_FALSE(parent.find(net::FtpOpRetrieve));
+    const QString error = c.LastError();
+    for (const char* name : {"HALF.OVL - #12002", "ONE.OVL - #12002", "UNSIZED.OVL - #12002"})
+        EXPECT_TRUE(error.contains(QString::fromLatin1(name))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("WHOLE.OVL"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" 1 of 4 files were downloaded."))) << error.toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 4); // no half-made file left beside them
+}
+
+TEST_F(Connection, EveryFileOfAnActionEndsWithItsOwnOutcome)
+{
+    const QString pa = writeFile(local.filePath(QStringLiteral("A.OVL")), randomBytes(50000, 29));
+    const QString pb = writeFile(local.filePath(QStringLiteral("B.OVL")), randomBytes(50000, 30));
+    const QString pc = writeFile(local.filePath(QStringLiteral("C.OVL")), randomBytes(50000, 31));
+    const auto uploads = [&] {
+        return action(ActionUpload, {upload(pa, QStringLiteral("A.OVL")), upload(pb, QStringLiteral("B.OVL")),
+                                     upload(pc, QStringLiteral("C.OVL"))});
+    };
+    for (const char* name : {"A.OVL", "B.OVL", "C.OVL"})
+        peer_->putUnitFile(QStringLiteral("127.0.0.62"), QString::fromLatin1(name), randomBytes(3000, 32));
+    const struct {
+        const char* name;
+        int unit;
+        std::function<clsActionPtr()> make;
+        qint32 error;
+        QStringList done; // the files the unit stored, or whose thumbnails came
+        const char* says;
+    } cases[] = {
+        {"426 on B of A, B, C",
+         61,
+         uploads,
+         426,
+         {QStringLiteral("A.OVL"), QStringLiteral("C.OVL")},
+         "Error Uploading file: B.OVL - #426 426 Connection closed; transfer aborted. 2 of 3 files were stored."},
+        {"the session closes on B",
+         66,
+         uploads,
+         net::FtpErrConnectionAborted,
+         {QStringLiteral("A.OVL")},
+         "Not sent: C.OVL. 1 of 3 files were stored."},
+        {"426 on the first of three thumbnails",
+         62,
+         [] {
+             return action(ActionThumbnail, {named(QStringLiteral("A.OVL")), named(QStringLiteral("B.OVL")),
+                                             named(QStringLiteral("C.OVL"))});
+         },
+         426,
+         {QStringLiteral("B.OVL"), QStringLiteral("C.OVL")},
+         "A.OVL - #426 426 Connection closed; transfer aborted. 2 of 3 files were read."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        parent.releaseOnClose = false;
+        clsFTPConnection& c = connect(parent, ip);
+        c.Actions().Add(k.make());
+        c.SetNextAction();
+        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && c.Actions().Count() == 0; }));
+        EXPECT_EQ(parent.errors, std::vector<qint32>{k.error});
+        QStringList done;
+        if (k.unit == 62) {
+            for (const auto& t : parent.thumbnails)
+                done << t.name;
+        } else {
+            for (const char* name : {"A.OVL", "B.OVL", "C.OVL"})
+                if (QFileInfo(peer_->unitPath(ip, QString::fromLatin1(name))).size() == 50000)
+                    done << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(done, k.done);
+        EXPECT_TRUE(c.LastError().contains(QString::fromLatin1(k.says))) << c.LastError().toStdString();
+        EXPECT_FALSE(c.LastError().contains(local.path())) << "the file on the unit, not the local path";
+    }
+}
+
+TEST_F(Connection, ListingsCutOffOrWithNamelessLines)
+{
+    const QString cutIp = QStringLiteral("127.0.0.63");
+    // "LISTING OF \r\nA.OVL   1\r\nB.OVL   2\r\n" is 35 bytes: the cut falls inside the third line.
+    peer_->putUnitFile(cutIp, QStringLiteral("A.OVL"), "1");
+    peer_->putUnitFile(cutIp, QStringLiteral("B.OVL"), "22");
+    peer_->putUnitFile(cutIp, QStringLiteral("CCCCCCCC.OVL"), "333");
+    const QString namelessIp = QStringLiteral("127.0.0.64");
+    peer_->putUnitFile(namelessIp, QStringLiteral("    "), "7777777");
+    QDir().mkpath(peer_->unitPath(namelessIp, QStringLiteral("[")));
+    peer_->putUnitFile(namelessIp, QStringLiteral("OK.OVL"), "ok");
+    const struct {
+        const char* name;
+        QString ip;
+        QStringList shown;
+        std::vector<qint32> errors;
+    } cases[] = {
+        {"cut mid-line, 226", cutIp, {QStringLiteral("A.OVL"), QStringLiteral("B.OVL")}, {net::FtpErrProtocol}},
+        {"lines that name nothing", namelessIp, {QStringLiteral("OK.OVL")}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, k.ip);
+        ASSERT_TRUE(run(parent, {action(ActionList)}));
+        ASSERT_TRUE(parent.find(net::FtpOpList));
+        QStringList shown;
+        for (const clsEntryInfoPtr& e : *c.Listing())
+            shown << e->EntryText();
+        EXPECT_EQ(shown, k.shown);
+        EXPECT_EQ(parent.errors, k.errors);
+        if (!k.errors.empty()) {
+            EXPECT_TRUE(c.LastError().contains(QStringLiteral("The listing is incomplete")))
+                << c.LastError().toStdString();
+        }
+    }
+}
+
+TEST_F(Connection, EveryErrorTextCarriesItsReason)
+{
+    peer_->putUnitFile(QStringLiteral("127.0.0.67"), QStringLiteral("A.OVL"), "a");
+    peer_->putUnitFile(QStringLiteral("127.0.0.68"), QStringLiteral("SLOW.OVL"), randomBytes(300000, 33));
+    const QString target = local.filePath(QStringLiteral("reasons"));
+    QDir().mkpath(target);
+    const struct {
+        const char* name;
+        int unit;
+        std::vector<clsActionPtr> actions;
+        qint32 error;
+        QString text; // LastError, whole
+    } cases[] = {
+        {"a refused login", 65, {}, 530, QStringLiteral("Error Login: #530 530 Authentication failed.")},
+        {"a silent SIZE",
+         67,
+         {action(ActionDownload,
+                 {download(QStringLiteral("A.OVL"), target, QStringLiteral("A.OVL"), QStringLiteral("1"))})},
+         net::FtpErrNotConnected,
+         QStringLiteral("Error Downloading file: A.OVL - #10060 Timed out waiting for the server's reply. 0 of 1 files "
+                        "were downloaded.")},
+        {"a silent CWD",
+         69,
+         {action(ActionChangeFolder, {folder(QStringLiteral("[LOGOS]"))})},
+         net::FtpErrNotConnected,
+         QStringLiteral("Error Change Folder: #10060 Timed out waiting for the server's reply")},
+        {"a stalled transfer",
+         68,
+         {action(ActionDownload,
+                 {download(QStringLiteral("SLOW.OVL"), target, QStringLiteral("SLOW.OVL"), QStringLiteral("300000"))})},
+         net::FtpErrNotConnected,
+         QStringLiteral(
+             "Error Downloading file: SLOW.OVL - #10060 The transfer stalled: no data moved for 600 ms. 0 of 1 "
+             "files were downloaded.")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        parent.releaseOnClose = false;
+        clsFTPConnection& c = connect(parent, ip);
+        c.FTP().setTimeouts(shortTimeouts());
+        for (clsActionPtr a : k.actions)
+            c.Actions().Add(a);
+        c.SetNextAction();
+        ASSERT_TRUE(waitUntil([&] { return parent.find(net::FtpOpLogout) != nullptr; }));
+        EXPECT_EQ(parent.errors, std::vector<qint32>{k.error});
+        EXPECT_EQ(c.LastError(), k.text);
+        EXPECT_FALSE(c.LastError().contains(QStringLiteral("  ")));
     }
 }

@@ -611,3 +611,31 @@ TEST_F(Roads, AGroupOfTwentyUnitsGetsThreeFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Roads, AUnitThatIsDownIsSaidToBeWithItsReason)
+{
+    // Nothing listens on this address: the connection is refused at once.
+    const QString ip = QStringLiteral("127.0.0.99");
+    QStringList texts;
+    QObject::connect(dm.get(), &clsDeviceManager::FTPError, [&](const QString&, qint32 kind, const QString& text) {
+        texts << QString::number(kind) + u' ' + text;
+    });
+    clsEntries units, files;
+    clsEntryInfoPtr u = unitEntry(ip);
+    units.Add(u);
+    clsEntryInfoPtr f = fileEntry(QStringLiteral("A.OVL"));
+    files.Add(f);
+    QueueDelete(*dm, units, files);
+    ASSERT_TRUE(waitUntil([&] { return !texts.isEmpty(); }));
+    ASSERT_TRUE(idle(3000)) << dm->FTPConnections().Count();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(
+        texts[0].startsWith(QStringLiteral("8 Unit 127.0.0.99 is down: Error Login: #10057 Could not connect to "
+                                           "127.0.0.99")))
+        << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("  "))) << texts[0].toStdString();
+}
+
+} // namespace

@@ -155,7 +155,7 @@ TEST_F(ExplorerOutcomes, AFailedUnitKeepsItsReasonUntilItsNextActionSucceeds)
         int unit;
         QString reason;
     };
-    for (const Failed& f : {Failed{1, QStringLiteral(" refused the login: Error Login:  - #530 530 ")},
+    for (const Failed& f : {Failed{1, QStringLiteral(" refused the login: Error Login: #530 530 ")},
                             Failed{2, QStringLiteral("LOGO.OVL - #553 553 Could not create file.")}}) {
         SCOPED_TRACE(f.unit);
         EXPECT_EQ(picture(f.unit), QStringLiteral("HardwareWarning"));

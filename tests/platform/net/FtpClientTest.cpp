@@ -647,7 +647,8 @@ TEST(FtpClientFaults, RepliesWithCodesOutsideTheRulesFailTheOperation)
 
 namespace {
 
-testpeers::FtpUnit storeUnit(int n, const QString& action = {}, qint64 bytes = 0, bool answersSize = true)
+testpeers::FtpUnit storeUnit(int n, const QString& action = {}, qint64 bytes = 0, bool answersSize = true,
+                             const QString& sizeReply = {})
 {
     testpeers::FtpUnit u;
     u.address = testpeers::unitAddress(n);
@@ -659,10 +660,10 @@ testpeers::FtpUnit storeUnit(int n, const QString& action = {}, qint64 bytes = 0
         f.bytes = bytes;
         u.faults.push_back(f);
     }
-    if (!answersSize) {
+    if (!answersSize || !sizeReply.isEmpty()) {
         testpeers::FtpFault f;
         f.command = QStringLiteral("SIZE");
-        f.reply = QStringLiteral("502 Command not implemented.");
+        f.reply = sizeReply.isEmpty() ? QStringLiteral("502 Command not implemented.") : sizeReply;
         u.faults.push_back(f);
     }
     return u;
@@ -681,6 +682,8 @@ TEST(FtpClientFaults, StoreCutShortIsAnErrorEvenWhenTheServerConfirmsIt)
         {"cut 200 kB short, SIZE answered", storeUnit(41, QStringLiteral("cut-226"), size - 200000), false},
         {"cut 1 byte short, SIZE answered", storeUnit(42, QStringLiteral("cut-226"), size - 1), false},
         {"cut 500 kB short, no SIZE", storeUnit(43, QStringLiteral("cut-226"), size - 500000, false), false},
+        {"cut to 200 kB, a false SIZE",
+         storeUnit(48, QStringLiteral("cut-226"), 200000, true, QStringLiteral("213 1048576")), false},
         {"whole, no SIZE", storeUnit(44, {}, 0, false), true},
         {"whole, SIZE answered", storeUnit(45), true},
     };
@@ -743,4 +746,116 @@ TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
     EXPECT_GT(reported, 0);
     EXPECT_LT(reported, size / 2);
     c.Abort();
+}
+
+TEST(FtpClientFaults, ARetrievalHeldToItsSizesKeepsTheOldFileUnlessTheyAllAgree)
+{
+    constexpr qint64 size = 300000;
+    auto unitWith = [](int n, bool answersSize, qint64 cutAt) {
+        testpeers::FtpUnit u = storeUnit(n, {}, 0, answersSize);
+        if (cutAt > 0) {
+            testpeers::FtpFault f;
+            f.command = QStringLiteral("RETR");
+            f.action = QStringLiteral("cut-226");
+            f.bytes = cutAt;
+            u.faults.push_back(f);
+        }
+        return u;
+    };
+    const struct {
+        const char* name;
+        testpeers::FtpUnit unit;
+        qint64 listed;
+        bool taken;
+    } cases[] = {
+        {"cut at half with 226, SIZE refused, listed", unitWith(51, false, size / 2), size, false},
+        {"cut 1 byte short with 226, SIZE refused, listed", unitWith(52, false, size - 1), size, false},
+        {"whole, SIZE refused, listed", unitWith(53, false, 0), size, true},
+        {"whole, SIZE refused, no size listed", unitWith(54, false, 0), -1, false},
+        {"whole, SIZE answered, listed with another size", unitWith(55, true, 0), size + 1, false},
+        {"whole, SIZE answered, no size listed", unitWith(56, true, 0), -1, true},
+    };
+    FtpPeerOptions o;
+    for (const auto& k : cases)
+        o.units.push_back(k.unit);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    const QByteArray bytes = randomBytes(size, 14);
+    QTemporaryDir local;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(peer.putUnitFile(k.unit.address, QStringLiteral("DOWN.OVL"), bytes));
+        const QString target = writeTemp(local, QStringLiteral("down.ovl"), "old contents");
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(k.unit.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Retrieve(QStringLiteral("DOWN.OVL"), target, k.listed);
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpRetrieve) || r.error(); }));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (k.taken) {
+            EXPECT_FALSE(r.error()) << r.error()->text.toStdString();
+            EXPECT_EQ(f.readAll(), bytes);
+        } else {
+            ASSERT_TRUE(r.error());
+            EXPECT_EQ(r.error()->op, FtpErrPartialTransfer) << r.error()->text.toStdString();
+            EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+        }
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 1); // no temporary file left
+        EXPECT_EQ(c.State(), FtpStateConnected);
+    }
+}
+
+TEST(FtpClientFaults, AStoreWhoseSizeIsRefusedLeavesTheConfirmationToTheCaller)
+{
+    FtpPeerOptions o;
+    o.units = {storeUnit(57, {}, 0, false), storeUnit(58)};
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(100000, 15));
+    for (const auto& [address, size] : {std::pair{o.units[0].address, std::optional<qint64>{}},
+                                        std::pair{o.units[1].address, std::optional<qint64>{100000}}}) {
+        SCOPED_TRACE(address.toStdString());
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("UP.OVL"), source);
+        ASSERT_TRUE(r.waitFinished(FtpOpStore));
+        EXPECT_EQ(c.StoredSize(), size);
+        EXPECT_EQ(c.StoredSizeReply().left(3), size ? QStringLiteral("213") : QStringLiteral("502"));
+    }
+}
+
+TEST(FtpClientFaults, AListingCutInsideALineLeavesThatLineOut)
+{
+    FtpPeerOptions o;
+    testpeers::FtpUnit cut = storeUnit(59);
+    testpeers::FtpFault f;
+    f.command = QStringLiteral("LIST");
+    f.action = QStringLiteral("cut-226");
+    f.bytes = 43; // inside the third line
+    f.times = 1;
+    cut.faults.push_back(f);
+    o.units = {cut};
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    for (const char* name : {"A.OVL", "B.OVL", "CCCCCCCC.OVL"})
+        ASSERT_TRUE(peer.putUnitFile(cut.address, QString::fromLatin1(name), "x"));
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(cut.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    c.List();
+    ASSERT_TRUE(r.waitFinished(FtpOpList));
+    EXPECT_TRUE(c.ListingCut());
+    EXPECT_EQ(c.Listing(),
+              (QStringList{QStringLiteral("LISTING OF "), QStringLiteral("A.OVL   1"), QStringLiteral("B.OVL   1")}));
+    r.clear();
+    c.List(); // the fault is spent: the whole listing
+    ASSERT_TRUE(r.waitFinished(FtpOpList));
+    EXPECT_FALSE(c.ListingCut());
+    EXPECT_EQ(c.Listing().size(), 4);
 }
