@@ -4,6 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/net/FtpReply.h"
 #include "platform/vb/Vb.h"
+#include "studio/link/ElapsedTime.h"
 #include "studio/link/LinkSettings.h"
 #include "studio/model/StudioLogging.h"
 
@@ -159,12 +160,8 @@ void FtpRemoteSend::requestStore()
 
 QString FtpRemoteSend::elapsedText() const
 {
-    qint64 secs = s_.TransferStartTime.isValid() ? s_.TransferStartTime.secsTo(QDateTime::currentDateTime()) : 0;
-    if (secs < 0)
-        secs = 0;
-    const qint64 hours = (secs / 3600) % 24; // the hour of the elapsed time of day
-    const qint64 minutes = (secs / 60) % 60;
-    return QStringLiteral("Elapsed Time = %1:%2:%3").arg(hours).arg(minutes).arg(secs % 60);
+    return ElapsedTimeText(s_.TransferStartTime.isValid() ? s_.TransferStartTime.msecsTo(QDateTime::currentDateTime())
+                                                          : 0);
 }
 
 void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString& reply, qint64 count, qint64 size)

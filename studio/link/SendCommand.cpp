@@ -1,6 +1,7 @@
 #include "studio/link/SendCommand.h"
 
 #include "library/SettingsAccess.h"
+#include "studio/link/ElapsedTime.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/TcpRemoteSend.h"
@@ -92,7 +93,7 @@ void SendCommand::bPreSel_Click()
         pick_->LoadLogoFile();
         if (s_.LogoFileLoaded) {
             view_.SetSendButtonEnabled(true);
-            remote_.SetElapsedCaption(QStringLiteral("Elapsed Time = 00:00:00"));
+            remote_.SetElapsedCaption(ElapsedTimeText(0));
         } else {
             view_.SetSendButtonEnabled(false);
         }

@@ -121,7 +121,7 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:FTP Transfer = 100.00% done...")));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
     EXPECT_GT(view.redraws, 0);
-    EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 0:0:")));
+    EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 00:00:")));
     EXPECT_TRUE(sessionClosed());
     EXPECT_EQ(box.calls().size(), 1u);
 }
@@ -312,10 +312,10 @@ TEST_F(FtpSendTest, ReplyHandlerRules)
 
     state.TransferStartTime = QDateTime::currentDateTime().addSecs(-(3600 + 2 * 60 + 3));
     send->Ftp1_Progress(net::FtpOpStore, net::FtpStatusProgress, QString(), 1, 2);
-    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 1:2:3"));
+    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 01:02:03"));
     state.TransferStartTime = QDateTime::currentDateTime().addSecs(-25 * 3600);
     send->Ftp1_Progress(net::FtpOpStore, net::FtpStatusProgress, QString(), 1, 2);
-    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 1:0:0"));
+    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 25:00:00"));
 
     send->Ftp1_State();
     EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0"));
