@@ -28,15 +28,16 @@ void SendCommand::btnSendCommand_Click()
     try {
         const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
         const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
+        // Nothing to send: no link and no file is opened (the packet log keeps
+        // the last send's record) and Send stays as it is.
+        if (!s_.LogoFileLoaded) {
+            view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
+            return;
+        }
         if (!tcp && !ftp) {
             link_.protocol().ErrorCount = 0;
             // A log that cannot be opened costs the diagnosis only, not the transfer.
             link_.packetLog().open(PacketLogPath(s_));
-        }
-        // Nothing to send: no link is opened and Send stays as it is.
-        if (!s_.LogoFileLoaded) {
-            view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
-            return;
         }
         if (tcp) {
             // Disabled while it runs; the send's own end enables it again.
