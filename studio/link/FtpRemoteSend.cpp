@@ -1,5 +1,6 @@
 #include "studio/link/FtpRemoteSend.h"
 
+#include "common/UnitFileName.h"
 #include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/net/FtpReply.h"
@@ -154,7 +155,7 @@ void FtpRemoteSend::requestStore()
 {
     storeRequested_ = true;
     const QString local = remote_.DialogFileName();
-    ftp_.Store(s_.CurrentFilePath, local);
+    ftp_.Store(unitfiles::storedName(local), local);
     view_.SetStatusText(4, QStringLiteral("Store Sent ") + local);
 }
 

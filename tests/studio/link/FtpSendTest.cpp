@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace netlinktest;
 using testpeers::FtpPeer;
 using testpeers::FtpPeerOptions;
@@ -115,7 +117,7 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(box.last().request.flags, forms::vbOKOnly);
-    EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("LOGO1.OVL"))), sha256(file));
+    EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("LOGO1"))), sha256(file));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:FTP Login Sent to Remote ")));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:FTP Transfer = 100.00% done...")));
@@ -211,7 +213,7 @@ TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
     o.banner = QStringLiteral("Orvane unit");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    QDir(peer.root()).mkdir(QStringLiteral("LOGO1.OVL")); // a folder in the way: 550
+    QDir(peer.root()).mkdir(QStringLiteral("LOGO1")); // a folder in the way: 550
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
@@ -256,7 +258,7 @@ TEST_F(FtpSendTest, PasswordComesFromTheSetting)
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO2.OVL Transferred."));
-    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO2.OVL")), logoBytes(5000));
+    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO2")), logoBytes(5000));
 }
 
 TEST_F(FtpSendTest, NoAddressOrNoEchoStopsBeforeTheCheck)
@@ -354,7 +356,32 @@ TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, 10000));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
-    EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1.OVL"))), sha256(file));
-    EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1.OVL")));
+    EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1"))), sha256(file));
+    EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1")));
     EXPECT_TRUE(view.sendEnabled);
+}
+
+TEST_F(FtpSendTest, EveryRoadStoresTheFileUnderOneName)
+{
+    // CurrentFilePath is the bare name after a save and the file's name after
+    // a pick; the unit gets the dialog's file under the name the manager gives
+    // it by default, its logo extension stripped.
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QByteArray file = logoBytes(2000);
+    chooseFile(QStringLiteral("fresh3.ovl"), file);
+    for (const char* current : {"fresh3", "fresh3.ovl"}) {
+        SCOPED_TRACE(current);
+        box.clear();
+        QFile::remove(peer.pathOf(QStringLiteral("fresh3")));
+        state.CurrentFilePath = QString::fromLatin1(current);
+        send->SendFileFtp();
+        ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+        EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File %1 Transferred.").arg(state.CurrentFilePath));
+        EXPECT_EQ(peer.fileBytes(QStringLiteral("fresh3")), file);
+        EXPECT_FALSE(QFile::exists(peer.pathOf(QStringLiteral("fresh3.ovl"))));
+        ASSERT_TRUE(sessionClosed());
+    }
 }
