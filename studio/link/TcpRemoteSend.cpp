@@ -1,5 +1,6 @@
 #include "studio/link/TcpRemoteSend.h"
 
+#include "common/UnitFileName.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
@@ -77,7 +78,8 @@ void TcpRemoteSend::SendFileTcp()
             return;
         }
         file.close();
-        const auto block = BuildTransferBlock(bytes, s_.CurrentFilePath);
+        // Named as a unit stores the file (as an FTP send and the manager name it).
+        const auto block = BuildTransferBlock(bytes, unitfiles::storedName(path));
         if (!block) {
             // The name would cover the end of the logo data in the block.
             view_.SendEnded(s_.LogoFileLoaded);

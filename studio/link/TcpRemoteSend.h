@@ -57,7 +57,8 @@ public:
     // right-aligned after zeros. Nothing for a name longer than the field.
     static std::optional<QByteArray> BuildTransferBlock(const QByteArray& file, const QString& name);
 
-    // Sends the file of the file dialog under the name CurrentFilePath.
+    // Sends the file of the file dialog under the name a unit stores it by
+    // (unitfiles::storedName).
     void SendFileTcp();
 
     // Events of tcpClient.

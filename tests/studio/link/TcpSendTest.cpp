@@ -126,7 +126,8 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
     const QByteArray got = received(1016);
     ASSERT_EQ(got.size(), 1016);
     EXPECT_EQ(got.left(1000), file);
-    EXPECT_EQ(got.mid(1000), QByteArray(7, '\0') + "LOGO1.OVL");
+    // The name the unit stores it by: the file's, without its logo extension.
+    EXPECT_EQ(got.mid(1000), QByteArray(11, '\0') + "LOGO1");
     EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Data Sent to Remote ")));
 
@@ -228,7 +229,7 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     chooseFile(QStringLiteral("TWO.OVL"), logoBytes(60));
     send.SendFileTcp();
     const QByteArray second = received(76);
-    EXPECT_EQ(second.right(7), QByteArray("TWO.OVL"));
+    EXPECT_EQ(second.right(4), QByteArray("\0TWO", 4));
     EXPECT_NE(peer, first);
     EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
 }
