@@ -385,3 +385,36 @@ TEST_F(FtpSendTest, EveryRoadStoresTheFileUnderOneName)
         ASSERT_TRUE(sessionClosed());
     }
 }
+
+TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
+{
+    // The network panel checks the unit while a slow upload runs: the upload
+    // ends as it would have, then the check runs on a session of its own.
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    testpeers::FtpUnit slow;
+    slow.address = testpeers::unitAddress(1);
+    slow.bootFolder = false;
+    slow.rate = 200 * 1024;
+    o.units = {slow};
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QByteArray file = logoBytes(300 * 1024);
+    chooseFile(QStringLiteral("LOGO1.OVL"), file);
+    send->SendFileFtp();
+    ASSERT_TRUE(
+        waitUntil([&] { return view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName); }));
+    ASSERT_TRUE(send->Uploading());
+
+    bool checked = false;
+    EXPECT_TRUE(send->StartUnitCheck(testpeers::unitAddress(1), [&] { checked = true; }));
+    ASSERT_TRUE(waitUntil([&] { return checked; }, 20000));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(peer.unitFileBytes(testpeers::unitAddress(1), QStringLiteral("LOGO1")), file);
+    const QStringList commands = peer.commands(testpeers::unitAddress(1));
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const QString& c) { return c.startsWith("STOR "); }),
+              1);
+    EXPECT_EQ(state.HardwareCheckResult, 0);
+    EXPECT_TRUE(sessionClosed());
+}
