@@ -126,9 +126,8 @@ TEST_F(FtpSendRoads, SaveSendNowThenAnotherPageWhileTheSessionCloses)
     w->oView[0]->setChecked(true);
     pump([] { return false; }, 300);
 
-    EXPECT_EQ(modal.texts(),
-              (QStringList{QStringLiteral("Would you like to send this Logo now?"),
-                           QStringLiteral("Logo File fresh3 Transferred.")}));
+    EXPECT_EQ(modal.texts(), (QStringList{QStringLiteral("Would you like to send this Logo now?"),
+                                          QStringLiteral("Logo File fresh3 Transferred.")}));
     EXPECT_EQ(stores(), QStringList{QStringLiteral("STOR fresh3")});
     EXPECT_EQ(peer->unitFileBytes(UnitIp, QStringLiteral("fresh3")), testsupport::readFile(target));
     EXPECT_EQ(modal.freedUnderBox, 0);
