@@ -1,5 +1,6 @@
 #include "manager/model/FileNames.h"
 
+#include "common/UnitFileName.h"
 #include "library/PathNames.h"
 #include "library/clsFileSystem.h"
 
@@ -51,10 +52,7 @@ QString clsFileSystemObject::FileBaseName(const QString& path)
 
 QString clsStripExtension::StripExtension(const QString& fileName)
 {
-    const QString tail = fileName.right(4).toUpper();
-    if (tail == u".OVL" || tail == u".WAV" || tail == u".OKP")
-        return fileName.left(fileName.size() - 4);
-    return fileName;
+    return unitfiles::stripUnitExtension(fileName);
 }
 
 } // namespace manager

@@ -67,6 +67,13 @@ FtpClient::~FtpClient()
     releaseTransfer(false);
 }
 
+void FtpClient::releaseParked()
+{
+    for (const QPointer<QTcpSocket>& socket : std::exchange(parked_, {}))
+        if (socket)
+            socket->deleteLater();
+}
+
 // ---- signal guards --------------------------------------------------------
 
 bool FtpClient::alive(quint64 generation) const
@@ -143,10 +150,10 @@ void FtpClient::Login(const QString& host, const QString& user, const QString& p
 
     control_ = new QTcpSocket(this);
     control_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(control_, &QTcpSocket::connected, this, &FtpClient::onControlConnected);
-    connect(control_, &QTcpSocket::readyRead, this, &FtpClient::onControlReadyRead);
-    connect(control_, &QTcpSocket::disconnected, this, &FtpClient::onControlClosed);
-    connect(control_, &QTcpSocket::errorOccurred, this, &FtpClient::onControlError);
+    connect(control_, &QTcpSocket::connected, this, socketEvent(&FtpClient::onControlConnected));
+    connect(control_, &QTcpSocket::readyRead, this, socketEvent(&FtpClient::onControlReadyRead));
+    connect(control_, &QTcpSocket::disconnected, this, socketEvent(&FtpClient::onControlClosed));
+    connect(control_, &QTcpSocket::errorOccurred, this, socketEvent(&FtpClient::onControlError));
     step_ = Step::Connecting;
     arm(timeouts_.connectMs);
     control_->connectToHost(host_, port_);
@@ -359,7 +366,10 @@ void FtpClient::dropSocket(QTcpSocket*& socket, bool abort)
     QObject::disconnect(socket, nullptr, this, nullptr);
     if (abort)
         socket->abort();
-    socket->deleteLater();
+    if (socketEvents_ > 0)
+        parked_.emplace_back(socket);
+    else
+        socket->deleteLater();
     socket = nullptr;
 }
 

@@ -57,6 +57,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -65,6 +66,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QFile;
 class QTcpSocket;
@@ -249,6 +251,21 @@ private:
     void dropSockets();
     // Disconnects and releases one socket (aborted first, or left to finish closing).
     void dropSocket(QTcpSocket*& socket, bool abort);
+    // The slot of a socket's signal: handler counted in socketEvents_.
+    template <typename... Args>
+    auto socketEvent(void (FtpClient::*handler)(Args...))
+    {
+        return [this, handler](Args... args) {
+            QPointer<FtpClient> self(this);
+            ++socketEvents_;
+            const auto leave = qScopeGuard([&] {
+                if (self && --socketEvents_ == 0)
+                    releaseParked();
+            });
+            (this->*handler)(args...);
+        };
+    }
+    void releaseParked();
     void dropData(bool abort = true);
 
     // Control connection events.
@@ -326,6 +343,13 @@ private:
 
     QTcpSocket* control_ = nullptr;
     QTcpSocket* data_ = nullptr;
+    // Socket handlers running (a handler's listeners may run a nested event
+    // loop, a modal message box, inside it). A socket dropped meanwhile waits
+    // in parked_ until the outermost one has returned: released at once, its
+    // deferred delete could run in that nested loop, freeing a socket whose
+    // own signal is still being emitted further down the stack.
+    int socketEvents_ = 0;
+    std::vector<QPointer<QTcpSocket>> parked_;
     QTimer timer_;
     FtpReplyReader reader_;
     QString lastReply_;

@@ -185,11 +185,11 @@ void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
         return;
     }
     data_ = new QTcpSocket(this);
-    connect(data_, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
-    connect(data_, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
-    connect(data_, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
-    connect(data_, &QTcpSocket::disconnected, this, &FtpClient::onDataClosed);
-    connect(data_, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
+    connect(data_, &QTcpSocket::connected, this, socketEvent(&FtpClient::onDataConnected));
+    connect(data_, &QTcpSocket::readyRead, this, socketEvent(&FtpClient::onDataReadyRead));
+    connect(data_, &QTcpSocket::bytesWritten, this, socketEvent(&FtpClient::onDataBytesWritten));
+    connect(data_, &QTcpSocket::disconnected, this, socketEvent(&FtpClient::onDataClosed));
+    connect(data_, &QTcpSocket::errorOccurred, this, socketEvent(&FtpClient::onDataError));
     step_ = Step::DataConnecting;
     arm(timeouts_.connectMs);
     // The data connection goes to the server the session talks to, whatever

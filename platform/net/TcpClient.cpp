@@ -43,9 +43,16 @@ void TcpClient::dropSocket()
     if (socket_) {
         QObject::disconnect(socket_, nullptr, this, nullptr);
         socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
+        release(std::exchange(socket_, nullptr));
     }
+}
+
+void TcpClient::release(QTcpSocket* socket)
+{
+    if (socketEvents_ > 0)
+        parked_.emplace_back(socket);
+    else
+        socket->deleteLater();
 }
 
 void TcpClient::Connect()
@@ -54,11 +61,11 @@ void TcpClient::Connect()
         throw vb::VbError(sckInvalidOperation, kSource, QStringLiteral("Invalid operation at current state"));
     socket_ = new QTcpSocket(this);
     socket_->setReadBufferSize(ReadBufferBytes);
-    connect(socket_, &QTcpSocket::connected, this, &TcpClient::onConnected);
-    connect(socket_, &QTcpSocket::readyRead, this, &TcpClient::onReadyRead);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &TcpClient::onBytesWritten);
-    connect(socket_, &QTcpSocket::disconnected, this, &TcpClient::onDisconnected);
-    connect(socket_, &QTcpSocket::errorOccurred, this, &TcpClient::onError);
+    connect(socket_, &QTcpSocket::connected, this, socketEvent(&TcpClient::onConnected));
+    connect(socket_, &QTcpSocket::readyRead, this, socketEvent(&TcpClient::onReadyRead));
+    connect(socket_, &QTcpSocket::bytesWritten, this, socketEvent(&TcpClient::onBytesWritten));
+    connect(socket_, &QTcpSocket::disconnected, this, socketEvent(&TcpClient::onDisconnected));
+    connect(socket_, &QTcpSocket::errorOccurred, this, socketEvent(&TcpClient::onError));
     QHostAddress address;
     state_ = address.setAddress(remoteHost_) ? sckConnecting : sckResolvingHost;
     if (connectTimeoutMs_ > 0)
@@ -173,8 +180,7 @@ void TcpClient::onConnectTimeout()
         return;
     QObject::disconnect(socket_, nullptr, this, nullptr);
     socket_->abort();
-    socket_->deleteLater();
-    socket_ = nullptr;
+    release(std::exchange(socket_, nullptr));
     state_ = sckError;
     emit Error(sckTimedout, QStringLiteral("Connection timed out"));
 }

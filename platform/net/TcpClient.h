@@ -9,10 +9,14 @@
 // floods the connection cannot make it grow.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QString>
+#include <QTcpSocket>
 #include <QTimer>
 
-class QTcpSocket;
+#include <utility>
+#include <vector>
 
 namespace net {
 
@@ -95,9 +99,33 @@ private:
     void onError();
     void onConnectTimeout();
     void dropSocket();
+    // Releases a dropped socket: at once, or once the outermost socket handler has returned.
+    void release(QTcpSocket* socket);
     void raiseDataArrival();
+    // The slot of a socket's signal: handler counted in socketEvents_.
+    template <typename... Args>
+    auto socketEvent(void (TcpClient::*handler)(Args...))
+    {
+        return [this, handler](Args... args) {
+            QPointer<TcpClient> self(this);
+            ++socketEvents_;
+            const auto leave = qScopeGuard([&] {
+                if (self && --socketEvents_ == 0)
+                    for (const QPointer<QTcpSocket>& s : std::exchange(parked_, {}))
+                        if (s)
+                            s->deleteLater();
+            });
+            (this->*handler)(args...);
+        };
+    }
 
     QTcpSocket* socket_ = nullptr;
+    // Socket handlers running. Their listeners may run a nested event loop (a
+    // modal message box); a socket dropped meanwhile is released only once the
+    // outermost handler has returned, so that no deferred delete frees it while
+    // its own signal is still being emitted.
+    int socketEvents_ = 0;
+    std::vector<QPointer<QTcpSocket>> parked_;
     QTimer connectTimer_;
     QString remoteHost_;
     quint16 remotePort_ = 0;

@@ -1,9 +1,11 @@
 #include "studio/link/FtpRemoteSend.h"
 
+#include "common/UnitFileName.h"
 #include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/net/FtpReply.h"
 #include "platform/vb/Vb.h"
+#include "studio/link/ElapsedTime.h"
 #include "studio/link/LinkSettings.h"
 #include "studio/model/StudioLogging.h"
 
@@ -69,14 +71,51 @@ void FtpRemoteSend::stopCheckTimer()
     checkTimer_->stop();
     if (checkDone_) {
         // The starter's wait ends; it goes on once this handler has returned.
-        QMetaObject::invokeMethod(this, std::exchange(checkDone_, {}), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = std::exchange(checkDone_, {})] {
+                done();
+                resumeWaitingSend();
+            },
+            Qt::QueuedConnection);
     }
+}
+
+void FtpRemoteSend::resumeWaitingSend()
+{
+    if (!std::exchange(sendAfterCheck_, false) || uploading_)
+        return;
+    // Send as it was before the wait; the send disables it again where it starts an upload.
+    view_.SendEnded(s_.LogoFileLoaded);
+    SendFileFtp();
+}
+
+void FtpRemoteSend::uploadEnded()
+{
+    uploading_ = false;
+    if (!queuedCheck_)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!queuedCheck_ || uploading_)
+                return;
+            QueuedCheck check = std::move(*queuedCheck_);
+            queuedCheck_.reset();
+            startCheck(check.address, std::move(check.done));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- the send command's FTP branch and the unit check ------------------------
 
 void FtpRemoteSend::SendFileFtp()
 {
+    if (UnitCheckRunning()) {
+        sendAfterCheck_ = true;
+        view_.SetSendButtonEnabled(false);
+        return;
+    }
     const QString ip = settings_.GetUnitIPAddress();
     if (ip.isEmpty()) {
         remote_.ShowBadNetworkIcon();
@@ -95,8 +134,18 @@ void FtpRemoteSend::SendFileFtp()
 
 bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()> done)
 {
-    if (checkDone_)
+    if (UnitCheckRunning())
         return false;
+    if (uploading_) {
+        queuedCheck_ = QueuedCheck{address, done ? std::move(done) : [] {}};
+        return true;
+    }
+    startCheck(address, std::move(done));
+    return true;
+}
+
+void FtpRemoteSend::startCheck(const QString& address, std::function<void()> done)
+{
     s_.HardwareCheckPending = true;
     checkDone_ = done ? std::move(done) : [] {};
     // Nothing of an earlier send (its session, its queued steps) reaches this one.
@@ -110,7 +159,6 @@ bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()>
         // An address the client refuses gets no greeting: the timer decides.
     }
     checkTimer_->start();
-    return true;
 }
 
 void FtpRemoteSend::afterUnitCheck(const QString& ip)
@@ -145,7 +193,7 @@ void FtpRemoteSend::LoginFtpRemote()
         view_.SetStatusText(4, QStringLiteral("FTP Login Sent to Remote "));
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::LoginFtpRemote: Login failed";
-        uploading_ = false;
+        uploadEnded();
     }
 }
 
@@ -153,18 +201,14 @@ void FtpRemoteSend::requestStore()
 {
     storeRequested_ = true;
     const QString local = remote_.DialogFileName();
-    ftp_.Store(s_.CurrentFilePath, local);
+    ftp_.Store(unitfiles::storedName(local), local);
     view_.SetStatusText(4, QStringLiteral("Store Sent ") + local);
 }
 
 QString FtpRemoteSend::elapsedText() const
 {
-    qint64 secs = s_.TransferStartTime.isValid() ? s_.TransferStartTime.secsTo(QDateTime::currentDateTime()) : 0;
-    if (secs < 0)
-        secs = 0;
-    const qint64 hours = (secs / 3600) % 24; // the hour of the elapsed time of day
-    const qint64 minutes = (secs / 60) % 60;
-    return QStringLiteral("Elapsed Time = %1:%2:%3").arg(hours).arg(minutes).arg(secs % 60);
+    return ElapsedTimeText(s_.TransferStartTime.isValid() ? s_.TransferStartTime.msecsTo(QDateTime::currentDateTime())
+                                                          : 0);
 }
 
 void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString& reply, qint64 count, qint64 size)
@@ -197,7 +241,7 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
         // The logo counts as sent only when the unit confirms the store.
         if (operation == net::FtpOpStore && status == net::FtpStatusFinished && uploading_
             && (code == 226 || code == 250)) {
-            uploading_ = false;
+            uploadEnded();
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo Sent"));
@@ -219,7 +263,7 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
             closeFtp();
         if (uploading_) {
             // A refused or broken upload is reported, never taken for a success.
-            uploading_ = false;
+            uploadEnded();
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo not Sent"));

@@ -7,7 +7,9 @@
 //
 // The check's wait is a state: StartUnitCheck returns at once and its
 // continuation runs, from the event loop, once CheckHWTimer has been switched
-// off by the greeting or by its own tick.
+// off by the greeting or by its own tick. The check and the upload share one
+// session: a send pressed while a check runs (the network panel's) follows
+// that check, and a check asked for while an upload runs follows the upload.
 //
 // Settings (section "File"): FTPPassword (default "plom"), the password of
 // the guest login; UnitGreetingMark (default "Orvane"), the identification
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace unitlink {
 
@@ -57,9 +60,12 @@ public:
 
     // The unit check: sets HardwareCheckPending, logs in to the address and
     // starts CheckHWTimer; done runs after the timer has been switched off,
-    // with HardwareCheckResult set. False (and no check) while one runs.
+    // with HardwareCheckResult set. While an upload runs the check waits for
+    // its end. False (and no check) while another check runs or waits.
     bool StartUnitCheck(const QString& address, std::function<void()> done);
-    bool UnitCheckRunning() const { return bool(checkDone_); }
+    bool UnitCheckRunning() const { return bool(checkDone_) || queuedCheck_.has_value(); }
+    // A send pressed during a check waits for the check's end.
+    bool SendWaiting() const { return sendAfterCheck_; }
 
     // The upload login; the store follows the server's request for the password.
     void LoginFtpRemote();
@@ -76,9 +82,20 @@ public:
     QString greetingMark() const;
 
 private:
+    struct QueuedCheck {
+        QString address;
+        std::function<void()> done;
+    };
+
     void closeFtp();
     void stopCheckTimer();
+    void startCheck(const QString& address, std::function<void()> done);
     void afterUnitCheck(const QString& address);
+    // After a check: the send that waited for it starts, unless the check's
+    // own send is uploading the file already.
+    void resumeWaitingSend();
+    // The upload is over (sent, refused or failed): a check that waited starts.
+    void uploadEnded();
     void requestStore();
     QString elapsedText() const;
 
@@ -92,6 +109,8 @@ private:
     std::function<void()> checkDone_;
     bool uploading_ = false;
     bool storeRequested_ = false;
+    bool sendAfterCheck_ = false;
+    std::optional<QueuedCheck> queuedCheck_;
 };
 
 } // namespace unitlink

@@ -5,6 +5,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/serial/SerialComm.h"
 #include "platform/vb/Vb.h"
+#include "studio/link/ElapsedTime.h"
 #include "studio/link/UnitLink.h"
 #include "studio/model/StudioLogging.h"
 
@@ -85,8 +86,7 @@ void LogoTransfer::scheduleCheck()
 
 QString LogoTransfer::ElapsedText(qint64 ms)
 {
-    const qint64 secs = std::max<qint64>(0, ms) / 1000;
-    return QStringLiteral("Elapsed Time = %1:%2:%3").arg(secs / 3600).arg((secs / 60) % 60).arg(secs % 60);
+    return ElapsedTimeText(ms);
 }
 
 int LogoTransfer::PackSizeFor(quint8 sizeHigh, quint8 sizeLow, bool usb)

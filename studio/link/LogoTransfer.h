@@ -113,7 +113,7 @@ public:
     // after an unknown command byte are dropped.
     static QList<QByteArray> SplitUsbPackets(const QByteArray& read);
 
-    // The elapsed-time text "Elapsed Time = h:m:s".
+    // The elapsed-time text "Elapsed Time = hh:mm:ss" (ElapsedTimeText).
     static QString ElapsedText(qint64 ms);
 
 signals:

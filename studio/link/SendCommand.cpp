@@ -1,6 +1,7 @@
 #include "studio/link/SendCommand.h"
 
 #include "library/SettingsAccess.h"
+#include "studio/link/ElapsedTime.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/TcpRemoteSend.h"
@@ -27,15 +28,16 @@ void SendCommand::btnSendCommand_Click()
     try {
         const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
         const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
+        // Nothing to send: no link and no file is opened (the packet log keeps
+        // the last send's record) and Send stays as it is.
+        if (!s_.LogoFileLoaded) {
+            view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
+            return;
+        }
         if (!tcp && !ftp) {
             link_.protocol().ErrorCount = 0;
             // A log that cannot be opened costs the diagnosis only, not the transfer.
             link_.packetLog().open(PacketLogPath(s_));
-        }
-        // Nothing to send: no link is opened and Send stays as it is.
-        if (!s_.LogoFileLoaded) {
-            view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
-            return;
         }
         if (tcp) {
             // Disabled while it runs; the send's own end enables it again.
@@ -92,7 +94,7 @@ void SendCommand::bPreSel_Click()
         pick_->LoadLogoFile();
         if (s_.LogoFileLoaded) {
             view_.SetSendButtonEnabled(true);
-            remote_.SetElapsedCaption(QStringLiteral("Elapsed Time = 00:00:00"));
+            remote_.SetElapsedCaption(ElapsedTimeText(0));
         } else {
             view_.SetSendButtonEnabled(false);
         }

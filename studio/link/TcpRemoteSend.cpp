@@ -1,11 +1,14 @@
 #include "studio/link/TcpRemoteSend.h"
 
+#include "common/UnitFileName.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace unitlink {
 
@@ -75,7 +78,8 @@ void TcpRemoteSend::SendFileTcp()
             return;
         }
         file.close();
-        const auto block = BuildTransferBlock(bytes, s_.CurrentFilePath);
+        // Named as a unit stores the file (as an FTP send and the manager name it).
+        const auto block = BuildTransferBlock(bytes, unitfiles::storedName(path));
         if (!block) {
             // The name would cover the end of the logo data in the block.
             view_.SendEnded(s_.LogoFileLoaded);
@@ -179,9 +183,11 @@ void TcpRemoteSend::tcpClient_DataArrival(qint32 bytesTotal)
 
 void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
 {
-    if (awaiting_)
-        replyTimer_.start();
+    // Only a new progress reply restarts the limit: text alone shows no progress.
+    const qsizetype from = std::max<qsizetype>(0, replyText_.size() - 3);
     replyText_.append(bytes);
+    if (awaiting_ && (replyText_.indexOf("PMax", from) >= 0 || replyText_.indexOf("PVal", from) >= 0))
+        replyTimer_.start();
     bool last = false;
     for (;;) {
         // The earliest marker after the reply's own start ends the reply.
@@ -207,6 +213,14 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
     }
 }
 
+float TcpRemoteSend::ProgressNumber(const QString& text, qsizetype marker)
+{
+    const double value = vb::Val(text.mid(marker + 5, 15));
+    if (!(value > 0)) // negative, or no number at all
+        return 0;
+    return value < double(MaxProgressValue) ? float(value) : MaxProgressValue;
+}
+
 bool TcpRemoteSend::ShowReply(const QString& text)
 {
     bool last = false;
@@ -216,14 +230,14 @@ bool TcpRemoteSend::ShowReply(const QString& text)
             view_.SetStatusText(1, view_.StatusText(3));
         const qsizetype pmax = text.indexOf(QLatin1String("PMax"));
         if (pmax >= 0) {
-            remote_.SetProgressMaximum(float(vb::Val(text.mid(pmax + 5, 15))));
+            remote_.SetProgressMaximum(ProgressNumber(text, pmax));
             view_.SetStatusText(1, view_.StatusText(3));
             remote_.SetProgressValue(0);
             remote_.ShowTransferProgress(QStringLiteral("Transferring Logo"));
         }
         const qsizetype pval = text.indexOf(QLatin1String("PVal"));
         if (pval >= 0)
-            remote_.SetProgressValue(float(vb::Val(text.mid(pval + 5, 15))));
+            remote_.SetProgressValue(ProgressNumber(text, pval));
         const qsizetype logo = text.indexOf(QLatin1String("Logo"));
         if (logo >= 0) {
             view_.SetStatusText(3, text.mid(logo + 5, 40));

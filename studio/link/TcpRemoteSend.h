@@ -5,9 +5,10 @@
 //
 // Every wait is a state with a time limit: the connection (ConnectTimeoutMs),
 // then the unit's replies until its "Logo" reply. ReplyTimeoutMs is the
-// longest silence on the connection in either direction: each reply and each
-// batch of bytes the unit takes in restarts it, so a slow unit that keeps
-// reading is never given up. A send that runs out of time, or whose
+// longest time without progress: each batch of bytes the unit takes in and
+// each progress reply ("PMax", "PVal") restarts it, so a slow unit that keeps
+// reading is never given up, while one that only sends other text is. A send
+// that runs out of time, or whose
 // connection breaks before the "Logo" reply, closes the connection and the
 // progress window and says so once. Each send starts from a fresh connection
 // and a clean state: nothing of an earlier send (its block, its replies, its
@@ -36,9 +37,12 @@ public:
     // A reply still growing beyond it is shown as it stands and dropped.
     static constexpr qint64 MaxReplyBytes = 4096;
     static constexpr int ConnectTimeoutMs = 20000;
-    // Longest silence (nothing read by the unit, nothing replied) while a send
-    // waits for its "Logo" reply.
+    // Longest time without progress (nothing read by the unit, no progress
+    // reply) while a send waits for its "Logo" reply.
     static constexpr int ReplyTimeoutMs = 30000;
+    // The range of the progress values a unit names ("PMax", "PVal"): 0 to the
+    // largest 32-bit file size; a value outside it is clamped to it.
+    static constexpr float MaxProgressValue = 4294967296.f;
     // What the system may hold of the block beyond what the unit has taken.
     static constexpr int SendBufferBytes = 65536;
 
@@ -53,7 +57,8 @@ public:
     // right-aligned after zeros. Nothing for a name longer than the field.
     static std::optional<QByteArray> BuildTransferBlock(const QByteArray& file, const QString& name);
 
-    // Sends the file of the file dialog under the name CurrentFilePath.
+    // Sends the file of the file dialog under the name a unit stores it by
+    // (unitfiles::storedName).
     void SendFileTcp();
 
     // Events of tcpClient.
@@ -68,6 +73,11 @@ public:
     // and a reply ends where the next "PMax", "PVal" or "Logo" starts. The last
     // one may still grow, so it is shown again as more of it arrives.
     void TakeReplyText(const QByteArray& bytes);
+    // The number a progress reply names after its marker at index marker,
+    // within 0 to MaxProgressValue.
+    static float ProgressNumber(const QString& text, qsizetype marker);
+    // The text of the reply still growing.
+    qsizetype HeldReplyBytes() const { return replyText_.size(); }
 
     // A block waits for the connection.
     bool Connecting() const { return !pendingBlock_.isEmpty(); }

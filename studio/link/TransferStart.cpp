@@ -4,6 +4,7 @@
 #include "platform/vb/Vb.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/UnitLink.h"
+#include "studio/link/UsbReceive.h"
 
 #include <QFileInfo>
 
@@ -76,23 +77,7 @@ void LogoTransfer::sendRequest()
 
 QList<QByteArray> LogoTransfer::SplitUsbPackets(const QByteArray& read)
 {
-    QList<QByteArray> packets;
-    qsizetype pos = 0;
-    while (pos < read.size()) {
-        int length = 0;
-        switch (quint8(read[pos])) {
-        case 3: length = 1; break;
-        case 25: length = 2; break;
-        case 26: length = 8; break;
-        case 27: length = 2; break;
-        default: return packets; // unknown: the rest cannot be told apart
-        }
-        if (pos + length > read.size())
-            return packets; // truncated tail
-        packets.append(read.mid(pos, length));
-        pos += length;
-    }
-    return packets;
+    return unitlink::SplitUsbPackets(read);
 }
 
 void LogoTransfer::PollUsb()

@@ -1,5 +1,6 @@
 #include "studio/link/frmFTPTransfer.h"
 
+#include "common/UnitFileName.h"
 #include "common/UnitListing.h"
 #include "library/SettingsAccess.h"
 #include "platform/forms/MsgBox.h"
@@ -263,12 +264,12 @@ void frmFTPTransfer::SendFile()
         if (!currentNode_ || !selected
             || selected->data(0, KeyRole).toString().compare(unitAddress_, Qt::CaseInsensitive) == 0)
             return;
-        // The remote name is the file-name part of the dialog's path, and only
-        // a plain name is sent.
-        const QString remote = fileNamePart(hooks_.dialogFileName ? hooks_.dialogFileName() : QString());
+        // The dialog's file, under the name a unit stores it by; only a plain name is sent.
+        const QString local = hooks_.dialogFileName ? hooks_.dialogFileName() : QString();
+        const QString remote = unitfiles::storedName(local);
         if (remote.isEmpty() || !unitlisting::isSafeListingName(remote))
             return;
-        UpLoadfile(s_.CurrentFilePath, remote);
+        UpLoadfile(local, remote);
     } catch (...) {
         qCDebug(lcStudioLink) << "frmFTPTransfer::SendFile failed";
     }

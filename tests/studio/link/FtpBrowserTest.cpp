@@ -97,24 +97,24 @@ TEST_F(FtpBrowserTest, ListsChangesFolderSendsAndDeletes)
     ASSERT_TRUE(listed(*w, {"A.OVL|1234"}));
     EXPECT_EQ(w->CurrentFolder(), "[LOGOS]");
 
-    // Send: the local current file, stored under the file-name part of the
-    // dialog's path, then the folder is shown again.
-    const QString path = local.filePath("work.ovl");
+    // Send: the dialog's file (CurrentFilePath holds only its bare name),
+    // stored under the name a unit stores it by, then the folder is shown again.
+    const QString path = local.filePath("NEW.OVL");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(3000, 'w'));
     }
-    state.CurrentFilePath = path;
-    dialogFileName = QStringLiteral("C:\\Logos\\NEW.OVL");
+    state.CurrentFilePath = QStringLiteral("NEW");
+    dialogFileName = path;
     w->Toolbar1_ButtonClick("Send");
-    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "NEW.OVL|3000"}));
-    EXPECT_EQ(peer.fileBytes("[LOGOS]/NEW.OVL"), QByteArray(3000, 'w'));
+    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "NEW|3000"}));
+    EXPECT_EQ(peer.fileBytes("[LOGOS]/NEW"), QByteArray(3000, 'w'));
 
     // Delete the selected row.
     w->ListView1()->setCurrentItem(w->ListView1()->topLevelItem(0));
     w->Toolbar1_ButtonClick("Delete");
-    ASSERT_TRUE(listed(*w, {"NEW.OVL|3000"}));
+    ASSERT_TRUE(listed(*w, {"NEW|3000"}));
     EXPECT_FALSE(QFile::exists(peer.pathOf("[LOGOS]/A.OVL")));
 
     // Back to the root: the tree is rebuilt with no duplicate nodes.

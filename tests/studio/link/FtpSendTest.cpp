@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace netlinktest;
 using testpeers::FtpPeer;
 using testpeers::FtpPeerOptions;
@@ -115,13 +117,13 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(box.last().request.flags, forms::vbOKOnly);
-    EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("LOGO1.OVL"))), sha256(file));
+    EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("LOGO1"))), sha256(file));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:FTP Login Sent to Remote ")));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:FTP Transfer = 100.00% done...")));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
     EXPECT_GT(view.redraws, 0);
-    EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 0:0:")));
+    EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 00:00:")));
     EXPECT_TRUE(sessionClosed());
     EXPECT_EQ(box.calls().size(), 1u);
 }
@@ -211,7 +213,7 @@ TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
     o.banner = QStringLiteral("Orvane unit");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    QDir(peer.root()).mkdir(QStringLiteral("LOGO1.OVL")); // a folder in the way: 550
+    QDir(peer.root()).mkdir(QStringLiteral("LOGO1")); // a folder in the way: 550
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
@@ -256,7 +258,7 @@ TEST_F(FtpSendTest, PasswordComesFromTheSetting)
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO2.OVL Transferred."));
-    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO2.OVL")), logoBytes(5000));
+    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO2")), logoBytes(5000));
 }
 
 TEST_F(FtpSendTest, NoAddressOrNoEchoStopsBeforeTheCheck)
@@ -312,10 +314,10 @@ TEST_F(FtpSendTest, ReplyHandlerRules)
 
     state.TransferStartTime = QDateTime::currentDateTime().addSecs(-(3600 + 2 * 60 + 3));
     send->Ftp1_Progress(net::FtpOpStore, net::FtpStatusProgress, QString(), 1, 2);
-    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 1:2:3"));
+    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 01:02:03"));
     state.TransferStartTime = QDateTime::currentDateTime().addSecs(-25 * 3600);
     send->Ftp1_Progress(net::FtpOpStore, net::FtpStatusProgress, QString(), 1, 2);
-    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 1:0:0"));
+    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 25:00:00"));
 
     send->Ftp1_State();
     EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0"));
@@ -354,7 +356,65 @@ TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, 10000));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
-    EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1.OVL"))), sha256(file));
-    EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1.OVL")));
+    EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1"))), sha256(file));
+    EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1")));
     EXPECT_TRUE(view.sendEnabled);
+}
+
+TEST_F(FtpSendTest, EveryRoadStoresTheFileUnderOneName)
+{
+    // CurrentFilePath is the bare name after a save and the file's name after
+    // a pick; the unit gets the dialog's file under the name the manager gives
+    // it by default, its logo extension stripped.
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QByteArray file = logoBytes(2000);
+    chooseFile(QStringLiteral("fresh3.ovl"), file);
+    for (const char* current : {"fresh3", "fresh3.ovl"}) {
+        SCOPED_TRACE(current);
+        box.clear();
+        QFile::remove(peer.pathOf(QStringLiteral("fresh3")));
+        state.CurrentFilePath = QString::fromLatin1(current);
+        send->SendFileFtp();
+        ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+        EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File %1 Transferred.").arg(state.CurrentFilePath));
+        EXPECT_EQ(peer.fileBytes(QStringLiteral("fresh3")), file);
+        EXPECT_FALSE(QFile::exists(peer.pathOf(QStringLiteral("fresh3.ovl"))));
+        ASSERT_TRUE(sessionClosed());
+    }
+}
+
+TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
+{
+    // The network panel checks the unit while a slow upload runs: the upload
+    // ends as it would have, then the check runs on a session of its own.
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    testpeers::FtpUnit slow;
+    slow.address = testpeers::unitAddress(1);
+    slow.bootFolder = false;
+    slow.rate = 200 * 1024;
+    o.units = {slow};
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QByteArray file = logoBytes(300 * 1024);
+    chooseFile(QStringLiteral("LOGO1.OVL"), file);
+    send->SendFileFtp();
+    ASSERT_TRUE(
+        waitUntil([&] { return view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName); }));
+    ASSERT_TRUE(send->Uploading());
+
+    bool checked = false;
+    EXPECT_TRUE(send->StartUnitCheck(testpeers::unitAddress(1), [&] { checked = true; }));
+    ASSERT_TRUE(waitUntil([&] { return checked; }, 20000));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(peer.unitFileBytes(testpeers::unitAddress(1), QStringLiteral("LOGO1")), file);
+    const QStringList commands = peer.commands(testpeers::unitAddress(1));
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const QString& c) { return c.startsWith("STOR "); }),
+              1);
+    EXPECT_EQ(state.HardwareCheckResult, 0);
+    EXPECT_TRUE(sessionClosed());
 }

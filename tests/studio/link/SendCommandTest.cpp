@@ -72,21 +72,49 @@ protected:
 
 } // namespace
 
-TEST_F(SendFixture, PacketLogIsOpenedInTheDataFolderBeforeAnyReadBack)
+TEST_F(SendFixture, SendWithNoLogoLeavesThePacketLogAsItWas)
 {
+    // The log holds the last send's record; a send with nothing to send, over
+    // any link, touches no file.
     const QString log = dir.filePath(QStringLiteral("Out.bin"));
-    {
+    struct Case {
+        const char* link;
+        bool remoteOn, ftpOn, usbOn;
+    };
+    const Case cases[] = {{"serial", false, false, false},
+                          {"usb", false, false, true},
+                          {"tcp", true, false, false},
+                          {"ftp", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'x'));
+        }
+        remote.remoteChecked[RemoteMenu::Remote] = c.remoteOn;
+        remote.remoteChecked[RemoteMenu::FTP] = c.ftpOn;
+        view.SetMenuChecked(LinkMenu::OverDrive, c.usbOn);
+        send.btnSendCommand_Click();
+        EXPECT_EQ(view.StatusText(3), QStringLiteral("Logo Not Selected"));
+        EXPECT_FALSE(link->packetLog().isOpen());
         QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(100, 'x'));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(100, 'x'));
+        EXPECT_FALSE(comm.PortOpen());
+        EXPECT_TRUE(view.sendEnabled);
     }
+
+    // A serial send of a logo starts a new record in the data folder's log.
+    remote.remoteChecked[RemoteMenu::Remote] = false;
+    remote.remoteChecked[RemoteMenu::FTP] = false;
+    view.SetMenuChecked(LinkMenu::OverDrive, false);
+    state.LogoFileLoaded = true;
+    state.CurrentComPort = 0;
     link->protocol().ErrorCount = 3;
     send.btnSendCommand_Click();
     EXPECT_EQ(link->protocol().ErrorCount, 0);
-    EXPECT_TRUE(link->packetLog().isOpen());
-    EXPECT_EQ(QFileInfo(log).size(), 0); // truncated, no bytes of an earlier run stay
-    EXPECT_FALSE(comm.PortOpen());
-    EXPECT_TRUE(view.sendEnabled);
+    EXPECT_EQ(QFileInfo(log).size(), 0);
     EXPECT_EQ(SendCommand::PacketLogPath(state), log);
 }
 

@@ -126,7 +126,8 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
     const QByteArray got = received(1016);
     ASSERT_EQ(got.size(), 1016);
     EXPECT_EQ(got.left(1000), file);
-    EXPECT_EQ(got.mid(1000), QByteArray(7, '\0') + "LOGO1.OVL");
+    // The name the unit stores it by: the file's, without its logo extension.
+    EXPECT_EQ(got.mid(1000), QByteArray(11, '\0') + "LOGO1");
     EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Data Sent to Remote ")));
 
@@ -164,6 +165,11 @@ TEST_F(TcpSendTest, RepliesAreReadMarkerByMarker)
         {"PVal 250 Logo done", 100, 250, false, true, "", "done"},                       // both, in order
         {"PMax=abc", 0, 0, true, false, "PMax=abc", "PMax=abc"},                         // no number reads 0
         {"PMax 1e3 PMax 5", 1000, 0, true, false, "PMax 1e3 PMax 5", "PMax 1e3 PMax 5"}, // first occurrence
+        // Values out of range are clamped to 0 .. 2^32, never converted unchecked.
+        {"PMax 1E39", 4294967296.f, 0, true, false, "PMax 1E39", "PMax 1E39"},
+        {"PVal 1E400", 100, 0, false, false, "", "PVal 1E400"}, // beyond a double: refused
+        {"PVal -20", 100, 0, false, false, "", "PVal -20"},
+        {"PMax -1E39 PVal 7", 0, 7, true, false, "PMax -1E39 PVal 7", "PMax -1E39 PVal 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -223,7 +229,7 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     chooseFile(QStringLiteral("TWO.OVL"), logoBytes(60));
     send.SendFileTcp();
     const QByteArray second = received(76);
-    EXPECT_EQ(second.right(7), QByteArray("TWO.OVL"));
+    EXPECT_EQ(second.right(4), QByteArray("\0TWO", 4));
     EXPECT_NE(peer, first);
     EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
 }
@@ -337,4 +343,50 @@ TEST_F(TcpSendTest, UnitThatNeitherReadsNorAnswersIsGivenUpOnce)
                                                       "in time. Please resend logo."));
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
+}
+
+TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
+{
+    // Replies every 200 ms against a limit of 1500 ms: progress keeps the send
+    // open until the unit's last word; other text does not, and the send is
+    // given up once, at the limit.
+    struct Case {
+        const char* reply;
+        bool givenUp;
+    };
+    const Case cases[] = {{"ab#c ", true}, {"PVal 10", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        box.clear();
+        peer = nullptr;
+        send.setReplyTimeoutMs(1500);
+        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+        send.SendFileTcp();
+        ASSERT_EQ(received(1016).size(), 1016);
+        QTimer talker;
+        int sent = 0;
+        QObject::connect(&talker, &QTimer::timeout, [&] {
+            peer->write(c.reply);
+            ++sent;
+        });
+        talker.start(200);
+        waitUntil([&] { return !box.calls().empty() || sent >= 12; }, 6000);
+        talker.stop();
+        if (!c.givenUp)
+            peer->write("Logo Stored");
+        waitUntil([&] { return !send.AwaitingUnit(); }, 4000);
+        waitUntil([] { return false; }, 100);
+        EXPECT_FALSE(send.AwaitingUnit());
+        if (c.givenUp) {
+            EXPECT_LT(sent, 12);
+            ASSERT_EQ(box.calls().size(), 1u);
+            EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL not Transferred: The unit did "
+                                                              "not answer in time. Please resend logo."));
+            EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
+        } else {
+            EXPECT_TRUE(box.calls().empty());
+            EXPECT_EQ(view.StatusText(3), QStringLiteral("Stored"));
+        }
+        EXPECT_TRUE(view.sendEnabled);
+    }
 }

@@ -48,10 +48,13 @@ TEST(TransferDriver, PackSizeForRequests)
         EXPECT_EQ(LogoTransfer::PackSizeFor(c.high, c.low, c.usb), c.expected) << int(c.high) << ' ' << int(c.low);
 }
 
-TEST(TransferDriver, ElapsedTextHasNoLeadingZeros)
+TEST(TransferDriver, ElapsedTextIsTheStartUpsForm)
 {
-    EXPECT_EQ(LogoTransfer::ElapsedText(65'000), QStringLiteral("Elapsed Time = 0:1:5"));
-    EXPECT_EQ(LogoTransfer::ElapsedText(3'725'000), QStringLiteral("Elapsed Time = 1:2:5"));
+    // Two digits each, as the caption the start-up and a pick write.
+    EXPECT_EQ(LogoTransfer::ElapsedText(0), QStringLiteral("Elapsed Time = 00:00:00"));
+    EXPECT_EQ(LogoTransfer::ElapsedText(65'000), QStringLiteral("Elapsed Time = 00:01:05"));
+    EXPECT_EQ(LogoTransfer::ElapsedText(3'725'000), QStringLiteral("Elapsed Time = 01:02:05"));
+    EXPECT_EQ(LogoTransfer::ElapsedText(100 * 3'600'000LL), QStringLiteral("Elapsed Time = 100:00:00"));
 }
 
 // The whole packet link: send command, transfer start, driver, over a pty to the emulator.
@@ -109,7 +112,7 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_TRUE(view.mainEnabled);
     EXPECT_TRUE(view.sendLogoTicked);
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 1"));
-    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 0:0:0"));
+    EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 00:00:00"));
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_FALSE(link->protocol().SharedFileNumber);
     EXPECT_FALSE(link->packetLog().isOpen());
