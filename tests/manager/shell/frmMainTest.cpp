@@ -529,6 +529,13 @@ TEST_F(SaveFixture, AFailedSaveAsksForAnotherName)
     w->SaveListSettings(unwritable);
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), other);
+
+    // A name typed without its extension is saved as the filter's .xml file.
+    manager::UnitsManager->setDirtyUnitsFlag(true);
+    dialogs.answerFile(data_.path() + QStringLiteral("/Typed"));
+    w->SaveListSettings(unwritable);
+    EXPECT_TRUE(QFileInfo::exists(data_.path() + QStringLiteral("/Typed.xml")));
+    EXPECT_FALSE(QFileInfo::exists(data_.path() + QStringLiteral("/Typed")));
 }
 
 TEST_F(SaveFixture, AListReplacedOnDiskIsOnlyOverwrittenWhenTheUserSaysSo)
