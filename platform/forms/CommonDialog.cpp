@@ -266,9 +266,9 @@ void CommonDialog::showFile(FileDialogRequest::Kind kind)
     }
     if (answer.filterIndex > 0)
         filterIndex_ = answer.filterIndex;
-    if (kind == FileDialogRequest::Kind::Save && answer.files.size() == 1) {
-        // A name without an extension is completed as the dialog itself does.
-        const QString ext = defaultExt_.isEmpty() ? filterExtension(filter_, filterIndex_) : defaultExt_;
+    if (kind == FileDialogRequest::Kind::Save && answer.files.size() == 1 && defaultExt_.isEmpty()) {
+        // A name without an extension takes the filter's, as the dialog does with a default one.
+        const QString ext = filterExtension(filter_, filterIndex_);
         if (!ext.isEmpty() && QFileInfo(slashes(fileName_)).suffix().isEmpty() && !fileName_.endsWith(u'.'))
             fileName_ += u'.' + ext;
     }

@@ -98,7 +98,8 @@ public:
     // Modal. On acceptance the file name is the chosen path; with several files
     // chosen (cdlOFNAllowMultiselect) it is the folder followed by each name,
     // separated by zero characters. A saved name without an extension gets
-    // defaultExt, or else the extension of the filter it was saved under. On cancel everything stays as it was and,
+    // defaultExt from the dialog; without a defaultExt, the extension of the
+    // filter it was saved under. On cancel everything stays as it was and,
     // when cancelError is set, vb::VbError cdlCancel is thrown.
     void showOpen();
     void showSave();
