@@ -8,6 +8,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/fonts/SystemFonts.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 
 #include <QAction>
@@ -59,6 +60,8 @@ const QString kDefaultFont = QStringLiteral("Default Font");
 constexpr int kPreviewIntervalMs = 10;
 // The preview box's height follows its scroll range; the range settles within a few rounds.
 constexpr int kFitRounds = 16;
+// The least height of the preview area, in pixels.
+constexpr int kPreviewLeast = 48;
 
 // The leading number of a text, 0 when it has none.
 double leadingNumber(const QString& text)
@@ -410,7 +413,8 @@ void frmCrawlEditor::buildControls()
     auto* column2 = new QVBoxLayout(CoolBar2);
     column2->setContentsMargins(2, 2, 2, 2);
     auto* logo = new QGroupBox(QStringLiteral("Crawl Logo"), CoolBar2);
-    auto* logoBox = new QVBoxLayout(logo);
+    // The two buttons side by side: the column is short on a small screen.
+    auto* logoBox = new QHBoxLayout(logo);
     cmdSend = new QPushButton(QStringLiteral("Send"), logo);
     Command1 = new QPushButton(QStringLiteral("Close"), logo);
     logoBox->addWidget(cmdSend);
@@ -478,6 +482,9 @@ void frmCrawlEditor::buildControls()
 void frmCrawlEditor::LoadWindow()
 {
     options_ = CrawlEditorOptions::Load(setup_.settings.get(), setup_.mainWidth, setup_.mainHeight);
+    sizeStored_ =
+        !orvanetalun::readSetting(setup_.settings.get(), kCrawl, QStringLiteral("CrawlWidth"), QString()).isEmpty()
+        || !orvanetalun::readSetting(setup_.settings.get(), kCrawl, QStringLiteral("CrawlHeight"), QString()).isEmpty();
 
     unitTree_ = new manager::clsCheckedTree(this);
     unitTree_->setImageList(manager::imgCheckedTree());
@@ -529,6 +536,9 @@ void frmCrawlEditor::showEvent(QShowEvent* event)
         frame()->setGeometry(forms::twipsToPixels(options_.left), forms::twipsToPixels(options_.top),
                              std::max(1, forms::twipsToPixels(options_.width)),
                              std::max(1, forms::twipsToPixels(options_.height)));
+        // A size of its own is the user's; the default one grows until the controls fit.
+        if (!sizeStored_)
+            growToFit();
     }
     if (!focusGiven_) {
         txtEnterData->setFocus();
@@ -569,19 +579,57 @@ void frmCrawlEditor::closeEvent(QCloseEvent* event)
 
 // Layout, in twips: the top band, the options column (a fifth of the width), the text box
 // (three fifths) and the unit tree beside each other, the preview area below them.
+double frmCrawlEditor::rowHeightTwips(double band) const
+{
+    const double h = forms::pixelsToTwips(height());
+    const double status = forms::pixelsToTwips(stbarCrawl->sizeHint().height());
+    const double share = roundHalfEven((h - band) * 3 / 4) - status;
+    const double needed = forms::pixelsToTwips(CoolBar2->minimumSizeHint().height());
+    const double room = h - band - status - forms::pixelsToTwips(kPreviewLeast);
+    return std::max(0.0, std::min(std::max(share, needed), std::max(share, room)));
+}
+
+double frmCrawlEditor::columnWidthTwips() const
+{
+    const double w = forms::pixelsToTwips(width());
+    const double share = roundHalfEven(2 * w) / 10;
+    const double needed = forms::pixelsToTwips(CoolBar2->minimumSizeHint().width());
+    return std::min(std::max(share, needed), std::max(share, w / 2));
+}
+
+int frmCrawlEditor::neededHeight(int w) const
+{
+    return CoolBar1->layout()->heightForWidth(w) + CoolBar2->minimumSizeHint().height()
+           + stbarCrawl->sizeHint().height() + kPreviewLeast + 2;
+}
+
+void frmCrawlEditor::growToFit()
+{
+    QWidget* f = frame();
+    const QWidget* parent = f->parentWidget();
+    const QRect area = parent ? parent->rect() : QRect();
+    if (area.isEmpty())
+        return;
+    const QSize margins = f->size() - size();
+    const auto needed = [&](int outerWidth) { return neededHeight(outerWidth - margins.width()) + margins.height(); };
+    QRect place = f->geometry();
+    // Taller as far as the area goes; then wider, where the top band wraps onto fewer rows.
+    place.setHeight(std::max(place.height(), std::min(area.height(), needed(place.width()))));
+    for (int step = 0; step < 8 && needed(place.width()) > place.height() && place.width() < area.width(); ++step)
+        place.setWidth(std::min(area.width(), place.width() + area.width() / 8));
+    place = forms::clampedInto(place, area);
+    if (place != f->geometry())
+        f->setGeometry(place);
+}
+
 void frmCrawlEditor::ResizeCoolBars()
 {
     if (frame()->isMinimized())
         return;
-    const double w = forms::pixelsToTwips(width());
-    const double h = forms::pixelsToTwips(height());
     const double band = forms::pixelsToTwips(CoolBar1->layout()->heightForWidth(width()));
-    const double status = forms::pixelsToTwips(stbarCrawl->sizeHint().height());
     CoolBar1->setGeometry(0, 0, width(), forms::twipsToPixels(band));
-    const int columnWidth = roundHalfEven(2 * w) / 10;
-    const double columnHeight = roundHalfEven((h - band) * 3 / 4) - status;
-    CoolBar2->setGeometry(0, forms::twipsToPixels(band), forms::twipsToPixels(columnWidth),
-                          std::max(0, forms::twipsToPixels(columnHeight)));
+    CoolBar2->setGeometry(0, forms::twipsToPixels(band), forms::twipsToPixels(columnWidthTwips()),
+                          forms::twipsToPixels(rowHeightTwips(band)));
 }
 
 void frmCrawlEditor::ResizeControls()
@@ -593,8 +641,10 @@ void frmCrawlEditor::ResizeControls()
     const double band = forms::pixelsToTwips(CoolBar1->height());
     const double status = forms::pixelsToTwips(stbarCrawl->sizeHint().height());
     const double left = forms::pixelsToTwips(CoolBar2->width());
-    const double textWidth = roundHalfEven(6 * w) / 10;
-    const double textHeight = std::max(0.0, roundHalfEven((h - band) * 3 / 4) - status);
+    // A column wider than its fifth takes from the text box; the tree keeps its share.
+    const double tree = w - roundHalfEven(2 * w) / 10 - roundHalfEven(6 * w) / 10;
+    const double textWidth = std::max(0.0, std::min(roundHalfEven(6 * w) / 10.0, w - left - tree));
+    const double textHeight = rowHeightTwips(band);
     txtEnterData->setGeometry(forms::twipsToPixels(left), forms::twipsToPixels(band), forms::twipsToPixels(textWidth),
                               forms::twipsToPixels(textHeight));
     const double previewTop = band + textHeight + 2;

@@ -190,6 +190,16 @@ private:
     void LoadWindow();
     void ResizeCoolBars();
     void ResizeControls();
+    // The height in twips of the options column, the text box and the unit tree: three quarters
+    // of what the top band leaves, at least what the column's frames need, leaving the preview
+    // its least height.
+    double rowHeightTwips(double bandTwips) const;
+    // The options column's width in twips: a fifth of the window, at least what its frames need.
+    double columnWidthTwips() const;
+    // The height the window needs at this width for every control to be usable.
+    int neededHeight(int width) const;
+    // Grows the window's frame inside its area until its controls fit.
+    void growToFit();
     void FillPlacements();
     void FillFontSizes(int code);
     void UpdateVerticalLine();
@@ -240,6 +250,7 @@ private:
     int previewHeight_ = 0;
     bool focusGiven_ = false;
     bool placed_ = false;
+    bool sizeStored_ = false; // the settings hold a size of the window's own
     bool closed_ = false;
     bool timer1Enabled_ = true;
     int timer1Interval_ = 0;

@@ -7,6 +7,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
@@ -203,6 +204,7 @@ void frmDynamicCrawl::Form_Load()
         }
     };
     move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
+    forms::keepInsideWorkArea(*this);
     txtID->setText(setting(QStringLiteral("ID"), QStringLiteral("1")));
     txtGroup->setText(setting(QStringLiteral("Group"), QStringLiteral("1")));
 

@@ -19,6 +19,8 @@ public:
     virtual void SetToReady() = 0;
     // The error panel starts flashing and "Clear Warnings" is enabled.
     virtual void StartErrorIndication() = 0;
+    // No unit's failure stands any more: the flashing stops and "Clear Warnings" is disabled.
+    virtual void StopErrorIndication() {}
     // The firmware upgrade window, made when it does not exist: a line in its information
     // list, and the unit marked done or failed in its unit tree.
     virtual void AddUpgradeInfo(const QString& line) = 0;

@@ -53,7 +53,8 @@ std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString&
 {
     switch (kind) {
     case toInt(eEntryType::tHardware): return RowLook{unitPicture, ip, ip};
-    case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), ip, ip};
+    // A folder stands among files, under "Size": it has none to show.
+    case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), QString(), ip};
     case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
     case toInt(eEntryType::tGroup): return RowLook{QStringLiteral("Group"), QString(), text};
     case toInt(eEntryType::tLocal): return RowLook{QString(), QString(), text};
@@ -158,13 +159,28 @@ void clsFTPList::PrepareListView(int32_t kind)
     QStandardItemModel* model = view_->model();
     model->clear();
     view_->setDisplayMode(ExplorerListView::Details);
-    QString second = QStringLiteral("Description");
-    if (kind == toInt(eEntryType::tFile))
-        second = QStringLiteral("Size");
-    else if (kind == toInt(eEntryType::tHardware) || kind == toInt(eEntryType::tFolder))
-        second = QStringLiteral("IP Address");
-    model->setHorizontalHeaderLabels({QStringLiteral("Name"), second});
+    captionColumns(kind);
     fitColumns();
+}
+
+void clsFTPList::captionColumns(int32_t kind)
+{
+    if (!view_)
+        return;
+    // A unit's folder holds folders and files; only files have something to show beside
+    // their names.
+    QString second = QStringLiteral("Description");
+    if (kind == toInt(eEntryType::tFile) || kind == toInt(eEntryType::tFolder))
+        second = QStringLiteral("Size");
+    else if (kind == toInt(eEntryType::tHardware))
+        second = QStringLiteral("IP Address");
+    view_->model()->setHorizontalHeaderLabels({QStringLiteral("Name"), second});
+}
+
+void clsFTPList::setListType(int32_t value)
+{
+    listType_ = value;
+    captionColumns(value);
 }
 
 void clsFTPList::fitColumns()
@@ -223,6 +239,8 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         for (const clsFTPListItemPtr& record : items_)
             record->setParent(nullptr);
         items_.Clear();
+    } else {
+        captionColumns(listType_);
     }
     for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
         if (!entry)
@@ -268,7 +286,9 @@ void clsFTPList::RemoveAll()
 
 void clsFTPList::SetListForThumbnailView()
 {
-    if (listType_ != toInt(eEntryType::tFile) && listType_ != toInt(eEntryType::tLocal))
+    // A unit's folder whose listing begins with a folder has the folders' kind.
+    if (listType_ != toInt(eEntryType::tFile) && listType_ != toInt(eEntryType::tFolder)
+        && listType_ != toInt(eEntryType::tLocal))
         return;
     inThumbnailMode_ = true;
     if (view_) {

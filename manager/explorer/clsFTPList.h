@@ -45,7 +45,8 @@ public:
     void setView(int16_t mode);
     int16_t View() const { return viewMode_; }
     bool InThumbnailMode() const { return inThumbnailMode_; }
-    void setListType(int32_t value) { listType_ = value; }
+    // The columns' captions follow the kind.
+    void setListType(int32_t value);
     int32_t ListType() const { return listType_; }
     void setIPAddress(const QString& value) { ipAddress_ = value; }
     const QString& IPAddress() const { return ipAddress_; }
@@ -106,6 +107,8 @@ private:
     void rowTextChanged(const clsFTPListItem& item) override;
 
     void PrepareListView(int32_t kind);
+    // The second column named for what the kind shows in it; the rows stay.
+    void captionColumns(int32_t kind);
     // Both columns two fifths of the list's width, at least as wide as their captions.
     void fitColumns();
     // Adds a row for the record; false when its control key is taken.

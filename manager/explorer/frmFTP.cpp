@@ -268,7 +268,7 @@ bool frmFTP::Form_Load()
         thumbManager_->setOwnerWindow(this);
         ftpTree_.reset(new clsFTPTree);
         ftpList_.reset(new clsFTPList);
-        progressManager_ = std::make_unique<clsProgressManager>();
+        progressManager_ = std::make_unique<clsProgressManager>(this);
         ftpTree_->setImageList(&imgBig);
         ftpTree_->setTreeView(treevFTP);
         ftpList_->setListView(listvFTP);

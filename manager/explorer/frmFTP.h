@@ -298,6 +298,7 @@ private:
         QString reason;
     };
     QHash<QString, UnitError> unitErrors_; // by address
+    QString statusErrorUnit_;              // the unit whose error the status text shows
 
     Owned<clsDeviceManager> deviceManager_;
     std::unique_ptr<clsThumbManager> thumbManager_;

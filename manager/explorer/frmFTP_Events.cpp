@@ -259,9 +259,20 @@ void frmFTP::keepUnitError(const QString& ip, int32_t state, const QString& reas
 
 void frmFTP::clearUnitError(const QString& ip)
 {
-    if (unitErrors_.remove(ip) == 0)
+    const bool failed = unitErrors_.remove(ip) > 0;
+    if (failed)
+        showUnitErrorTip(ip, QString());
+    if (!setup_.reports)
         return;
-    showUnitErrorTip(ip, QString());
+    if (statusErrorUnit_ == ip) {
+        // The unit's error text gives way; another unit's failure keeps the lamp red.
+        statusErrorUnit_.clear();
+        setup_.reports->SetToReady();
+        if (!unitErrors_.isEmpty())
+            setup_.reports->setIndicatorColor(ExplorerReports::Red);
+    }
+    if (failed && unitErrors_.isEmpty())
+        setup_.reports->StopErrorIndication();
 }
 
 void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString& message)
@@ -270,6 +281,7 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
         if (setup_.reports) {
             setup_.reports->StartErrorIndication();
             setup_.reports->setStatusText(message);
+            statusErrorUnit_ = ip;
         }
         // A transfer that failed keeps its window, which says so.
         if (progressManager_ && progressManager_->Progresses().ItemExists(ip))
@@ -308,6 +320,7 @@ void frmFTP::DeviceManager_SchedualeDisableComplete(const QString&)
 
 void frmFTP::DeviceManager_FirmwareUpgradeDone(const QString& ip, qint32)
 {
+    clearUnitError(ip);
     if (!setup_.reports)
         return;
     setup_.reports->AddUpgradeInfo(QStringLiteral("Firmware in ") + ip

@@ -93,11 +93,13 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
             setCaption(QStringLiteral(" Enterprise"));
         } else if (key == clsFTPTree::kUnitsKey) {
             ftpList_->RemoveAll();
+            ftpList_->setListType(kUnit); // named so also while there is no unit
             ftpList_->setFolderNode(ftpTree_->CurrentNode());
             ftpList_->AddItem(*UnitsManager->HardwareList());
             setCaption(QStringLiteral(" Units"));
         } else if (key == clsFTPTree::kGroupsKey) {
             ftpList_->RemoveAll();
+            ftpList_->setListType(kGroup);
             ftpList_->setFolderNode(ftpTree_->CurrentNode());
             setCaption(QStringLiteral(" Groups"));
             ftpList_->AddItem(*UnitsManager->GetGroupsList());
@@ -141,6 +143,7 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
         if (!connections.ItemExists(ip))
             return;
         const clsFTPConnectionPtr c = connections.Item(ip);
+        clearUnitError(ip);
         ftpList_->RemoveAll();
         const clsTreeNodePtr asked = c->CurrentNode().as<clsTreeNode>();
         const clsTreeNodePtr current = ftpTree_->CurrentNode();

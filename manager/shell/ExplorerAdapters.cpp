@@ -152,6 +152,11 @@ void MainExplorerReports::StartErrorIndication()
     main_.StartErrorFlashing();
 }
 
+void MainExplorerReports::StopErrorIndication()
+{
+    main_.EndErrorFlashing();
+}
+
 namespace {
 
 // The firmware upgrade window, made when it is not open.
@@ -422,6 +427,17 @@ qint32 ExplorerWindows::ListType()
 {
     frmFTP* open = ftp();
     return open && open->FTPList() ? open->FTPList()->ListType() : 0;
+}
+
+qint32 ExplorerWindows::ListFileCount()
+{
+    frmFTP* open = ftp();
+    if (!open || !open->FTPList())
+        return 0;
+    qint32 files = 0;
+    for (const clsFTPListItemPtr& row : open->FTPList()->FTPListItems())
+        files += row && row->EntryType() == int32_t(orvanetalun::eEntryType::tFile) ? 1 : 0;
+    return files;
 }
 
 void ExplorerWindows::SetListForThumbnailView()

@@ -67,6 +67,7 @@ public:
     void setIndicatorColor(int indicator) override;
     void SetToReady() override;
     void StartErrorIndication() override;
+    void StopErrorIndication() override;
     void AddUpgradeInfo(const QString& line) override;
     void SetUpgradeNodeDone(const QString& ipAddress) override;
     void SetUpgradeNodeError(const QString& ipAddress) override;
@@ -142,6 +143,7 @@ public:
     void setListView(qint16 view) override;
     bool InThumbnailMode() override;
     qint32 ListType() override;
+    qint32 ListFileCount() override;
     void SetListForThumbnailView() override;
     void RestoreItems() override;
 

@@ -63,8 +63,10 @@ public:
     // The remote list: view 0 large icons, 1 small icons, 2 list, 3 details.
     virtual void setListView(qint16 view) = 0;
     virtual bool InThumbnailMode() = 0;
-    // 1 units, 3 the files of a unit's folder, 4 groups.
+    // 1 units, 2 or 3 the folders and files of a unit's folder, 4 groups.
     virtual qint32 ListType() = 0;
+    // How many files (not folders) the list holds.
+    virtual qint32 ListFileCount() = 0;
     virtual void SetListForThumbnailView() = 0;
     virtual void RestoreItems() = 0;
 };

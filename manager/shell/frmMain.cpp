@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -678,6 +679,14 @@ void frmMain::ErrTimer_Timer()
         StatusBar->DisplayError();
 }
 
+void frmMain::EndErrorFlashing()
+{
+    ErrTimer->stop();
+    if (StatusBar)
+        StatusBar->HideError();
+    cmdClearError->setEnabled(false);
+}
+
 void frmMain::StatusBar_StopErrorFlashing()
 {
     ErrTimer->stop();
@@ -800,10 +809,23 @@ void frmMain::mnuLocalList_Click()
 void frmMain::mnuDailyLog_Click()
 {
     clsDeviceManager* dm = deviceManager();
-    if (!dm)
+    if (!dm) {
+        forms::MsgBox(QStringLiteral("The units explorer is not open, so there is no daily log to show."),
+                      forms::vbInformation, manager::kAppTitle);
         return;
-    // A missing file or no program for it: nothing to tell.
-    shell::openDocument(state_.DailyLogsFolder + QLatin1Char('/') + dm->DailyLogFileName());
+    }
+    const QString path = state_.DailyLogsFolder + QLatin1Char('/') + dm->DailyLogFileName();
+    if (shell::openDocument(path))
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        forms::MsgBox(QStringLiteral("Nothing has been logged today: the daily log ") + shown
+                          + QStringLiteral(" does not exist yet."),
+                      forms::vbInformation, manager::kAppTitle);
+    else
+        forms::MsgBox(QStringLiteral("The daily log ") + shown
+                          + QStringLiteral(" could not be opened: no program is set up to open text files."),
+                      forms::vbExclamation, manager::kAppTitle);
 }
 
 void frmMain::showAddUnit()
@@ -997,15 +1019,35 @@ void frmMain::Toolbar1_ButtonMenuClick(const QString& key)
     }
 }
 
+namespace {
+
+// The list shows a unit's folder: its folders and files (a listing that begins with a folder
+// has the folders' kind).
+bool showsUnitFolder(manager::ExplorerPanes& explorer)
+{
+    const qint32 kind = explorer.ListType();
+    return kind == qint32(orvanetalun::eEntryType::tFolder) || kind == qint32(orvanetalun::eEntryType::tFile);
+}
+
+} // namespace
+
 void frmMain::ThumbnailSwitch()
 {
-    if (!explorer_ || explorer_->ListType() != 3)
+    if (!explorer_ || !showsUnitFolder(*explorer_)) {
+        forms::MsgBox(QStringLiteral("Thumbnails View shows the files of a unit's folder. Open a unit's folder first."),
+                      forms::vbInformation, manager::kAppTitle);
         return;
+    }
+    if (explorer_->ListFileCount() == 0) {
+        forms::MsgBox(QStringLiteral("This folder holds no files to show as thumbnails."), forms::vbInformation,
+                      manager::kAppTitle);
+        return;
+    }
     if (state_.SettingsRegistry && !confirmThumbnailView(*state_.SettingsRegistry, this, showModal))
         return;
     tags_[QStringLiteral("Views")] = QStringLiteral("Thumbnails");
     // The question may have taken a while: the list is asked again.
-    if (explorer_ && explorer_->ListType() == 3) {
+    if (explorer_ && showsUnitFolder(*explorer_)) {
         explorer_->SetListForThumbnailView();
         explorer_->OpenSelectedFiles(1);
     }

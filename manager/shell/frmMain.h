@@ -58,6 +58,8 @@ public:
     // ---- error indicator ----
     // A unit error: the error panel flashes and "Clear Warnings" is enabled.
     void StartErrorFlashing();
+    // The flashing stops and "Clear Warnings" is disabled; the units' pictures stay.
+    void EndErrorFlashing();
     void ErrTimer_Timer();
     void StatusBar_StopErrorFlashing();
 

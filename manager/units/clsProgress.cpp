@@ -1,14 +1,16 @@
 #include "manager/units/clsProgress.h"
 
 #include "manager/engine/Actions.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 
 namespace manager {
 
-frmProgress::frmProgress(QWidget* parent) : QWidget(parent, Qt::Window)
+frmProgress::frmProgress(QWidget* owner) : QWidget(owner ? owner->window() : nullptr, owner ? Qt::Tool : Qt::Window)
 {
+    setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("FTP Progress"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     lblOperation = new QLabel(QStringLiteral("Downloading File:"), this);
@@ -33,11 +35,31 @@ frmProgress::frmProgress(QWidget* parent) : QWidget(parent, Qt::Window)
     setMinimumWidth(320);
 }
 
-clsProgress::clsProgress() : window_(new frmProgress), refresh_(new QTimer(window_))
+namespace {
+
+// Each further window a step down and to the right of the last, as far as the area has room.
+constexpr int kCascadeStep = 24;
+constexpr int kCascadeSteps = 8;
+
+} // namespace
+
+clsProgress::clsProgress(QWidget* owner, int place) : window_(new frmProgress(owner)), refresh_(new QTimer(window_))
 {
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);
     QObject::connect(refresh_, &QTimer::timeout, window_, [this] { showPercent(); });
+    if (owner) {
+        forms::centreOnOwner(*window_, *owner->window());
+        // Down and to the right where the area has room, else up and to the left.
+        const int step = (place % kCascadeSteps) * kCascadeStep;
+        const QPoint centred = window_->pos();
+        window_->move(centred + QPoint(step, step));
+        forms::keepInsideWorkArea(*window_);
+        if (step > 0 && window_->pos() != centred + QPoint(step, step)) {
+            window_->move(centred - QPoint(step, step));
+            forms::keepInsideWorkArea(*window_);
+        }
+    }
     window_->show();
     window_->ProgressBar->setMinimum(0);
     window_->ProgressBar->setMaximum(100);
@@ -46,6 +68,8 @@ clsProgress::clsProgress() : window_(new frmProgress), refresh_(new QTimer(windo
 
 clsProgress::~clsProgress()
 {
+    if (!window_)
+        return;
     refresh_->stop();
     QObject::disconnect(refresh_, nullptr, window_, nullptr);
     window_->close();
@@ -58,6 +82,8 @@ void clsProgress::setOperation(qint32 operation)
     operation_ = operation;
     if (operation == ActionUpload || operation == ActionDownload)
         failed_ = false;
+    if (!window_)
+        return;
     if (operation == ActionUpload) {
         window_->lblOperation->setText(QStringLiteral("Uploading File:"));
         window_->lblAddressCaption->setText(QStringLiteral("To Address:"));
@@ -70,11 +96,16 @@ void clsProgress::setOperation(qint32 operation)
 void clsProgress::setFailed()
 {
     failed_ = true;
+    if (!window_)
+        return;
     showPercent();
     if (operation_ == ActionUpload)
         window_->lblOperation->setText(QStringLiteral("Upload Failed:"));
     else if (operation_ == ActionDownload)
         window_->lblOperation->setText(QStringLiteral("Download Failed:"));
+    // Whatever the failure brought up, the window that says so stays in sight.
+    if (window_->isVisible())
+        window_->raise();
 }
 
 QString clsProgress::percentText(float percent)
@@ -85,6 +116,8 @@ QString clsProgress::percentText(float percent)
 void clsProgress::setPercentDone(float percent)
 {
     percentDone_ = percent;
+    if (!window_)
+        return;
     if (!shown_.isValid() || shown_.elapsed() >= kRefreshMs || percent >= 100.0f)
         showPercent();
     else if (!refresh_->isActive())
@@ -93,6 +126,8 @@ void clsProgress::setPercentDone(float percent)
 
 void clsProgress::showPercent()
 {
+    if (!window_)
+        return;
     refresh_->stop();
     shown_.start();
     window_->ProgressBar->setValue(qBound(0, int(percentDone_), 100));
@@ -102,13 +137,15 @@ void clsProgress::showPercent()
 void clsProgress::setFileName(const QString& name)
 {
     fileName_ = name;
-    window_->lblFileName->setText(name);
+    if (window_)
+        window_->lblFileName->setText(name);
 }
 
 void clsProgress::setIPAddress(const QString& address)
 {
     ipAddress_ = address;
-    window_->lblIPAddress->setText(address);
+    if (window_)
+        window_->lblIPAddress->setText(address);
 }
 
 clsProgressPtr clsProgresses::Add(clsProgressPtr& record, const QString& key)
@@ -118,7 +155,7 @@ clsProgressPtr clsProgresses::Add(clsProgressPtr& record, const QString& key)
 
 void clsProgressManager::AddNew(const QString& key)
 {
-    auto p = std::make_shared<clsProgress>();
+    auto p = std::make_shared<clsProgress>(owner_.data(), Progresses().Count());
     p->setIPAddress(key);
     Progresses().Add(p, key);
 }

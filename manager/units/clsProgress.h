@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QString>
 #include <QTimer>
@@ -16,11 +17,12 @@
 
 namespace manager {
 
-// The manager's own "FTP Progress" window.
+// The manager's own "FTP Progress" window. Given an owner it is a tool window of the owner's
+// window, kept in front of it while shown.
 class frmProgress : public QWidget {
     Q_OBJECT
 public:
-    explicit frmProgress(QWidget* parent = nullptr);
+    explicit frmProgress(QWidget* owner = nullptr);
 
     QLabel* lblOperation;
     QLabel* lblFileName;
@@ -33,8 +35,10 @@ public:
 
 class clsProgress {
 public:
-    // Creates and shows its window (modeless), the bar from 0 to 100 at 0.
-    clsProgress();
+    // Creates and shows its window (modeless), the bar from 0 to 100 at 0. With an owner the
+    // window opens over the owner's window, the place-th of its kind a step further down and
+    // to the right, inside the work area.
+    explicit clsProgress(QWidget* owner = nullptr, int place = 0);
     // Closes the window.
     ~clsProgress();
     clsProgress(const clsProgress&) = delete;
@@ -58,7 +62,7 @@ public:
     const QString& IPAddress() const { return ipAddress_; }
     void setIPAddress(const QString& address);
 
-    frmProgress* window() const { return window_; }
+    frmProgress* window() const { return window_.data(); }
     // The percentage as shown: the shortest text of the number.
     static QString percentText(float percent);
 
@@ -69,7 +73,7 @@ private:
     static constexpr int kRefreshMs = 100;
     void showPercent();
 
-    frmProgress* window_;
+    QPointer<frmProgress> window_; // its owner's window may take it down first
     QTimer* refresh_;
     QElapsedTimer shown_;
     qint32 operation_ = 0;
@@ -99,6 +103,8 @@ private:
 
 class clsProgressManager {
 public:
+    // The windows open over the owner's window; none: wherever the system puts them.
+    explicit clsProgressManager(QWidget* owner = nullptr) : owner_(owner) {}
     // A new record (and window) for the unit, stored under its address.
     void AddNew(const QString& key);
     clsProgresses& Progresses();
@@ -106,6 +112,7 @@ public:
 
 private:
     std::shared_ptr<clsProgresses> progresses_;
+    QPointer<QWidget> owner_;
 };
 
 } // namespace manager

@@ -40,6 +40,41 @@ QPixmap drawLamp(const QColor& colour, bool flat)
     return lamp;
 }
 
+// A text panel's text: as much of it as the panel's share of the bar shows, cut short with
+// "..." and whole in its tool tip, so that no text widens the bar or pushes a panel off.
+class PanelText : public QLabel {
+public:
+    explicit PanelText(QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("text"));
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(0);
+    }
+    const QString& whole() const { return whole_; }
+    void setWhole(const QString& text)
+    {
+        whole_ = text;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, contentsRect().width()));
+        setText(shown);
+        setToolTip(shown == whole_ ? QString() : whole_);
+    }
+    QString whole_;
+};
+
 } // namespace
 
 QPixmap statusLamp(int number)
@@ -79,12 +114,16 @@ void StatusPanelBar::addPanel(const QString& key, int widthTwips, PanelKind kind
     p.picture = new QLabel(frame);
     p.picture->setFixedSize(16, 16);
     p.picture->hide();
-    p.text = new QLabel(frame);
-    p.text->setTextFormat(Qt::PlainText);
-    p.text->setMinimumWidth(0);
+    if (kind == PanelKind::Text) {
+        p.text = new PanelText(frame);
+    } else {
+        // The date and the time are never cut.
+        p.text = new QLabel(frame);
+        p.text->setObjectName(QStringLiteral("text"));
+        p.text->setTextFormat(Qt::PlainText);
+    }
     row->addWidget(p.picture);
     row->addWidget(p.text, 1);
-    frame->setMinimumWidth(0);
     frame->installEventFilter(this);
     p.frame = frame;
     // Proportional shares of the bar; a fixed width would not fit a small screen.
@@ -115,12 +154,17 @@ const StatusPanelBar::Panel& StatusPanelBar::panel(const QString& key) const
 
 QString StatusPanelBar::panelText(const QString& key) const
 {
-    return panel(key).text->text();
+    const Panel& p = panel(key);
+    return p.kind == PanelKind::Text ? static_cast<const PanelText*>(p.text)->whole() : p.text->text();
 }
 
 void StatusPanelBar::setPanelText(const QString& key, const QString& text)
 {
-    panel(key).text->setText(text);
+    const Panel& p = panel(key);
+    if (p.kind == PanelKind::Text)
+        static_cast<PanelText*>(p.text)->setWhole(text);
+    else
+        p.text->setText(text);
 }
 
 QPixmap StatusPanelBar::panelPicture(const QString& key) const

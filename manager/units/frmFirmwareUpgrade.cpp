@@ -212,7 +212,7 @@ void frmFirmwareUpgrade::cmdUpgrade_Click()
 
 void frmFirmwareUpgrade::upgrade()
 {
-    unitsTree_->setLockTree(true);
+    // A refusal leaves the tree as it was; it locks once the upgrade is queued.
     const orvanetalun::clsEntriesPtr checked = unitsTree_->CheckedNodes();
     if (!checked || checked->Count() == 0) {
         forms::MsgBox(QStringLiteral("No unit is selected for Firmware Upgrade"), forms::vbCritical);
@@ -249,6 +249,7 @@ void frmFirmwareUpgrade::upgrade()
     file->setSilentFirmwareUpgrade(addresses.size() > 1);
     action->Files()->Add(file);
 
+    unitsTree_->setLockTree(true);
     dm->Actions().Add(action);
     dm->SetNextAction();
     for (const QString& address : addresses)

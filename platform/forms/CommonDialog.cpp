@@ -128,6 +128,16 @@ public:
             const int index =
                 request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
             dialog.selectNameFilter(filters.at(index - 1));
+            // A name typed without an extension takes the one of the filter it is saved under.
+            if (!open && request.defaultExt.isEmpty()) {
+                dialog.setDefaultSuffix(filterExtension(request.filter, index));
+                QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                                 [&dialog, &filters, &request](const QString& selected) {
+                                     const qsizetype at = filters.indexOf(selected);
+                                     if (at >= 0)
+                                         dialog.setDefaultSuffix(filterExtension(request.filter, int(at) + 1));
+                                 });
+            }
         }
 
         // A folder in the proposed name wins over the initial folder; a pattern is
@@ -205,6 +215,22 @@ QStringList qtNameFilters(const QString& filter)
     return out;
 }
 
+QString filterExtension(const QString& filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype pairs = parts.size() / 2;
+    if (pairs == 0)
+        return QString();
+    const qsizetype at = index >= 1 && index <= pairs ? index - 1 : 0;
+    const QString first = parts.at(at * 2 + 1).split(QLatin1Char(';')).constFirst().trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString ext = first.mid(2);
+    const bool concrete =
+        !ext.isEmpty() && !ext.contains(u'*') && !ext.contains(u'?') && !ext.contains(u'[') && !ext.contains(u'.');
+    return concrete ? ext : QString();
+}
+
 QString CommonDialog::fileTitle() const
 {
     return QFileInfo(slashes(fileName_)).fileName();
@@ -240,6 +266,12 @@ void CommonDialog::showFile(FileDialogRequest::Kind kind)
     }
     if (answer.filterIndex > 0)
         filterIndex_ = answer.filterIndex;
+    if (kind == FileDialogRequest::Kind::Save && answer.files.size() == 1 && defaultExt_.isEmpty()) {
+        // A name without an extension takes the filter's, as the dialog does with a default one.
+        const QString ext = filterExtension(filter_, filterIndex_);
+        if (!ext.isEmpty() && QFileInfo(slashes(fileName_)).suffix().isEmpty() && !fileName_.endsWith(u'.'))
+            fileName_ += u'.' + ext;
+    }
 }
 
 void CommonDialog::showOpen()

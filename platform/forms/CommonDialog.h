@@ -97,7 +97,9 @@ public:
 
     // Modal. On acceptance the file name is the chosen path; with several files
     // chosen (cdlOFNAllowMultiselect) it is the folder followed by each name,
-    // separated by zero characters. On cancel everything stays as it was and,
+    // separated by zero characters. A saved name without an extension gets
+    // defaultExt from the dialog; without a defaultExt, the extension of the
+    // filter it was saved under. On cancel everything stays as it was and,
     // when cancelError is set, vb::VbError cdlCancel is thrown.
     void showOpen();
     void showSave();
@@ -132,6 +134,10 @@ void prepareFolderDialog(QFileDialog& dialog, const FolderDialogRequest& request
 // pattern pair. Patterns match without regard to case: files made on Windows
 // often carry upper-case extensions.
 QStringList qtNameFilters(const QString& filter);
+
+// The extension of the first pattern of the filter at the 1-based index (the first filter when
+// out of range), without its dot: "ovl" for "*.ovl;*.ovv". Empty for a pattern such as "*.*".
+QString filterExtension(const QString& filter, int index);
 
 // Sizes a file dialog so that every column of its detail view can be read.
 void fitFileDialog(QFileDialog& dialog);

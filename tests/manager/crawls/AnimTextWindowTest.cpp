@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -316,4 +318,28 @@ TEST_F(AnimTextWindow, AddUnitsTicksAndClosingSavesThePosition)
     w.reset();
     auto again = open();
     EXPECT_EQ(again->pos(), QPoint(200, 100));
+}
+
+// Upload and the tool bar's Save with a name typed without its extension: the logo is written
+// and sent as an .ovl file, as the dialog's filter says.
+TEST_F(AnimTextWindow, ANameWithoutItsExtensionIsSavedAsAnOvlFile)
+{
+    auto w = open();
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "Upload" : "Save");
+        const QString typed = data() + (upload ? QStringLiteral("/teaser1") : QStringLiteral("/teaser2"));
+        sender_.calls.clear();
+        dialogs_.answerFile(typed);
+        if (upload)
+            w->Command8_Click();
+        else
+            w->Toolbar1_ButtonClick(QStringLiteral("Save"));
+        EXPECT_TRUE(QFile::exists(typed + QStringLiteral(".ovl")));
+        EXPECT_FALSE(QFile::exists(typed));
+        EXPECT_EQ(w->LogoFileName(), QFileInfo(typed).fileName() + QStringLiteral(".ovl"));
+        if (upload) {
+            ASSERT_EQ(sender_.calls.size(), 2u);
+            EXPECT_EQ(sender_.calls[1].source, typed + QStringLiteral(".ovl"));
+        }
+    }
 }

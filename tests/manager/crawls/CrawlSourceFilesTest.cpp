@@ -131,14 +131,31 @@ TEST_F(CrawlSourceFiles, CrawlLogosSavedAndOpened)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A name typed without an ending is saved with the ending of the filter chosen.
+TEST_F(CrawlSourceFiles, ANameWithoutAnEndingTakesTheFiltersOne)
+{
+    struct Case {
+        int filterIndex;
+        const char* written;
+    };
+    for (const Case& c : {Case{1, "crawl.ovl"}, Case{2, "crawl.rtf"}, Case{3, "crawl.txt"}}) {
+        SCOPED_TRACE(c.written);
+        dialogs.answerFile(path("crawl"), c.filterIndex);
+        SaveCrawlFile(host, setup, dir.path());
+        EXPECT_TRUE(QFile::exists(path(c.written)));
+        EXPECT_FALSE(QFile::exists(path("crawl")));
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(CrawlSourceFiles, MessagesAndWhatTheyLeave)
 {
     // No ending it knows: a message, nothing read, written or stored.
-    save(path("crawl"));
+    save(path("crawl.doc"));
     open(path("crawl.doc"));
     EXPECT_EQ(boxes.texts(), (QStringList{"File Extension not Recognized", "File Extension not Recognized"}));
     EXPECT_TRUE(boxes.last().request.icon == forms::vbCritical);
-    EXPECT_FALSE(QFile::exists(path("crawl")));
+    EXPECT_FALSE(QFile::exists(path("crawl.doc")));
     EXPECT_EQ(get("Load"), QStringLiteral("<none>"));
 
     // An .ovl that is no logo: the message, and the settings all the same.

@@ -3,6 +3,7 @@
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
+#include "platform/forms/WindowPlacement.h"
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -272,7 +274,10 @@ TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
     // Reopened: the same history, the crawls in their order, the position back.
     w->show();
     EXPECT_TRUE(w->isLoaded());
-    EXPECT_EQ(w->pos(), QPoint(150, 90));
+    // (kept inside the work area)
+    EXPECT_EQ(w->pos(),
+              forms::clampedInto(QRect(QPoint(150, 90), w->frameGeometry().size()), w->screen()->availableGeometry())
+                  .topLeft());
     EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
                                                      QStringLiteral("Caf\u00e9 & <b>"), QStringLiteral("\u20ac 5")}));
     EXPECT_EQ(w->lvHistoryCrawl->topLevelItem(2)->text(0), QStringLiteral("-2"));

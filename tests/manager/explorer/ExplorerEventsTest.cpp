@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 using namespace explorertest;
 using manager::frmFTP;
 
@@ -32,7 +34,13 @@ struct RecordingReports : manager::ExplorerReports {
         indicator = Green;
         texts << QStringLiteral("Ready");
     }
-    void StartErrorIndication() override { ++errorIndications; }
+    void StartErrorIndication() override
+    {
+        ++errorIndications;
+        flashing = true;
+    }
+    void StopErrorIndication() override { flashing = false; }
+    bool flashing = false;
     void AddUpgradeInfo(const QString& line) override { upgradeInfo << line; }
     void SetUpgradeNodeDone(const QString& ip) override { done << ip; }
     void SetUpgradeNodeError(const QString& ip) override { failed << ip; }
@@ -285,4 +293,50 @@ TEST_F(ExplorerEvents, AFailedTransferKeepsItsWindowSayingSo)
     record.reset();
     emit dm().UploadComplete(kA);
     EXPECT_FALSE(progresses().ItemExists(kA));
+}
+
+// A success on the unit whose error the status bar shows replaces the error text, and once no
+// unit's failure stands the error panel stops flashing: every road a unit's success takes.
+TEST_F(ExplorerEvents, ASuccessReplacesTheErrorTextAndEndsTheFlashingItCaused)
+{
+    struct Road {
+        const char* name;
+        std::function<void(manager::clsDeviceManager&, const QString&)> succeed;
+    };
+    const Road roads[] = {
+        {"login", [](manager::clsDeviceManager& d, const QString& ip) { emit d.LoginComplete(ip); }},
+        {"listing", [](manager::clsDeviceManager& d, const QString& ip) { emit d.ListComplete(ip); }},
+        {"upload", [](manager::clsDeviceManager& d, const QString& ip) { emit d.UploadComplete(ip); }},
+        {"download", [](manager::clsDeviceManager& d, const QString& ip) { emit d.DownLoadComplete(ip); }},
+        {"fade in", [](manager::clsDeviceManager& d, const QString& ip) { emit d.FadeInComplete(ip); }},
+        {"firmware", [](manager::clsDeviceManager& d, const QString& ip) { emit d.FirmwareUpgradeDone(ip, 2); }},
+    };
+    connect(kA);
+    connect(kB);
+    const QString refused = QStringLiteral("Error Login: #530 530 Login incorrect.");
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        emit dm().FTPError(kA, 3, refused);
+        ASSERT_TRUE(reports.flashing);
+        ASSERT_EQ(reports.texts.last(), refused);
+        road.succeed(dm(), kA);
+        EXPECT_NE(reports.texts.last(), refused);
+        EXPECT_FALSE(reports.flashing);
+        EXPECT_NE(reports.indicator, manager::ExplorerReports::Red);
+
+        // Another unit's failure still stands: its flashing goes on and the lamp stays red.
+        emit dm().FTPError(kB, 8, QStringLiteral("Unit 42 is down."));
+        emit dm().FTPError(kA, 3, refused);
+        road.succeed(dm(), kA);
+        EXPECT_NE(reports.texts.last(), refused);
+        EXPECT_TRUE(reports.flashing);
+        EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+        road.succeed(dm(), kB);
+        EXPECT_FALSE(reports.flashing);
+    }
+    // A success on a unit with no failure leaves another unit's error text as it is.
+    emit dm().FTPError(kB, 3, QStringLiteral("550 no"));
+    emit dm().LoginComplete(kA);
+    EXPECT_EQ(reports.texts.last(), QStringLiteral("550 no"));
+    EXPECT_TRUE(reports.flashing);
 }

@@ -75,8 +75,9 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     const std::vector<Case> cases{
         {{entry(eEntryType::tFile, "10.0.0.7/a", "a", "10.0.0.7", "1"), entry(eEntryType::tFolder, "10.0.0.7/f", "f")},
          {"Name", "Size"}},
+        // A listing that begins with a folder holds sizes all the same.
         {{entry(eEntryType::tFolder, "10.0.0.7/f", "f"), entry(eEntryType::tFile, "10.0.0.7/a", "a")},
-         {"Name", "IP Address"}},
+         {"Name", "Size"}},
         {{entry(eEntryType::tHardware, "10.0.0.7", "Unit", "10.0.0.7")}, {"Name", "IP Address"}},
         {{entry(eEntryType::tGroup, "Studio", "Studio")}, {"Name", "Description"}},
         {{entry(eEntryType::tLocal, "/tmp/a.ovl", "a.ovl")}, {"Name", "Description"}},
@@ -97,6 +98,10 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     EXPECT_EQ(list.RowPicture("10.0.0.7/logo.ovl"), "OVL");
     EXPECT_EQ(list.RowPicture("10.0.0.7/logo.bmp"), "NotOVL");
     EXPECT_EQ(list.RowPicture("10.0.0.7/sub"), "ClosedFolder");
+    QStandardItem* sub = list.row("IP10.0.0.7/sub");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(view.model()->item(sub->row(), 1)->text(), QString()) << "a folder has no size";
+    EXPECT_EQ(sub->toolTip(), "10.0.0.7");
     QStandardItem* ovl = list.row("IP10.0.0.7/logo.ovl");
     ASSERT_TRUE(ovl);
     EXPECT_EQ(ovl->data(Qt::UserRole).toString(), "10.0.0.7/logo.ovl");
@@ -115,12 +120,41 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     unit->setStateIcon(orvanetalun::eStateIcon::tUnitError);
     list.AddItem(batch({unit}), true);
     EXPECT_EQ(list.ListType(), 1);
+    EXPECT_EQ(headers(), QStringList({"Name", "IP Address"}));
     EXPECT_EQ(rowTexts(), QStringList({"Studio", "Nine"}));
     EXPECT_EQ(list.RowPicture("10.0.0.9"), "HardwareError");
     EXPECT_EQ(view.model()->item(1, 1)->text(), "10.0.0.9");
 
     list.FTPListItems().Item(QStringLiteral("Studio"))->setEntryText(QStringLiteral("Studio B"));
     EXPECT_EQ(rowTexts().first(), "Studio B");
+}
+
+// The captions follow the kind the holder gives an empty list, and a unit appended to a list
+// of another kind stands under "IP Address".
+TEST_F(ExplorerList, TheCaptionsNameWhatTheColumnsHold)
+{
+    struct Case {
+        int32_t kind;
+        QStringList headers;
+    };
+    const Case cases[] = {{1, {"Name", "IP Address"}},
+                          {2, {"Name", "Size"}},
+                          {3, {"Name", "Size"}},
+                          {4, {"Name", "Description"}},
+                          {99, {"Name", "Description"}}};
+    for (const Case& c : cases) {
+        list.RemoveAll();
+        list.setListType(c.kind);
+        EXPECT_EQ(headers(), c.headers) << c.kind;
+        EXPECT_EQ(view.model()->rowCount(), 0);
+    }
+    // The list as a new view leaves it (files), then the first unit added to an empty units list.
+    ExplorerListView fresh;
+    clsFTPList first;
+    first.setListView(&fresh);
+    first.AddItem(batch({entry(eEntryType::tHardware, "10.0.0.9", "Nine", "10.0.0.9")}), true);
+    EXPECT_EQ(fresh.model()->headerData(1, Qt::Horizontal).toString(), "IP Address");
+    EXPECT_EQ(fresh.model()->item(0, 1)->text(), "10.0.0.9");
 }
 
 TEST_F(ExplorerList, AFailingEntryLeavesTheRestAdded)
@@ -199,6 +233,16 @@ TEST_F(ExplorerList, ThumbnailViewAndBack)
     list.SetListForThumbnailView();
     EXPECT_FALSE(list.InThumbnailMode()); // units get no thumbnails
     EXPECT_EQ(view.model()->rowCount(), 1);
+
+    // A unit's root, whose listing begins with a folder, gets them.
+    list.AddItem(batch({entry(eEntryType::tFolder, "10.0.0.7/LOGOS", "LOGOS", "10.0.0.7"),
+                        entry(eEntryType::tFile, "10.0.0.7/a.ovl", "a.ovl", "10.0.0.7", "9")}));
+    EXPECT_EQ(list.ListType(), 2);
+    list.SetListForThumbnailView();
+    EXPECT_TRUE(list.InThumbnailMode());
+    list.RestoreItems();
+    EXPECT_FALSE(list.InThumbnailMode());
+    EXPECT_EQ(view.model()->rowCount(), 2);
 
     addFiles();
     list.SetListForThumbnailView();

@@ -3,6 +3,7 @@
 #include "ExplorerWindowFixtures.h"
 
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/units/UnitsViewsHost.h"
 #include "platform/forms/Twips.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,6 +64,34 @@ TEST_F(ExplorerStartUp, FirstStartWritesADefaultListAndShowsIt)
     EXPECT_EQ(list().FolderNode(), node(clsFTPTree::kUnitsKey));
     EXPECT_TRUE(box.calls().empty());
     EXPECT_EQ(host.closeMain, 0);
+}
+
+// An empty units list names its columns for units, and the first unit added shows its address
+// under "IP Address"; a unit's folder listing is captioned for its files' sizes.
+TEST_F(ExplorerStartUp, TheUnitsListIsCaptionedForUnitsAlsoWhenEmpty)
+{
+    writeUnits({});
+    ASSERT_TRUE(load());
+    auto caption = [&](int column) {
+        return list().ListView()->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    EXPECT_TRUE(rowKeys().isEmpty());
+    EXPECT_EQ(caption(0), QStringLiteral("Name"));
+    EXPECT_EQ(caption(1), QStringLiteral("IP Address"));
+
+    const QString ip = QStringLiteral("127.0.0.61");
+    auto unit = makeUnitEntry(ip, QStringLiteral("Sixty-one"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+    showAddedEntry(ftp().UnitsViews(), unit, ip);
+    ASSERT_EQ(rowKeys(), QStringList{ip});
+    EXPECT_EQ(caption(1), QStringLiteral("IP Address"));
+    EXPECT_EQ(list().ListView()->model()->item(0, 1)->text(), ip);
+
+    // The Groups root, then a unit's own folder.
+    ftp().FTPTree_NodeClicked(node(clsFTPTree::kGroupsKey));
+    EXPECT_EQ(caption(1), QStringLiteral("Description"));
+    ftp().FTPTree_NodeClicked(node(clsFTPTree::kUnitsKey));
+    EXPECT_EQ(caption(1), QStringLiteral("IP Address"));
 }
 
 TEST_F(ExplorerStartUp, OldListsAreImportedOnlyWhenBothArePresent)

@@ -30,18 +30,28 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <iostream>
 #include <map>
@@ -304,6 +314,29 @@ TEST_F(ProgramFixture, AUnitErrorFlashesTheLampUntilClearWarnings)
     EXPECT_EQ(node->StateIcon(), int32_t(orvanetalun::eStateIcon::tUnitError));
 }
 
+// The main window's bar after a failure that its unit then gets over: the 530 text goes, the
+// panel stops flashing and "Clear Warnings" is disabled, for a login and for a firmware upgrade.
+TEST_F(ProgramFixture, ASuccessEndsTheErrorItsUnitCaused)
+{
+    frmMain& w = startProgram();
+    const QString refused = QStringLiteral("Error Login: #530 530 Login incorrect.");
+    emit deviceManager().FTPError(kDefaultUnit, 3, refused);
+    EXPECT_EQ(panel("sbStatus"), refused);
+    EXPECT_TRUE(w.ErrTimer->isActive());
+    emit deviceManager().LoginComplete(kDefaultUnit);
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+    EXPECT_FALSE(w.ErrTimer->isActive());
+    EXPECT_FALSE(w.cmdClearError->isEnabled());
+
+    emit deviceManager().FTPError(kDefaultUnit, 3, QStringLiteral("File System Error."));
+    w.ErrTimer_Timer();
+    EXPECT_EQ(panel("sbError"), QStringLiteral("FTP Error, Check Log Files..."));
+    emit deviceManager().FirmwareUpgradeDone(kDefaultUnit, 2);
+    EXPECT_FALSE(w.ErrTimer->isActive());
+    EXPECT_EQ(panel("sbError"), QString());
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+}
+
 TEST_F(ProgramFixture, FirmwareResultsGoToTheFirmwareWindowMadeWhenNeeded)
 {
     frmMain& w = startProgram();
@@ -420,6 +453,46 @@ TEST_F(ProgramFixture, DynamicCrawlOpensOneModelessWindowForTheChosenUnit)
     EXPECT_TRUE(crawls->isLoaded());
     EXPECT_EQ(crawls->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.43"));
     crawls->close();
+}
+
+// The dynamic crawls window opens at its stored place kept inside the work area, and as a
+// window of the main window it stays in front of it.
+TEST_F(ProgramFixture, DynamicCrawlsOpensInsideTheWorkAreaInFrontOfTheMainWindow)
+{
+    frmMain& w = startProgram();
+    w.show();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    manager::ToolWindows tools;
+    manager::MainCrawlWindows opener(w, tools);
+    struct Case {
+        const char* name;
+        QString left, top;
+        QPoint expected; // -1: anywhere inside
+    };
+    const Case cases[] = {
+        {"the default", QString(), QString(), work.topLeft()},
+        {"beyond the right and bottom", QStringLiteral("400000"), QStringLiteral("400000"), QPoint(-1, -1)},
+        {"above and left of the screen", QStringLiteral("-30000"), QStringLiteral("-30000"), work.topLeft()},
+        {"inside", QStringLiteral("1500"), QStringLiteral("1800"), QPoint(100, 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.left.isEmpty()) {
+            put(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlLeft"), c.left);
+            put(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlTop"), c.top);
+        }
+        opener.OpenDynamicCrawl(QStringLiteral("127.0.0.41"));
+        frmDynamicCrawl* crawls = tools.DynamicCrawl();
+        ASSERT_NE(crawls, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(work.contains(crawls->frameGeometry())) << rectText(crawls->frameGeometry());
+        if (c.expected.x() >= 0 && work.contains(QRect(c.expected, crawls->frameGeometry().size())))
+            EXPECT_EQ(crawls->frameGeometry().topLeft(), c.expected);
+        ASSERT_NE(crawls->windowHandle(), nullptr);
+        EXPECT_EQ(crawls->windowHandle()->transientParent(), w.windowHandle());
+        crawls->close();
+    }
 }
 
 TEST_F(ProgramFixture, TextTeasersExitClosesItsChildWindow)
@@ -565,6 +638,52 @@ TEST_F(ProgramFixture, ScreenForTheReadme)
     std::cout << "screenshot: " << path.toStdString() << "\n";
 }
 
+// Pictures of the screen with the crawl editor before and after Send, and with a transfer's
+// progress window before and after its failure (ORVANE_SCREENSHOT_DIR; on the screen it runs on).
+TEST_F(ProgramFixture, ScreensOfTheToolWindows)
+{
+    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(out));
+    frmMain& w = startProgram();
+    w.show();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString size = QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+    auto shoot = [&](const QString& name) {
+        // A moment for the preview to move.
+        QElapsedTimer moment;
+        moment.start();
+        while (moment.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QString path = QDir(out).filePath(QStringLiteral("manager-%1-%2.png").arg(name, size));
+        ASSERT_TRUE(screen->grabWindow(0).save(path));
+        std::cout << "screenshot: " << path.toStdString() << "\n";
+    };
+    // A loopback unit where nothing answers.
+    const QString ip = QStringLiteral("127.0.0.71");
+    auto unit = manager::makeUnitEntry(ip, QStringLiteral("Studio 71"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+    manager::showAddedEntry(w.explorer()->UnitsViews(), unit, QString());
+
+    w.mnuSendCrawl->trigger();
+    frmCrawlEditor* editor = frmCrawlEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    editor->txtEnterData->setPlainText(QStringLiteral("Breaking news: the crawl editor fits the screen."));
+    orvanetalun::clsEntries picked;
+    picked.Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+    editor->AddCrawlUnits(&picked);
+    shoot(QStringLiteral("crawl-editor"));
+    editor->cmdSend->click();
+    shoot(QStringLiteral("crawl-editor-sent"));
+    editor->Command1_Click();
+
+    emit deviceManager().UploadProgress(ip, 40, 100);
+    shoot(QStringLiteral("ftp-progress"));
+    emit deviceManager().FTPError(ip, 3, QStringLiteral("426 Connection closed; transfer aborted."));
+    shoot(QStringLiteral("ftp-progress-failed"));
+}
+
 // The first-run layout on the screen this process was started with (ORVANE_TEST_SCREEN, as
 // LayoutFitsCommonScreens starts it): controls inside their parents and apart, the lists'
 // columns at least their captions wide, Cascade keeping sizes, and the unit properties and
@@ -658,6 +777,68 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
         if (top->objectName() == QLatin1String("frmHardwareProperties") && top->isVisible())
             properties = top;
     centred(properties);
+
+    // The crawl editor: inside the main window's area, its parts apart, and every control whole
+    // inside its parent, at least as large as it needs to be usable.
+    w.mnuSendCrawl->trigger();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    frmCrawlEditor* editor = frmCrawlEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    auto usable = [](QWidget* root) {
+        for (QWidget* c : root->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)
+                                 || qobject_cast<QComboBox*>(c) || qobject_cast<QSlider*>(c)
+                                 || qobject_cast<QToolBar*>(c);
+            if (!control || !c->isVisibleTo(root) || c->parentWidget()->inherits("QToolBar")
+                || c->parentWidget()->inherits("QComboBox")) // their own parts
+                continue;
+            SCOPED_TRACE(
+                (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName())
+                    .toStdString()
+                + " " + c->property("text").toString().toStdString());
+            EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << rectText(c->geometry());
+            const QRect inRoot(c->mapTo(root, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(root->rect().contains(inRoot)) << rectText(inRoot) << " in " << rectText(root->rect());
+            const QSize needed = c->minimumSizeHint().expandedTo(c->minimumSize());
+            EXPECT_GE(c->width(), std::min(needed.width(), c->maximumWidth())) << rectText(c->geometry());
+            EXPECT_GE(c->height(), std::min(needed.height(), c->maximumHeight())) << rectText(c->geometry());
+        }
+    };
+    {
+        SCOPED_TRACE("crawl editor");
+        const QWidget* frame = manager::frameOf(editor);
+        EXPECT_TRUE(area.contains(frame->geometry())) << rectText(frame->geometry()) << " in " << rectText(area);
+        inside(std::vector<QWidget*>{editor->CoolBar1, editor->CoolBar2, editor->txtEnterData, editor->tvUnits,
+                                     editor->PicContainer, editor->stbarCrawl});
+        usable(editor);
+        // The text box, at least a few lines high, and the preview beneath it.
+        EXPECT_GE(editor->txtEnterData->height(), 3 * editor->txtEnterData->fontMetrics().lineSpacing());
+        EXPECT_GE(editor->PicContainer->height(), 40);
+    }
+    editor->Command1_Click();
+
+    // A transfer's progress window: inside the work area, clear of the menus and the tool bar,
+    // in front of the main window.
+    emit deviceManager().UploadProgress(kDefaultUnit, 10, 100);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    {
+        SCOPED_TRACE("FTP Progress");
+        ASSERT_TRUE(ftp()->ProgressManager()->Progresses().ItemExists(kDefaultUnit));
+        manager::frmProgress* progress = ftp()->ProgressManager()->Progresses().Item(kDefaultUnit)->window();
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_TRUE(work.contains(progress->frameGeometry())) << rectText(progress->frameGeometry());
+        for (QWidget* bar : std::initializer_list<QWidget*>{w.menuBar(), w.Toolbar1}) {
+            const QRect global(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_FALSE(progress->frameGeometry().intersects(global)) << rectText(global);
+        }
+        ASSERT_NE(progress->windowHandle(), nullptr);
+        EXPECT_EQ(progress->windowHandle()->transientParent(), w.windowHandle());
+        usable(progress);
+    }
+    emit deviceManager().UploadComplete(kDefaultUnit);
 
     // Windows, Default position: the same on this screen.
     properties->close();

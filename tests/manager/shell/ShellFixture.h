@@ -104,6 +104,7 @@ public:
     void setListView(qint16 view) override { calls << QStringLiteral("View %1").arg(view); }
     bool InThumbnailMode() override { return thumbnailMode; }
     qint32 ListType() override { return listType; }
+    qint32 ListFileCount() override { return fileCount; }
     void SetListForThumbnailView() override
     {
         calls << QStringLiteral("SetListForThumbnailView");
@@ -115,6 +116,7 @@ public:
         thumbnailMode = false;
     }
 
+    qint32 fileCount = 2;
     QStringList calls;
     std::unique_ptr<manager::clsDeviceManager> deviceManager;
     Node node;

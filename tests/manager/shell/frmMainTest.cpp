@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -321,6 +322,46 @@ TEST_F(MainFixture, ThumbnailWarningShowsOnlyWhileTheSettingIsZero)
     EXPECT_EQ(explorer->calls.last(), QStringLiteral("RestoreItems"));
 }
 
+// Thumbnails View acts on a unit's folder, also one whose listing begins with a folder, and
+// otherwise says why it does not.
+TEST_F(MainFixture, ThumbnailsViewActsOrSaysWhyNot)
+{
+    auto w = start();
+    put(QStringLiteral("Settings"), QStringLiteral("SwichToThumbnailView"), QStringLiteral("1"));
+    QAction* thumbnails = w->button(QStringLiteral("Views"))->menu()->findChild<QAction*>(QStringLiteral("Thumbnails"));
+    struct Case {
+        const char* name;
+        qint32 listType;
+        qint32 files;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"units", 1, 0, false},
+        {"groups", 4, 0, false},
+        {"a unit's root", 2, 3, true},
+        {"a folder of files", 3, 3, true},
+        {"a folder of folders", 2, 0, false},
+        {"an empty folder", 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        explorer->calls.clear();
+        explorer->thumbnailMode = false;
+        box.clear();
+        explorer->listType = c.listType;
+        explorer->fileCount = c.files;
+        thumbnails->trigger();
+        if (c.switches) {
+            EXPECT_TRUE(box.calls().empty());
+            EXPECT_EQ(explorer->calls,
+                      (QStringList{QStringLiteral("SetListForThumbnailView"), QStringLiteral("OpenSelectedFiles 1")}));
+        } else {
+            EXPECT_EQ(box.calls().size(), 1u);
+            EXPECT_TRUE(explorer->calls.isEmpty());
+        }
+    }
+}
+
 TEST_F(MainFixture, CommandsReachTheirWindows)
 {
     auto w = start();
@@ -330,9 +371,23 @@ TEST_F(MainFixture, CommandsReachTheirWindows)
     EXPECT_EQ(opener.opened().front(),
               state.DailyLogsFolder + QLatin1Char('/') + explorer->deviceManager->DailyLogFileName());
     EXPECT_TRUE(opener.opened().front().endsWith(QStringLiteral(".log")));
+    // Without a program for it, or before the first line of the day: one message says why.
     opener.setAnswer(false);
-    w->mnuDailyLog->trigger(); // a failure says nothing
-    EXPECT_TRUE(box.calls().empty());
+    const QString daily = opener.opened().front();
+    {
+        QFile log(daily);
+        ASSERT_TRUE(log.open(QIODevice::Append));
+    }
+    w->mnuDailyLog->trigger();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.last().request.text.contains(QStringLiteral("could not be opened")))
+        << box.last().request.text.toStdString();
+    ASSERT_TRUE(QFile::remove(daily));
+    w->mnuDailyLog->trigger();
+    ASSERT_EQ(box.calls().size(), 2u);
+    EXPECT_TRUE(box.last().request.text.contains(QStringLiteral("does not exist yet")))
+        << box.last().request.text.toStdString();
+    box.clear();
 
     w->mnuAbout->trigger();
     w->mnuOptions->trigger();
@@ -474,6 +529,13 @@ TEST_F(SaveFixture, AFailedSaveAsksForAnotherName)
     w->SaveListSettings(unwritable);
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(get(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), other);
+
+    // A name typed without its extension is saved as the filter's .xml file.
+    manager::UnitsManager->setDirtyUnitsFlag(true);
+    dialogs.answerFile(data_.path() + QStringLiteral("/Typed"));
+    w->SaveListSettings(unwritable);
+    EXPECT_TRUE(QFileInfo::exists(data_.path() + QStringLiteral("/Typed.xml")));
+    EXPECT_FALSE(QFileInfo::exists(data_.path() + QStringLiteral("/Typed")));
 }
 
 TEST_F(SaveFixture, AListReplacedOnDiskIsOnlyOverwrittenWhenTheUserSaysSo)

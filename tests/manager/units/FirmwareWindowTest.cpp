@@ -214,15 +214,67 @@ TEST_F(FirmwareWindow, RefusesWrongAndShortFiles)
     EXPECT_TRUE(rec.steps.empty());
 }
 
-TEST_F(FirmwareWindow, TreeStaysLockedAfterARefusedUpgradeUntilResetAll)
+TEST_F(FirmwareWindow, ARefusedUpgradeLeavesTheTreeAsItWas)
 {
     Recorder rec;
     open(rec.hooks());
+    const QString path = bin(QStringLiteral("FW.bin"));
+    struct Case {
+        const char* name;
+        bool tick;
+        bool file;
+        bool explorer;
+        QString message;
+    };
+    const Case cases[] = {
+        {"nothing ticked", false, true, true, QStringLiteral("No unit is selected for Firmware Upgrade")},
+        {"no firmware file", true, false, true,
+         QStringLiteral("Open a valid Orvane Firmware file to upgrade selected units")},
+        {"no explorer", true, true, false,
+         QStringLiteral("The units explorer is not open, so no unit can be upgraded.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        open(rec.hooks());
+        box.clear();
+        if (c.file) {
+            dialogs.answerFile(path);
+            window->cmdOpenFile_Click();
+            ASSERT_TRUE(window->BinFile());
+        }
+        if (c.tick)
+            tick({units[0]});
+        std::unique_ptr<clsDeviceManager> kept;
+        if (!c.explorer)
+            kept = std::move(dm);
+        const QString tipBefore = window->tvUnits->toolTip();
+
+        window->cmdUpgrade_Click();
+        EXPECT_EQ(box.texts(), QStringList{c.message});
+        EXPECT_FALSE(window->UnitsTree()->LockTree());
+        EXPECT_EQ(window->tvUnits->toolTip(), tipBefore);
+        EXPECT_TRUE(rec.steps.empty());
+        window->cmdCheckAll_Click(); // unlocked: every unit can be ticked
+        EXPECT_EQ(window->UnitsTree()->CheckedNodes()->Count(), 3);
+        if (kept)
+            dm = std::move(kept);
+    }
+}
+
+TEST_F(FirmwareWindow, AStartedUpgradeLocksTheTreeUntilResetAll)
+{
+    Recorder rec;
+    open(rec.hooks());
+    dialogs.answerFile(bin(QStringLiteral("FW.bin")));
+    window->cmdOpenFile_Click();
+    tick({units[0]});
     window->cmdUpgrade_Click();
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("No unit is selected for Firmware Upgrade")});
+    EXPECT_TRUE(box.calls().empty());
     EXPECT_TRUE(window->UnitsTree()->LockTree());
-    window->cmdCheckAll_Click(); // locked: ticks nothing
-    EXPECT_EQ(window->UnitsTree()->CheckedNodes()->Count(), 0);
+    EXPECT_FALSE(rec.steps.empty());
+    window->cmdCheckAll_Click(); // locked: ticks nothing more
+    EXPECT_EQ(window->UnitsTree()->CheckedNodes()->Count(), 1);
 
     window->cmdTestLines_Click();
     EXPECT_EQ(window->lstUpgradeInfo->count(), 2);

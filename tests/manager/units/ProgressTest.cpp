@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using namespace manager;
 
@@ -100,3 +103,60 @@ TEST(Progress, QuickPercentagesShowTheLatestAMomentLater)
 }
 
 } // namespace
+
+// With an owner, each unit's window is a tool window of the owner's window (kept in front of
+// it), opens over it inside the work area, and a further unit's window a step aside.
+TEST(Progress, WindowsOpenOverTheirOwnerInsideTheWorkArea)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint ownerAt : {QPoint(0, 0), QPoint(work.right() - 200, work.bottom() - 150), QPoint(300, 200)}) {
+        SCOPED_TRACE(ownerAt.x());
+        QWidget owner;
+        owner.setGeometry(QRect(ownerAt, QSize(640, 480)));
+        owner.show();
+        clsProgressManager pm(&owner);
+        const QStringList units{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
+        for (const QString& ip : units)
+            pm.AddNew(ip);
+        QApplication::processEvents();
+        QRect first;
+        for (const QString& ip : units) {
+            frmProgress* w = pm.Progresses().Item(ip)->window();
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->parentWidget(), &owner);
+            EXPECT_TRUE(w->isWindow());
+            EXPECT_EQ(w->windowType(), Qt::Tool);
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_EQ(w->windowHandle()->transientParent(), owner.windowHandle());
+            EXPECT_TRUE(work.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+            EXPECT_TRUE(owner.frameGeometry().intersects(w->frameGeometry()));
+            if (first.isNull())
+                first = w->frameGeometry();
+            else
+                EXPECT_NE(w->frameGeometry().topLeft(), first.topLeft()) << "a second window does not hide the first";
+        }
+        // A failed transfer's window stays shown, in front of its owner.
+        pm.Progresses().Item(units[0])->setOperation(ActionUpload);
+        pm.Progresses().Item(units[0])->setFailed();
+        EXPECT_TRUE(pm.Progresses().Item(units[0])->window()->isVisible());
+    }
+}
+
+// The owner's window going first takes the progress windows with it; the records outlive them.
+TEST(Progress, ARecordOutlivesItsOwnersWindow)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    clsProgressManager pm(owner.get());
+    pm.AddNew(QStringLiteral("127.0.0.2"));
+    clsProgressPtr p = pm.Progresses().Item(QStringLiteral("127.0.0.2"));
+    owner.reset();
+    EXPECT_EQ(p->window(), nullptr);
+    p->setOperation(ActionDownload);
+    p->setPercentDone(50);
+    p->setFileName(QStringLiteral("A.OVL"));
+    p->setFailed();
+    p.reset();
+    pm.Progresses().Remove(QStringLiteral("127.0.0.2"));
+}

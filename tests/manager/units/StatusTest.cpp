@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 
 using manager::clsStatus;
@@ -98,4 +100,45 @@ TEST(clsStatus, LampsAreSixteenPixelPictures)
     EXPECT_NE(manager::statusLamp(2).toImage(), manager::statusLamp(4).toImage());
     EXPECT_TRUE(manager::statusLamp(5).isNull());
     EXPECT_TRUE(manager::statusLamp(0).isNull());
+}
+
+// However long a text, the bar keeps its width and every panel stays whole on it: the date and
+// time where they can be read, a long text cut short with the whole of it in its tool tip.
+TEST(StatusPanelBar, ALongTextKeepsTheDateAndTimeOnTheBar)
+{
+    for (const int width : {1366, 1920}) {
+        SCOPED_TRACE(width);
+        QMainWindow main;
+        auto bar = fourPanels();
+        StatusPanelBar* panels = bar.release();
+        main.setStatusBar(panels);
+        main.resize(width, 600);
+        main.show();
+        QApplication::processEvents();
+        const QString date = panels->panelText(QStringLiteral("sbDate"));
+        const QString time = panels->panelText(QStringLiteral("sbTime"));
+        const QString longText = QStringLiteral("Error Login: #530 530 Login incorrect. ").repeated(12);
+        panels->setPanelText(QStringLiteral("sbStatus"), longText);
+        panels->setPanelText(QStringLiteral("sbError"), QStringLiteral("FTP Error, Check Log Files... ").repeated(6));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(main.width(), width);
+        EXPECT_EQ(panels->panelText(QStringLiteral("sbStatus")), longText); // the text itself is whole
+        int right = 0;
+        for (const QString& key : panels->keys()) {
+            SCOPED_TRACE(key.toStdString());
+            const QWidget* frame = panels->panelWidget(key);
+            EXPECT_TRUE(panels->rect().contains(frame->geometry()));
+            EXPECT_GE(frame->x(), right) << "the panels keep their order, apart";
+            right = frame->geometry().right();
+        }
+        for (const QString& key : {QStringLiteral("sbDate"), QStringLiteral("sbTime")}) {
+            const QWidget* frame = panels->panelWidget(key);
+            const QString text = key == QLatin1String("sbDate") ? date : time;
+            EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(text)) << key.toStdString();
+        }
+        const auto* shown = panels->panelWidget(QStringLiteral("sbStatus"))->findChild<QLabel*>(QStringLiteral("text"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->toolTip(), longText);
+    }
 }

@@ -96,6 +96,104 @@ TEST(CommonDialog, SeveralFilesComeAsFolderAndNamesSeparatedByZeros)
     EXPECT_EQ(cd.fileName(), QStringLiteral("/frames/f003.bmp")); // one file is one full path
 }
 
+TEST(CommonDialog, ASavedNameWithoutExtensionTakesTheFiltersOrTheDefault)
+{
+    const QString crawl = QStringLiteral("Crawl Logo (*.ovl)|*.ovl|Rich Text (*.rtf)|*.rtf|Any File|*.*");
+    struct Case {
+        const char* name;
+        QString filter;
+        int filterIndex;
+        QString defaultExt;
+        QString answered;
+        int answeredIndex;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the one filter",
+         QStringLiteral("OVL Files (*.ovl)|*.ovl"),
+         1,
+         {},
+         QStringLiteral("/d/teaser1"),
+         0,
+         QStringLiteral("/d/teaser1.ovl")},
+        {"an extension of its own stays",
+         QStringLiteral("OVL Files (*.ovl)|*.ovl"),
+         1,
+         {},
+         QStringLiteral("/d/teaser1.txt"),
+         0,
+         QStringLiteral("/d/teaser1.txt")},
+        {"the filter left selected", crawl, 1, {}, QStringLiteral("/d/news"), 2, QStringLiteral("/d/news.rtf")},
+        {"an index out of range is the first filter",
+         crawl,
+         9,
+         {},
+         QStringLiteral("/d/news"),
+         0,
+         QStringLiteral("/d/news.ovl")},
+        {"any file adds nothing", crawl, 3, {}, QStringLiteral("/d/news"), 0, QStringLiteral("/d/news")},
+        // A default extension is the dialog's to add (the studio's saves refuse a name without it).
+        {"with a default, as the dialog gave it", crawl, 2, QStringLiteral("ova"), QStringLiteral("/d/anim"), 0,
+         QStringLiteral("/d/anim")},
+        {"no filter", {}, 0, {}, QStringLiteral("/d/list"), 0, QStringLiteral("/d/list")},
+        {"a dotted folder",
+         QStringLiteral("Units (*.xml)|*.xml"),
+         1,
+         {},
+         QStringLiteral("/d.v2/Units"),
+         0,
+         QStringLiteral("/d.v2/Units.xml")},
+        {"the first of several patterns",
+         QStringLiteral("Firmware|*.bin;*.x_bin"),
+         1,
+         {},
+         QStringLiteral("C:\\fw\\app"),
+         0,
+         QStringLiteral("C:\\fw\\app.bin")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCommonDialogs dialogs;
+        dialogs.answerFile(c.answered, c.answeredIndex);
+        ServiceGuard guard(dialogs);
+        CommonDialog cd;
+        cd.setFilter(c.filter);
+        cd.setFilterIndex(c.filterIndex);
+        cd.setDefaultExt(c.defaultExt);
+        cd.showSave();
+        EXPECT_EQ(cd.fileName(), c.expected);
+    }
+    // An opened name is taken as it is.
+    FakeCommonDialogs dialogs;
+    dialogs.answerFile(QStringLiteral("/d/README"));
+    ServiceGuard guard(dialogs);
+    CommonDialog cd;
+    cd.setFilter(crawl);
+    cd.showOpen();
+    EXPECT_EQ(cd.fileName(), QStringLiteral("/d/README"));
+}
+
+TEST(CommonDialog, QtSaveDialogCompletesATypedNameWithTheSelectedFilter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CommonDialog cd;
+    cd.setFilter(QStringLiteral("Crawl Logo (*.ovl)|*.ovl|Rich Text (*.rtf)|*.rtf"));
+    cd.setFilterIndex(1);
+    cd.setInitDir(dir.path());
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        const QString rtf = qtNameFilters(cd.filter()).at(1);
+        dialog->selectNameFilter(rtf);
+        emit dialog->filterSelected(rtf); // as the user's choice in the list
+        dialog->selectFile(QStringLiteral("news"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    cd.showSave();
+    EXPECT_EQ(cd.fileName(), dir.filePath(QStringLiteral("news.rtf")));
+}
+
 TEST(CommonDialog, ColourAndFolder)
 {
     FakeCommonDialogs dialogs;
