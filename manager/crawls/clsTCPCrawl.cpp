@@ -48,6 +48,11 @@ void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs,
     replyDurationMs_ = replyDurationMs > 0 ? replyDurationMs : ReplyDurationMs;
 }
 
+void clsTCPCrawl::setListGaps(int gapMs, int)
+{
+    listGapMs_ = gapMs > 0 ? gapMs : ListGapMs;
+}
+
 qint32 clsTCPCrawl::State() const
 {
     switch (tcp_->State()) {
@@ -186,7 +191,7 @@ void clsTCPCrawl::onDataArrival()
     case CrawlReplyScan::Unreadable:
         fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1.").arg(scan_.problem()));
         return;
-    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? ListGapMs : ReplyGapMs); return;
+    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? listGapMs_ : ReplyGapMs); return;
     case CrawlReplyScan::Incomplete: gapTimer_.start(replyStallMs_); return;
     }
 }

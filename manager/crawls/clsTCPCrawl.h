@@ -74,6 +74,7 @@ public:
     void setPort(quint16 value) { port_ = value; }
     // Shorter limits for tests; 0 keeps a limit's default.
     void setTimeLimits(int connectMs, int replyMs, int replyDurationMs = 0, int replyStallMs = 0);
+    void setListGaps(int gapMs, int settleMs = 0);
 
     void AddMessage(int16_t id, const QString& group, const QString& text);
     void ChangeMessage(int16_t id, const QString& group, const QString& text);
@@ -122,6 +123,7 @@ private:
     int replyTimeoutMs_ = ReplyTimeoutMs;
     int replyDurationMs_ = ReplyDurationMs;
     int replyStallMs_ = ReplyStallMs;
+    int listGapMs_ = ListGapMs;
     QByteArray pending_;
     Command pendingKind_ = Command::None;
     bool hasPending_ = false;

@@ -227,6 +227,7 @@ void frmDynamicCrawl::Form_Load()
     tcpCrawl_->setIPAddress(ipAddress_);
     tcpCrawl_->setPort(setup_.port);
     tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs, 0, setup_.replyStallMs);
+    tcpCrawl_->setListGaps(setup_.listGapMs, setup_.listSettleMs);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandError, this, &frmDynamicCrawl::TCPCrawl_CommandError);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandFailed, this, &frmDynamicCrawl::TCPCrawl_CommandFailed);
     connect(tcpCrawl_.get(), &clsTCPCrawl::CommandSuccessful, this, &frmDynamicCrawl::TCPCrawl_CommandSuccessful);

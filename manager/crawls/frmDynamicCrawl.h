@@ -40,6 +40,8 @@ public:
         int connectTimeoutMs = 0;                                 // 0: the client's defaults
         int replyTimeoutMs = 0;
         int replyStallMs = 0;
+        int listGapMs = 0;
+        int listSettleMs = 0;
     };
 
     explicit frmDynamicCrawl(Setup setup, QWidget* parent = nullptr);
