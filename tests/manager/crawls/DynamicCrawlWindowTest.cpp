@@ -8,6 +8,7 @@
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 using crawls::clsDynamicCrawlHistory;
@@ -583,4 +585,26 @@ TEST_F(DynamicCrawlWindow, TheIdColumnShowsEveryIdBesideTheIcon)
         const QSize needed = view->itemDelegate()->sizeHint(option, view->indexFromItem(widest[0], 0));
         EXPECT_GE(view->columnWidth(0), needed.width());
     }
+}
+
+// A picture of the window with IDs of every width, for a look under a real X server:
+// ORVANE_TEST_QPA=xcb ORVANE_SCREENSHOT_DIR=<folder> xvfb-run -a test_manager_crawls
+TEST_F(DynamicCrawlWindow, ScreenOfTheWindow)
+{
+    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(out));
+    CrawlPeer peer(storeOf({{7, QStringLiteral("News"), QStringLiteral("Seven")},
+                            {41, QStringLiteral("News"), QStringLiteral("Forty-one")},
+                            {32767, QStringLiteral("Sport"), QStringLiteral("The largest ID")},
+                            {-32768, QStringLiteral("Sport"), QStringLiteral("The smallest ID")}}));
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 4; }, 5000));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(out).filePath(QStringLiteral("dynamic-crawls.png"));
+    ASSERT_TRUE(w->grab().save(path));
+    std::cout << "screenshot: " << path.toStdString() << "\n";
 }
