@@ -107,16 +107,17 @@ void clsDynamicCrawlList::rescanLargestKey()
         largestKey_ = std::max(largestKey_, c->InListKey().toLongLong());
 }
 
-void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
+QTreeWidgetItem* clsDynamicCrawlList::addRecord(const clsDynamicCrawlPtr& crawl)
 {
     if (!crawl)
-        return;
+        return nullptr;
     auto& all = *DynamicCrawls();
     const QString key = nextKey(*crawl);
     if (all.ItemExists(key))
-        return;
+        return nullptr;
+    QTreeWidgetItem* row = nullptr;
     if (list_) {
-        auto* row = new QTreeWidgetItem(list_);
+        row = new QTreeWidgetItem;
         row->setText(0, QString::number(crawl->ID()));
         row->setText(1, crawl->CrawlGroup());
         row->setText(2, crawl->CrawlText());
@@ -129,18 +130,27 @@ void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
     all.Add(crawl, key);
     if (listType_ == HistoryList)
         largestKey_ = std::max(largestKey_, key.toLongLong());
+    return row;
+}
+
+void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
+{
+    if (QTreeWidgetItem* row = addRecord(crawl))
+        list_->addTopLevelItem(row);
 }
 
 void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
 {
     if (!crawls)
         return;
-    if (list_)
-        list_->setUpdatesEnabled(false);
+    // The rows go into the view at once: one insertion rather than one per row.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(crawls->Count());
     for (const auto& c : *crawls)
-        AddCrawl(c);
-    if (list_)
-        list_->setUpdatesEnabled(true);
+        if (QTreeWidgetItem* row = addRecord(c))
+            rows.append(row);
+    if (list_ && !rows.isEmpty())
+        list_->addTopLevelItems(rows);
 }
 
 QTreeWidgetItem* clsDynamicCrawlList::rowOf(const QString& key) const

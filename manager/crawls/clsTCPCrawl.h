@@ -51,7 +51,7 @@ public:
     static constexpr int ReplyTimeoutMs = 4000;
     static constexpr int ReplyDurationMs = 60000;
     static constexpr int ReplyGapMs = 150;
-    static constexpr int ListGapMs = 50;
+    static constexpr int ListGapMs = 20;
     static constexpr int ListSettleMs = 800;
     static constexpr int ReplyStallMs = 3000;
     // 65,536 IDs with texts of several hundred characters.

@@ -35,6 +35,7 @@ using crawls::clsDynamicCrawl;
 using crawls::clsDynamicCrawlHistory;
 using crawls::clsDynamicCrawlList;
 using crawls::clsDynamicCrawlPtr;
+using crawls::clsDynamicCrawls;
 using crawls::clsDynamicCrawlsPtr;
 using crawls::clsTCPCrawl;
 
@@ -432,6 +433,28 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 
 void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
+    // A list that goes on from the rows shown (the same reply, with its late
+    // entries) adds only its new rows: the rows come out the same, and the
+    // selection stays.
+    const clsDynamicCrawlsPtr shown = activeCrawlList_->DynamicCrawls();
+    if (crawls && shown->Count() > 0 && shown->Count() <= crawls->Count()) {
+        auto next = crawls->begin();
+        bool same = true;
+        for (const auto& row : *shown) {
+            const clsDynamicCrawl& c = **next++;
+            if (row->ID() != c.ID() || row->CrawlGroup() != c.CrawlGroup() || row->CrawlText() != c.CrawlText()) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            auto rest = clsDynamicCrawls::create();
+            for (; next != crawls->end(); ++next)
+                rest->Add(*next);
+            activeCrawlList_->AddCrawlGroup(rest);
+            return;
+        }
+    }
     activeCrawlList_->RemoveAll();
     activeCrawlList_->AddCrawlGroup(crawls);
 }

@@ -507,9 +507,13 @@ TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
         s.listGapMs = kListGapMs / 2;
         s.listSettleMs = kListGapMs;
         auto w = open(peer.host(), s);
+        // A row chosen while the rest comes stays chosen.
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() > 0; }, 5000));
+        w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
         ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == c.entries; }, 15000))
             << w->lvActiveCrawl->topLevelItemCount() << " rows; " << w->statusText().toStdString();
         EXPECT_EQ(w->lvActiveCrawl->topLevelItem(c.entries - 1)->text(2), QStringLiteral("Crawl %1").arg(c.entries));
+        EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), 1);
         waitUntil([] { return false; }, 3 * kListGapMs);
         EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), c.entries);
         EXPECT_EQ(w->statusText(), QString());
