@@ -1,24 +1,31 @@
 #pragma once
 // Small helpers shared by the benchmarks.
 #include "library/clsOrvansRegistry.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/gdi/Dib.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace benchsupport {
 
@@ -148,12 +155,92 @@ inline void setBytesPerIteration(benchmark::State& state, std::size_t perIterati
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(perIteration));
 }
 
-// main() of a benchmark that needs a QApplication: offscreen, then every
+// Nobody sits at a benchmark's screen: while one of these lives, the first dialog the run
+// meets (a message box, an input box, a file, colour or folder dialog, or any other modal
+// window) ends the run at once, with the dialog's text on standard error and exit code 1.
+// A benchmark that answers dialogs on purpose installs its own doubles inside it.
+// beforeExit runs first (to stop the peers the run started).
+class Unattended {
+public:
+    explicit Unattended(std::function<void()> beforeExit = {}) : beforeExit_(std::move(beforeExit))
+    {
+        current() = this;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return; // no windows
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                QStringList texts{modal->windowTitle()};
+                for (const QLabel* label : modal->findChildren<QLabel*>())
+                    texts << label->text();
+                stop(QStringLiteral("a modal window"), texts.join(QStringLiteral(" | ")));
+            }
+        });
+        watch_.start(100);
+    }
+    ~Unattended() { current() = nullptr; }
+    Unattended(const Unattended&) = delete;
+    Unattended& operator=(const Unattended&) = delete;
+
+    [[noreturn]] void stop(const QString& kind, const QString& text)
+    {
+        std::fprintf(stderr, "\nthe benchmark met %s, which nobody can answer: %s\n", qPrintable(kind),
+                     qPrintable(text));
+        std::fflush(stderr);
+        std::fflush(stdout);
+        if (beforeExit_)
+            std::exchange(beforeExit_, {})();
+        std::_Exit(1);
+    }
+
+private:
+    static Unattended*& current()
+    {
+        static Unattended* instance = nullptr;
+        return instance;
+    }
+
+    struct Boxes : forms::MessageBoxService {
+        int show(const forms::MsgBoxRequest& r) override { current()->stop(QStringLiteral("a message box"), r.text); }
+        void open(const forms::MsgBoxRequest& r, QWidget*, Answer) override { show(r); }
+    };
+    struct Inputs : forms::InputBoxService {
+        QString ask(const forms::InputBoxRequest& r) override
+        {
+            current()->stop(QStringLiteral("an input box"), r.prompt);
+        }
+    };
+    struct Dialogs : forms::CommonDialogService {
+        forms::FileDialogAnswer showFile(const forms::FileDialogRequest& r) override
+        {
+            current()->stop(QStringLiteral("a file dialog"), r.title);
+        }
+        std::optional<qint32> showColor(const forms::ColorDialogRequest&) override
+        {
+            current()->stop(QStringLiteral("a colour dialog"), QString());
+        }
+        QString browseFolder(const forms::FolderDialogRequest& r) override
+        {
+            current()->stop(QStringLiteral("a folder dialog"), r.title);
+        }
+    };
+
+    std::function<void()> beforeExit_;
+    Boxes boxes_;
+    Inputs inputs_;
+    Dialogs dialogs_;
+    forms::ServiceGuard<forms::MessageBoxService> boxesGuard_{boxes_};
+    forms::ServiceGuard<forms::InputBoxService> inputsGuard_{inputs_};
+    forms::ServiceGuard<forms::CommonDialogService> dialogsGuard_{dialogs_};
+    QTimer watch_;
+};
+
+// main() of a benchmark that needs a QApplication: offscreen, unattended, then every
 // benchmark the command line selects, then `afterwards` (a summary to print).
 inline int runWithOffscreenApplication(int argc, char** argv, const std::function<void()>& afterwards = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Unattended unattended;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -183,6 +184,7 @@ void printRatio(const char* ours, const char* theirs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
     if (!prepare()) {
         std::fprintf(stderr, "the fake unit (pyftpdlib) could not be started\n");

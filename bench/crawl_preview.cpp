@@ -3,6 +3,7 @@
 // 10 ms a tick, beside the same two states of a bare Qt window (an empty text box; a label that
 // a 10 ms timer moves across the window), each over half a second of wall time. Prints the
 // ratios of ours to the bare window.
+#include "bench/BenchSupport.h"
 #include "manager/crawls/frmCrawlEditor.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
     using Bench = void (*)(benchmark::State&);
     const std::pair<const char*, Bench> benches[] = {{"CrawlEditorIdle", BM_CrawlEditorIdle},

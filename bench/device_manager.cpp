@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -285,6 +286,7 @@ void printRatios()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
     manager::raiseOpenFileLimit();
     if (!prepare()) {

@@ -1,25 +1,28 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
-// 1 MB) fetched over loopback, parsed and shown in the window's list view,
-// beside a plain python socket client that only fetches the same bytes; and
+// 1 MB) fetched over loopback, parsed and shown in the dynamic crawl window's
+// list view, beside a plain python socket client that only fetches the same
+// bytes and stops at their known count (the peer runs before either clock
+// starts; the window must take at most 1.5 times as long); and
 // a 10,000-crawl history saved and loaded, beside xmllint --noout reading it;
 // and a hostile 1 MiB reply of blanks without a line end parsed, beside only
 // decoding its bytes (what any reader of the reply pays).
 #include "bench/BenchSupport.h"
+#include "library/clsOrvansRegistry.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
-#include "manager/crawls/clsDynamicCrawlList.h"
 #include "manager/crawls/clsTCPCrawl.h"
+#include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/charset/Charset.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/CrawlPeer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -75,6 +79,8 @@ Shared* shared = nullptr;
 bool prepare()
 {
     shared = new Shared;
+    // The window's settings and history stay in the run's own folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(shared->dir.filePath(QStringLiteral("config"))));
     testpeers::CrawlPeerOptions o;
     for (int i = 1; i <= kCrawls; ++i) {
         o.store.push_back({i, QStringLiteral("Group"), textOf(i)});
@@ -88,29 +94,37 @@ bool prepare()
 
 void BM_ListIntoTheView(benchmark::State& state)
 {
-    QTreeWidget view;
-    view.resize(800, 400);
-    crawls::ImageList images;
-    timeEach(state, "list", "the list did not arrive whole", [&] {
-        crawls::clsDynamicCrawlList list;
-        list.setListType(crawls::clsDynamicCrawlList::ActiveList);
-        list.setImageViewControl(&images);
-        list.setListControl(&view);
-        crawls::clsTCPCrawl client;
-        client.setIPAddress(shared->peer->host());
-        client.setPort(shared->peer->port());
-        QEventLoop loop;
-        QObject::connect(&client, &crawls::clsTCPCrawl::ListRetreived, [&](const crawls::clsDynamicCrawlsPtr& crawls) {
-            list.RemoveAll();
-            list.AddCrawlGroup(crawls);
-            loop.quit();
-        });
-        QObject::connect(&client, &crawls::clsTCPCrawl::CommandError, [&] { loop.quit(); });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        client.List();
-        loop.exec();
-        return view.topLevelItemCount() == kCrawls;
-    });
+    // The window as the explorer opens it for the unit, timed until its view shows the list.
+    frmDynamicCrawl::Setup setup;
+    setup.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    setup.settings->setAppName(QStringLiteral("DynamicCrawlsBench"));
+    // A folder of its own: the history benchmarks write a 10,000-crawl history beside it.
+    setup.appDataFolder = shared->dir.filePath(QStringLiteral("window"));
+    QDir().mkpath(setup.appDataFolder);
+    setup.port = shared->peer->port();
+    frmDynamicCrawl window(setup);
+    window.resize(800, 600);
+    window.setIPAddress(shared->peer->host());
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        window.show();
+        const bool came = testpeers::waitUntil(
+            [&] { return window.lvActiveCrawl->topLevelItemCount() == kCrawls || !window.statusText().isEmpty(); },
+            30000);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        const bool whole = came && window.lvActiveCrawl->topLevelItemCount() == kCrawls;
+        window.close(); // its settings and history are written outside the time
+        if (!whole) {
+            state.SkipWithError("the list did not arrive whole");
+            return;
+        }
+        state.SetIterationTime(s);
+        total += s;
+    }
+    if (state.iterations() > 0)
+        seconds["list"] = total / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * shared->replyBytes);
 }
 
@@ -220,6 +234,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -261,7 +276,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nratios (ours / theirs, per iteration)\n");
-    printRatio("list into the view / python fetch", "list", "python");
+    printRatio("list into the view / python fetch (limit 1.50)", "list", "python");
     printRatio("history save / xmllint --noout", "save", "xmllint");
     printRatio("history load / xmllint --noout", "load", "xmllint");
     printRatio("1 MiB blank reply parse / decode", "blanks", "decode");

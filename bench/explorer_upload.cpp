@@ -5,6 +5,8 @@
 // the same fake units (127.0.0.1 to 127.0.0.100, one pyftpdlib process). Prints the ratio of
 // the wall times: the explorer must not cost the upload its speed.
 #include "bench/BenchSupport.h"
+#include "common/logofile/LogoEncoding.h"
+#include "common/logofile/LogoFile.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerReports.h"
@@ -12,6 +14,7 @@
 #include "manager/explorer/frmFTP.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsProgress.h"
+#include "platform/fs/AtomicFile.h"
 #include "tests/peers/FtpPeer.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -30,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -68,6 +72,29 @@ struct Shared {
 
 Shared* shared = nullptr;
 
+// The settings of the explorer's runs; the units list is saved under their key too.
+std::shared_ptr<orvanetalun::clsOrvansRegistry> explorerSettings()
+{
+    auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    settings->setAppName(QStringLiteral("ExplorerBench"));
+    return settings;
+}
+
+// A 1080i logo file of FileBytes: its pictures' samples a fixed pattern.
+bool writeLogoFile(const QString& path)
+{
+    logofile::LogoFileContents c;
+    c.placement->Logo_HDHeight = 1080;
+    c.placement->Logo_HDWidth = 1920;
+    const qsizetype frame = serializeLogoFile(c).size();
+    c.pixelData = QByteArray(FileBytes - frame, Qt::Uninitialized);
+    for (qsizetype i = 0; i < c.pixelData.size(); ++i)
+        c.pixelData[i] = char((i * 2654435761u) >> 24);
+    QByteArray bytes = serializeLogoFile(c);
+    logofile::padToMultipleOf8(bytes);
+    return bytes.size() == FileBytes && fs::writeFileAtomically(path, bytes);
+}
+
 orvanetalun::clsEntryInfoPtr unitEntry(int n)
 {
     return manager::makeUnitEntry(unitAddress(n), QStringLiteral("Unit %1").arg(n), QStringLiteral("Orvane"),
@@ -95,9 +122,10 @@ bool prepare()
     qputenv("XDG_CONFIG_HOME", data.filePath(QStringLiteral("config")).toLocal8Bit());
     shared->file = data.filePath(QStringLiteral("big.ovl"));
     manager::clsVirudeUnitsManager store;
+    store.setPasswordCipher(manager::UnitPasswordCipher::fromSettings(*explorerSettings()));
     for (int n = 1; n <= Units; ++n)
         store.HardwareList()->Add(unitEntry(n), unitAddress(n));
-    return benchsupport::writePatternFile(shared->file, FileBytes)
+    return writeLogoFile(shared->file)
            && store.SaveUnitsListToFile(data.filePath(QStringLiteral("Units.xml")), manager::UnitsFileCurrent);
 }
 
@@ -158,8 +186,7 @@ void BM_Explorer(benchmark::State& state)
     for (auto _ : state) {
         Reports reports;
         manager::frmFTP::Setup s;
-        s.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
-        s.settings->setAppName(QStringLiteral("ExplorerBench"));
+        s.settings = explorerSettings();
         s.settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"),
                                 QDir(shared->dir.path()).filePath(QStringLiteral("Units.xml")));
         s.appDataFolder = shared->dir.path();
@@ -213,6 +240,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
     manager::raiseOpenFileLimit();
     if (!prepare()) {

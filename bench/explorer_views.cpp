@@ -108,6 +108,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("ExplorerViews1000Units100GroupsClickUnits", BM_ExplorerViews)
         ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 // wire time of the logo's bytes, of every byte the PC sent, and the logo
 // dumped raw onto the same line (as `cat file > port` would), with the count
 // of packs that had to go out again.
+#include "bench/BenchSupport.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
@@ -377,6 +378,7 @@ BENCHMARK(PacedWholeSend)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // on the same file, which only parses. And an old groups list of one group with a 4 MB line
 // of members, read by the store beside awk splitting the same line into its fields. Prints
 // the ratio of each pair.
+#include "bench/BenchSupport.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,7 @@ void ratio(const char* what, const QString& ours, const QString& theirs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
     if (!prepare()) {
         fprintf(stderr, "the test files could not be written\n");

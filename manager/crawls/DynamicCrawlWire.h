@@ -58,6 +58,10 @@ public:
     State scan(const QByteArray& bytes);
     State state() const { return state_; }
     bool isList() const { return list_; }
+    // The first line has ended and nothing has come after it.
+    bool firstLineOnly() const { return phase_ == Kind; }
+    // The reply has ended by its content: a status line, or a line after a list.
+    bool ended() const { return phase_ == Done; }
     // Why the reply is unreadable, or where an incomplete one stopped.
     QString problem() const;
     void reset() { *this = CrawlReplyScan(); }

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -17,6 +19,22 @@ const QString kRowIcon = QStringLiteral("LCrawl");
 QString rowKey(const QString& key)
 {
     return u'I' + key;
+}
+
+// What the view's cells ask for the row icon beside the widest ID, "-32768".
+int idColumnWidth(QTreeWidget* list, const ImageList* images)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(icon, icon);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = QStringLiteral("-32768");
+    if (images)
+        option.icon = images->value(kRowIcon);
+    return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list).width();
 }
 
 } // namespace
@@ -60,7 +78,7 @@ void clsDynamicCrawlList::SetUpListControl()
     list_->setColumnCount(3);
     list_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Crawl Group"), QStringLiteral("Text")});
     const int w = list_->width();
-    list_->setColumnWidth(0, w / 8);
+    list_->setColumnWidth(0, std::max(w / 8, idColumnWidth(list_, images_)));
     list_->setColumnWidth(1, 2 * w / 8);
     list_->setColumnWidth(2, 5 * w / 8);
     list_->setRootIsDecorated(false);
@@ -89,16 +107,17 @@ void clsDynamicCrawlList::rescanLargestKey()
         largestKey_ = std::max(largestKey_, c->InListKey().toLongLong());
 }
 
-void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
+QTreeWidgetItem* clsDynamicCrawlList::addRecord(const clsDynamicCrawlPtr& crawl)
 {
     if (!crawl)
-        return;
+        return nullptr;
     auto& all = *DynamicCrawls();
     const QString key = nextKey(*crawl);
     if (all.ItemExists(key))
-        return;
+        return nullptr;
+    QTreeWidgetItem* row = nullptr;
     if (list_) {
-        auto* row = new QTreeWidgetItem(list_);
+        row = new QTreeWidgetItem;
         row->setText(0, QString::number(crawl->ID()));
         row->setText(1, crawl->CrawlGroup());
         row->setText(2, crawl->CrawlText());
@@ -111,18 +130,27 @@ void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
     all.Add(crawl, key);
     if (listType_ == HistoryList)
         largestKey_ = std::max(largestKey_, key.toLongLong());
+    return row;
+}
+
+void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
+{
+    if (QTreeWidgetItem* row = addRecord(crawl))
+        list_->addTopLevelItem(row);
 }
 
 void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
 {
     if (!crawls)
         return;
-    if (list_)
-        list_->setUpdatesEnabled(false);
+    // The rows go into the view at once: one insertion rather than one per row.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(crawls->Count());
     for (const auto& c : *crawls)
-        AddCrawl(c);
-    if (list_)
-        list_->setUpdatesEnabled(true);
+        if (QTreeWidgetItem* row = addRecord(c))
+            rows.append(row);
+    if (list_ && !rows.isEmpty())
+        list_->addTopLevelItems(rows);
 }
 
 QTreeWidgetItem* clsDynamicCrawlList::rowOf(const QString& key) const

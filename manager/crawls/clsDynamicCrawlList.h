@@ -74,6 +74,8 @@ private:
     void ListControl_MouseDown(Qt::MouseButton button);
     void ListControl_ItemClick(QTreeWidgetItem* item);
     QTreeWidgetItem* rowOf(const QString& key) const;
+    // Keys and stores a crawl whose key is free; its row, not yet in the view, when there is one.
+    QTreeWidgetItem* addRecord(const clsDynamicCrawlPtr& crawl);
     QString nextKey(const clsDynamicCrawl& crawl) const;
     void rescanLargestKey();
 

@@ -25,7 +25,9 @@ clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpCl
     tcp_->SetConnectTimeout(ConnectTimeoutMs);
     gapTimer_.setSingleShot(true);
     replyTimer_.setSingleShot(true);
+    settleTimer_.setSingleShot(true);
     connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyGap);
+    connect(&settleTimer_, &QTimer::timeout, this, &clsTCPCrawl::onSettled);
     connect(&replyTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyTimeout);
     connect(tcp_, &net::TcpClient::Connected, this, &clsTCPCrawl::onConnected);
     connect(tcp_, &net::TcpClient::DataArrival, this, &clsTCPCrawl::onDataArrival);
@@ -46,6 +48,12 @@ void clsTCPCrawl::setTimeLimits(int connectMs, int replyMs, int replyDurationMs,
     tcp_->SetConnectTimeout(connectMs > 0 ? connectMs : ConnectTimeoutMs);
     replyTimeoutMs_ = replyMs > 0 ? replyMs : ReplyTimeoutMs;
     replyDurationMs_ = replyDurationMs > 0 ? replyDurationMs : ReplyDurationMs;
+}
+
+void clsTCPCrawl::setListGaps(int gapMs, int settleMs)
+{
+    listGapMs_ = gapMs > 0 ? gapMs : ListGapMs;
+    listSettleMs_ = settleMs > 0 ? settleMs : ListSettleMs;
 }
 
 qint32 clsTCPCrawl::State() const
@@ -87,10 +95,16 @@ void clsTCPCrawl::List()
 
 void clsTCPCrawl::send(Command kind, const QByteArray& command)
 {
-    if (awaiting_) {
+    if (awaiting_ || settling_ || hasPending_ || !queue_.empty()) {
+        // Behind the commands that wait already, in order.
         queue_.emplace_back(kind, command);
         return;
     }
+    dispatch(kind, command);
+}
+
+void clsTCPCrawl::dispatch(Command kind, const QByteArray& command)
+{
     if (tcp_->State() == net::sckConnected) {
         transmit(kind, command);
         return;
@@ -103,6 +117,7 @@ void clsTCPCrawl::send(Command kind, const QByteArray& command)
 
 void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
 {
+    closeList();
     reply_.clear();
     scan_.reset();
     tcp_->SendData(command);
@@ -113,12 +128,12 @@ void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
 
 void clsTCPCrawl::sendNext()
 {
-    if (awaiting_ || queue_.empty())
+    if (awaiting_ || settling_ || hasPending_ || queue_.empty())
         return;
     auto [kind, command] = std::move(queue_.front());
     queue_.pop_front();
     try {
-        send(kind, command);
+        dispatch(kind, command);
     } catch (const vb::VbError& e) {
         // Called from the event loop: the socket's refusal is this command's error.
         fail(e.number(), e.description());
@@ -146,6 +161,7 @@ void clsTCPCrawl::Disconnect()
 {
     gapTimer_.stop();
     replyTimer_.stop();
+    closeList();
     reply_.clear();
     scan_.reset();
     queue_.clear();
@@ -169,13 +185,19 @@ void clsTCPCrawl::onDataArrival()
     if (data.isEmpty())
         return;
     if (!awaiting_) {
-        // Not the reply of a command (the rest of one that failed, or a unit
-        // talking by itself): the link is closed, so the next reply starts clean.
-        fail(ErrBadReply, QStringLiteral("The unit sent data that was not asked for; it was dropped."));
-        return;
-    }
-    if (reply_.isEmpty())
+        if (!listOpen_) {
+            // Not the reply of a command (the rest of one that failed, or a unit
+            // talking by itself): the link is closed, so the next reply starts clean.
+            fail(ErrBadReply, QStringLiteral("The unit sent data that was not asked for; it was dropped."));
+            return;
+        }
+        // More of the list handed on: it is read on as the same reply.
+        awaiting_ = true;
+        settleTimer_.stop();
         replyTimer_.start(replyDurationMs_);
+    } else if (reply_.isEmpty()) {
+        replyTimer_.start(replyDurationMs_);
+    }
     if (reply_.size() + data.size() > ReplyCapBytes) {
         fail(ErrReplyTooLarge,
              QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.").arg(ReplyCapBytes >> 20));
@@ -186,8 +208,11 @@ void clsTCPCrawl::onDataArrival()
     case CrawlReplyScan::Unreadable:
         fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1.").arg(scan_.problem()));
         return;
-    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? ListGapMs : ReplyGapMs); return;
-    case CrawlReplyScan::Incomplete: gapTimer_.start(replyStallMs_); return;
+    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? listGapMs_ : ReplyGapMs); return;
+    case CrawlReplyScan::Incomplete:
+        // The first line alone may be the whole answer to a list: an empty one.
+        gapTimer_.start(lastCommand_ == Command::List && scan_.firstLineOnly() ? listGapMs_ : replyStallMs_);
+        return;
     }
 }
 
@@ -198,23 +223,45 @@ void clsTCPCrawl::onReplyGap()
 
 void clsTCPCrawl::endReply(const QString& cutBy)
 {
-    if (scan_.state() != CrawlReplyScan::Complete) {
+    const bool listing = lastCommand_ == Command::List;
+    const bool firstLineOnly = listing && scan_.state() == CrawlReplyScan::Incomplete && scan_.firstLineOnly();
+    if (scan_.state() != CrawlReplyScan::Complete && !firstLineOnly) {
         fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): %2.").arg(scan_.problem(), cutBy));
         return;
     }
     gapTimer_.stop();
     replyTimer_.stop();
     awaiting_ = false;
-    const QByteArray bytes = std::exchange(reply_, QByteArray());
-    scan_.reset();
     CrawlReply reply;
-    try {
-        reply = parseCrawlReply(bytes);
-    } catch (const std::exception& e) {
-        // Parsing raises nothing on any bytes; should it, the error stays here,
-        // inside a timer's or a socket's handler.
-        fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1").arg(QString::fromUtf8(e.what())));
-        return;
+    if (firstLineOnly) {
+        reply.kind = CrawlReply::List;
+        reply.crawls = clsDynamicCrawls::create();
+    } else {
+        try {
+            reply = parseCrawlReply(reply_);
+        } catch (const std::exception& e) {
+            // Parsing raises nothing on any bytes; should it, the error stays here,
+            // inside a timer's or a socket's handler.
+            fail(ErrBadReply,
+                 QStringLiteral("The unit's reply could not be read: %1").arg(QString::fromUtf8(e.what())));
+            return;
+        }
+    }
+    if (listing && reply.kind == CrawlReply::Failed && reply.text.startsWith(QLatin1String("404"))
+        && (reply.text.size() == 3 || !reply.text[3].isDigit())) {
+        // "404 NO CRAWLS": the unit holds none.
+        reply.kind = CrawlReply::List;
+        reply.crawls = clsDynamicCrawls::create();
+    }
+    // A list may go on while the link is up and its end has not been seen.
+    listOpen_ = reply.kind == CrawlReply::List && !scan_.ended() && tcp_->State() == net::sckConnected;
+    if (listOpen_) {
+        settling_ = true;
+        settleTimer_.start(listSettleMs_);
+    } else {
+        reply_.clear();
+        scan_.reset();
+        QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
     }
     switch (reply.kind) {
     case CrawlReply::Successful: emit CommandSuccessful(reply.text); break;
@@ -224,7 +271,19 @@ void clsTCPCrawl::endReply(const QString& cutBy)
         emit CommandError(ErrBadReply, QStringLiteral("The unit's reply could not be read."));
         break;
     }
-    QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
+}
+
+void clsTCPCrawl::onSettled()
+{
+    settling_ = false;
+    sendNext();
+}
+
+void clsTCPCrawl::closeList()
+{
+    listOpen_ = false;
+    settling_ = false;
+    settleTimer_.stop();
 }
 
 void clsTCPCrawl::onReplyTimeout()
@@ -237,6 +296,11 @@ void clsTCPCrawl::onReplyTimeout()
 
 void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 {
+    if (!awaiting_) {
+        // Between replies: the link is gone; the next command connects afresh.
+        fail(number, description);
+        return;
+    }
     if (!reply_.isEmpty() && scan_.state() == CrawlReplyScan::Complete) {
         // The unit broke the link after a whole answer: the answer counts.
         tcp_->Close();
@@ -253,7 +317,7 @@ void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 
 void clsTCPCrawl::onClosed()
 {
-    if (!reply_.isEmpty()) {
+    if (awaiting_ && !reply_.isEmpty()) {
         // Closed before the reply is handed on, so that a command its handler
         // issues connects afresh.
         tcp_->Close();
@@ -265,6 +329,13 @@ void clsTCPCrawl::onClosed()
         return;
     }
     tcp_->Close();
+    if (listOpen_) {
+        // The list it handed on last is whole; waiting commands go on over a new link.
+        closeList();
+        reply_.clear();
+        scan_.reset();
+        QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
+    }
 }
 
 void clsTCPCrawl::fail(qint32 number, const QString& description)
@@ -274,6 +345,7 @@ void clsTCPCrawl::fail(qint32 number, const QString& description)
     reply_.clear();
     scan_.reset();
     awaiting_ = false;
+    closeList();
     pending_.clear();
     hasPending_ = false;
     tcp_->Close();

@@ -3,18 +3,23 @@
 // each as one block over a connection it opens on demand and keeps open, and
 // reports the unit's replies as events. Nothing waits: results arrive later.
 //
-// - A command issued while not connected waits as the pending command (a later
-//   one replaces it) and goes out when the connection comes up. While a
-//   command's reply is awaited, later commands wait in order and go out one
-//   at a time, each after the reply (or the error) of the one before.
+// - A command issued while not connected waits for the connection, and later
+//   ones wait behind it. While a command's reply is awaited, later commands
+//   wait in order and go out one at a time, each after the reply (or the
+//   error) of the one before.
 // - A reply ends by its content (CrawlReplyScan): a status reply once its
 //   status line has ended and the line has been quiet for ReplyGapMs; a list
-//   at an entry boundary once the line has been quiet for ListGapMs, well
-//   above a retransmission time-out, as the protocol gives no count of
-//   entries. A reply stopped inside a line or an entry waits up to
-//   ReplyStallMs for the rest, and otherwise ends in CommandError; so do a close before the
-//   reply is whole, an unreadable reply, data nobody asked for and a reply
-//   past ReplyCapBytes. A failed reply raises no other event.
+//   at an entry boundary once the line has been quiet for ListGapMs, as the
+//   protocol gives no count of entries. Entries that come after a list was
+//   handed on continue it: the whole list so far is handed on again, until
+//   the next command goes out. That one waits until the list has been quiet
+//   for ListSettleMs, so that late entries do not run into its reply.
+// - A list command answered by the first line alone, or by "404", is an empty
+//   list.
+// - A reply stopped inside a line or an entry waits up to ReplyStallMs for the
+//   rest, and otherwise ends in CommandError; so do a close before the reply
+//   is whole, an unreadable reply, data nobody asked for and a reply past
+//   ReplyCapBytes. A failed reply raises no other event.
 // - Time limits: a connection attempt ends after ConnectTimeoutMs, a command
 //   whose reply has not begun after ReplyTimeoutMs, a reply that has not ended
 //   after ReplyDurationMs. Each ends with the link closed and CommandError.
@@ -46,7 +51,8 @@ public:
     static constexpr int ReplyTimeoutMs = 4000;
     static constexpr int ReplyDurationMs = 60000;
     static constexpr int ReplyGapMs = 150;
-    static constexpr int ListGapMs = 800;
+    static constexpr int ListGapMs = 20;
+    static constexpr int ListSettleMs = 800;
     static constexpr int ReplyStallMs = 3000;
     // 65,536 IDs with texts of several hundred characters.
     static constexpr qsizetype ReplyCapBytes = qsizetype(32) << 20;
@@ -74,6 +80,8 @@ public:
     void setPort(quint16 value) { port_ = value; }
     // Shorter limits for tests; 0 keeps a limit's default.
     void setTimeLimits(int connectMs, int replyMs, int replyDurationMs = 0, int replyStallMs = 0);
+    // Shorter list gaps for tests; 0 keeps a gap's default.
+    void setListGaps(int gapMs, int settleMs = 0);
 
     void AddMessage(int16_t id, const QString& group, const QString& text);
     void ChangeMessage(int16_t id, const QString& group, const QString& text);
@@ -99,6 +107,8 @@ signals:
 
 private:
     void send(Command kind, const QByteArray& command);
+    // Sends at once when connected, else waits as the pending command and connects.
+    void dispatch(Command kind, const QByteArray& command);
     void sendNext();
     void transmit(Command kind, const QByteArray& command);
     void onConnected();
@@ -107,6 +117,9 @@ private:
     void onClosed();
     void onReplyGap();
     void onReplyTimeout();
+    void onSettled();
+    // Ends the state of a list that could still go on.
+    void closeList();
     // The reply so far, whole: handed on; otherwise an error.
     void endReply(const QString& cutBy);
     void fail(qint32 number, const QString& description);
@@ -114,6 +127,7 @@ private:
     net::TcpClient* tcp_;
     QTimer gapTimer_;
     QTimer replyTimer_;
+    QTimer settleTimer_;
     QString messageGroup_;
     int16_t messageId_ = 0;
     QString message_;
@@ -122,7 +136,9 @@ private:
     int replyTimeoutMs_ = ReplyTimeoutMs;
     int replyDurationMs_ = ReplyDurationMs;
     int replyStallMs_ = ReplyStallMs;
-    QByteArray pending_;
+    int listGapMs_ = ListGapMs;
+    int listSettleMs_ = ListSettleMs;
+    QByteArray pending_; // the command that waits for the connection
     Command pendingKind_ = Command::None;
     bool hasPending_ = false;
     Command lastCommand_ = Command::None;
@@ -130,6 +146,8 @@ private:
     QByteArray reply_;
     CrawlReplyScan scan_;
     bool awaiting_ = false; // a command went out and its reply has not ended
+    bool listOpen_ = false; // the reply handed on last is a list that more entries may continue
+    bool settling_ = false; // that list has not been quiet for ListSettleMs yet
 };
 
 } // namespace crawls

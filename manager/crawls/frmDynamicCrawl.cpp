@@ -30,10 +30,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using crawls::clsDynamicCrawl;
 using crawls::clsDynamicCrawlHistory;
 using crawls::clsDynamicCrawlList;
 using crawls::clsDynamicCrawlPtr;
+using crawls::clsDynamicCrawls;
 using crawls::clsDynamicCrawlsPtr;
 using crawls::clsTCPCrawl;
 
@@ -67,7 +70,7 @@ QTreeWidget* crawlView(QWidget* parent, const QString& name)
 frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("frmDynamicCrawl"));
-    setWindowTitle(QStringLiteral("Dynamic Crawls"));
+    showUnitInTitle();
     resize(720, 560);
 
     QStyle* st = style();
@@ -167,9 +170,47 @@ QString frmDynamicCrawl::statusText() const
 
 void frmDynamicCrawl::setIPAddress(const QString& value)
 {
+    const bool another = value != ipAddress_;
     ipAddress_ = value;
-    if (tcpCrawl_)
-        tcpCrawl_->setIPAddress(value);
+    showUnitInTitle();
+    if (!tcpCrawl_ || !another)
+        return;
+    // Commands and lists of the unit before must not reach this one, nor this
+    // one's the unit before: a new connection, an empty list until it answers.
+    releaseClient();
+    activeCrawlList_->RemoveAll();
+    stat->clear();
+    createClient();
+    tcpCrawl_->List();
+}
+
+void frmDynamicCrawl::showUnitInTitle()
+{
+    const QString caption = QStringLiteral("Dynamic Crawls");
+    setWindowTitle(ipAddress_.isEmpty() ? caption : caption + QStringLiteral(" - ") + ipAddress_);
+}
+
+void frmDynamicCrawl::createClient()
+{
+    tcpCrawl_ = new clsTCPCrawl(this);
+    tcpCrawl_->setIPAddress(ipAddress_);
+    tcpCrawl_->setPort(setup_.port);
+    tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs, 0, setup_.replyStallMs);
+    tcpCrawl_->setListGaps(setup_.listGapMs, setup_.listSettleMs);
+    connect(tcpCrawl_, &clsTCPCrawl::CommandError, this, &frmDynamicCrawl::TCPCrawl_CommandError);
+    connect(tcpCrawl_, &clsTCPCrawl::CommandFailed, this, &frmDynamicCrawl::TCPCrawl_CommandFailed);
+    connect(tcpCrawl_, &clsTCPCrawl::CommandSuccessful, this, &frmDynamicCrawl::TCPCrawl_CommandSuccessful);
+    connect(tcpCrawl_, &clsTCPCrawl::ListRetreived, this, &frmDynamicCrawl::TCPCrawl_ListRetreived);
+}
+
+void frmDynamicCrawl::releaseClient()
+{
+    if (!tcpCrawl_)
+        return;
+    clsTCPCrawl* client = std::exchange(tcpCrawl_, nullptr);
+    QObject::disconnect(client, nullptr, this, nullptr);
+    client->Disconnect();
+    client->deleteLater();
 }
 
 QString frmDynamicCrawl::setting(const QString& key, const QString& fallback) const
@@ -225,14 +266,7 @@ void frmDynamicCrawl::Form_Load()
     EnsureHistoryFile();
     LoadHistory();
 
-    tcpCrawl_ = std::make_unique<clsTCPCrawl>();
-    tcpCrawl_->setIPAddress(ipAddress_);
-    tcpCrawl_->setPort(setup_.port);
-    tcpCrawl_->setTimeLimits(setup_.connectTimeoutMs, setup_.replyTimeoutMs, 0, setup_.replyStallMs);
-    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandError, this, &frmDynamicCrawl::TCPCrawl_CommandError);
-    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandFailed, this, &frmDynamicCrawl::TCPCrawl_CommandFailed);
-    connect(tcpCrawl_.get(), &clsTCPCrawl::CommandSuccessful, this, &frmDynamicCrawl::TCPCrawl_CommandSuccessful);
-    connect(tcpCrawl_.get(), &clsTCPCrawl::ListRetreived, this, &frmDynamicCrawl::TCPCrawl_ListRetreived);
+    createClient();
     tcpCrawl_->List();
 }
 
@@ -401,6 +435,28 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 
 void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
+    // A list that goes on from the rows shown (the same reply, with its late
+    // entries) adds only its new rows: the rows come out the same, and the
+    // selection stays.
+    const clsDynamicCrawlsPtr shown = activeCrawlList_->DynamicCrawls();
+    if (crawls && shown->Count() > 0 && shown->Count() <= crawls->Count()) {
+        auto next = crawls->begin();
+        bool same = true;
+        for (const auto& row : *shown) {
+            const clsDynamicCrawl& c = **next++;
+            if (row->ID() != c.ID() || row->CrawlGroup() != c.CrawlGroup() || row->CrawlText() != c.CrawlText()) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            auto rest = clsDynamicCrawls::create();
+            for (; next != crawls->end(); ++next)
+                rest->Add(*next);
+            activeCrawlList_->AddCrawlGroup(rest);
+            return;
+        }
+    }
     activeCrawlList_->RemoveAll();
     activeCrawlList_->AddCrawlGroup(crawls);
 }
@@ -437,7 +493,7 @@ void frmDynamicCrawl::Form_Unload()
 {
     activeCrawlList_.reset();
     historyCrawls_.reset();
-    tcpCrawl_.reset(); // closes the connection
+    releaseClient();
     lvActiveCrawl->clear();
     lvHistoryCrawl->clear();
     stat->clear();

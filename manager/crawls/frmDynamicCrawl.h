@@ -7,7 +7,10 @@
 //
 // The opener sets IPAddress and shows the window; the first show loads it
 // (settings, lists, history, the client and a list request), closing unloads
-// it (position, history) and the next show loads it afresh.
+// it (position, history) and the next show loads it afresh. The window talks
+// to the unit it was last opened for, named in its title: opened for another
+// unit, it lets go of the connection to the one before, empties the active
+// list and asks the new unit for its list.
 #include "manager/crawls/clsDynamicCrawlList.h"
 #include "manager/crawls/clsTCPCrawl.h"
 
@@ -40,6 +43,8 @@ public:
         int connectTimeoutMs = 0;                                 // 0: the client's defaults
         int replyTimeoutMs = 0;
         int replyStallMs = 0;
+        int listGapMs = 0;
+        int listSettleMs = 0;
     };
 
     explicit frmDynamicCrawl(Setup setup, QWidget* parent = nullptr);
@@ -64,7 +69,7 @@ public:
     // What the window holds while loaded, for the tests.
     crawls::clsDynamicCrawlList* ActiveCrawlList() const { return activeCrawlList_.get(); }
     crawls::clsDynamicCrawlList* HistoryCrawls() const { return historyCrawls_.get(); }
-    crawls::clsTCPCrawl* TCPCrawl() const { return tcpCrawl_.get(); }
+    crawls::clsTCPCrawl* TCPCrawl() const { return tcpCrawl_; }
 
     // Controls.
     QGroupBox* Frame1;
@@ -100,6 +105,11 @@ private:
     // Writes the history list to the file; on failure tells the user when report is set.
     void saveHistory(bool report);
     void Form_Unload();
+    // The client of the unit at IPAddress, its events wired to the handlers.
+    void createClient();
+    // Closes the client's connection and lets it go; none of its events arrive after.
+    void releaseClient();
+    void showUnitInTitle();
     // The ID box as a number; false, with a message, when it holds none.
     bool readId(int16_t* id);
     // Runs an add or change; false, with the reason shown, when the client refused it.
@@ -119,5 +129,5 @@ private:
     crawls::ImageList ImageList1;
     std::unique_ptr<crawls::clsDynamicCrawlList> activeCrawlList_;
     std::unique_ptr<crawls::clsDynamicCrawlList> historyCrawls_;
-    std::unique_ptr<crawls::clsTCPCrawl> tcpCrawl_;
+    crawls::clsTCPCrawl* tcpCrawl_ = nullptr; // a child, released with deleteLater
 };

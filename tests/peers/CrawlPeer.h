@@ -27,6 +27,7 @@ struct CrawlPeerEntry {
 
 struct CrawlPeerOptions {
     QString host = QStringLiteral("127.0.0.1");  // any 127.0.0.N
+    quint16 port = 0;                            // 0: a free one
     QString mode = QStringLiteral("normal");     // normal or silent, see crawlpeer.py
     QString firstLine = QStringLiteral("CRAWL"); // the line every reply begins with
     std::vector<CrawlPeerEntry> store;           // the messages it starts with
@@ -63,6 +64,8 @@ public:
         QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
                          QStringLiteral("--host"),
                          options_.host,
+                         QStringLiteral("--port"),
+                         QString::number(options_.port),
                          QStringLiteral("--mode"),
                          options_.mode,
                          QStringLiteral("--store"),

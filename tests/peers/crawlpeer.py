@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Dynamic crawl peer for the tests and benchmarks: a unit's crawl service.
 
-Listens on --host (a 127.0.0.N address) at a free port, prints "PORT <n>" on
-standard output once it listens, and serves until it is killed (or --lifetime
-seconds have passed, so that a crashed test leaves no server behind).
+Listens on --host (a 127.0.0.N address) at --port (a free one when 0), prints
+"PORT <n>" on standard output once it listens, and serves until it is killed
+(or --lifetime seconds have passed, so that a crashed test leaves no server
+behind).
 
 It keeps a store of messages (ID, group, text), loaded from --store (a JSON
 list of [id, group, text]) and changed by the commands it receives:
@@ -38,6 +39,7 @@ import time
 def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--mode", default="normal", choices=["normal", "silent"])
     p.add_argument("--store", default=None)
     p.add_argument("--log", default=None)
@@ -197,7 +199,7 @@ def main():
     load_store()
     if ARGS.log:
         open(ARGS.log, "wb").close()
-    server = Server((ARGS.host, 0), Handler)
+    server = Server((ARGS.host, ARGS.port), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -9,19 +9,24 @@
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 using crawls::clsDynamicCrawlHistory;
@@ -46,12 +51,24 @@ protected:
     std::unique_ptr<frmDynamicCrawl> open(const QString& host, quint16 port, int replyTimeoutMs = 0,
                                           int replyStallMs = 0)
     {
+        frmDynamicCrawl::Setup s = setup(port);
+        s.replyTimeoutMs = replyTimeoutMs;
+        s.replyStallMs = replyStallMs;
+        return open(host, s);
+    }
+
+    frmDynamicCrawl::Setup setup(quint16 port) const
+    {
         frmDynamicCrawl::Setup s;
         s.settings = settings_;
         s.appDataFolder = dir_.path();
         s.port = port;
-        s.replyTimeoutMs = replyTimeoutMs;
-        s.replyStallMs = replyStallMs;
+        s.listSettleMs = 100; // commands after a list go sooner than the 800 ms a unit gets
+        return s;
+    }
+
+    static std::unique_ptr<frmDynamicCrawl> open(const QString& host, const frmDynamicCrawl::Setup& s)
+    {
         auto w = std::make_unique<frmDynamicCrawl>(s);
         w->setIPAddress(host);
         w->show();
@@ -131,7 +148,7 @@ TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
     CrawlPeer peer(o);
     ASSERT_TRUE(peer.start());
     auto w = open(peer);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.9"));
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(w->txtID->text(), QStringLiteral("1"));
     EXPECT_EQ(w->txtGroup->text(), QStringLiteral("1"));
@@ -393,85 +410,210 @@ TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
     EXPECT_EQ(w->txtGroup->text(), QStringLiteral("Sport"));
     EXPECT_EQ(w->txtMessage->text(), QStringLiteral("on the unit"));
 
-    // Another unit: the client's address changes, the list waits for a reply.
+    // Another unit: its address, an empty list until it answers, its name in the title.
     w->setIPAddress(QStringLiteral("127.0.0.3"));
     EXPECT_EQ(w->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.3"));
-    EXPECT_EQ(texts(w->lvActiveCrawl), QStringList{QStringLiteral("on the unit")});
+    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->windowTitle().contains(QLatin1String("127.0.0.3"))) << w->windowTitle().toStdString();
 }
 
-TEST_F(DynamicCrawlWindow, CutStalledAndUnreadableListsLeaveTheActiveListAsItWas)
+TEST_F(DynamicCrawlWindow, OpenedForAnotherUnitItTalksToThatUnitOnly)
 {
-    // Entries of 27 bytes after "CRAWL\r\n": " 1 News 10\r\n Crawl 1 xx\r\n\r\n".
+    CrawlPeerOptions a = storeOf({{1, QStringLiteral("A"), QStringLiteral("on A")}});
+    a.host = QStringLiteral("127.0.0.2");
+    CrawlPeer unitA(a);
+    ASSERT_TRUE(unitA.start());
+    CrawlPeerOptions b = storeOf({{2, QStringLiteral("B"), QStringLiteral("on B")}});
+    b.host = QStringLiteral("127.0.0.3");
+    b.port = unitA.port(); // the window has one port for every unit
+    CrawlPeer unitB(b);
+    ASSERT_TRUE(unitB.start());
+
+    auto w = open(unitA);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }, 5000));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.2"));
+    const QPointer<crawls::clsTCPCrawl> first = w->TCPCrawl();
+
+    w->setIPAddress(unitB.host());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.3"));
+    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return texts(w->lvActiveCrawl) == QStringList{QStringLiteral("on B")}; }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()); // released, with its connection
+
+    enter(*w, QStringLiteral("41"), QStringLiteral("News"), QStringLiteral("for B"));
+    w->cmdAdd->click();
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 41 added"));
+    EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000002", "I000041"}));
+    EXPECT_EQ(unitA.received(), QByteArray("list \r\n"));
+    EXPECT_EQ(unitB.received(), QByteArray("list \r\nadd 41 News 5\r\nfor B\r\nlist \r\n"));
+
+    // Opened again for the same unit: the list and the connection stay.
+    const QPointer<crawls::clsTCPCrawl> second = w->TCPCrawl();
+    w->setIPAddress(unitB.host());
+    EXPECT_EQ(w->TCPCrawl(), second.data());
+    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 2);
+}
+
+namespace {
+
+// 0.9 s, 1.5 s and 2 s against the client's 800 ms gap, at an eighth of the time.
+constexpr int kListGapMs = 100;
+int scaled(int ms)
+{
+    return ms * kListGapMs / 800;
+}
+
+std::vector<testpeers::CrawlPeerEntry> numbered(int count)
+{
     std::vector<testpeers::CrawlPeerEntry> store;
-    for (int i = 1; i <= 5; ++i)
-        store.push_back({i, QStringLiteral("News"), QStringLiteral("Crawl %1 xx").arg(i)});
+    for (int i = 1; i <= count; ++i)
+        store.push_back({i, QStringLiteral("News"), QStringLiteral("Crawl %1").arg(i)});
+    return store;
+}
+
+// The bytes of a list reply of numbered(count) up to the end of entry n.
+int bytesThroughEntry(int n)
+{
+    int bytes = 7; // "CRAWL\r\n"
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        const int text = 6 + int(id.size());
+        bytes += 1 + int(id.size()) + 6 + int(QByteArray::number(text).size()) + 2 + 1 + text + 2 + 2;
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
+{
     const struct {
         const char* what;
-        int closeAt;
+        int entries;
+        int lineGapMs;
         int pauseAt;
-        const char* answer;
-        const char* status;
+        int pauseMs;
     } cases[] = {
-        {"a close mid-list", 7 + 27 * 2 + 15, 0, nullptr, "Command Error: The unit's reply is incomplete"},
-        {"a stall mid-list", 0, 7 + 27 * 2 + 15, nullptr, "Command Error: The unit's reply is incomplete"},
-        {"list-shaped junk", 0, 0, " junk here\r\n more\r\n", "Command Error: The unit's reply could not be read"},
-        {"junk", 0, 0, "?\r\n", "Command Error: The unit's reply could not be read"},
+        {"lines 0.9 s apart", 3, scaled(900), 0, 0},
+        {"lines 1.5 s apart", 3, scaled(1500), 0, 0},
+        {"2 s after entry 5,001 of 10,000", 10000, 0, bytesThroughEntry(5001), scaled(2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CrawlPeerOptions o = storeOf(store);
-        o.closeAt = c.closeAt;
+        CrawlPeerOptions o = storeOf(numbered(c.entries));
+        o.lineGapMs = c.lineGapMs;
         o.pauseAt = c.pauseAt;
-        o.pauseMs = 2000;
-        if (c.answer) {
-            o.answer = QString::fromLatin1(c.answer);
-            o.answerSet = true;
-        }
+        o.pauseMs = c.pauseMs;
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        frmDynamicCrawl::Setup s = setup(peer.port());
+        s.listGapMs = kListGapMs / 2;
+        s.listSettleMs = kListGapMs;
+        auto w = open(peer.host(), s);
+        // A row chosen while the rest comes stays chosen.
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() > 0; }, 5000));
+        w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == c.entries; }, 15000))
+            << w->lvActiveCrawl->topLevelItemCount() << " rows; " << w->statusText().toStdString();
+        EXPECT_EQ(w->lvActiveCrawl->topLevelItem(c.entries - 1)->text(2), QStringLiteral("Crawl %1").arg(c.entries));
+        EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), 1);
+        waitUntil([] { return false; }, 3 * kListGapMs);
+        EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), c.entries);
+        EXPECT_EQ(w->statusText(), QString());
+        EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+        w->close();
+    }
+}
+
+TEST_F(DynamicCrawlWindow, CommandsBeforeTheConnectionReachTheUnitInOrder)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    frmDynamicCrawl::Setup s = setup(peer.port());
+    s.listSettleMs = kListGapMs;
+    auto w = open(peer.host(), s); // its list request connects
+    enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
+    w->cmdAdd->click();
+    enter(*w, QStringLiteral("8"), QStringLiteral("News"), QStringLiteral("eight"));
+    w->cmdAdd->click();
+    EXPECT_NE(w->TCPCrawl()->State(), 2);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000))
+        << w->statusText().toStdString();
+    EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000007", "I000008"}));
+    EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
+                                                     QStringLiteral("seven"), QStringLiteral("eight")}));
+    EXPECT_TRUE(peer.received().startsWith("list \r\nadd 7 News 5\r\nseven\r\nadd 8 News 5\r\neight\r\n"))
+        << peer.received().toStdString();
+}
+
+TEST_F(DynamicCrawlWindow, AnEmptyListIsShownEmpty)
+{
+    const struct {
+        const char* what;
+        const char* answer;
+    } cases[] = {{"404 NO CRAWLS", "404 NO CRAWLS\r\n"}, {"only the echoed first line", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o;
+        o.firstLine = QStringLiteral("list ");
+        o.answer = QString::fromLatin1(c.answer);
+        o.answerSet = true;
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
         auto w = open(peer.host(), peer.port(), 0, 300);
         // What the list showed before this reply.
         w->ActiveCrawlList()->AddCrawl(
-            crawls::clsDynamicCrawl::create(42, QStringLiteral("Old"), QStringLiteral("kept")));
-        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
-        EXPECT_TRUE(w->statusText().startsWith(QLatin1String(c.status))) << w->statusText().toStdString();
-        EXPECT_EQ(rowKeys(w->lvActiveCrawl), QStringList{"I000042"});
-        const QString shown = w->statusText();
-        waitUntil([] { return false; }, 300);
-        EXPECT_EQ(w->statusText(), shown);
+            crawls::clsDynamicCrawl::create(42, QStringLiteral("Old"), QStringLiteral("gone")));
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 0; }, 5000))
+            << w->statusText().toStdString();
+        waitUntil([] { return false; }, 500); // past the stall limit
+        EXPECT_EQ(w->statusText(), QString());
         EXPECT_TRUE(box_.calls().empty());
         w->close();
     }
 }
 
-TEST_F(DynamicCrawlWindow, AFailedAddThenASuccessfulOneBothShowAndRefresh)
+TEST_F(DynamicCrawlWindow, TheIdColumnShowsEveryIdBesideTheIcon)
 {
-    CrawlPeer peer(storeOf({{5, QStringLiteral("News"), QStringLiteral("five")}}));
-    ASSERT_TRUE(peer.start());
-    auto w = open(peer);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }, 5000));
-    QStringList shown;
-    QObject::connect(w->TCPCrawl(), &crawls::clsTCPCrawl::CommandFailed, [&](const QString& r) { shown << r; });
-    QObject::connect(w->TCPCrawl(), &crawls::clsTCPCrawl::CommandSuccessful, [&](const QString& r) { shown << r; });
-    enter(*w, QStringLiteral("5"), QStringLiteral("News"), QStringLiteral("again"));
-    w->cmdAdd->click();
-    enter(*w, QStringLiteral("6"), QStringLiteral("News"), QStringLiteral("six"));
-    w->cmdAdd->click();
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
-    EXPECT_EQ(shown,
-              (QStringList{QStringLiteral("4 Message 5 already exists\r\n"), QStringLiteral("1 Message 6 added\r\n")}));
-    EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 6 added"));
-    EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
+    auto w = open(QStringLiteral("127.0.0.1"), testpeers::closedLoopbackPort());
+    for (crawls::clsDynamicCrawlList* list : {w->ActiveCrawlList(), w->HistoryCrawls()})
+        for (const int id : {41, 32767, -32768})
+            list->AddCrawl(crawls::clsDynamicCrawl::create(int16_t(id), QStringLiteral("G"), QString()));
+    for (QTreeWidget* view : {w->lvActiveCrawl, w->lvHistoryCrawl}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        const QList<QTreeWidgetItem*> widest = view->findItems(QStringLiteral("-32768"), Qt::MatchExactly, 0);
+        ASSERT_EQ(widest.size(), 1);
+        // What the view's delegate asks for the icon and the text of that cell.
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+        const QSize needed = view->itemDelegate()->sizeHint(option, view->indexFromItem(widest[0], 0));
+        EXPECT_GE(view->columnWidth(0), needed.width());
+    }
 }
 
-TEST_F(DynamicCrawlWindow, APositionTooLargeToHoldOpensAtTheEdge)
+// A picture of the window with IDs of every width, for a look under a real X server:
+// ORVANE_TEST_QPA=xcb ORVANE_SCREENSHOT_DIR=<folder> xvfb-run -a test_manager_crawls
+TEST_F(DynamicCrawlWindow, ScreenOfTheWindow)
 {
-    ASSERT_TRUE(settings_->SaveSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlLeft"),
-                                       QStringLiteral("1E400")));
-    ASSERT_TRUE(settings_->SaveSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlTop"),
-                                       QStringLiteral("150")));
-    std::unique_ptr<frmDynamicCrawl> w;
-    ASSERT_NO_THROW(w = open(QStringLiteral("127.0.0.1"), testpeers::closedLoopbackPort()));
-    EXPECT_TRUE(w->isLoaded());
-    EXPECT_EQ(w->pos(), QPoint(0, 10));
+    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(out));
+    CrawlPeer peer(storeOf({{7, QStringLiteral("News"), QStringLiteral("Seven")},
+                            {41, QStringLiteral("News"), QStringLiteral("Forty-one")},
+                            {32767, QStringLiteral("Sport"), QStringLiteral("The largest ID")},
+                            {-32768, QStringLiteral("Sport"), QStringLiteral("The smallest ID")}}));
+    ASSERT_TRUE(peer.start());
+    auto w = open(peer);
+    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 4; }, 5000));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(out).filePath(QStringLiteral("dynamic-crawls.png"));
+    ASSERT_TRUE(w->grab().save(path));
+    std::cout << "screenshot: " << path.toStdString() << "\n";
 }

@@ -80,7 +80,7 @@ TEST(TcpCrawl, CommandsArriveAsExactWireTexts)
                                           "list \r\n"));
 }
 
-TEST(TcpCrawl, OnlyTheLastCommandBeforeTheConnectionIsSent)
+TEST(TcpCrawl, CommandsBeforeTheConnectionGoInOrder)
 {
     CrawlPeer peer;
     ASSERT_TRUE(peer.start());
@@ -90,9 +90,10 @@ TEST(TcpCrawl, OnlyTheLastCommandBeforeTheConnectionIsSent)
     c.RemoveMessage(1);
     c.List();
     EXPECT_NE(c.State(), 2);
-    ASSERT_TRUE(waitUntil([&] { return ev.total() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ev.total() == 2; }));
+    EXPECT_EQ(ev.failures, QStringList{QStringLiteral("5 No message 1\r\n")});
     EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 No messages\r\n")});
-    EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
+    EXPECT_EQ(peer.received(), QByteArray("remove 1\r\nlist \r\n"));
 }
 
 TEST(TcpCrawl, AReplyInPiecesIsParsedWhole)
@@ -257,13 +258,16 @@ std::vector<testpeers::CrawlPeerEntry> numberedStore(int count, int textLength)
 TEST(TcpCrawl, APauseInsideAListWaitsForTheRest)
 {
     // "CRAWL\r\n" then entries of 27 bytes: " 1 News 10\r\n Crawl 1 xx\r\n\r\n".
+    // Inside a line or an entry the list waits; at an entry boundary the entries so far
+    // are handed on, and then the whole list.
     const struct {
         const char* where;
         int pauseAt;
-    } cases[] = {{"in the first line", 3},
-                 {"inside a header", 7 + 27 + 4},
-                 {"inside a text", 7 + 27 * 2 + 15},
-                 {"at an entry boundary", 7 + 27 * 3}};
+        int firstCount;
+    } cases[] = {{"in the first line", 3, 5},
+                 {"inside a header", 7 + 27 + 4, 5},
+                 {"inside a text", 7 + 27 * 2 + 15, 5},
+                 {"at an entry boundary", 7 + 27 * 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         CrawlPeerOptions o;
@@ -276,13 +280,37 @@ TEST(TcpCrawl, APauseInsideAListWaitsForTheRest)
         pointAt(c2, peer);
         Events ev(c2);
         c2.List();
-        ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
-        ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
-        EXPECT_EQ(ev.lists[0]->Count(), 5);
-        EXPECT_EQ(ev.lists[0]->Item(1)->ID(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 5; }, 5000))
+            << ev.errors.join(u'|').toStdString();
+        EXPECT_EQ(ev.lists.front()->Count(), c.firstCount);
+        EXPECT_EQ(ev.lists.back()->Item(1)->ID(), 1);
         waitUntil([] { return false; }, 200);
-        EXPECT_EQ(ev.total(), 1);
+        EXPECT_EQ(ev.total(), c.firstCount == 5 ? 1 : 2);
     }
+}
+
+TEST(TcpCrawl, ACommandAfterAListWaitsForItsLateEntries)
+{
+    CrawlPeerOptions o;
+    o.store = numberedStore(5, 10);
+    o.pauseAt = 7 + 27 * 3; // after entry 3, longer than the list gap, shorter than its settling
+    o.pauseMs = 300;
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl c;
+    pointAt(c, peer);
+    Events ev(c);
+    QObject::connect(&c, &clsTCPCrawl::ListRetreived, [&](const clsDynamicCrawlsPtr& l) {
+        if (l->Count() == 3)
+            c.AddMessage(9, QStringLiteral("News"), QStringLiteral("nine"));
+    });
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return !ev.successes.isEmpty() || !ev.errors.isEmpty(); }, 5000));
+    EXPECT_TRUE(ev.errors.isEmpty()) << ev.errors.join(u'|').toStdString();
+    ASSERT_EQ(ev.lists.size(), 2u);
+    EXPECT_EQ(ev.lists[1]->Count(), 5);
+    EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")});
+    EXPECT_EQ(peer.received(), QByteArray("list \r\nadd 9 News 4\r\nnine\r\n"));
 }
 
 TEST(TcpCrawl, CutAndUnreadableRepliesEndInOneErrorAndNoList)
@@ -341,9 +369,9 @@ TEST(TcpCrawl, RepliesWrittenALineAtATimeArriveWhole)
     ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
     EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")});
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 1; }, 10000));
-    ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
-    EXPECT_EQ(ev.lists[0]->Count(), 4);
+    ASSERT_TRUE(waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 4; }, 10000))
+        << ev.errors.join(u'|').toStdString();
+    EXPECT_TRUE(ev.errors.isEmpty());
 }
 
 TEST(TcpCrawl, QuickCommandsGoOneAtATime)
@@ -383,8 +411,10 @@ TEST(TcpCrawl, TenThousandLongCrawlsAreListed)
     pointAt(c, peer);
     Events ev(c);
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 20000));
-    ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
-    ASSERT_EQ(ev.lists[0]->Count(), 10000);
-    EXPECT_EQ(ev.lists[0]->Item(10000)->CrawlText().size(), 110);
+    // A pause in the stream at an entry boundary may hand on a part first.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !ev.errors.isEmpty() || (!ev.lists.empty() && ev.lists.back()->Count() == 10000); }, 20000))
+        << ev.errors.join(u'|').toStdString();
+    EXPECT_TRUE(ev.errors.isEmpty());
+    EXPECT_EQ(ev.lists.back()->Item(10000)->CrawlText().size(), 110);
 }
