@@ -907,7 +907,7 @@ void frmAnalogClock::handColor_Click(ColorSwatch* swatch, const QString& key)
     ApplyHandColors();
 }
 
-void frmAnalogClock::GetHandsData(const QString& path)
+bool frmAnalogClock::GetHandsData(const QString& path)
 {
     QString error;
     const std::optional<HandsFileData> d = loadHandsFile(s_, path, error);
@@ -915,7 +915,7 @@ void frmAnalogClock::GetHandsData(const QString& path)
         // The box names no file whose hands are not in use.
         txtOVHFile->clear();
         forms::MsgBox(error, forms::vbCritical, kTitle);
-        return;
+        return false;
     }
     picHoursColor->setColor(d->HoursColor);
     picMinutesColor->setColor(d->MinutesColor);
@@ -925,6 +925,7 @@ void frmAnalogClock::GetHandsData(const QString& path)
     txtRaduis->setText(QString::number(d->ClockRadius));
     txtOffset->setText(QString::number(d->Offset));
     setWindowTitle(QStringLiteral("Analog Clock - ") + path);
+    return true;
 }
 
 void frmAnalogClock::SaveHandsData(const QString& path)
@@ -948,6 +949,11 @@ void frmAnalogClock::SaveHandsData(const QString& path)
 
 void frmAnalogClock::cmdOVHFile_Click()
 {
+    pickHandsFile();
+}
+
+bool frmAnalogClock::pickHandsFile()
+{
     CD1.setCancelError(false);
     CD1.setFilter(QStringLiteral("Orvane Analog Clock Hands File|*.ovh"));
     CD1.setFilterIndex(1);
@@ -957,23 +963,21 @@ void frmAnalogClock::cmdOVHFile_Click()
     try {
         CD1.showOpen();
     } catch (const vb::VbError& e) {
-        qCDebug(lcStudioClocks) << "frmAnalogClock::cmdOVHFile_Click: showOpen failed:" << e.what();
-        return;
+        qCDebug(lcStudioClocks) << "frmAnalogClock::pickHandsFile: showOpen failed:" << e.what();
+        return false;
     }
     if (CD1.fileName().isEmpty())
-        return;
+        return false;
     txtOVHFile->setText(CD1.fileName());
     save(QStringLiteral("OVHFileName"), CD1.fileName());
-    GetHandsData(CD1.fileName());
+    return GetHandsData(CD1.fileName());
 }
 
 void frmAnalogClock::mnuLoadOVHFile_Click()
 {
-    const QString before = txtOVHFile->text();
-    cmdOVHFile_Click();
-    if (txtOVHFile->text() != before || !CD1.fileName().isEmpty())
-        if (!optHandsShape[0]->isChecked())
-            optHandsShape[0]->setChecked(true);
+    // A file that was not read chooses no source: the one chosen stays.
+    if (pickHandsFile() && !optHandsShape[HandsShapeOvhFile]->isChecked())
+        optHandsShape[HandsShapeOvhFile]->setChecked(true);
 }
 
 void frmAnalogClock::mnuResize_Click()

@@ -68,7 +68,8 @@ public:
     // A format from the date format editor.
     void AddCustomFormat(const QString& format);
     // Reads a hands file into the studio and the window; reports its failures.
-    void GetHandsData(const QString& path);
+    // True when the file was read.
+    bool GetHandsData(const QString& path);
     // Writes the window's face settings and colours with the loaded images.
     void SaveHandsData(const QString& path);
 
@@ -149,6 +150,9 @@ protected:
 
 private:
     void build();
+    // The hands file dialog of both load roads: the picked file shown, kept
+    // as ACLK/OVHFileName and read. True when a file was picked and read.
+    bool pickHandsFile();
     QString setting(const QString& key, const QString& def) const;
     void save(const QString& key, const QString& value);
     // The number of a setting; `def` when the text's number lies outside [low, high].
