@@ -140,6 +140,8 @@ public:
     void oStandard_Click(int index);
     // Selects an option from code; its click handling runs when the selection changes.
     void selectView(int index);
+    // Shows the page frame of the current page and hides the others.
+    void showCurrentPageOnly();
     void selectStandard(int index);
     int selectedView() const;
     int selectedStandard() const;
@@ -755,8 +757,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Shows the page frame of the current page and hides the others.
-    void showCurrentPageOnly();
+    // The page frames' layout requests and the mouse wheel over a page; true
+    // when the event was taken.
+    bool pageEvent(QObject* watched, QEvent* event);
     void buildMenus();
     void buildTopBands();
     void buildSideBands();

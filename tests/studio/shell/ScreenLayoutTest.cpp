@@ -188,6 +188,34 @@ TEST_F(ScreenLayoutTest, AnimationPageControlsLieInsideTheirParentsApart)
             EXPECT_EQ(testsupport::layoutFaults(*page).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(w->cmdAutoLoad[1]->y(), w->bDelFra->y());
             EXPECT_FALSE(w->cmdAutoLoad[1]->geometry().intersects(w->bInsFra->geometry()));
+            // The four insert and remove buttons under their headings, beside their row captions.
+            auto shown = [&](const char* text) -> const QLabel* {
+                for (const QLabel* l : page->findChildren<QLabel*>())
+                    if (l->text() == QLatin1String(text) && l->isVisible())
+                        return l;
+                return nullptr;
+            };
+            auto onPage = [&](const QWidget* c) { return QRect(c->mapTo(page, QPoint(0, 0)), c->size()); };
+            const std::pair<const char*, const QPushButton*> rows[] = {{"Segment(s):", w->dInsSeg},
+                                                                       {"Frame(s):", w->bInsFra}};
+            for (const auto& [caption, first] : rows) {
+                SCOPED_TRACE(caption);
+                const QLabel* l = shown(caption);
+                ASSERT_NE(l, nullptr);
+                EXPECT_LT(onPage(l).right(), onPage(first).left());
+                EXPECT_LE(std::abs(onPage(l).center().y() - onPage(first).center().y()), 3);
+            }
+            const std::pair<const char*, const QPushButton*> columns[] = {{"Insert", w->dInsSeg},
+                                                                          {"Remove", w->bDelSeg}};
+            for (const auto& [heading, top] : columns) {
+                SCOPED_TRACE(heading);
+                const QLabel* l = shown(heading);
+                ASSERT_NE(l, nullptr);
+                EXPECT_LT(onPage(l).bottom(), onPage(top).top());
+                EXPECT_LE(std::abs(onPage(l).center().x() - onPage(top).center().x()), 3);
+            }
+            EXPECT_LE(std::abs(onPage(w->bInsFra).center().x() - onPage(w->dInsSeg).center().x()), 3);
+            EXPECT_LE(std::abs(onPage(w->bDelFra).center().x() - onPage(w->bDelSeg).center().x()), 3);
         }
     }
 }
