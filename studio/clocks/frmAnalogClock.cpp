@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -512,6 +513,14 @@ void frmAnalogClock::Form_Load()
         move(int(defaultLeft / kTwips), int(defaultTop / kTwips));
     // The default puts a tall window's top above a short screen.
     forms::keepInsideWorkArea(*this);
+    // The window does not open over the main window's controls a clock logo
+    // is made with, where the screen has room; until the user moves it, it
+    // keeps clear of them as the main window is shown, moved and resized.
+    if (parentWidget()) {
+        placingClear_ = true;
+        parentWidget()->installEventFilter(this);
+        placeClearOfOwnerControls();
+    }
     // 10, 11.
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
@@ -649,6 +658,44 @@ void frmAnalogClock::AttachClock()
     chkCustomizeAutoHand_Click();
     s_.AnalogClock->AutoHandsFile = txtOVHFile->text();
     ApplyHandSizes();
+}
+
+void frmAnalogClock::placeClearOfOwnerControls()
+{
+    const QWidget* owner = parentWidget();
+    if (!placingClear_ || !owner)
+        return;
+    if (!placedAt_.isNull() && pos() != placedAt_) {
+        placingClear_ = false; // moved by the user
+        return;
+    }
+    const QRect controls = host_.clockLogoControls();
+    const QScreen* screen = owner->screen();
+    if (controls.isEmpty() || !screen)
+        return;
+    // Before the first show the owner's frame margins stand in for the window's own.
+    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : owner;
+    const QSize frame = framed->frameGeometry().size() - framed->geometry().size();
+    const QRect outer(pos(), size() + frame);
+    const QRect place = forms::placedClearOf(outer, screen->availableGeometry(), controls);
+    move(place.topLeft());
+    placedAt_ = pos();
+}
+
+bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && placingClear_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
+            placeClearOfOwnerControls();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmAnalogClock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeClearOfOwnerControls();
 }
 
 void frmAnalogClock::closeEvent(QCloseEvent* event)

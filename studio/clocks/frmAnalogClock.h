@@ -8,6 +8,7 @@
 
 #include "platform/forms/CommonDialog.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -147,12 +148,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     // The hands file dialog of both load roads: the picked file shown, kept
     // as ACLK/OVHFileName and read. True when a file was picked and read.
     bool pickHandsFile();
+    // Moves the window clear of the owner's clock logo controls while it
+    // keeps the place it was given (placingClear_).
+    void placeClearOfOwnerControls();
     QString setting(const QString& key, const QString& def) const;
     void save(const QString& key, const QString& value);
     // The number of a setting; `def` when the text's number lies outside [low, high].
@@ -161,4 +167,6 @@ private:
 
     StudioState& s_;
     ClocksHost& host_;
+    bool placingClear_ = false; // no place of the user's yet
+    QPoint placedAt_;           // where placeClearOfOwnerControls put it last
 };

@@ -663,8 +663,11 @@ void frmStart::buildPages()
     buildSlatePage();
     buildLogoPage();
     fdisplay[3]->show();
-    // Every resize of the Logo page refits the work view (frmStart_Layout.cpp).
-    fdisplay[3]->installEventFilter(this);
+    // Every resize of the Logo page refits the work view, a change of what a
+    // page's layout needs lays the pages out again, and the mouse wheel over a
+    // page moves the page scroll bars (frmStart_Layout.cpp).
+    for (QGroupBox* page : fdisplay)
+        page->installEventFilter(this);
 
     // The window's page scroll bars: they move the page frames where a page is
     // larger than the room for it.
@@ -1015,6 +1018,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
         Form_MouseUp();
     if (watched == fdisplay[3] && event->type() == QEvent::Resize && areas_)
         guardedHandler(studio::kAppTitle, [&] { fitWorkView(); });
+    if (pageEvent(watched, event))
+        return true;
     if (areas_ && slatePanelEvent(watched, event))
         return true;
     if (areas_ && watched != interior_ && textElementEvent(watched, event))

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -735,6 +736,7 @@ public:
     void unloadAnalogClockWindow() override;
     std::map<QString, QPointer<QWidget>>& windowList() override;
     QWidget* windowOwner() override;
+    QRect clockLogoControls() const override;
     void refreshTextElement(int element) override;
     void changeTextColor(int element) override;
     gdi::PictureSurface& textPane(TextPane pane) override;
@@ -853,6 +855,7 @@ private:
     // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
     bool layingOutPages_ = false; // the page layout is running: scroll changes leave it alone
+    QSize lastPageExtent_;        // what the shown page needed at the last page layout
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries

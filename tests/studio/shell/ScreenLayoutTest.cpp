@@ -2,6 +2,7 @@
 // Options > FTP address frame.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "studio/clocks/frmAnalogClock.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -216,6 +218,104 @@ TEST_F(ScreenLayoutTest, AnimationPageControlsLieInsideTheirParentsApart)
             }
             EXPECT_LE(std::abs(onPage(w->bInsFra).center().x() - onPage(w->dInsSeg).center().x()), 3);
             EXPECT_LE(std::abs(onPage(w->bDelFra).center().x() - onPage(w->bDelSeg).center().x()), 3);
+        }
+    }
+}
+
+// File Utilities in FTP mode, straight away and after the Temperature &&
+// Clocks page: every control inside its frame, none over another, each button
+// at least as high as it needs, the page above the status bar or scrolled to
+// it by its scroll bar, and the mouse wheel turns that scroll bar.
+TEST_F(ScreenLayoutTest, FileUtilitiesInFtpModeFitsAfterEveryPage)
+{
+    put("Settings", "NetworkDiagnosis", "0");
+    for (const QSize& size : testsupport::screenSizes()) {
+        for (const bool afterClocks : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2")
+                             .arg(size.height())
+                             .arg(afterClocks ? "after the clock page" : "")
+                             .toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            if (afterClocks) {
+                w->selectView(4);
+                QApplication::processEvents();
+            }
+            w->selectView(3);
+            if (!w->mnuFTP->isChecked())
+                w->mnuFTP->trigger();
+            QApplication::processEvents();
+            QGroupBox* page = w->fdisplay[0];
+            ASSERT_TRUE(page->isVisible());
+            ASSERT_TRUE(w->fRemote->isVisible());
+            // The positioning grid's lines cross by design.
+            const auto gridLine = [](const QWidget& c) { return c.objectName().startsWith(QLatin1String("vpLine")); };
+            EXPECT_EQ(testsupport::layoutFaults(*page, gridLine).join(QLatin1Char('\n')).toStdString(), "");
+            for (const QPushButton* b : page->findChildren<QPushButton*>()) {
+                if (b->isVisible())
+                    EXPECT_GE(b->height(), b->minimumSizeHint().height()) << b->text().toStdString();
+            }
+            // Every control of the page above the status bar, once scrolled to the end.
+            QScrollBar* v = w->VScroll2;
+            const QWidget* interior = v->parentWidget();
+            const int statusTop = w->sbStatus->geometry().top();
+            const int bottom = std::min(statusTop, w->HScroll2->isVisible() ? w->HScroll2->y() : statusTop);
+            v->setValue(v->maximum());
+            QApplication::processEvents();
+            for (const QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!c->isVisible() || c->size().isEmpty())
+                    continue;
+                const QRect r(page->mapTo(interior, c->pos()), c->size());
+                EXPECT_LE(r.bottom(), bottom - 1) << c->objectName().toStdString() << " " << text(r).toStdString();
+            }
+            v->setValue(0);
+            QApplication::processEvents();
+            if (v->isVisible()) {
+                // A turn of the wheel over the page, down a notch and back.
+                const QPointF at(page->width() / 2.0, page->height() - 4.0);
+                QWheelEvent down(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &down);
+                EXPECT_GT(v->value(), 0);
+                QWheelEvent up(at, page->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &up);
+                EXPECT_EQ(v->value(), 0);
+            }
+        }
+    }
+}
+
+// The Temperature && Clocks window, opened by ticking a clock logo, covers
+// none of the main window's controls a clock logo is made with, rolled up or
+// not, and lies inside the screen's work area.
+TEST_F(ScreenLayoutTest, ClockSettingsWindowOpensClearOfTheLogoButtons)
+{
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.height());
+        store_.DeleteSetting(QStringLiteral("ACLK"));
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectView(4);
+        QApplication::processEvents();
+        w->ChkText[2]->setChecked(false);
+        w->ChkText[2]->setChecked(true);
+        QApplication::processEvents();
+        auto* clock = dynamic_cast<frmAnalogClock*>(w->windows[QStringLiteral("frmAnalogClock")].data());
+        ASSERT_TRUE(clock && clock->isVisible());
+        const QRect work = w->screen()->availableGeometry();
+        const QWidget* controls[] = {w->Frame8, w->Command1, w->cbTrim, w->cbSave};
+        for (int rolled = 0; rolled < 2; ++rolled) {
+            SCOPED_TRACE(rolled ? "rolled up" : "whole");
+            const QRect frame = clock->frameGeometry();
+            EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString();
+            for (const QWidget* c : controls) {
+                const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+                EXPECT_FALSE(frame.intersects(r)) << c->objectName().toStdString() << " " << text(r).toStdString()
+                                                  << " under " << text(frame).toStdString();
+            }
+            clock->mnuResize->trigger(); // "Minimize"
+            QApplication::processEvents();
         }
     }
 }
