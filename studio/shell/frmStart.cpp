@@ -90,6 +90,8 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
 
     sbStatus = named(new StatusPanels({140, 40, 0, 200, 140}, interior_), QStringLiteral("sbStatus"));
     sbStatus->setImageList(ImageList1);
+    // Opaque: a page taller than its room runs on under it.
+    sbStatus->setAutoFillBackground(true);
 
     wireAreas();
     resize(1280, 900);

@@ -255,9 +255,11 @@ TEST_F(ScreenLayoutTest, FileUtilitiesInFtpModeFitsAfterEveryPage)
                 if (b->isVisible())
                     EXPECT_GE(b->height(), b->minimumSizeHint().height()) << b->text().toStdString();
             }
-            // Every control of the page above the status bar, once scrolled to the end.
+            // Every control of the page above the status bar, once scrolled to the end;
+            // what runs on under the status bar stays behind it.
             QScrollBar* v = w->VScroll2;
             const QWidget* interior = v->parentWidget();
+            EXPECT_GT(interior->children().indexOf(w->sbStatus), interior->children().indexOf(page));
             const int statusTop = w->sbStatus->geometry().top();
             const int bottom = std::min(statusTop, w->HScroll2->isVisible() ? w->HScroll2->y() : statusTop);
             v->setValue(v->maximum());
