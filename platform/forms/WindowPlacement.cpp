@@ -37,6 +37,35 @@ QRect clampedInto(const QRect& place, const QRect& area)
     return moved;
 }
 
+QRect placedClearOf(const QRect& outer, const QRect& area, const QRect& keepClear)
+{
+    const QRect here = clampedInto(outer, area);
+    if (keepClear.isEmpty() || !here.intersects(keepClear))
+        return here;
+    const QRect candidates[] = {
+        clampedInto(QRect(QPoint(keepClear.right() + 1, keepClear.top()), outer.size()), area),
+        clampedInto(QRect(QPoint(area.right() + 1 - outer.width(), keepClear.bottom() + 1), outer.size()), area),
+        clampedInto(QRect(QPoint(keepClear.left(), keepClear.bottom() + 1), outer.size()), area),
+        clampedInto(QRect(QPoint(keepClear.left() - outer.width(), keepClear.top()), outer.size()), area),
+    };
+    auto covered = [&](const QRect& r) {
+        const QRect both = r & keepClear;
+        return both.isEmpty() ? 0LL : qint64(both.width()) * both.height();
+    };
+    QRect best = here;
+    qint64 least = covered(here);
+    for (const QRect& r : candidates) {
+        const qint64 c = covered(r);
+        if (c == 0)
+            return r;
+        if (c < least) {
+            least = c;
+            best = r;
+        }
+    }
+    return best;
+}
+
 void keepInsideWorkArea(QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();

@@ -27,6 +27,14 @@ void fitInsideWorkArea(QWidget& window);
 // area's top left on that axis.
 QRect clampedInto(const QRect& place, const QRect& area);
 
+// Where a window whose frame is `outer` opens inside `area` clear of `keepClear`
+// (the owner's controls it must not hide): where it stands, beside them on the
+// right, below them at the area's right edge, below them at their left, or
+// beside them on the left, the first that lies inside the area without
+// covering them; when none does, the one that covers the least of them.
+// Returns the frame's place.
+QRect placedClearOf(const QRect& outer, const QRect& area, const QRect& keepClear);
+
 // The primary screen's work area in twips; empty without a screen.
 QRect workAreaTwips();
 

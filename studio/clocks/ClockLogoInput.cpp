@@ -41,6 +41,11 @@ bool ClockSaveHands::customHandsChosen() const
     return bool(s_.CustomHandsFiles);
 }
 
+bool ClockSaveHands::handsFileImagesLoaded() const
+{
+    return !s_.HandsImageData.isEmpty();
+}
+
 int ClockSaveHands::CheckHandsFiles(QString& description)
 {
     if (!s_.CustomHandsFiles)

@@ -16,6 +16,7 @@ public:
     bool GenerateAutoHands() const override;
     void setGenerateAutoHands(bool on) override;
     bool customHandsChosen() const override;
+    bool handsFileImagesLoaded() const override;
     // A set whose picked name cannot stand for a set reports its error here.
     int CheckHandsFiles(QString& description) override;
 

@@ -58,14 +58,22 @@ std::optional<HandsFileData> decodeHandsFileData(QByteArrayView file)
 
 std::optional<HandsFileData> loadHandsFile(StudioState& s, const QString& path, QString& error)
 {
-    // A file that is not read leaves no earlier file's hands in use.
+    // A file that is not read leaves no file's hands in use: the earlier
+    // file's images go with it, so that no later choice of the hands file
+    // source writes them in place of the one that failed.
     struct HandsOffUnlessRead {
         StudioState& s;
         bool read = false;
         ~HandsOffUnlessRead()
         {
-            if (!read && s.AnalogClock)
+            if (read)
+                return;
+            s.HandsImageData.clear();
+            s.HandsDataLength.clear();
+            if (s.AnalogClock) {
                 s.AnalogClock->AutoHands = false;
+                s.AnalogClock->AutoHandsFile.clear();
+            }
         }
     } guard{s};
     QFile f(path);

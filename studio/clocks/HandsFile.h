@@ -36,9 +36,9 @@ std::optional<HandsFileData> decodeHandsFileData(QByteArrayView file);
 // Reads a hands file into the studio: HandsImageData, HandsDataLength and the
 // clock model's format, radius, offset, colours, AutoHands (true) and
 // AutoHandsFile; saves ACLK/AutoHandsFile. Returns the data read, or empty with
-// `error` set: InvalidOvhFileText, or the file's own error; the loaded images
-// stay, and the clock model's AutoHands goes false, so that no earlier file's
-// hands are written in place of the one that failed.
+// `error` set: InvalidOvhFileText, or the file's own error; then no hands file
+// is loaded any more (no images, AutoHands false, no AutoHandsFile), so that no
+// earlier file's hands are written in place of the one that failed.
 std::optional<HandsFileData> loadHandsFile(StudioState& state, const QString& path, QString& error);
 
 // The hands file of the window's face settings and colours with the loaded

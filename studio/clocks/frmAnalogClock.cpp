@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -512,6 +513,14 @@ void frmAnalogClock::Form_Load()
         move(int(defaultLeft / kTwips), int(defaultTop / kTwips));
     // The default puts a tall window's top above a short screen.
     forms::keepInsideWorkArea(*this);
+    // The window does not open over the main window's controls a clock logo
+    // is made with, where the screen has room; until the user moves it, it
+    // keeps clear of them as the main window is shown, moved and resized.
+    if (parentWidget()) {
+        placingClear_ = true;
+        parentWidget()->installEventFilter(this);
+        placeClearOfOwnerControls();
+    }
     // 10, 11.
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
@@ -649,6 +658,44 @@ void frmAnalogClock::AttachClock()
     chkCustomizeAutoHand_Click();
     s_.AnalogClock->AutoHandsFile = txtOVHFile->text();
     ApplyHandSizes();
+}
+
+void frmAnalogClock::placeClearOfOwnerControls()
+{
+    const QWidget* owner = parentWidget();
+    if (!placingClear_ || !owner)
+        return;
+    if (!placedAt_.isNull() && pos() != placedAt_) {
+        placingClear_ = false; // moved by the user
+        return;
+    }
+    const QRect controls = host_.clockLogoControls();
+    const QScreen* screen = owner->screen();
+    if (controls.isEmpty() || !screen)
+        return;
+    // Before the first show the owner's frame margins stand in for the window's own.
+    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : owner;
+    const QSize frame = framed->frameGeometry().size() - framed->geometry().size();
+    const QRect outer(pos(), size() + frame);
+    const QRect place = forms::placedClearOf(outer, screen->availableGeometry(), controls);
+    move(place.topLeft());
+    placedAt_ = pos();
+}
+
+bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && placingClear_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
+            placeClearOfOwnerControls();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmAnalogClock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeClearOfOwnerControls();
 }
 
 void frmAnalogClock::closeEvent(QCloseEvent* event)
@@ -907,7 +954,7 @@ void frmAnalogClock::handColor_Click(ColorSwatch* swatch, const QString& key)
     ApplyHandColors();
 }
 
-void frmAnalogClock::GetHandsData(const QString& path)
+bool frmAnalogClock::GetHandsData(const QString& path)
 {
     QString error;
     const std::optional<HandsFileData> d = loadHandsFile(s_, path, error);
@@ -915,7 +962,7 @@ void frmAnalogClock::GetHandsData(const QString& path)
         // The box names no file whose hands are not in use.
         txtOVHFile->clear();
         forms::MsgBox(error, forms::vbCritical, kTitle);
-        return;
+        return false;
     }
     picHoursColor->setColor(d->HoursColor);
     picMinutesColor->setColor(d->MinutesColor);
@@ -925,6 +972,7 @@ void frmAnalogClock::GetHandsData(const QString& path)
     txtRaduis->setText(QString::number(d->ClockRadius));
     txtOffset->setText(QString::number(d->Offset));
     setWindowTitle(QStringLiteral("Analog Clock - ") + path);
+    return true;
 }
 
 void frmAnalogClock::SaveHandsData(const QString& path)
@@ -948,6 +996,11 @@ void frmAnalogClock::SaveHandsData(const QString& path)
 
 void frmAnalogClock::cmdOVHFile_Click()
 {
+    pickHandsFile();
+}
+
+bool frmAnalogClock::pickHandsFile()
+{
     CD1.setCancelError(false);
     CD1.setFilter(QStringLiteral("Orvane Analog Clock Hands File|*.ovh"));
     CD1.setFilterIndex(1);
@@ -957,23 +1010,21 @@ void frmAnalogClock::cmdOVHFile_Click()
     try {
         CD1.showOpen();
     } catch (const vb::VbError& e) {
-        qCDebug(lcStudioClocks) << "frmAnalogClock::cmdOVHFile_Click: showOpen failed:" << e.what();
-        return;
+        qCDebug(lcStudioClocks) << "frmAnalogClock::pickHandsFile: showOpen failed:" << e.what();
+        return false;
     }
     if (CD1.fileName().isEmpty())
-        return;
+        return false;
     txtOVHFile->setText(CD1.fileName());
     save(QStringLiteral("OVHFileName"), CD1.fileName());
-    GetHandsData(CD1.fileName());
+    return GetHandsData(CD1.fileName());
 }
 
 void frmAnalogClock::mnuLoadOVHFile_Click()
 {
-    const QString before = txtOVHFile->text();
-    cmdOVHFile_Click();
-    if (txtOVHFile->text() != before || !CD1.fileName().isEmpty())
-        if (!optHandsShape[0]->isChecked())
-            optHandsShape[0]->setChecked(true);
+    // A file that was not read chooses no source: the one chosen stays.
+    if (pickHandsFile() && !optHandsShape[HandsShapeOvhFile]->isChecked())
+        optHandsShape[HandsShapeOvhFile]->setChecked(true);
 }
 
 void frmAnalogClock::mnuResize_Click()

@@ -8,6 +8,7 @@
 
 #include "platform/forms/CommonDialog.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,7 +69,8 @@ public:
     // A format from the date format editor.
     void AddCustomFormat(const QString& format);
     // Reads a hands file into the studio and the window; reports its failures.
-    void GetHandsData(const QString& path);
+    // True when the file was read.
+    bool GetHandsData(const QString& path);
     // Writes the window's face settings and colours with the loaded images.
     void SaveHandsData(const QString& path);
 
@@ -146,9 +148,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    // The hands file dialog of both load roads: the picked file shown, kept
+    // as ACLK/OVHFileName and read. True when a file was picked and read.
+    bool pickHandsFile();
+    // Moves the window clear of the owner's clock logo controls while it
+    // keeps the place it was given (placingClear_).
+    void placeClearOfOwnerControls();
     QString setting(const QString& key, const QString& def) const;
     void save(const QString& key, const QString& value);
     // The number of a setting; `def` when the text's number lies outside [low, high].
@@ -157,4 +167,6 @@ private:
 
     StudioState& s_;
     ClocksHost& host_;
+    bool placingClear_ = false; // no place of the user's yet
+    QPoint placedAt_;           // where placeClearOfOwnerControls put it last
 };

@@ -4,8 +4,10 @@
 #include "studio/formatting/CommandSupport.h"
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
+#include "studio/imaging/ImageDecoder.h"
 #include "studio/model/StudioState.h"
 
+#include "platform/forms/CommonDialog.h"
 #include "platform/forms/DoEvents.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
@@ -70,6 +72,18 @@ bool KeyCommands::importKey()
     return taken;
 }
 
+bool KeyCommands::keyDialog()
+{
+    try {
+        host.showFileDialog(s.LoadFolder, QStringLiteral("Get Key"));
+    } catch (const vb::VbError& e) {
+        if (e.number() != forms::cdlCancel)
+            throw;
+        return false;
+    }
+    return true;
+}
+
 void KeyCommands::keyFromFillStands()
 {
     s.KeyLoaded = true;
@@ -83,30 +97,56 @@ void KeyCommands::Command1_Click()
     if (busy_)
         return;
     // The previous logo goes; its bitmaps are released by the next import.
-    s.KeyFromFile = false;
-    s.PictureLoaded = false;
-    host.setKeyButtonDown(false);
-    host.ClearPictPixNew();
-    const int cur = element(s);
-    host.Picture5(cur).setVisible(false);
-    host.PictKey(cur).setVisible(false);
-    host.PictPixnew(cur).setVisible(false);
-    host.PictPixnewCombo(cur).setVisible(false);
-    host.PictPixnewKey(cur).setVisible(false);
-    host.PictCombo(cur).setVisible(false);
-    s.LogoFormatted = false;
+    // A file the 256 x 256 rule refuses by its stated size keeps it on view.
+    bool discarded = false;
+    const QString statusBefore = host.statusText();
+    auto discardPrevious = [&] {
+        if (discarded)
+            return;
+        discarded = true;
+        s.KeyFromFile = false;
+        s.PictureLoaded = false;
+        host.setKeyButtonDown(false);
+        host.ClearPictPixNew();
+        const int cur = element(s);
+        host.Picture5(cur).setVisible(false);
+        host.PictKey(cur).setVisible(false);
+        host.PictPixnew(cur).setVisible(false);
+        host.PictPixnewCombo(cur).setVisible(false);
+        host.PictPixnewKey(cur).setVisible(false);
+        host.PictCombo(cur).setVisible(false);
+        s.LogoFormatted = false;
+        s.KeyLoaded = false;
+    };
+    const bool textChosen = s.TextChoosen[0] || s.TextChoosen[1] || s.DateChoosen;
+    if (!textChosen)
+        discardPrevious();
     s.LoadFolder = loadFolder();
     s.ImportFileType = host.getSetting(QStringLiteral("File"), QStringLiteral("Type"), QStringLiteral("*.bmp"));
     host.setStatus(QStringLiteral("Getting Logo"), kImageFile);
     host.refreshWindow();
 
     try {
-        s.KeyLoaded = false;
-        host.showFileDialog(s.LoadFolder, QStringLiteral("Get Logo"));
+        try {
+            host.showFileDialog(s.LoadFolder, QStringLiteral("Get Logo"));
+        } catch (...) {
+            discardPrevious();
+            throw;
+        }
         if (host.CD1FileName().right(3).toUpper() == QLatin1String("WAV")) {
+            discardPrevious();
             host.showAudioWindow();
             return;
         }
+        if (textChosen) {
+            const std::optional<QSize> size = imaging::measurePicture(host.CD1FileName());
+            if (size && !(size->width() == 256 && size->height() == 256)) {
+                message(QStringLiteral("Image size must to be 256 x 256"), forms::vbCritical | forms::vbOKOnly);
+                host.setStatus(statusBefore, kImageDone);
+                return;
+            }
+        }
+        discardPrevious();
 
         const gdi::DibPtr before = s.FillBitmap;
         host.CheckFileType(QStringLiteral("Image"));
@@ -117,7 +157,6 @@ void KeyCommands::Command1_Click()
             s.PictureLoaded = false;
             return;
         }
-        const bool textChosen = s.TextChoosen[0] || s.TextChoosen[1] || s.DateChoosen;
         if (textChosen && !(std::abs(s.DibHeight) == 256 && s.DibWidth == 256)) {
             message(QStringLiteral("Image size must to be 256 x 256"), forms::vbCritical | forms::vbOKOnly);
             s.PictureLoaded = false;
@@ -149,8 +188,7 @@ void KeyCommands::Command1_Click()
             if (answer == forms::vbYes) {
                 host.setStatus(QStringLiteral("Getting Key"), kImageFile);
                 s.LoadFolder = loadFolder();
-                host.showFileDialog(s.LoadFolder, QStringLiteral("Get Key"));
-                if (importKey()) {
+                if (keyDialog() && importKey()) {
                     keyRetrieved();
                 } else {
                     // The importer refused the key file: the key made from the fill stands.
@@ -213,8 +251,7 @@ void KeyCommands::mnuGetKey_Click()
     host.setStatus(QStringLiteral("Getting Key"), kImageFile);
     try {
         s.LoadFolder = loadFolder();
-        host.showFileDialog(s.LoadFolder, QStringLiteral("Get Key"));
-        if (!importKey()) {
+        if (!keyDialog() || !importKey()) {
             // The importer has said why; the key and its flags stay as they were.
             host.setStatus(before, kImageDone);
             forms::setScreenMousePointer(forms::vbDefault);

@@ -67,6 +67,8 @@ public:
 private:
     QString loadFolder() const;
     bool importKey();
+    // The "Get Key" dialog on the load folder; false when it was cancelled.
+    bool keyDialog();
     void keyFromFillStands();
     void showNewLogo();
     bool runLowPass();

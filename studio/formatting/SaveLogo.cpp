@@ -148,7 +148,9 @@ void SaveLogo::clockCheck()
         const int number = clock->CheckHandsFiles(description);
         if (number != 0)
             throw ClockCheckFailed{vb::VbError(vbObjectError + number, kSource, description)};
-    } else if (!clock->AutoHands() && !clock->GenerateAutoHands()) {
+    } else if ((!clock->AutoHands() && !clock->GenerateAutoHands())
+               || (clock->AutoHands() && !clock->handsFileImagesLoaded())) {
+        // A hands file source with no images read is no source either.
         throw ClockCheckFailed{vb::VbError(vbObjectError + 1001, kSource,
                                            QStringLiteral("Automatic Analog Clock Hands File is not loaded."))};
     }

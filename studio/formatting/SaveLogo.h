@@ -84,6 +84,8 @@ public:
     virtual void setGenerateAutoHands(bool on) = 0;
     // CustomHandsFiles is set.
     virtual bool customHandsChosen() const = 0;
+    // The hands file read last left hand images to write.
+    virtual bool handsFileImagesLoaded() const = 0;
     // CheckHandsFiles of the custom hands: ErrNumber (0 when the set is
     // complete) and ErrDescription.
     virtual int CheckHandsFiles(QString& description) = 0;

@@ -90,6 +90,8 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
 
     sbStatus = named(new StatusPanels({140, 40, 0, 200, 140}, interior_), QStringLiteral("sbStatus"));
     sbStatus->setImageList(ImageList1);
+    // Opaque: a page taller than its room runs on under it.
+    sbStatus->setAutoFillBackground(true);
 
     wireAreas();
     resize(1280, 900);
@@ -663,8 +665,11 @@ void frmStart::buildPages()
     buildSlatePage();
     buildLogoPage();
     fdisplay[3]->show();
-    // Every resize of the Logo page refits the work view (frmStart_Layout.cpp).
-    fdisplay[3]->installEventFilter(this);
+    // Every resize of the Logo page refits the work view, a change of what a
+    // page's layout needs lays the pages out again, and the mouse wheel over a
+    // page moves the page scroll bars (frmStart_Layout.cpp).
+    for (QGroupBox* page : fdisplay)
+        page->installEventFilter(this);
 
     // The window's page scroll bars: they move the page frames where a page is
     // larger than the room for it.
@@ -1015,6 +1020,8 @@ bool frmStart::eventFilter(QObject* watched, QEvent* event)
         Form_MouseUp();
     if (watched == fdisplay[3] && event->type() == QEvent::Resize && areas_)
         guardedHandler(studio::kAppTitle, [&] { fitWorkView(); });
+    if (pageEvent(watched, event))
+        return true;
     if (areas_ && slatePanelEvent(watched, event))
         return true;
     if (areas_ && watched != interior_ && textElementEvent(watched, event))

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -140,6 +141,8 @@ public:
     void oStandard_Click(int index);
     // Selects an option from code; its click handling runs when the selection changes.
     void selectView(int index);
+    // Shows the page frame of the current page and hides the others.
+    void showCurrentPageOnly();
     void selectStandard(int index);
     int selectedView() const;
     int selectedStandard() const;
@@ -733,6 +736,7 @@ public:
     void unloadAnalogClockWindow() override;
     std::map<QString, QPointer<QWidget>>& windowList() override;
     QWidget* windowOwner() override;
+    QRect clockLogoControls() const override;
     void refreshTextElement(int element) override;
     void changeTextColor(int element) override;
     gdi::PictureSurface& textPane(TextPane pane) override;
@@ -755,8 +759,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Shows the page frame of the current page and hides the others.
-    void showCurrentPageOnly();
+    // The page frames' layout requests and the mouse wheel over a page; true
+    // when the event was taken.
+    bool pageEvent(QObject* watched, QEvent* event);
     void buildMenus();
     void buildTopBands();
     void buildSideBands();
@@ -850,6 +855,7 @@ private:
     // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
     bool layingOutPages_ = false; // the page layout is running: scroll changes leave it alone
+    QSize lastPageExtent_;        // what the shown page needed at the last page layout
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries

@@ -40,21 +40,18 @@ void frmStart::addInvertSegmentButton()
         return;
     auto* b = new QPushButton(QStringLiteral("Invert Segment"), fdisplay[1]);
     b->setObjectName(QStringLiteral("cmdAutoLoad(1)"));
-    // On the row of the frame delete button, from the column of the "Auto Load"
-    // button on, in the first free cell: the insert frame button holds the
-    // "Auto Load" column of that row.
-    auto* grid = qobject_cast<QGridLayout*>(fdisplay[1]->layout());
-    int row = 0, column = 0, span = 0;
-    if (grid && grid->indexOf(bDelFra) >= 0 && grid->indexOf(cmdAutoLoad[0]) >= 0) {
+    // On the row of the frame delete button, in the first free cell after it.
+    QWidget* table = bDelFra->parentWidget();
+    auto* grid = table ? qobject_cast<QGridLayout*>(table->layout()) : nullptr;
+    if (grid && grid->indexOf(bDelFra) >= 0) {
+        int row = 0, column = 0, span = 0;
         grid->getItemPosition(grid->indexOf(bDelFra), &row, &column, &span, &span);
-        int autoRow = 0;
-        grid->getItemPosition(grid->indexOf(cmdAutoLoad[0]), &autoRow, &column, &span, &span);
         while (grid->itemAtPosition(row, column))
             ++column;
         grid->addWidget(b, row, column);
     } else {
         b->adjustSize();
-        b->move(cmdAutoLoad[0]->x(), bDelFra->y());
+        b->move(cmdAutoLoad[0]->x(), bDelFra->mapTo(fdisplay[1], QPoint(0, 0)).y());
     }
     b->show();
     cmdAutoLoad[1] = b;
@@ -330,11 +327,27 @@ void frmStart::buildAnimationFields(QGroupBox* page)
     btnSAnniPL = button("btnSAnniPL", "Save PlayList", "Save Current Workspace");
     bDelFra->setText(QStringLiteral("Frame"));
     bDelFra->setToolTip(QStringLiteral("Single or Range"));
+    // The four buttons under their column headings, beside their row captions.
+    auto* insDel = new QWidget(page);
+    insDel->setObjectName(QStringLiteral("fInsDel"));
+    auto* table = new QGridLayout(insDel);
+    table->setContentsMargins(0, 0, 0, 0);
+    auto caption = [insDel](const char* text, Qt::Alignment alignment) {
+        auto* l = new QLabel(QString::fromLatin1(text), insDel);
+        l->setAlignment(alignment);
+        return l;
+    };
+    table->addWidget(caption("Insert", Qt::AlignCenter), 0, 1);
+    table->addWidget(caption("Remove", Qt::AlignCenter), 0, 2);
+    table->addWidget(caption("Segment(s):", Qt::AlignRight | Qt::AlignVCenter), 1, 0);
+    table->addWidget(caption("Frame(s):", Qt::AlignRight | Qt::AlignVCenter), 2, 0);
+    bDelFra->setParent(insDel);
+    table->addWidget(dInsSeg, 1, 1);
+    table->addWidget(bDelSeg, 1, 2);
+    table->addWidget(bInsFra, 2, 1);
+    table->addWidget(bDelFra, 2, 2);
     if (grid) {
-        grid->addWidget(dInsSeg, 5, 0);
-        grid->addWidget(bDelSeg, 5, 1);
-        grid->addWidget(bInsFra, 6, 0);
-        grid->addWidget(bDelFra, 6, 1);
+        grid->addWidget(insDel, 5, 0, 2, 2);
         grid->addWidget(btnNewPlay, 7, 0);
         grid->addWidget(btnLoadPlay, 7, 1);
         grid->addWidget(btnSAnniPL, 7, 2);

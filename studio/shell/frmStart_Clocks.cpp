@@ -84,6 +84,21 @@ QWidget* frmStart::windowOwner()
     return this;
 }
 
+QRect frmStart::clockLogoControls() const
+{
+    QRect area;
+    auto add = [&area](const QWidget* c) {
+        if (c && c->isVisible())
+            area |= QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    };
+    for (const QWidget* c : {static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
+                             static_cast<const QWidget*>(cbTrim), static_cast<const QWidget*>(cbSave)})
+        add(c);
+    for (const QCheckBox* c : ChkText)
+        add(c);
+    return area;
+}
+
 void frmStart::refreshTextElement(int element)
 {
     TextElements(state(), *this).refreshTextElement(element);

@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 void frmStart::FitMainWindow()
 {
@@ -110,6 +113,7 @@ void frmStart::FrameLayoutRule()
     for (const QGroupBox* frame : fdisplay)
         shown = frame && !frame->isHidden() ? frame : shown;
     const QSize need = shown ? pageExtent(*shown) : QSize();
+    lastPageExtent_ = need;
     const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int statusTop = sbStatus ? sbStatus->y() : interiorHeight();
     const bool minimized = isMinimizedState();
@@ -130,12 +134,44 @@ void frmStart::FrameLayoutRule()
         HScroll2->raise();
         VScroll2->raise();
     }
+    // A page taller than its room runs on under the status bar, which stays on top.
+    if (sbStatus)
+        sbStatus->raise();
     const QPoint offset(HScroll2->value(), VScroll2->value());
     for (QGroupBox* frame : fdisplay) {
         const QSize own = frame == shown ? need : QSize();
         frame->setGeometry(QRect(area.topLeft() - offset, QSize(width, area.height()).expandedTo(own)));
     }
     layingOutPages_ = false;
+}
+
+bool frmStart::pageEvent(QObject* watched, QEvent* event)
+{
+    const auto* page = qobject_cast<const QGroupBox*>(watched);
+    if (!page || std::find(fdisplay.begin(), fdisplay.end(), page) == fdisplay.end() || page->isHidden())
+        return false;
+    if (event->type() == QEvent::LayoutRequest) {
+        // A control shown, hidden or resized on the page: its room and the scroll bars follow.
+        if (!layingOutPages_ && pageExtent(*page) != lastPageExtent_)
+            guardedHandler(studio::kAppTitle, [&] { FrameLayoutRule(); });
+        return false;
+    }
+    if (event->type() != QEvent::Wheel)
+        return false;
+    // A wheel turn that no control of the page took scrolls the page.
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    QScrollBar* bar = VScroll2 && VScroll2->isVisible() ? VScroll2 : nullptr;
+    QPoint turn = wheel->angleDelta();
+    if (!bar || turn.y() == 0) {
+        bar = HScroll2 && HScroll2->isVisible() ? HScroll2 : nullptr;
+        turn = QPoint(0, turn.x() != 0 ? turn.x() : turn.y());
+    }
+    if (!bar || turn.y() == 0)
+        return false;
+    // Three lines of a control's height per notch, as a list scrolls.
+    const int step = 3 * fontMetrics().height();
+    bar->setValue(bar->value() - turn.y() * step / 120);
+    return true;
 }
 
 void frmStart::CBtools_HeightChanged(int /*index*/)

@@ -345,7 +345,8 @@ public:
         const gdi::PictureSurface& current = w.Picture5[e]->surface();
         w.lIH->setText(QStringLiteral("Height: Lines ") + vb::Str(std::trunc(current.height())));
         w.lIW->setText(QStringLiteral("Width: Pixels ") + vb::Str(std::trunc(current.width())));
-        w.fdisplay[3]->show();
+        // The panes are the Logo page's; the page on view stays the user's.
+        w.showCurrentPageOnly();
         w.Picture5[e]->show();
         w.VScroll1->setValue(0);
         w.HScroll1->setValue(0);
@@ -393,8 +394,8 @@ public:
     void setWindowEnabled(bool enabled) override { w.SetMainWindowEnabled(enabled); }
     void showAnimationFrame() override
     {
-        w.fdisplay[1]->show();
-        w.fdisplay[1]->raise();
+        // The page the save started from, alone.
+        w.showCurrentPageOnly();
     }
     void writeAnimation(animation::AnimationWriter writer, const QString& path, bool padToMultipleOf8) override
     {

@@ -27,9 +27,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,11 +160,17 @@ frmSlate::frmSlate(StudioState& state, SlateWizardHost& host, QWidget* owner)
     centreColumn->addWidget(rtEnter);
     // Preview draws into the main window's fill pane, out of sight on most of its
     // pages: the wizard shows the same picture here, in the grid's room.
-    lPreview = new QLabel(this);
+    // At the slate's own size, so that its text reads as it will on air; a
+    // slate wider than the column scrolls.
+    previewArea = new QScrollArea(this);
+    previewArea->setObjectName(QStringLiteral("previewArea"));
+    previewArea->setAlignment(Qt::AlignCenter);
+    previewArea->setFrameShape(QFrame::NoFrame);
+    lPreview = new QLabel(previewArea);
     lPreview->setObjectName(QStringLiteral("lPreview"));
-    lPreview->setAlignment(Qt::AlignCenter);
-    lPreview->hide();
-    centreColumn->addWidget(lPreview, 0, Qt::AlignCenter);
+    previewArea->setWidget(lPreview);
+    previewArea->hide();
+    centreColumn->addWidget(previewArea);
     middle->addLayout(centreColumn, 1);
 
     fText = new QGroupBox(QStringLiteral("Text"), this);
@@ -301,7 +311,7 @@ void frmSlate::setWiz1()
     bBack->setText(QStringLiteral("Reset"));
     bCancel->setText(kCancel);
     rtEnter->hide();
-    lPreview->hide();
+    previewArea->hide();
     lWiz1->show();
     pPreview->show();
     fStandard->show();
@@ -324,7 +334,9 @@ void frmSlate::setWiz2()
 
 void frmSlate::setrtEnter()
 {
-    rtEnter->setPlainText(QStringLiteral("Enter Text Here"));
+    // The prompt is no text of the slate: typing starts an empty text.
+    rtEnter->clear();
+    rtEnter->setPlaceholderText(QStringLiteral("Enter Text Here"));
     colourWholeText(s.SlateTextColor);
     alignWholeText(Qt::AlignLeft);
     caretAt(int(rtEnter->toPlainText().size()));
@@ -446,16 +458,28 @@ void frmSlate::showPreview()
 {
     const QImage drawn = host.Picture5(0).image();
     if (drawn.isNull() || drawn.width() <= 0 || drawn.height() <= 0) {
-        lPreview->hide();
+        previewArea->hide();
         return;
     }
-    // As large as the grid it replaces, never larger than the slate.
-    const QSize room = pPreview->size().isEmpty() ? QSize(320, 240) : pPreview->size();
-    QPixmap shown = QPixmap::fromImage(drawn);
-    if (shown.width() > room.width() || shown.height() > room.height())
-        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    lPreview->setPixmap(shown);
-    lPreview->show();
+    lPreview->setPixmap(QPixmap::fromImage(drawn));
+    lPreview->adjustSize();
+    // As high as the slate, with room for the scroll bar of a wide one; a tall
+    // slate scrolls within the grid's height.
+    const int bar = previewArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int limit = std::max(pPreview->height(), 160);
+    previewArea->setFixedHeight(std::min(drawn.height() + bar + 2, limit));
+    previewArea->show();
+    // A slate wider than the column opens where its text stands, once the
+    // area has its room.
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* across = previewArea->horizontalScrollBar();
+        if (s.SlateAlign == QLatin1String("Center"))
+            across->setValue((across->maximum() + across->minimum()) / 2);
+        else if (s.SlateAlign == QLatin1String("Right"))
+            across->setValue(across->maximum());
+        else
+            across->setValue(across->minimum());
+    });
 }
 
 void frmSlate::oStandard_Click(int index)

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTextEdit;
 class QToolButton;
 class QWidget;
@@ -97,7 +98,8 @@ public:
     std::array<QPushButton*, 16> SAColor{}; // 8 to 15 exist
     std::array<QPushButton*, 8> STColor{};
     QTextEdit* rtEnter = nullptr;
-    QLabel* lPreview = nullptr; // the last Preview, shown under the text on page 2
+    QLabel* lPreview = nullptr;         // the last Preview, shown under the text on page 2
+    QScrollArea* previewArea = nullptr; // holds lPreview
     QPushButton* bBack = nullptr;
     QPushButton* bNext = nullptr;
     QPushButton* bCancel = nullptr;

@@ -27,6 +27,28 @@ TEST(WindowPlacement, ClampedIntoKeepsThePlaceInsideTheArea)
         EXPECT_EQ(forms::clampedInto(c.place, area), c.expected) << c.place.x() << "," << c.place.y();
 }
 
+// A tool window of 537 x 631 and the owner's buttons along the top.
+TEST(WindowPlacement, PlacedClearOfTheOwnersControls)
+{
+    const QRect buttons(12, 51, 1054, 87);
+    struct Case {
+        const char* name;
+        QRect area, place, expected;
+    };
+    const Case cases[] = {
+        {"clear where it stands", QRect(0, 0, 1920, 1050), QRect(1383, 0, 537, 631), QRect(1383, 0, 537, 631)},
+        {"beside them", QRect(0, 0, 1920, 1050), QRect(900, 0, 537, 631), QRect(1066, 51, 537, 631)},
+        {"below them", QRect(0, 0, 1366, 800), QRect(829, 0, 537, 631), QRect(829, 138, 537, 631)},
+        // No room for the whole window: it covers the least it can.
+        {"least covered", QRect(0, 0, 1366, 768), QRect(829, 0, 537, 631), QRect(829, 137, 537, 631)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(forms::placedClearOf(c.place, c.area, buttons), c.expected) << c.name;
+    // Nothing to keep clear of: only inside the area.
+    EXPECT_EQ(forms::placedClearOf(QRect(900, -20, 537, 631), QRect(0, 0, 1366, 768), QRect()),
+              QRect(829, 0, 537, 631));
+}
+
 TEST(WindowPlacement, KeepInsideWorkAreaMovesAWindowPlacedAboveTheScreen)
 {
     QWidget window;

@@ -18,6 +18,7 @@ public:
     void unloadAnalogClockWindow() override { ++unloads; }
     std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
     QWidget* windowOwner() override { return owner; }
+    QRect clockLogoControls() const override { return controls; }
     void refreshTextElement(int element) override { refreshed.push_back(element); }
     void changeTextColor(int element) override { colourChanges.push_back(element); }
     gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }
@@ -25,6 +26,7 @@ public:
 
     std::map<QString, QPointer<QWidget>> windows;
     QWidget* owner = nullptr; // the main window the clock window belongs to
+    QRect controls;           // the owner's clock logo controls, on the screen
     std::vector<int> refreshed;
     std::vector<int> colourChanges;
     int unloads = 0;

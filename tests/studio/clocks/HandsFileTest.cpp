@@ -113,7 +113,7 @@ TEST_F(HandsFileTest, BadFilesLoadNothing)
         EXPECT_EQ(bool(loadHandsFile(fresh, p, error)), c.loads) << c.name;
         if (!c.loads) {
             EXPECT_EQ(error, "Invalid OVH File...") << c.name;
-            EXPECT_EQ(fresh.HandsImageData, "before") << c.name;
+            EXPECT_TRUE(fresh.HandsImageData.isEmpty()) << c.name; // no earlier file's hands stay
             EXPECT_FALSE(fresh.AnalogClock) << c.name;
         }
     }

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -277,7 +279,12 @@ TEST_F(frmAnalogClockTest, OpeningTwiceShowsOneWindow)
     EXPECT_EQ(frmAnalogClock::loaded(host), nullptr);
 }
 
-TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadEmptiesTheBoxAndSwitchesFileHandsOff)
+// A hands file that cannot be read, picked by the "---" button (with "OVH
+// File" chosen) or by File > Load OVH File... (with "Auto Hands Generator"
+// chosen), with and without a good file read before: the box empties, one
+// message, the source stays as it was and no file's hands stay in use, not
+// even once "OVH File" is chosen again.
+TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadLeavesNoFileHandsInUse)
 {
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& bytes) {
@@ -289,28 +296,63 @@ TEST_F(frmAnalogClockTest, AHandsFileThatCannotBeReadEmptiesTheBoxAndSwitchesFil
     };
     const QByteArray hands = handsFileFor(2, 100, 10, 0x0000FF, 0xFFFFFF, 0x00FF00, {}, QByteArray(1000, '\x05'));
     const QString good = write(QStringLiteral("good.ovh"), hands);
-    struct Case {
+    QByteArray wrongTag = hands;
+    wrongTag.replace(4, 4, "TEXT");
+    struct Fault {
         const char* name;
         QString path;
     };
-    const Case cases[] = {
-        {"cannot be opened", dir.filePath(QStringLiteral("missing.ovh"))},
+    const Fault faults[] = {
+        {"missing", dir.filePath(QStringLiteral("missing.ovh"))},
         {"truncated", write(QStringLiteral("short.ovh"), hands.left(hands.size() - 300))},
+        {"wrong tag", write(QStringLiteral("tag.ovh"), wrongTag)},
     };
-    frmAnalogClock& w = open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs.answerFile(good);
-        w.cmdOVHFile_Click();
-        ASSERT_TRUE(s.AnalogClock && s.AnalogClock->AutoHands);
-        ASSERT_EQ(w.txtOVHFile->text(), good);
-        box.clear();
+    struct Road {
+        const char* name;
+        int source; // chosen before the pick
+        std::function<void(frmAnalogClock&)> pick;
+    };
+    const Road roads[] = {
+        {"button", HandsShapeOvhFile, [](frmAnalogClock& w) { w.cmdOVHFile->click(); }},
+        {"menu", HandsShapeGenerator, [](frmAnalogClock& w) { w.mnuLoadOVHFile->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        for (const Fault& fault : faults) {
+            for (const bool earlier : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(road.name), QLatin1String(fault.name),
+                                      earlier ? QStringLiteral("after a good file") : QStringLiteral("first file"))
+                                 .toStdString());
+                settings->DeleteSetting("ACLK");
+                s.AnalogClock.reset();
+                s.HandsImageData.clear();
+                s.HandsDataLength.clear();
+                frmAnalogClock& w = open();
+                if (earlier) {
+                    dialogs.answerFile(good);
+                    road.pick(w);
+                    ASSERT_TRUE(s.AnalogClock && s.AnalogClock->AutoHands);
+                    ASSERT_EQ(s.HandsImageData.size(), 1000);
+                }
+                w.optHandsShape[std::size_t(road.source)]->setChecked(true);
+                box.clear();
 
-        dialogs.answerFile(c.path);
-        w.cmdOVHFile_Click();
-        EXPECT_TRUE(w.txtOVHFile->text().isEmpty());
-        EXPECT_FALSE(s.AnalogClock->AutoHands); // the earlier file's hands are no longer used
-        ASSERT_EQ(box.calls().size(), 1u);
+                dialogs.answerFile(fault.path);
+                road.pick(w);
+                EXPECT_TRUE(w.txtOVHFile->text().isEmpty());
+                EXPECT_EQ(box.calls().size(), 1u);
+                EXPECT_TRUE(w.optHandsShape[std::size_t(road.source)]->isChecked());
+                ASSERT_TRUE(s.AnalogClock);
+                EXPECT_FALSE(s.AnalogClock->AutoHands);
+                EXPECT_EQ(s.AnalogClock->GenerateAutoHands, road.source == HandsShapeGenerator);
+                EXPECT_NE(handsSourceOf(s), HandsSource::HandsFile);
+                // Choosing "OVH File" again brings no earlier file's hands back.
+                w.optHandsShape[HandsShapeGenerator]->setChecked(true);
+                w.optHandsShape[HandsShapeOvhFile]->setChecked(true);
+                EXPECT_TRUE(s.HandsImageData.isEmpty());
+                delete &w;
+            }
+        }
     }
 }
 

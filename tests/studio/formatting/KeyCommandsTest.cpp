@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <random>
 
 using namespace formatting;
@@ -196,17 +199,55 @@ TEST_F(KeyCommandsTest, KeyPromptAnswers)
     }
 }
 
-TEST_F(KeyCommandsTest, CancelledKeyDialogLeavesTheFillHidden)
+// A cancelled key dialog, after Get Logo's key prompt or from File > Get Key,
+// gives no key file: the status does not stay at "Getting Key".
+TEST_F(KeyCommandsTest, CancelledKeyDialogEndsGettingTheKey)
 {
     acceptFill(8, 8);
     box.script({forms::vbYes});
+    host.checked[KeyMenu::KeyP] = true;
     host.dialogAnswers = {QStringLiteral("/a/fill.bmp"), QString()};
     cmd.Command1_Click();
     EXPECT_TRUE(s.PictureLoaded);
-    EXPECT_FALSE(host.picture5[0].visible());
-    EXPECT_EQ(host.statusText(), QStringLiteral("Getting Key"));
+    EXPECT_TRUE(host.picture5[0].visible()); // the key made from the fill stands
+    EXPECT_TRUE(s.KeyLoaded);
+    EXPECT_FALSE(s.KeyFromFile);
+    EXPECT_EQ(host.statusText(), QStringLiteral("Logo Retrieved"));
     EXPECT_TRUE(host.enabled[KeyMenu::InvKey]);
     EXPECT_TRUE(host.enabled[KeyMenu::KeyFill]);
+
+    host.dialogAnswers = {QString()};
+    cmd.mnuGetKey_Click();
+    EXPECT_EQ(host.statusText(), QStringLiteral("Logo Retrieved"));
+    EXPECT_FALSE(s.KeyFromFile);
+    EXPECT_TRUE(s.PictureLoaded);
+}
+
+// A picture whose file states another size than 256 x 256 is refused before
+// anything of the logo on view goes.
+TEST_F(KeyCommandsTest, AFillOfAnotherSizeKeepsTheTextLogoOnView)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.bmp"));
+    ASSERT_TRUE(QImage(300, 256, QImage::Format_RGB888).save(path, "BMP"));
+    s.TextChoosen[0] = true;
+    acceptFill(256, 256);
+    host.dialogAnswers = {QStringLiteral("/a/first.bmp")};
+    cmd.Command1_Click();
+    ASSERT_TRUE(s.PictureLoaded);
+    ASSERT_TRUE(host.picture5[0].visible());
+    const gdi::DibPtr first = s.FillBitmap;
+    box.clear();
+    host.textElements.clear();
+
+    host.dialogAnswers = {path};
+    cmd.Command1_Click();
+    ASSERT_EQ(box.texts(), QStringList{QStringLiteral("Image size must to be 256 x 256")});
+    EXPECT_TRUE(s.PictureLoaded);
+    EXPECT_TRUE(host.picture5[0].visible());
+    EXPECT_EQ(s.FillBitmap, first);
+    EXPECT_EQ(s.DibWidth, 256);
+    EXPECT_NE(host.statusText(), QStringLiteral("Getting Logo"));
 }
 
 TEST_F(KeyCommandsTest, RefusedFillTakesNothingOfTheEarlierFile)

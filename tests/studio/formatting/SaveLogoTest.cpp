@@ -27,6 +27,7 @@ public:
     bool GenerateAutoHands() const override { return generate; }
     void setGenerateAutoHands(bool on) override { generate = on; }
     bool customHandsChosen() const override { return custom; }
+    bool handsFileImagesLoaded() const override { return images; }
     int CheckHandsFiles(QString& description) override
     {
         description = QStringLiteral("Hands files missing");
@@ -35,6 +36,7 @@ public:
     bool autoHands = false;
     bool generate = false;
     bool custom = false;
+    bool images = true;
     int customError = 0;
 };
 
@@ -358,13 +360,30 @@ TEST(SaveLogo, ClockCheck)
     EXPECT_FALSE(custom.host.clock.autoHands);
     EXPECT_FALSE(custom.host.clock.generate);
 
-    for (bool autoHands : {false, true}) {
+    // A hands file whose images are missing (none read, or none in it) is no source.
+    struct Case {
+        const char* name;
+        bool autoHands, generate, images, written;
+    };
+    const Case cases[] = {
+        {"hands file", true, false, true, true},
+        {"generator", false, true, false, true},
+        {"no source", false, false, true, false},
+        {"hands file without images", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Fixture f;
         f.state.ACLKChoosen = true;
-        f.host.clock.autoHands = autoHands;
-        f.host.clock.generate = !autoHands;
+        f.host.clock.autoHands = c.autoHands;
+        f.host.clock.generate = c.generate;
+        f.host.clock.images = c.images;
         f.run();
-        EXPECT_EQ(f.used, QStringList{"sd"});
+        EXPECT_EQ(f.used, c.written ? QStringList{"sd"} : QStringList{});
+        if (!c.written) {
+            EXPECT_EQ(f.box.texts(), QStringList{"Error creating clock Logo, Please try again"});
+            EXPECT_EQ(testsupport::readFile(f.target), QByteArray("previous logo bytes"));
+        }
     }
 }
 

@@ -34,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -345,6 +346,31 @@ TEST_F(AnimationWiring, SaveDialogsCompleteANameWithTheirExtension)
 
 // After "Save Animation" the Animation page shows alone: the Logo page's work
 // view, which the save fills with the first frame, stays behind it.
+// Shows and hides of the pages while a command runs.
+class PageWatch : public QObject {
+public:
+    explicit PageWatch(const frmStart& w)
+    {
+        for (QGroupBox* page : w.fdisplay)
+            page->installEventFilter(this);
+        pages_ = w.fdisplay;
+    }
+    QStringList events;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            for (std::size_t i = 0; i < pages_.size(); ++i)
+                if (watched == pages_[i])
+                    events << QStringLiteral("%1 %2").arg(event->type() == QEvent::Show ? "show" : "hide").arg(i);
+        return false;
+    }
+
+private:
+    std::array<QGroupBox*, 4> pages_{};
+};
+
 TEST_F(AnimationWiring, SaveAnimationLeavesTheAnimationPageAlone)
 {
     put("File", "Standard", "1");
@@ -353,7 +379,12 @@ TEST_F(AnimationWiring, SaveAnimationLeavesTheAnimationPageAlone)
     animationOfFrames(*w, 2);
     dialogs_.answerFile(dir.filePath(QStringLiteral("ANIM2.OVL")));
     box_.setDefaultAnswer(forms::vbNo);
+    // The Logo page's work view never shows over the Animation page, during
+    // the save nor at its "send now?" question.
+    PageWatch watch(*w);
     w->btnSAnniL->click();
+    EXPECT_TRUE(box_.texts().contains("Would you like to send this Logo now?"));
+    EXPECT_EQ(watch.events, QStringList{});
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ANIM2.OVL")))) << box_.texts().join(" | ").toStdString();
     QApplication::processEvents();
     for (int i = 0; i < 4; ++i)

@@ -113,6 +113,19 @@ TEST_F(ClockSaveTest, ClockWithoutHandsIsRefused)
     EXPECT_TRUE(box_.texts().contains("Error creating clock Logo, Please try again"));
 }
 
+// "OVH File" chosen with no hands file read (none picked, or the pick failed):
+// the save is refused rather than writing a clock with no hand images.
+TEST_F(ClockSaveTest, FileHandsWithoutImagesAreRefused)
+{
+    auto w = clockLogo();
+    StudioState& s = w->state();
+    selectHandsSource(s, HandsShapeOvhFile, {}, {});
+    ASSERT_TRUE(s.AnalogClock->AutoHands);
+    ASSERT_TRUE(s.HandsImageData.isEmpty());
+    EXPECT_TRUE(save(*w, QStringLiteral("empty.ovl")).isEmpty());
+    EXPECT_TRUE(box_.texts().contains("Error creating clock Logo, Please try again"));
+}
+
 TEST_F(ClockSaveTest, CustomSetsAndAnIncompleteOne)
 {
     auto w = clockLogo();

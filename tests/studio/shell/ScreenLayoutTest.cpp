@@ -2,6 +2,7 @@
 // Options > FTP address frame.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "studio/clocks/frmAnalogClock.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -188,6 +190,134 @@ TEST_F(ScreenLayoutTest, AnimationPageControlsLieInsideTheirParentsApart)
             EXPECT_EQ(testsupport::layoutFaults(*page).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(w->cmdAutoLoad[1]->y(), w->bDelFra->y());
             EXPECT_FALSE(w->cmdAutoLoad[1]->geometry().intersects(w->bInsFra->geometry()));
+            // The four insert and remove buttons under their headings, beside their row captions.
+            auto shown = [&](const char* text) -> const QLabel* {
+                for (const QLabel* l : page->findChildren<QLabel*>())
+                    if (l->text() == QLatin1String(text) && l->isVisible())
+                        return l;
+                return nullptr;
+            };
+            auto onPage = [&](const QWidget* c) { return QRect(c->mapTo(page, QPoint(0, 0)), c->size()); };
+            const std::pair<const char*, const QPushButton*> rows[] = {{"Segment(s):", w->dInsSeg},
+                                                                       {"Frame(s):", w->bInsFra}};
+            for (const auto& [caption, first] : rows) {
+                SCOPED_TRACE(caption);
+                const QLabel* l = shown(caption);
+                ASSERT_NE(l, nullptr);
+                EXPECT_LT(onPage(l).right(), onPage(first).left());
+                EXPECT_LE(std::abs(onPage(l).center().y() - onPage(first).center().y()), 3);
+            }
+            const std::pair<const char*, const QPushButton*> columns[] = {{"Insert", w->dInsSeg},
+                                                                          {"Remove", w->bDelSeg}};
+            for (const auto& [heading, top] : columns) {
+                SCOPED_TRACE(heading);
+                const QLabel* l = shown(heading);
+                ASSERT_NE(l, nullptr);
+                EXPECT_LT(onPage(l).bottom(), onPage(top).top());
+                EXPECT_LE(std::abs(onPage(l).center().x() - onPage(top).center().x()), 3);
+            }
+            EXPECT_LE(std::abs(onPage(w->bInsFra).center().x() - onPage(w->dInsSeg).center().x()), 3);
+            EXPECT_LE(std::abs(onPage(w->bDelFra).center().x() - onPage(w->bDelSeg).center().x()), 3);
+        }
+    }
+}
+
+// File Utilities in FTP mode, straight away and after the Temperature &&
+// Clocks page: every control inside its frame, none over another, each button
+// at least as high as it needs, the page above the status bar or scrolled to
+// it by its scroll bar, and the mouse wheel turns that scroll bar.
+TEST_F(ScreenLayoutTest, FileUtilitiesInFtpModeFitsAfterEveryPage)
+{
+    put("Settings", "NetworkDiagnosis", "0");
+    for (const QSize& size : testsupport::screenSizes()) {
+        for (const bool afterClocks : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2")
+                             .arg(size.height())
+                             .arg(afterClocks ? "after the clock page" : "")
+                             .toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            if (afterClocks) {
+                w->selectView(4);
+                QApplication::processEvents();
+            }
+            w->selectView(3);
+            if (!w->mnuFTP->isChecked())
+                w->mnuFTP->trigger();
+            QApplication::processEvents();
+            QGroupBox* page = w->fdisplay[0];
+            ASSERT_TRUE(page->isVisible());
+            ASSERT_TRUE(w->fRemote->isVisible());
+            // The positioning grid's lines cross by design.
+            const auto gridLine = [](const QWidget& c) { return c.objectName().startsWith(QLatin1String("vpLine")); };
+            EXPECT_EQ(testsupport::layoutFaults(*page, gridLine).join(QLatin1Char('\n')).toStdString(), "");
+            for (const QPushButton* b : page->findChildren<QPushButton*>()) {
+                if (b->isVisible())
+                    EXPECT_GE(b->height(), b->minimumSizeHint().height()) << b->text().toStdString();
+            }
+            // Every control of the page above the status bar, once scrolled to the end;
+            // what runs on under the status bar stays behind it.
+            QScrollBar* v = w->VScroll2;
+            const QWidget* interior = v->parentWidget();
+            EXPECT_GT(interior->children().indexOf(w->sbStatus), interior->children().indexOf(page));
+            const int statusTop = w->sbStatus->geometry().top();
+            const int bottom = std::min(statusTop, w->HScroll2->isVisible() ? w->HScroll2->y() : statusTop);
+            v->setValue(v->maximum());
+            QApplication::processEvents();
+            for (const QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!c->isVisible() || c->size().isEmpty())
+                    continue;
+                const QRect r(page->mapTo(interior, c->pos()), c->size());
+                EXPECT_LE(r.bottom(), bottom - 1) << c->objectName().toStdString() << " " << text(r).toStdString();
+            }
+            v->setValue(0);
+            QApplication::processEvents();
+            if (v->isVisible()) {
+                // A turn of the wheel over the page, down a notch and back.
+                const QPointF at(page->width() / 2.0, page->height() - 4.0);
+                QWheelEvent down(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &down);
+                EXPECT_GT(v->value(), 0);
+                QWheelEvent up(at, page->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &up);
+                EXPECT_EQ(v->value(), 0);
+            }
+        }
+    }
+}
+
+// The Temperature && Clocks window, opened by ticking a clock logo, covers
+// none of the main window's controls a clock logo is made with, rolled up or
+// not, and lies inside the screen's work area.
+TEST_F(ScreenLayoutTest, ClockSettingsWindowOpensClearOfTheLogoButtons)
+{
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.height());
+        store_.DeleteSetting(QStringLiteral("ACLK"));
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectView(4);
+        QApplication::processEvents();
+        w->ChkText[2]->setChecked(false);
+        w->ChkText[2]->setChecked(true);
+        QApplication::processEvents();
+        auto* clock = dynamic_cast<frmAnalogClock*>(w->windows[QStringLiteral("frmAnalogClock")].data());
+        ASSERT_TRUE(clock && clock->isVisible());
+        const QRect work = w->screen()->availableGeometry();
+        const QWidget* controls[] = {w->Frame8, w->Command1, w->cbTrim, w->cbSave};
+        for (int rolled = 0; rolled < 2; ++rolled) {
+            SCOPED_TRACE(rolled ? "rolled up" : "whole");
+            const QRect frame = clock->frameGeometry();
+            EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString();
+            for (const QWidget* c : controls) {
+                const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+                EXPECT_FALSE(frame.intersects(r)) << c->objectName().toStdString() << " " << text(r).toStdString()
+                                                  << " under " << text(frame).toStdString();
+            }
+            clock->mnuResize->trigger(); // "Minimize"
+            QApplication::processEvents();
         }
     }
 }

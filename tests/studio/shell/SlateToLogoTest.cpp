@@ -21,11 +21,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 
 TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
@@ -243,4 +246,61 @@ TEST_F(ShellTest, SlateLogoThumbnailShowsTheSlate)
             yellow +=
                 std::uint8_t(pixels[x]) < 64 && std::uint8_t(pixels[x + 1]) > 128 && std::uint8_t(pixels[x + 2]) > 128;
     EXPECT_GT(yellow, 0);
+}
+
+// 1080i, a 2 x 2 block of boxes, two lines of 8-point text: the slate is as
+// wide as the boxes and as high as the two lines plus 1, the wizard's preview
+// shows it at its own size, and the text box starts empty under a prompt.
+TEST_F(ShellTest, WizardSlateOfTwoByTwoHdBoxesHoldsBothLines)
+{
+    auto w = start();
+    w->selectStandard(2);
+    w->mnuSlate->trigger();
+    auto* wizard = qobject_cast<frmSlate*>(w->windows[QStringLiteral("frmSlate")].data());
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(wizard->oStandard[2]->isChecked());
+    // Box 1, then box 6 with Shift, by the mouse on the grid.
+    QTest::mouseClick(wizard->pPreview, Qt::LeftButton, Qt::NoModifier, QPoint(30, 18));
+    QTest::mouseClick(wizard->pPreview, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 54));
+    EXPECT_EQ(wizard->selection().width, 2048);
+    EXPECT_EQ(wizard->selection().height, 1087.5);
+    wizard->bNext_Click();
+    EXPECT_TRUE(wizard->rtEnter->toPlainText().isEmpty());
+    EXPECT_EQ(wizard->rtEnter->placeholderText(), QStringLiteral("Enter Text Here"));
+    const int dejavu = wizard->cFontList->findText(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(dejavu, 0);
+    wizard->cFontList->setCurrentIndex(dejavu);
+    ASSERT_EQ(wizard->cPointSize->currentText(), QStringLiteral("8"));
+    wizard->STColor_Click(0); // white on black
+    wizard->rtEnter->setPlainText(QStringLiteral("First line\nSecond line"));
+
+    gdi::DeviceContext dc;
+    dc.selectBitmap(std::make_shared<gdi::Dib>(8, 8, 24));
+    gdi::FontPtr font = slaterender::objectFont(QStringLiteral("DejaVu Sans"), 8, 0);
+    gdi::selectObject(&dc, font);
+    const int line = slaterender::measure(dc, QStringLiteral("First line")).cy;
+    ASSERT_GT(line, 8);
+
+    wizard->bNext_Click(); // Preview
+    ASSERT_TRUE(wizard->lPreview->isVisible());
+    const QImage shown = wizard->lPreview->pixmap().toImage();
+    EXPECT_GE(shown.height(), 2 * line);
+    wizard->bCancel_Click(); // Done
+    const StudioState& s = w->state();
+    EXPECT_EQ(s.DibWidth, 1024);
+    EXPECT_GE(std::abs(s.DibHeight), 2 * line + 1);
+    ASSERT_TRUE(s.FillBitmap);
+    EXPECT_EQ(s.FillBitmap->width(), 1024);
+    EXPECT_EQ(s.FillBitmap->absHeight(), int(std::abs(s.DibHeight)));
+    // Both lines are drawn: rows of text in the upper and the lower half of the band.
+    auto inked = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < s.FillBitmap->width(); ++x)
+                if (s.FillBitmap->pixel(x, y) != 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(0, line));
+    EXPECT_TRUE(inked(line, 2 * line));
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Slate Created"));
 }

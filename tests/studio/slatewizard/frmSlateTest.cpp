@@ -96,7 +96,8 @@ TEST_F(Wizard, FirstOpeningAndItsPages)
     EXPECT_FALSE(w.Toolbar1->isHidden());
     w.rtEnter->setPlainText(QStringLiteral("typed"));
     w.bBack_Click(); // back: the selection stays, the text starts again
-    EXPECT_EQ(w.rtEnter->toPlainText(), QStringLiteral("Enter Text Here"));
+    EXPECT_TRUE(w.rtEnter->toPlainText().isEmpty());
+    EXPECT_EQ(w.rtEnter->placeholderText(), QStringLiteral("Enter Text Here"));
     w.bNext_Click();
     EXPECT_EQ(w.bNext->text(), QStringLiteral("Preview"));
     w.bBack_Click();
