@@ -34,7 +34,7 @@ class LogoFileOnDisk : public ::testing::Test {
 protected:
     QString put(const QByteArray& bytes)
     {
-        const QString path = dir.filePath(QStringLiteral("logo.ovl"));
+        QString path = dir.filePath(QStringLiteral("logo.ovl"));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
