@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace logofile {
@@ -141,22 +142,35 @@ void padToMultipleOf8(QByteArray& bytes)
 bool padFileToMultipleOf8(const QString& path, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto failed = [&](const QString& reason) {
         if (error)
-            *error = file.errorString();
+            *error = reason;
         return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (paddingTo8(bytes.size()) == 0)
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    const qint64 length = file.size();
+    const qsizetype pad = paddingTo8(length);
+    if (pad == 0)
         return true;
-    padToMultipleOf8(bytes);
-    return fs::writeFileAtomically(path, bytes, error);
+    // Copied a block at a time: a logo may be hundreds of MB.
+    constexpr qint64 Block = 1024 * 1024;
+    fs::AtomicFile out(path);
+    if (!out.open())
+        return failed(out.errorString());
+    QByteArray block(qsizetype(std::min(length, Block)), Qt::Uninitialized);
+    for (qint64 done = 0; done < length;) {
+        const qint64 got = file.read(block.data(), std::min<qint64>(block.size(), length - done));
+        if (got <= 0)
+            return failed(file.error() != QFileDevice::NoError ? file.errorString()
+                                                               : QStringLiteral("The file ended before its size."));
+        if (!out.write(QByteArrayView(block.constData(), got)))
+            return failed(out.errorString());
+        done += got;
+    }
+    if (!out.write(QByteArray(pad, '\0')) || !out.commit())
+        return failed(out.errorString());
+    return true;
 }
 
 } // namespace logofile

@@ -71,7 +71,8 @@ qsizetype paddingTo8(qsizetype length);
 // Appends zero bytes up to the next multiple of 8; the data bytes are left as they are.
 void padToMultipleOf8(QByteArray& bytes);
 
-// Pads a file on disk the same way, through the atomic writer. A file whose
+// Pads a file on disk the same way, through the atomic writer, copying it a block
+// at a time (its length does not bound the memory it takes). A file whose
 // length is already a multiple of 8 is not opened for writing. False with a
 // reason when the file cannot be read or rewritten (it is then unchanged).
 bool padFileToMultipleOf8(const QString& path, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #include "common/logofile/LogoFile.h"
 
+#include <QFileDevice>
+
 #include <algorithm>
 
 namespace logofile {
@@ -95,25 +97,66 @@ const SectionRef* LogoLayout::find(const Tag& tag) const
     return nullptr;
 }
 
+QByteArrayView MemoryLogoSource::view(qint64 offset, qsizetype n)
+{
+    return file_.sliced(offset, n);
+}
+
+FileLogoSource::FileLogoSource(QFileDevice& file) : file_(file), size_(file.size()) {}
+
+QByteArrayView FileLogoSource::view(qint64 offset, qsizetype n)
+{
+    if (offset >= windowOffset_ && offset + n <= windowOffset_ + window_.size())
+        return QByteArrayView(window_).sliced(offset - windowOffset_, n);
+    const qsizetype wanted = qsizetype(std::min<qint64>(std::max(n, WindowBytes), size_ - offset));
+    window_.resize(wanted);
+    windowOffset_ = offset;
+    qsizetype done = 0;
+    if (file_.seek(offset)) {
+        while (done < wanted) {
+            const qint64 got = file_.read(window_.data() + done, wanted - done);
+            if (got <= 0)
+                break;
+            done += qsizetype(got);
+        }
+    }
+    if (done < n) {
+        window_.clear();
+        const QString reason =
+            file_.error() != QFileDevice::NoError ? file_.errorString() : QStringLiteral("it ended before its size");
+        throw LogoFormatError(QStringLiteral("The file cannot be read: ") + reason);
+    }
+    window_.resize(done);
+    return QByteArrayView(window_).first(n);
+}
+
 LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
 {
-    if (!startsWithLogoMagic(file))
+    MemoryLogoSource source(file);
+    return walkLogoFile(source, mode);
+}
+
+LogoLayout walkLogoFile(LogoSource& source, WalkMode mode)
+{
+    const qint64 size = source.size();
+    if (size < 4 || !startsWithLogoMagic(source.view(0, 4)))
         throw LogoFormatError(QStringLiteral("The file is not a Logo File."));
-    if (file.size() < HeaderSize)
+    if (size < HeaderSize)
         throw LogoFormatError(QStringLiteral("The Logo File ends inside its header."));
 
     LogoLayout layout;
-    fs::ByteReader in(file);
-    in.skip(4);
-    layout.header.Logo_Type = in.u16be();
-    layout.header.Logo_Version = in.u16be();
+    {
+        fs::ByteReader in(source.view(0, HeaderSize));
+        in.skip(4);
+        layout.header.Logo_Type = in.u16be();
+        layout.header.Logo_Version = in.u16be();
+    }
 
-    const qsizetype size = file.size();
     qsizetype pos = HeaderSize;
-    if (size >= HeaderSize + 4 && tagAt(file, HeaderSize) == tags::FAD4) {
+    if (size >= HeaderSize + 4 && tagAt(source.view(HeaderSize, 4), 0) == tags::FAD4) {
         if (size < SectionsOffset)
             throw LogoFormatError(QStringLiteral("The Logo File ends inside its FAD4 section."));
-        layout.fad4 = decodeFad4(file.sliced(HeaderSize, Fad4SectionSize));
+        layout.fad4 = decodeFad4(source.view(HeaderSize, Fad4SectionSize));
         pos = SectionsOffset;
     }
 
@@ -126,14 +169,14 @@ LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
     };
 
     for (;;) {
-        const qsizetype remaining = size - pos;
+        const qint64 remaining = size - pos;
         if (remaining == 0)
             break;
         if (remaining < 4) {
             cut(pos, QStringLiteral("The Logo File ends inside a section tag."));
             break;
         }
-        const Tag tag = tagAt(file, pos);
+        const Tag tag = tagAt(source.view(pos, 4), 0);
         if (tag[0] == 0) {
             if (remaining < EndMarkerSize) {
                 cut(pos, QStringLiteral("The Logo File ends inside its end marker."));
@@ -147,10 +190,12 @@ LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
             cut(pos, QStringLiteral("The Logo File ends inside the length of its %1 section.").arg(tagText(tag)));
             break;
         }
+        if (qsizetype(layout.sections.size()) == MaxSections)
+            throw LogoFormatError(QStringLiteral("The Logo File holds more than %1 sections.").arg(MaxSections));
         SectionRef s;
         s.tag = tag;
         s.offset = pos;
-        s.length = u32At(file, pos + 4);
+        s.length = u32At(source.view(pos + 4, 4), 0);
         s.bodyOffset = pos + 8;
         s.extent = sectionExtent(tag, s.length);
         if (s.extent > size - s.bodyOffset) {
@@ -163,7 +208,7 @@ LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
     }
 
     if (layout.endMarkerOffset >= 0 && size - pos >= PlacementBlockSize) {
-        fs::ByteReader block(file.sliced(pos, PlacementBlockSize));
+        fs::ByteReader block(source.view(pos, PlacementBlockSize));
         layout.placement = readPlacement(block);
         layout.placementOffset = pos;
         layout.pixelDataOffset = pos + PlacementBlockSize;
@@ -171,7 +216,25 @@ LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode)
     return layout;
 }
 
-ThumbnailSection decodeThumbnail(QByteArrayView file, const SectionRef& section)
+SectionBytes readSection(LogoSource& source, const SectionRef& section, qsizetype headBytes, qsizetype tailBytes)
+{
+    SectionBytes part;
+    part.section = section;
+    const qsizetype lead = section.bodyOffset - section.offset;
+    part.section.offset = 0;
+    part.section.bodyOffset = lead;
+    if (headBytes < 0 || section.extent <= headBytes + tailBytes) {
+        part.bytes = source.view(section.offset, lead + section.extent).toByteArray();
+        return part;
+    }
+    part.bytes = source.view(section.offset, lead + headBytes).toByteArray();
+    if (tailBytes > 0)
+        part.bytes += source.view(section.end() - tailBytes, tailBytes);
+    part.section.extent = headBytes + tailBytes;
+    return part;
+}
+
+ThumbnailSection decodeThumbnail(QByteArrayView file, const SectionRef& section, qsizetype pixelBytes)
 {
     const QByteArrayView body = bodyOf(file, section);
     return decoding(section.tag, [&] {
@@ -224,7 +287,7 @@ ThumbnailSection decodeThumbnail(QByteArrayView file, const SectionRef& section)
         const qsizetype pixels = qsizetype(section.length) - ThumbnailFixedBytes - t.padCount;
         if (pixels < 0)
             tooShort(section.tag);
-        t.pixels = in.bytes(pixels);
+        t.pixels = in.bytes(pixelBytes < 0 ? pixels : std::min(pixels, pixelBytes));
         return t;
     });
 }
@@ -256,13 +319,17 @@ AnimationSequence decodeAnimationSequence(QByteArrayView file, const SectionRef&
     });
 }
 
-AnalogClockSection decodeAnalogClock(QByteArrayView file, const SectionRef& section)
+namespace {
+
+// The fields of an ACLK body of the stored length, of which `body` holds the head or more.
+AnalogClockSection analogClockFrom(QByteArrayView body, const SectionRef& section, bool withImages)
 {
-    const QByteArrayView body = bodyOf(file, section);
-    if (section.length < 32 || qsizetype(section.length) > body.size())
+    const qsizetype held =
+        withImages ? qsizetype(section.length) : std::min<qsizetype>(section.length, AnalogClockHeadBytes);
+    if (section.length < 32 || held > body.size())
         tooShort(section.tag);
     return decoding(section.tag, [&] {
-        fs::ByteReader in(body.first(section.length));
+        fs::ByteReader in(body.first(held));
         AnalogClockSection c;
         c.clockFormat = in.u8();
         c.radius = in.u8();
@@ -280,9 +347,22 @@ AnalogClockSection decodeAnalogClock(QByteArrayView file, const SectionRef& sect
             c.timeOffset = readTimeOffset(in);
         else
             c.timeOffset.reset();
-        c.handImages = in.bytes(in.remaining());
+        if (withImages)
+            c.handImages = in.bytes(in.remaining());
         return c;
     });
+}
+
+} // namespace
+
+AnalogClockSection decodeAnalogClock(QByteArrayView file, const SectionRef& section)
+{
+    return analogClockFrom(bodyOf(file, section), section, true);
+}
+
+AnalogClockSection decodeAnalogClockHead(QByteArrayView file, const SectionRef& section)
+{
+    return analogClockFrom(bodyOf(file, section), section, false);
 }
 
 ClspSection decodeClsp(QByteArrayView file, const SectionRef& section)
@@ -429,7 +509,7 @@ LogoFileContents parseLogoFile(QByteArrayView file)
     };
     for (const SectionRef& s : layout.sections) {
         if (s.tag == tags::THMB)
-            take(c.thumbnail, s, decodeThumbnail);
+            take(c.thumbnail, s, [](QByteArrayView f, const SectionRef& r) { return decodeThumbnail(f, r); });
         else if (s.tag == tags::ASEQ)
             take(c.sequence, s, decodeAnimationSequence);
         else if (s.tag == tags::ACLK)

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class QFileDevice;
+
 namespace logofile {
 
 // One section met by the walk.
@@ -52,6 +54,47 @@ struct LogoLayout {
     const SectionRef* find(const Tag& tag) const; // first section with the tag
 };
 
+// Where a walk finds a file's bytes: the whole file in memory, or a file on disk read a
+// window at a time, so that a walk reads the tags and lengths and seeks past the bodies.
+class LogoSource {
+public:
+    virtual ~LogoSource() = default;
+    virtual qint64 size() const = 0;
+    // The n bytes at offset, all of them inside the file; valid until the next call.
+    // Throws LogoFormatError when the file cannot be read.
+    virtual QByteArrayView view(qint64 offset, qsizetype n) = 0;
+};
+
+class MemoryLogoSource final : public LogoSource {
+public:
+    explicit MemoryLogoSource(QByteArrayView file) : file_(file) {}
+    qint64 size() const override { return file_.size(); }
+    QByteArrayView view(qint64 offset, qsizetype n) override;
+
+private:
+    QByteArrayView file_;
+};
+
+class FileLogoSource final : public LogoSource {
+public:
+    // Bytes read at once when a view lies outside the window.
+    static constexpr qsizetype WindowBytes = 16 * 1024;
+
+    // A file open for reading; its size is taken now.
+    explicit FileLogoSource(QFileDevice& file);
+    qint64 size() const override { return size_; }
+    QByteArrayView view(qint64 offset, qsizetype n) override;
+
+private:
+    QFileDevice& file_;
+    qint64 size_ = 0;
+    QByteArray window_;
+    qint64 windowOffset_ = 0;
+};
+
+// A walk refuses a file of more sections: the system writes about a dozen.
+inline constexpr qsizetype MaxSections = 65536;
+
 // How a walk treats data that ends inside a section.
 enum class WalkMode {
     WholeFile, // the data is the whole file: a cut section is an error
@@ -66,12 +109,29 @@ enum class WalkMode {
 // without the magic, a tag or length cut off by the end of the file, a section
 // that runs past it, or an end marker that is cut off (as the mode allows).
 LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode = WalkMode::WholeFile);
+LogoLayout walkLogoFile(LogoSource& source, WalkMode mode = WalkMode::WholeFile);
+
+// A walked section's bytes from its tag on, with the section as it stands in them, for the
+// decoders below: decodeThumbnail(part.bytes, part.section). Of a body longer than
+// headBytes + tailBytes only its first headBytes and its last tailBytes are read, joined
+// (a negative headBytes reads it whole).
+struct SectionBytes {
+    QByteArray bytes;
+    SectionRef section;
+};
+SectionBytes readSection(LogoSource& source, const SectionRef& section, qsizetype headBytes = -1,
+                         qsizetype tailBytes = 0);
 
 // Decoders of walked sections; `file` is the whole file the section was found in.
 // They throw LogoFormatError when the section is too short for its fields.
-ThumbnailSection decodeThumbnail(QByteArrayView file, const SectionRef& section);
+// A thumbnail keeps at most pixelBytes of its pixels when given; its section's bytes may then
+// end after them.
+ThumbnailSection decodeThumbnail(QByteArrayView file, const SectionRef& section, qsizetype pixelBytes = -1);
 AnimationSequence decodeAnimationSequence(QByteArrayView file, const SectionRef& section);
 AnalogClockSection decodeAnalogClock(QByteArrayView file, const SectionRef& section);
+// The same without the hand images (left empty): only the head of the body is needed.
+AnalogClockSection decodeAnalogClockHead(QByteArrayView file, const SectionRef& section);
+inline constexpr qsizetype AnalogClockHeadBytes = 40;
 ClspSection decodeClsp(QByteArrayView file, const SectionRef& section);
 TextWindowSection decodeTextWindow(QByteArrayView file, const SectionRef& section);
 TemperatureSection decodeTemperature(QByteArrayView file, const SectionRef& section);

@@ -5,11 +5,26 @@
 #include "library/clsFileSys.h"
 #include "platform/forms/MsgBox.h"
 
+#include <QFileInfo>
+
 namespace {
 
 bool isPlainFile(const orvanetalun::clsFileSys& file)
 {
     return file.IsNormalFile() || file.IsHiddenFile() || file.IsArchiveFile() || file.IsReadOnlyFile();
+}
+
+// Why a path is no file an edit can take.
+QString notAFileReason(const QString& path)
+{
+    return QFileInfo::exists(path) ? QStringLiteral("%1 is not a file.").arg(path)
+                                   : QStringLiteral("The file %1 cannot be found.").arg(path);
+}
+
+// A failure's headline with its reason on the next line.
+QString withReason(const QString& headline, const QString& reason)
+{
+    return reason.isEmpty() ? headline : headline + QLatin1Char('\n') + reason;
 }
 
 QString alignmentText(int alignment)
@@ -30,7 +45,8 @@ void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
     orvanetalun::clsFileSys file;
     file.setFilePath(filePath);
     if (!isPlainFile(file)) {
-        forms::MsgBox(QStringLiteral("Logo was not aligned successfully."), forms::vbExclamation | forms::vbOKOnly);
+        forms::MsgBox(withReason(QStringLiteral("Logo was not aligned successfully."), notAFileReason(filePath)),
+                      forms::vbExclamation | forms::vbOKOnly);
         return;
     }
     const QString name = file.FileName();
@@ -39,7 +55,7 @@ void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
     edit.setAlignmentType(alignment);
     edit.setTrimLogoBox(trimCode);
     if (!edit.AlignLogo())
-        forms::MsgBox(QStringLiteral("Logo was not aligned/trimmed successfully."),
+        forms::MsgBox(withReason(QStringLiteral("Logo was not aligned/trimmed successfully."), edit.failure()),
                       forms::vbExclamation | forms::vbOKOnly);
     else if (trimCode != 0)
         forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was trimmed successfully."),
@@ -54,9 +70,11 @@ bool Convert_12HourClock(const QString& FilePath, const QString& ClockFormat)
 {
     orvanetalun::clsFileSys file;
     file.setFilePath(FilePath);
-    const ClockConversion result = isPlainFile(file) ? convertClockFormat(FilePath, ClockFormat) : ClockConversion{};
+    const ClockConversion result = isPlainFile(file) ? convertClockFormat(FilePath, ClockFormat)
+                                                     : ClockConversion{false, 0, notAFileReason(FilePath)};
     if (!result.ok) {
-        forms::MsgBox(QStringLiteral("Logo was not converted successfully."), forms::vbExclamation | forms::vbOKOnly);
+        forms::MsgBox(withReason(QStringLiteral("Logo was not converted successfully."), result.failure),
+                      forms::vbExclamation | forms::vbOKOnly);
         return false;
     }
     if (result.clocksConverted == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 // The local files pane's in-place logo edits with their reports to the user: the
 // alignment and trim commands and the "12-Hour Clock" submenu. Results of an
-// edit are shown with an information icon, failures with an exclamation icon.
+// edit are shown with an information icon, failures with an exclamation icon and
+// their reason (the file that cannot be found or opened, the damaged section) on
+// the line after the headline.
 #include <QString>
 
 // "Left" (1, 0), "Right" (2, 0), "Center" (3, 0), "Trim SD Logo" (1, 4), "Trim HD Logo" (1, 8).

@@ -1,14 +1,16 @@
 #include "manager/model/LogoEdits.h"
 
 #include "common/logofile/LogoFile.h"
-#include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 
 #include <QFile>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,42 +28,36 @@ public:
     QString reason;
 };
 
-// A logo file opened for reading and writing, its bytes in memory.
+// A logo file opened for reading and writing, read by its sections where it lies.
 class OpenLogo {
 public:
     explicit OpenLogo(const QString& path) : file_(path)
     {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             throw EditFailure(QStringLiteral("The file %1 cannot be opened for writing.").arg(path));
-        const auto tooLarge = [&] {
-            return EditFailure(QStringLiteral("The file %1 is larger than the largest logo a unit can hold (%2 MB).")
-                                   .arg(path)
-                                   .arg(MaxLogoEditBytes / (1024 * 1024)));
-        };
-        if (file_.size() > MaxLogoEditBytes)
-            throw tooLarge();
-        bytes_ = fs::readAtMost(file_, MaxLogoEditBytes);
-        if (file_.error() != QFileDevice::NoError)
-            throw EditFailure(QStringLiteral("The file %1 cannot be read.").arg(path));
-        if (bytes_.size() > MaxLogoEditBytes) // it grew while being read
-            throw tooLarge();
+        source_.emplace(file_);
     }
 
-    const QByteArray& bytes() const { return bytes_; }
+    LogoSource& source() { return *source_; }
 
-    // Writes every patch in place; when one fails, puts back what was there before.
+    // Writes every patch in place, then has it reach the disk; when a write fails, puts back
+    // what was there before.
     void apply(const std::vector<LogoPatch>& patches)
     {
+        std::vector<QByteArray> before;
+        before.reserve(patches.size());
+        for (const LogoPatch& p : patches)
+            before.push_back(source_->view(p.offset, p.bytes.size()).toByteArray());
         std::size_t done = 0;
         for (; done < patches.size(); ++done)
             if (!writeAt(patches[done].offset, patches[done].bytes))
                 break;
-        if (done == patches.size() && file_.flush())
+        if (done == patches.size() && file_.flush() && ::fdatasync(file_.handle()) == 0)
             return;
         const QString reason =
             QStringLiteral("The file %1 cannot be written: %2").arg(file_.fileName(), file_.errorString());
         for (std::size_t i = 0; i <= done && i < patches.size(); ++i)
-            writeAt(patches[i].offset, bytes_.mid(patches[i].offset, patches[i].bytes.size()));
+            writeAt(patches[i].offset, before[i]);
         file_.flush();
         throw EditFailure(reason);
     }
@@ -73,7 +69,7 @@ private:
     }
 
     QFile file_;
-    QByteArray bytes_;
+    std::optional<FileLogoSource> source_;
 };
 
 // A used field of the data header: a first byte of 128 or more is refused.
@@ -99,11 +95,11 @@ std::int32_t roundDownTo4(std::int32_t value)
 }
 
 // The walk of an edit: the whole file up to its placement block.
-LogoLayout walkForEdit(QByteArrayView bytes)
+LogoLayout walkForEdit(LogoSource& source)
 {
-    if (!startsWithLogoMagic(bytes))
+    if (source.size() < 4 || !startsWithLogoMagic(source.view(0, 4)))
         throw EditFailure(QStringLiteral("The file is not a Logo File."));
-    LogoLayout layout = walkLogoFile(bytes);
+    LogoLayout layout = walkLogoFile(source);
     if (layout.endMarkerOffset < 0)
         throw EditFailure(QStringLiteral("The Logo File has no end marker."));
     if (!layout.placement)
@@ -170,13 +166,13 @@ LogoEditPlan planned(F&& work)
     return plan;
 }
 
-// Works out the plan on the file's bytes, then writes it in place.
-LogoEditPlan editInPlace(const QString& path, const std::function<LogoEditPlan(QByteArrayView)>& plan)
+// Works out the plan on the file where it lies, then writes it in place.
+LogoEditPlan editInPlace(const QString& path, const std::function<LogoEditPlan(LogoSource&)>& plan)
 {
     LogoEditPlan result;
     try {
         OpenLogo logo(path);
-        result = plan(logo.bytes());
+        result = plan(logo.source());
         if (result.ok)
             logo.apply(result.patches);
     } catch (const EditFailure& e) {
@@ -190,8 +186,14 @@ LogoEditPlan editInPlace(const QString& path, const std::function<LogoEditPlan(Q
 
 LogoEditPlan clsAlignLogo::plan(QByteArrayView file) const
 {
+    MemoryLogoSource source(file);
+    return plan(source);
+}
+
+LogoEditPlan clsAlignLogo::plan(LogoSource& source) const
+{
     return planned([&](LogoEditPlan& plan) {
-        const LogoLayout layout = walkForEdit(file);
+        const LogoLayout layout = walkForEdit(source);
         const PlacementBlock& p = *layout.placement;
         const std::int32_t width = usedField(p.Logo_Width);
         const std::int32_t current = usedField(p.Logo_HDLeft);
@@ -207,7 +209,7 @@ LogoEditPlan clsAlignLogo::plan(QByteArrayView file) const
 
 bool clsAlignLogo::AlignLogo()
 {
-    const LogoEditPlan result = editInPlace(filePath_, [this](QByteArrayView file) { return plan(file); });
+    const LogoEditPlan result = editInPlace(filePath_, [this](LogoSource& source) { return plan(source); });
     failure_ = result.failure;
     return result.ok;
 }
@@ -227,8 +229,14 @@ int clockFormatCode(const QString& caption)
 
 LogoEditPlan planClockConversion(QByteArrayView file, const QString& clockFormat)
 {
+    MemoryLogoSource source(file);
+    return planClockConversion(source, clockFormat);
+}
+
+LogoEditPlan planClockConversion(LogoSource& source, const QString& clockFormat)
+{
     return planned([&](LogoEditPlan& plan) {
-        const LogoLayout layout = walkForEdit(file);
+        const LogoLayout layout = walkForEdit(source);
         const int code = clockFormatCode(clockFormat);
         for (const SectionRef& s : layout.sections) {
             if (s.tag != tags::DCLK)
@@ -245,6 +253,6 @@ LogoEditPlan planClockConversion(QByteArrayView file, const QString& clockFormat
 ClockConversion convertClockFormat(const QString& path, const QString& clockFormat)
 {
     const LogoEditPlan result =
-        editInPlace(path, [&](QByteArrayView file) { return planClockConversion(file, clockFormat); });
+        editInPlace(path, [&](LogoSource& source) { return planClockConversion(source, clockFormat); });
     return {result.ok, result.ok ? result.clocks : 0, result.failure};
 }

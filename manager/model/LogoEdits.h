@@ -3,10 +3,16 @@
 // centre and trimming its width field (clsAlignLogo), and rewriting the format
 // code of its digital clocks (convertClockFormat).
 //
-// The file is walked with the logo file walker, every length checked against
-// the bytes that remain. Every new value is worked out before anything is
-// written; then only those fields are overwritten where they stand, and the
-// file keeps its length. A failure leaves the file byte for byte as it was.
+// The file is walked where it lies with the logo file walker: the header and
+// each section's tag and length are read, every length checked against the
+// bytes that remain, and the bodies and pixel data are passed over by seeking,
+// so an edit takes the same time and memory whatever the file's size. Every new
+// value is worked out before anything is written; then only those fields are
+// overwritten where they stand (at most two 2-byte words of the placement block,
+// or each clock's format word), and the file keeps its length. A write that
+// fails puts back the bytes that were there, and the edit succeeds only once
+// the bytes have reached the disk: a failure leaves the file byte for byte as
+// it was, with its reason in the failure text.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -14,8 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-// Larger files are refused unread: no unit holds a logo of more bytes.
-inline constexpr qint64 MaxLogoEditBytes = 64 * 1024 * 1024;
+namespace logofile {
+class LogoSource;
+}
 
 // Bytes an edit puts at an offset of the file.
 struct LogoPatch {
@@ -47,6 +54,7 @@ public:
     bool AlignLogo();
     // Works out the edit on a file's bytes without writing anything.
     LogoEditPlan plan(QByteArrayView file) const;
+    LogoEditPlan plan(logofile::LogoSource& source) const;
     // Why the last edit failed.
     const QString& failure() const { return failure_; }
 
@@ -70,6 +78,7 @@ int clockFormatCode(const QString& caption);
 // The code of the caption in the format field (the first two bytes of the body)
 // of every DCLK section. A caption of none of the four formats changes nothing.
 LogoEditPlan planClockConversion(QByteArrayView file, const QString& clockFormat);
+LogoEditPlan planClockConversion(logofile::LogoSource& source, const QString& clockFormat);
 
 struct ClockConversion {
     bool ok = false;         // the walk reached its end and every write was made

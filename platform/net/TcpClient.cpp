@@ -91,6 +91,11 @@ void TcpClient::SendData(const QByteArray& bytes)
     socket_->write(bytes);
 }
 
+qint64 TcpClient::BytesToSend() const
+{
+    return socket_ ? socket_->bytesToWrite() : 0;
+}
+
 QByteArray TcpClient::GetData(qint64 maxBytes)
 {
     if (!socket_)

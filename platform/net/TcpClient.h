@@ -74,6 +74,8 @@ public:
     void Close();
     // Queues the bytes for sending; vb::VbError 40006 unless connected.
     void SendData(const QByteArray& bytes);
+    // Bytes given to SendData that have not been handed to the network yet.
+    qint64 BytesToSend() const;
     // Takes up to maxBytes of the received bytes (all with a negative count).
     QByteArray GetData(qint64 maxBytes = -1);
     qint64 BytesReceived() const;

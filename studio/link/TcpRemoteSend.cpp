@@ -32,15 +32,20 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     });
 }
 
-std::optional<QByteArray> TcpRemoteSend::BuildTransferBlock(const QByteArray& file, const QString& name)
+std::optional<QByteArray> TcpRemoteSend::NameField(const QString& name)
 {
     const QByteArray nameBytes = charset::toAnsi(name);
     if (nameBytes.size() > NameFieldBytes)
         return std::nullopt;
-    QByteArray block = file;
-    block.append(QByteArray(NameFieldBytes - nameBytes.size(), '\0'));
-    block.append(nameBytes);
-    return block;
+    return QByteArray(NameFieldBytes - nameBytes.size(), '\0') + nameBytes;
+}
+
+std::optional<QByteArray> TcpRemoteSend::BuildTransferBlock(const QByteArray& file, const QString& name)
+{
+    const auto field = NameField(name);
+    if (!field)
+        return std::nullopt;
+    return file + *field;
 }
 
 void TcpRemoteSend::SendFileTcp()
@@ -48,7 +53,7 @@ void TcpRemoteSend::SendFileTcp()
     try {
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
-        pendingBlock_.clear();
+        dropBlock();
         replyText_.clear();
         awaiting_ = false;
         replyTimer_.stop();
@@ -58,29 +63,20 @@ void TcpRemoteSend::SendFileTcp()
         tcpClient_.SetRemoteHost(parts.join(u'.'));
         tcpClient_.SetRemotePort(port_);
 
-        // The block is made before connecting, so that a file that cannot be
-        // sent never opens a connection.
+        // The file is opened and the name checked before connecting, so that a
+        // file that cannot be sent never opens a connection.
         const QString path = remote_.DialogFileName();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly)) {
             view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(QStringLiteral("The logo file ") + path
                               + QStringLiteral(" could not be read. Please try again!"),
                           forms::vbOKOnly);
             return;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            view_.SendEnded(s_.LogoFileLoaded);
-            forms::MsgBox(QStringLiteral("The logo file ") + path
-                              + QStringLiteral(" could not be read. Please try again!"),
-                          forms::vbOKOnly);
-            return;
-        }
-        file.close();
         // Named as a unit stores the file (as an FTP send and the manager name it).
-        const auto block = BuildTransferBlock(bytes, unitfiles::storedName(path));
-        if (!block) {
+        const auto field = NameField(unitfiles::storedName(path));
+        if (!field) {
             // The name would cover the end of the logo data in the block.
             view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(
@@ -90,11 +86,40 @@ void TcpRemoteSend::SendFileTcp()
                 forms::vbOKOnly);
             return;
         }
-        pendingBlock_ = *block; // never empty: the name field is always there
+        fileBytesLeft_ = file->size();
+        blockFile_ = std::move(file);
+        nameField_ = *field;
+        connecting_ = true;
         tcpClient_.Connect();
     } catch (const std::exception&) {
-        pendingBlock_.clear();
+        dropBlock();
         stateMessage();
+    }
+}
+
+void TcpRemoteSend::dropBlock()
+{
+    blockFile_.reset();
+    fileBytesLeft_ = 0;
+    nameField_.clear();
+    connecting_ = false;
+}
+
+void TcpRemoteSend::sendNextParts()
+{
+    while (!nameField_.isEmpty() && tcpClient_.BytesToSend() < SendBlockBytes) {
+        if (fileBytesLeft_ == 0) {
+            tcpClient_.SendData(std::exchange(nameField_, {}));
+            blockFile_.reset();
+            return;
+        }
+        const QByteArray part = blockFile_->read(std::min(fileBytesLeft_, SendBlockBytes));
+        if (part.isEmpty()) {
+            failSend(QStringLiteral("The logo file could not be read"));
+            return;
+        }
+        fileBytesLeft_ -= part.size();
+        tcpClient_.SendData(part);
     }
 }
 
@@ -110,17 +135,19 @@ void TcpRemoteSend::stateMessage()
 
 void TcpRemoteSend::onConnected()
 {
-    if (pendingBlock_.isEmpty())
+    if (!connecting_)
         return;
-    const QByteArray block = std::exchange(pendingBlock_, {});
+    connecting_ = false;
     try {
         awaiting_ = true;
         replyTimer_.start();
-        tcpClient_.SendData(block);
-        view_.SetStatusText(3, QStringLiteral("Data Sent to Remote "));
+        sendNextParts();
+        if (awaiting_)
+            view_.SetStatusText(3, QStringLiteral("Data Sent to Remote "));
     } catch (const std::exception&) {
         awaiting_ = false;
         replyTimer_.stop();
+        dropBlock();
         stateMessage();
     }
 }
@@ -130,6 +157,13 @@ void TcpRemoteSend::onBytesSent()
     // The unit is taking the block in: it is not silent.
     if (awaiting_)
         replyTimer_.start();
+    if (!nameField_.isEmpty() && !connecting_) {
+        try {
+            sendNextParts();
+        } catch (const std::exception&) {
+            failSend(QStringLiteral("The connection to the unit failed"));
+        }
+    }
 }
 
 void TcpRemoteSend::onConnectFailed()
@@ -139,9 +173,9 @@ void TcpRemoteSend::onConnectFailed()
                                                      : QStringLiteral("The unit closed the connection"));
         return;
     }
-    if (pendingBlock_.isEmpty())
+    if (!connecting_)
         return;
-    pendingBlock_.clear();
+    dropBlock();
     stateMessage();
 }
 
@@ -153,6 +187,7 @@ void TcpRemoteSend::onClosed()
 
 void TcpRemoteSend::failSend(const QString& reason)
 {
+    dropBlock();
     awaiting_ = false;
     replyTimer_.stop();
     replyText_.clear();

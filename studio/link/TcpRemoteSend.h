@@ -1,7 +1,9 @@
 #pragma once
 // The "Remote" link: the logo file and its name go in one block over TCP to
 // port 50013 of the unit, and the unit's text replies ("PMax", "PVal",
-// "Logo") drive the progress window and the status bar.
+// "Logo") drive the progress window and the status bar. The block is read from
+// the file and handed to the connection SendBlockBytes at a time, as the unit
+// takes it in, so a send takes the same memory whatever the file's size.
 //
 // Every wait is a state with a time limit: the connection (ConnectTimeoutMs),
 // then the unit's replies until its "Logo" reply. ReplyTimeoutMs is the
@@ -19,10 +21,12 @@
 #include "studio/model/StudioState.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace unitlink {
@@ -45,6 +49,9 @@ public:
     static constexpr float MaxProgressValue = 4294967296.f;
     // What the system may hold of the block beyond what the unit has taken.
     static constexpr int SendBufferBytes = 65536;
+    // The file is read and queued this much at a time; the next part is read
+    // once less than this waits to be sent.
+    static constexpr qint64 SendBlockBytes = 1024 * 1024;
 
     TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView& remote, QObject* parent = nullptr);
 
@@ -56,6 +63,8 @@ public:
     // The block: the file's bytes, then 16 bytes holding the name's ANSI codes
     // right-aligned after zeros. Nothing for a name longer than the field.
     static std::optional<QByteArray> BuildTransferBlock(const QByteArray& file, const QString& name);
+    // The block's last 16 bytes; nothing for a name longer than the field.
+    static std::optional<QByteArray> NameField(const QString& name);
 
     // Sends the file of the file dialog under the name a unit stores it by
     // (unitfiles::storedName).
@@ -80,7 +89,7 @@ public:
     qsizetype HeldReplyBytes() const { return replyText_.size(); }
 
     // A block waits for the connection.
-    bool Connecting() const { return !pendingBlock_.isEmpty(); }
+    bool Connecting() const { return connecting_; }
     // The block went out and the unit's "Logo" reply has not come yet.
     bool AwaitingUnit() const { return awaiting_; }
 
@@ -91,13 +100,20 @@ private:
     void onClosed();
     void stateMessage();
     void failSend(const QString& reason);
+    // Queues the block's next parts until SendBlockBytes wait to be sent.
+    void sendNextParts();
+    void dropBlock();
 
     StudioState& s_;
     LinkView& view_;
     RemoteLinkView& remote_;
     net::TcpClient tcpClient_;
     quint16 port_ = RemotePort;
-    QByteArray pendingBlock_;
+    // The block being sent: the file from its next unsent byte, then the name field.
+    std::unique_ptr<QFile> blockFile_;
+    qint64 fileBytesLeft_ = 0;
+    QByteArray nameField_;
+    bool connecting_ = false;
     QByteArray replyText_; // the reply still growing
     QTimer replyTimer_;
     bool awaiting_ = false;

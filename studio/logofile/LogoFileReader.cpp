@@ -5,12 +5,13 @@
 
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
-#include "platform/fs/BoundedRead.h"
 #include "platform/gdi/Dib.h"
 #include "platform/vb/Vb.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using logofile::LogoFormatError;
 
@@ -69,10 +70,24 @@ LogoTextElementValues textValues(const logofile::TextElementFields& f, std::uint
     return v;
 }
 
-void readCurrentLayout(QByteArrayView bytes, LogoFileReadout& r)
+// Body bytes read of a text, clock or window section: more than any of them holds. A DCLK
+// section also gets its last 8 bytes, its time offset.
+constexpr qsizetype TextSectionHead = 256;
+constexpr qsizetype TimeOffsetBytes = 8;
+
+// Pixel bytes kept of a thumbnail: the picture of the largest standard.
+qsizetype largestThumbnailImage()
+{
+    qsizetype most = 0;
+    for (int standard = 0; standard < 4; ++standard)
+        most = std::max(most, logofile::thumbnailSize(standard)->imageBytes());
+    return most;
+}
+
+void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
 {
     using namespace logofile;
-    const LogoLayout layout = walkLogoFile(bytes);
+    const LogoLayout layout = walkLogoFile(source);
     if (layout.endMarkerOffset < 0)
         throw LogoFormatError(QStringLiteral("The Logo File has no end marker."));
     if (!layout.placement)
@@ -82,9 +97,14 @@ void readCurrentLayout(QByteArrayView bytes, LogoFileReadout& r)
     r.fields.fad4 = layout.fad4.value_or(Fad4Section{});
     r.fields.placement = *layout.placement;
 
+    const auto text = [&](const SectionRef& s, qsizetype tail = 0) {
+        return readSection(source, s, TextSectionHead, tail);
+    };
     for (const SectionRef& s : layout.sections) {
         if (s.tag == tags::THMB) {
-            ThumbnailSection t = decodeThumbnail(bytes, s);
+            const qsizetype kept = largestThumbnailImage();
+            const SectionBytes part = readSection(source, s, ThumbnailFixedBytes + kept);
+            ThumbnailSection t = decodeThumbnail(part.bytes, part.section, kept);
             const auto size = thumbnailSize(t.Thumb_Standard);
             if (!size)
                 throw LogoFormatError(
@@ -99,8 +119,9 @@ void readCurrentLayout(QByteArrayView bytes, LogoFileReadout& r)
                 throw LogoFormatError(QStringLiteral("The ASEQ section of the Logo File is empty."));
             r.animation = true;
         } else if (s.tag == tags::ACLK) {
-            const AnalogClockSection c = decodeAnalogClock(bytes, s);
-            if (c.handImages.isEmpty())
+            const SectionBytes part = readSection(source, s, AnalogClockHeadBytes);
+            const AnalogClockSection c = decodeAnalogClockHead(part.bytes, part.section);
+            if (s.length == (c.timeOffset ? 40u : 32u))
                 throw LogoFormatError(QStringLiteral("The ACLK section of the Logo File holds no hand images."));
             LogoAnalogClockValues a;
             a.ACLK_Format = c.clockFormat;
@@ -115,37 +136,43 @@ void readCurrentLayout(QByteArrayView bytes, LogoFileReadout& r)
                 a.timeOffset = offsetBytes(*c.timeOffset);
             r.analogClock = a;
         } else if (s.tag == tags::CLSP) {
-            (void)decodeClsp(bytes, s);
+            const SectionBytes part = text(s);
+            (void)decodeClsp(part.bytes, part.section);
         } else if (s.tag == tags::CWND) {
-            (void)decodeTextWindow(bytes, s);
+            const SectionBytes part = text(s);
+            (void)decodeTextWindow(part.bytes, part.section);
         } else if (s.tag == tags::TEMP) {
-            r.temperature = textValues(decodeTemperature(bytes, s), s.length);
+            const SectionBytes part = text(s);
+            r.temperature = textValues(decodeTemperature(part.bytes, part.section), s.length);
             r.textSectionCount += 1;
         } else if (s.tag == tags::DCLK) {
-            const DigitalClockSection d = decodeDigitalClock(bytes, s);
+            const SectionBytes part = text(s, TimeOffsetBytes);
+            const DigitalClockSection d = decodeDigitalClock(part.bytes, part.section);
             r.digitalClock = textValues(d, s.length);
             r.digitalClock.timeOffset = offsetBytes(d.timeOffset);
             r.textSectionCount += 2;
         } else if (s.tag == tags::DAT2) {
-            (void)decodeDate(bytes, s);
+            const SectionBytes part = text(s);
+            (void)decodeDate(part.bytes, part.section);
         }
     }
 }
 
 // The older layout: a 16-byte name and ten two-byte fields, then data the reader does not read.
 // It has no magic, so the fields themselves must look like a logo's.
-void readOlderLayout(QByteArrayView bytes, LogoFileReadout& r)
+void readOlderLayout(logofile::LogoSource& source, LogoFileReadout& r)
 {
-    if (bytes.size() < 36)
+    if (source.size() < 36)
         notALogo();
-    const QByteArrayView nameField = bytes.first(16);
+    const QByteArray bytes = source.view(0, 36).toByteArray();
+    const QByteArrayView nameField = QByteArrayView(bytes).first(16);
     const qsizetype nameEnd = nameField.indexOf('\0');
     const QByteArrayView name = nameEnd < 0 ? nameField : nameField.first(nameEnd);
     for (char c : name)
         if (std::uint8_t(c) < 32)
             notALogo();
 
-    fs::ByteReader in(bytes.sliced(16, 20));
+    fs::ByteReader in(QByteArrayView(bytes).sliced(16, 20));
     auto& p = r.fields.placement;
     auto& f = r.fields.fad4;
     p.Logo_Top = in.u16be();
@@ -207,11 +234,17 @@ QImage thumbnailImage(const LogoFileReadout& r)
 
 LogoFileReadout readLogoBytes(QByteArrayView bytes)
 {
+    logofile::MemoryLogoSource source(bytes);
+    return readLogoSource(source);
+}
+
+LogoFileReadout readLogoSource(logofile::LogoSource& source)
+{
     LogoFileReadout r;
     try {
-        if (logofile::startsWithLogoMagic(bytes)) {
+        if (source.size() >= 4 && logofile::startsWithLogoMagic(source.view(0, 4))) {
             r.layout = QStringLiteral("new");
-            readCurrentLayout(bytes, r);
+            readCurrentLayout(source, r);
             // The values the panel shows must fit their signed ranges.
             const auto& f = r.fields.fad4;
             const auto& p = r.fields.placement;
@@ -221,7 +254,7 @@ LogoFileReadout readLogoBytes(QByteArrayView bytes)
             position(p.Logo_Position);
         } else {
             r.layout = QStringLiteral("old");
-            readOlderLayout(bytes, r);
+            readOlderLayout(source, r);
         }
     } catch (const fs::ShortRead&) {
         throw LogoFormatError(QStringLiteral("The Logo File is too short."));
@@ -264,31 +297,17 @@ void LogoFileReader::LoadLogoFile(const QString& path, const QString& currentFil
     }
 
     LogoFileReadout readout;
-    qsizetype length = 0;
+    qint64 length = 0;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             fail(path, QStringLiteral("The file cannot be opened: ") + file.errorString());
             return;
         }
-        const QString tooLarge = QStringLiteral("The file is larger than the largest logo a unit can hold (%1 MB).")
-                                     .arg(MaxLogoFileBytes / (1024 * 1024));
-        if (file.size() > MaxLogoFileBytes) {
-            fail(path, tooLarge);
-            return;
-        }
-        const QByteArray bytes = fs::readAtMost(file, MaxLogoFileBytes);
-        if (file.error() != QFileDevice::NoError) {
-            fail(path, QStringLiteral("The file cannot be read: ") + file.errorString());
-            return;
-        }
-        if (bytes.size() > MaxLogoFileBytes) { // it grew while being read
-            fail(path, tooLarge);
-            return;
-        }
-        length = bytes.size();
+        logofile::FileLogoSource source(file);
+        length = source.size();
         try {
-            readout = readLogoBytes(bytes);
+            readout = readLogoSource(source);
         } catch (const LogoFormatError& e) {
             fail(path, e.reason());
             return;

@@ -3,9 +3,12 @@
 // in the logo details panel: place, size and effects, the text and clock
 // elements, and the thumbnail or an outline of the logo's place.
 //
-// The whole file is checked before anything is shown or written: every length
-// is bounded by the bytes left, and a file that does not walk as a logo is
-// refused and left byte for byte as it was. Only a file that read as a logo is
+// The file is read by its sections: the header, then each section's tag and
+// length, every length bounded by the bytes left, seeking past the bodies and
+// the pixel data; only the sections the panel shows are read, and of those only
+// the bytes it uses, so a read takes the same memory whatever the file's size.
+// The whole walk is checked before anything is shown or written: a file that
+// does not walk as a logo is refused and left byte for byte as it was. Only a file that read as a logo is
 // padded to a multiple of 8; a read-only logo that cannot be padded still loads.
 #include "common/logofile/LogoFile.h"
 
@@ -55,8 +58,9 @@ struct LogoFileReadout {
     std::optional<LogoAnalogClockValues> analogClock;
 };
 
-// Checks and decodes a logo file's bytes without touching anything else. Throws
-// logofile::LogoFormatError with the reason for a damaged or foreign file.
+// Checks and decodes a logo file without touching anything else. Throws
+// logofile::LogoFormatError with the reason for a damaged, foreign or unreadable file.
+LogoFileReadout readLogoSource(logofile::LogoSource& source);
 LogoFileReadout readLogoBytes(QByteArrayView bytes);
 
 // Stored font name bytes as text: every non-zero byte an ANSI character, trimmed of blanks.
@@ -76,9 +80,6 @@ public:
 class LogoFileReader {
 public:
     LogoFileReader(StudioState& state, LogoDetailsPanel& panel, LogoFileReaderHost& host);
-
-    // Larger files are refused unread: no unit holds a logo of more bytes.
-    static constexpr qint64 MaxLogoFileBytes = 64 * 1024 * 1024;
 
     // Reads the file named by the main window's file dialog. The logo's name shown for a file
     // of the current layout is currentFilePath. Sets LogoFileLoaded when the read succeeds.

@@ -39,8 +39,8 @@
 
 namespace {
 
-// How long a send may take before its file is no longer waited for: the
-// slowest serial transfer of the largest logo stays well inside it.
+// How long a slate's serial or USB send is watched for the delivery that
+// deletes its file; a send that runs longer keeps its file.
 constexpr int kSendResultLimitMs = 15 * 60 * 1000;
 
 // Waits once for the end of a serial or USB transfer: the driver's last

@@ -64,17 +64,40 @@ TEST_F(LocalLogoEditsTest, ResultsAreReportedInTheProgramsWords)
     AlignOrTrimLogo(path, 0, 0);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo a.ovl was Non aligned successfully."));
 
-    AlignOrTrimLogo(dir.filePath(QStringLiteral("missing.ovl")), 2, 0);
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned successfully."));
-    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
-    AlignOrTrimLogo(dir.path(), 2, 0); // a folder
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned successfully."));
-
+    // Each failure gives its reason on the line after the headline.
+    const QString missing = dir.filePath(QStringLiteral("missing.ovl"));
     const QString foreign = put(QByteArray("BM not a logo"), QStringLiteral("b.ovl"));
-    AlignOrTrimLogo(foreign, 2, 0);
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not aligned/trimmed successfully."));
-    EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
-    EXPECT_EQ(read(foreign), QByteArray("BM not a logo"));
+    QByteArray cutBytes = realLogo();
+    const logofile::LogoLayout layout = logofile::walkLogoFile(cutBytes);
+    cutBytes.truncate(layout.find(logofile::tags::THMB)->offset + 6);
+    const QString cut = put(cutBytes, QStringLiteral("c.ovl"));
+    QByteArray wideBytes = realLogo();
+    wideBytes[layout.placementOffset + 14] = 0x03; // HDWidth 800 in 720
+    wideBytes[layout.placementOffset + 15] = 0x20;
+    const QString wide = put(wideBytes, QStringLiteral("w.ovl"));
+    const struct {
+        QString path;
+        int alignment, trim;
+        QString text;
+    } failures[] = {
+        {missing, 2, 0,
+         QStringLiteral("Logo was not aligned successfully.\nThe file %1 cannot be found.").arg(missing)},
+        {dir.path(), 2, 0, QStringLiteral("Logo was not aligned successfully.\n%1 is not a file.").arg(dir.path())},
+        {foreign, 2, 0, QStringLiteral("Logo was not aligned/trimmed successfully.\nThe file is not a Logo File.")},
+        {cut, 1, 4,
+         QStringLiteral("Logo was not aligned/trimmed successfully.\nThe Logo File ends inside the length of its "
+                        "THMB section.")},
+        {wide, 2, 0,
+         QStringLiteral("Logo was not aligned/trimmed successfully.\nThe logo does not fit inside its width.")},
+    };
+    for (const auto& f : failures) {
+        const QByteArray before = read(f.path);
+        AlignOrTrimLogo(f.path, f.alignment, f.trim);
+        EXPECT_EQ(box.last().request.text, f.text);
+        EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+        EXPECT_EQ(read(f.path), before);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(LocalLogoEditsTest, TwelveHourClockReports)
@@ -96,7 +119,12 @@ TEST_F(LocalLogoEditsTest, TwelveHourClockReports)
 
     const QString foreign = put(QByteArray("OVL\x1B rest", 9), QStringLiteral("c.ovl"));
     EXPECT_FALSE(Convert_12HourClock(foreign, QStringLiteral("hh:MM")));
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not converted successfully."));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Logo was not converted successfully.\nThe file is not a Logo File."));
+    const QString missing = dir.filePath(QStringLiteral("missing.ovl"));
+    EXPECT_FALSE(Convert_12HourClock(missing, QStringLiteral("hh:MM")));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Logo was not converted successfully.\nThe file %1 cannot be found.").arg(missing));
 }
 
 TEST_F(LocalLogoEditsTest, TruncatedAndCorruptedLogosAreRefusedUntouched)
@@ -110,9 +138,12 @@ TEST_F(LocalLogoEditsTest, TruncatedAndCorruptedLogosAreRefusedUntouched)
         box.clear();
         AlignOrTrimLogo(path, 2, 0);
         Convert_12HourClock(path, QStringLiteral("hh:MM AM"));
-        ASSERT_EQ(box.texts(), (QStringList{QStringLiteral("Logo was not aligned/trimmed successfully."),
-                                            QStringLiteral("Logo was not converted successfully.")}))
-            << cut;
+        const QStringList texts = box.texts();
+        ASSERT_EQ(texts.size(), 2) << cut;
+        // The headline, then the walk's reason.
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Logo was not aligned/trimmed successfully.\n"))) << cut;
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Logo was not converted successfully.\n"))) << cut;
+        EXPECT_EQ(texts[0].section(u'\n', 1), texts[1].section(u'\n', 1)) << cut;
         EXPECT_EQ(hash(read(path)), hash(part)) << cut;
     }
 

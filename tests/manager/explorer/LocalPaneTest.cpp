@@ -397,7 +397,8 @@ TEST_F(LocalPane, EditsActOnTheFirstSelectedFile)
     p.filevLocal->select({bad});
     p.RunFileViewCommand(QStringLiteral("hh:MM AM"), bad);
     ASSERT_EQ(box.calls().size(), 1u);
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo was not converted successfully."));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Logo was not converted successfully.\nThe file is not a Logo File."));
     p.RunFileViewCommand(QStringLiteral("Trim SD Logo"), bad);
     EXPECT_EQ(box.calls().size(), 2u);
     EXPECT_EQ(QFileInfo(bad).size(), 10) << "a failed edit keeps the file";

@@ -1,5 +1,6 @@
 #include "manager/model/LogoEdits.h"
 
+#include "tests/common/logofile/LargeLogo.h"
 #include "tests/common/logofile/SampleLogo.h"
 
 #include "platform/vb/VbError.h"
@@ -198,29 +199,117 @@ TEST_F(LogoEditsTest, RefusedEditsLeaveTheFileAsItWas)
     EXPECT_EQ(read(high), highBefore);
 }
 
-TEST_F(LogoEditsTest, FilesAboveTheLargestLogoAreRefusedUnchanged)
+namespace {
+
+// An HD animation with a digital clock and a 300 wide logo at 40 in 1920. Nine and eleven
+// frames give sections of the same length (the steps are padded to 16).
+logofile::LogoFileContents clockAnimation(int frames)
 {
-    // A sparse file: the logo, then zeros after its pixel bytes.
-    const QString path = build(QStringLiteral("big.ovl"), 720, 800);
-    ASSERT_TRUE(QFile::resize(path, MaxLogoEditBytes + 1));
-    const QByteArray head = read(path).first(4096);
+    logofile::LogoFileContents c = sample::hdAnimationHead(frames);
+    *c.placement = logofile::PlacementBlock{0, 539, 0, 1920, 0, 40, 1080, 300, 0, 0};
+    c.digitalClock = sample::everySection(2).digitalClock;
+    return c;
+}
 
-    clsAlignLogo edit;
-    edit.setFilePath(path);
-    edit.setAlignmentType(1);
-    EXPECT_FALSE(edit.AlignLogo());
-    EXPECT_TRUE(edit.failure().contains(QStringLiteral("larger than the largest logo")))
-        << edit.failure().toStdString();
-    const ClockConversion clocks = convertClockFormat(path, QStringLiteral("hh:MM"));
-    EXPECT_FALSE(clocks.ok);
-    EXPECT_TRUE(clocks.failure.contains(QStringLiteral("larger than the largest logo")));
-    EXPECT_EQ(QFileInfo(path).size(), MaxLogoEditBytes + 1);
-    EXPECT_EQ(read(path).first(4096), head);
+QByteArray headOf(const QString& path, qsizetype n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
 
-    // The largest size is edited.
-    ASSERT_TRUE(QFile::resize(path, MaxLogoEditBytes));
-    EXPECT_TRUE(edit.AlignLogo()) << edit.failure().toStdString();
-    EXPECT_EQ(QFileInfo(path).size(), MaxLogoEditBytes);
+} // namespace
+
+TEST_F(LogoEditsTest, EditsOfALargeAnimationChangeWhatTheyChangeInASmallOne)
+{
+    const QString small = dir.filePath(QStringLiteral("small.ovl"));
+    const QString large = dir.filePath(QStringLiteral("large.ovl"));
+    ASSERT_GT(sample::writeLargeLogo(small, clockAnimation(9), 9, 1024), 0);
+    const qint64 size = sample::writeLargeLogo(large, clockAnimation(11), 11);
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    const qsizetype head = logofile::serializeLogoFile(clockAnimation(11)).size();
+    ASSERT_EQ(logofile::serializeLogoFile(clockAnimation(9)).size(), head);
+    const QByteArray pixels = sample::fileHash(large, head);
+
+    const struct {
+        const char* name;
+        int alignment, trim;
+        const char* clock;
+    } edits[] = {
+        {"Right", 2, 0, nullptr},       {"Center", 3, 0, nullptr},      {"Left", 1, 0, nullptr},
+        {"Right", 2, 0, nullptr},       {"Trim SD", 1, 4, nullptr},     {"Trim HD", 1, 8, nullptr},
+        {"hh:MM AM", 0, 0, "hh:MM AM"}, {"hh:MM:SS", 0, 0, "hh:MM:SS"},
+    };
+    for (const auto& e : edits) {
+        const QByteArray smallBefore = headOf(small, head);
+        const QByteArray largeBefore = headOf(large, head);
+        if (e.clock) {
+            ASSERT_TRUE(convertClockFormat(small, QString::fromLatin1(e.clock)).ok) << e.name;
+            const ClockConversion r = convertClockFormat(large, QString::fromLatin1(e.clock));
+            ASSERT_TRUE(r.ok) << e.name << " " << r.failure.toStdString();
+            EXPECT_EQ(r.clocksConverted, 1);
+        } else {
+            ASSERT_TRUE(align(small, e.alignment, e.trim)) << e.name;
+            clsAlignLogo edit;
+            edit.setFilePath(large);
+            edit.setAlignmentType(e.alignment);
+            edit.setTrimLogoBox(e.trim);
+            ASSERT_TRUE(edit.AlignLogo()) << e.name << " " << edit.failure().toStdString();
+        }
+        const QByteArray smallAfter = headOf(small, head);
+        const QByteArray largeAfter = headOf(large, head);
+        const auto diff = changed(smallBefore, smallAfter);
+        EXPECT_FALSE(diff.empty()) << e.name;
+        EXPECT_EQ(changed(largeBefore, largeAfter), diff) << e.name;
+        for (qsizetype at : diff)
+            EXPECT_EQ(largeAfter[at], smallAfter[at]) << e.name << " at " << at;
+        EXPECT_EQ(QFileInfo(large).size(), size) << e.name;
+    }
+    EXPECT_EQ(sample::fileHash(large, head), pixels);
+}
+
+TEST_F(LogoEditsTest, HostileLengthsAreRefusedWithTheirReasonUnwritten)
+{
+    constexpr qint64 Big = 64 * 1024 * 1024 + 4;
+    const auto lengthAt = [](QByteArray bytes, qsizetype at, std::uint32_t length) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const QByteArray head = logofile::serializeLogoFile(clockAnimation(2));
+    const qsizetype aseq = logofile::SectionsOffset;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 size;
+        QString reason;
+    } cases[] = {
+        {"past the end", lengthAt(head, aseq + 4, std::uint32_t(Big)), Big,
+         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
+        {"4 GB claim", lengthAt(head, aseq + 4, 0xFFFFFFF0u), Big,
+         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
+        {"cut in a section header", head.left(aseq + 6), aseq + 6,
+         QStringLiteral("The Logo File ends inside the length of its ASEQ section.")},
+    };
+    const QString path = dir.filePath(QStringLiteral("hostile.ovl"));
+    for (const auto& k : cases) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(k.bytes.left(k.size));
+        }
+        ASSERT_TRUE(QFile::resize(path, k.size));
+        const QByteArray before = sample::fileEndsHash(path);
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(2);
+        EXPECT_FALSE(edit.AlignLogo()) << k.name;
+        EXPECT_EQ(edit.failure(), k.reason) << k.name;
+        const ClockConversion clocks = convertClockFormat(path, QStringLiteral("hh:MM"));
+        EXPECT_FALSE(clocks.ok) << k.name;
+        EXPECT_EQ(clocks.failure, k.reason) << k.name;
+        EXPECT_EQ(QFileInfo(path).size(), k.size) << k.name;
+        EXPECT_EQ(sample::fileEndsHash(path), before) << k.name;
+    }
 }
 
 TEST_F(LogoEditsTest, RoundingOfOffsetsAndBoxes)

@@ -7,6 +7,8 @@
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
 
+#include "tests/common/logofile/LargeLogo.h"
+
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -126,6 +128,27 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 00:00:")));
     EXPECT_TRUE(sessionClosed());
     EXPECT_EQ(box.calls().size(), 1u);
+}
+
+TEST_F(FtpSendTest, LargeAnimationReachesTheUnitByteForByte)
+{
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("ORVANE logo inserter ready.");
+    o.anonPassword = FtpRemoteSend::PasswordDefault;
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QString path = dir.filePath(QStringLiteral("ANIM11.OVL"));
+    const qint64 size = sample::writeLargeLogo(path, sample::hdAnimationHead(11), 11);
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    remote.dialogFileName = path;
+    state.CurrentFilePath = QStringLiteral("ANIM11.OVL");
+
+    send->SendFileFtp();
+    ASSERT_TRUE(checkEnded());
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 60000));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File ANIM11.OVL Transferred."));
+    EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("ANIM11"))), sample::fileHash(path));
+    EXPECT_TRUE(sessionClosed());
 }
 
 TEST_F(FtpSendTest, ServerWithoutTheMarkIsRefusedAndNothingIsSent)

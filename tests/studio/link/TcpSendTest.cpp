@@ -5,6 +5,9 @@
 
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
+#include "tests/common/logofile/LargeLogo.h"
+
+#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -12,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/socket.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what is allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace netlinktest;
 using testpeers::waitUntil;
@@ -88,6 +96,17 @@ protected:
     QTcpSocket* peer = nullptr;
     TcpRemoteSend send{state, view, remote};
 };
+
+// Bytes the process holds on its heap now.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 
 QByteArray logoBytes(int n)
 {
@@ -389,4 +408,48 @@ TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
         }
         EXPECT_TRUE(view.sendEnabled);
     }
+}
+
+TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
+{
+    // Eleven 1080i full frames: over 64 MiB.
+    const QString path = dir.filePath(QStringLiteral("ANIM11.OVL"));
+    const qint64 size = sample::writeLargeLogo(path, sample::hdAnimationHead(11), 11);
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    remote.dialogFileName = path;
+    state.CurrentFilePath = QStringLiteral("ANIM11.OVL");
+    send.setReplyTimeoutMs(30000);
+
+    const std::size_t idle = heapInUse();
+    std::size_t peak = idle;
+    send.SendFileTcp();
+    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
+    peer = unit.nextPendingConnection();
+    peer->setReadBufferSize(256 * 1024);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray last; // the name field
+    qint64 got = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QByteArray part = peer->read(256 * 1024);
+            peak = std::max(peak, heapInUse());
+            hash.addData(part);
+            last = (last + part).right(16);
+            got += part.size();
+            return got >= size + 16 || !box.calls().empty();
+        },
+        60000));
+    EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
+    ASSERT_EQ(got, size + 16);
+    EXPECT_EQ(last, QByteArray(10, '\0') + "ANIM11"); // stored without its .OVL
+    QCryptographicHash expected(QCryptographicHash::Sha256);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(expected.addData(&f));
+    }
+    expected.addData(QByteArray(10, '\0') + "ANIM11");
+    EXPECT_EQ(hash.result(), expected.result());
+    EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+    EXPECT_LT(peak - idle, std::size_t(8) << 20) << "peak heap above idle during the send";
 }

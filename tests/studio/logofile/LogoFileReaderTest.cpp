@@ -2,6 +2,7 @@
 
 #include "studio/logofile/LogoDetailsPanel.h"
 #include "studio/model/StudioState.h"
+#include "tests/common/logofile/LargeLogo.h"
 #include "tests/common/logofile/SampleLogo.h"
 
 #include "tests/support/platform/forms/FormsTestDoubles.h"
@@ -343,25 +344,84 @@ TEST_F(LogoFileReaderTest, NonLogoFilesAreRefusedUnchanged)
     EXPECT_EQ(host.resets, 5);
 }
 
-TEST_F(LogoFileReaderTest, FilesAboveTheLargestLogoAreRefusedUnchanged)
+TEST_F(LogoFileReaderTest, LogosOfAnySizeAreReadBySections)
 {
     // Sparse files: the logo's own bytes, then zeros as pixel data.
     const QByteArray logo = serializeLogoFile(sample::plainStill(2, 4));
-    for (const qint64 size : {LogoFileReader::MaxLogoFileBytes, LogoFileReader::MaxLogoFileBytes + 1}) {
+    const struct {
+        qint64 size, padded;
+    } sizes[] = {
+        {64 * 1024 * 1024, 64 * 1024 * 1024},
+        {64 * 1024 * 1024 + 1, 64 * 1024 * 1024 + 8},
+        {qint64(5) * 1024 * 1024 * 1024, qint64(5) * 1024 * 1024 * 1024},
+    };
+    for (const auto& c : sizes) {
         box.clear();
-        const QString path = write(QStringLiteral("big%1.ovl").arg(size % 8), logo);
-        ASSERT_TRUE(QFile::resize(path, size));
+        state.LogoFileLoaded = false;
+        const QString path = write(QStringLiteral("big.ovl"), logo);
+        ASSERT_TRUE(QFile::resize(path, c.size));
         load(path);
-        EXPECT_EQ(QFileInfo(path).size(), size) << "neither padded nor cut";
-        if (size == LogoFileReader::MaxLogoFileBytes) {
-            EXPECT_TRUE(state.LogoFileLoaded);
-            EXPECT_TRUE(box.calls().empty());
-        } else {
-            EXPECT_FALSE(state.LogoFileLoaded);
-            ASSERT_EQ(box.calls().size(), 1u);
-            EXPECT_TRUE(box.last().request.text.contains(QStringLiteral("larger than the largest logo")))
-                << box.last().request.text.toStdString();
-        }
+        EXPECT_TRUE(state.LogoFileLoaded) << c.size << " " << reader.errorString().toStdString();
+        EXPECT_TRUE(box.calls().empty()) << c.size;
+        EXPECT_EQ(panel.lPrevInfo[4], QStringLiteral(" 720"));
+        EXPECT_EQ(QFileInfo(path).size(), c.padded) << c.size;
+        QFile::remove(path);
+    }
+
+    // An animation of eleven 1080i full frames, as the HD animation writer lays it out.
+    const QString path = dir.filePath(QStringLiteral("ANIM11.OVL"));
+    const qint64 size = sample::writeLargeLogo(path, sample::hdAnimationHead(11), 11);
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    const QByteArray before = sample::fileHash(path);
+    load(path);
+    ASSERT_TRUE(state.LogoFileLoaded) << reader.errorString().toStdString();
+    EXPECT_TRUE(panel.cAnimation);
+    EXPECT_EQ(panel.lPrevInfo[2], QStringLiteral(" 539"));
+    EXPECT_EQ(panel.lPrevInfo[4], QStringLiteral(" 1920"));
+    EXPECT_EQ(panel.lPrevInfo[6], QStringLiteral(" 600 Video Fields"));
+    EXPECT_EQ(QFileInfo(path).size(), size);
+    EXPECT_EQ(sample::fileHash(path), before);
+}
+
+TEST_F(LogoFileReaderTest, HostileLengthsAreRefusedWithTheirReasonUnwritten)
+{
+    // Each file is sparse past its first bytes: over 64 MiB, as an animation is.
+    constexpr qint64 Big = 64 * 1024 * 1024 + 4;
+    const auto lengthAt = [](QByteArray head, qsizetype at, std::uint32_t length) {
+        for (int i = 0; i < 4; ++i)
+            head[at + i] = char(length >> (24 - 8 * i));
+        return head;
+    };
+    LogoFileContents c = sample::hdAnimationHead(2);
+    const QByteArray head = serializeLogoFile(c);
+    const qsizetype aseq = SectionsOffset; // the first section
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 size;
+        QString reason;
+    } cases[] = {
+        {"past the end", lengthAt(head, aseq + 4, std::uint32_t(Big)), Big,
+         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
+        {"4 GB claim", lengthAt(head, aseq + 4, 0xFFFFFFF0u), Big,
+         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
+        {"cut in a section header", head.left(aseq + 6), aseq + 6,
+         QStringLiteral("The Logo File ends inside the length of its ASEQ section.")},
+        {"cut in a tag", head.left(aseq + 3), aseq + 3, QStringLiteral("The Logo File ends inside a section tag.")},
+    };
+    for (const auto& k : cases) {
+        box.clear();
+        state.LogoFileLoaded = true;
+        const QString path = write(QStringLiteral("hostile.ovl"), k.bytes.left(k.size));
+        ASSERT_TRUE(QFile::resize(path, k.size));
+        const QByteArray before = sample::fileEndsHash(path);
+        load(path);
+        EXPECT_FALSE(state.LogoFileLoaded) << k.name;
+        EXPECT_EQ(reader.errorString(), k.reason) << k.name;
+        ASSERT_EQ(box.calls().size(), 1u) << k.name;
+        EXPECT_TRUE(box.last().request.text.endsWith(k.reason)) << k.name;
+        EXPECT_EQ(QFileInfo(path).size(), k.size) << k.name;
+        EXPECT_EQ(sample::fileEndsHash(path), before) << k.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/serial/SerialComm.h"
 #include "studio/animation/frmMultiAnimation.h"
 #include "studio/formatting/SaveLogo.h"
+#include "studio/link/TcpRemoteSend.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 #include "tests/emulator/UnitEmulator.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -30,6 +32,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -225,6 +229,72 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
         << box_.texts().join(" | ").toStdString();
     EXPECT_EQ(unit.logo, file);
     EXPECT_FALSE(w->MSComm1().PortOpen());
+}
+
+// An animation of full 525 frames whose file is over 64 MiB: the send-now road reads it
+// back, shows its details and sends it; the unit gets every byte of it over TCP.
+TEST_F(AnimationWiring, SavedAnimationOverSixtyFourMebibytesIsReadBackAndSent)
+{
+    put("File", "Standard", "0");
+    auto w = start();
+    StudioState& s = w->state();
+    ASSERT_EQ(s.VideoStandard, 0);
+    s.ThumbnailsOn = false;
+    s.AnimFillFiles = {AnimFileEntry{}};
+    s.AnimSegments = {AnimSegment{}};
+    constexpr int Frames = 32;
+    for (int i = 1; i <= Frames; ++i) {
+        const QString name = QStringLiteral("big%1.bmp").arg(i, 3, 10, QLatin1Char('0'));
+        QImage image(720, 480, QImage::Format_RGB888);
+        image.fill(QColor(200, 200, 200));
+        image.setPixelColor(0, 0, QColor(7, 8, 9));
+        image.setPixelColor(i, 5, QColor(i * 7, 0, 0));
+        ASSERT_TRUE(image.save(dir.filePath(name), "BMP"));
+        s.AnimFillFiles.push_back(AnimFileEntry{name, dir.path() + "/", 7, 8, 9});
+        s.AnimSegments[0].push_back(AnimFrame{qint16(i), 1, 1});
+    }
+    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    s.MaskColor = {7, 8, 9};
+
+    w->mnuRemote->trigger();
+    const QStringList parts{QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")};
+    for (int i = 0; i < 4; ++i)
+        w->tIP[size_t(i)]->setText(parts[i]);
+    QTcpServer unit;
+    ASSERT_TRUE(unit.listen(QHostAddress::LocalHost));
+    w->tcpRemoteSend().setRemotePort(unit.serverPort());
+    QTcpSocket* peer = nullptr;
+    QCryptographicHash received(QCryptographicHash::Sha256);
+    qint64 got = 0;
+    QObject::connect(&unit, &QTcpServer::newConnection, [&] {
+        peer = unit.nextPendingConnection();
+        peer->setReadBufferSize(256 * 1024);
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            const QByteArray part = peer->readAll();
+            received.addData(part);
+            got += part.size();
+        });
+    });
+
+    const QString target = dir.filePath(QStringLiteral("ANIM32.OVL"));
+    dialogs_.answerFile(target);
+    box_.setDefaultAnswer(forms::vbYes);
+    w->btnSAnniL->click();
+    ASSERT_TRUE(QFile::exists(target)) << box_.texts().join(" | ").toStdString();
+    const qint64 size = QFileInfo(target).size();
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    EXPECT_TRUE(box_.texts().contains("Would you like to send this Logo now?"));
+    EXPECT_TRUE(s.LogoFileLoaded) << box_.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->lPrevInfo[0]->text(), s.CurrentFilePath);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return got >= size + 16; }, 60000))
+        << box_.texts().join(" | ").toStdString();
+    QCryptographicHash expected(QCryptographicHash::Sha256);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    expected.addData(&f);
+    const QByteArray name = s.CurrentFilePath.toLatin1();
+    expected.addData(QByteArray(16 - name.size(), '\0') + name);
+    EXPECT_EQ(received.result(), expected.result());
 }
 
 // Save Logo with the animation box ticked writes the animation once, straight

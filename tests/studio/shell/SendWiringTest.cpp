@@ -12,6 +12,7 @@
 #include "studio/link/frmProgress.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
+#include "tests/common/logofile/LargeLogo.h"
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/peers/FtpPeer.h"
@@ -19,6 +20,8 @@
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,6 +346,76 @@ INSTANTIATE_TEST_SUITE_P(Ways, SendButtonAfterASend,
                                            SendEnd::UsbDelivered, SendEnd::UsbRefused, SendEnd::TcpDelivered,
                                            SendEnd::TcpConnectRefused, SendEnd::TcpTimedOut, SendEnd::FtpDelivered,
                                            SendEnd::FtpRefused));
+
+// An animation of eleven 1080i full frames (over 64 MiB) is picked, its details are shown,
+// and the send hands the unit every byte of it, over TCP and over FTP.
+TEST_F(SendWiring, LargeAnimationIsPickedShownAndSentOverTheNetwork)
+{
+    const QString anim = dir.filePath(QStringLiteral("ANIM11.OVL"));
+    const qint64 size = sample::writeLargeLogo(anim, sample::hdAnimationHead(11), 11);
+    ASSERT_GT(size, 64 * 1024 * 1024);
+    const QByteArray fileHash = sample::fileHash(anim);
+    for (const bool overTcp : {true, false}) {
+        SCOPED_TRACE(overTcp ? "TCP" : "FTP");
+        box_.clear();
+        auto w = startWindow();
+        const QStringList parts{QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")};
+        for (int i = 0; i < 4; ++i)
+            w->tIP[size_t(i)]->setText(parts[i]);
+
+        QTcpServer tcpUnit;
+        QTcpSocket* tcpPeer = nullptr;
+        QCryptographicHash tcpHash(QCryptographicHash::Sha256);
+        qint64 tcpBytes = 0;
+        testpeers::FtpPeerOptions o;
+        o.banner = QStringLiteral("Orvane unit");
+        testpeers::FtpPeer ftpUnit(o);
+        if (overTcp) {
+            w->mnuRemote->trigger();
+            ASSERT_TRUE(tcpUnit.listen(QHostAddress::LocalHost));
+            w->tcpRemoteSend().setRemotePort(tcpUnit.serverPort());
+            QObject::connect(&tcpUnit, &QTcpServer::newConnection, [&] {
+                tcpPeer = tcpUnit.nextPendingConnection();
+                tcpPeer->setReadBufferSize(256 * 1024);
+                QObject::connect(tcpPeer, &QTcpSocket::readyRead, [&] {
+                    const QByteArray part = tcpPeer->readAll();
+                    // The file's bytes; the name field after them is the send's own.
+                    const qint64 file = std::min<qint64>(part.size(), std::max<qint64>(0, size - tcpBytes));
+                    tcpHash.addData(QByteArrayView(part).first(file));
+                    tcpBytes += part.size();
+                    if (tcpBytes >= size + 16)
+                        tcpPeer->write("Logo Stored");
+                });
+            });
+        } else {
+            w->mnuFTP->trigger();
+            ASSERT_TRUE(ftpUnit.start());
+            w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+            w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
+        }
+
+        dialogs.answerFile(anim);
+        w->bPreSel->click();
+        ASSERT_TRUE(w->state().LogoFileLoaded) << box_.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w->lPrevInfo[4]->text(), QStringLiteral(" 1920"));
+        const QCheckBox* animation = w->fdisplay[0]->findChild<QCheckBox*>(QStringLiteral("cAnimation"));
+        ASSERT_TRUE(animation);
+        EXPECT_TRUE(animation->isChecked());
+        ASSERT_TRUE(w->btnSendCommand->isEnabled());
+        w->btnSendCommand->click();
+        if (overTcp) {
+            ASSERT_TRUE(pump([&] { return w->sbStatus->panelText(3) == QStringLiteral("Stored"); }))
+                << box_.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(tcpBytes, size + 16);
+            EXPECT_EQ(tcpHash.result(), fileHash);
+        } else {
+            ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
+            EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File ANIM11.OVL Transferred."));
+            EXPECT_EQ(sample::fileHash(ftpUnit.root() + QStringLiteral("/ANIM11")), fileHash); // stored without its .OVL
+        }
+        EXPECT_EQ(sample::fileHash(anim), fileHash);
+    }
+}
 
 TEST_F(SendWiring, SendWithNoLogoSaysSoAndLeavesSendUsable)
 {
