@@ -2,9 +2,12 @@
 # "Save Animation" of 10, 30 and 100 SD (625, 720 x 576, one box) and 30 1080i
 # (1920 x 1080, all boxes) frames as whole processes, beside ImageMagick doing
 # comparable work on every frame (read the frame, key it by its mask colour,
-# write the 4:2:2 fill and the key) single-threaded and with its default
-# threads; alternating, RUNS times each (at least 3): medians and ratios, and
-# the studio's minor page faults.
+# write the 4:2:2 fill and the key) as a user converts a sequence: one mogrify
+# run over all the frames for the keys, one for the fills; truly
+# single-threaded (OMP_NUM_THREADS=1) and with its default threads. Their
+# outputs are checked equal, byte for byte, to those of two convert commands a
+# frame, whose single-threaded time is shown as well. Alternating, RUNS times
+# each (at least 3): medians and ratios, and the studio's minor page faults.
 #   bench/animation_road.sh [build dir]
 #   COUNTS="sd:10 hd:30" RUNS=3 bench/animation_road.sh build
 set -euo pipefail
@@ -13,8 +16,23 @@ road="$build/bench/bench_animation_road"
 runs=${RUNS:-5}
 (( runs < 3 )) && runs=3
 counts=${COUNTS:-"sd:10 sd:30 sd:100 hd:30"}
-convert=/usr/bin/convert
-[[ -x $convert ]] || convert=$(command -v convert)
+[[ -x $road ]] || { echo "missing: $road (build it first)" >&2; exit 1; }
+# ImageMagick's own programs: a wrapper script earlier on PATH would add its
+# interpreter's start to every run.
+imagemagick() {
+  local candidate
+  while read -r candidate; do
+    candidate=$(readlink -f "$candidate")
+    if [[ $(head -c 4 "$candidate" | tr -d '\0') == $'\x7fELF' ]]; then
+      echo "$candidate"
+      return
+    fi
+  done < <(type -ap "$1")
+  echo "ImageMagick's $1 is not installed" >&2
+  exit 1
+}
+convert=$(imagemagick convert)
+mogrify=$(imagemagick mogrify)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,37 +51,70 @@ measure() {
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-# ImageMagick on frames 0 .. n-1 of a folder, two commands a frame as for a still.
-# The yuv writer exits with 1 on a good write: the output's size decides.
-magick() {
-  local folder=$1 n=$2 w=$3 h=$4 i f
-  shift 4
+# The keys and fills of frames 0 .. n-1 of a folder into out/frameNNN.gray and
+# out/frameNNN.yuv. The yuv writer exits with 1 on a good write: the outputs'
+# sizes decide.
+written() {
+  local out=$1 n=$2 w=$3 h=$4 i
   for ((i = 0; i < n; ++i)); do
-    f=$(printf '%s/frame%03d.png' "$folder" "$i")
-    rm -f "$work/fill.yuv"
-    "$convert" "$@" "$f" -transparent 'rgb(7,8,9)' -alpha extract "gray:$work/key.raw"
-    "$convert" "$@" "$f" -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$work/fill.yuv" || true
-    [[ $(stat -c %s "$work/fill.yuv") -eq $((w * h * 2)) ]] || return 1
+    [[ -s $(printf '%s/frame%03d.gray' "$out" "$i") ]] || return 1
+    [[ $(stat -c %s "$(printf '%s/frame%03d.yuv' "$out" "$i")") -eq $((w * h * 2)) ]] || return 1
   done
 }
+# Two convert commands a frame, as for a still.
+perFrame() {
+  local folder=$1 n=$2 w=$3 h=$4 out=$5 i f
+  rm -rf "$out" && mkdir -p "$out"
+  for ((i = 0; i < n; ++i)); do
+    f=$(printf 'frame%03d' "$i")
+    "$convert" "$folder/$f.png" -transparent 'rgb(7,8,9)' -alpha extract "gray:$out/$f.gray"
+    "$convert" "$folder/$f.png" -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$out/$f.yuv" || true
+  done
+  written "$out" "$n" "$w" "$h"
+}
+# One mogrify run over all the frames for the keys, one for the fills.
+oneRun() {
+  local folder=$1 n=$2 w=$3 h=$4 out=$5 i
+  local frames=()
+  for ((i = 0; i < n; ++i)); do frames+=("$(printf '%s/frame%03d.png' "$folder" "$i")"); done
+  rm -rf "$out" && mkdir -p "$out"
+  "$mogrify" -path "$out" -format gray -transparent 'rgb(7,8,9)' -alpha extract "${frames[@]}"
+  "$mogrify" -path "$out" -format yuv -colorspace Rec709YCbCr -sampling-factor 4:2:2 "${frames[@]}" || true
+  written "$out" "$n" "$w" "$h"
+}
+export -f perFrame oneRun written
+export convert mogrify
 
-export -f magick
-export work convert
-printf '%-10s %10s %10s %10s %9s %9s %12s\n' "frames" "studio s" "IM 1 thr s" "IM s" "ratio/1" "ratio" "minor faults"
+# The one-run form writes what the per-frame form writes.
+for std in sd hd; do
+  if [[ $std == hd ]]; then w=1920 h=1080; else w=720 h=576; fi
+  perFrame "$work/$std" 3 "$w" "$h" "$work/each" && oneRun "$work/$std" 3 "$w" "$h" "$work/once" \
+    || { echo "ImageMagick failed on the $std frames" >&2; exit 1; }
+  diff -r "$work/each" "$work/once" >/dev/null \
+    || { echo "the one-run ImageMagick form writes other bytes than the per-frame form ($std)" >&2; exit 1; }
+done
+
+printf '%-10s %10s %10s %10s %9s %9s %12s %12s\n' "frames" "studio s" "IM 1 thr s" "IM s" "ratio/1" "ratio" \
+  "IM/frame 1t" "minor faults"
 for c in $counts; do
   std=${c%%:*} n=${c##*:}
   if [[ $std == hd ]]; then w=1920 h=1080; else w=720 h=576; fi
-  : >"$work/studio"; : >"$work/faults"; : >"$work/single"; : >"$work/multi"
+  : >"$work/studio"; : >"$work/faults"; : >"$work/single"; : >"$work/multi"; : >"$work/frames"
   for ((i = 0; i < runs; ++i)); do
     measure "$road" --settings "$work/config-$std" --road "$std" "$work/$std" "$n" "$work/out.ovl"
     echo "$s" >>"$work/studio"; echo "$f" >>"$work/faults"
-    measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h" -limit thread 1
+    measure env OMP_NUM_THREADS=1 bash -c 'oneRun "$@"' _ "$work/$std" "$n" "$w" "$h" "$work/im"
     echo "$s" >>"$work/single"
-    measure bash -c 'magick "$@"' _ "$work/$std" "$n" "$w" "$h"
+    measure bash -c 'oneRun "$@"' _ "$work/$std" "$n" "$w" "$h" "$work/im"
     echo "$s" >>"$work/multi"
+    measure env OMP_NUM_THREADS=1 bash -c 'perFrame "$@"' _ "$work/$std" "$n" "$w" "$h" "$work/im"
+    echo "$s" >>"$work/frames"
   done
   st=$(median <"$work/studio"); si=$(median <"$work/single"); mu=$(median <"$work/multi")
-  printf '%-10s %10.2f %10.2f %10.2f %9.2f %9.2f %12d\n' "$std $n" "$st" "$si" "$mu" \
-    "$(echo "$st / $si" | bc -l)" "$(echo "$st / $mu" | bc -l)" "$(median <"$work/faults")"
+  printf '%-10s %10.2f %10.2f %10.2f %9.2f %9.2f %12.2f %12d\n' "$std $n" "$st" "$si" "$mu" \
+    "$(echo "$st / $si" | bc -l)" "$(echo "$st / $mu" | bc -l)" "$(median <"$work/frames")" \
+    "$(median <"$work/faults")"
 done
-echo "ratio/1: studio / ImageMagick single-threaded (-limit thread 1); ratio: studio / ImageMagick default; medians of $runs"
+echo "ImageMagick: one mogrify run for the keys and one for the fills over all the frames; 1 thr: OMP_NUM_THREADS=1"
+echo "ratio/1: studio / ImageMagick single-threaded; ratio: studio / ImageMagick default threads"
+echo "IM/frame 1t: two single-threaded convert commands a frame (extra information); medians of $runs"

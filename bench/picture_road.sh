@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# The 1080i still road as a user waits for it: one whole studio process from
-# its start to its end (import a PNG with its alpha as key, Format over all 16
-# boxes on the 7300 series, Save with the thumbnail the default setting asks
-# for), on three pictures (noise, a flat graphic with alpha, a gradient),
-# beside ImageMagick doing the comparable work in one process (key, 4:2:2
-# Rec.709 fill and thumbnail; single-threaded and default) and beside libpng
-# alone decoding the same PNG (the floor). Alternating, RUNS times each (at
-# least 5): medians and ratios.
+# The still road as a user waits for it: one whole studio process from its
+# start to its end (import a PNG with its alpha as key, Format on the 7300
+# series, Save with the thumbnail the default setting asks for), on three
+# pictures (noise, a flat graphic with alpha, a gradient) of each standard:
+# 1080i (1920 x 1080, all 16 boxes), 625 (720 x 576) and 525 (720 x 486), one
+# box each. Beside ImageMagick doing the comparable work in one process (key,
+# 4:2:2 fill, Rec.709 in 1080i and Rec.601 in SD, and the standard's
+# thumbnail), truly single-threaded (OMP_NUM_THREADS=1) and with its default
+# threads, and beside libpng alone decoding the same PNG (the floor).
+# Alternating, RUNS times each (at least 5): medians and ratios, and the
+# studio's minor page faults.
 #   bench/picture_road.sh [build dir]
+#   STANDARDS="1080i 625" RUNS=7 bench/picture_road.sh build
 set -euo pipefail
 build=${1:-build}
 road="$build/bench/bench_picture_road"
 floor="$build/bench/bench_png_decode"
 runs=${RUNS:-5}
 (( runs < 5 )) && runs=5
+standards=${STANDARDS:-"1080i 625 525"}
 for program in "$road" "$floor"; do
   [[ -x $program ]] || { echo "missing: $program (build it first)" >&2; exit 1; }
 done
@@ -32,56 +37,75 @@ done < <(type -ap convert)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pictures=(noise flat gradient)
-# One settings folder for every road, prepared and the studio started once in
-# it while the pictures are made, as an operator's studio has been started
-# before; thumbnails stay as that start leaves them (on, the default).
-for picture in "${pictures[@]}"; do
-  timeout 120 "$road" --settings "$work/config" --picture "$picture" "$work/$picture.png" >/dev/null 2>&1 \
-    || { echo "failed: the $picture picture" >&2; exit 1; }
+# The standard's number, picture size and thumbnail size.
+number() { case $1 in 525) echo 0 ;; 625) echo 1 ;; *) echo 2 ;; esac; }
+size() { case $1 in 525) echo "720 486 143 95" ;; 625) echo "720 576 143 114" ;; *) echo "1920 1080 239 134" ;; esac; }
+# One settings folder a standard for every road, prepared and the studio
+# started once in it while the pictures are made, as an operator's studio has
+# been started before; thumbnails stay as that start leaves them (on, the default).
+for standard in $standards; do
+  for picture in "${pictures[@]}"; do
+    timeout 120 "$road" --settings "$work/config-$standard" --standard "$(number "$standard")" \
+      --picture "$picture" "$work/$standard-$picture.png" >/dev/null 2>&1 \
+      || { echo "failed: the $standard $picture picture" >&2; exit 1; }
+  done
 done
 
-# A run that fails stops the script: its time would mean nothing. Every
-# program runs for two minutes at most.
-seconds() {
-  local s e
-  s=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  e=$(date +%s.%N)
-  echo "$e - $s" | bc -l
+# Wall seconds and minor page faults of one process. A run that fails stops the script: its
+# time would mean nothing. Every program runs for two minutes at most.
+measure() {
+  timeout 120 /usr/bin/time -o "$work/time" -f '%e %R' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  read -r s f < <(tail -n 1 "$work/time")
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The studio's road and ImageMagick's key, fill and thumbnail from one
+# decode, each measured as the program's own process, then its outputs
+# checked. The yuv writer exits with 1 on a good write: the outputs' sizes decide.
 studio() {
+  local standard=$1 picture=$2
   rm -f "$work/out.ovl"
-  timeout 120 "$road" --settings "$work/config" --road "$work/$1.png" "$work/out.ovl" && [[ -s $work/out.ovl ]]
+  measure "$road" --settings "$work/config-$standard" --road "$work/$standard-$picture.png" \
+    "$work/out.ovl"
+  [[ -s $work/out.ovl ]] || { echo "failed: the $standard road on $picture wrote no logo" >&2; exit 1; }
 }
-# Key, fill and thumbnail from one decode. The yuv writer exits with 1 on a
-# good write: the outputs' sizes decide.
 imagemagick() {
-  local picture=$1
-  shift
+  local standard=$1 picture=$2 w h tw th colours=Rec709YCbCr
+  shift 2
+  read -r w h tw th < <(size "$standard")
+  [[ $standard == 1080i ]] || colours=Rec601YCbCr
   rm -f "$work/key.gray" "$work/fill.yuv" "$work/thumb.rgb"
-  timeout 120 "$convert" "$@" "$work/$picture.png" \
+  timeout 120 /usr/bin/time -o "$work/time" -f '%e %R' "$@" "$convert" "$work/$standard-$picture.png" \
     \( +clone -alpha extract -write "gray:$work/key.gray" +delete \) \
-    \( +clone -alpha off -thumbnail '239x134!' -write "rgb:$work/thumb.rgb" +delete \) \
-    -alpha off -colorspace Rec709YCbCr -sampling-factor 4:2:2 "yuv:$work/fill.yuv" || true
-  [[ $(stat -c %s "$work/key.gray") -eq $((1920 * 1080)) ]] \
-    && [[ $(stat -c %s "$work/fill.yuv") -eq $((1920 * 1080 * 2)) ]] \
-    && [[ $(stat -c %s "$work/thumb.rgb") -eq $((239 * 134 * 3)) ]]
+    \( +clone -alpha off -thumbnail "${tw}x${th}!" -write "rgb:$work/thumb.rgb" +delete \) \
+    -alpha off -colorspace "$colours" -sampling-factor 4:2:2 "yuv:$work/fill.yuv" >/dev/null 2>&1 || true
+  read -r s f < <(tail -n 1 "$work/time")
+  [[ $(stat -c %s "$work/key.gray") -eq $((w * h)) ]] \
+    && [[ $(stat -c %s "$work/fill.yuv") -eq $((w * h * 2)) ]] \
+    && [[ $(stat -c %s "$work/thumb.rgb") -eq $((tw * th * 3)) ]] \
+    || { echo "failed: ImageMagick on the $standard $picture picture" >&2; exit 1; }
 }
 
-printf '%-9s %9s %9s %9s %9s %9s %9s %9s\n' picture studio 'IM 1 thr' IM libpng \
-  '/IM 1thr' '/IM' '/libpng'
-for picture in "${pictures[@]}"; do
-  : >"$work/road"; : >"$work/magick1"; : >"$work/magick"; : >"$work/floor"
-  for ((i = 0; i < runs; ++i)); do
-    seconds studio "$picture" >>"$work/road"
-    seconds imagemagick "$picture" -limit thread 1 >>"$work/magick1"
-    seconds imagemagick "$picture" >>"$work/magick"
-    seconds timeout 120 "$floor" "$work/$picture.png" >>"$work/floor"
+printf '%-15s %8s %8s %8s %8s %8s %8s %8s %7s\n' picture studio 'IM 1thr' IM libpng \
+  '/IM 1thr' '/IM' '/libpng' faults
+for standard in $standards; do
+  for picture in "${pictures[@]}"; do
+    : >"$work/road"; : >"$work/faults"; : >"$work/magick1"; : >"$work/magick"; : >"$work/floor"
+    for ((i = 0; i < runs; ++i)); do
+      studio "$standard" "$picture"
+      echo "$s" >>"$work/road"; echo "$f" >>"$work/faults"
+      imagemagick "$standard" "$picture" env OMP_NUM_THREADS=1
+      echo "$s" >>"$work/magick1"
+      imagemagick "$standard" "$picture"
+      echo "$s" >>"$work/magick"
+      measure "$floor" "$work/$standard-$picture.png"
+      echo "$s" >>"$work/floor"
+    done
+    r=$(median <"$work/road"); m1=$(median <"$work/magick1")
+    m=$(median <"$work/magick"); f=$(median <"$work/floor")
+    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %7.2fx %7.2fx %7.2fx %7d\n' "$standard $picture" "$r" "$m1" "$m" \
+      "$f" "$(echo "$r / $m1" | bc -l)" "$(echo "$r / $m" | bc -l)" "$(echo "$r / $f" | bc -l)" \
+      "$(median <"$work/faults")"
   done
-  r=$(median <"$work/road"); m1=$(median <"$work/magick1")
-  m=$(median <"$work/magick"); f=$(median <"$work/floor")
-  printf '%-9s %8.3fs %8.3fs %8.3fs %8.3fs %8.2fx %8.2fx %8.2fx\n' "$picture" "$r" "$m1" "$m" "$f" \
-    "$(echo "$r / $m1" | bc -l)" "$(echo "$r / $m" | bc -l)" "$(echo "$r / $f" | bc -l)"
 done
 echo "medians of $runs whole-process runs each; studio: start, import, key, format, save, end"
+echo "IM 1thr: ImageMagick with OMP_NUM_THREADS=1; IM: with its default threads; faults: the studio's minor faults"

@@ -30,7 +30,35 @@ unsigned char* U(QByteArray& b)
     return reinterpret_cast<unsigned char*>(b.data());
 }
 
+// A context of aes-256-gcm with the nonce length and the key set, for `encrypt` or decryption;
+// null when the library refuses.
+Ctx keyedContext(const QByteArray& key, bool encrypt)
+{
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
+        || EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, U(key), nullptr, encrypt ? 1 : 0) != 1)
+        return nullptr;
+    return ctx;
+}
+
 } // namespace
+
+struct UnitPasswordCipher::Contexts {
+    Ctx encrypt;
+    Ctx decrypt;
+};
+
+UnitPasswordCipher::Contexts* UnitPasswordCipher::contexts() const
+{
+    if (!contexts_) {
+        auto made = std::make_shared<Contexts>(Contexts{keyedContext(key_, true), keyedContext(key_, false)});
+        if (!made->encrypt || !made->decrypt)
+            return nullptr;
+        contexts_ = std::move(made);
+    }
+    return contexts_.get();
+}
 
 UnitPasswordCipher::UnitPasswordCipher(const QByteArray& key)
 {
@@ -65,22 +93,21 @@ std::optional<QString> UnitPasswordCipher::protect(const QString& plain) const
     QByteArray nonce(NonceSize, '\0');
     if (RAND_bytes(U(nonce), NonceSize) != 1)
         return std::nullopt;
-    Ctx ctx(EVP_CIPHER_CTX_new());
+    Contexts* const c = contexts();
+    EVP_CIPHER_CTX* const ctx = c ? c->encrypt.get() : nullptr;
     QByteArray out(in.size() + 16, '\0');
     int len = 0;
     int total = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, U(key_), U(nonce)) != 1
-        || EVP_EncryptUpdate(ctx.get(), U(out), &len, U(in), int(in.size())) != 1)
+    if (!ctx || EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, U(nonce)) != 1
+        || EVP_EncryptUpdate(ctx, U(out), &len, U(in), int(in.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), U(out) + total, &len) != 1)
+    if (EVP_EncryptFinal_ex(ctx, U(out) + total, &len) != 1)
         return std::nullopt;
     total += len;
     out.truncate(total);
     QByteArray tag(TagSize, '\0');
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, U(tag)) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, TagSize, U(tag)) != 1)
         return std::nullopt;
     return kProtectedPrefix + QString::fromLatin1((nonce + out + tag).toBase64());
 }
@@ -97,18 +124,17 @@ std::optional<QString> UnitPasswordCipher::unprotect(const QString& text) const
     const QByteArray nonce = all.first(NonceSize);
     const QByteArray cipher = all.sliced(NonceSize, all.size() - NonceSize - TagSize);
     QByteArray tag = all.last(TagSize);
-    Ctx ctx(EVP_CIPHER_CTX_new());
+    Contexts* const c = contexts();
+    EVP_CIPHER_CTX* const ctx = c ? c->decrypt.get() : nullptr;
     QByteArray out(cipher.size() + 16, '\0');
     int len = 0;
     int total = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, U(key_), U(nonce)) != 1
-        || EVP_DecryptUpdate(ctx.get(), U(out), &len, U(cipher), int(cipher.size())) != 1)
+    if (!ctx || EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, U(nonce)) != 1
+        || EVP_DecryptUpdate(ctx, U(out), &len, U(cipher), int(cipher.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, U(tag)) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), U(out) + total, &len) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, U(tag)) != 1
+        || EVP_DecryptFinal_ex(ctx, U(out) + total, &len) != 1)
         return std::nullopt; // wrong key or altered text
     total += len;
     out.truncate(total);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvanetalun {
@@ -41,7 +42,14 @@ public:
     std::optional<QString> unprotect(const QString& text) const;
 
 private:
+    // A cipher context of each direction with the key set up once (the key schedule is most of
+    // the work of a short password), made at first use and shared by copies: each call sets
+    // its nonce afresh. The programs call the cipher from their one thread.
+    struct Contexts;
+    Contexts* contexts() const;
+
     QByteArray key_;
+    mutable std::shared_ptr<Contexts> contexts_;
 };
 
 } // namespace manager

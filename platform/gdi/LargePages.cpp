@@ -1,8 +1,13 @@
 #include "platform/gdi/LargePages.h"
 
+#include <algorithm>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace gdi {
@@ -52,6 +57,74 @@ std::shared_ptr<std::uint8_t[]> mapLargeBlock(std::size_t size)
     (void)size;
     return {};
 #endif
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The gap after each row, where a row that runs over its end is caught.
+constexpr std::size_t kRowGap = 32;
+void poison(const void* p, std::size_t size)
+{
+    ASAN_POISON_MEMORY_REGION(p, size);
+}
+void unpoison(const void* p, std::size_t size)
+{
+    ASAN_UNPOISON_MEMORY_REGION(p, size);
+}
+#else
+constexpr std::size_t kRowGap = 0;
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+#endif
+
+} // namespace
+
+std::shared_ptr<RowArena> RowArena::make(std::size_t rows, std::size_t rowBytes)
+{
+    // Each row's own room, with its gap and its alignment.
+    constexpr std::size_t kRowSlack = kRowGap + alignof(std::max_align_t);
+    const std::size_t perRow = rowBytes + kRowSlack;
+    if (rows == 0 || perRow < rowBytes || perRow > (SIZE_MAX - kLargePageSize) / rows
+        || rows * rowBytes < kLargePageSize)
+        return {};
+    const std::size_t size = rows * perRow;
+    std::shared_ptr<std::uint8_t[]> block = mapLargeBlock(size);
+    if (!block)
+        return {};
+    return std::shared_ptr<RowArena>(new RowArena(std::move(block), size));
+}
+
+RowArena::RowArena(std::shared_ptr<std::uint8_t[]> block, std::size_t size) : block_(std::move(block)), size_(size)
+{
+    poison(block_.get(), size_);
+}
+
+RowArena::~RowArena()
+{
+    unpoison(block_.get(), size_);
+}
+
+void* RowArena::take(std::size_t bytes, std::size_t alignment) noexcept
+{
+    const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+    if (at < used_ || at > size_ || bytes > size_ - at)
+        return nullptr;
+    used_ = std::min(size_, at + bytes + kRowGap);
+    unpoison(block_.get() + at, bytes);
+    return block_.get() + at;
+}
+
+void RowArena::giveBack(void* block, std::size_t bytes) noexcept
+{
+    poison(block, bytes);
+}
+
+bool RowArena::holds(const void* p) const noexcept
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto first = reinterpret_cast<std::uintptr_t>(block_.get());
+    return at >= first && at - first < size_;
 }
 
 } // namespace gdi

@@ -17,6 +17,7 @@
 // region that cannot be used, 9 a row table or row shorter than the region).
 #include "platform/fs/ByteWriter.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/LargePages.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,9 +43,14 @@ struct PixelRecord {
     friend bool operator==(const PixelRecord&, const PixelRecord&) = default;
 };
 
+// The records of one line; a line of an unfilled table (gdi::RowAllocator)
+// leaves new records as the memory holds them, for the conversion writes
+// every record of its rectangle.
+using PixelLine = std::vector<PixelRecord, gdi::RowAllocator<PixelRecord>>;
+
 // One stored line; the caller sizes Pixels to the line's pixel count.
 struct PixelRow {
-    std::vector<PixelRecord> Pixels;
+    PixelLine Pixels;
 };
 
 // An entry of the row table: the row initTable bound to it.

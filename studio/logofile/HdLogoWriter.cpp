@@ -191,7 +191,8 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     // 15. The library converts the rectangle a line at a time straight into
     // the studio's table, whose line is bound as the work row, and appends its
     // pixel data while the line is in the cache. A previous table of the same
-    // size lends its storage, so a repeated save touches no fresh memory.
+    // size lends its storage, so a repeated save touches no fresh memory; a
+    // new one lies in large pages, its records written once, by the library.
     const auto lines = std::size_t(p.LineCount);
     const auto pixels = std::size_t(p.PixelCount);
     // Otherwise a new table is built, and a failure leaves the previous one whole.
@@ -201,7 +202,7 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
                        });
     LogoPixelTable fresh;
     if (!reuse)
-        fresh.resize(lines);
+        fresh = newLogoPixelTable(lines, pixels);
     LogoPixelTable& table = reuse ? in.reusableRows : fresh;
     ycbcr::PixelRow work;
     ycbcr::RowTableEntry entry = nullptr;
@@ -210,8 +211,6 @@ HdLogoResult buildHdLogoWithLibrary(HdLogoInput& in)
     reserveLogoBytes(out, qsizetype(lines * pixels * 3));
     for (std::size_t i = 0; i < lines; ++i) {
         const auto line = std::int16_t(p.FirstLine + int(i));
-        if (!reuse)
-            table[i].resize(pixels);
         work.Pixels.swap(table[i]);
         std::int32_t done = 0;
         std::int32_t perLine = 0;

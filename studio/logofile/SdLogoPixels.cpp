@@ -88,7 +88,7 @@ void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlace
 {
     const int lines = std::max<int>(0, placement.LineCount);
     const int pixels = std::max<int>(0, placement.PixelCount);
-    table.resize(std::size_t(lines));
+    shapeLogoPixelTable(table, std::size_t(lines), std::size_t(pixels));
     const LevelShares& t = shares();
     // The pixels both rows hold are read straight from 24- and 32-bit rows.
     const bool direct = fill.bitCount() >= 24 && key.bitCount() >= 24;
@@ -98,8 +98,7 @@ void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlace
     const int from = int(std::clamp<std::int64_t>(-first, 0, pixels));
     const int to = int(std::clamp<std::int64_t>(end, from, pixels));
     for (int i = 0; i < lines; ++i) {
-        std::vector<LogoPixelRecord>& row = table[std::size_t(i)];
-        row.resize(std::size_t(pixels));
+        LogoPixelRow& row = table[std::size_t(i)];
         const int y = placement.FirstLine + i;
         const bool rowDirect = direct && fill.contains(0, y) && key.contains(0, y);
         auto general = [&](int j) {
@@ -146,7 +145,7 @@ std::uint16_t sdKeyField(std::int16_t keyLevel)
     return field12(std::floor(double(keyLevel) * 2048.0 / 255.0 + 0.5));
 }
 
-double sdChroma(const std::vector<LogoPixelRecord>& row, std::size_t j)
+double sdChroma(const LogoPixelRow& row, std::size_t j)
 {
     const std::size_t n = row.size();
     auto cb = [&](std::size_t i) { return double(row[std::min(i, n - 1)].Cb); };

@@ -34,7 +34,7 @@ std::uint16_t field12(double value);
 std::uint16_t sdKeyField(std::int16_t keyLevel);
 
 // The filtered chroma of record j of a row (Cb for even j, Cr for odd j).
-double sdChroma(const std::vector<LogoPixelRecord>& row, std::size_t j);
+double sdChroma(const LogoPixelRow& row, std::size_t j);
 
 // The pixel data of the table: rows in order, 6 bytes per record, nothing
 // between rows. Rows of one record take that record as its own neighbour.

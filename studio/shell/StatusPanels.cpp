@@ -5,6 +5,8 @@
 
 StatusPanels::StatusPanels(std::vector<int> widths, QWidget* parent) : QFrame(parent)
 {
+    // The bar paints its own ground: a repaint of the bar alone needs nothing below it.
+    setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);

@@ -23,6 +23,7 @@
 #include "studio/shell/frmStart_Standards.h"
 
 #include "library/clsFontCoordinates.h"
+#include "platform/forms/HeldPaints.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/vb/Vb.h"
@@ -244,8 +245,10 @@ public:
         return [this, write](const QString& path) {
             AnimationWriterInput in = animationInput(path);
             in.padToMultipleOf8 = true;
-            // The panes show the last frame when the writer is done.
+            // The panes show the last frame when the writer is done; the
+            // status bar alone paints meanwhile.
             const forms::HeldPictures held;
+            const forms::OnlyWidgetPaints statusOnly(w.sbStatus);
             write(w.state(), in, *this);
             formatting::WrittenLogo written;
             written.onDisk = true;
@@ -273,11 +276,7 @@ public:
         w.saveAnimationSetting(section, key, value);
     }
     void applyStandard() override { StandardsController(w).setStandard(); }
-    void setStatus(const QString& text, int image) override
-    {
-        save_.setStatus(text, image);
-        w.repaint();
-    }
+    void setStatus(const QString& text, int image) override { save_.setStatus(text, image); }
     void setBusyPointer(bool busy) override { w.setBusyPointer(busy); }
     void message(const QString& text) override { forms::MsgBox(text, forms::vbOKOnly); }
     bool askYesNo(const QString& text) override { return forms::MsgBox(text, forms::vbYesNo) == forms::vbYes; }
@@ -402,8 +401,9 @@ public:
         AnimationWriterInput in = save_.animationInput(path);
         in.padToMultipleOf8 = padToMultipleOf8;
         // The panes show the last frame when the writer is done; the status
-        // bar shows the writer's progress meanwhile.
+        // bar alone paints the writer's progress meanwhile.
         const forms::HeldPictures held;
+        const forms::OnlyWidgetPaints statusOnly(w.sbStatus);
         switch (writer) {
         case animation::AnimationWriter::AnimationLogo: WriteAnimationLogo(w.state(), in, save_); return;
         case animation::AnimationWriter::FromFiles: WriteAnimationFromFiles(w.state(), in, save_); return;

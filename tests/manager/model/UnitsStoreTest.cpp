@@ -405,7 +405,11 @@ TEST_F(UnitsStore, PasswordsUnderAnotherKeyAreLeftEmpty)
     QString altered = *p;
     altered[altered.size() - 3] = altered[altered.size() - 3] == u'A' ? u'B' : u'A';
     EXPECT_FALSE(cipher.unprotect(altered));
+    EXPECT_EQ(cipher.unprotect(*p), QStringLiteral("p\u00e4ss")); // after a refusal as before
     EXPECT_FALSE(cipher.unprotect(QStringLiteral("AESGCM1:!!")));
+    const manager::UnitPasswordCipher copy = cipher;
+    EXPECT_EQ(copy.unprotect(*cipher.protect(QStringLiteral("x"))), QStringLiteral("x"));
+    EXPECT_FALSE(manager::UnitPasswordCipher(QByteArray(32, 'x')).unprotect(*p));
     EXPECT_FALSE(manager::UnitPasswordCipher().protect(QStringLiteral("x")));
 }
 

@@ -432,3 +432,71 @@ TEST(Dib, LargeBlocksKeptReuseTheirPages)
     }
 #endif
 }
+
+// The rows of a table share one block of large pages when they are large
+// together: carved one after another, the first on a large-page boundary.
+// Rows beyond its room, copies and small tables come from the heap; moves and
+// swaps take the storage along. Unfilled rows leave records made without a
+// value as they are; the others value-initialise them.
+TEST(RowAllocator, RowsOfOneArena)
+{
+    using Row = std::vector<std::uint32_t, gdi::RowAllocator<std::uint32_t>>;
+    using Allocator = gdi::RowAllocator<std::uint32_t>;
+    constexpr std::size_t kRows = 8, kWords = 128 * 1024; // 4 MB
+    const std::shared_ptr<gdi::RowArena> arena = gdi::RowArena::make(kRows, kWords * 4);
+    ASSERT_TRUE(arena);
+    EXPECT_FALSE(gdi::RowArena::make(kRows, 1024)); // 8 KB: the heap's
+    EXPECT_FALSE(gdi::RowArena::make(0, kWords * 4));
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < kRows; ++i)
+        rows.emplace_back(kWords, Allocator(arena, Allocator::unfilled));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(rows[0].data()) % gdi::kLargePageSize, 0U);
+    for (std::size_t i = 1; i < kRows; ++i) {
+        EXPECT_TRUE(arena->holds(rows[i].data())) << i;
+        EXPECT_GE(rows[i].data(), rows[i - 1].data() + kWords) << i;
+        EXPECT_LE(rows[i].data(), rows[i - 1].data() + kWords + 16) << i;
+    }
+    if (largePagesOnAdvice())
+        EXPECT_NE(mappingFlags(rows[3].data()).find(" hg"), std::string::npos);
+
+    // Beyond the room: the heap.
+    Row beyond(kWords, Allocator(arena, Allocator::unfilled));
+    EXPECT_FALSE(arena->holds(beyond.data()));
+
+    const struct {
+        const char* name;
+        Allocator allocator;
+        bool keeps; // a record made without a value keeps its bytes
+    } cases[] = {
+        {"unfilled, in the arena", Allocator(arena, Allocator::unfilled), true},
+        {"unfilled, on the heap", Allocator({}, Allocator::unfilled), true},
+        {"filled", Allocator(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row row(c.allocator);
+        row.reserve(4);
+        row.assign({1, 2, 3, 4});
+        const std::uint32_t* storage = row.data();
+        row.resize(2);
+        row.resize(4);
+        ASSERT_EQ(row.data(), storage);
+        EXPECT_EQ(row[3], c.keeps ? 4U : 0U);
+    }
+
+    // A copy takes the heap and fills; a move and a swap take the storage along.
+    rows[1][5] = 77;
+    const Row copy = rows[1];
+    EXPECT_FALSE(arena->holds(copy.data()));
+    EXPECT_FALSE(copy.get_allocator().leavesUnfilled());
+    EXPECT_EQ(copy[5], 77U);
+    const std::uint32_t* storage = rows[1].data();
+    Row moved = std::move(rows[1]);
+    EXPECT_EQ(moved.data(), storage);
+    Row other(3, 9);
+    other.swap(moved);
+    EXPECT_EQ(other.data(), storage);
+    EXPECT_EQ(moved, Row(3, 9));
+    other = copy; // a row of the arena keeps it for its new records
+    EXPECT_EQ(other, copy);
+}

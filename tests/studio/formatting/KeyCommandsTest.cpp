@@ -288,7 +288,7 @@ TEST_F(KeyCommandsTest, GetKeyMarksTheKeyViewOnlyWhenTheKeyWasTaken)
 {
     loadPicture(8, 8);
     host.setStatus(QStringLiteral("Logo Retrieved"), 2);
-    s.LogoPixelRows = LogoPixelTable(1, std::vector<LogoPixelRecord>(1));
+    s.LogoPixelRows = LogoPixelTable(1, LogoPixelRow(1));
     s.LogoPixelRows[0][0].keyLevel = 128;
     host.onCheckFileType = [this](const QString&) { refuseKey(); };
     host.dialogAnswers = {QStringLiteral("/a/key.bmp")};

@@ -267,7 +267,7 @@ TEST(KeyInvert, FlipsTheRectangleAndTwiceRestores)
 TEST(KeyColours, MaxIntensityAndReadouts)
 {
     EXPECT_EQ(maxKeyIntensity({}), 0);
-    LogoPixelTable rows(2, std::vector<LogoPixelRecord>(3));
+    LogoPixelTable rows(2, LogoPixelRow(3));
     rows[1][2].keyLevel = 128;
     EXPECT_EQ(maxKeyIntensity(rows), 50);
     rows[0][0].keyLevel = 255;

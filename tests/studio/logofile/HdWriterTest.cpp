@@ -8,6 +8,7 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/VbError.h"
 #include "platform/ycbcr/YCbCr.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 namespace {
 
@@ -238,12 +241,11 @@ TEST(HdLogoWriterWithLibrary, ReusesThePreviousTableOfTheSameSize)
     };
     const Case cases[] = {
         {"the previous save's table", std::move(first.pixelRows), true},
-        {"a table of stale records", LogoPixelTable(lines, std::vector<LogoPixelRecord>(pixels, {1, 2, 3, 4, 5, 6, 7})),
-         true},
-        {"one line fewer", LogoPixelTable(lines - 1, std::vector<LogoPixelRecord>(pixels)), false},
+        {"a table of stale records", LogoPixelTable(lines, LogoPixelRow(pixels, {1, 2, 3, 4, 5, 6, 7})), true},
+        {"one line fewer", LogoPixelTable(lines - 1, LogoPixelRow(pixels)), false},
         {"one line a pixel short",
          [&] {
-             LogoPixelTable t(lines, std::vector<LogoPixelRecord>(pixels));
+             LogoPixelTable t(lines, LogoPixelRow(pixels));
              t.back().pop_back();
              return t;
          }(),
@@ -259,6 +261,50 @@ TEST(HdLogoWriterWithLibrary, ReusesThePreviousTableOfTheSameSize)
         EXPECT_EQ(again.pixelRows[0].data() == storage, c.sameStorage);
         if (!c.sameStorage) {
             EXPECT_EQ(logo.in.reusableRows, c.previous);
+        }
+    }
+}
+
+// A table of 2 MB and more (1920 x 96 records) is built in one block of large
+// pages, its lines one after another, with the records the conversion writes;
+// a small table takes the heap, with the same records.
+TEST(HdLogoWriterWithLibrary, ALargeTableLiesInOneBlockOfLargePages)
+{
+    for (const auto& [width, height, large] : {std::tuple{1920, 96, true}, std::tuple{64, 40, false}}) {
+        SCOPED_TRACE(width);
+        Logo logo(width, height);
+        logo.keyBlock(0, 0, width - 1, height - 1);
+        for (int y = 0; y < height; ++y)
+            logo.fill->setPixel(y % width, y, gdi::rgb(y & 255, 7, 200));
+        const HdLogoResult result = buildHdLogoWithLibrary(logo.in);
+        const LogoPixelTable& rows = result.pixelRows;
+        const LogoPlacementRect& p = result.placement;
+        ASSERT_EQ(rows.size(), std::size_t(p.LineCount));
+        ASSERT_GT(p.LineCount, height - 4);
+        ASSERT_EQ(rows[0].size(), std::size_t(p.PixelCount));
+        const auto pixels = std::size_t(p.PixelCount);
+        const auto first = reinterpret_cast<std::uintptr_t>(rows[0].data());
+        EXPECT_EQ(first % gdi::kLargePageSize == 0, large);
+        bool following = true;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(rows[i].data());
+            const auto end = reinterpret_cast<std::uintptr_t>(rows[i - 1].data() + pixels);
+            following = following && at >= end && at - end <= 64;
+        }
+        EXPECT_EQ(following, large);
+        for (std::size_t i = 0; i < rows.size(); i += 7) {
+            const int y = p.FirstLine + int(i);
+            for (std::size_t j = 0; j < pixels; j += 97) {
+                const int x = p.FirstPixel + int(j);
+                const bool marked = x == y % width;
+                EXPECT_EQ(rows[i][j], marked ? ycbcr::convertHdPixel(std::uint8_t(y & 255), 7, 200, 255)
+                                             : ycbcr::convertHdPixel(255, 255, 255, 255))
+                    << i << " " << j;
+            }
+            const std::size_t mark = std::size_t(y % width - p.FirstPixel);
+            if (mark < pixels) {
+                EXPECT_EQ(rows[i][mark], ycbcr::convertHdPixel(std::uint8_t(y & 255), 7, 200, 255)) << i;
+            }
         }
     }
 }

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> bytesOf(const QByteArray& a)
 
 LogoPixelTable uniformRow(std::uint8_t r, std::uint8_t g, std::uint8_t b, int key, int n)
 {
-    return LogoPixelTable{std::vector<LogoPixelRecord>(std::size_t(n), convertSdPixel(r, g, b, std::int16_t(key)))};
+    return LogoPixelTable{LogoPixelRow(std::size_t(n), convertSdPixel(r, g, b, std::int16_t(key)))};
 }
 
 // The formulas written out once more, independently: bit-by-bit fields and
@@ -114,7 +114,7 @@ TEST(SdLogoPixels, RedRowKeysAndChromaRounding)
     EXPECT_EQ(b[10] >> 4, 0x0);
 
     // Cb 2048 and 2049 give 2048.25 for pixel 0, written as 2049.
-    std::vector<LogoPixelRecord> row(2);
+    LogoPixelRow row(2);
     row[0].Cb = 2048;
     row[1].Cb = 2049;
     EXPECT_DOUBLE_EQ(sdChroma(row, 0), 2048.25);

@@ -6,14 +6,17 @@
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -114,6 +117,23 @@ public:
     std::vector<std::pair<QString, QString>> paints;
 };
 
+// Records every widget that paints while it lives, with the status bar's
+// panel 3 then.
+class PaintedWidgets : public QObject {
+public:
+    explicit PaintedWidgets(frmStart& w) : w(w) { qApp->installEventFilter(this); }
+    ~PaintedWidgets() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                painted.emplace_back(widget, w.sbStatus->panelText(3));
+        return false;
+    }
+    frmStart& w;
+    std::vector<std::pair<QPointer<QWidget>, QString>> painted;
+};
+
 } // namespace
 
 // The bytes a 625 and a 1080i save of a few frames write, pinned.
@@ -175,4 +195,46 @@ TEST_F(AnimationSaveBytes, StatusBarPaintsWhileTheFramesAreWritten)
     EXPECT_GT(gettingKey, last);
     EXPECT_GT(keyRetrieved, gettingKey);
     EXPECT_GT(paintedAt(QStringLiteral("Logo Data Created"), QString()), keyRetrieved);
+}
+
+// While the frames are written, only the status bar and what it holds paint:
+// the window's other widgets wait for the end of the save, and then paint.
+TEST_F(AnimationSaveBytes, OnlyTheStatusBarPaintsWhileTheFramesAreWritten)
+{
+    for (const char* standard : {"1", "2"}) {
+        SCOPED_TRACE(standard);
+        put("File", "Standard", standard);
+        auto w = start();
+        animation(*w, 3, 96, 48, std::strcmp(standard, "2") == 0);
+        QApplication::processEvents();
+        PaintedWidgets recorder(*w);
+        ASSERT_FALSE(save(*w, QStringLiteral("ONLY%1.OVL").arg(standard)).isEmpty())
+            << box_.texts().join(" | ").toStdString();
+        QStringList others;
+        bool writing = false, bar = false;
+        std::size_t done = recorder.painted.size();
+        for (std::size_t i = 0; i < recorder.painted.size() && done == recorder.painted.size(); ++i) {
+            const auto& [widget, text] = recorder.painted[i];
+            if (text == QLatin1String("Logo Data Created")) {
+                done = i; // the writer is done
+                break;
+            }
+            writing = writing || text == QLatin1String("Writing Logo Data");
+            if (!writing || !widget)
+                continue;
+            if (widget == w->sbStatus || w->sbStatus->isAncestorOf(widget))
+                bar = true;
+            else
+                others << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+        }
+        EXPECT_TRUE(bar);
+        others.removeDuplicates();
+        EXPECT_TRUE(others.isEmpty()) << others.join(QStringLiteral(", ")).toStdString();
+        // Afterwards the window paints again.
+        QApplication::processEvents();
+        bool window = false;
+        for (std::size_t i = done; i < recorder.painted.size(); ++i)
+            window = window || recorder.painted[i].first == w->centralWidget();
+        EXPECT_TRUE(window);
+    }
 }
