@@ -233,7 +233,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("logo: %lld bytes, %d 1080i frames\n", static_cast<long long>(shared->size), Frames);
-    benchmark::RegisterBenchmark("CatFloor615MB", BM_Cat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("CatFloor615MB", BM_Cat)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("StudioReader615MB", BM_StudioReader)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
@@ -242,7 +245,10 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
-    benchmark::RegisterBenchmark("TcpSend615MB", BM_TcpSend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("TcpSend615MB", BM_TcpSend)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("cat FILE > /dev/null: %.1f ms, %.1f MB peak\n", shared->catSeconds * 1000,
                 double(shared->catPeakKb) / 1024.0);

@@ -411,7 +411,8 @@ TEST_F(SendWiring, LargeAnimationIsPickedShownAndSentOverTheNetwork)
         } else {
             ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
             EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File ANIM11.OVL Transferred."));
-            EXPECT_EQ(sample::fileHash(ftpUnit.root() + QStringLiteral("/ANIM11")), fileHash); // stored without its .OVL
+            EXPECT_EQ(sample::fileHash(ftpUnit.root() + QStringLiteral("/ANIM11")),
+                      fileHash); // stored without its .OVL
         }
         EXPECT_EQ(sample::fileHash(anim), fileHash);
     }
