@@ -7,6 +7,7 @@
 // the link's timers (0xF0 to 0xF5) or opens the port again (0xF6 and up).
 #include "studio/link/UnitLink.h"
 
+#include "fuzz/QuietLinkView.h"
 #include "platform/serial/SerialComm.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
@@ -17,37 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 using namespace unitlink;
 
 namespace {
-
-class QuietView : public LinkView {
-public:
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override
-    {
-        const auto it = status.find(panel);
-        return it == status.end() ? QString() : it->second;
-    }
-    void SetStatusImage(int) override {}
-    void SetCommInfo(int, const QString&) override {}
-    void SetSerialLabel(const QString&) override {}
-    bool IsMenuChecked(LinkMenu item) const override { return checked.count(item) && checked.at(item); }
-    void SetMenuChecked(LinkMenu item, bool on) override { checked[item] = on; }
-    bool IsMenuEnabled(LinkMenu) const override { return true; }
-    void SetMenuEnabled(LinkMenu, bool) override {}
-    void SetSendButtonEnabled(bool) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void FocusMainWindow() override {}
-    void HideProgressWindow() override {}
-    void TickSendLogoCheck() override {}
-
-    std::map<int, QString> status;
-    std::map<LinkMenu, bool> checked;
-};
 
 class NoUsb : public UsbLinkCalls {
 public:
@@ -81,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // that no run leaves anything for the next one.
     StudioState state;
     LinkTimers timers = LinkTimers::manual();
-    QuietView view;
+    fuzzing::QuietLinkView view;
     NoUsb usb;
     forms::FakeMessageBox box;
     forms::ServiceGuard guard(box);

@@ -8,6 +8,7 @@
 // one read.
 #include "studio/link/TcpRemoteSend.h"
 
+#include "fuzz/QuietLinkView.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCoreApplication>
@@ -15,35 +16,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 using namespace unitlink;
 
 namespace {
-
-class QuietView : public LinkView {
-public:
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override
-    {
-        const auto it = status.find(panel);
-        return it == status.end() ? QString() : it->second;
-    }
-    void SetStatusImage(int) override {}
-    void SetCommInfo(int, const QString&) override {}
-    void SetSerialLabel(const QString&) override {}
-    bool IsMenuChecked(LinkMenu) const override { return false; }
-    void SetMenuChecked(LinkMenu, bool) override {}
-    bool IsMenuEnabled(LinkMenu) const override { return true; }
-    void SetMenuEnabled(LinkMenu, bool) override {}
-    void SetSendButtonEnabled(bool) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void FocusMainWindow() override {}
-    void HideProgressWindow() override {}
-    void TickSendLogoCheck() override {}
-
-    std::map<int, QString> status;
-};
 
 class ProgressCheck : public RemoteLinkView {
 public:
@@ -83,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StudioState state;
-    QuietView view;
+    fuzzing::QuietLinkView view;
     ProgressCheck remote;
     forms::FakeMessageBox box;
     forms::ServiceGuard guard(box);

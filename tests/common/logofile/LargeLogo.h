@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace sample {
 
@@ -92,6 +93,35 @@ inline QByteArray fileEndsHash(const QString& path)
     constexpr qint64 End = 64 * 1024;
     return QByteArray::number(size) + fileHash(path, 0, std::min(size, End))
            + fileHash(path, std::max<qint64>(0, size - End));
+}
+
+// A file of `size` bytes whose leading bytes are `bytes`, and the reason a reader gives for it.
+struct HostileLogo {
+    const char* name;
+    QByteArray bytes;
+    qint64 size;
+    QString reason;
+};
+
+// Heads whose first section (ASEQ) claims more than the file holds or is cut in its header;
+// the files are 64 MiB and 4 bytes long where a length is claimed, sparse past the head.
+inline std::vector<HostileLogo> hostileSectionHeads(const QByteArray& head)
+{
+    constexpr qint64 Big = 64 * 1024 * 1024 + 4;
+    const qsizetype aseq = logofile::SectionsOffset;
+    const auto lengthAt = [&](std::uint32_t length) {
+        QByteArray bytes = head;
+        for (int i = 0; i < 4; ++i)
+            bytes[aseq + 4 + i] = char(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const QString pastTheEnd = QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.");
+    return {
+        {"past the end", lengthAt(std::uint32_t(Big)), Big, pastTheEnd},
+        {"4 GB claim", lengthAt(0xFFFFFFF0u), Big, pastTheEnd},
+        {"cut in a section header", head.left(aseq + 6), aseq + 6,
+         QStringLiteral("The Logo File ends inside the length of its ASEQ section.")},
+    };
 }
 
 } // namespace sample

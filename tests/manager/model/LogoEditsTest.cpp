@@ -269,27 +269,7 @@ TEST_F(LogoEditsTest, EditsOfALargeAnimationChangeWhatTheyChangeInASmallOne)
 
 TEST_F(LogoEditsTest, HostileLengthsAreRefusedWithTheirReasonUnwritten)
 {
-    constexpr qint64 Big = 64 * 1024 * 1024 + 4;
-    const auto lengthAt = [](QByteArray bytes, qsizetype at, std::uint32_t length) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char(length >> (24 - 8 * i));
-        return bytes;
-    };
-    const QByteArray head = logofile::serializeLogoFile(clockAnimation(2));
-    const qsizetype aseq = logofile::SectionsOffset;
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        qint64 size;
-        QString reason;
-    } cases[] = {
-        {"past the end", lengthAt(head, aseq + 4, std::uint32_t(Big)), Big,
-         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
-        {"4 GB claim", lengthAt(head, aseq + 4, 0xFFFFFFF0u), Big,
-         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
-        {"cut in a section header", head.left(aseq + 6), aseq + 6,
-         QStringLiteral("The Logo File ends inside the length of its ASEQ section.")},
-    };
+    const auto cases = sample::hostileSectionHeads(logofile::serializeLogoFile(clockAnimation(2)));
     const QString path = dir.filePath(QStringLiteral("hostile.ovl"));
     for (const auto& k : cases) {
         {

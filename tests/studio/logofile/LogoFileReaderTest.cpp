@@ -386,29 +386,10 @@ TEST_F(LogoFileReaderTest, LogosOfAnySizeAreReadBySections)
 TEST_F(LogoFileReaderTest, HostileLengthsAreRefusedWithTheirReasonUnwritten)
 {
     // Each file is sparse past its first bytes: over 64 MiB, as an animation is.
-    constexpr qint64 Big = 64 * 1024 * 1024 + 4;
-    const auto lengthAt = [](QByteArray head, qsizetype at, std::uint32_t length) {
-        for (int i = 0; i < 4; ++i)
-            head[at + i] = char(length >> (24 - 8 * i));
-        return head;
-    };
-    LogoFileContents c = sample::hdAnimationHead(2);
-    const QByteArray head = serializeLogoFile(c);
-    const qsizetype aseq = SectionsOffset; // the first section
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        qint64 size;
-        QString reason;
-    } cases[] = {
-        {"past the end", lengthAt(head, aseq + 4, std::uint32_t(Big)), Big,
-         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
-        {"4 GB claim", lengthAt(head, aseq + 4, 0xFFFFFFF0u), Big,
-         QStringLiteral("The ASEQ section of the Logo File runs past the end of the file.")},
-        {"cut in a section header", head.left(aseq + 6), aseq + 6,
-         QStringLiteral("The Logo File ends inside the length of its ASEQ section.")},
-        {"cut in a tag", head.left(aseq + 3), aseq + 3, QStringLiteral("The Logo File ends inside a section tag.")},
-    };
+    const QByteArray head = serializeLogoFile(sample::hdAnimationHead(2));
+    auto cases = sample::hostileSectionHeads(head);
+    cases.push_back({"cut in a tag", head.left(SectionsOffset + 3), SectionsOffset + 3,
+                     QStringLiteral("The Logo File ends inside a section tag.")});
     for (const auto& k : cases) {
         box.clear();
         state.LogoFileLoaded = true;
