@@ -407,6 +407,7 @@ TEST_F(UnitsStore, PasswordsUnderAnotherKeyAreLeftEmpty)
     EXPECT_FALSE(cipher.unprotect(altered));
     EXPECT_EQ(cipher.unprotect(*p), QStringLiteral("p\u00e4ss")); // after a refusal as before
     EXPECT_FALSE(cipher.unprotect(QStringLiteral("AESGCM1:!!")));
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is checked
     const manager::UnitPasswordCipher copy = cipher;
     EXPECT_EQ(copy.unprotect(*cipher.protect(QStringLiteral("x"))), QStringLiteral("x"));
     EXPECT_FALSE(manager::UnitPasswordCipher(QByteArray(32, 'x')).unprotect(*p));

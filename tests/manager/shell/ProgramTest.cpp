@@ -487,8 +487,9 @@ TEST_F(ProgramFixture, DynamicCrawlsOpensInsideTheWorkAreaInFrontOfTheMainWindow
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         EXPECT_TRUE(work.contains(crawls->frameGeometry())) << rectText(crawls->frameGeometry());
-        if (c.expected.x() >= 0 && work.contains(QRect(c.expected, crawls->frameGeometry().size())))
+        if (c.expected.x() >= 0 && work.contains(QRect(c.expected, crawls->frameGeometry().size()))) {
             EXPECT_EQ(crawls->frameGeometry().topLeft(), c.expected);
+        }
         ASSERT_NE(crawls->windowHandle(), nullptr);
         EXPECT_EQ(crawls->windowHandle()->transientParent(), w.windowHandle());
         crawls->close();

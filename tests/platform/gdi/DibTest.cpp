@@ -456,8 +456,9 @@ TEST(RowAllocator, RowsOfOneArena)
         EXPECT_GE(rows[i].data(), rows[i - 1].data() + kWords) << i;
         EXPECT_LE(rows[i].data(), rows[i - 1].data() + kWords + 16) << i;
     }
-    if (largePagesOnAdvice())
+    if (largePagesOnAdvice()) {
         EXPECT_NE(mappingFlags(rows[3].data()).find(" hg"), std::string::npos);
+    }
 
     // Beyond the room: the heap.
     Row beyond(kWords, Allocator(arena, Allocator::unfilled));

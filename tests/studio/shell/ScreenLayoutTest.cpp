@@ -127,8 +127,9 @@ TEST_F(ScreenLayoutTest, PageScrollBarsReachEveryControlOfALargerPage)
                     EXPECT_TRUE(interior->rect().contains(bar->geometry())) << text(bar->geometry()).toStdString();
                     EXPECT_FALSE(bar->geometry().intersects(status)) << text(bar->geometry()).toStdString();
                 }
-                if (h->isVisible() && v->isVisible())
+                if (h->isVisible() && v->isVisible()) {
                     EXPECT_FALSE(h->geometry().intersects(v->geometry()));
+                }
                 // Every shown control of the page, in the interior's pixels, at the bars' far ends.
                 const QPoint origin = page->pos();
                 h->setValue(h->maximum());
@@ -149,8 +150,9 @@ TEST_F(ScreenLayoutTest, PageScrollBarsReachEveryControlOfALargerPage)
                 v->setValue(0);
                 QApplication::processEvents();
                 EXPECT_EQ(page->pos(), origin);
-                if (pass == 1 && view != 0 && view != 4)
+                if (pass == 1 && view != 0 && view != 4) {
                     EXPECT_TRUE(h->maximum() > 0 || v->maximum() > 0);
+                }
             }
         }
     }
@@ -252,8 +254,9 @@ TEST_F(ScreenLayoutTest, FileUtilitiesInFtpModeFitsAfterEveryPage)
             const auto gridLine = [](const QWidget& c) { return c.objectName().startsWith(QLatin1String("vpLine")); };
             EXPECT_EQ(testsupport::layoutFaults(*page, gridLine).join(QLatin1Char('\n')).toStdString(), "");
             for (const QPushButton* b : page->findChildren<QPushButton*>()) {
-                if (b->isVisible())
+                if (b->isVisible()) {
                     EXPECT_GE(b->height(), b->minimumSizeHint().height()) << b->text().toStdString();
+                }
             }
             // Every control of the page above the status bar, once scrolled to the end;
             // what runs on under the status bar stays behind it.
