@@ -404,6 +404,16 @@ protected:
             [&] { return !parent.owned || (!parent.owned->Busy() && parent.owned->Actions().Count() == 0); },
             timeoutMs);
     }
+    // Connects to ip and upgrades its firmware with the image of the 7310 model; returns when
+    // the queue has run dry.
+    bool upgradeFirmware(RecordingParent& parent, const QString& ip, const QString& image)
+    {
+        connect(parent, ip);
+        auto fw = fileEntry();
+        fw->setSourceFilePath(image);
+        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+        return run(parent, {action(ActionFirmwareUpgrade, {fw})});
+    }
     QString unitLogOf(const QString& ip) const
     {
         return QString::fromLatin1(testsupport::readFile(logs.filePath(ip + QStringLiteral(".log"))));
@@ -996,11 +1006,7 @@ TEST_F(Connection, FirmwareIsDoneOnlyWhenStoredWholeAndTheRebootTaken)
         SCOPED_TRACE(k.name);
         const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
         RecordingParent parent;
-        connect(parent, ip);
-        auto fw = fileEntry();
-        fw->setSourceFilePath(image);
-        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
-        ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {fw})}));
+        ASSERT_TRUE(upgradeFirmware(parent, ip, image));
         ASSERT_EQ(parent.firmware.size(), 1u);
         EXPECT_EQ(parent.firmware[0].kind, 3);
         EXPECT_EQ(parent.firmware[0].file, 32);
@@ -1122,11 +1128,7 @@ TEST_F(Connection, FirmwareRebootsOnlyOnceItsAppIsConfirmedWhole)
         SCOPED_TRACE(k.name);
         const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
         RecordingParent parent;
-        connect(parent, ip);
-        auto fw = fileEntry();
-        fw->setSourceFilePath(image);
-        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
-        ASSERT_TRUE(run(parent, {action(ActionFirmwareUpgrade, {fw})}));
+        ASSERT_TRUE(upgradeFirmware(parent, ip, image));
         ASSERT_EQ(parent.firmware.size(), 1u);
         EXPECT_EQ(parent.firmware[0].kind, k.kind) << parent.firmware[0].message.toStdString();
         const bool rebooted = peer_->commands(ip).contains(QStringLiteral("SITE reboot reboot reboot"));
