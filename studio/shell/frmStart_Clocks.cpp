@@ -9,8 +9,10 @@
 #include "common/HandlerGuard.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 

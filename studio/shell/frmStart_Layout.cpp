@@ -1,11 +1,13 @@
 // The main window's layout: the band containers, the page frames, the
 // viewport of the work view and the fit into the desktop work area.
+#include "studio/shell/AppInfo.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmStart.h"
 #include "studio/shell/frmStart_Standards.h"
 
+#include "common/HandlerGuard.h"
 #include "platform/forms/Twips.h"
 
 #include <QGroupBox>
