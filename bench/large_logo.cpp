@@ -98,6 +98,25 @@ void record(benchmark::State& state, const std::string& name, double seconds, do
         state.counters["time_over_cat"] = seconds / shared->catSeconds;
 }
 
+// Times `step` once an iteration; it returns what went wrong, or nothing.
+template <class Step>
+void timeEach(benchmark::State& state, const std::string& name, Step&& step)
+{
+    double last = 0, peak = 0;
+    for (auto _ : state) {
+        QString failure;
+        const auto [seconds, mb] = measured([&] { failure = step(); });
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        last = seconds;
+        peak = std::max(peak, mb);
+    }
+    record(state, name, last, peak);
+}
+
 void BM_Cat(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -131,40 +150,22 @@ void BM_StudioReader(benchmark::State& state)
     LogoDetailsPanel panel;
     NoPreview host;
     LogoFileReader reader(s, panel, host);
-    double last = 0, peak = 0;
-    for (auto _ : state) {
-        const auto [seconds, mb] = measured([&] { reader.LoadLogoFile(shared->file, shared->file); });
-        if (!s.LogoFileLoaded) {
-            state.SkipWithError(reader.errorString().toStdString().c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-        last = seconds;
-        peak = std::max(peak, mb);
-    }
-    record(state, "studio reader", last, peak);
+    timeEach(state, "studio reader", [&] {
+        reader.LoadLogoFile(shared->file, shared->file);
+        return s.LogoFileLoaded ? QString() : reader.errorString();
+    });
 }
 
 void BM_ManagerEdit(benchmark::State& state)
 {
     int alignment = 2;
-    double last = 0, peak = 0;
-    for (auto _ : state) {
+    timeEach(state, "manager edit", [&] {
         clsAlignLogo edit;
         edit.setFilePath(shared->file);
         edit.setAlignmentType(alignment);
         alignment = alignment == 2 ? 1 : 2; // Right, then Left back
-        bool ok = false;
-        const auto [seconds, mb] = measured([&] { ok = edit.AlignLogo(); });
-        if (!ok) {
-            state.SkipWithError(edit.failure().toStdString().c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-        last = seconds;
-        peak = std::max(peak, mb);
-    }
-    record(state, "manager edit", last, peak);
+        return edit.AlignLogo() ? QString() : edit.failure();
+    });
 }
 
 void BM_TcpSend(benchmark::State& state)
@@ -185,35 +186,26 @@ void BM_TcpSend(benchmark::State& state)
     }
     unitlink::TcpRemoteSend send(s, view, remote);
     send.setRemotePort(unit.serverPort());
-    double last = 0, peak = 0;
-    for (auto _ : state) {
+    timeEach(state, "TCP send", [&] {
         qint64 got = 0;
-        const auto [seconds, mb] = measured([&] {
-            send.SendFileTcp();
-            QTcpSocket* peer = nullptr;
-            testpeers::waitUntil(
-                [&] {
-                    if (!peer && unit.hasPendingConnections()) {
-                        peer = unit.nextPendingConnection();
-                        peer->setReadBufferSize(256 * 1024);
-                    }
-                    if (peer)
-                        while (peer->bytesAvailable() > 0)
-                            got += peer->read(256 * 1024).size();
-                    return got >= shared->size + 16 || !box.calls().empty();
-                },
-                120000);
-            delete peer;
-        });
-        if (got != shared->size + 16) {
-            state.SkipWithError("the unit did not get the whole block");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        last = seconds;
-        peak = std::max(peak, mb);
-    }
-    record(state, "TCP send", last, peak);
+        send.SendFileTcp();
+        QTcpSocket* peer = nullptr;
+        testpeers::waitUntil(
+            [&] {
+                if (!peer && unit.hasPendingConnections()) {
+                    peer = unit.nextPendingConnection();
+                    peer->setReadBufferSize(256 * 1024);
+                }
+                if (peer)
+                    while (peer->bytesAvailable() > 0)
+                        got += peer->read(256 * 1024).size();
+                return got >= shared->size + 16 || !box.calls().empty();
+            },
+            120000);
+        if (peer)
+            peer->deleteLater();
+        return got == shared->size + 16 ? QString() : QStringLiteral("the unit did not get the whole block");
+    });
     state.SetBytesProcessed(state.iterations() * shared->size);
 }
 
