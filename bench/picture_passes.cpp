@@ -72,7 +72,7 @@ void BM_Split(benchmark::State& state)
         for (int x = 0; x < kWidth; ++x)
             row[x] = qRgba(x & 255, y & 255, (x ^ y) & 255, (x + y) & 255);
     }
-    std::vector<std::uint8_t> colour, alpha;
+    gdi::RowBytes colour, alpha;
     imaging::splitPictureRows(image, colour, &alpha);
     benchsupport::timeEach(state, passes["split"].seconds, [&] {
         imaging::splitPictureRows(image, colour, &alpha);

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const auto decoder = imaging::createImageDecoder();
     const std::int16_t result = decoder->LoadFile(path);
-    const std::vector<std::uint8_t> colour = decoder->PixelData();
-    const std::vector<std::uint8_t> alpha = decoder->AlphaData();
+    const gdi::RowBytes colour = decoder->PixelData();
+    const gdi::RowBytes alpha = decoder->AlphaData();
     if (result != 1) {
         if (!colour.empty() || !alpha.empty())
             __builtin_trap();

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The lower-level steps on the raw bytes, whatever the header says.
     const TgaHeader header = parseTgaHeader(file);
-    std::vector<std::uint8_t> rows;
+    gdi::RowBytes rows;
     (void)copyTga24Rows(file, header, tgaRowPadding(header.width), rows);
     if (tgaDataFits(header, static_cast<std::int64_t>(size))) {
         cls32BitTGA split;

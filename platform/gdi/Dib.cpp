@@ -361,11 +361,12 @@ bool Dib::shareBits(const Dib& source)
     return true;
 }
 
-bool Dib::adoptBits(std::vector<std::uint8_t>& bytes)
+template <class Bytes>
+bool Dib::adopt(Bytes& bytes)
 {
     if (size_ == 0 || bytes.size() < size_)
         return false;
-    auto holder = std::make_shared<std::vector<std::uint8_t>>(std::exchange(bytes, {}));
+    auto holder = std::make_shared<Bytes>(std::exchange(bytes, {}));
     std::uint8_t* first = holder->data();
     const std::size_t used = std::size_t(std::int64_t(width_) * bitCount_ / 8);
     if (used < std::size_t(stride_))
@@ -374,6 +375,16 @@ bool Dib::adoptBits(std::vector<std::uint8_t>& bytes)
     bits_ = std::shared_ptr<std::uint8_t[]>(std::move(holder), first);
     fillPending_ = false;
     return true;
+}
+
+bool Dib::adoptBits(std::vector<std::uint8_t>& bytes)
+{
+    return adopt(bytes);
+}
+
+bool Dib::adoptBits(RowBytes& bytes)
+{
+    return adopt(bytes);
 }
 
 ColorRef Dib::pixel(std::int32_t x, std::int32_t y) const
@@ -530,7 +541,10 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::ui
     return count;
 }
 
-int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>&& bits, const BitmapInfo& info)
+namespace {
+
+template <class Bytes>
+int setDIBitsTaking(Dib& bitmap, int startScan, int scanLines, Bytes& bits, const BitmapInfo& info)
 {
     const bool whole = startScan == 0 && scanLines >= bitmap.absHeight() && bitmap.bitCount() == 24
                        && info.header.bitCount == 24 && info.header.width == bitmap.width()
@@ -538,6 +552,18 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_
     if (whole && bitmap.adoptBits(bits))
         return bitmap.absHeight();
     return setDIBits(bitmap, startScan, scanLines, std::span<const std::uint8_t>(bits), info);
+}
+
+} // namespace
+
+int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>&& bits, const BitmapInfo& info)
+{
+    return setDIBitsTaking(bitmap, startScan, scanLines, bits, info);
+}
+
+int setDIBits(Dib& bitmap, int startScan, int scanLines, RowBytes&& bits, const BitmapInfo& info)
+{
+    return setDIBitsTaking(bitmap, startScan, scanLines, bits, info);
 }
 
 int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info)

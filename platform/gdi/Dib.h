@@ -12,6 +12,7 @@
 // to and from colour surfaces convert through the surfaces' background and
 // text colours (see Raster.h). Eight-bit bitmaps carry a colour table.
 #include "platform/gdi/Color.h"
+#include "platform/gdi/LargePages.h"
 
 #include <QImage>
 
@@ -104,6 +105,7 @@ public:
     // stride, as its pixels without a copy (the row padding is cleared; the
     // vector is left empty); false, and nothing taken, for too few bytes.
     bool adoptBits(std::vector<std::uint8_t>& bytes);
+    bool adoptBits(RowBytes& bytes);
     // For bitmaps read and written only through rows and pixels (window
     // surfaces): their storage order may follow a share.
     void setRowOrderFollowsShares(bool follows) { rowOrderFollowsShares_ = follows; }
@@ -141,6 +143,8 @@ private:
         const std::int32_t line = height_ < 0 ? y : absHeight() - 1 - y;
         return std::size_t(line) * std::size_t(stride_);
     }
+    template <class Bytes>
+    bool adopt(Bytes& bytes);
     void init(std::int32_t width, std::int32_t height, int bitCount, bool zeroed, bool allocate = true);
     const std::uint8_t* data() const
     {
@@ -195,6 +199,7 @@ int setDIBits(Dib& bitmap, int startScan, int scanLines, std::span<const std::ui
 // The same for bytes handed over: the whole of a 24-bit bitmap, in its own row
 // order, becomes its pixels without a copy (the vector is left empty).
 int setDIBits(Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>&& bits, const BitmapInfo& info);
+int setDIBits(Dib& bitmap, int startScan, int scanLines, RowBytes&& bits, const BitmapInfo& info);
 int getDIBits(const Dib& bitmap, int startScan, int scanLines, std::vector<std::uint8_t>& bits, const BitmapInfo& info);
 
 // Large blocks (pictures and the buffers of their passes) are given pages of

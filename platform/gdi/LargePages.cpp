@@ -36,7 +36,12 @@ std::shared_ptr<std::uint8_t[]> mapLargeBlock(std::size_t size)
 {
 #if defined(__linux__)
     const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t length = (size + page - 1) & ~(page - 1);
+    // A last large page that would be half used or more is mapped whole: the
+    // system backs only a whole large page with one, and the small pages of
+    // a 1080i picture's last 1.9 MiB would cost some 500 page faults.
+    const std::size_t tail = size % kLargePageSize;
+    const std::size_t unit = tail >= kLargePageSize / 2 ? kLargePageSize : page;
+    const std::size_t length = (size + unit - 1) & ~(unit - 1);
     if (size == 0 || length < size || length > SIZE_MAX - kLargePageSize)
         return {};
     // Room to start on a large-page boundary; what lies outside is unmapped at once.
@@ -125,6 +130,13 @@ bool RowArena::holds(const void* p) const noexcept
     const auto at = reinterpret_cast<std::uintptr_t>(p);
     const auto first = reinterpret_cast<std::uintptr_t>(block_.get());
     return at >= first && at - first < size_;
+}
+
+RowBytes unfilledBytes(std::size_t size)
+{
+    RowBytes bytes(RowAllocator<std::uint8_t>(RowArena::make(1, size), RowAllocator<std::uint8_t>::unfilled));
+    bytes.resize(size);
+    return bytes;
 }
 
 } // namespace gdi

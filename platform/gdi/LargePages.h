@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace gdi {
 
@@ -114,5 +115,20 @@ private:
     std::shared_ptr<RowArena> arena_;
     bool unfilled_ = false;
 };
+
+// Bytes of picture rows. Those made by unfilledBytes are left as the memory
+// holds them, for rows written whole next, and come from large pages when
+// large; a vector that takes them over keeps leaving elements it makes
+// without a value unfilled, so give those a value (assign, resize with one).
+// Other bytes are the heap's and zeroed as std::vector's are.
+using RowBytes = std::vector<std::uint8_t, RowAllocator<std::uint8_t>>;
+RowBytes unfilledBytes(std::size_t size);
+
+// Empties a byte vector and hands its memory back.
+template <class Bytes>
+void releaseBytes(Bytes& bytes) noexcept
+{
+    Bytes().swap(bytes);
+}
 
 } // namespace gdi

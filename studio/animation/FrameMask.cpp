@@ -3,6 +3,8 @@
 #include "studio/imaging/ImageDecoder.h"
 #include "studio/imaging/TgaReader.h"
 
+#include "platform/gdi/LargePages.h"
+
 #include <QFile>
 
 namespace animation {
@@ -30,7 +32,7 @@ std::optional<FrameColour> framePixel00(const QString& path)
     std::unique_ptr<imaging::ImageDecoder> decoder = imaging::createImageDecoder();
     if (!decoder || decoder->LoadFile(path) != 1 || decoder->Width() <= 0 || decoder->Height() <= 0)
         return std::nullopt;
-    const std::vector<std::uint8_t> rows = decoder->PixelData();
+    const gdi::RowBytes rows = decoder->PixelData();
     if (rows.size() < 3)
         return std::nullopt;
     return FrameColour{rows[2], rows[1], rows[0]};

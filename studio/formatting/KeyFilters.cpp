@@ -7,10 +7,10 @@
 
 namespace formatting {
 
-std::vector<std::uint8_t> selfKeyCombine(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key)
+gdi::RowBytes selfKeyCombine(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key)
 {
     const std::size_t n = std::min(fill.size(), key.size());
-    std::vector<std::uint8_t> out(n);
+    gdi::RowBytes out = gdi::unfilledBytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double k = double(key[i]) / 255.0;
         out[i] = std::uint8_t(std::floor(k * double(fill[i])));

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/LargePages.h"
 
 #include <QString>
 
@@ -23,7 +24,7 @@ namespace formatting {
 // fill byte, rounded down, in double precision and in that order (key 147
 // with fill 85 gives 48). Every byte alike, padding included. The result is
 // as long as the shorter of the two buffers.
-std::vector<std::uint8_t> selfKeyCombine(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key);
+gdi::RowBytes selfKeyCombine(std::span<const std::uint8_t> fill, std::span<const std::uint8_t> key);
 
 // Flips every colour bit of the 24-bit key's pixels inside the rectangle from
 // (0, 0) to width x height (pixels as shown, top line first), clipped to the

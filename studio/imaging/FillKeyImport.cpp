@@ -5,6 +5,7 @@
 
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/gdi/LargePages.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QFileInfo>
@@ -26,11 +27,6 @@ const QString SizesMustMatch = QStringLiteral("Fill and Key file sizes must be t
 void message(const QString& text)
 {
     forms::MsgBox(text, forms::vbOKOnly);
-}
-
-void releaseBytes(std::vector<std::uint8_t>& bytes)
-{
-    std::vector<std::uint8_t>().swap(bytes);
 }
 
 } // namespace
@@ -96,8 +92,8 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         const bool is32 = decoded.depth == kDepth32;
         const double width = decoded.width;
         const double height = decoded.height;
-        std::vector<std::uint8_t> pixels = std::move(decoded.pixels);
-        std::vector<std::uint8_t> alpha = std::move(decoded.alpha);
+        gdi::RowBytes pixels = std::move(decoded.pixels);
+        gdi::RowBytes alpha = std::move(decoded.alpha);
 
         // The arrays must hold the rows they stand for; the row size and the
         // image size must fit 32 bits (overflow is a run-time failure).
@@ -128,7 +124,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 reverseRows(pixels, std::size_t(stride), std::size_t(lines));
             s.PixelBytes = std::move(pixels);
             pictures.LoadDibTakingRows(0);
-            releaseBytes(s.PixelBytes); // the key bitmap holds the rows now
+            gdi::releaseBytes(s.PixelBytes); // the key bitmap holds the rows now
             showKeyPane();
             pictures.CopyToDib();
             s.PictureLoaded = true;
@@ -146,8 +142,8 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         s.DibHeight = height;
         s.PixelBytes = std::move(pixels);
         // The filters make their own key buffers: none is held for them here.
-        releaseBytes(s.KeyBytes);
-        releaseBytes(s.KeyBytes2);
+        gdi::releaseBytes(s.KeyBytes);
+        gdi::releaseBytes(s.KeyBytes2);
 
         if (!image) {
             if (loadKind == QLatin1String("Graphic"))
@@ -169,7 +165,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 s.DibHeight = height;
             }
             pictures.LoadDibTakingRows(0);
-            releaseBytes(s.PixelBytes);
+            gdi::releaseBytes(s.PixelBytes);
             showKeyPane();
         }
         pictures.CopyToDib();

@@ -8,6 +8,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/gdi/LargePages.h"
 #include "studio/model/StudioLogging.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
         const bool is32 = depth == kDepth32;
         const std::int32_t width = decoder->Width();
         const std::int32_t height = decoder->Height();
-        std::vector<std::uint8_t> pixels = decoder->PixelData();
+        gdi::RowBytes pixels = decoder->PixelData();
         const std::size_t alphaSize = is32 ? decoder->AlphaData().size() : 0;
         decoder.reset();
 

@@ -62,8 +62,8 @@ struct PngRows {
     std::int32_t height = 0;
     bool alpha = false;
     std::vector<std::uint8_t> row;
-    std::vector<std::uint8_t>* colour = nullptr;
-    std::vector<std::uint8_t>* alphaRows = nullptr;
+    gdi::RowBytes* colour = nullptr;
+    gdi::RowBytes* alphaRows = nullptr;
 };
 
 void splitPngRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::uint8_t* c, std::uint8_t* k)
@@ -88,17 +88,20 @@ void splitPngRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::ui
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// Rows of size bytes, zeroed; a block of their own is advised large pages
-// before its first touch.
-void freshRows(std::vector<std::uint8_t>& rows, std::size_t size)
+} // namespace
+
+gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height)
 {
-    if (rows.capacity() < size) {
-        std::vector<std::uint8_t>().swap(rows);
-        rows.reserve(size);
-        gdi::adviseLargePages(rows.data(), size);
-    }
-    rows.assign(size, 0);
+    const std::size_t used = std::size_t(width) * 3;
+    const std::size_t stride = (used + 3) & ~std::size_t(3);
+    gdi::RowBytes rows = gdi::unfilledBytes(stride * std::size_t(height));
+    if (stride > used)
+        for (std::size_t y = 0; y < std::size_t(height); ++y)
+            std::memset(rows.data() + stride * y + used, 0, stride - used);
+    return rows;
 }
+
+namespace {
 
 // Only plain data lives in this frame: the PNG library leaves it by longjmp
 // on an error. The vectors are the caller's and sized before the rows come.
@@ -134,9 +137,9 @@ PlainPng readPngRows(std::FILE* file, PngRows* out)
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     try {
         out->row.resize(png_get_rowbytes(png, info));
-        freshRows(*out->colour, stride * height);
+        *out->colour = pictureRows(out->width, out->height);
         if (out->alpha)
-            freshRows(*out->alphaRows, stride * height);
+            *out->alphaRows = pictureRows(out->width, out->height);
     } catch (const std::bad_alloc&) {
         png_destroy_read_struct(&png, &info, nullptr);
         return PlainPng::Failed;
@@ -203,15 +206,15 @@ public:
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
     std::int32_t DepthCode() const override { return depth_; }
-    std::vector<std::uint8_t> PixelData() override { return std::exchange(pixels_, {}); }
-    std::vector<std::uint8_t> AlphaData() override { return std::exchange(alpha_, {}); }
+    gdi::RowBytes PixelData() override { return std::exchange(pixels_, {}); }
+    gdi::RowBytes AlphaData() override { return std::exchange(alpha_, {}); }
 
 private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t depth_ = 0;
-    std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint8_t> alpha_;
+    gdi::RowBytes pixels_;
+    gdi::RowBytes alpha_;
 };
 
 } // namespace
@@ -240,15 +243,15 @@ void alphaOfFour(const QRgb* p, std::uint8_t* out)
 
 } // namespace
 
-void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>* alpha)
+void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes* alpha)
 {
     static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian words");
     const int width = image.width();
     const int height = image.height();
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-    colour.assign(stride * std::size_t(height), 0);
+    colour = pictureRows(width, height);
     if (alpha)
-        alpha->assign(stride * std::size_t(height), 0);
+        *alpha = pictureRows(width, height);
     const int whole = width & ~3; // pixels taken four at a time
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));

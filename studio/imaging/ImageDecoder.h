@@ -5,6 +5,8 @@
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
 // also hand over the alpha as grey 24-bit rows of the same layout; all others,
 // palette and greyscale pictures among them, are 24-bit (depth code 1).
+#include "platform/gdi/LargePages.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -36,8 +38,8 @@ public:
     virtual std::int32_t Height() const = 0;
     virtual std::int32_t DepthCode() const = 0;
     // The pixel arrays, handed over: a second call gives an empty array.
-    virtual std::vector<std::uint8_t> PixelData() = 0;
-    virtual std::vector<std::uint8_t> AlphaData() = 0;
+    virtual gdi::RowBytes PixelData() = 0;
+    virtual gdi::RowBytes AlphaData() = 0;
 };
 
 using ImageDecoderFactory = std::function<std::unique_ptr<ImageDecoder>()>;
@@ -45,7 +47,11 @@ using ImageDecoderFactory = std::function<std::unique_ptr<ImageDecoder>()>;
 // The rows of a 32-bit picture (QImage::Format_RGB32 or Format_ARGB32) as
 // 24-bit DIB rows in `colour` and, when `alpha` is given, its alpha as grey
 // rows of the same layout; both arrays are sized to the rows.
-void splitPictureRows(const QImage& image, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>* alpha);
+void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes* alpha);
+
+// Rows of 24-bit pixels, padded to 4 bytes, for a picture written whole next:
+// the pixels are left as the memory holds them, the padding is zeroed.
+gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height);
 
 // The decoder built on Qt's image readers, with the allocation limit above.
 std::unique_ptr<ImageDecoder> createImageDecoder();

@@ -71,8 +71,8 @@ private:
         std::int32_t depth = 0;
         double width = 0;
         double height = 0;
-        std::vector<std::uint8_t> pixels;
-        std::vector<std::uint8_t> alpha;
+        gdi::RowBytes pixels;
+        gdi::RowBytes alpha;
     };
     std::map<QString, DecodedPicture> slatePictures;
 

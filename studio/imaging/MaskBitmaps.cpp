@@ -4,6 +4,7 @@
 #include "studio/imaging/SoftKeyBorder.h"
 
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
 
@@ -16,11 +17,6 @@ namespace imaging {
 namespace {
 
 constexpr gdi::ColorRef Green = gdi::rgb(0, 255, 0);
-
-void eraseBytes(std::vector<std::uint8_t>& bytes)
-{
-    std::vector<std::uint8_t>().swap(bytes);
-}
 
 // Row size and image size of a 24-bit header; overflow is a run-time error.
 void describeWorkBitmap(StudioState& s, std::int32_t width, std::int32_t height)
@@ -56,7 +52,7 @@ bool ImagingController::loadFill(std::int16_t heightAdjust, bool crop, bool take
     s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, std::move(s.PixelBytes), s.WorkBitmapInfo) : 0;
     if (s.GdiResult == 0)
         s.GdiLastError = gdi::getLastError();
-    eraseBytes(s.PixelBytes);
+    gdi::releaseBytes(s.PixelBytes);
     if (s.GdiResult == 0)
         return false;
 
@@ -118,7 +114,7 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
     const double height = std::abs(s.DibHeight);
 
     // No key buffer from another picture outlives it; the filters make their own.
-    eraseBytes(s.KeyBytes2);
+    gdi::releaseBytes(s.KeyBytes2);
 
     gdi::PictureSurface& key0 = host.PictKey(0);
     key0.resize(width, height);
@@ -171,7 +167,7 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
         host.enableKeyFilterMenus();
     }
 
-    eraseBytes(s.PixelBytes);
+    gdi::releaseBytes(s.PixelBytes);
     gdi::bitBlt(&key0.hdc(), 0, 0, w, h, s.KeyDC.get(), 0, 0, gdi::SrcCopy);
     key0.refresh();
     key0.move(host.Picture5(0).left(), host.Picture5(0).top());

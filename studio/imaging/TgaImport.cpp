@@ -7,6 +7,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/GdiError.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/gdi/Raster.h"
 #include "platform/vb/VbError.h"
 #include "studio/model/StudioLogging.h"
@@ -256,7 +257,7 @@ bool ImportController::drawFrameBitmap(std::int32_t width, std::int32_t headerHe
     s.GdiResult = s.FillBitmap ? gdi::setDIBits(*s.FillBitmap, 0, lines, std::move(s.PixelBytes), s.WorkBitmapInfo) : 0;
     if (s.GdiResult == 0)
         s.GdiLastError = gdi::getLastError();
-    std::vector<std::uint8_t>().swap(s.PixelBytes);
+    gdi::releaseBytes(s.PixelBytes);
     if (s.GdiResult == 0)
         return false;
 

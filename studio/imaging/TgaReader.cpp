@@ -85,7 +85,7 @@ std::int32_t tgaRowPadding(std::int32_t width)
     return 3;
 }
 
-bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding, std::vector<std::uint8_t>& out,
+bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding, gdi::RowBytes& out,
                    const std::function<void(std::int32_t)>& rowDone)
 {
     out.clear();
@@ -107,7 +107,7 @@ bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding
     return true;
 }
 
-void reverseRows(std::vector<std::uint8_t>& rows, std::size_t stride, std::size_t count)
+void reverseRows(std::span<std::uint8_t> rows, std::size_t stride, std::size_t count)
 {
     if (stride == 0 || rows.size() < stride * count)
         return;
@@ -124,9 +124,9 @@ void cls32BitTGA::SperateKey(std::vector<std::uint8_t>& source)
     const std::int64_t stride = 3 * w + p;
     const bool fits = offset_ >= 0 && std::int64_t(source.size()) >= offset_ + 4 * w * h;
     if (!fits) {
-        std::vector<std::uint8_t>().swap(source);
-        std::vector<std::uint8_t>().swap(rgb_);
-        std::vector<std::uint8_t>().swap(alpha_);
+        gdi::releaseBytes(source);
+        gdi::releaseBytes(rgb_);
+        gdi::releaseBytes(alpha_);
         throw vb::VbError(kTgaReadErrorNumber, QStringLiteral("cls32BitTGA.SperateKey"), tgamsg::ReadError);
     }
     rgb_.assign(std::size_t(stride * h), 0);
@@ -144,7 +144,7 @@ void cls32BitTGA::SperateKey(std::vector<std::uint8_t>& source)
         if (progress_)
             progress_(std::int32_t(y));
     }
-    std::vector<std::uint8_t>().swap(source);
+    gdi::releaseBytes(source);
 }
 
 TgaPicture readTga(QByteArrayView file, TgaUse use)

@@ -3,11 +3,14 @@
 // row padding of 24-bit DIB rows, and the pixel copies that turn the file's
 // pixels into 24-bit colour rows and (for 32-bit files) 24-bit grey key rows.
 // Pure code over byte buffers: every length is checked before it is trusted.
+#include "platform/gdi/LargePages.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace imaging {
@@ -86,11 +89,11 @@ std::int32_t tgaRowPadding(std::int32_t width);
 // padding zero bytes. False, with nothing copied, when a pixel does not lie
 // wholly inside the file or the size is outside the reader's range. rowDone
 // is told each row's index.
-bool copyTga24Rows(QByteArrayView file, const TgaHeader& header, std::int32_t padding, std::vector<std::uint8_t>& out,
+bool copyTga24Rows(QByteArrayView file, const TgaHeader& header, std::int32_t padding, gdi::RowBytes& out,
                    const std::function<void(std::int32_t)>& rowDone = {});
 
 // Reverses the order of the rows of a buffer of rows of stride bytes.
-void reverseRows(std::vector<std::uint8_t>& rows, std::size_t stride, std::size_t count);
+void reverseRows(std::span<std::uint8_t> rows, std::size_t stride, std::size_t count);
 
 // Splits 32-bit TGA pixels into a 24-bit colour buffer and a 24-bit grey key
 // buffer (the alpha byte three times), rows in file order, each followed by
@@ -108,19 +111,19 @@ public:
     std::int64_t PixelOffset() const { return offset_; }
     void setPixelOffset(std::int64_t value) { offset_ = value; }
 
-    std::vector<std::uint8_t> BMPAlpha() const { return alpha_; }
-    std::vector<std::uint8_t> BMPRGB() const { return rgb_; }
+    gdi::RowBytes BMPAlpha() const { return alpha_; }
+    gdi::RowBytes BMPRGB() const { return rgb_; }
     // The buffers themselves, handed over.
-    std::vector<std::uint8_t> takeAlpha() { return std::move(alpha_); }
-    std::vector<std::uint8_t> takeRGB() { return std::move(rgb_); }
+    gdi::RowBytes takeAlpha() { return std::move(alpha_); }
+    gdi::RowBytes takeRGB() { return std::move(rgb_); }
 
     // Empties source afterwards. A source too short for its pixels empties
     // both buffers as well and raises error 1003, "Import failed, error reading file".
     void SperateKey(std::vector<std::uint8_t>& source);
 
 private:
-    std::vector<std::uint8_t> rgb_;
-    std::vector<std::uint8_t> alpha_;
+    gdi::RowBytes rgb_;
+    gdi::RowBytes alpha_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t padding_ = 0;
@@ -135,8 +138,8 @@ struct TgaPicture {
     QString refusal;
     TgaHeader header;
     std::int32_t padding = 0;
-    std::vector<std::uint8_t> colour;
-    std::vector<std::uint8_t> alpha;
+    gdi::RowBytes colour;
+    gdi::RowBytes alpha;
 };
 TgaPicture readTga(QByteArrayView file, TgaUse use);
 

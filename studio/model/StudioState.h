@@ -171,7 +171,7 @@ struct StudioState {
     std::int32_t DibRowStride = 0;
 
     // Pixel rows of the picture being imported (24-bit rows padded to 4 bytes).
-    std::vector<std::uint8_t> PixelBytes;
+    gdi::RowBytes PixelBytes;
     // Buffers of the fill, key and combined bitmaps' pixels for the filters.
     std::vector<std::uint8_t> KeyBytes;
     std::vector<std::uint8_t> KeyBytes2;

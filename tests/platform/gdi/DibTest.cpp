@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,9 +336,9 @@ TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
 
 namespace {
 
-// The flags the kernel reports for the mapping that holds address, empty
-// when none is found ("hg" marks pages advised to be large).
-std::string mappingFlags(const void* address)
+// A line the kernel reports for the mapping that holds address ("VmFlags:",
+// "AnonHugePages:"), without its name; empty when none is found.
+std::string mappingField(const void* address, const char* field)
 {
     std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
     if (!smaps)
@@ -349,13 +351,19 @@ std::string mappingFlags(const void* address)
         unsigned long long start = 0, end = 0;
         if (std::sscanf(line, "%llx-%llx ", &start, &end) == 2)
             inside = at >= start && at < end;
-        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
-            flags = line + 8;
+        else if (inside && std::strncmp(line, field, std::strlen(field)) == 0) {
+            flags = line + std::strlen(field);
             break;
         }
     }
     std::fclose(smaps);
     return flags;
+}
+
+// The flags of the mapping that holds address ("hg" marks pages advised to be large).
+std::string mappingFlags(const void* address)
+{
+    return mappingField(address, "VmFlags:");
 }
 
 bool largePagesOnAdvice()
@@ -407,6 +415,26 @@ TEST(Dib, PicturePixelsAreAdvisedLargePagesAndStayBlack)
     adviseLargePages(small.data(), small.size());
     adviseLargePages(nullptr, 1 << 22);
     EXPECT_EQ(std::count(small.begin(), small.end(), 7), 4096);
+}
+
+// A block whose last large page it would use half or more of is mapped to the
+// end of that page, so the system can back it with one large page too: the
+// pixels of a 1080i picture (5.93 MiB) then lie in three large pages, where
+// the last 1.93 MiB took some 500 small ones.
+TEST(LargePages, ABlockMostlyUsingItsLastLargePageIsMappedToItsEnd)
+{
+    if (!largePagesOnAdvice())
+        GTEST_SKIP() << "the system gives no large pages on advice";
+    for (const std::size_t size : {std::size_t(1920) * 1080 * 3, 3 * gdi::kLargePageSize - 4096}) {
+        SCOPED_TRACE(size);
+        const std::shared_ptr<std::uint8_t[]> block = gdi::mapLargeBlock(size);
+        ASSERT_TRUE(block);
+        std::fill(block.get(), block.get() + size, std::uint8_t(1));
+        const long huge = std::atol(mappingField(block.get(), "AnonHugePages:").c_str());
+        if (huge < 4096)
+            GTEST_SKIP() << "no large pages to be had";
+        EXPECT_GE(huge, 6144);
+    }
 }
 
 // A command that makes the same pictures over and over reuses their pages

@@ -232,7 +232,7 @@ TEST(KeySelfKey, WorkedValuesAndOrderOfOperations)
 {
     const std::vector<std::uint8_t> fill{255, 128, 100, 16, 15, 0, 85};
     const std::vector<std::uint8_t> key{255, 128, 100, 16, 15, 0, 147};
-    EXPECT_EQ(selfKeyCombine(fill, key), (std::vector<std::uint8_t>{255, 64, 39, 1, 0, 0, 48}));
+    EXPECT_EQ(selfKeyCombine(fill, key), (gdi::RowBytes{255, 64, 39, 1, 0, 0, 48}));
     // key / 255 first, then times the fill, then down: every pair.
     for (int k = 0; k < 256; ++k)
         for (int f = 0; f < 256; f += 5) {

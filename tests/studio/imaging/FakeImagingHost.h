@@ -99,10 +99,10 @@ public:
 };
 
 // The 24-bit rows of a picture for PixelBytes, top line first.
-inline std::vector<std::uint8_t> pixelRows(int width, int height, gdi::ColorRef (*color)(int x, int y))
+inline gdi::RowBytes pixelRows(int width, int height, gdi::ColorRef (*color)(int x, int y))
 {
     const std::size_t stride = std::size_t((width * 3 + 3) & ~3);
-    std::vector<std::uint8_t> rows(stride * std::size_t(height), 0);
+    gdi::RowBytes rows(stride * std::size_t(height), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const gdi::ColorRef c = color(x, y);

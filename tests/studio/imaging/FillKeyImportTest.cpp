@@ -35,8 +35,8 @@ public:
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
     std::int32_t DepthCode() const override { return depth_; }
-    std::vector<std::uint8_t> PixelData() override { return std::vector<std::uint8_t>(bytes_, 0x40); }
-    std::vector<std::uint8_t> AlphaData() override { return std::vector<std::uint8_t>(bytes_, 0xFF); }
+    gdi::RowBytes PixelData() override { return gdi::RowBytes(bytes_, 0x40); }
+    gdi::RowBytes AlphaData() override { return gdi::RowBytes(bytes_, 0xFF); }
 
 private:
     std::int32_t depth_, width_, height_;
@@ -188,7 +188,7 @@ TEST_F(FillKeyImport, KeyOfAnotherSizeLeavesEverythingAsItWas)
     importImage(writeImage(QStringLiteral("fill.png"), patternImage(6, 4, true)));
     s.KeyLoaded = s.KeySupplied = true;
     const Snapshot before = snapshot();
-    const std::vector<std::uint8_t> pixels = s.PixelBytes;
+    const gdi::RowBytes pixels = s.PixelBytes;
 
     for (const QImage& key : {patternImage(6, 5, false), patternImage(7, 4, true)}) {
         box.clear();

@@ -28,7 +28,7 @@ QImage noise(int width, int height, QImage::Format format, unsigned seed)
 struct Decoded {
     std::int16_t result = 0;
     std::int32_t width = 0, height = 0, depth = 0;
-    std::vector<std::uint8_t> colour, alpha;
+    gdi::RowBytes colour, alpha;
 };
 
 Decoded decode(const QString& path)
@@ -92,6 +92,50 @@ TEST(ImageDecoder, PngFilesOfEveryKindGiveQtsPixels)
         EXPECT_EQ(ours.depth, qt.depth);
         EXPECT_EQ(ours.colour, qt.colour);
         EXPECT_EQ(ours.alpha, qt.alpha);
+    }
+}
+
+// The rows are not zero-filled before the pixels are written: a large
+// picture's come from large pages, and only the bytes that pad each row to 4
+// are zeroed.
+TEST(ImageDecoder, LargePicturesRowsComeFromLargePagesAndEveryRowsPaddingIsZero)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        int width, height;
+        QImage::Format format;
+        bool large;
+    };
+    const Case cases[] = {
+        {"small rgba", 13, 5, QImage::Format_ARGB32, false},
+        {"1080i wide by one, rgb", 1921, 1080, QImage::Format_RGB32, true},
+        {"1080i wide by one, rgba", 1921, 1080, QImage::Format_ARGB32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.width, c.height, c.format);
+        for (int y = 0; y < c.height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < c.width; ++x)
+                line[x] = qRgba(x, y, x ^ y, 255 - (x & 255)); // no zero byte
+        }
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        ASSERT_TRUE(image.save(path, "PNG", 0));
+        const Decoded ours = decode(path);
+        ASSERT_EQ(ours.result, 1);
+        const std::size_t used = std::size_t(c.width) * 3, stride = (used + 3) & ~std::size_t(3);
+        const bool alpha = c.format == QImage::Format_ARGB32;
+        ASSERT_EQ(ours.colour.size(), stride * std::size_t(c.height));
+        ASSERT_EQ(ours.alpha.size(), alpha ? ours.colour.size() : 0);
+        EXPECT_EQ(ours.colour.get_allocator().arena() != nullptr, c.large);
+        for (std::size_t y = 0; y < std::size_t(c.height); ++y)
+            for (std::size_t i = used; i < stride; ++i) {
+                ASSERT_EQ(ours.colour[y * stride + i], 0) << y;
+                if (alpha) {
+                    ASSERT_EQ(ours.alpha[y * stride + i], 0) << y;
+                }
+            }
     }
 }
 

@@ -48,7 +48,7 @@ TEST_F(MaskBitmaps, FillWorkPictureAndPanes)
 {
     host.cd1FileName = QStringLiteral("/logos/fill.png");
     decoded(state, 5, 3, gradient);
-    const std::vector<std::uint8_t> rows = state.PixelBytes;
+    const std::vector<std::uint8_t> rows(state.PixelBytes.begin(), state.PixelBytes.end());
     imaging.Copy24BitDib(0);
 
     ASSERT_TRUE(state.FillDC && state.FillBitmap && state.FillOldBitmap);

@@ -33,7 +33,7 @@ QByteArray header(int colorMapType, int imageType, int width, int height, int de
 QImage picture(const TgaPicture& tga, bool alpha)
 {
     const TgaHeader& h = tga.header;
-    const std::vector<std::uint8_t>& rows = alpha ? tga.alpha : tga.colour;
+    const gdi::RowBytes& rows = alpha ? tga.alpha : tga.colour;
     const std::size_t stride = std::size_t(h.width) * 3 + std::size_t(tga.padding);
     QImage image(h.width, h.height, QImage::Format_RGB32);
     for (int row = 0; row < h.height; ++row) {
@@ -155,11 +155,11 @@ TEST(TgaReader, ShortOrOversizedFilesAreRefusedBeforeAnythingIsRead)
 TEST(TgaReader, CopyPadsRowsAndCopiesNothingFromAShortFile)
 {
     const QByteArray file = header(0, 2, 2, 2, 24) + QByteArray("\1\2\3\4\5\6\7\10\11\12\13\14", 12);
-    std::vector<std::uint8_t> rows;
+    gdi::RowBytes rows;
     std::vector<std::int32_t> done;
     EXPECT_TRUE(copyTga24Rows(file, parseTgaHeader(file), 2, rows, [&](std::int32_t y) { done.push_back(y); }));
     EXPECT_EQ(done, (std::vector<std::int32_t>{0, 1}));
-    EXPECT_EQ(rows, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
+    EXPECT_EQ(rows, (gdi::RowBytes{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
 
     done.clear();
     EXPECT_FALSE(
@@ -193,8 +193,8 @@ TEST(TgaReader, SplitOfAShortSourceFailsWithErrorThousandThree)
     std::vector<std::int32_t> rows;
     split.setProgress([&](std::int32_t y) { rows.push_back(y); });
     split.SperateKey(whole);
-    EXPECT_EQ(split.BMPRGB(), (std::vector<std::uint8_t>{10, 11, 12, 0, 0, 14, 15, 16, 0, 0}));
-    EXPECT_EQ(split.BMPAlpha(), (std::vector<std::uint8_t>{13, 13, 13, 0, 0, 17, 17, 17, 0, 0}));
+    EXPECT_EQ(split.BMPRGB(), (gdi::RowBytes{10, 11, 12, 0, 0, 14, 15, 16, 0, 0}));
+    EXPECT_EQ(split.BMPAlpha(), (gdi::RowBytes{13, 13, 13, 0, 0, 17, 17, 17, 0, 0}));
     EXPECT_EQ(rows, (std::vector<std::int32_t>{0, 1}));
     EXPECT_TRUE(whole.empty());
 }
