@@ -102,7 +102,8 @@ void PictureBox::showPixels()
             boxes.emplace_back(this);
         return;
     }
-    setPixmap(QPixmap::fromImage(surface_.image()));
+    // The pixmap holds the surface's pixels as they are, without a converted copy.
+    setPixmap(QPixmap::fromImage(surface_.hdc().bitmap()->sharedImage(), Qt::NoFormatConversion));
 }
 
 } // namespace forms
