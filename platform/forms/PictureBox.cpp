@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace forms {
@@ -102,7 +103,11 @@ void PictureBox::showPixels()
             boxes.emplace_back(this);
         return;
     }
-    setPixmap(QPixmap::fromImage(surface_.image()));
+    // A pixmap of the surface's own 24-bit pixels holds them as they are, without a converted copy.
+    QImage image = surface_.hdc().bitmap()->sharedImage();
+    const Qt::ImageConversionFlags flags =
+        image.format() == QImage::Format_BGR888 ? Qt::NoFormatConversion : Qt::AutoColor;
+    setPixmap(QPixmap::fromImage(std::move(image), flags));
 }
 
 } // namespace forms

@@ -454,6 +454,22 @@ QImage Dib::toImage() const
     return image;
 }
 
+QImage Dib::sharedImage() const
+{
+    if (bitCount_ != 24 || height_ >= 0 || fillPending_ || !bits_)
+        return toImage();
+    using Holder = std::shared_ptr<std::uint8_t[]>;
+    auto* holder = new Holder(bits_);
+    QImage image(
+        static_cast<const uchar*>(bits_.get()), width_, absHeight(), stride_, QImage::Format_BGR888,
+        [](void* held) { delete static_cast<Holder*>(held); }, holder);
+    if (image.isNull()) {
+        delete holder; // an image that could not be made does not call its cleanup
+        return toImage();
+    }
+    return image;
+}
+
 DibPtr Dib::fromImage(const QImage& image, bool topDown)
 {
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);

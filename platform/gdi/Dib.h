@@ -134,6 +134,11 @@ public:
     ColorRef paletteColor(int index) const;
 
     QImage toImage() const;
+    // The pixels as an image for showing: a 24-bit top-down bitmap's image
+    // holds its pixels without a copy (Format_BGR888), as a copy of the bitmap
+    // would, so that the bitmap's next write copies them first and the image
+    // keeps what it showed; any other bitmap converts as toImage does.
+    QImage sharedImage() const;
     // A 24-bit bitmap of the image, top-down when asked.
     static DibPtr fromImage(const QImage& image, bool topDown = true);
 

@@ -379,6 +379,26 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
         // a copy; both keep them until either is written.
         if (wholeTarget && srcX + left == 0 && srcY + top == 0 && target.bitCount() == 24 && target.shareBits(*source))
             return true;
+        // A source of one colour whose pixels wait to be made is not made: its colour is copied.
+        if (const std::optional<ColorRef> fill = source->pendingFill()) {
+            if (wholeTarget) {
+                target.fillAll(*fill);
+                return true;
+            }
+            const Unit u = colorUnit(target, *fill);
+            const std::size_t step = std::size_t(target.bitCount() / 8);
+            for (long j = top; j < bottom; ++j) {
+                std::uint8_t* out = target.row(int(y + j)) + std::size_t(x + left) * step;
+                for (int i = 0; i < n; ++i, out += step) {
+                    out[0] = u[0];
+                    out[1] = u[1];
+                    out[2] = u[2];
+                    if (step == 4)
+                        out[3] = 0;
+                }
+            }
+            return true;
+        }
         if (wholeTarget)
             target.overwriteAll();
         for (long j = top; j < bottom; ++j)

@@ -11,6 +11,7 @@
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -130,23 +131,31 @@ QByteArray thumbnailPixels(const ThumbnailElements& e, const gdi::PictureSurface
     if (view != 0 && view != 1 && view != 2 && view != 4)
         throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("This page has no thumbnail."));
 
-    // 2. The source: the background with the logo drawn on it (the slate alone).
+    // 2. The source: the background with the logo drawn on it (the slate alone),
+    // composed only on the rows the shrinking takes, one canvas row each: the
+    // colour-on-colour mode takes row k * height / thumbnail height for row k.
     const int width = background.pixelWidth();
     const int height = background.pixelHeight();
     if (width <= 0 || height <= 0)
         throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("The thumbnail has no picture to show."));
-    Canvas source(width, height);
-    if (!gdi::bitBlt(source.dc.get(), 0, 0, width, height, &background.hdc(), 0, 0, gdi::SrcCopy))
-        drawingFailed();
-    if (view != 1
-        && !gdi::bitBlt(source.dc.get(), vb::CInt(logo.left()), vb::CInt(logo.top()), logo.pixelWidth(),
-                        logo.pixelHeight(), &logo.hdc(), 0, 0, gdi::SrcCopy))
-        drawingFailed();
+    const int rows = size->height;
+    Canvas source(width, rows);
+    const int logoLeft = vb::CInt(logo.left());
+    const int logoTop = vb::CInt(logo.top());
+    for (int j = 0; j < rows; ++j) {
+        const int y = int(std::int64_t(j) * height / rows);
+        if (!gdi::bitBlt(source.dc.get(), 0, j, width, 1, &background.hdc(), 0, y, gdi::SrcCopy))
+            drawingFailed();
+        const int logoRow = y - logoTop;
+        if (view != 1 && logoRow >= 0 && logoRow < logo.pixelHeight()
+            && !gdi::bitBlt(source.dc.get(), logoLeft, j, logo.pixelWidth(), 1, &logo.hdc(), 0, logoRow, gdi::SrcCopy))
+            drawingFailed();
+    }
 
-    // 3. Shrunk onto the thumbnail.
+    // 3. Shrunk onto the thumbnail, row for row.
     Canvas thumb(size->width, size->height);
     gdi::setStretchBltMode(thumb.dc.get(), gdi::ColorOnColor);
-    if (!gdi::stretchBlt(thumb.dc.get(), 0, 0, size->width, size->height, source.dc.get(), 0, 0, width, height,
+    if (!gdi::stretchBlt(thumb.dc.get(), 0, 0, size->width, size->height, source.dc.get(), 0, 0, width, rows,
                          gdi::SrcCopy))
         drawingFailed();
 

@@ -166,13 +166,35 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
     return out;
 }
 
-void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
+namespace {
+
+qsizetype encodedSize(const LogoPixelTable& rows)
 {
     qsizetype total = 0;
     for (const auto& row : rows)
         total += qsizetype(row.size()) * 6;
-    out.resize(total);
-    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    return total;
+}
+
+void encodeInto(const LogoPixelTable& rows, std::uint8_t* o);
+
+} // namespace
+
+void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
+{
+    out.resize(encodedSize(rows));
+    encodeInto(rows, reinterpret_cast<std::uint8_t*>(out.data()));
+}
+
+void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out)
+{
+    encodeInto(rows, out.grow(encodedSize(rows)));
+}
+
+namespace {
+
+void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
+{
     const KeyFields& keys = keyFields();
     // Whole-number forms of field12 of the luma and of the filtered chroma:
     // the filter's quarters are exact in doubles, so its value is n / 4 with
@@ -207,5 +229,7 @@ void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
         }
     }
 }
+
+} // namespace
 
 } // namespace sdpixels

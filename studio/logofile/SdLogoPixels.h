@@ -7,6 +7,7 @@
 #include "studio/model/LogoPixelRecord.h"
 #include "studio/model/LogoPlacement.h"
 
+#include "platform/fs/ByteWriter.h"
 #include "platform/gdi/Dib.h"
 
 #include <QByteArray>
@@ -41,5 +42,7 @@ double sdChroma(const LogoPixelRow& row, std::size_t j);
 QByteArray encodeSdPixelRows(const LogoPixelTable& rows);
 // The same bytes into `out`, whose storage is kept when it has the size already.
 void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out);
+// The same bytes appended to `out`, written in place.
+void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out);
 
 } // namespace sdpixels

@@ -268,7 +268,7 @@ SdLogoResult buildSdLogo(SdLogoInput& in)
 
     // 14, 15. Pixels.
     result.pixelRows = sdpixels::readSdPixelTable(*in.FormattedFillDC->bitmap(), *in.FormattedKeyDC->bitmap(), p);
-    out.bytes(sdpixels::encodeSdPixelRows(result.pixelRows));
+    sdpixels::encodeSdPixelRows(result.pixelRows, out);
     result.logo = out.take();
 
     // 16. Done.

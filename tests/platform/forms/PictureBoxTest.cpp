@@ -8,6 +8,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
 TEST(PictureBox, FollowsItsSurface)
 {
     QWidget window;
@@ -117,4 +122,68 @@ TEST(PictureBox, HeldPicturesShowTheLastPixelsWhenTheLastHoldEnds)
     EXPECT_EQ(colourAt(0), QColor(0, 255, 0));
     EXPECT_EQ(colourAt(1), QColor(255, 0, 0));
     EXPECT_EQ(colourAt(2), QColor(0, 0, 255));
+}
+
+// A shown picture holds the surface's pixels without a copy of its own: every
+// way of drawing on the surface afterwards leaves the shown picture as it was
+// until the next refresh, which shows the new pixels, painted as they are.
+TEST(PictureBox, DrawingAfterAShowIsShownByTheNextRefreshOnly)
+{
+    const gdi::ColorRef before = gdi::rgb(10, 200, 30);
+    const gdi::ColorRef after = gdi::rgb(250, 5, 120);
+    const auto draws = std::vector<std::pair<const char*, std::function<void(gdi::PictureSurface&)>>>{
+        {"setPixel", [&](gdi::PictureSurface& s) { gdi::setPixel(&s.hdc(), 2, 1, after); }},
+        {"fillRect",
+         [&](gdi::PictureSurface& s) {
+             const gdi::Brush brush{false, after};
+             gdi::fillRect(&s.hdc(), {1, 1, 3, 2}, &brush);
+         }},
+        {"row",
+         [&](gdi::PictureSurface& s) {
+             std::uint8_t* p = s.hdc().bitmap()->row(1) + 2 * 3;
+             p[0] = std::uint8_t(gdi::blueOf(after));
+             p[1] = std::uint8_t(gdi::greenOf(after));
+             p[2] = std::uint8_t(gdi::redOf(after));
+         }},
+        {"part of another surface",
+         [&](gdi::PictureSurface& s) {
+             gdi::PictureSurface other;
+             other.resize(4, 3);
+             other.setBackColor(after);
+             gdi::setPixel(&other.hdc(), 0, 0, gdi::rgb(1, 1, 1)); // made, not a waiting fill
+             gdi::bitBlt(&s.hdc(), 2, 1, 1, 1, &other.hdc(), 2, 1, gdi::SrcCopy);
+         }},
+        {"all of another surface",
+         [&](gdi::PictureSurface& s) {
+             gdi::PictureSurface other;
+             other.resize(4, 3);
+             other.setBackColor(after);
+             gdi::bitBlt(&s.hdc(), 0, 0, 4, 3, &other.hdc(), 0, 0, gdi::SrcCopy);
+         }},
+        {"cls", [&](gdi::PictureSurface& s) { s.setBackColor(after); }},
+    };
+    for (const auto& [name, draw] : draws) {
+        SCOPED_TRACE(name);
+        QWidget window;
+        auto* box = new forms::PictureBox(&window);
+        gdi::PictureSurface& surface = box->surface();
+        surface.resize(4, 3);
+        surface.setBackColor(before);
+        gdi::setPixel(&surface.hdc(), 0, 0, gdi::rgb(1, 2, 3)); // the pixels are made
+        window.show();
+        surface.refresh();
+        QCoreApplication::processEvents();
+        auto shownAt = [&](int x, int y) { return QColor(box->pixmap().toImage().pixel(x, y)); };
+        ASSERT_EQ(box->pixmap().size(), QSize(4, 3));
+        ASSERT_EQ(shownAt(2, 1), QColor(10, 200, 30));
+
+        draw(surface);
+        EXPECT_EQ(shownAt(2, 1), QColor(10, 200, 30)); // not before the refresh
+        surface.refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownAt(2, 1), QColor(250, 5, 120));
+        const QImage painted = box->grab().toImage();
+        EXPECT_EQ(QColor(painted.pixel(2, 1)), QColor(250, 5, 120));
+        EXPECT_EQ(QColor(painted.pixel(3, 2)), shownAt(3, 2));
+    }
 }

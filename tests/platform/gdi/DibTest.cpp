@@ -217,6 +217,62 @@ TEST(Dib, ImageRoundTrip)
     EXPECT_EQ(back->pixel(0, 1), Black);
 }
 
+// An image for showing holds a top-down 24-bit bitmap's pixels as a copy of
+// the bitmap would: the bitmap's next write leaves the image as it was. Other
+// bitmaps convert.
+TEST(Dib, ASharedImageKeepsWhatItShowedWhenTheBitmapIsWritten)
+{
+    const auto writes = std::vector<std::pair<const char*, void (*)(Dib&)>>{
+        {"setPixel", [](Dib& d) { d.setPixel(1, 0, rgb(9, 9, 9)); }},
+        {"row", [](Dib& d) { std::fill_n(d.row(0) + 3, 3, std::uint8_t(9)); }},
+        {"bits", [](Dib& d) { std::fill_n(d.bits().begin() + 3, 3, std::uint8_t(9)); }},
+        {"fillAll", [](Dib& d) { d.fillAll(rgb(9, 9, 9)); }},
+        {"overwriteAll",
+         [](Dib& d) {
+             d.overwriteAll();
+             for (std::int32_t y = 0; y < d.absHeight(); ++y)
+                 std::fill_n(d.row(y), d.width() * 3, std::uint8_t(9));
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        Dib dib(3, -2, 24);
+        dib.setPixel(0, 1, rgb(1, 2, 3));
+        const QImage image = dib.sharedImage();
+        ASSERT_EQ(image.size(), QSize(3, 2));
+        EXPECT_EQ(image.constBits(), std::as_const(dib).bits().data()); // no copy made to show it
+        write(dib);
+        EXPECT_EQ(dib.pixel(1, 0), rgb(9, 9, 9));
+        EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(0, 1), qRgb(1, 2, 3));
+    }
+    // The image outlives the bitmap.
+    QImage kept;
+    {
+        Dib dib(2, -1, 24);
+        dib.setPixel(1, 0, rgb(7, 8, 9));
+        kept = dib.sharedImage();
+    }
+    EXPECT_EQ(kept.pixel(1, 0), qRgb(7, 8, 9));
+
+    // Bottom-up, 32-bit, 8-bit, a waiting fill: converted images of the same pixels.
+    Dib bottomUp(2, 2, 24);
+    bottomUp.setPixel(1, 0, rgb(10, 20, 30));
+    Dib wide(2, -2, 32);
+    wide.setPixel(1, 0, rgb(10, 20, 30));
+    Dib indexed(2, -2, 8);
+    indexed.setPixel(1, 0, rgb(40, 40, 40));
+    const Dib filled(2, -2, 24, Dib::FilledWith{rgb(10, 20, 30)});
+    const QImage ofFill = filled.sharedImage();
+    EXPECT_TRUE(filled.pendingFill()); // showing a fill does not make it
+    EXPECT_EQ(ofFill, filled.toImage());
+    for (const Dib* d : {&std::as_const(bottomUp), &std::as_const(wide), &std::as_const(indexed), &filled}) {
+        const QImage converted = d->sharedImage();
+        EXPECT_EQ(converted, d->toImage());
+        EXPECT_NE(converted.constBits(), d->bits().data());
+    }
+}
+
 // Copies share their pixels until one is written; every way of writing gives
 // the writer pixels of its own and leaves the other holder as it was.
 TEST(Dib, CopiesSharePixelsUntilEitherIsWritten)

@@ -216,6 +216,46 @@ TEST(Raster, TernaryOperationsWithTheWhiteBrush)
     EXPECT_EQ(key->bitmap()->pixel(3, 0), rgb(255 - 85, 255 - 85, 255 - 85));
 }
 
+// A copy from a bitmap of one colour whose pixels wait to be made gives the
+// target that colour and leaves the source's fill waiting; whole targets of
+// another row order wait as well.
+TEST(Raster, CopiesFromAWaitingFillLeaveItWaiting)
+{
+    const ColorRef colour = rgb(12, 34, 56);
+    struct Case {
+        int sourceBits;
+        int targetBits;
+        int targetHeight;
+        Rect area;
+    } cases[] = {
+        {24, 24, -4, {1, 1, 4, 3}}, {24, 24, 4, {0, 0, 5, 4}}, {24, 32, -4, {0, 0, 5, 4}},
+        {24, 32, 4, {2, 0, 5, 1}},  {32, 24, 4, {0, 3, 5, 4}}, {32, 32, -4, {-2, -1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceBits << " to " << c.targetBits << " bits, height " << c.targetHeight
+                                        << ", " << c.area.left << "," << c.area.top);
+        DcPtr source = createCompatibleDC();
+        source->selectBitmap(std::make_shared<Dib>(5, -4, c.sourceBits, Dib::FilledWith{colour}));
+        DcPtr target = surface(5, c.targetHeight, c.targetBits);
+        paint(*target, 3);
+        const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
+        ASSERT_TRUE(bitBlt(target.get(), c.area.left, c.area.top, w, h, source.get(), 0, 0, SrcCopy));
+        EXPECT_EQ(source->bitmap()->pendingFill(), colour);
+        const bool whole = c.area.left == 0 && c.area.top == 0 && w == 5 && h == 4;
+        EXPECT_EQ(target->bitmap()->pendingFill().has_value(), whole);
+        const Dib& t = *target->bitmap();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const bool inside = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+                EXPECT_EQ(t.pixel(x, y), inside ? colour : sample(x, y, 3)) << x << "," << y;
+            }
+        if (c.targetBits == 32)
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(t.row(y)[4 * x + 3], 0);
+    }
+}
+
 TEST(Raster, CopyWithinOneBitmapReadsTheOriginal)
 {
     DcPtr dc = surface(4, 1);

@@ -135,6 +135,12 @@ TEST(SdLogoPixels, RandomPictureMatchesAnIndependentEncoder)
             key.setPixel(x, y, gdi::rgb(k, k, k));
         }
     const LogoPlacementRect place{2, 6, 4, 32};
-    const QByteArray ours = encodeSdPixelRows(readSdPixelTable(fill, key, place));
+    const LogoPixelTable table = readSdPixelTable(fill, key, place);
+    const QByteArray ours = encodeSdPixelRows(table);
     EXPECT_EQ(ours, referenceEncode(fill, key, 2, 6, 4, 32));
+    // Appended to a file's bytes, the same records after what stood there.
+    fs::ByteWriter file;
+    file.bytes("HEAD");
+    encodeSdPixelRows(table, file);
+    EXPECT_EQ(file.data(), QByteArray("HEAD") + ours);
 }

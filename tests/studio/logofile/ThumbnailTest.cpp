@@ -3,6 +3,7 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/fs/ByteWriter.h"
 #include "platform/gdi/Raster.h"
+#include "platform/vb/Vb.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -217,4 +223,63 @@ TEST(LogoThumbnail, FailureAppendsNothing)
     EXPECT_EQ(reports[0], QStringLiteral("Error in creating Logo Thumbnail"));
     EXPECT_EQ(thumbnailType(3), 255);
     EXPECT_EQ(thumbnailType(4), 3);
+}
+
+// The thumbnail is the background with the logo drawn on it whole, shrunk
+// colour on colour: the same bytes for logos inside and across every edge,
+// pictures smaller than the thumbnail and grounds of one colour.
+TEST(LogoThumbnail, PixelsAreTheWholeCompositeShrunk)
+{
+    auto noise = [](gdi::PictureSurface& s, std::uint32_t seed) {
+        const gdi::DibPtr& d = s.hdc().bitmap();
+        for (int y = 0; y < d->absHeight(); ++y)
+            for (int x = 0; x < d->width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                d->setPixel(x, y, gdi::ColorRef(seed >> 8) & 0xFFFFFF);
+            }
+    };
+    struct Case {
+        std::int16_t standard;
+        int width, height;
+        double left, top;
+        int logoWidth, logoHeight;
+        bool flatGround;
+    } cases[] = {
+        {1, 720, 576, 100, 80, 300, 200, false},   {0, 720, 486, -50.4, -30, 200, 100, false},
+        {1, 720, 576, 650, 500.6, 200, 150, true}, {2, 1920, 1080, 0, 0, 1920, 1080, false},
+        {3, 1280, 720, 1279, 719, 10, 10, false},  {1, 100, 60, 10, 5, 30, 40, false},
+        {0, 720, 486, 300, -400, 50, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.standard << " " << c.left << "," << c.top);
+        gdi::PictureSurface background;
+        background.resize(c.width, c.height);
+        background.setBackColor(gdi::rgb(20, 40, 60));
+        if (!c.flatGround)
+            noise(background, 7);
+        gdi::PictureSurface logo;
+        logo.resize(c.logoWidth, c.logoHeight);
+        noise(logo, 11);
+        logo.move(c.left, c.top);
+        ThumbnailElements e;
+        e.VideoStandard = c.standard;
+        const QByteArray pixels = thumbnailPixels(e, background, logo);
+
+        const logofile::ThumbnailSize size = *logofile::thumbnailSize(c.standard);
+        gdi::DcPtr whole = gdi::createCompatibleDC();
+        whole->selectBitmap(std::make_shared<gdi::Dib>(c.width, c.height, 24));
+        ASSERT_TRUE(gdi::bitBlt(whole.get(), 0, 0, c.width, c.height, &background.hdc(), 0, 0, gdi::SrcCopy));
+        ASSERT_TRUE(gdi::bitBlt(whole.get(), vb::CInt(c.left), vb::CInt(c.top), c.logoWidth, c.logoHeight, &logo.hdc(),
+                                0, 0, gdi::SrcCopy));
+        gdi::DcPtr thumb = gdi::createCompatibleDC();
+        thumb->selectBitmap(std::make_shared<gdi::Dib>(size.width, size.height, 24));
+        gdi::setStretchBltMode(thumb.get(), gdi::ColorOnColor);
+        ASSERT_TRUE(gdi::stretchBlt(thumb.get(), 0, 0, size.width, size.height, whole.get(), 0, 0, c.width, c.height,
+                                    gdi::SrcCopy));
+        const std::span<const std::uint8_t> expected = std::as_const(*thumb->bitmap()).bits();
+        ASSERT_EQ(pixels.size(), qsizetype(expected.size()));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const std::uint8_t*>(pixels.data())));
+        if (c.flatGround)
+            EXPECT_TRUE(background.hdc().bitmap()->pendingFill()); // the ground of one colour is not made
+    }
 }
