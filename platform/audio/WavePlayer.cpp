@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
-#ifdef ORVANE_HAVE_QT_MULTIMEDIA
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#ifdef ORVANE_QT_AUDIO_MODULE
+#include "platform/log/Logging.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
 #endif
 
 namespace audio {
@@ -28,51 +28,92 @@ public:
     bool isPlaying() const override { return false; }
 };
 
-#ifdef ORVANE_HAVE_QT_MULTIMEDIA
-class QtOutput : public WaveOutput {
+#ifdef ORVANE_QT_AUDIO_MODULE
+// The output of the Qt Multimedia module, loaded on the first question about a device or the
+// first file loaded; where the module does not load, an output without any device.
+class ModuleOutput : public WaveOutput {
 public:
-    bool deviceAvailable() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
+    explicit ModuleOutput(QStringList places) : places_(std::move(places)) {}
+    bool deviceAvailable() const override { return output().deviceAvailable(); }
     bool load(const QString& path, QString* error) override
     {
-        if (!deviceAvailable()) {
+        if (!output().deviceAvailable()) {
             if (error)
                 *error = noAudioDeviceText();
             return false;
         }
-        effect_ = std::make_unique<QSoundEffect>(QMediaDevices::defaultAudioOutput());
-        effect_->setSource(QUrl::fromLocalFile(path));
-        if (effect_->status() == QSoundEffect::Error) {
-            if (error)
-                *error = QStringLiteral("The Wave File cannot be played: ") + QFileInfo(path).fileName();
-            effect_.reset();
-            return false;
-        }
-        return true;
+        return output().load(path, error);
     }
-    void unload() override { effect_.reset(); }
+    void unload() override
+    {
+        if (loaded_)
+            output().unload();
+    }
     void play() override
     {
-        if (effect_)
-            effect_->play();
+        if (loaded_)
+            output().play();
     }
     void stop() override
     {
-        if (effect_)
-            effect_->stop();
+        if (loaded_)
+            output().stop();
     }
-    bool isPlaying() const override { return effect_ && effect_->isPlaying(); }
+    bool isPlaying() const override { return loaded_ && output().isPlaying(); }
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    WaveOutput& output() const
+    {
+        if (!loaded_) {
+            loaded_ = true;
+            for (const QString& place : places_) {
+                // Never unloaded: the output's code stays while the program runs.
+                QLibrary module(place);
+                using Create = WaveOutput* (*)();
+                if (auto create = reinterpret_cast<Create>(module.resolve("orvaneCreateWaveOutput"))) {
+                    module_.reset(create());
+                    break;
+                }
+                qCDebug(lcPlatformAudio) << "the sound module did not load:" << module.errorString();
+            }
+        }
+        return module_ ? *module_ : silent_;
+    }
+
+    QStringList places_;
+    mutable bool loaded_ = false;
+    mutable std::unique_ptr<WaveOutput> module_;
+    mutable SilentOutput silent_;
 };
 #endif
 
 } // namespace
 
+std::unique_ptr<WaveOutput> waveOutputModule(const QStringList& places)
+{
+#ifdef ORVANE_QT_AUDIO_MODULE
+    return std::make_unique<ModuleOutput>(places);
+#else
+    Q_UNUSED(places);
+    return std::make_unique<SilentOutput>();
+#endif
+}
+
+QString waveOutputModulePath()
+{
+#ifdef ORVANE_QT_AUDIO_MODULE
+    return QStringLiteral(ORVANE_QT_AUDIO_MODULE);
+#else
+    return {};
+#endif
+}
+
 std::unique_ptr<WaveOutput> defaultWaveOutput()
 {
-#ifdef ORVANE_HAVE_QT_MULTIMEDIA
-    return std::make_unique<QtOutput>();
+#ifdef ORVANE_QT_AUDIO_MODULE
+    // Beside the program, else where the build puts it.
+    return waveOutputModule(
+        {QCoreApplication::applicationDirPath() + QStringLiteral("/liborvane_qtaudio.so"), waveOutputModulePath()});
 #else
     return std::make_unique<SilentOutput>();
 #endif

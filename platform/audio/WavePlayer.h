@@ -1,11 +1,12 @@
 #pragma once
 // Wave audio playback for the desktop: a small player that opens one WAV file,
 // plays it, stops, returns to the start and closes. The sound goes through an
-// output backend: Qt Multimedia where the build has it, else a backend that
-// only reports that no sound device exists. Where no audio device exists the
+// output backend: Qt Multimedia where the build has it (a module loaded on the
+// first use), else a backend that only reports that no sound device exists. Where no audio device exists the
 // player says so in errorString() and everything else goes on working.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -28,6 +29,12 @@ public:
 
 // The backend of this build: Qt Multimedia, or one without any device.
 std::unique_ptr<WaveOutput> defaultWaveOutput();
+
+// The output of the Qt Multimedia module at the first of places that loads, loaded on its
+// first use; where none loads (or the build has no Qt Multimedia), one without any device.
+std::unique_ptr<WaveOutput> waveOutputModule(const QStringList& places);
+// Where the build puts that module; empty in a build without Qt Multimedia.
+QString waveOutputModulePath();
 
 // The text of the missing device.
 QString noAudioDeviceText();

@@ -281,9 +281,13 @@ Status changeFile(const QStringList& levels, Change&& change)
     if (existed) {
         if (isReadOnlyFile(place.file))
             return Status::AccessDenied;
-        const Status s = readTree(place.file, &tree);
+        // The tree parsed before while the file is still that one (most writes change
+        // nothing: a start-up stores again what it has read), else the file read afresh.
+        std::shared_ptr<const Tree> current;
+        const Status s = readSharedTree(place.file, &current);
         if (s != Status::Ok)
             return s;
+        tree = current->clone();
     }
     bool changed = false;
     const Status s = change(tree, place.inner, existed, &changed);

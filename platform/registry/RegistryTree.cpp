@@ -282,6 +282,30 @@ QByteArray Tree::serialize() const
     return out.toUtf8();
 }
 
+namespace {
+
+void copyNode(const TreeNode& from, TreeNode& to)
+{
+    to.name = from.name;
+    to.values = from.values;
+    to.otherLines = from.otherLines;
+    to.children.reserve(from.children.size());
+    for (const std::unique_ptr<TreeNode>& child : from.children) {
+        auto copy = std::make_unique<TreeNode>();
+        copyNode(*child, *copy);
+        to.children.push_back(std::move(copy));
+    }
+}
+
+} // namespace
+
+Tree Tree::clone() const
+{
+    Tree copy;
+    copyNode(root_, copy.root_);
+    return copy;
+}
+
 const TreeNode* Tree::find(const QStringList& path) const
 {
     const TreeNode* node = &root_;

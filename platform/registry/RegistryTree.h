@@ -44,6 +44,8 @@ class Tree {
 public:
     static Tree parse(const QByteArray& bytes);
     QByteArray serialize() const;
+    // A deep copy: changing it leaves this tree as it is.
+    Tree clone() const;
 
     TreeNode& root() { return root_; }
     const TreeNode& root() const { return root_; }

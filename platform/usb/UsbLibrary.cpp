@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,10 +12,17 @@ namespace usb {
 
 QString DeviceNumber(const QString& devicePath)
 {
-    static const QRegularExpression re(QStringLiteral("^\\\\\\\\\\.\\\\KtUSB1-(\\d{3})$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(devicePath);
-    return m.hasMatch() ? m.captured(1) : QString();
+    // \\.\KtUSB1-nnn, the name without regard to case. Matched by hand: the watcher looks
+    // at every device path each time it polls.
+    static constexpr QLatin1StringView lead("\\\\.\\KtUSB1-");
+    const QStringView path(devicePath);
+    if (path.size() != lead.size() + 3 || !path.startsWith(lead, Qt::CaseInsensitive))
+        return {};
+    const QStringView digits = path.sliced(lead.size());
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return {};
+    return digits.toString();
 }
 
 // ---- character devices ----

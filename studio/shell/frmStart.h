@@ -141,6 +141,8 @@ public:
     void oStandard_Click(int index);
     // Selects an option from code; its click handling runs when the selection changes.
     void selectView(int index);
+    // Stores the page shown (setting File/Page), or keeps it while the start-up holds it.
+    void storePage(int index);
     // Shows the page frame of the current page and hides the others.
     void showCurrentPageOnly();
     void selectStandard(int index);
@@ -855,7 +857,10 @@ private:
     // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
     bool layingOutPages_ = false; // the page layout is running: scroll changes leave it alone
-    QSize lastPageExtent_;        // what the shown page needed at the last page layout
+    // The start-up sets every page up in turn: the page to store is kept until the last one.
+    bool holdingPage_ = false;
+    QString heldPage_;
+    QSize lastPageExtent_; // what the shown page needed at the last page layout
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries

@@ -56,6 +56,16 @@ void frmStart::showCurrentPageOnly()
     FrameLayoutRule();
 }
 
+void frmStart::storePage(int index)
+{
+    if (holdingPage_) {
+        heldPage_ = QString::number(index);
+        return;
+    }
+    orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                              QString::number(index));
+}
+
 void frmStart::selectStandard(int index)
 {
     if (index >= 0 && index < 4)
@@ -97,8 +107,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
         top->setBandVisible(8, false);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
-                                  QStringLiteral("0"));
+        storePage(0);
         clearChoices();
         Form_Resize();
         break;
@@ -120,8 +129,7 @@ void frmStart::oView_Click(int index)
         Toolbar2[0]->setButtonEnabled(3, true);
         Toolbar2[0]->setButtonEnabled(4, true);
         Toolbar2[0]->setFixedHeight(forms::twipsToPixels(2000));
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
-                                  QStringLiteral("1"));
+        storePage(1);
         clearChoices();
         if (s.Platform == 1 && (s.VideoStandard == 2 || s.VideoStandard == 3))
             selectStandard(0);
@@ -132,8 +140,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(1, false);
         top->setBandVisible(8, false);
         fdisplay[1]->show();
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
-                                  QStringLiteral("2"));
+        storePage(2);
         clearChoices();
         break;
     case 3:
@@ -143,8 +150,7 @@ void frmStart::oView_Click(int index)
         top->setBandVisible(8, false);
         fdisplay[0]->show();
         top->setBandVisible(4, true);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
-                                  QStringLiteral("3"));
+        storePage(3);
         break;
     case 4: {
         s.CurrentPage = 4;
@@ -155,8 +161,7 @@ void frmStart::oView_Click(int index)
         fdisplay[3]->setTitle(QStringLiteral("Temperature && Clocks"));
         top->setBandVisible(3, true);
         side->setBandVisible(4, true);
-        orvanetalun::writeSetting(s.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
-                                  QStringLiteral("4"));
+        storePage(4);
         auto take = [this](int box, bool& flag) {
             const Qt::CheckState st = ChkText[static_cast<size_t>(box)]->checkState();
             if (st == Qt::Unchecked)

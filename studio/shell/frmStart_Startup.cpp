@@ -35,10 +35,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 
 #include <exception>
+#include <utility>
 
 using orvanetalun::clsFontManager;
 using orvanetalun::clsOrvansRegistry;
@@ -211,6 +213,14 @@ void frmStart::Form_Load()
     step("pages", [&] {
         const double stored = vb::Val(orvanetalun::readSetting(s.SettingsRegistry.get(), QStringLiteral("File"),
                                                                QStringLiteral("Page"), QStringLiteral("0")));
+        // Each page set up stores itself as the page shown: only the last one is written.
+        holdingPage_ = true;
+        const auto store = qScopeGuard([this] {
+            holdingPage_ = false;
+            if (!heldPage_.isNull())
+                orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
+                                          std::exchange(heldPage_, QString()));
+        });
         for (int page : {4, 3, 1, 0})
             selectView(page);
         selectView(vb::CInt(stored));

@@ -2,8 +2,13 @@
 
 #include "tests/support/FakeWaveOutput.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +82,56 @@ TEST(WavePlayer, DefaultOutputAnswers)
         EXPECT_EQ(player.errorString(), audio::noAudioDeviceText());
     }
     player.close();
+}
+
+TEST(WavePlayer, AModuleThatDoesNotLoadGivesNoDevice)
+{
+    QTemporaryDir dir;
+    audio::WavePlayer player(audio::waveOutputModule({dir.filePath(QStringLiteral("none.so")), someFile(dir)}));
+    EXPECT_FALSE(player.deviceAvailable());
+    EXPECT_FALSE(player.open(someFile(dir)));
+    EXPECT_EQ(player.errorString(), audio::noAudioDeviceText());
+    EXPECT_FALSE(player.play());
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+}
+
+namespace {
+
+bool multimediaLoaded()
+{
+    void* handle = ::dlopen("libQt6Multimedia.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+} // namespace
+
+// In a process of its own: no other case has played anything in it yet.
+TEST(WavePlayer, TheSoundSystemIsLoadedOnFirstUse)
+{
+    const char* child = "ORVANE_WAVE_FIRST_USE";
+    if (qEnvironmentVariableIsSet(child)) {
+        EXPECT_FALSE(multimediaLoaded()); // not with the program
+        audio::WavePlayer player;
+        QTemporaryDir dir;
+        EXPECT_FALSE(player.open(dir.filePath(QStringLiteral("none.wav"))));
+        EXPECT_FALSE(multimediaLoaded()); // nor with a player that has had nothing to play
+        player.deviceAvailable();
+        EXPECT_EQ(multimediaLoaded(), !audio::waveOutputModulePath().isEmpty());
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(child), QStringLiteral("1"));
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=WavePlayer.TheSoundSystemIsLoadedOnFirstUse")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 }

@@ -243,6 +243,40 @@ TEST_F(RegistryTest, AFileChangedByAnotherProgramIsReadAfresh)
     EXPECT_EQ(get(kApp + "\\S", "Name"), "<no key>");
 }
 
+TEST_F(RegistryTest, AWriteBuildsOnTheFileAsAnotherProgramLeftIt)
+{
+    // The tree known from earlier reads and writes stands for the file only while it is
+    // that file: a write after another program's change keeps the change.
+    const QString path = registry::userRoot() + "/Tessaline.conf";
+    ASSERT_EQ(put(kApp + "\\S", "Mine", "1"), Status::Ok);
+    EXPECT_EQ(put(kApp + "\\S", "Mine", "1"), Status::Ok); // nothing to change
+    EXPECT_EQ(get(kApp + "\\S", "Mine"), "1");
+
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Rewritten in place with as many bytes, its time a second on; then replaced.
+    QByteArray inPlace = before;
+    inPlace.replace("Mine=1", "Mine=2");
+    writeText(path, inPlace);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(1), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(put(kApp + "\\S", "Other", "a"), Status::Ok);
+    EXPECT_EQ(get(kApp + "\\S", "Mine"), "2");
+
+    writeText(path + ".new", "[S]\nMine=3\nOther=a\n");
+    ASSERT_TRUE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+    EXPECT_EQ(put(kApp + "\\S", "Other", "a"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\S", "Last", "z"), Status::Ok);
+    EXPECT_EQ(get(kApp + "\\S", "Mine"), "3");
+    EXPECT_EQ(get(kApp + "\\S", "Other"), "a");
+    EXPECT_EQ(get(kApp + "\\S", "Last"), "z");
+}
+
 TEST_F(RegistryTest, ReadsAHandWrittenFileAndKeepsWhatItDoesNotKnow)
 {
     const QString path = registry::userRoot() + "/Tessaline.conf";

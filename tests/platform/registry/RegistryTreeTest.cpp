@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using registry::detail::Tree;
@@ -63,6 +64,26 @@ TEST(RegistryTree, RandomTreesSurviveTheirText)
         expectSame(tree.root(), back.root());
         EXPECT_EQ(back.serialize(), text);
     }
+}
+
+TEST(RegistryTree, ACloneIsDeep)
+{
+    std::mt19937 rng(31);
+    Tree tree;
+    fill(tree.root(), rng, 3);
+    tree.root().otherLines << QStringLiteral("# kept");
+    const QByteArray text = tree.serialize();
+    Tree copy = tree.clone();
+    expectSame(tree.root(), copy.root());
+    EXPECT_EQ(copy.serialize(), text);
+
+    // Changes to the copy at every level leave the original alone.
+    copy.make({QStringLiteral("new"), QStringLiteral("level")});
+    copy.root().values.append({QStringLiteral("added"), QStringLiteral("1")});
+    copy.root().otherLines.clear();
+    for (const std::unique_ptr<TreeNode>& child : copy.root().children)
+        child->values.clear();
+    EXPECT_EQ(tree.serialize(), text);
 }
 
 TEST(RegistryTree, RewritingAnyInputLosesNothingMore)

@@ -22,6 +22,12 @@ TEST(UsbLibrary, DeviceNumbers)
     EXPECT_TRUE(usb::DeviceNumber(QStringLiteral("\\\\.\\KtUSB1-03")).isEmpty());
     EXPECT_TRUE(usb::DeviceNumber(QStringLiteral("/dev/ttyS0")).isEmpty());
     EXPECT_TRUE(usb::DeviceNumber(QStringLiteral("\\\\.\\KtUSB1-003/../x")).isEmpty());
+    // Three digits, nothing before or after.
+    for (const char* notADevice :
+         {"", "\\\\.\\KtUSB1-0031", "\\\\.\\KtUSB1-0a3", "\\\\.\\KtUSB1- 03", "x\\\\.\\KtUSB1-003", "\\\\.\\KtUSB2-003",
+          "\\\\?\\KtUSB1-003", "\\\\.\\KtUSB1-003\n"})
+        EXPECT_TRUE(usb::DeviceNumber(QString::fromLatin1(notADevice)).isEmpty()) << notADevice;
+    EXPECT_EQ(usb::DeviceNumber(QStringLiteral("\\\\.\\KTUSB1-000")), QStringLiteral("000"));
 }
 
 class PtyDevice : public ::testing::Test {

@@ -6,15 +6,19 @@
 
 #include "library/clsFontManager.h"
 #include "platform/forms/Twips.h"
+#include "platform/registry/Registry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +176,28 @@ TEST_F(ShellTest, StoredTemperaturePageKeepsTheTextLogoChoices)
     EXPECT_FALSE(s.TextChoosen[1]);
     EXPECT_FALSE(s.ACLKChoosen);
     EXPECT_TRUE(s.DateChoosen);
+}
+
+TEST_F(ShellTest, AStartOnTheSettingsOfAnEarlierStartRewritesNoSettingsFile)
+{
+    // Every page is set up in turn, each storing itself as the page shown: a start that
+    // ends on the stored page has nothing new to store.
+    const QByteArray file = QFile::encodeName(
+        registry::filePathFor(registry::Hive::CurrentUser, QStringLiteral("Software\\Orvane\\Tessaline\\File")));
+    for (const char* page : {"0", "3", "4"}) {
+        SCOPED_TRACE(page);
+        put("File", "Page", page);
+        start();
+        struct stat before {};
+        ASSERT_EQ(::stat(file.constData(), &before), 0);
+        auto w = start();
+        EXPECT_EQ(w->selectedView(), QByteArray(page).toInt());
+        struct stat after {};
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(get("File", "Page"), QLatin1String(page));
+    }
 }
 
 TEST_F(ShellTest, StoredZoomAndFontIndex)
