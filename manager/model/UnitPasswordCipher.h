@@ -5,6 +5,7 @@
 // read; it is made at first use. Passwords are never logged by this code.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -51,5 +52,11 @@ private:
     QByteArray key_;
     mutable std::shared_ptr<Contexts> contexts_;
 };
+
+// Reads base64 text (the standard alphabet) as QByteArray::fromBase64Encoding does with
+// AbortOnBase64DecodingErrors: every character from the alphabet, '=' only as the last one or
+// two of a text whose length is a multiple of four, the bits left over at the end dropped.
+// Writes at most text.size() * 3 / 4 bytes to out; returns how many, or -1 for a refused text.
+qsizetype decodeBase64(QStringView text, unsigned char* out);
 
 } // namespace manager

@@ -65,24 +65,35 @@ QByteArray qualifiedName(const xml::StreamHandler::Name& name)
                                  : name.prefix.toByteArray() + ':' + name.localName.toByteArray();
 }
 
+// qualifiedName into a buffer the reader keeps, so that its room is reused from element to element.
+void setQualifiedName(QByteArray& out, const xml::StreamHandler::Name& name)
+{
+    out.resize(0);
+    if (!name.prefix.isEmpty())
+        out.append(name.prefix).append(':');
+    out.append(name.localName);
+}
+
 // The string value of one element (its text and that of every element inside it), built as
 // the text arrives. Text of blanks alone that stands beside an element is no part of it.
+// The pieces are kept one after another in one buffer, used again for the next element.
 class ElementText {
 public:
     void begin()
     {
+        bytes_.resize(0);
+        nodeFrom_ = 0;
         pieces_.clear();
-        node_.clear();
-        open_.clear();
-        withElements_.clear();
-        open_.push_back(0);
-        withElements_.push_back(false);
+        open_.assign(1, 0);
+        withElements_.assign(1, false);
     }
-    void text(QByteArrayView piece) { node_.append(piece); }
+    void text(QByteArrayView piece) { bytes_.append(piece); }
     void cdata(QByteArrayView piece)
     {
         flush();
-        pieces_.push_back({piece.toByteArray(), -1});
+        pieces_.push_back({bytes_.size(), piece.size(), -1});
+        bytes_.append(piece);
+        nodeFrom_ = bytes_.size();
     }
     void startElement()
     {
@@ -100,29 +111,35 @@ public:
     QString value()
     {
         flush();
-        if (pieces_.size() == 1 && (pieces_[0].owner < 0 || !withElements_[size_t(pieces_[0].owner)]))
-            return QString::fromUtf8(pieces_[0].text);
+        const char* const data = bytes_.constData();
+        if (pieces_.size() == 1 && counts(pieces_[0]))
+            return QString::fromUtf8(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
         QByteArray all;
         for (const Piece& p : pieces_)
-            if (p.owner < 0 || !withElements_[size_t(p.owner)])
-                all += p.text;
+            if (counts(p))
+                all += QByteArray(data + p.from, p.size);
         return QString::fromUtf8(all);
     }
 
 private:
     struct Piece {
-        QByteArray text;
+        qsizetype from;
+        qsizetype size;
         int owner; // the element whose blanks these are; -1 for text that always counts
     };
+    bool counts(const Piece& p) const { return p.owner < 0 || !withElements_[size_t(p.owner)]; }
     void flush()
     {
-        if (node_.isEmpty())
+        const qsizetype size = bytes_.size() - nodeFrom_;
+        if (size == 0)
             return;
-        pieces_.push_back({node_, isBlank(node_) ? open_.back() : -1});
-        node_.clear();
+        const bool blank = isBlank(QByteArrayView(bytes_.constData() + nodeFrom_, size));
+        pieces_.push_back({nodeFrom_, size, blank ? open_.back() : -1});
+        nodeFrom_ = bytes_.size();
     }
+    QByteArray bytes_;
+    qsizetype nodeFrom_ = 0; // where the text node being read starts in bytes_
     std::vector<Piece> pieces_;
-    QByteArray node_;
     std::vector<int> open_;
     std::vector<bool> withElements_;
 };
@@ -232,19 +249,19 @@ private:
             return true;
         ++unitsDepth_;
         if (unitsDepth_ == 1) {
-            unitName_ = qualifiedName(name);
+            setQualifiedName(unitName_, name);
             inUnit_ = upperIs(unitName_, "UNIT");
             if (inUnit_) {
                 unit_ = clsEntryInfo::create();
                 password_.reset();
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
-            const QByteArray field = qualifiedName(name);
-            field_ = upperIs(field, "IP")         ? Field::IP
-                     : upperIs(field, "NAME")     ? Field::Name
-                     : upperIs(field, "USERNAME") ? Field::UserName
-                     : upperIs(field, "PASSWORD") ? Field::Password
-                                                  : Field::Other;
+            setQualifiedName(fieldName_, name);
+            field_ = upperIs(fieldName_, "IP")         ? Field::IP
+                     : upperIs(fieldName_, "NAME")     ? Field::Name
+                     : upperIs(fieldName_, "USERNAME") ? Field::UserName
+                     : upperIs(fieldName_, "PASSWORD") ? Field::Password
+                                                       : Field::Other;
             fieldText_.begin();
         } else if (unitsDepth_ > 2 && inUnit_) {
             fieldText_.startElement();
@@ -317,10 +334,9 @@ private:
         }
         unit_->setEntryType(eEntryType::tHardware);
         unit_->setParent({});
-        const QString key = unit_->Key();
-        if (units->ItemExists(key))
+        const QString& key = unit_->Key();
+        if (!units->TryAdd(unit_, key))
             return fail(ErrUnitsPart, QStringLiteral("The IP address %1 is listed for two units").arg(key));
-        units->Add(unit_, key);
         return true;
     }
 
@@ -340,7 +356,7 @@ private:
             return true;
         ++groupsDepth_;
         if (groupsDepth_ == 1) {
-            groupName_ = qualifiedName(name);
+            setQualifiedName(groupName_, name);
             const Attribute* named = nullptr;
             for (const Attribute& a : attributes)
                 if (isPartName(a.name, "Name"))
@@ -382,13 +398,9 @@ private:
         if (depth > 2) {
             memberText_.endElement();
         } else if (depth == 2) {
-            const QString address = memberText_.value();
-            const clsEntriesPtr& members = group_->MembersList();
-            if (!members->ItemExists(address)) {
-                auto member = clsEntryInfo::create();
-                member->setIPAddress(address);
-                members->Add(member, address);
-            }
+            auto member = clsEntryInfo::create();
+            member->setIPAddress(memberText_.value());
+            group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
         } else {
             const QString name = group_->GroupName();
             if (!groups->ItemExists(name))
@@ -407,6 +419,7 @@ private:
     int unitsDepth_ = 0;
     bool inUnit_ = false;
     QByteArray unitName_;
+    QByteArray fieldName_;
     clsEntryInfoPtr unit_;
     Field field_ = Field::Other;
     std::optional<QString> password_;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +414,48 @@ TEST_F(UnitsStore, PasswordsUnderAnotherKeyAreLeftEmpty)
     EXPECT_EQ(copy.unprotect(*cipher.protect(QStringLiteral("x"))), QStringLiteral("x"));
     EXPECT_FALSE(manager::UnitPasswordCipher(QByteArray(32, 'x')).unprotect(*p));
     EXPECT_FALSE(manager::UnitPasswordCipher().protect(QStringLiteral("x")));
+}
+
+TEST(UnitPasswordCipher, Base64IsReadAsQtReadsIt)
+{
+    // the texts Qt's reader refuses, those it takes, and what it makes of them
+    QStringList texts{QString(),
+                      QStringLiteral("="),
+                      QStringLiteral("=="),
+                      QStringLiteral("===="),
+                      QStringLiteral("A"),
+                      QStringLiteral("AB"),
+                      QStringLiteral("AB="),
+                      QStringLiteral("AB=="),
+                      QStringLiteral("A==="),
+                      QStringLiteral("ABC="),
+                      QStringLiteral("AB=C"),
+                      QStringLiteral("AB==AB=="),
+                      QStringLiteral("ABCDE"),
+                      QStringLiteral("//++"),
+                      QStringLiteral("-_AB"),
+                      QStringLiteral("AB CD"),
+                      QStringLiteral("ABC\u00e9"),
+                      QStringLiteral("ABC\u0141"),
+                      QStringLiteral("AB\u0000C"),
+                      QStringLiteral("QUJD\nREVG")};
+    const QString alphabet = QStringLiteral("AZaz09+/==-\u00ff\u0100");
+    std::mt19937 random(74);
+    for (int i = 0; i < 4000; ++i) {
+        QString t;
+        for (int n = int(random() % 13); n > 0; --n)
+            t += alphabet[int(random() % alphabet.size())];
+        texts << t;
+    }
+    for (const QString& text : std::as_const(texts)) {
+        const auto qt = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        std::vector<unsigned char> out(size_t(text.size() * 3 / 4 + 1));
+        const qsizetype size = manager::decodeBase64(text, out.data());
+        ASSERT_EQ(size >= 0, bool(qt)) << text.toStdString();
+        if (qt) {
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), size), qt.decoded) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(UnitsStore, KeyIsMadeOnceInTheUsersSettings)
