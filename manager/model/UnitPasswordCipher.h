@@ -4,6 +4,7 @@
 // tag. The key lives in the current user's settings store, whose folder only that user can
 // read; it is made at first use. Passwords are never logged by this code.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,7 @@ namespace manager {
 class UnitPasswordCipher {
 public:
     static inline const QString kProtectedPrefix = QStringLiteral("AESGCM1:");
+    static constexpr QByteArrayView kProtectedPrefixUtf8 = "AESGCM1:"; // the same in UTF-8
     static inline const QString kKeySection = QStringLiteral("Settings");
     static inline const QString kKeyName = QStringLiteral("UnitPasswordKey");
     static constexpr int KeySize = 32;
@@ -41,8 +43,14 @@ public:
     std::optional<QString> protect(const QString& plain) const;
     // The plain password of a protected text; nullopt when it does not decode under this key.
     std::optional<QString> unprotect(const QString& text) const;
+    // The same of text in UTF-8: unprotect(QString::fromUtf8(utf8)).
+    std::optional<QString> unprotect(QByteArrayView utf8) const;
 
 private:
+    // The password of the base64 text after the prefix.
+    template <class View>
+    std::optional<QString> unprotectBase64(View base64) const;
+
     // A cipher context of each direction with the key set up once (the key schedule is most of
     // the work of a short password), made at first use and shared by copies: each call sets
     // its nonce afresh. The programs call the cipher from their one thread.

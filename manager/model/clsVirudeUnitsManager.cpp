@@ -108,6 +108,14 @@ public:
         open_.pop_back();
     }
     void other() { flush(); }
+    // The value's bytes when it is one piece of text that counts, not empty; else nothing.
+    std::optional<QByteArrayView> onePiece()
+    {
+        flush();
+        if (pieces_.size() != 1 || !counts(pieces_[0]) || pieces_[0].size == 0)
+            return std::nullopt;
+        return QByteArrayView(bytes_.constData() + pieces_[0].from, pieces_[0].size);
+    }
     QString value()
     {
         flush();
@@ -202,6 +210,32 @@ public:
 private:
     enum class Part { Waiting, Open, Done };
 
+    enum class Field { IP, Name, UserName, Password, Other };
+
+    // The field a unit's child element holds, by its name upper-cased (upperIs, the name
+    // scanned once).
+    static Field fieldOf(QByteArrayView name)
+    {
+        for (const char c : name) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const QString upper = QString::fromUtf8(name).toUpper();
+                return upper == QLatin1String("IP")         ? Field::IP
+                       : upper == QLatin1String("NAME")     ? Field::Name
+                       : upper == QLatin1String("USERNAME") ? Field::UserName
+                       : upper == QLatin1String("PASSWORD") ? Field::Password
+                                                            : Field::Other;
+            }
+        }
+        const auto is = [name](QByteArrayView word) {
+            return name.size() == word.size() && qstrnicmp(name.data(), name.size(), word.data(), word.size()) == 0;
+        };
+        return is("IP")         ? Field::IP
+               : is("NAME")     ? Field::Name
+               : is("USERNAME") ? Field::UserName
+               : is("PASSWORD") ? Field::Password
+                                : Field::Other;
+    }
+
     static bool isPartName(const Name& name, QByteArrayView word)
     {
         return name.prefix.isEmpty() && !name.inNamespace && name.localName == word;
@@ -253,15 +287,11 @@ private:
             inUnit_ = upperIs(unitName_, "UNIT");
             if (inUnit_) {
                 unit_ = clsEntryInfo::create();
-                password_.reset();
+                password_ = PasswordField::None;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
             setQualifiedName(fieldName_, name);
-            field_ = upperIs(fieldName_, "IP")         ? Field::IP
-                     : upperIs(fieldName_, "NAME")     ? Field::Name
-                     : upperIs(fieldName_, "USERNAME") ? Field::UserName
-                     : upperIs(fieldName_, "PASSWORD") ? Field::Password
-                                                       : Field::Other;
+            field_ = fieldOf(fieldName_);
             fieldText_.begin();
         } else if (unitsDepth_ > 2 && inUnit_) {
             fieldText_.startElement();
@@ -314,22 +344,59 @@ private:
             unit_->setKey(unit_->IPAddress());
             break;
         case Field::Name: unit_->setEntryText(fieldText_.value()); break;
-        case Field::UserName: unit_->setUserName(fieldText_.value()); break;
-        case Field::Password: password_ = fieldText_.value(); break;
+        case Field::UserName: unit_->setUserName(userNameValue()); break;
+        case Field::Password:
+            if (const auto bytes = fieldText_.onePiece()) {
+                passwordUtf8_.resize(0);
+                passwordUtf8_.append(*bytes);
+                password_ = PasswordField::Utf8;
+            } else {
+                passwordText_ = fieldText_.value();
+                password_ = PasswordField::Text;
+            }
+            break;
         case Field::Other: break;
         }
     }
 
+    // The user name field's text. Units mostly share one user name: a text the same as the
+    // last one read is that text again, not a copy.
+    QString userNameValue()
+    {
+        const auto bytes = fieldText_.onePiece();
+        if (bytes && haveUserName_ && *bytes == QByteArrayView(userNameUtf8_))
+            return userName_;
+        QString value = fieldText_.value();
+        haveUserName_ = bool(bytes);
+        if (bytes) {
+            userNameUtf8_.resize(0);
+            userNameUtf8_.append(*bytes);
+            userName_ = value;
+        }
+        return value;
+    }
+
     bool endUnit()
     {
-        if (password_) {
-            if (!UnitPasswordCipher::isProtected(*password_)) {
-                unit_->setPassword(*password_);
-            } else if (auto plain = cipher_().unprotect(*password_)) {
+        if (password_ == PasswordField::Utf8
+            && QByteArrayView(passwordUtf8_).startsWith(UnitPasswordCipher::kProtectedPrefixUtf8)) {
+            // the protected form, decoded from its bytes; its text is made only when it is kept
+            if (auto plain = cipher_().unprotect(QByteArrayView(passwordUtf8_))) {
                 unit_->setPassword(*plain);
             } else {
                 unit_->setPassword(QString());
-                undecoded.emplace_back(unit_, *password_);
+                undecoded.emplace_back(unit_, QString::fromUtf8(QByteArrayView(passwordUtf8_)));
+            }
+        } else if (password_ != PasswordField::None) {
+            const QString text =
+                password_ == PasswordField::Utf8 ? QString::fromUtf8(QByteArrayView(passwordUtf8_)) : passwordText_;
+            if (!UnitPasswordCipher::isProtected(text)) {
+                unit_->setPassword(text);
+            } else if (auto plain = cipher_().unprotect(text)) {
+                unit_->setPassword(*plain);
+            } else {
+                unit_->setPassword(QString());
+                undecoded.emplace_back(unit_, text);
             }
         }
         unit_->setEntryType(eEntryType::tHardware);
@@ -410,8 +477,6 @@ private:
         return true;
     }
 
-    enum class Field { IP, Name, UserName, Password, Other };
-
     CipherOf cipher_;
     int depth_ = 0;
 
@@ -422,7 +487,14 @@ private:
     QByteArray fieldName_;
     clsEntryInfoPtr unit_;
     Field field_ = Field::Other;
-    std::optional<QString> password_;
+    // The unit's last Password field: none, its bytes (one piece of text) or its text.
+    enum class PasswordField { None, Utf8, Text };
+    PasswordField password_ = PasswordField::None;
+    QByteArray passwordUtf8_;
+    QString passwordText_;
+    bool haveUserName_ = false;
+    QByteArray userNameUtf8_;
+    QString userName_;
     ElementText fieldText_;
 
     Part groupsPart_ = Part::Waiting;
