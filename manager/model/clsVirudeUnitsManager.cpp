@@ -290,8 +290,12 @@ private:
                 password_ = PasswordField::None;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
-            setQualifiedName(fieldName_, name);
-            field_ = fieldOf(fieldName_);
+            if (name.prefix.isEmpty()) {
+                field_ = fieldOf(name.localName);
+            } else {
+                setQualifiedName(fieldName_, name);
+                field_ = fieldOf(fieldName_);
+            }
             fieldText_.begin();
         } else if (unitsDepth_ > 2 && inUnit_) {
             fieldText_.startElement();
