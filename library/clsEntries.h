@@ -33,6 +33,10 @@ public:
     clsEntryInfoPtr Add(clsEntryInfoPtr& objNewMember, const QString& sKey = QString());
     clsEntryInfoPtr Add(clsEntryInfoPtr&& objNewMember, const QString& sKey = QString());
 
+    // Appends the entry under sKey unless a member is stored under that key: then false, and
+    // nothing changes. An empty sKey appends it without a key. No entry raises 91.
+    bool TryAdd(const clsEntryInfoPtr& objNewMember, const QString& sKey);
+
     // The entry at a position (from 1) or under a key.
     clsEntryInfoPtr Item(int position) const { return items_.Item(position); }
     clsEntryInfoPtr Item(const QString& key) const { return items_.Item(key); }

@@ -6,8 +6,12 @@
 #include <openssl/rand.h>
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
+#include <array>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace manager {
 
@@ -112,37 +116,108 @@ std::optional<QString> UnitPasswordCipher::protect(const QString& plain) const
     return kProtectedPrefix + QString::fromLatin1((nonce + out + tag).toBase64());
 }
 
+namespace {
+
+// decodeBase64 over UTF-16 or UTF-8 text: every character outside the alphabet is refused.
+template <class View>
+qsizetype decodeBase64In(View text, unsigned char* out)
+{
+    static constexpr std::array<signed char, 128> value = [] {
+        std::array<signed char, 128> v{};
+        v.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            v[size_t('A' + i)] = static_cast<signed char>(i);
+            v[size_t('a' + i)] = static_cast<signed char>(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            v[size_t('0' + i)] = static_cast<signed char>(52 + i);
+        v[size_t('+')] = 62;
+        v[size_t('/')] = 63;
+        return v;
+    }();
+    const auto code = [&text](qsizetype i) {
+        if constexpr (std::is_same_v<View, QStringView>)
+            return unsigned(text[i].unicode());
+        else
+            return unsigned(static_cast<unsigned char>(text[i]));
+    };
+    qsizetype body = text.size();
+    if (body % 4 == 0 && body > 0 && code(body - 1) == '=')
+        body -= body >= 2 && code(body - 2) == '=' ? 2 : 1;
+    unsigned int bits = 0;
+    int count = 0; // bits held
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < body; ++i) {
+        const unsigned c = code(i);
+        const int v = c < value.size() ? value[c] : -1;
+        if (v < 0)
+            return -1; // outside the alphabet, or '=' elsewhere than at the end
+        bits = (bits << 6) | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out[written++] = static_cast<unsigned char>(bits >> count);
+            bits &= (1U << count) - 1;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+template <class View>
+std::optional<QString> UnitPasswordCipher::unprotectBase64(View base64) const
+{
+    QVarLengthArray<unsigned char, 256> all(base64.size() * 3 / 4 + 1);
+    const qsizetype size = decodeBase64In(base64, all.data());
+    if (size < NonceSize + TagSize) // refused text too
+        return std::nullopt;
+    // nonce, cipher text and tag, read where they stand
+    const unsigned char* const nonce = all.data();
+    const unsigned char* const cipher = nonce + NonceSize;
+    const int cipherSize = int(size - NonceSize - TagSize);
+    std::array<unsigned char, TagSize> tag{};
+    std::memcpy(tag.data(), cipher + cipherSize, TagSize);
+    Contexts* const c = contexts();
+    EVP_CIPHER_CTX* const ctx = c ? c->decrypt.get() : nullptr;
+    QVarLengthArray<unsigned char, 256> out(cipherSize + 16);
+    int len = 0;
+    int total = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) != 1
+        || EVP_DecryptUpdate(ctx, out.data(), &len, cipher, cipherSize) != 1)
+        return std::nullopt;
+    total = len;
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1
+        || EVP_DecryptFinal_ex(ctx, out.data() + total, &len) != 1)
+        return std::nullopt; // wrong key or altered text
+    total += len;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString plain = utf8(QByteArrayView(out.data(), total));
+    if (utf8.hasError())
+        return std::nullopt;
+    return plain;
+}
+
 std::optional<QString> UnitPasswordCipher::unprotect(const QString& text) const
 {
     if (!hasKey() || !isProtected(text))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kProtectedPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < NonceSize + TagSize)
+    return unprotectBase64(QStringView(text).sliced(kProtectedPrefix.size()));
+}
+
+std::optional<QString> UnitPasswordCipher::unprotect(QByteArrayView utf8) const
+{
+    if (!utf8.startsWith(kProtectedPrefixUtf8)) // whatever else it holds, it is read as text
+        return unprotect(QString::fromUtf8(utf8));
+    // Past the prefix only ASCII decodes, and ASCII reads the same in both forms.
+    if (!hasKey())
         return std::nullopt;
-    const QByteArray& all = decoded.decoded;
-    const QByteArray nonce = all.first(NonceSize);
-    const QByteArray cipher = all.sliced(NonceSize, all.size() - NonceSize - TagSize);
-    QByteArray tag = all.last(TagSize);
-    Contexts* const c = contexts();
-    EVP_CIPHER_CTX* const ctx = c ? c->decrypt.get() : nullptr;
-    QByteArray out(cipher.size() + 16, '\0');
-    int len = 0;
-    int total = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, U(nonce)) != 1
-        || EVP_DecryptUpdate(ctx, U(out), &len, U(cipher), int(cipher.size())) != 1)
-        return std::nullopt;
-    total = len;
-    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, U(tag)) != 1
-        || EVP_DecryptFinal_ex(ctx, U(out) + total, &len) != 1)
-        return std::nullopt; // wrong key or altered text
-    total += len;
-    out.truncate(total);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString plain = utf8(out);
-    if (utf8.hasError())
-        return std::nullopt;
-    return plain;
+    return unprotectBase64(utf8.sliced(kProtectedPrefixUtf8.size()));
+}
+
+qsizetype decodeBase64(QStringView text, unsigned char* out)
+{
+    return decodeBase64In(text, out);
 }
 
 } // namespace manager

@@ -4,7 +4,9 @@
 // tag. The key lives in the current user's settings store, whose folder only that user can
 // read; it is made at first use. Passwords are never logged by this code.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ namespace manager {
 class UnitPasswordCipher {
 public:
     static inline const QString kProtectedPrefix = QStringLiteral("AESGCM1:");
+    static constexpr QByteArrayView kProtectedPrefixUtf8 = "AESGCM1:"; // the same in UTF-8
     static inline const QString kKeySection = QStringLiteral("Settings");
     static inline const QString kKeyName = QStringLiteral("UnitPasswordKey");
     static constexpr int KeySize = 32;
@@ -40,8 +43,14 @@ public:
     std::optional<QString> protect(const QString& plain) const;
     // The plain password of a protected text; nullopt when it does not decode under this key.
     std::optional<QString> unprotect(const QString& text) const;
+    // The same of text in UTF-8: unprotect(QString::fromUtf8(utf8)).
+    std::optional<QString> unprotect(QByteArrayView utf8) const;
 
 private:
+    // The password of the base64 text after the prefix.
+    template <class View>
+    std::optional<QString> unprotectBase64(View base64) const;
+
     // A cipher context of each direction with the key set up once (the key schedule is most of
     // the work of a short password), made at first use and shared by copies: each call sets
     // its nonce afresh. The programs call the cipher from their one thread.
@@ -51,5 +60,11 @@ private:
     QByteArray key_;
     mutable std::shared_ptr<Contexts> contexts_;
 };
+
+// Reads base64 text (the standard alphabet) as QByteArray::fromBase64Encoding does with
+// AbortOnBase64DecodingErrors: every character from the alphabet, '=' only as the last one or
+// two of a text whose length is a multiple of four, the bits left over at the end dropped.
+// Writes at most text.size() * 3 / 4 bytes to out; returns how many, or -1 for a refused text.
+qsizetype decodeBase64(QStringView text, unsigned char* out);
 
 } // namespace manager

@@ -65,24 +65,35 @@ QByteArray qualifiedName(const xml::StreamHandler::Name& name)
                                  : name.prefix.toByteArray() + ':' + name.localName.toByteArray();
 }
 
+// qualifiedName into a buffer the reader keeps, so that its room is reused from element to element.
+void setQualifiedName(QByteArray& out, const xml::StreamHandler::Name& name)
+{
+    out.resize(0);
+    if (!name.prefix.isEmpty())
+        out.append(name.prefix).append(':');
+    out.append(name.localName);
+}
+
 // The string value of one element (its text and that of every element inside it), built as
 // the text arrives. Text of blanks alone that stands beside an element is no part of it.
+// The pieces are kept one after another in one buffer, used again for the next element.
 class ElementText {
 public:
     void begin()
     {
+        bytes_.resize(0);
+        nodeFrom_ = 0;
         pieces_.clear();
-        node_.clear();
-        open_.clear();
-        withElements_.clear();
-        open_.push_back(0);
-        withElements_.push_back(false);
+        open_.assign(1, 0);
+        withElements_.assign(1, false);
     }
-    void text(QByteArrayView piece) { node_.append(piece); }
+    void text(QByteArrayView piece) { bytes_.append(piece); }
     void cdata(QByteArrayView piece)
     {
         flush();
-        pieces_.push_back({piece.toByteArray(), -1});
+        pieces_.push_back({bytes_.size(), piece.size(), -1});
+        bytes_.append(piece);
+        nodeFrom_ = bytes_.size();
     }
     void startElement()
     {
@@ -97,32 +108,46 @@ public:
         open_.pop_back();
     }
     void other() { flush(); }
+    // The value's bytes when it is one piece of text that counts, not empty; else nothing.
+    std::optional<QByteArrayView> onePiece()
+    {
+        flush();
+        if (pieces_.size() != 1 || !counts(pieces_[0]) || pieces_[0].size == 0)
+            return std::nullopt;
+        return QByteArrayView(bytes_.constData() + pieces_[0].from, pieces_[0].size);
+    }
     QString value()
     {
         flush();
-        if (pieces_.size() == 1 && (pieces_[0].owner < 0 || !withElements_[size_t(pieces_[0].owner)]))
-            return QString::fromUtf8(pieces_[0].text);
+        const char* const data = bytes_.constData();
+        if (pieces_.size() == 1 && counts(pieces_[0]))
+            return QString::fromUtf8(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
         QByteArray all;
         for (const Piece& p : pieces_)
-            if (p.owner < 0 || !withElements_[size_t(p.owner)])
-                all += p.text;
+            if (counts(p))
+                all += QByteArray(data + p.from, p.size);
         return QString::fromUtf8(all);
     }
 
 private:
     struct Piece {
-        QByteArray text;
+        qsizetype from;
+        qsizetype size;
         int owner; // the element whose blanks these are; -1 for text that always counts
     };
+    bool counts(const Piece& p) const { return p.owner < 0 || !withElements_[size_t(p.owner)]; }
     void flush()
     {
-        if (node_.isEmpty())
+        const qsizetype size = bytes_.size() - nodeFrom_;
+        if (size == 0)
             return;
-        pieces_.push_back({node_, isBlank(node_) ? open_.back() : -1});
-        node_.clear();
+        const bool blank = isBlank(QByteArrayView(bytes_.constData() + nodeFrom_, size));
+        pieces_.push_back({nodeFrom_, size, blank ? open_.back() : -1});
+        nodeFrom_ = bytes_.size();
     }
+    QByteArray bytes_;
+    qsizetype nodeFrom_ = 0; // where the text node being read starts in bytes_
     std::vector<Piece> pieces_;
-    QByteArray node_;
     std::vector<int> open_;
     std::vector<bool> withElements_;
 };
@@ -185,6 +210,32 @@ public:
 private:
     enum class Part { Waiting, Open, Done };
 
+    enum class Field { IP, Name, UserName, Password, Other };
+
+    // The field a unit's child element holds, by its name upper-cased (upperIs, the name
+    // scanned once).
+    static Field fieldOf(QByteArrayView name)
+    {
+        for (const char c : name) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const QString upper = QString::fromUtf8(name).toUpper();
+                return upper == QLatin1String("IP")         ? Field::IP
+                       : upper == QLatin1String("NAME")     ? Field::Name
+                       : upper == QLatin1String("USERNAME") ? Field::UserName
+                       : upper == QLatin1String("PASSWORD") ? Field::Password
+                                                            : Field::Other;
+            }
+        }
+        const auto is = [name](QByteArrayView word) {
+            return name.size() == word.size() && qstrnicmp(name.data(), name.size(), word.data(), word.size()) == 0;
+        };
+        return is("IP")         ? Field::IP
+               : is("NAME")     ? Field::Name
+               : is("USERNAME") ? Field::UserName
+               : is("PASSWORD") ? Field::Password
+                                : Field::Other;
+    }
+
     static bool isPartName(const Name& name, QByteArrayView word)
     {
         return name.prefix.isEmpty() && !name.inNamespace && name.localName == word;
@@ -232,19 +283,19 @@ private:
             return true;
         ++unitsDepth_;
         if (unitsDepth_ == 1) {
-            unitName_ = qualifiedName(name);
+            setQualifiedName(unitName_, name);
             inUnit_ = upperIs(unitName_, "UNIT");
             if (inUnit_) {
                 unit_ = clsEntryInfo::create();
-                password_.reset();
+                password_ = PasswordField::None;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
-            const QByteArray field = qualifiedName(name);
-            field_ = upperIs(field, "IP")         ? Field::IP
-                     : upperIs(field, "NAME")     ? Field::Name
-                     : upperIs(field, "USERNAME") ? Field::UserName
-                     : upperIs(field, "PASSWORD") ? Field::Password
-                                                  : Field::Other;
+            if (name.prefix.isEmpty()) {
+                field_ = fieldOf(name.localName);
+            } else {
+                setQualifiedName(fieldName_, name);
+                field_ = fieldOf(fieldName_);
+            }
             fieldText_.begin();
         } else if (unitsDepth_ > 2 && inUnit_) {
             fieldText_.startElement();
@@ -297,30 +348,66 @@ private:
             unit_->setKey(unit_->IPAddress());
             break;
         case Field::Name: unit_->setEntryText(fieldText_.value()); break;
-        case Field::UserName: unit_->setUserName(fieldText_.value()); break;
-        case Field::Password: password_ = fieldText_.value(); break;
+        case Field::UserName: unit_->setUserName(userNameValue()); break;
+        case Field::Password:
+            if (const auto bytes = fieldText_.onePiece()) {
+                passwordUtf8_.resize(0);
+                passwordUtf8_.append(*bytes);
+                password_ = PasswordField::Utf8;
+            } else {
+                passwordText_ = fieldText_.value();
+                password_ = PasswordField::Text;
+            }
+            break;
         case Field::Other: break;
         }
     }
 
+    // The user name field's text. Units mostly share one user name: a text the same as the
+    // last one read is that text again, not a copy.
+    QString userNameValue()
+    {
+        const auto bytes = fieldText_.onePiece();
+        if (bytes && haveUserName_ && *bytes == QByteArrayView(userNameUtf8_))
+            return userName_;
+        QString value = fieldText_.value();
+        haveUserName_ = bool(bytes);
+        if (bytes) {
+            userNameUtf8_.resize(0);
+            userNameUtf8_.append(*bytes);
+            userName_ = value;
+        }
+        return value;
+    }
+
     bool endUnit()
     {
-        if (password_) {
-            if (!UnitPasswordCipher::isProtected(*password_)) {
-                unit_->setPassword(*password_);
-            } else if (auto plain = cipher_().unprotect(*password_)) {
+        if (password_ == PasswordField::Utf8
+            && QByteArrayView(passwordUtf8_).startsWith(UnitPasswordCipher::kProtectedPrefixUtf8)) {
+            // the protected form, decoded from its bytes; its text is made only when it is kept
+            if (auto plain = cipher_().unprotect(QByteArrayView(passwordUtf8_))) {
                 unit_->setPassword(*plain);
             } else {
                 unit_->setPassword(QString());
-                undecoded.emplace_back(unit_, *password_);
+                undecoded.emplace_back(unit_, QString::fromUtf8(QByteArrayView(passwordUtf8_)));
+            }
+        } else if (password_ != PasswordField::None) {
+            const QString text =
+                password_ == PasswordField::Utf8 ? QString::fromUtf8(QByteArrayView(passwordUtf8_)) : passwordText_;
+            if (!UnitPasswordCipher::isProtected(text)) {
+                unit_->setPassword(text);
+            } else if (auto plain = cipher_().unprotect(text)) {
+                unit_->setPassword(*plain);
+            } else {
+                unit_->setPassword(QString());
+                undecoded.emplace_back(unit_, text);
             }
         }
         unit_->setEntryType(eEntryType::tHardware);
         unit_->setParent({});
-        const QString key = unit_->Key();
-        if (units->ItemExists(key))
+        const QString& key = unit_->Key();
+        if (!units->TryAdd(unit_, key))
             return fail(ErrUnitsPart, QStringLiteral("The IP address %1 is listed for two units").arg(key));
-        units->Add(unit_, key);
         return true;
     }
 
@@ -340,7 +427,7 @@ private:
             return true;
         ++groupsDepth_;
         if (groupsDepth_ == 1) {
-            groupName_ = qualifiedName(name);
+            setQualifiedName(groupName_, name);
             const Attribute* named = nullptr;
             for (const Attribute& a : attributes)
                 if (isPartName(a.name, "Name"))
@@ -382,13 +469,9 @@ private:
         if (depth > 2) {
             memberText_.endElement();
         } else if (depth == 2) {
-            const QString address = memberText_.value();
-            const clsEntriesPtr& members = group_->MembersList();
-            if (!members->ItemExists(address)) {
-                auto member = clsEntryInfo::create();
-                member->setIPAddress(address);
-                members->Add(member, address);
-            }
+            auto member = clsEntryInfo::create();
+            member->setIPAddress(memberText_.value());
+            group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
         } else {
             const QString name = group_->GroupName();
             if (!groups->ItemExists(name))
@@ -398,8 +481,6 @@ private:
         return true;
     }
 
-    enum class Field { IP, Name, UserName, Password, Other };
-
     CipherOf cipher_;
     int depth_ = 0;
 
@@ -407,9 +488,17 @@ private:
     int unitsDepth_ = 0;
     bool inUnit_ = false;
     QByteArray unitName_;
+    QByteArray fieldName_;
     clsEntryInfoPtr unit_;
     Field field_ = Field::Other;
-    std::optional<QString> password_;
+    // The unit's last Password field: none, its bytes (one piece of text) or its text.
+    enum class PasswordField { None, Utf8, Text };
+    PasswordField password_ = PasswordField::None;
+    QByteArray passwordUtf8_;
+    QString passwordText_;
+    bool haveUserName_ = false;
+    QByteArray userNameUtf8_;
+    QString userName_;
     ElementText fieldText_;
 
     Part groupsPart_ = Part::Waiting;

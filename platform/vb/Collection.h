@@ -100,6 +100,31 @@ public:
         }
     }
 
+    // Appends the item under the key unless a member is stored under it (without regard to
+    // case): then false, and nothing changes. An empty key appends it without one. One look-up
+    // where Exists and Add take three.
+    bool TryAdd(T item, const QString& key)
+    {
+        if (key.isEmpty()) {
+            Add(std::move(item));
+            return true;
+        }
+        const QString folded = collectionKeyFold(key);
+        Node*& slot = index_[folded];
+        if (slot) {
+            return false;
+        }
+        try {
+            auto node = std::make_unique<Node>(Node{std::move(item), key});
+            nodes_.push_back(std::move(node));
+        } catch (...) {
+            index_.remove(folded);
+            throw;
+        }
+        slot = nodes_.back().get();
+        return true;
+    }
+
     int32_t Count() const { return static_cast<int32_t>(nodes_.size()); }
 
     T& Item(int position) { return nodes_[positionOf(position) - 1]->value; }

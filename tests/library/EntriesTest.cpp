@@ -185,6 +185,21 @@ TEST_F(EntriesTest, DuplicateKeyIsError457AndNothingIsAdded)
     EXPECT_EQ(list.Count(), 2);
 }
 
+TEST_F(EntriesTest, TryAddTakesAKeyOnce)
+{
+    clsEntries list;
+    const auto first = unit(QStringLiteral("Group A"));
+    EXPECT_TRUE(list.TryAdd(first, QStringLiteral("Group A")));
+    const auto again = unit(QStringLiteral("group a"));
+    EXPECT_FALSE(list.TryAdd(again, QStringLiteral("group a")));
+    EXPECT_TRUE(list.TryAdd(clsEntryInfo::create(), QString()));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(QStringLiteral("GROUP A")), first);
+    EXPECT_EQ(errorNumber([&] { list.TryAdd(nullptr, QStringLiteral("x")); }), vb::ErrObjectNotSet);
+    EXPECT_FALSE(list.ItemExists(QStringLiteral("x")));
+    EXPECT_EQ(list.Count(), 2);
+}
+
 TEST_F(EntriesTest, EmptyKeysGiveMembersReachableByPositionOnly)
 {
     clsEntries list;

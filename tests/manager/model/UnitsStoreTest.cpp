@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,15 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
          "<Unit><Name>M</Name><UserName>a</UserName><Password>b</Password></Unit></Units></TalunData>",
          0,
          {QStringLiteral("|N|a|b"), QStringLiteral("|M|a|b"), QStringLiteral("OldGroup:1.1.1.1")}},
+        {"user names repeated and not, a password in CDATA",
+         "<TalunData><Units><Unit><IP>3.3.3.1</IP><UserName>a</UserName></Unit><Unit><IP>3.3.3.2</IP>"
+         "<UserName>a</UserName></Unit><Unit><IP>3.3.3.3</IP><UserName>a<i/></UserName></Unit><Unit><IP>3.3.3.4</IP>"
+         "<UserName>ab</UserName><Password><![CDATA[p]]></Password></Unit><Unit><IP>3.3.3.5</IP>"
+         "<UserName>a</UserName></Unit></Units></TalunData>",
+         0,
+         {QStringLiteral("3.3.3.1||a|") + login.password, QStringLiteral("3.3.3.2||a|") + login.password,
+          QStringLiteral("3.3.3.3||a|") + login.password, QStringLiteral("3.3.3.4||ab|p"),
+          QStringLiteral("3.3.3.5||a|") + login.password, QStringLiteral("OldGroup:1.1.1.1")}},
         {"a duplicate IP",
          "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit><Unit><IP>2.2.2.2</IP></Unit></Units></TalunData>",
          1501,
@@ -412,6 +423,78 @@ TEST_F(UnitsStore, PasswordsUnderAnotherKeyAreLeftEmpty)
     EXPECT_EQ(copy.unprotect(*cipher.protect(QStringLiteral("x"))), QStringLiteral("x"));
     EXPECT_FALSE(manager::UnitPasswordCipher(QByteArray(32, 'x')).unprotect(*p));
     EXPECT_FALSE(manager::UnitPasswordCipher().protect(QStringLiteral("x")));
+}
+
+TEST(UnitPasswordCipher, Base64IsReadAsQtReadsIt)
+{
+    // the texts Qt's reader refuses, those it takes, and what it makes of them
+    QStringList texts{QString(),
+                      QStringLiteral("="),
+                      QStringLiteral("=="),
+                      QStringLiteral("===="),
+                      QStringLiteral("A"),
+                      QStringLiteral("AB"),
+                      QStringLiteral("AB="),
+                      QStringLiteral("AB=="),
+                      QStringLiteral("A==="),
+                      QStringLiteral("ABC="),
+                      QStringLiteral("AB=C"),
+                      QStringLiteral("AB==AB=="),
+                      QStringLiteral("ABCDE"),
+                      QStringLiteral("//++"),
+                      QStringLiteral("-_AB"),
+                      QStringLiteral("AB CD"),
+                      QStringLiteral("ABC\u00e9"),
+                      QStringLiteral("ABC\u0141"),
+                      QStringLiteral("AB\u0000C"),
+                      QStringLiteral("QUJD\nREVG")};
+    const QString alphabet = QStringLiteral("AZaz09+/==-\u00ff\u0100");
+    std::mt19937 random(74);
+    for (int i = 0; i < 4000; ++i) {
+        QString t;
+        for (int n = int(random() % 13); n > 0; --n)
+            t += alphabet[int(random() % alphabet.size())];
+        texts << t;
+    }
+    for (const QString& text : std::as_const(texts)) {
+        const auto qt = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        std::vector<unsigned char> out(size_t(text.size() * 3 / 4 + 1));
+        const qsizetype size = manager::decodeBase64(text, out.data());
+        ASSERT_EQ(size >= 0, bool(qt)) << text.toStdString();
+        if (qt) {
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), size), qt.decoded) << text.toStdString();
+        }
+    }
+}
+
+TEST(UnitPasswordCipher, Utf8TextDecodesAsItsText)
+{
+    const manager::UnitPasswordCipher cipher(kKey);
+    const QString good = *cipher.protect(QStringLiteral("p\u00e4ss"));
+    QString altered = good;
+    altered[altered.size() - 3] = altered[altered.size() - 3] == u'A' ? u'B' : u'A';
+    const QStringList texts{good,
+                            altered,
+                            *manager::UnitPasswordCipher(QByteArray(32, 'x')).protect(QStringLiteral("x")),
+                            QString(),
+                            QStringLiteral("plain"),
+                            QStringLiteral("AESGCM1:"),
+                            QStringLiteral("AESGCM1:!!"),
+                            QStringLiteral("aesgcm1:") + good.mid(8),
+                            QStringLiteral("\ufeff") + good, // decoded: the byte order mark is dropped
+                            good.left(8) + QStringLiteral("\u00e9") + good.mid(8),
+                            good + QStringLiteral("\u00e9")};
+    for (const QString& text : texts) {
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_EQ(cipher.unprotect(QByteArrayView(utf8)), cipher.unprotect(QString::fromUtf8(utf8)))
+            << text.toStdString();
+        EXPECT_FALSE(manager::UnitPasswordCipher().unprotect(QByteArrayView(utf8))) << text.toStdString();
+    }
+    EXPECT_EQ(cipher.unprotect(QByteArrayView(good.toUtf8())), QStringLiteral("p\u00e4ss"));
+    // bytes that are no UTF-8
+    for (const QByteArray& bytes : {QByteArray("AESGCM1:\xff") + good.mid(8).toLatin1(),
+                                    QByteArray("\xef\xbb\xbf") + good.toLatin1(), good.toLatin1() + '\x80'})
+        EXPECT_EQ(cipher.unprotect(QByteArrayView(bytes)), cipher.unprotect(QString::fromUtf8(bytes)));
 }
 
 TEST_F(UnitsStore, KeyIsMadeOnceInTheUsersSettings)

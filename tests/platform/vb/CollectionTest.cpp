@@ -63,6 +63,23 @@ TEST(VbCollection, RemoveByPositionAndKey)
     EXPECT_EQ(c.Item(QStringLiteral("a")), 11);
 }
 
+TEST(VbCollection, TryAddAppendsOnlyUnderANewKey)
+{
+    Col c = sample();
+    EXPECT_TRUE(c.TryAdd(40, QStringLiteral("d")));
+    EXPECT_FALSE(c.TryAdd(41, QStringLiteral("A"))); // present in another case
+    EXPECT_FALSE(c.TryAdd(42, QStringLiteral("D")));
+    EXPECT_TRUE(c.TryAdd(50, QString())); // no key
+    EXPECT_TRUE(c.TryAdd(51, QString()));
+    EXPECT_EQ(items(c), (std::vector<int>{10, 20, 30, 40, 50, 51}));
+    EXPECT_EQ(c.Item(QStringLiteral("D")), 40);
+    EXPECT_EQ(c.KeyAt(4), QStringLiteral("d"));
+    EXPECT_EQ(c.KeyAt(5), QString());
+    c.Remove(QStringLiteral("d"));
+    EXPECT_TRUE(c.TryAdd(43, QStringLiteral("D"))); // a removed key can be used again
+    EXPECT_EQ(c.Item(QStringLiteral("d")), 43);
+}
+
 TEST(VbCollection, MembersWithoutKeyAreReachedByPosition)
 {
     Col c;
