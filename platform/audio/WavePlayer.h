@@ -2,8 +2,9 @@
 // Wave audio playback for the desktop: a small player that opens one WAV file,
 // plays it, stops, returns to the start and closes. The sound goes through an
 // output backend: Qt Multimedia where the build has it (a module loaded on the
-// first use), else a backend that only reports that no sound device exists. Where no audio device exists the
-// player says so in errorString() and everything else goes on working.
+// first use), else a backend that only reports that no sound device exists.
+// Where no audio device exists the player says so in errorString() and
+// everything else goes on working.
 #include <QObject>
 #include <QString>
 #include <QStringList>

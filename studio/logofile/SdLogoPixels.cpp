@@ -176,23 +176,6 @@ qsizetype encodedSize(const LogoPixelTable& rows)
     return total;
 }
 
-void encodeInto(const LogoPixelTable& rows, std::uint8_t* o);
-
-} // namespace
-
-void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
-{
-    out.resize(encodedSize(rows));
-    encodeInto(rows, reinterpret_cast<std::uint8_t*>(out.data()));
-}
-
-void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out)
-{
-    encodeInto(rows, out.grow(encodedSize(rows)));
-}
-
-namespace {
-
 void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
 {
     const KeyFields& keys = keyFields();
@@ -231,5 +214,16 @@ void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
 }
 
 } // namespace
+
+void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
+{
+    out.resize(encodedSize(rows));
+    encodeInto(rows, reinterpret_cast<std::uint8_t*>(out.data()));
+}
+
+void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out)
+{
+    encodeInto(rows, out.grow(encodedSize(rows)));
+}
 
 } // namespace sdpixels
