@@ -10,6 +10,7 @@
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/Map.h"
+#include "studio/shell/PressButton.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/clsSmartDialog.h"
@@ -178,7 +179,7 @@ void frmStartKeyHost::sResetScreen()
 }
 void frmStartKeyHost::pressFormat()
 {
-    w.cbTrim->click();
+    pressButton(w.cbTrim);
 }
 void frmStartKeyHost::SetSlateBCGD()
 {
@@ -407,7 +408,7 @@ void frmStart::wireKeys()
     // Get Logo, Get Key. The File menu's Get Logo presses the button.
     connect(Command1, &QPushButton::clicked, this,
             [&k] { guardedHandler(studio::kAppTitle, [&] { k.Command1_Click(); }); });
-    connect(mnuGetLogo, &QAction::triggered, this, [this] { Command1->click(); });
+    connect(mnuGetLogo, &QAction::triggered, this, [this] { pressButton(Command1); });
     connect(mnuGetKey, &QAction::triggered, this,
             [&k] { guardedHandler(studio::kAppTitle, [&] { k.mnuGetKey_Click(); }); });
 

@@ -5,6 +5,7 @@
 #include "common/HandlerGuard.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/AppInfo.h"
+#include "studio/shell/PressButton.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/StudioIcons.h"
 #include "studio/shell/frmCheckList.h"
@@ -33,10 +34,7 @@ frmStart::Areas::Areas(frmStart& w)
     logoControl = std::make_unique<unitlink::LogoControlMenus>(w);
     hooks.SetComMenu = settings->SetComMenuHook();
     link->setHooks(hooks);
-    settings->setPressSendButton([&w] {
-        if (w.btnSendCommand && w.btnSendCommand->isEnabled())
-            w.btnSendCommand->click();
-    });
+    settings->setPressSendButton([&w] { pressButton(w.btnSendCommand); });
 }
 
 frmStart::Areas::~Areas()

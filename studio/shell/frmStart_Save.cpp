@@ -17,6 +17,7 @@
 #include "studio/logofile/frmEffects.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/Map.h"
+#include "studio/shell/PressButton.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
@@ -66,11 +67,7 @@ public:
     void setUndoFormatEnabled(bool enabled) override { w.mnuUndoForm->setEnabled(enabled); }
     void setSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
     void LoadLogoFile() override { w.LoadLogoFile(); }
-    void pressSendButton() override
-    {
-        if (w.btnSendCommand)
-            w.btnSendCommand->click();
-    }
+    void pressSendButton() override { pressButton(w.btnSendCommand); }
     // The clock model's hand sources; a clock logo without a clock model is refused.
     formatting::SaveClockHands* clockHands() override { return w.state().AnalogClock ? &clock_ : nullptr; }
 
@@ -109,7 +106,7 @@ public:
     }
     bool formatFrame() override
     {
-        w.cbTrim->click();
+        pressButton(w.cbTrim);
         return w.state().LogoFormatted;
     }
     gdi::DeviceContext* formattedFillDC() override { return w.state().FormattedFillDC.get(); }
@@ -359,7 +356,7 @@ public:
     void formatLogo() override
     {
         w.Picture5[element(w.state().CurrentLogo)]->show();
-        w.cbTrim->click();
+        pressButton(w.cbTrim);
     }
     void setAnimationChecked(bool checked) override
     {
@@ -473,7 +470,7 @@ void frmStart::btnSAnniL_Click()
 
 void frmStart::mnuSave_Click()
 {
-    cbSave->click();
+    pressButton(cbSave);
 }
 
 formatting::SaveLogo& frmStart::saveLogo()

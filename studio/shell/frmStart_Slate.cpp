@@ -116,7 +116,8 @@ void frmStart::setSlateAlignButton(int button, bool down)
 
 bool frmStart::slateEntryEnabled() const
 {
-    return rtEnter[0]->isEnabled();
+    // The box's own state: a window disabled around it does not hold the drawing back.
+    return !rtEnter[0]->testAttribute(Qt::WA_ForceDisabled);
 }
 void frmStart::setSlateEntryEnabled(bool enabled)
 {

@@ -4,6 +4,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "studio/shell/AppInfo.h"
+#include "studio/shell/PressButton.h"
 #include "studio/shell/ToolStrip.h"
 #include "studio/shell/frmCheckList.h"
 
@@ -154,8 +155,7 @@ public:
     void pressSendButton(std::function<void(bool delivered)> finished) override
     {
         const bool network = w.mnuRemote->isChecked() || w.mnuFTP->isChecked();
-        if (w.btnSendCommand)
-            w.btnSendCommand->click();
+        pressButton(w.btnSendCommand);
         // The network sends report their end only on the window: their file is kept.
         if (network || w.unitLink().protocol().LinkState == 4) {
             QTimer::singleShot(0, this, [finished] { finished(false); });
@@ -163,7 +163,7 @@ public:
         }
         new SendWatch(w.logoTransfer(), w.unitLink(), std::move(finished));
     }
-    void pressSaveButton() override { w.cbSave->click(); }
+    void pressSaveButton() override { pressButton(w.cbSave); }
 
     // Windows
     std::map<QString, QPointer<QWidget>>& windowList() override { return w.windows; }

@@ -1,6 +1,7 @@
 // "Save Animation" on a real main window, frame by frame: the bytes of small
 // multi-frame saves stay exactly as they are, and the status bar paints while
 // the writer works through the frames.
+#include "tests/studio/shell/SavedAnimation.h"
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "studio/shell/StatusPanels.h"
@@ -136,19 +137,40 @@ public:
 
 } // namespace
 
-// The bytes a 625 and a 1080i save of a few frames write, pinned.
+// The bytes a 625 and a 1080i save of a few frames write, pinned. The pins
+// are checked first: the sequence is the one worked out by hand for the
+// frames; at 625 each masked frame's image is the image a one-frame save of
+// it writes, and the four images all differ.
 TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
 {
     const struct {
         const char* standard;
         int frames, width, height;
         bool allBoxes;
+        int bytesPerPixel;
+        bool imagesChecked; // each image checked against its own frame
         qsizetype size;
         const char* sha256;
     } cases[] = {
-        {"1", 3, 96, 48, false, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
-        {"2", 3, 128, 64, true, 98408, "f323e0ab50004c96b4b468c5d392bfd79c9eab39de53abdf06d577c8b3b51599"},
+        {"1", 3, 96, 48, false, 6, true, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
+        {"2", 3, 128, 64, true, 3, false, 98408, "f323e0ab50004c96b4b468c5d392bfd79c9eab39de53abdf06d577c8b3b51599"},
     };
+    // One segment at full level, played once: images 0, 1, 1, 2, 3 (frame 1
+    // shown twice), padded with zero steps to 8.
+    const QByteArray sequence = QByteArray::fromHex("0001"
+                                                    "0004"
+                                                    "0800"
+                                                    "0001"
+                                                    "0005"
+                                                    "0000"
+                                                    "0000"
+                                                    "0001"
+                                                    "0001"
+                                                    "0002"
+                                                    "0003"
+                                                    "0000"
+                                                    "0000"
+                                                    "0000");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.standard);
         put("File", "Standard", c.standard);
@@ -156,6 +178,25 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
         animation(*w, c.frames, c.width, c.height, c.allBoxes);
         const QByteArray file = save(*w, QStringLiteral("ANIM%1.OVL").arg(c.standard));
         ASSERT_FALSE(file.isEmpty()) << box_.texts().join(" | ").toStdString();
+        const savedanimation::SavedAnimation all = savedanimation::takeApart(file, c.bytesPerPixel);
+        ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
+        EXPECT_EQ(all.sequence.toHex().toStdString(), sequence.toHex().toStdString());
+        ASSERT_EQ(all.images.size(), 4u);
+        // The masked frames, each against a one-frame save of it; the key
+        // picture of the last makes another logo rectangle when it is saved alone.
+        const std::vector<AnimFrame> images{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
+        for (std::size_t i = 0; c.imagesChecked && i < images.size(); ++i) {
+            SCOPED_TRACE(i);
+            w->state().AnimSegments = {AnimSegment{images[i]}};
+            const savedanimation::SavedAnimation one =
+                savedanimation::takeApart(save(*w, QStringLiteral("ONE%1.OVL").arg(i)), c.bytesPerPixel);
+            ASSERT_EQ(one.images.size(), 1u) << one.error.toStdString();
+            EXPECT_EQ(one.placement, all.placement);
+            EXPECT_TRUE(one.images[0] == all.images[i]) << "image " << i << " is not its own frame";
+        }
+        for (std::size_t i = 0; c.imagesChecked && i < all.images.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(all.images[j] == all.images[i]) << "images " << j << " and " << i << " are the same";
         EXPECT_EQ(file.size(), c.size);
         EXPECT_EQ(sha256(file).toStdString(), c.sha256);
     }
