@@ -30,6 +30,14 @@ struct FramePair {
     int key;
 };
 
+struct FramesCase {
+    const char* standard;
+    const char* platform;
+    bool allBoxes;
+    bool maskFirst; // the first frame keyed by the mask colour, else by a key picture
+    int width, height, bytesPerPixel;
+};
+
 class AnimationFrames : public ShellTest {
 protected:
     void SetUp() override
@@ -110,29 +118,10 @@ protected:
         return testsupport::readFile(target);
     }
 
-    QTemporaryDir dir;
-    forms::FakeCommonDialogs dialogs_;
-    forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
-};
-
-} // namespace
-
-TEST_F(AnimationFrames, EveryImageIsItsOwnFrame)
-{
-    // Each standard on both series; the boxes and the first frame's key
-    // alternate so that every standard and every series meets both.
-    const struct {
-        const char* standard;
-        const char* platform;
-        bool allBoxes;
-        bool maskFirst; // the first frame keyed by the mask colour, else by a key picture
-        int width, height, bytesPerPixel;
-    } cases[] = {
-        {"0", "7200", false, true, 96, 40, 6}, {"0", "7300", true, false, 96, 40, 6},
-        {"1", "7200", true, false, 96, 48, 6}, {"1", "7300", false, true, 96, 48, 6},
-        {"3", "7200", true, true, 128, 64, 3}, {"3", "7300", false, false, 128, 64, 3},
-    };
-    for (const auto& c : cases) {
+    // A save of the case's frames, each image against a one-frame save of its
+    // frame.
+    void everyImageIsItsOwnFrame(const FramesCase& c)
+    {
         SCOPED_TRACE(
             QStringLiteral("standard %1, series %2, %3, first key %4")
                 .arg(c.standard, c.platform, c.allBoxes ? "all boxes" : "one box", c.maskFirst ? "mask" : "picture")
@@ -179,4 +168,29 @@ TEST_F(AnimationFrames, EveryImageIsItsOwnFrame)
             }
         }();
     }
+
+    QTemporaryDir dir;
+    forms::FakeCommonDialogs dialogs_;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
+};
+
+} // namespace
+
+TEST_F(AnimationFrames, EveryImageIsItsOwnFrame)
+{
+    // 525, 625 and 720p on both series; the boxes and the first frame's key
+    // alternate so that every standard and every series meets both.
+    const FramesCase cases[] = {
+        {"0", "7200", false, true, 96, 40, 6}, {"0", "7300", true, false, 96, 40, 6},
+        {"1", "7200", true, false, 96, 48, 6}, {"1", "7300", false, true, 96, 48, 6},
+        {"3", "7200", true, true, 128, 64, 3}, {"3", "7300", false, false, 128, 64, 3},
+    };
+    for (const FramesCase& c : cases)
+        everyImageIsItsOwnFrame(c);
+}
+
+// 1080i, on settings of its own: full frames in all boxes.
+TEST_F(AnimationFrames, EveryImageIsItsOwnFrameAt1080i)
+{
+    everyImageIsItsOwnFrame({"2", "7300", true, true, 1920, 1080, 3});
 }
