@@ -1,12 +1,13 @@
 // "Save Animation" on the main window, offscreen, as a whole process: one
 // segment of PNG frames keyed by their mask colour, formatted into one box
-// (625) or all 16 boxes (1080i) on the 7300 series, beside the ImageMagick
-// commands that do comparable work on every frame.
+// (625, 525) or all 16 boxes (1080i) on the 7300 series, beside the
+// ImageMagick commands that do comparable work on every frame.
 //
 //   bench_animation_road                       a 10-frame 625 save beside
 //                                              ImageMagick, and the ratio
-//   bench_animation_road --frames DIR N sd|hd  writes N frames into DIR
-//   bench_animation_road [--settings DIR] --road sd|hd FRAMES N OUT
+//   bench_animation_road --frames DIR N sd|525|hd
+//                                              writes N frames into DIR
+//   bench_animation_road [--settings DIR] --road sd|525|hd FRAMES N OUT
 //                                              one save of the first N frames
 //                                              of FRAMES, for animation_road.sh
 //
@@ -74,11 +75,21 @@ bool writeFrame(const QString& path, int width, int height, int i)
     return picture.save(path, "PNG");
 }
 
-bool writeFrames(const QString& folder, int count, bool hd)
+// The frames' standard: sd 625 (720 x 576), 525 (720 x 480), hd 1080i (1920 x 1080).
+enum class Kind { Sd, Ntsc, Hd };
+
+Kind kindOf(const char* name)
+{
+    return std::strcmp(name, "hd") == 0 ? Kind::Hd : std::strcmp(name, "525") == 0 ? Kind::Ntsc : Kind::Sd;
+}
+
+bool writeFrames(const QString& folder, int count, Kind kind)
 {
     QDir().mkpath(folder);
+    const int width = kind == Kind::Hd ? 1920 : 720;
+    const int height = kind == Kind::Hd ? 1080 : kind == Kind::Ntsc ? 480 : 576;
     for (int i = 0; i < count; ++i)
-        if (!writeFrame(framePath(folder, i), hd ? 1920 : 720, hd ? 1080 : 576, i))
+        if (!writeFrame(framePath(folder, i), width, height, i))
             return false;
     return true;
 }
@@ -172,13 +183,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 5 && std::strcmp(argv[1], "--frames") == 0) {
         QCoreApplication app(argc, argv);
-        return writeFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "hd") == 0) ? 0
-                                                                                                                 : 1;
+        return writeFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), kindOf(argv[4])) ? 0 : 1;
     }
     const benchsupport::SettingsFolder settings(argc, argv);
     const bool road = argc >= 6 && std::strcmp(argv[1], "--road") == 0;
-    const bool hd = road && std::strcmp(argv[2], "hd") == 0;
-    settings.use(hd ? QStringLiteral("2") : QStringLiteral("1"));
+    const Kind kind = road ? kindOf(argv[2]) : Kind::Sd;
+    const bool hd = kind == Kind::Hd;
+    settings.use(hd ? QStringLiteral("2") : kind == Kind::Ntsc ? QStringLiteral("0") : QStringLiteral("1"));
     QApplication app(argc, argv);
     if (settings.fresh())
         benchsupport::startStudioOnce();
@@ -193,7 +204,7 @@ int main(int argc, char** argv)
         return 1;
     Bench b;
     bench = &b;
-    if (!b.dir.isValid() || !writeFrames(b.frames(), kBenchFrames, false)) {
+    if (!b.dir.isValid() || !writeFrames(b.frames(), kBenchFrames, Kind::Sd)) {
         std::fprintf(stderr, "the frames could not be written\n");
         return 1;
     }

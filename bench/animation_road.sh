@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# "Save Animation" of 10, 30 and 100 SD (625, 720 x 576, one box) and 30 1080i
-# (1920 x 1080, all boxes) frames as whole processes, beside ImageMagick doing
+# "Save Animation" of 10, 30 and 100 SD (625, 720 x 576, one box), 30 525
+# (720 x 480, one box) and 30 1080i (1920 x 1080, all boxes) frames as whole
+# processes, beside ImageMagick doing
 # comparable work on every frame (read the frame, key it by its mask colour,
 # write the 4:2:2 fill and the key) as a user converts a sequence: one mogrify
 # run over all the frames for the keys, one for the fills; truly
@@ -9,13 +10,13 @@
 # frame, whose single-threaded time is shown as well. Alternating, RUNS times
 # each (at least 3): medians and ratios, and the studio's minor page faults.
 #   bench/animation_road.sh [build dir]
-#   COUNTS="sd:10 hd:30" RUNS=3 bench/animation_road.sh build
+#   COUNTS="sd:10 525:30 hd:30" RUNS=3 bench/animation_road.sh build
 set -euo pipefail
 build=${1:-build}
 road="$build/bench/bench_animation_road"
 runs=${RUNS:-5}
 (( runs < 3 )) && runs=3
-counts=${COUNTS:-"sd:10 sd:30 sd:100 hd:30"}
+counts=${COUNTS:-"sd:10 sd:30 sd:100 525:30 hd:30"}
 [[ -x $road ]] || { echo "missing: $road (build it first)" >&2; exit 1; }
 # ImageMagick's own programs: a wrapper script earlier on PATH would add its
 # interpreter's start to every run.
@@ -39,8 +40,10 @@ trap 'rm -rf "$work"' EXIT
 # The frames, written once; one settings folder a standard, prepared and the
 # studio started once in it, as an operator's studio has been started before.
 "$road" --frames "$work/sd" 100 sd
+"$road" --frames "$work/525" 30 525
 "$road" --frames "$work/hd" 30 hd
 "$road" --settings "$work/config-sd" --road sd "$work/sd" 1 "$work/warm.ovl"
+"$road" --settings "$work/config-525" --road 525 "$work/525" 1 "$work/warm.ovl"
 "$road" --settings "$work/config-hd" --road hd "$work/hd" 1 "$work/warm.ovl"
 
 # Wall seconds and minor faults of one process; a run that fails stops the
@@ -86,8 +89,15 @@ export -f perFrame oneRun written
 export convert mogrify
 
 # The one-run form writes what the per-frame form writes.
-for std in sd hd; do
-  if [[ $std == hd ]]; then w=1920 h=1080; else w=720 h=576; fi
+size() {
+  case $1 in
+    hd) w=1920 h=1080 ;;
+    525) w=720 h=480 ;;
+    *) w=720 h=576 ;;
+  esac
+}
+for std in sd 525 hd; do
+  size "$std"
   perFrame "$work/$std" 3 "$w" "$h" "$work/each" && oneRun "$work/$std" 3 "$w" "$h" "$work/once" \
     || { echo "ImageMagick failed on the $std frames" >&2; exit 1; }
   diff -r "$work/each" "$work/once" >/dev/null \
@@ -98,7 +108,7 @@ printf '%-10s %10s %10s %10s %9s %9s %12s %12s\n' "frames" "studio s" "IM 1 thr 
   "IM/frame 1t" "minor faults"
 for c in $counts; do
   std=${c%%:*} n=${c##*:}
-  if [[ $std == hd ]]; then w=1920 h=1080; else w=720 h=576; fi
+  size "$std"
   : >"$work/studio"; : >"$work/faults"; : >"$work/single"; : >"$work/multi"; : >"$work/frames"
   for ((i = 0; i < runs; ++i)); do
     measure "$road" --settings "$work/config-$std" --road "$std" "$work/$std" "$n" "$work/out.ovl"
