@@ -169,7 +169,7 @@ TEST_F(PressedButtons, SlateDrawsWhileTheWindowIsDisabled)
         w->pbSlate->surface().cls();
         qint16 current = 1;
         SlateController(s, *w).RepaintRTEnter(current);
-        const QImage image = w->pbSlate->surface().image();
+        QImage image = w->pbSlate->surface().image();
         w->SetMainWindowEnabled(true);
         w->setSlateEntryEnabled(true);
         return image;
