@@ -139,8 +139,8 @@ public:
 
 // The bytes a 625 and a 1080i save of a few frames write, pinned. The pins
 // are checked first: the sequence is the one worked out by hand for the
-// frames; at 625 each masked frame's image is the image a one-frame save of
-// it writes, and the four images all differ.
+// frames, each masked frame's image is the image a one-frame save of it
+// writes, and the four images all differ. The 1080i frames are full size.
 TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
 {
     const struct {
@@ -148,12 +148,11 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
         int frames, width, height;
         bool allBoxes;
         int bytesPerPixel;
-        bool imagesChecked; // each image checked against its own frame
         qsizetype size;
         const char* sha256;
     } cases[] = {
-        {"1", 3, 96, 48, false, 6, true, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
-        {"2", 3, 128, 64, true, 3, false, 98408, "f323e0ab50004c96b4b468c5d392bfd79c9eab39de53abdf06d577c8b3b51599"},
+        {"1", 3, 96, 48, false, 6, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
+        {"2", 3, 1920, 1080, true, 3, 24883304, "ee987af0f05747efaf622f5b927c71709dbf3bf0e91c9051e867e4afdf65f1f9"},
     };
     // One segment at full level, played once: images 0, 1, 1, 2, 3 (frame 1
     // shown twice), padded with zero steps to 8.
@@ -185,7 +184,7 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
         // The masked frames, each against a one-frame save of it; the key
         // picture of the last makes another logo rectangle when it is saved alone.
         const std::vector<AnimFrame> images{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
-        for (std::size_t i = 0; c.imagesChecked && i < images.size(); ++i) {
+        for (std::size_t i = 0; i < images.size(); ++i) {
             SCOPED_TRACE(i);
             w->state().AnimSegments = {AnimSegment{images[i]}};
             const savedanimation::SavedAnimation one =
@@ -194,7 +193,7 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
             EXPECT_EQ(one.placement, all.placement);
             EXPECT_TRUE(one.images[0] == all.images[i]) << "image " << i << " is not its own frame";
         }
-        for (std::size_t i = 0; c.imagesChecked && i < all.images.size(); ++i)
+        for (std::size_t i = 0; i < all.images.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(all.images[j] == all.images[i]) << "images " << j << " and " << i << " are the same";
         EXPECT_EQ(file.size(), c.size);
