@@ -194,6 +194,36 @@ TEST_F(AnimationWiring, PreviewPlaysOnThePageAndTheSliderSnaps)
     EXPECT_EQ(get("Settings", "ImagePreview"), "0");
 }
 
+// The preview shows every frame in its turn: the pictures on the page, one
+// after another, carry the markers of the segment's frames in their order.
+TEST_F(AnimationWiring, PreviewShowsEachFrameInItsTurn)
+{
+    auto w = start();
+    StudioState& s = w->state();
+    const QStringList frames = makeFrames(4);
+    s.AnimFillFiles = {AnimFileEntry{}};
+    for (const QString& f : frames)
+        s.AnimFillFiles.push_back(AnimFileEntry{QFileInfo(f).fileName(), dir.path() + "/"});
+    s.AnimSegments = {AnimSegment{AnimFrame{1, 0, 1}, AnimFrame{3, 0, 1}, AnimFrame{2, 0, 2}, AnimFrame{4, 0, 1}}};
+    s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
+    w->sAnniS->setValue(45); // a step of tens of milliseconds, seen at every turn of the loop
+    w->btnAnniPrev->click();
+    ASSERT_TRUE(w->animationPreview().playing());
+    // Fill n's marker is red 20 n.
+    std::vector<int> shown;
+    auto look = [&] {
+        const int red = w->pAnniLogo[0]->surface().image().pixelColor(3, 2).red();
+        if (shown.empty() || shown.back() != red)
+            shown.push_back(red);
+        return !w->animationPreview().playing() || shown.size() > 8;
+    };
+    ASSERT_TRUE(testsupport::pumpUntil(look, 10000));
+    // After the playback the editor's own frame is shown again.
+    const std::vector<int> order{20, 60, 40, 80};
+    ASSERT_GE(shown.size(), order.size());
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), order);
+}
+
 TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
 {
     put("File", "Standard", "0");
