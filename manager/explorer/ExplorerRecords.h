@@ -150,6 +150,24 @@ public:
     }
     bool ItemExists(const QString& key) const { return records_.Exists(key); }
     void Clear() { records_.Clear(); }
+    // Removes every record for which gone(record) holds, in one pass (Remove looks for each
+    // record's position); the others keep their order and keys. The number removed.
+    template <class Pred>
+    int32_t RemoveWhere(Pred gone)
+    {
+        vb::Collection<Ptr> kept;
+        int32_t removed = 0;
+        for (int32_t i = 1; i <= records_.Count(); ++i) {
+            const Ptr& record = records_.Item(i);
+            if (gone(record))
+                ++removed;
+            else
+                kept.Add(record, records_.KeyAt(i));
+        }
+        if (removed > 0)
+            records_.swap(kept);
+        return removed;
+    }
     auto begin() const { return records_.begin(); }
     auto end() const { return records_.end(); }
 
