@@ -125,13 +125,7 @@ public:
 
     // Adds the record under the key (without one when the key is empty). A failing add (no
     // record, a key already present) adds nothing and returns false.
-    bool Add(const Ptr& record, const QString& key)
-    {
-        if (!record || records_.Exists(key))
-            return false;
-        records_.Add(record, key);
-        return true;
-    }
+    bool Add(const Ptr& record, const QString& key) { return record && records_.TryAdd(record, key); }
     // The record at a position (from 1) or under a key; none when there is no such record.
     Ptr Item(const vb::IndexKey& index) const
     {

@@ -29,7 +29,6 @@ using orvanetalun::toInt;
 namespace {
 
 constexpr int TagRole = Qt::UserRole;
-constexpr int ControlKeyRole = Qt::UserRole + 1;
 constexpr int PictureRole = Qt::UserRole + 2;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
@@ -37,7 +36,7 @@ const QString kNoThumb = QStringLiteral("NOTHUMB");
 
 QString filePicture(const QString& text)
 {
-    return text.right(4).toUpper() == QLatin1String(".OVL") ? QStringLiteral("OVL") : QStringLiteral("NotOVL");
+    return text.endsWith(QLatin1String(".OVL"), Qt::CaseInsensitive) ? QStringLiteral("OVL") : QStringLiteral("NotOVL");
 }
 
 struct RowLook {
@@ -211,7 +210,6 @@ QList<QStandardItem*> clsFTPList::makeRow(clsFTPListItem& record, const QString&
         return {};
     auto* first = new QStandardItem(shownName(record.EntryText()));
     first->setData(record.Key(), TagRole);
-    first->setData(record.ControlKey(), ControlKeyRole);
     first->setData(picture, PictureRole);
     first->setToolTip(tooltip);
     if (thumbnail) {
@@ -270,8 +268,9 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         record->setSize(entry->Size());
         record->setEntryText(entry->EntryText());
         record->setIPAddress(entry->IPAddress());
-        bool added = false;
-        if (!items_.ItemExists(entry->Key())) {
+        // The record first: one look-up tells whether its key is taken.
+        bool added = items_.Add(record, entry->Key());
+        if (added) {
             if (bulk) {
                 QList<QStandardItem*> cells = makeRow(*record, look->picture, look->second, look->tooltip);
                 added = !cells.isEmpty();
@@ -280,13 +279,12 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
             } else {
                 added = addRow(*record, look->picture, look->second, look->tooltip);
             }
+            if (!added)
+                items_.Remove(entry->Key());
         }
-        if (!added) {
+        if (!added)
             qCDebug(lcManagerExplorer).noquote()
                 << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
-            continue;
-        }
-        items_.Add(record, entry->Key());
     }
     if (bulk && !rows.isEmpty())
         view_->replaceRows(rows);

@@ -7,16 +7,17 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace manager {
 
 inline QString shownName(const QString& name)
 {
     constexpr int cap = clsVirudeUnitsManager::kMaxUnitNameLength;
     QString out = name.size() <= cap ? name : name.left(cap) + QChar(0x2026);
-    for (QChar& c : out) {
-        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
-            c = QChar(0xFFFD);
-    }
+    const auto control = [](QChar c) { return c.unicode() >= 0x80 && c.unicode() < 0xA0; };
+    if (std::any_of(out.cbegin(), out.cend(), control))
+        std::replace_if(out.begin(), out.end(), control, QChar(0xFFFD));
     return out;
 }
 
