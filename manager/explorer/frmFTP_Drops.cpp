@@ -97,7 +97,7 @@ QString uploadIntoListedFolder(const DropPlan& plan, const clsFTPList& list, cls
     const clsTreeNodePtr shown = list.FolderNode();
     if (!shown || list.IPAddress().isEmpty())
         return QString();
-    const QString ip = list.IPAddress();
+    const QString& ip = list.IPAddress();
     const bool showsTop = shown->NodeType() == int32_t(orvanetalun::eEntryType::tHardware);
     std::optional<QString> changedTo;
     for (const DropStep& step : plan.steps) {

@@ -108,6 +108,7 @@ protected:
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
         std::vector<UnitRow> rows;
+        rows.reserve(kUnits);
         for (int n = 0; n < kUnits; ++n)
             rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
         writeUnits(rows);
