@@ -16,4 +16,11 @@ QString storedName(const QString& path)
     return stripUnitExtension(path.mid(cut + 1));
 }
 
+QString downloadedName(const QString& unitName, bool stripOn)
+{
+    if (!stripOn || unitName.isEmpty() || unitName.contains(u'.'))
+        return unitName;
+    return unitName + QStringLiteral(".ovl");
+}
+
 } // namespace unitfiles

@@ -12,4 +12,9 @@ QString stripUnitExtension(const QString& fileName);
 // (written with "/" or "\"), without its logo, wave or key extension.
 QString storedName(const QString& path);
 
+// The local name of a file a unit holds under unitName. With stored names stripped
+// (stripOn), a name without any extension (no "." in it) is a logo stored stripped and gets
+// the logo extension ".ovl" back; any other name is unchanged.
+QString downloadedName(const QString& unitName, bool stripOn);
+
 } // namespace unitfiles

@@ -26,13 +26,20 @@ QString trailingDigits(const QString& line)
     return line.mid(start);
 }
 
+// The characters of the five bytes the code page leaves unassigned: a unit's name may hold
+// them, and they go back to the same bytes in commands.
+static bool isUnassignedByteChar(char16_t c)
+{
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 bool isSafeListingName(const QString& name)
 {
     if (name == QStringLiteral(".") || name == QStringLiteral(".."))
         return false;
     for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F
-            || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+        const char16_t u = c.unicode();
+        if (c == u'/' || c == u'\\' || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0 && !isUnassignedByteChar(u)))
             return false;
     }
     return true;
@@ -53,7 +60,8 @@ ListingLine parseListingLine(const QString& line, ListingMode mode, bool firstLi
         if (close < 0)
             return out;
         out.name = line.left(close + 1);
-        if (!isSafeListingName(out.name))
+        // "[]" and "[   ]" name no folder.
+        if (!isSafeListingName(out.name) || out.name.mid(1, close - 1).trimmed().isEmpty())
             return ListingLine{};
         out.kind = LineKind::Folder;
         return out;

@@ -8,11 +8,14 @@
 // folder lines without "]" and file lines without a size. The engine mode
 // (the network manager's connections) keeps file lines without a size as
 // entries with an empty size. In both modes a line that gives no name (a
-// folder line without "]", a file line of blanks and digits) is no entry.
+// folder line without "]" or with only blanks between "[" and "]", a file
+// line of blanks and digits) is no entry.
 //
 // Names from a listing reach FTP commands and local paths, so a name that
 // holds "/", "\", a control character, or is "." or "..", makes its line
-// unusable in both modes (kind None).
+// unusable in both modes (kind None). The characters of the five bytes the
+// ANSI code page leaves unassigned (U+0081, U+008D, U+008F, U+0090, U+009D)
+// are no control characters here: they are bytes of the unit's name.
 #include <QString>
 
 namespace unitlisting {
@@ -41,7 +44,7 @@ QString headerFolder(const QString& line, bool* top = nullptr);
 // The run of decimal digits the line ends with (empty when none).
 QString trailingDigits(const QString& line);
 // A listing name fit for commands and paths: no "/", "\" or control
-// character, and not "." or "..".
+// character (but for the five above), and not "." or "..".
 bool isSafeListingName(const QString& name);
 
 // One line. firstLine: the browser takes the first line as the header.

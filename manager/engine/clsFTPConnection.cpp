@@ -1161,12 +1161,13 @@ void clsFTPConnection::listingFinished(const Context& c)
         endAction(c, net::FtpOpList);
         return;
     }
-    // What came is shown; its cut last line is not, and the error says so.
-    RemoveAction();
-    report(c, net::FtpOpList);
+    // What came is shown; its cut last line is not, and the error says so. The count is taken
+    // first: the explorer takes the listing in the report.
     const QString text =
         QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
             .arg(listing_->Count());
+    RemoveAction();
+    report(c, net::FtpOpList);
     lastError_ = text.mid(2);
     unitLog(text);
     dailyLog(text);

@@ -8,6 +8,7 @@
 #include "manager/explorer/frmFTP.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
+#include "common/UnitFileName.h"
 #include "library/SettingsAccess.h"
 #include "manager/model/ManagerLogging.h"
 #include "platform/forms/MsgBox.h"
@@ -33,8 +34,12 @@ clsEntryInfoPtr fileEntryOf(const clsFTPListItem& row, Family family, frmFTP& ft
     e->setEntryType(orvanetalun::eEntryType(row.EntryType()));
     e->setSourceFilePath(row.Path());
     e->setKey(row.Key());
-    if (family == Family::Download || family == Family::SiteCommand)
+    if (family == Family::SiteCommand)
         e->setDestFileName(row.EntryText());
+    if (family == Family::Download) {
+        const bool strip = ftp.DeviceManager() && ftp.DeviceManager()->StripExtensionFlag();
+        e->setDestFileName(unitfiles::downloadedName(row.EntryText(), strip));
+    }
     if (family == Family::Download)
         e->setDestFilePath(GetLocalFolder(ftp));
     if (family == Family::Download || family == Family::Thumbnail)

@@ -1,6 +1,7 @@
 #include "manager/explorer/ExplorerListView.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -85,6 +86,34 @@ void SetIconViewMode(QListView& view, int mode, QSize largeIconSize)
     }
     view.setMovement(QListView::Static);
     view.setWrapping(true);
+}
+
+void ExplorerListView::replaceRows(const QList<QList<QStandardItem*>>& rows)
+{
+    auto* model = new QStandardItemModel(this);
+    const int columns = model_->columnCount();
+    model->setColumnCount(columns);
+    for (int c = 0; c < columns; ++c) {
+        if (const QStandardItem* caption = model_->horizontalHeaderItem(c))
+            model->setHorizontalHeaderItem(c, caption->clone());
+    }
+    for (const QList<QStandardItem*>& row : rows)
+        model->appendRow(row);
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c)
+        widths << details_->columnWidth(c);
+    auto* selection = new QItemSelectionModel(model, this);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->setModel(model);
+        view->setSelectionModel(selection);
+    }
+    for (int c = 0; c < columns; ++c)
+        details_->setColumnWidth(c, widths[c]);
+    delete selection_;
+    delete model_;
+    model_ = model;
+    selection_ = selection;
 }
 
 void ExplorerListView::setDisplayMode(int mode, QSize largeIconSize)

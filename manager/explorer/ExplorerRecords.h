@@ -125,13 +125,7 @@ public:
 
     // Adds the record under the key (without one when the key is empty). A failing add (no
     // record, a key already present) adds nothing and returns false.
-    bool Add(const Ptr& record, const QString& key)
-    {
-        if (!record || records_.Exists(key))
-            return false;
-        records_.Add(record, key);
-        return true;
-    }
+    bool Add(const Ptr& record, const QString& key) { return record && records_.TryAdd(record, key); }
     // The record at a position (from 1) or under a key; none when there is no such record.
     Ptr Item(const vb::IndexKey& index) const
     {
@@ -150,6 +144,24 @@ public:
     }
     bool ItemExists(const QString& key) const { return records_.Exists(key); }
     void Clear() { records_.Clear(); }
+    // Removes every record for which gone(record) holds, in one pass (Remove looks for each
+    // record's position); the others keep their order and keys. The number removed.
+    template <class Pred>
+    int32_t RemoveWhere(Pred gone)
+    {
+        vb::Collection<Ptr> kept;
+        int32_t removed = 0;
+        for (int32_t i = 1; i <= records_.Count(); ++i) {
+            const Ptr& record = records_.Item(i);
+            if (gone(record))
+                ++removed;
+            else
+                kept.Add(record, records_.KeyAt(i));
+        }
+        if (removed > 0)
+            records_.swap(kept);
+        return removed;
+    }
     auto begin() const { return records_.begin(); }
     auto end() const { return records_.end(); }
 

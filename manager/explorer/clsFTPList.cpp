@@ -29,7 +29,6 @@ using orvanetalun::toInt;
 namespace {
 
 constexpr int TagRole = Qt::UserRole;
-constexpr int ControlKeyRole = Qt::UserRole + 1;
 constexpr int PictureRole = Qt::UserRole + 2;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
@@ -37,7 +36,7 @@ const QString kNoThumb = QStringLiteral("NOTHUMB");
 
 QString filePicture(const QString& text)
 {
-    return text.right(4).toUpper() == QLatin1String(".OVL") ? QStringLiteral("OVL") : QStringLiteral("NotOVL");
+    return text.endsWith(QLatin1String(".OVL"), Qt::CaseInsensitive) ? QStringLiteral("OVL") : QStringLiteral("NotOVL");
 }
 
 struct RowLook {
@@ -197,11 +196,20 @@ void clsFTPList::fitColumns()
 bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
                         bool thumbnail)
 {
-    if (!view_ || rows_.contains(record.ControlKey()))
+    QList<QStandardItem*> cells = makeRow(record, picture, second, tooltip, thumbnail);
+    if (cells.isEmpty())
         return false;
+    view_->model()->appendRow(cells);
+    return true;
+}
+
+QList<QStandardItem*> clsFTPList::makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
+                                          const QString& tooltip, bool thumbnail)
+{
+    if (!view_ || rows_.contains(record.ControlKey()))
+        return {};
     auto* first = new QStandardItem(shownName(record.EntryText()));
     first->setData(record.Key(), TagRole);
-    first->setData(record.ControlKey(), ControlKeyRole);
     first->setData(picture, PictureRole);
     first->setToolTip(tooltip);
     if (thumbnail) {
@@ -214,10 +222,9 @@ bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QS
     }
     auto* secondItem = new QStandardItem(second);
     secondItem->setToolTip(tooltip);
-    view_->model()->appendRow({first, secondItem});
     rows_.insert(record.ControlKey(), first);
     record.setHasRow(true);
-    return true;
+    return {first, secondItem};
 }
 
 void clsFTPList::removeRow(const QString& controlKey)
@@ -242,6 +249,9 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
     } else {
         captionColumns(listType_);
     }
+    // Into an empty list the rows go in one piece (a large folder lists 100,000 entries).
+    const bool bulk = view_ && view_->model()->rowCount() == 0;
+    QList<QList<QStandardItem*>> rows;
     for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
         if (!entry)
             continue;
@@ -258,13 +268,26 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         record->setSize(entry->Size());
         record->setEntryText(entry->EntryText());
         record->setIPAddress(entry->IPAddress());
-        if (items_.ItemExists(entry->Key()) || !addRow(*record, look->picture, look->second, look->tooltip)) {
+        // The record first: one look-up tells whether its key is taken.
+        bool added = items_.Add(record, entry->Key());
+        if (added) {
+            if (bulk) {
+                QList<QStandardItem*> cells = makeRow(*record, look->picture, look->second, look->tooltip);
+                added = !cells.isEmpty();
+                if (added)
+                    rows.append(std::move(cells));
+            } else {
+                added = addRow(*record, look->picture, look->second, look->tooltip);
+            }
+            if (!added)
+                items_.Remove(entry->Key());
+        }
+        if (!added)
             qCDebug(lcManagerExplorer).noquote()
                 << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
-            continue;
-        }
-        items_.Add(record, entry->Key());
     }
+    if (bulk && !rows.isEmpty())
+        view_->replaceRows(rows);
 }
 
 void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
@@ -279,9 +302,9 @@ void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
 
 void clsFTPList::RemoveAll()
 {
-    std::vector<clsFTPListItemPtr> all(items_.begin(), items_.end());
-    for (const clsFTPListItemPtr& record : all)
-        RemoveItem(record);
+    // All rows at once rather than one at a time (each a search of the records).
+    clearRows();
+    items_.Clear();
 }
 
 void clsFTPList::SetListForThumbnailView()

@@ -114,6 +114,10 @@ private:
     // Adds a row for the record; false when its control key is taken.
     bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
                 bool thumbnail = false);
+    // The cells of the record's row, registered under its control key but in no model yet;
+    // none when the key is taken.
+    QList<QStandardItem*> makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
+                                  const QString& tooltip, bool thumbnail = false);
     void removeRow(const QString& controlKey);
     void clearRows();
     clsFTPListItemPtr recordAt(const QPoint& position) const;

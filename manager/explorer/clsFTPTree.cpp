@@ -8,7 +8,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace manager {
 
@@ -119,7 +123,7 @@ QTreeWidgetItem* clsFTPTree::parentItemOf(const clsEntryInfo& entry) const
     return record ? node(record->ControlKey()) : nullptr;
 }
 
-bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why)
+bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why, NewItems* batch)
 {
     const QString& key = entry.Key();
     const QString controlKey = MakeControlKey(key);
@@ -165,14 +169,19 @@ bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why)
         return false;
     }
     auto* item = new QTreeWidgetItem(QStringList{shownName(entry.EntryText())});
-    if (topLevel)
-        tree_->addTopLevelItem(item);
-    else
-        parentItem->addChild(item);
     item->setData(0, TagRole, key);
     item->setData(0, ControlKeyRole, controlKey);
     setPicture(item, picture, selected);
-    item->setExpanded(true);
+    if (topLevel) {
+        tree_->addTopLevelItem(item);
+        item->setExpanded(true);
+    } else {
+        auto at = std::find_if(batch->begin(), batch->end(), [&](const auto& p) { return p.first == parentItem; });
+        if (at == batch->end())
+            batch->push_back({parentItem, {item}});
+        else
+            at->second.append(item);
+    }
     items_.insert(controlKey, item);
 
     auto record = std::make_shared<clsTreeNode>();
@@ -192,10 +201,18 @@ void clsFTPTree::AddNode(const clsEntries& entries)
 {
     if (!tree_)
         return;
+    // The new nodes go under their parents in one piece per parent, not one at a time.
+    NewItems batch;
     for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
         QString why;
-        if (entry && !addOne(*entry, &why))
+        if (entry && !addOne(*entry, &why, &batch))
             qCDebug(lcManagerExplorer).noquote() << "Explorer tree: the node" << entry->Key() << "is not added:" << why;
+    }
+    for (const auto& [parent, children] : batch)
+        parent->addChildren(children);
+    for (const auto& [parent, children] : batch) {
+        for (QTreeWidgetItem* child : children)
+            child->setExpanded(true);
     }
 }
 
@@ -233,12 +250,26 @@ void clsFTPTree::RemoveAllChildern(const clsTreeNodePtr& record)
     if (!record)
         return;
     QTreeWidgetItem* item = node(record->ControlKey());
-    if (!item)
+    if (!item || item->childCount() == 0)
         return;
-    for (int i = item->childCount() - 1; i >= 0; --i) {
-        if (clsTreeNodePtr child = recordOf(item->child(i)))
-            RemoveNode(child);
+    // All at once: a unit's folder may list thousands of folders.
+    currentNode_.reset();
+    const QList<QTreeWidgetItem*> children = item->takeChildren();
+    QSet<const clsTreeNode*> gone;
+    std::vector<QTreeWidgetItem*> pending(children.begin(), children.end());
+    while (!pending.empty()) {
+        QTreeWidgetItem* child = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < child->childCount(); ++i)
+            pending.push_back(child->child(i));
+        items_.remove(child->data(0, ControlKeyRole).toString());
+        if (const clsTreeNodePtr r = recordOf(child)) {
+            r->setHasNode(false);
+            gone.insert(r.get());
+        }
     }
+    nodes_.RemoveWhere([&](const clsTreeNodePtr& r) { return gone.contains(r.get()); });
+    qDeleteAll(children);
 }
 
 void clsFTPTree::ClearTree()

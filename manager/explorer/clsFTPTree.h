@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <utility>
+#include <vector>
+
 class QMimeData;
 
 namespace manager {
@@ -88,8 +91,11 @@ private:
     void nodePictureChanged(const clsTreeNode& node, const QString& picture) override;
 
     void AddFixedNodes();
-    // Adds one entry; false with the reason when it cannot.
-    bool addOne(const orvanetalun::clsEntryInfo& entry, QString* why);
+    // New nodes by parent, in the order their parents came.
+    using NewItems = std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>>;
+    // Adds one entry (a node below another goes into batch, for its parent to take); false
+    // with the reason when it cannot.
+    bool addOne(const orvanetalun::clsEntryInfo& entry, QString* why, NewItems* batch);
     QTreeWidgetItem* parentItemOf(const orvanetalun::clsEntryInfo& entry) const;
     void setPicture(QTreeWidgetItem* item, const QString& picture, const QString& selected);
     clsTreeNodePtr recordOf(const QTreeWidgetItem* item) const;

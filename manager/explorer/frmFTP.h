@@ -33,6 +33,7 @@ class clsOrvansRegistry;
 
 namespace manager {
 
+struct DropPlan;
 class ExplorerListView;
 class ExplorerUnitsViews;
 class UnitsViewsHost;
@@ -270,6 +271,9 @@ private:
     void connectDrops();
     void connectWorkEvents();
     void TrashSelectedItems();
+    // An upload of the plan into the folder the list shows asks before it replaces a file the
+    // folder holds; the refused ones leave files. False when nothing is left to upload.
+    bool confirmReplacedFiles(const DropPlan& plan, orvanetalun::clsEntries& files);
     // A blink of the status indicator; counter counts the handler's events.
     void blink(int16_t& counter);
     void toggleIndicator();

@@ -8,6 +8,7 @@
 #include "manager/explorer/ExplorerDropRules.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
+#include "manager/model/FileNames.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "common/HandlerGuard.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace manager {
 
@@ -86,6 +88,67 @@ bool uploads(const DropPlan& plan)
                        [](const DropStep& step) { return step.kind == DropStep::Upload; });
 }
 
+// The unit whose listed folder an upload of the plan goes to, as the connection will place it:
+// into the top folder (a drop on a unit), into the folder a step before it changes to, or into
+// the session's folder (its default folder while it is at the top). Empty when that is not
+// the folder the list shows, or not known: nothing is known of the folders not listed.
+QString uploadIntoListedFolder(const DropPlan& plan, const clsFTPList& list, clsDeviceManager& dm)
+{
+    const clsTreeNodePtr shown = list.FolderNode();
+    if (!shown || list.IPAddress().isEmpty())
+        return QString();
+    const QString& ip = list.IPAddress();
+    const bool showsTop = shown->NodeType() == int32_t(orvanetalun::eEntryType::tHardware);
+    std::optional<QString> changedTo;
+    for (const DropStep& step : plan.steps) {
+        if (step.kind == DropStep::ChangeFolder && step.ipAddress == ip && step.files && step.files->Count() > 0)
+            changedTo = step.files->Item(1)->DestFilePath();
+        if (step.kind != DropStep::Upload || !step.units || step.units->Count() != 1
+            || step.units->Item(1)->IPAddress() != ip)
+            continue;
+        if (step.inTopFolder)
+            return showsTop ? ip : QString();
+        if (changedTo)
+            return !showsTop && *changedTo == shown->Path() ? ip : QString();
+        if (!dm.FTPConnections().ItemExists(ip))
+            return QString();
+        const clsFTPConnectionPtr c = dm.FTPConnections().Item(ip);
+        // At the top a unit with folders takes uploads into its default folder: not known here.
+        if (c->CurrentFolder().isEmpty())
+            return QString();
+        return !showsTop && c->CurrentFolder() == shown->Path() ? ip : QString();
+    }
+    return QString();
+}
+
+// Files the listed folder holds already under the name they would be stored as: each is named
+// once, and stays in files only when the user says to replace it. False when the refusals
+// left nothing to upload.
+bool confirmReplacements(orvanetalun::clsEntries& files, const clsFTPList& list, const QString& ip,
+                         const QString& unitTitle, bool strip)
+{
+    bool refused = false;
+    for (int i = 1; i <= files.Count();) {
+        const orvanetalun::clsEntryInfoPtr entry = files.Item(i);
+        const QString stored = strip ? clsStripExtension::StripExtension(entry->DestFileName()) : entry->DestFileName();
+        const bool held = std::any_of(list.FTPListItems().begin(), list.FTPListItems().end(), [&](const auto& row) {
+            return row->EntryType() == int32_t(orvanetalun::eEntryType::tFile) && row->IPAddress() == ip
+                   && row->EntryText().compare(stored, Qt::CaseInsensitive) == 0;
+        });
+        if (held
+            && forms::MsgBox(stored + QStringLiteral(" is already on unit ") + unitTitle
+                                 + QStringLiteral(". Replace it?"),
+                             forms::vbYesNo | forms::vbQuestion)
+                   != forms::vbYes) {
+            files.Remove(i);
+            refused = true;
+            continue;
+        }
+        ++i;
+    }
+    return !refused || files.Count() > 0;
+}
+
 } // namespace
 
 QString frmFTP::TempFilesFolder() const
@@ -120,11 +183,19 @@ void frmFTP::FTPTree_FilesDragDrop(const clsTreeNodePtr& node)
     orvanetalun::clsEntries& files = *ftpTree_->DropedItems();
     DropPlan plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     if (uploads(plan)) {
-        if (!confirmLogoFiles(files))
+        if (!confirmLogoFiles(files) || !confirmReplacedFiles(plan, files))
             return;
         plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }
     RunDropPlan(*deviceManager_, plan);
+}
+
+bool frmFTP::confirmReplacedFiles(const DropPlan& plan, orvanetalun::clsEntries& files)
+{
+    const QString ip = uploadIntoListedFolder(plan, *ftpList_, *deviceManager_);
+    if (ip.isEmpty())
+        return true;
+    return confirmReplacements(files, *ftpList_, ip, unitTitle(ip), deviceManager_->StripExtensionFlag());
 }
 
 void frmFTP::FTPTree_LocalControlsDragDrop(const clsTreeNodePtr& node)
@@ -154,7 +225,7 @@ void frmFTP::FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, 
         GetLocalSelection(*files);
     DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     if (uploads(plan)) {
-        if (!confirmLogoFiles(*files))
+        if (!confirmLogoFiles(*files) || !confirmReplacedFiles(plan, *files))
             return;
         plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }

@@ -40,6 +40,11 @@ TEST(ListingParser, LinesInBothModes)
         {"[NOCLOSE", E, false, LineKind::None, "", "", false},
         {"[", E, false, LineKind::None, "", "", false},
         {"[", B, false, LineKind::None, "", "", false},
+        {"[]", E, false, LineKind::None, "", "", false},
+        {"[]", B, false, LineKind::None, "", "", false},
+        {"[   ]", E, false, LineKind::None, "", "", false},
+        {"[   ] 12", B, false, LineKind::None, "", "", false},
+        {"[ A ]", E, false, LineKind::Folder, "[ A ]", "", false},
         // Files: trailing digits are the size, the rest trimmed is the name.
         {"LOGO1.OVL   20480", B, false, LineKind::File, "LOGO1.OVL", "20480", false},
         {"notes.txt 77", B, false, LineKind::File, "notes.txt", "77", false},
@@ -84,6 +89,26 @@ TEST(ListingParser, UnsafeNamesAreNeverUsed)
     EXPECT_TRUE(isSafeListingName(QStringLiteral("Caf\u00e9 \u20ac.ovl")));
     // ".." inside a longer name is an ordinary name.
     EXPECT_TRUE(isSafeListingName(QStringLiteral("a..b")));
+}
+
+TEST(ListingParser, TheBytesTheCodePageLeavesUnassignedAreNamesInBothModes)
+{
+    // The characters of the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, by hand.
+    for (const char16_t c : {u'\u0081', u'\u008D', u'\u008F', u'\u0090', u'\u009D'}) {
+        const QString name = QStringLiteral("A") + QChar(c) + QStringLiteral(".OVL");
+        SCOPED_TRACE(int(c));
+        EXPECT_TRUE(isSafeListingName(name));
+        for (ListingMode mode : {ListingMode::Browser, ListingMode::Engine}) {
+            const ListingLine file = parseListingLine(name + QStringLiteral("   12"), mode);
+            EXPECT_EQ(file.kind, LineKind::File);
+            EXPECT_EQ(file.name, name);
+            const ListingLine folder = parseListingLine(u'[' + name + u']', mode);
+            EXPECT_EQ(folder.kind, LineKind::Folder);
+        }
+    }
+    // The other characters of that range stay unusable: no byte of the code page gives them.
+    for (const char16_t c : {u'\u0080', u'\u0085', u'\u009F'})
+        EXPECT_FALSE(isSafeListingName(QStringLiteral("A") + QChar(c))) << int(c);
 }
 
 TEST(ListingParser, TrailingDigits)

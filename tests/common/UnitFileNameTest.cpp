@@ -20,3 +20,24 @@ TEST(UnitFileName, StoredNameIsTheLastComponentWithoutItsUnitExtension)
     for (const auto& [path, stored] : rows)
         EXPECT_EQ(unitfiles::storedName(QString::fromLatin1(path)), QString::fromLatin1(stored)) << path;
 }
+
+TEST(UnitFileName, ADownloadedNameWithoutExtensionGetsTheLogoExtensionWhenStrippingIsOn)
+{
+    struct Row {
+        const char* onUnit;
+        const char* stripOn;
+    };
+    const Row rows[] = {
+        {"fresh3", "fresh3.ovl"},   // what storedName made of fresh3.ovl
+        {"NEW.OVL", "NEW.OVL"},     // stored before stripping was on
+        {"notes.txt", "notes.txt"}, // kept its extension on the unit
+        {"my.logo", "my.logo"},     // a dot: taken for an extension
+        {"", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(unitfiles::downloadedName(QString::fromLatin1(r.onUnit), true), QString::fromLatin1(r.stripOn))
+            << r.onUnit;
+        EXPECT_EQ(unitfiles::downloadedName(QString::fromLatin1(r.onUnit), false), QString::fromLatin1(r.onUnit))
+            << r.onUnit;
+    }
+}

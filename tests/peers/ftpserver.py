@@ -14,7 +14,8 @@ modes:
   stall-stor   stops reading a STOR's data after the first chunk
   unit         LIST answers as a unit does: "LISTING OF <folder>" (blank
                for the top folder), then one line per folder (its name,
-               as "[NAME]" on disk) and "NAME   SIZE" per file
+               as "[NAME]" on disk) and "NAME   SIZE" per file, one byte a
+               character (a name on disk that is no UTF-8 goes out byte for byte)
 
 With --units FILE (JSON) it plays many units at once: every unit has its own
 loopback address 127.0.0.N, all on the one port, each with its own root
@@ -449,9 +450,18 @@ class PeerHandler(FTPHandler):
                 lines.append(name)
             else:
                 lines.append("%s   %d" % (name, os.path.getsize(full)))
-        data = ("\r\n".join(lines) + "\r\n").encode("latin-1", "replace")
+        data = b"".join(unit_bytes(line) + b"\r\n" for line in lines)
         self.push_dtp_data(data, isproducer=False, cmd="LIST")
         return path
+
+
+def unit_bytes(text):
+    """A listing line as a unit sends it: one byte a character, so that a name on disk that
+    is no UTF-8 (os.listdir gives its bytes as surrogates) goes out byte for byte."""
+    try:
+        return text.encode("latin-1", "surrogateescape")
+    except UnicodeEncodeError:
+        return text.encode("latin-1", "replace")
 
 
 def listen_all(port):

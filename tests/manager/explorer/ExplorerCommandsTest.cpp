@@ -365,3 +365,40 @@ TEST_F(ExplorerCommandsOnUnit, AHostileListedNameNeverLeavesTheFolder)
 }
 
 } // namespace
+
+TEST_F(ExplorerCommandsOnUnit, ALogoStoredWithoutItsExtensionComesBackWithItWhenStrippingIsOn)
+{
+    // What the unit holds, and the local names a download gives with stripping on and off.
+    struct Row {
+        QString onUnit;
+        QString stripOn;
+        QString stripOff;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("STRIPPED"), QStringLiteral("STRIPPED.ovl"), QStringLiteral("STRIPPED")},
+        {QStringLiteral("KEPT.OVL"), QStringLiteral("KEPT.OVL"), QStringLiteral("KEPT.OVL")},
+        {QStringLiteral("NOTES.TXT"), QStringLiteral("NOTES.TXT"), QStringLiteral("NOTES.TXT")},
+    };
+    for (const Row& r : rows)
+        ASSERT_TRUE(peer_->putUnitFile(ip, r.onUnit, r.onUnit.toLatin1()));
+    ASSERT_TRUE(open(QStringLiteral("STRIPPED")));
+    for (const bool strip : {true, false}) {
+        SCOPED_TRACE(strip);
+        QTemporaryDir target;
+        pane.folder = target.path();
+        ftp().DeviceManager()->setStripExtensionFlag(strip);
+        selectAllFiles();
+        DownloadSelectedFiles(ftp());
+        for (const Row& r : rows) {
+            const QString local = target.filePath(strip ? r.stripOn : r.stripOff);
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(local); })) << local.toStdString();
+            EXPECT_EQ(testsupport::readFile(local), r.onUnit.toLatin1());
+        }
+        // Under its one name only.
+        EXPECT_FALSE(QFile::exists(target.filePath(strip ? rows[0].stripOff : rows[0].stripOn)));
+        ASSERT_TRUE(waitUntil([&] {
+            const clsFTPConnectionPtr c = ftp().DeviceManager()->FTPConnections().Item(ip);
+            return !ftp().DeviceManager()->Busy() && !c->Busy() && c->Actions().Count() == 0;
+        }));
+    }
+}
