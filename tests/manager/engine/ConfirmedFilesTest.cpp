@@ -32,8 +32,8 @@ const QString kTarget = QStringLiteral("127.0.0.6");
 const QString kIdle = QStringLiteral("127.0.0.7"); // ends idle sessions with 421
 const QString kDown = QStringLiteral("127.0.0.98");
 
-FtpFault fault(const QString& command, const QString& pattern, const QString& action, const QString& reply = {},
-               int times = 0)
+FtpFault peerFault(const QString& command, const QString& pattern, const QString& action, const QString& reply = {},
+                   int times = 0)
 {
     FtpFault f;
     f.command = command;
@@ -45,7 +45,7 @@ FtpFault fault(const QString& command, const QString& pattern, const QString& ac
     return f;
 }
 
-clsEntryInfoPtr unitEntry(const QString& ip)
+clsEntryInfoPtr confirmedUnit(const QString& ip)
 {
     return manager::makeUnitEntry(ip, QStringLiteral("Unit ") + ip, QStringLiteral("Orvane"), QStringLiteral("pw"));
 }
@@ -57,23 +57,23 @@ protected:
         FtpPeerOptions o;
         FtpUnit uploads;
         uploads.address = kUploads;
-        uploads.faults = {fault(QStringLiteral("STOR"), QStringLiteral("REFUSED*"), QStringLiteral("reply"),
-                                QStringLiteral("552 Disk full.")),
-                          fault(QStringLiteral("STOR"), QStringLiteral("CUT*"), QStringLiteral("cut-226")),
-                          fault(QStringLiteral("STOR"), QStringLiteral("ONCE.OVL"), QStringLiteral("reply"),
-                                QStringLiteral("552 Disk full."), 1),
-                          fault(QStringLiteral("STOR"), QStringLiteral("RETRY.OVL"), QStringLiteral("reply"),
-                                QStringLiteral("552 Disk full."), 1)};
+        uploads.faults = {peerFault(QStringLiteral("STOR"), QStringLiteral("REFUSED*"), QStringLiteral("reply"),
+                                    QStringLiteral("552 Disk full.")),
+                          peerFault(QStringLiteral("STOR"), QStringLiteral("CUT*"), QStringLiteral("cut-226")),
+                          peerFault(QStringLiteral("STOR"), QStringLiteral("ONCE.OVL"), QStringLiteral("reply"),
+                                    QStringLiteral("552 Disk full."), 1),
+                          peerFault(QStringLiteral("STOR"), QStringLiteral("RETRY.OVL"), QStringLiteral("reply"),
+                                    QStringLiteral("552 Disk full."), 1)};
         FtpUnit source;
         source.address = kSource;
-        source.faults = {fault(QStringLiteral("RETR"), QStringLiteral("GONE*"), QStringLiteral("reply"),
-                               QStringLiteral("550 No such file.")),
-                         fault(QStringLiteral("RETR"), QStringLiteral("HALF*"), QStringLiteral("cut-226"))};
+        source.faults = {peerFault(QStringLiteral("RETR"), QStringLiteral("GONE*"), QStringLiteral("reply"),
+                                   QStringLiteral("550 No such file.")),
+                         peerFault(QStringLiteral("RETR"), QStringLiteral("HALF*"), QStringLiteral("cut-226"))};
         FtpUnit target;
         target.address = kTarget;
         FtpUnit idle;
         idle.address = kIdle;
-        idle.idle = 1.0;
+        idle.idle = 2.0;
         o.units = {uploads, source, target, idle};
         peer_ = testpeers::startedPeer(o);
     }
@@ -130,7 +130,7 @@ protected:
     {
         auto a = std::make_shared<clsAction>();
         a->Action = ActionLogout;
-        clsEntryInfoPtr u = unitEntry(ip);
+        clsEntryInfoPtr u = confirmedUnit(ip);
         a->Units()->Add(u);
         dm->Actions().Add(a);
         dm->SetNextAction();
@@ -193,7 +193,7 @@ TEST_F(Confirmed, NothingQueuedBehindAFailedOrCutUploadActsOnItsFile)
         {QStringLiteral("GOOD.OVL"), true, QString()},
     };
     clsEntries units;
-    clsEntryInfoPtr u = unitEntry(kUploads);
+    clsEntryInfoPtr u = confirmedUnit(kUploads);
     units.Add(u);
     for (const Case& c : cases) {
         errors.clear();
@@ -229,7 +229,7 @@ TEST_F(Confirmed, ACrawlSendWithFadeInAirsOnlyAConfirmedUpload)
     // The Send road with Fade In, step by step: the logo's state, the upload, the crawl's
     // state and the fade in. The store is refused once; the second Send goes through.
     clsEntries units;
-    clsEntryInfoPtr u = unitEntry(kUploads);
+    clsEntryInfoPtr u = confirmedUnit(kUploads);
     units.Add(u);
     clsEntries files;
     clsEntryInfoPtr f = file(QStringLiteral("ONCE.OVL"));
@@ -255,7 +255,7 @@ TEST_F(Confirmed, ACrawlSendWithFadeInAirsOnlyAConfirmedUpload)
 TEST_F(Confirmed, ARetriedUploadInTheSameQueueLetsTheFollowUpRun)
 {
     clsEntries units;
-    clsEntryInfoPtr u = unitEntry(kUploads);
+    clsEntryInfoPtr u = confirmedUnit(kUploads);
     units.Add(u);
     clsEntries files;
     clsEntryInfoPtr f = file(QStringLiteral("RETRY.OVL"));
@@ -296,7 +296,7 @@ TEST_F(Confirmed, ACopyOrMoveWhoseDownloadFailsEndsWithAnErrorNamingTheTarget)
             stale.write("stale");
         }
         clsEntries su, sf, tu, tf;
-        clsEntryInfoPtr s = unitEntry(c.source), t = unitEntry(kTarget);
+        clsEntryInfoPtr s = confirmedUnit(c.source), t = confirmedUnit(kTarget);
         su.Add(s);
         tu.Add(t);
         auto down = clsEntryInfo::create();
@@ -341,20 +341,20 @@ TEST_F(Confirmed, ACopyOrMoveWhoseDownloadFailsEndsWithAnErrorNamingTheTarget)
 TEST_F(Confirmed, AnIdleSessionTheUnitEndsWith421IsAQuietDisconnect)
 {
     clsEntries units;
-    clsEntryInfoPtr u = unitEntry(kIdle);
+    clsEntryInfoPtr u = confirmedUnit(kIdle);
     units.Add(u);
     QStringList logouts;
     QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, [&](const QString& ip) { logouts << ip; });
     // A login, as a click on the unit queues it; then nothing.
     auto login = std::make_shared<clsAction>();
     login->Action = ActionLogin;
-    clsEntryInfoPtr lu = unitEntry(kIdle);
+    clsEntryInfoPtr lu = confirmedUnit(kIdle);
     login->Units()->Add(lu);
     dm->Actions().Add(login);
     dm->SetNextAction();
     ASSERT_TRUE(
         waitUntil([&] { return dm->FTPConnections().ItemExists(kIdle) && !dm->FTPConnections().Item(kIdle)->Busy(); }));
-    // The unit ends the session after a second without a command.
+    // The unit ends the session after two seconds without a command.
     ASSERT_TRUE(waitUntil([&] { return !logouts.isEmpty(); }, 15000));
     EXPECT_FALSE(dm->FTPConnections().ItemExists(kIdle));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
