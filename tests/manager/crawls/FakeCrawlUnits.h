@@ -30,7 +30,7 @@ inline qsizetype indexFrom(const QStringList& lines, const QString& line, qsizet
 class FakeCrawlUnits {
 public:
     // faults: applied to every unit.
-    explicit FakeCrawlUnits(QStringList addresses, std::vector<testpeers::FtpFault> faults = {})
+    explicit FakeCrawlUnits(QStringList addresses, const std::vector<testpeers::FtpFault>& faults = {})
         : ips(std::move(addresses)), peer(options(ips, faults))
     {
         for (const char* folder : {"Logs", "DailyLogs"})
