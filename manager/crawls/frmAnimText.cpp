@@ -448,7 +448,18 @@ void frmAnimText::SendTextLogo()
         return;
     auto units = [this] { return setup_.units ? setup_.units->CheckedNodes() : std::make_shared<clsEntries>(); };
     setup_.sender->QueueLogoState(*units(), files);
-    setup_.sender->QueueUpload(*units(), files);
+    const orvanetalun::clsEntriesPtr targets = units();
+    setup_.sender->QueueUpload(*targets, files);
+    // The created text stays; what became of the file follows it.
+    const qint32 n = targets ? targets->Count() : 0;
+    const QString created = QStringLiteral("Logo ") + logoFileName_ + QStringLiteral(" was created successfully");
+    if (n == 0)
+        setStatus(created + QStringLiteral("; no unit is ticked, so it was not sent."));
+    else
+        setStatus(created
+                  + QStringLiteral("; its upload to %1 %2 has started (the units explorer shows how each ends).")
+                        .arg(n)
+                        .arg(n == 1 ? QStringLiteral("unit") : QStringLiteral("units")));
 }
 
 void frmAnimText::closeEvent(QCloseEvent* event)

@@ -99,6 +99,7 @@ clsActionPtr clsActions::GetNextAction() const
     copy->setUnits(std::move(units));
     copy->ThumbnailType = head->ThumbnailType;
     copy->InTopFolder = head->InTopFolder;
+    copy->Unconfirmed = head->Unconfirmed;
     return copy;
 }
 

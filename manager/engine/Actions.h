@@ -8,6 +8,7 @@
 #include "platform/net/FtpClient.h"
 #include "platform/vb/Collection.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -68,6 +69,9 @@ public:
     // An upload that stores in the unit's top folder, whatever folder the connection is in,
     // with no change to the unit's default folder first.
     bool InTopFolder = false;
+    // Files whose upload, queued before this action on the same unit, the unit did not
+    // confirm: the stored name in capitals, and why. Such a file is not acted on.
+    QHash<QString, QString> Unconfirmed;
 
     // The target units and the files (or the one folder). Read while unset,
     // each is created empty; set, the given collection is shared, not copied.

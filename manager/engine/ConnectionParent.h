@@ -28,6 +28,17 @@ public:
     // Hands a thumbnail on; the owner empties data.
     virtual void ProcessThumbnail(const QString& ipAddress, const QString& fileKey, const QString& fileName,
                                   qint32 thumbnailType, QByteArray& data) = 0;
+    // An upload or download with notify 2 ended without its files confirmed (failed, cut,
+    // dropped with its session): what waits for it must not run. reason: the connection's
+    // last error, or why the action was dropped.
+    virtual void ConnectionActionDropped(const QString& ipAddress, qint32 actionId, qint32 notify,
+                                         const QString& reason)
+    {
+        (void)ipAddress;
+        (void)actionId;
+        (void)notify;
+        (void)reason;
+    }
     // Uploaded logo, audio and keyer files lose their extension.
     virtual bool StripExtensionFlag() const = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -261,6 +262,12 @@ void clsDeviceManager::DoAction()
         // The action is dropped and the next one taken.
         trap(QStringLiteral("Err DVM DoAction SUB: "), std::current_exception());
         busy_ = false;
+        if (current_ && current_->Notify == 2) {
+            const qint32 id = current_->ActionID;
+            const clsEntryInfoPtr source = current_->Units()->Count() > 0 ? current_->Units()->Item(1) : nullptr;
+            DropWaitingActions(id, source ? source->IPAddress() : QString(),
+                               QStringLiteral("the download could not be queued"));
+        }
         current_.reset();
         try {
             if (Actions().Count() > 0)
@@ -333,6 +340,49 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
         qCDebug(lcManagerEngine) << "clsDeviceManager::queueStep failed";
         trap(builderPrefix(code), std::current_exception());
     }
+}
+
+void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sourceIp, const QString& reason)
+{
+    std::vector<std::pair<QString, clsActionPtr>> waiting;
+    for (const clsActionPtr& p : PendingActions()) {
+        if (p->WaitingForAction == identifier)
+            waiting.push_back({QString::number(p->ActionID), p});
+    }
+    if (waiting.empty())
+        return;
+    bool move = false;
+    for (auto& [key, p] : waiting) {
+        move = move || p->Action == ActionDelete;
+        PendingActions().Remove(key);
+    }
+    for (auto& [key, p] : waiting) {
+        if (p->Action != ActionUpload)
+            continue;
+        QStringList names;
+        for (const clsEntryInfoPtr& f : *p->Files()) {
+            if (f->EntryType() == orvanetalun::eEntryType::tFile)
+                names << f->DestFileName();
+        }
+        for (const clsEntryInfoPtr& u : *p->Units()) {
+            if (!u)
+                continue;
+            const QString target = u->IPAddress();
+            const QString text =
+                QStringLiteral("Unit %1: %2 %3 not %4 from %5, its download failed: %6")
+                    .arg(target, names.join(QStringLiteral(", ")),
+                         names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                         move ? QStringLiteral("moved") : QStringLiteral("copied"), sourceIp, reason.trimmed());
+            DoLog(target, text);
+            emit FTPError(target, 3, text);
+        }
+    }
+}
+
+void clsDeviceManager::ConnectionActionDropped(const QString& ip, qint32 actionId, qint32 notify, const QString& reason)
+{
+    if (notify == 2)
+        DropWaitingActions(actionId, ip, reason);
 }
 
 void clsDeviceManager::ReleaseWaitingActions(qint32 identifier)
@@ -519,6 +569,14 @@ void clsDeviceManager::takeOut(const QString& ip)
 {
     clsFTPConnectionPtr c = FTPConnections().Item(ip);
     FTPConnections().Remove(ip);
+    // Work still queued on it goes with it: what waits for that work must not run.
+    std::vector<qint32> awaited;
+    for (const clsActionPtr& a : c->Actions()) {
+        if (a->Notify == 2 && (a->Action == ActionDownload || a->Action == ActionUpload))
+            awaited.push_back(a->ActionID);
+    }
+    for (const qint32 id : awaited)
+        DropWaitingActions(id, ip, QStringLiteral("its connection was closed with the download still queued"));
     c->setParent(nullptr);
     // The connection may be reporting right now: it goes after its callback.
     // The posted step holds no connection itself, so that one left in the

@@ -83,6 +83,8 @@ public:
     void ConnectionRaiseDebug(const QString& text) override;
     void ConnectionRaiseFirmwareUpgrade(const QString& ipAddress, qint32 kind, qint32 actionCode, qint32 unitProduct,
                                         qint32 firmwareProduct, const QString& message) override;
+    void ConnectionActionDropped(const QString& ipAddress, qint32 actionId, qint32 notify,
+                                 const QString& reason) override;
     void DoLog(const QString& first, const QString& second) override;
     void ProcessThumbnail(const QString& ipAddress, const QString& fileKey, const QString& fileName,
                           qint32 thumbnailType, QByteArray& data) override;
@@ -133,6 +135,9 @@ private:
     void RemoveAction();
     void AddNewConnection(const orvanetalun::clsEntryInfoPtr& unit);
     void ReleaseWaitingActions(qint32 identifier);
+    // The action the waiting ones follow ended without its files: they are dropped, and
+    // each target unit is told what was not copied or moved, and why.
+    void DropWaitingActions(qint32 identifier, const QString& sourceIp, const QString& reason);
     // One step of code for the unit's connection (found under key), appended
     // and started; a failure is trapped and traced with the builder's prefix.
     void queueStep(qint32 code, const orvanetalun::clsEntryInfoPtr& unit, const QString& key, qint32 id);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using orvanetalun::clsEntries;
 using orvanetalun::clsEntryInfo;
@@ -70,7 +72,13 @@ bool reportsFilesTogether(qint32 action)
 // name "#number description".
 QString failureItem(const QString& name, qint32 number, const QString& description)
 {
-    const QString tail = u'#' + QString::number(number) + u' ' + description;
+    // A reply's text starts with its own code: the code is said once.
+    const QString code = QString::number(number);
+    QString rest = description;
+    if (rest.startsWith(code)
+        && (rest.size() == code.size() || rest.at(code.size()) == u' ' || rest.at(code.size()) == u'-'))
+        rest = rest.mid(code.size() + 1).trimmed();
+    const QString tail = rest.isEmpty() ? u'#' + code : u'#' + code + u' ' + rest;
     return name.isEmpty() ? tail : name + QStringLiteral(" - ") + tail;
 }
 
@@ -100,6 +108,33 @@ QString notReachedWord(qint32 action)
     case ActionDownload:
     case ActionThumbnail: return QStringLiteral("Not received: ");
     default: return QStringLiteral("Not done: ");
+    }
+}
+
+// The file actions that rely on what an upload queued before them stored: a file the unit
+// did not confirm is not acted on. Deletes, fade-outs and schedule disables still run.
+bool reliesOnStores(qint32 action)
+{
+    switch (action) {
+    case ActionFadeIn:
+    case ActionCue:
+    case ActionScheduleEnable:
+    case ActionDownload:
+    case ActionThumbnail: return true;
+    default: return false;
+    }
+}
+
+// What a refused task of a file whose upload was not confirmed did not do.
+QString notDoneVerb(qint32 action)
+{
+    switch (action) {
+    case ActionFadeIn: return QStringLiteral("faded in");
+    case ActionCue: return QStringLiteral("cued");
+    case ActionScheduleEnable: return QStringLiteral("scheduled");
+    case ActionDownload: return QStringLiteral("downloaded");
+    case ActionThumbnail: return QStringLiteral("read");
+    default: return QStringLiteral("done");
     }
 }
 
@@ -279,6 +314,7 @@ void clsFTPConnection::SetNextAction()
     }
     currentAction_ = actions_->GetNextAction();
     actionFailures_.clear();
+    confirmedStores_.clear();
     actionErrorCode_ = 0;
     DoActions();
 }
@@ -286,9 +322,87 @@ void clsFTPConnection::SetNextAction()
 void clsFTPConnection::RemoveAction()
 {
     if (actions_ && actions_->Count() > 0) {
+        const clsActionPtr head = actions_->Item(1);
         currentAction_.reset();
         actions_->Remove(1);
+        if (!ending_)
+            reportDropped(*head, lastError_);
     }
+}
+
+void clsFTPConnection::reportDropped(const clsAction& action, const QString& reason)
+{
+    if (action.Notify != 2 || (action.Action != ActionDownload && action.Action != ActionUpload) || !parent_)
+        return;
+    parent_->ConnectionActionDropped(ipAddress_, action.ActionID, action.Notify,
+                                     reason.isEmpty() ? QStringLiteral("The action ended unfinished") : reason);
+}
+
+QString clsFTPConnection::storedNameKey(const QString& name) const
+{
+    const QString stored = parent_ && parent_->StripExtensionFlag() ? clsStripExtension::StripExtension(name) : name;
+    return stored.toUpper();
+}
+
+void clsFTPConnection::markUnconfirmedStores(const QString& closedReason)
+{
+    if (!actions_ || actions_->Count() == 0 || actions_->Item(1)->Action != ActionUpload)
+        return;
+    QHash<QString, QString> unconfirmed;
+    for (const clsEntryInfoPtr& e : *actions_->Item(1)->Files()) {
+        if (e->EntryType() != eEntryType::tFile)
+            continue;
+        const QString key = storedNameKey(e->DestFileName());
+        if (confirmedStores_.contains(key) || unconfirmed.contains(key))
+            continue;
+        // The file's own failure, less its name; else why the upload ended before it.
+        QString why;
+        for (const QString& f : std::as_const(actionFailures_)) {
+            const qsizetype dash = f.indexOf(QLatin1String(" - "));
+            if (dash > 0 && f.left(dash).toUpper() == key) {
+                why = f.mid(dash + 3);
+                break;
+            }
+        }
+        if (why.isEmpty())
+            why = QStringLiteral("it was not sent (")
+                  + (!actionFailures_.isEmpty() ? actionFailures_.join(QStringLiteral("; "))
+                     : closedReason.isEmpty()   ? QStringLiteral("the upload ended before it")
+                                                : closedReason)
+                  + u')';
+        unconfirmed.insert(key, why);
+    }
+    if (unconfirmed.isEmpty())
+        return;
+    for (qint32 i = 2; i <= actions_->Count(); ++i) {
+        const clsActionPtr& a = actions_->Item(i);
+        if (!reliesOnStores(a->Action))
+            continue;
+        for (auto it = unconfirmed.cbegin(); it != unconfirmed.cend(); ++it)
+            a->Unconfirmed.insert(it.key(), it.value());
+    }
+}
+
+void clsFTPConnection::clearUnconfirmed(const QString& key)
+{
+    if (!actions_)
+        return;
+    for (qint32 i = 2; i <= actions_->Count(); ++i)
+        actions_->Item(i)->Unconfirmed.remove(key);
+}
+
+bool clsFTPConnection::refuseUnconfirmed(const QString& name)
+{
+    if (!currentAction_ || !reliesOnStores(currentAction_->Action))
+        return false;
+    const auto it = currentAction_->Unconfirmed.constFind(storedNameKey(name));
+    if (it == currentAction_->Unconfirmed.cend())
+        return false;
+    const qint32 action = currentAction_->Action;
+    const QString item = name + QStringLiteral(" - not ") + notDoneVerb(action)
+                         + QStringLiteral(", the unit did not confirm its upload: ") + it.value();
+    failTask(QStringLiteral("**Error ") + actionLogName(action) + QStringLiteral(": ") + item, 0, false, item);
+    return true;
 }
 
 void clsFTPConnection::DoActions()
@@ -431,6 +545,20 @@ void clsFTPConnection::startFileTask(const clsEntryInfoPtr& entry)
     if (files.Count() > 0 && files.Item(1) == entry)
         files.Remove(1);
     task_ = Task::None;
+    switch (currentAction_->Action) {
+    case ActionFadeIn:
+    case ActionScheduleEnable:
+        if (refuseUnconfirmed(entry->DestFileName()))
+            return;
+        break;
+    case ActionCue:
+    case ActionDownload:
+    case ActionThumbnail:
+        if (refuseUnconfirmed(entry->SourceFileName()))
+            return;
+        break;
+    default: break;
+    }
     switch (currentAction_->Action) {
     case ActionUpload: {
         QString remote = entry->DestFileName();
@@ -886,6 +1014,15 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
         return; // the cut thumbnail is reported with the cancellation
     if (closedReported_ && !currentAction_)
         return; // nothing of a closed session is left to fail
+    if (number == 421 && task_ == Task::None && !currentAction_) {
+        // The unit ended a session that had nothing to do: a quiet disconnect, and the
+        // next action logs in again.
+        unitLog(QStringLiteral("The unit closed the idle session: ") + description);
+        debug(ipAddress_ + QStringLiteral("- the unit closed the idle session: ") + description);
+        if (ftp_->State() == net::FtpStateClosed)
+            sessionClosed();
+        return;
+    }
     if (task_ == Task::Upload && number == net::FtpErrPartialTransfer && !ftp_->StoredSize() && connected()) {
         // A shortfall SIZE gave no figure for: the folder's listing gives what the unit holds.
         startStoreCheck(description);
@@ -984,7 +1121,9 @@ void clsFTPConnection::finishTask()
 void clsFTPConnection::endAction(const Context& c, qint32 operation, const QVariant& first, const QVariant& second,
                                  bool thumbnail, qint32 actionCode)
 {
+    ending_ = true;
     RemoveAction();
+    ending_ = false;
     report(c, operation, first, second, thumbnail, actionCode);
     task_ = Task::None;
     SetNextAction();
@@ -1097,6 +1236,9 @@ void clsFTPConnection::storeCheckFailed(qint32 number, const QString& descriptio
 
 void clsFTPConnection::uploadFinished()
 {
+    const QString key = storedNameKey(currentFileName_);
+    confirmedStores_ << key;
+    clearUnconfirmed(key);
     unitLog(QStringLiteral("Uploaded file: ") + taskFile_);
     dailyLog(QStringLiteral("Uploaded file: ") + taskFile_);
     debug(QStringLiteral("Finished UpLoading file in FTP: ") + ipAddress_);
@@ -1446,6 +1588,8 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     if (!currentAction_)
         return;
     const qint32 action = currentAction_->Action;
+    if (action == ActionUpload)
+        markUnconfirmedStores(closedReason);
     QStringList notReached;
     for (const clsEntryInfoPtr& e : *currentAction_->Files()) {
         if (e->EntryType() != eEntryType::tFile)
@@ -1560,9 +1704,12 @@ void clsFTPConnection::sessionClosed()
             actionErrorCode_ = net::FtpErrConnectionAborted;
         reportActionFailures(QStringLiteral("The session closed"));
     }
+    std::vector<clsActionPtr> dropped;
     if (actions_) {
-        for (const clsActionPtr& a : *actions_)
+        for (const clsActionPtr& a : *actions_) {
             unitLog(QStringLiteral("Action dropped, the session closed: ") + actionLogName(a->Action));
+            dropped.push_back(a);
+        }
     }
     actions_ = std::make_shared<clsActions>();
     currentAction_.reset();
@@ -1575,6 +1722,9 @@ void clsFTPConnection::sessionClosed()
     firmwareEntry_.reset();
     taskFile_.clear();
     taskTarget_.clear();
+    const QString why = lastError_.isEmpty() ? QStringLiteral("The session closed") : lastError_;
+    for (const clsActionPtr& a : dropped)
+        reportDropped(*a, why);
     // The owner takes the connection out of its collection here.
     Context closed;
     closed.actionId = 0;

@@ -216,6 +216,17 @@ private:
     void firmwareRebooted(const Context& c);
     // A refused change of folder: the upload queued for that folder goes with it.
     void dropUploadForRefusedFolder();
+    // A name as the unit stores it, in capitals: the key of Unconfirmed.
+    QString storedNameKey(const QString& name) const;
+    // The upload at the head ends with files the unit did not confirm: the actions queued
+    // after it that would act on them (fade in, cue, schedule, read back) keep them out.
+    void markUnconfirmedStores(const QString& closedReason);
+    // A store of key is confirmed: the actions queued after it may act on it again.
+    void clearUnconfirmed(const QString& key);
+    // The file task names a file whose upload was not confirmed: it fails, saying why.
+    bool refuseUnconfirmed(const QString& name);
+    // An action with notify 2 leaves the queue without its outcome: its waiters must not run.
+    void reportDropped(const clsAction& action, const QString& reason);
     orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
 
     // Failures.
@@ -265,7 +276,9 @@ private:
     clsActionPtr currentAction_;
     Task task_ = Task::None;
     std::unique_ptr<clsLog> unitLog_;
-    QStringList actionFailures_; // of the current file action: "NAME - #code reason"
+    QStringList actionFailures_;  // of the current file action: "NAME - #code reason"
+    QStringList confirmedStores_; // of the current upload: the stored names confirmed, in capitals
+    bool ending_ = false;         // the head leaves the queue with its outcome reported
     qint32 actionErrorCode_ = 0;
     QString checkShortfall_;
     QString checkSizeReply_;

@@ -114,7 +114,8 @@ void frmFTP::blink(int16_t& counter)
     }
     counter = 0;
     toggleIndicator();
-    if (setup_.reports)
+    // A unit's failure text stays until its unit gets over it: a transfer never covers it.
+    if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->setStatusText(QStringLiteral("Transferring Files..."));
 }
 
@@ -128,10 +129,13 @@ clsProgressPtr progressOf(clsProgressManager& manager, const QString& ip)
     return manager.Progresses().Item(ip);
 }
 
-void transferDone(clsProgressManager* manager, ExplorerReports* reports, const QString& ip, bool unitsFailed)
+// otherUnitShown: another unit's failure text is shown, and stays.
+void transferDone(clsProgressManager* manager, ExplorerReports* reports, const QString& ip, bool unitsFailed,
+                  bool otherUnitShown)
 {
     if (reports) {
-        reports->SetToReady();
+        if (!otherUnitShown)
+            reports->SetToReady();
         // Ready for this unit, but other units' failures still stand.
         if (unitsFailed)
             reports->setIndicatorColor(ExplorerReports::Red);
@@ -147,13 +151,13 @@ void frmFTP::DeviceManager_DownLoadComplete(const QString& ip)
     if (LocalFilesSource* pane = setup_.host ? setup_.host->localPane() : nullptr)
         pane->RefreshFileView();
     clearUnitError(ip);
-    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty());
+    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty(), !statusErrorUnit_.isEmpty());
 }
 
 void frmFTP::DeviceManager_UploadComplete(const QString& ip)
 {
     clearUnitError(ip);
-    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty());
+    transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty(), !statusErrorUnit_.isEmpty());
 }
 
 void frmFTP::DeviceManager_DownloadProgress(const QString& ip, qint32 done, qint32)
@@ -196,13 +200,13 @@ void frmFTP::DeviceManager_UploadProgress(const QString& ip, qint32 done, qint32
 void frmFTP::DeviceManager_ThumbnailProgress(const QString&)
 {
     toggleIndicator();
-    if (setup_.reports)
+    if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->setStatusText(QStringLiteral("Preparing thumbnails, please wait..."));
 }
 
 void frmFTP::DeviceManager_ThumbnailComplete(const QString&)
 {
-    if (setup_.reports)
+    if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->SetToReady();
 }
 
@@ -300,7 +304,7 @@ void frmFTP::DeviceManager_LogoCommandComplete(const QString& ip, const QString&
 {
     clearUnitError(ip);
     setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
-    if (setup_.reports)
+    if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->setStatusText(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
 }
 

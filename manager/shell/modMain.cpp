@@ -14,10 +14,13 @@
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace manager {
 
@@ -95,7 +98,12 @@ QString Startup::lockFilePath()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("TalunVova.lock"));
+    // One instance per user and display session: the same user on another display, or
+    // with another home, runs one of their own.
+    const QByteArray session = QByteArray::number(qulonglong(::getuid())) + '\n' + qgetenv("DISPLAY") + '\n'
+                               + qgetenv("WAYLAND_DISPLAY") + '\n' + qgetenv("HOME");
+    const QByteArray key = QCryptographicHash::hash(session, QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(folder).filePath(QStringLiteral("TalunVova-") + QString::fromLatin1(key) + QStringLiteral(".lock"));
 }
 
 bool Startup::Main(const QString& commandLine)

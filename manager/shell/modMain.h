@@ -44,7 +44,8 @@ public:
     frmMain* MainWindow() const;
     frmSplash* Splash() const;
 
-    // The lock that keeps a second instance out, in the session's runtime folder.
+    // The lock that keeps a second instance out, in the user's runtime folder, named
+    // after the user, the display (X or Wayland) and the home folder.
     static QString lockFilePath();
 
 private:

@@ -129,6 +129,7 @@ void StatusPanelBar::addPanel(const QString& key, int widthTwips, PanelKind kind
     // Proportional shares of the bar; a fixed width would not fit a small screen.
     addPermanentWidget(frame, std::max(1, forms::twipsToPixels(widthTwips)));
     panels_.push_back(p);
+    fitPanel(panels_.back());
     if (kind != PanelKind::Text) {
         refreshClock();
         clock_->start();
@@ -165,6 +166,20 @@ void StatusPanelBar::setPanelText(const QString& key, const QString& text)
         static_cast<PanelText*>(p.text)->setWhole(text);
     else
         p.text->setText(text);
+    fitPanel(p);
+}
+
+void StatusPanelBar::fitPanel(const Panel& p)
+{
+    if (panels_.empty() || &p == &panels_.front())
+        return;
+    const QString& text = p.kind == PanelKind::Text ? static_cast<const PanelText*>(p.text)->whole() : p.text->text();
+    const QMargins m = p.frame->contentsMargins();
+    const int needed = m.left() + m.right() + 4 + (p.picture->isVisibleTo(p.frame) ? 16 + 3 : 0)
+                       + p.text->fontMetrics().horizontalAdvance(text) + 8;
+    auto& grown = const_cast<Panel&>(p);
+    grown.widest = std::max(grown.widest, needed);
+    p.frame->setMaximumWidth(grown.widest);
 }
 
 QPixmap StatusPanelBar::panelPicture(const QString& key) const
@@ -178,6 +193,7 @@ void StatusPanelBar::setPanelPicture(const QString& key, const QPixmap& picture)
     p.pixmap = picture;
     p.picture->setPixmap(picture);
     p.picture->setVisible(!picture.isNull());
+    fitPanel(p);
 }
 
 QWidget* StatusPanelBar::panelWidget(const QString& key) const
@@ -194,6 +210,8 @@ void StatusPanelBar::refreshClock()
             p.text->setText(locale.toString(now.date(), QLocale::ShortFormat));
         else if (p.kind == PanelKind::Time)
             p.text->setText(locale.toString(now.time(), QLocale::ShortFormat));
+        if (p.kind != PanelKind::Text)
+            fitPanel(p);
     }
 }
 

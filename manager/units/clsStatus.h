@@ -63,8 +63,12 @@ private:
         QLabel* picture = nullptr;
         QLabel* text = nullptr;
         QPixmap pixmap;
+        int widest = 0; // the widest content it has shown, in pixels
     };
     const Panel& panel(const QString& key) const;
+    // A panel after the first is as wide as the widest content it has shown, never wider,
+    // so that the first panel's texts get the rest of the bar.
+    void fitPanel(const Panel& p);
 
     std::vector<Panel> panels_;
     QTimer* clock_ = nullptr;

@@ -44,7 +44,8 @@ QPushButton* button(const QString& caption, QWidget* parent)
 } // namespace
 
 frmFirmwareUpgrade::frmFirmwareUpgrade(Setup setup, QWidget* parent)
-    : QWidget(parent, Qt::Window), setup_(std::move(setup))
+    // A dialog of its owner (transient for it): it stays in front of the main window.
+    : QWidget(parent ? parent->window() : nullptr, parent ? Qt::Dialog : Qt::Window), setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("frmFirmwareUpgrade"));
     setWindowTitle(QStringLiteral("Firmware Upgrade"));

@@ -1,6 +1,7 @@
 // The transfers of FtpClient: preparing them (TYPE, SIZE, PASV or EPSV), the
 // data connection, and ending them once data and the server's reply agree.
 #include "platform/net/FtpClient.h"
+#include "platform/net/StoreShortfall.h"
 
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
@@ -24,6 +25,30 @@ constexpr qint64 StoreChunk = 256 * 1024;
 constexpr qint64 StoreHighWater = 1024 * 1024;
 
 } // namespace
+
+QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply,
+                           const QString& confirmation)
+{
+    if (sent < total) {
+        return stored ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 "
+                                       "bytes: %4")
+                            .arg(sent)
+                            .arg(total)
+                            .arg(*stored)
+                            .arg(confirmation)
+                      : QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(sent).arg(total).arg(confirmation);
+    }
+    // Every byte went out, but the server ended the data connection before the client did.
+    return stored ? QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
+                                   "file was signalled; it reports %2 bytes: %3")
+                        .arg(total)
+                        .arg(*stored)
+                        .arg(confirmation)
+                  : QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
+                                   "file was signalled and did not confirm the stored size (SIZE: %2): %3")
+                        .arg(total)
+                        .arg(sizeReply.trimmed(), confirmation);
+}
 
 bool FtpClient::isTransfer() const
 {
@@ -460,15 +485,8 @@ void FtpClient::onStoredSizeReply(const FtpReply& r)
         return;
     }
     if (shortfall) {
-        const QString text =
-            storedSize_
-                ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 bytes: %4")
-                      .arg(done_)
-                      .arg(total_)
-                      .arg(*storedSize_)
-                      .arg(confirmation)
-                : QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(done_).arg(total_).arg(confirmation);
-        endRequestWithError(FtpErrPartialTransfer, text);
+        endRequestWithError(FtpErrPartialTransfer,
+                            storeShortfallText(done_, total_, storedSize_, storedSizeReply_, confirmation));
         return;
     }
     if (storedSize_ && *storedSize_ != total_) {

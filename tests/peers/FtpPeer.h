@@ -45,6 +45,7 @@ struct FtpUnit {
     bool bootFolder = true;                   // a "[boot]" folder in its root
     QString home;                             // the folder a login starts in; empty: the root
     qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit
+    double idle = 0;                          // seconds idle before it ends a session with 421; 0: 600
     QString model = QStringLiteral("ZU7310VO");
     int state = 1;    // STATE digit
     int fadeOut = 25; // FADE_OUT and FRAMES value
@@ -214,6 +215,7 @@ private:
                           {"boot", u.bootFolder},
                           {"home", u.home},
                           {"rate", double(u.rate)},
+                          {"idle", u.idle},
                           {"model", u.model},
                           {"state", u.state},
                           {"fade_out", u.fadeOut},

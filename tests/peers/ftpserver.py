@@ -32,6 +32,8 @@ folder, scripted SITE replies, faults and command log:
   home      the folder a login starts in (below the root)
   rate      bytes per second its transfers move at, evenly (0: as fast as
             they can)
+  idle      seconds without a command after which it ends the session with
+            "421 Control connection timed out." (0: the server's 600)
   replies   SITE reply templates by command word, with {arg}, {model},
             {state}, {fade_out} and {crawl}.
   faults    applied to the commands that match (command word as the server
@@ -121,6 +123,7 @@ class Unit:
         self.home = config.get("home", "")
         self.rate = int(config.get("rate", 0))
         self.mode = config.get("mode", "normal")
+        self.idle = float(config.get("idle", 0))
         self.values = {
             "model": config.get("model", "ZU7310VO"),
             "state": config.get("state", 1),
@@ -329,6 +332,23 @@ class PeerHandler(FTPHandler):
             self.close()
             return
         FTPHandler.handle(self)
+        self._arm_idle()
+
+    _idle_call = None
+
+    def _arm_idle(self):
+        """This unit ends a session idle for "idle" seconds with 421."""
+        if self.unit is None or self.unit.idle <= 0 or self._closed:
+            return
+        if self._idle_call is not None and not self._idle_call.cancelled:
+            self._idle_call.cancel()
+        self._idle_call = self.ioloop.call_later(self.unit.idle, self._idle_over, _errback=self.handle_error)
+
+    def _idle_over(self):
+        self._idle_call = None
+        if not self._closed and self.data_channel is None:
+            self.respond("421 Control connection timed out.")
+            self.close_when_done()
 
     def handle_timeout(self):
         if self.unit is not None and self.unit.mode == "silent":
@@ -342,6 +362,7 @@ class PeerHandler(FTPHandler):
                 raw = "PASS ******"
             self.unit.log(raw)
         FTPHandler.found_terminator(self)
+        self._arm_idle()
 
     def pre_process_command(self, line, cmd, arg):
         site_cmd, site_arg = cmd, arg
@@ -386,6 +407,7 @@ class PeerHandler(FTPHandler):
         FTPHandler._on_dtp_close(self)
         if self._close_after_transfer:
             self.close_when_done()
+        self._arm_idle()
 
     def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
         self.unit.log("TRANSFER %s %s %d %s" % (cmd, os.path.basename(filename), bytes,

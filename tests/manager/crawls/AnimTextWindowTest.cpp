@@ -260,7 +260,9 @@ TEST_F(AnimTextWindow, UploadSendsOnlyALogoJustWritten)
     const QString out = data() + QStringLiteral("/Teaser.ovl");
     dialogs_.answerFile(out);
     w->Command8_Click();
-    EXPECT_EQ(w->statusText(), QStringLiteral("Logo Teaser.ovl was created successfully."));
+    // Created, then sent: the status says both.
+    EXPECT_EQ(w->statusText(), QStringLiteral("Logo Teaser.ovl was created successfully; its upload to 2 units has "
+                                              "started (the units explorer shows how each ends)."));
     EXPECT_EQ(w->LogoFileName(), QStringLiteral("Teaser.ovl"));
     EXPECT_EQ(settings_->GetSetting(QStringLiteral("DynamicCrawl"), QStringLiteral("Load")), data());
     ASSERT_EQ(sender_.calls.size(), 2u);
@@ -298,6 +300,8 @@ TEST_F(AnimTextWindow, UploadWithNoUnitTicked)
     EXPECT_TRUE(sender_.calls[0].units.isEmpty());
     EXPECT_TRUE(sender_.calls[1].units.isEmpty());
     EXPECT_EQ(sender_.calls[1].dest, QStringLiteral("x.ovl"));
+    EXPECT_EQ(w->statusText(),
+              QStringLiteral("Logo x.ovl was created successfully; no unit is ticked, so it was not sent."));
 }
 
 TEST_F(AnimTextWindow, AddUnitsTicksAndClosingSavesThePosition)

@@ -7,6 +7,7 @@
 #include "manager/crawls/CrawlLogo.h"
 #include "manager/units/clsCheckedTree.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -201,4 +202,57 @@ TEST(CrawlSendRoad, ThreeFakeUnitsOneAlreadyConnected)
     EXPECT_FALSE(tree.LockTree());
     ASSERT_TRUE(units.waitForSend(connected));
     units.expectCommandLogs(testsupport::readFile(r.logoPath), connected);
+}
+
+// A Send with Fade In whose upload the unit refuses or cuts: the unit never airs the crawl,
+// and the Fade In's one error says why.
+TEST(CrawlSendRoad, AnUploadTheUnitDidNotConfirmIsNotFadedIn)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "refused");
+        testpeers::FtpFault f;
+        f.command = QStringLiteral("STOR");
+        f.argument = QStringLiteral("Crawl01");
+        f.action = cut ? QStringLiteral("cut-226") : QStringLiteral("reply");
+        f.reply = QStringLiteral("552 Disk full.");
+        f.bytes = 100;
+        crawlfixtures::FakeCrawlUnits units({QStringLiteral("127.0.0.64"), QStringLiteral("127.0.0.65")}, {f});
+        if (!units.start())
+            GTEST_SKIP() << "the fake units did not start";
+        QStringList errors;
+        QObject::connect(units.dm.get(), &manager::clsDeviceManager::FTPError,
+                         [&](const QString& ip, qint32, const QString& text) { errors << ip + u' ' + text; });
+        QTemporaryDir data;
+        QTreeWidget view;
+        manager::clsCheckedTree tree;
+        tree.setTreeView(&view);
+        tree.AddNodes(*units.store->HardwareList());
+        tree.CheckNodes(*units.store->HardwareList());
+        CheckedTreeCrawlLinks links(tree, *units.dm);
+        auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+        settings->setAppName(QStringLiteral("CrawlSendRoadTest"));
+        CrawlCommandSetup setup;
+        setup.settings = settings.get();
+        setup.crawlFilesFolder = data.filePath(QStringLiteral("Crawl"));
+        setup.stripExtension = true;
+        const CrawlCommandResult r = SendCrawl(crawlfixtures::referenceControls(DirectionLeftToRight), links, setup);
+        ASSERT_EQ(r.outcome, CrawlCommandResult::Outcome::Done) << r.message.toStdString();
+        ASSERT_GT(QFileInfo(r.logoPath).size(), 100);
+        // Every unit logged out again, nothing left queued.
+        ASSERT_TRUE(testpeers::waitUntil(
+            [&] { return units.dm->FTPConnections().Count() == 0 && units.dm->Actions().Count() == 0; }, 30000))
+            << errors.join(u'\n').toStdString();
+        for (const QString& ip : units.ips) {
+            SCOPED_TRACE(ip.toStdString());
+            const QStringList log = units.peer.commands(ip);
+            EXPECT_TRUE(log.contains(QStringLiteral("STOR Crawl01"))) << log.join(u'|').toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("SITE FADEIN Crawl01"))) << log.join(u'|').toStdString();
+            const QStringList said = errors.filter(
+                ip + QStringLiteral(" Unit ") + ip
+                + QStringLiteral(": Error Fade In: Crawl01 - not faded in, the unit did not confirm its upload: "));
+            ASSERT_EQ(said.size(), 1) << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(said[0].contains(cut ? QStringLiteral("Only 100 of") : QStringLiteral("#552 Disk full.")))
+                << said[0].toStdString();
+        }
+    }
 }

@@ -29,7 +29,9 @@ inline qsizetype indexFrom(const QStringList& lines, const QString& line, qsizet
 
 class FakeCrawlUnits {
 public:
-    explicit FakeCrawlUnits(QStringList addresses) : ips(std::move(addresses)), peer(options(ips))
+    // faults: applied to every unit.
+    explicit FakeCrawlUnits(QStringList addresses, const std::vector<testpeers::FtpFault>& faults = {})
+        : ips(std::move(addresses)), peer(options(ips, faults))
     {
         for (const char* folder : {"Logs", "DailyLogs"})
             QDir(data_.path()).mkpath(QString::fromLatin1(folder));
@@ -115,12 +117,13 @@ public:
     std::unique_ptr<manager::clsDeviceManager> dm;
 
 private:
-    static testpeers::FtpPeerOptions options(const QStringList& ips)
+    static testpeers::FtpPeerOptions options(const QStringList& ips, const std::vector<testpeers::FtpFault>& faults)
     {
         testpeers::FtpPeerOptions o;
         for (const QString& ip : ips) {
             testpeers::FtpUnit u;
             u.address = ip;
+            u.faults = faults;
             o.units.push_back(u);
         }
         return o;

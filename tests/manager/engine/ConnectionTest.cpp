@@ -456,7 +456,7 @@ TEST_F(Connection, UploadGoesOnAfterARefusalAndStripsExtensions)
     const QString log = unitLogOf(ip);
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pa + QStringLiteral("\r\n")));
     // The error names the file on the unit, not the local path.
-    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: B.OVL - #550 550 Permission denied.\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("  **Error Uploading file: B.OVL - #550 Permission denied.\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("  Uploaded file: ") + pd + QStringLiteral("\r\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("secret-pw")));
     EXPECT_TRUE(parent.daily.contains(ip + QStringLiteral("-Uploaded file: ") + pd));
@@ -669,7 +669,7 @@ TEST_F(Connection, SiteRepliesAndReports)
     // The cue's two failed files are its one error, naming both.
     EXPECT_EQ(other.errors, (std::vector<qint32>{250}));
     ASSERT_TRUE(other.owned);
-    EXPECT_TRUE(other.owned->LastError().startsWith(QStringLiteral("Error Cue: C1 - #250 250 CUE: C1.; C2 - #250 ")))
+    EXPECT_TRUE(other.owned->LastError().startsWith(QStringLiteral("Error Cue: C1 - #250 CUE: C1.; C2 - #250 ")))
         << other.owned->LastError().toStdString();
     std::vector<qint32> otherCodes;
     for (const auto& e : other.events)
@@ -1202,7 +1202,7 @@ TEST_F(Connection, EveryFileOfAnActionEndsWithItsOwnOutcome)
          uploads,
          426,
          {QStringLiteral("A.OVL"), QStringLiteral("C.OVL")},
-         "Error Uploading file: B.OVL - #426 426 Connection closed; transfer aborted. 2 of 3 files were stored."},
+         "Error Uploading file: B.OVL - #426 Connection closed; transfer aborted. 2 of 3 files were stored."},
         {"the session closes on B",
          66,
          uploads,
@@ -1217,7 +1217,7 @@ TEST_F(Connection, EveryFileOfAnActionEndsWithItsOwnOutcome)
          },
          426,
          {QStringLiteral("B.OVL"), QStringLiteral("C.OVL")},
-         "A.OVL - #426 426 Connection closed; transfer aborted. 2 of 3 files were read."},
+         "A.OVL - #426 Connection closed; transfer aborted. 2 of 3 files were read."},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1295,7 +1295,7 @@ TEST_F(Connection, EveryErrorTextCarriesItsReason)
         qint32 error;
         QString text; // LastError, whole
     } cases[] = {
-        {"a refused login", 65, {}, 530, QStringLiteral("Error Login: #530 530 Authentication failed.")},
+        {"a refused login", 65, {}, 530, QStringLiteral("Error Login: #530 Authentication failed.")},
         {"a silent SIZE",
          67,
          {action(ActionDownload,

@@ -155,8 +155,8 @@ TEST_F(ExplorerOutcomes, AFailedUnitKeepsItsReasonUntilItsNextActionSucceeds)
         int unit;
         QString reason;
     };
-    for (const Failed& f : {Failed{1, QStringLiteral(" refused the login: Error Login: #530 530 ")},
-                            Failed{2, QStringLiteral("LOGO.OVL - #553 553 Could not create file.")}}) {
+    for (const Failed& f : {Failed{1, QStringLiteral(" refused the login: Error Login: #530 ")},
+                            Failed{2, QStringLiteral("LOGO.OVL - #553 Could not create file.")}}) {
         SCOPED_TRACE(f.unit);
         EXPECT_EQ(picture(f.unit), QStringLiteral("HardwareWarning"));
         EXPECT_TRUE(tip(f.unit).startsWith(QStringLiteral("Unit ") + unit(f.unit))) << tip(f.unit).toStdString();
@@ -205,12 +205,12 @@ TEST_F(ExplorerOutcomes, LogoCommandsShowTheirResultAndARefusal)
     manager::QueueFadeIn(*ftp().DeviceManager(), units({3}), files);
     ASSERT_TRUE(settled());
     const QString refusal =
-        QStringLiteral("Unit ") + unit(3) + QStringLiteral(": Error Fade In: LOGO1 - #550 550 No such logo.");
+        QStringLiteral("Unit ") + unit(3) + QStringLiteral(": Error Fade In: LOGO1 - #550 No such logo.");
     EXPECT_EQ(reports.countOf(refusal), 1) << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(QStringLiteral("Fade In done on Unit 3")), 0);
     EXPECT_EQ(picture(3), QStringLiteral("HardwareWarning")) << "kept past the logout";
-    EXPECT_TRUE(tip(3).contains(QStringLiteral("#550 550 No such logo."))) << tip(3).toStdString();
-    EXPECT_TRUE(unitLog(3).contains(QStringLiteral("**Error Fade In: LOGO1 - #550 550 No such logo.")))
+    EXPECT_TRUE(tip(3).contains(QStringLiteral("#550 No such logo."))) << tip(3).toStdString();
+    EXPECT_TRUE(unitLog(3).contains(QStringLiteral("**Error Fade In: LOGO1 - #550 No such logo.")))
         << unitLog(3).toStdString();
     EXPECT_FALSE(unitLog(3).contains(QStringLiteral("Fade In done"))) << unitLog(3).toStdString();
     reports.onText = nullptr;

@@ -31,11 +31,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -45,6 +47,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -520,6 +523,11 @@ TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->isVisible());
     EXPECT_TRUE(tools->isWindow());
+    // A dialog of the main window, which it stays in front of.
+    EXPECT_EQ(tools->windowType(), Qt::Dialog);
+    EXPECT_EQ(tools->parentWidget(), &w);
+    ASSERT_NE(tools->windowHandle(), nullptr);
+    EXPECT_EQ(tools->windowHandle()->transientParent(), w.windowHandle());
     w.button(QStringLiteral("FirmwareUpgrade"))->click();
     EXPECT_EQ(w.findChildren<manager::frmFirmwareUpgrade*>().size(), 1);
     EXPECT_EQ(tools->UnitsTree()->CheckedNodes()->Count(), 0);
@@ -544,6 +552,69 @@ TEST_F(ProgramFixture, FirmwareWindowOpensOnceAndTicksTheExplorersUnits)
     w.close();
     EXPECT_FALSE(tools->isVisible());
     EXPECT_EQ(stored(QStringLiteral("FirmwareUpgrade"), QStringLiteral("FirmwareUpgradeLeft")), QStringLiteral("600"));
+}
+
+// Run by FirmwareUpgradeStaysInFrontUnderX on a virtual X display: what the window manager
+// reads of the firmware window.
+TEST_F(ProgramFixture, FirmwareWindowAsXSeesIt)
+{
+    if (qEnvironmentVariable("ORVANE_TEST_X").isEmpty())
+        GTEST_SKIP() << "run by FirmwareUpgradeStaysInFrontUnderX";
+    frmMain& w = startProgram();
+    w.show();
+    w.mnuUpgradeFirmware->trigger();
+    auto* tools = w.findChild<manager::frmFirmwareUpgrade*>();
+    ASSERT_NE(tools, nullptr);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(tools->winId()),
+                                          QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(w.winId(), 0, 16)))
+        << out.toStdString() << " main window 0x" << QString::number(w.winId(), 16).toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"))) << out.toStdString();
+}
+
+TEST(ProgramX11, FirmwareUpgradeStaysInFrontUnderX)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "no Xvfb or xprop";
+    // A display of its own, on a local socket only.
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray number;
+    QDeadlineTimer deadline(20000);
+    while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+        server.waitForReadyRead(200);
+        number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ORVANE_TEST_X"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=ProgramFixture.FirmwareWindowAsXSeesIt")});
+    const bool finished = run.waitForFinished(120000);
+    if (!finished)
+        run.kill();
+    run.waitForFinished(5000);
+    server.kill();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(finished);
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
 }
 
 TEST_F(ProgramFixture, PlaylistWindowGoesWithTheExplorersDeviceManager)
@@ -855,6 +926,37 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
         EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
         EXPECT_EQ(manager::frameOf(ftp())->geometry(), forms::twipsToPixels(QRect(45, 5, 14040, 6075)));
         EXPECT_EQ(manager::frameOf(local)->geometry(), forms::twipsToPixels(QRect(45, 6095, 14040, 5610)));
+    }
+
+    // A unit's failure text stays readable in the status bar while another unit's files
+    // move and succeed: the panel whole in the bar, apart from the others, the text shown
+    // (cut short only with its whole text in the tool tip).
+    {
+        SCOPED_TRACE("status");
+        const QString failure = QStringLiteral("Unit 127.0.0.9: Error Uploading file: LOGO.OVL - #552 Disk full. 0 "
+                                               "of 1 files were stored.");
+        emit deviceManager().FTPError(QStringLiteral("127.0.0.9"), 3, failure);
+        for (int i = 1; i <= 45; ++i)
+            emit deviceManager().UploadProgress(kDefaultUnit, i * 100, 4500);
+        emit deviceManager().UploadComplete(kDefaultUnit);
+        QApplication::processEvents();
+        EXPECT_EQ(panel("sbStatus"), failure);
+        EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Red);
+        QWidget* status = w.FTPStatusBar->panelWidget(QStringLiteral("sbStatus"));
+        ASSERT_NE(status, nullptr);
+        auto* text = status->findChild<QLabel*>(QStringLiteral("text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_TRUE(w.rect().contains(QRect(status->mapTo(&w, QPoint(0, 0)), status->size())));
+        for (const QString& key : w.FTPStatusBar->keys()) {
+            QWidget* other = w.FTPStatusBar->panelWidget(key);
+            EXPECT_TRUE(other == status || !other->geometry().intersects(status->geometry())) << key.toStdString();
+        }
+        EXPECT_TRUE(text->text() == failure || (text->text().endsWith(QChar(0x2026)) && text->toolTip() == failure))
+            << text->text().toStdString();
+        // At 1366 pixels and up the whole failure fits.
+        EXPECT_EQ(text->text().toStdString(), failure.toStdString())
+            << text->width() << " of " << w.width() << " needs " << text->fontMetrics().horizontalAdvance(failure);
     }
 }
 

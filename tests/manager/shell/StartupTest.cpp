@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using manager::ParseCommandLine;
@@ -190,6 +192,63 @@ TEST_F(StartupFixture, ASecondInstanceEndsSilently)
     manager::ManagerState next;
     manager::Startup startup(next);
     EXPECT_TRUE(startup.Main(QString()));
+}
+
+// One instance per user and display session: the same user on another display (X or
+// Wayland), or with another home, starts a program of its own while this session's runs.
+TEST_F(StartupFixture, AnotherDisplayOrHomeStartsItsOwnInstance)
+{
+    QLockFile first(manager::Startup::lockFilePath());
+    ASSERT_TRUE(first.tryLock(0));
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../manager/talunvova");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QTemporaryDir otherHome;
+    const std::pair<const char*, QString> sessions[] = {
+        {"DISPLAY", QStringLiteral(":97")},
+        {"WAYLAND_DISPLAY", QStringLiteral("wayland-97")},
+        {"HOME", otherHome.path()},
+    };
+    for (const auto& [name, value] : sessions) {
+        SCOPED_TRACE(name);
+        // Where that session keeps its lock, as the program there works it out.
+        const QByteArray mine = qgetenv(name);
+        const bool had = qEnvironmentVariableIsSet(name);
+        qputenv(name, value.toLocal8Bit());
+        const QString theirs = manager::Startup::lockFilePath();
+        if (had)
+            qputenv(name, mine);
+        else
+            qunsetenv(name);
+        EXPECT_NE(theirs, manager::Startup::lockFilePath());
+
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QString::fromLatin1(name), value);
+        other.setProcessEnvironment(env);
+        other.start(program, QStringList());
+        ASSERT_TRUE(other.waitForStarted(10000));
+        // Started, it holds a lock of its own; a second instance would have ended without one.
+        QDeadlineTimer deadline(30000);
+        qint64 holder = 0;
+        while (!deadline.hasExpired() && other.state() == QProcess::Running) {
+            QLockFile probe(theirs);
+            QString host, app;
+            if (probe.getLockInfo(&holder, &host, &app) && holder == other.processId())
+                break;
+            other.waitForFinished(50);
+        }
+        const bool running = other.state() == QProcess::Running;
+        const qint64 pid = other.processId();
+        other.kill();
+        other.waitForFinished(5000);
+        if (theirs != manager::Startup::lockFilePath())
+            QFile::remove(theirs);
+        EXPECT_TRUE(running) << "it ended: " << other.readAllStandardError().toStdString();
+        EXPECT_EQ(holder, pid);
+    }
+    first.unlock();
 }
 
 TEST_F(StartupFixture, AFailureTakesTheErrorPath)

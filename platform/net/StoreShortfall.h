@@ -1,0 +1,15 @@
+#pragma once
+// What a store that the server did not confirm whole is said to have done.
+#include <QString>
+
+#include <optional>
+
+namespace net {
+
+// The words of a store that ended short or unconfirmed: sent of total bytes went out, the
+// server's SIZE gave stored (none when it gave no figure; sizeReply is its reply), and
+// confirmation is its reply to the transfer. Never "N of N": all bytes sent is said so.
+QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply,
+                           const QString& confirmation);
+
+} // namespace net
