@@ -104,6 +104,7 @@ LogoLayout walkForEdit(LogoSource& source)
         throw EditFailure(QStringLiteral("The Logo File has no end marker."));
     if (!layout.placement)
         throw EditFailure(QStringLiteral("The Logo File ends inside its placement block."));
+    checkPixelData(source, layout);
     return layout;
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 // A logo file written by an outside script, field by field: header, FAD4, a small THMB,
 // optionally an ACLK of length 34 (two pad bytes) and a CWND, a DCLK of length 64 with
-// format code 6 when asked, the end marker, the placement block and some pixel bytes.
+// format code 6 when asked, the end marker, the placement block and the pixel bytes of its
+// 20 lines of hdwidth pixels (6 bytes a pixel).
 const char* const kBuilder = R"(
 import struct, sys
 path, width, hdwidth, aclk, dclk = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1', sys.argv[5] == '1'
@@ -35,7 +36,7 @@ if dclk:
     out += b'DCLK' + struct.pack('>I', 64) + struct.pack('>H', 6) + bytes(range(1, 63))
 out += bytes(8)
 out += struct.pack('>10H', 40, 19, 0, width, 40, 0, 20, hdwidth, 0, 0)
-out += bytes([0x5A]) * 96
+out += bytes([0x5A]) * (20 * hdwidth * 6)
 open(path, 'wb').write(out)
 )";
 
@@ -47,7 +48,7 @@ protected:
         return env.isEmpty() ? QStringLiteral("/usr/bin/python3") : QString::fromLocal8Bit(env);
     }
 
-    // Builds a logo with the script; the placement block's offset is the file size - 116.
+    // Builds a logo with the script; the placement block's offset is the file size - placementFromEnd(hdWidth).
     QString build(const QString& name, int width, int hdWidth, bool aclk = false, bool dclk = true)
     {
         QString path = dir.filePath(name);
@@ -90,7 +91,11 @@ protected:
     QTemporaryDir dir;
 };
 
-constexpr qsizetype kPlacementFromEnd = 116; // placement block (20) and pixel bytes (96)
+// The placement block (20 bytes) and the pixel data of a built logo.
+constexpr qsizetype placementFromEnd(int hdWidth)
+{
+    return 20 + 20 * qsizetype(hdWidth) * 6;
+}
 
 } // namespace
 
@@ -116,7 +121,7 @@ TEST_F(LogoEditsTest, AlignmentAndTrimWriteOnlyThePlacementFields)
         const QByteArray before = read(path);
         ASSERT_TRUE(align(path, c.alignment, c.trim)) << c.hdWidth << " " << c.alignment;
         const QByteArray after = read(path);
-        const qsizetype placement = after.size() - kPlacementFromEnd;
+        const qsizetype placement = after.size() - placementFromEnd(c.hdWidth);
         EXPECT_EQ(after.size(), before.size());
         EXPECT_EQ(word(after, placement + 6), c.width);
         EXPECT_EQ(word(after, placement + 10), c.hdLeft);
@@ -142,7 +147,7 @@ TEST_F(LogoEditsTest, RightAlignmentChangesTwoBytesAsCmpShowsThem)
     const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
     // cmp counts from 1 and prints octal bytes: 620 = 0x026C.
-    const qsizetype hdLeft = read(path).size() - kPlacementFromEnd + 10;
+    const qsizetype hdLeft = read(path).size() - placementFromEnd(100) + 10;
     EXPECT_EQ(lines[0].simplified(), QByteArray::number(hdLeft + 1) + " 0 2");
     EXPECT_EQ(lines[1].simplified(), QByteArray::number(hdLeft + 2) + " 0 154");
 }
@@ -154,7 +159,7 @@ TEST_F(LogoEditsTest, ClockPadIsPassedOverBeforeTheTextWindow)
     const QByteArray before = read(path);
     ASSERT_TRUE(align(path, 2, 0));
     const QByteArray after = read(path);
-    const qsizetype placement = after.size() - kPlacementFromEnd;
+    const qsizetype placement = after.size() - placementFromEnd(100);
     EXPECT_EQ(changed(before, after), (std::vector<qsizetype>{placement + 10, placement + 11}));
     EXPECT_EQ(word(after, placement + 10), 620);
 
@@ -223,7 +228,8 @@ TEST_F(LogoEditsTest, EditsOfALargeAnimationChangeWhatTheyChangeInASmallOne)
 {
     const QString small = dir.filePath(QStringLiteral("small.ovl"));
     const QString large = dir.filePath(QStringLiteral("large.ovl"));
-    ASSERT_GT(sample::writeLargeLogo(small, clockAnimation(9), 9, 1024), 0);
+    // Both hold the pixel data their placement and frames need: an edit refuses a cut file.
+    ASSERT_GT(sample::writeLargeLogo(small, clockAnimation(9), 9), 0);
     const qint64 size = sample::writeLargeLogo(large, clockAnimation(11), 11);
     ASSERT_GT(size, 64 * 1024 * 1024);
     const qsizetype head = logofile::serializeLogoFile(clockAnimation(11)).size();
@@ -369,6 +375,7 @@ TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
     c.thumbnail->pixels = QByteArray(64, '\x10');
     c.placement->Logo_HDWidth = 100;
     c.placement->Logo_HDLeft = 6;
+    c.pixelData = QByteArray(20 * 100 * 3, '\x11'); // 20 lines of 100 HD pixels
     const QByteArray file = sample::bytes(c);
     const logofile::LogoLayout layout = logofile::walkLogoFile(file);
     const qsizetype needed = layout.placementOffset + logofile::PlacementBlockSize;
@@ -405,5 +412,42 @@ TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
             expected.replace(p.offset, p.bytes.size(), p.bytes);
         EXPECT_EQ(hash(read(path)), hash(expected)) << round;
         EXPECT_LE(changed(bad, expected).size(), 4u);
+    }
+}
+
+// Each edit refuses a logo cut inside its pixel data, with the reason, and writes
+// nothing; the whole file of each layout is edited.
+TEST_F(LogoEditsTest, ALogoCutInsideItsPixelDataIsNotEdited)
+{
+    const QString path = dir.filePath(QStringLiteral("layout.ovl"));
+    auto put = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    for (const sample::PixelLayoutCase& c : sample::pixelLayouts()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = logofile::serializeLogoFile(c.contents);
+        put(whole);
+        EXPECT_TRUE(align(path, 2, 0));
+        EXPECT_TRUE(convertClockFormat(path, QStringLiteral("hh:MM AM")).ok);
+
+        const QByteArray cut = whole.left(whole.size() - 1);
+        const QString reason = QStringLiteral("its pixel data holds %1 bytes").arg(c.neededBytes - 1);
+        for (const auto& [alignment, trim] :
+             {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 0}, std::pair{1, 4}, std::pair{1, 8}}) {
+            put(cut);
+            clsAlignLogo edit;
+            edit.setFilePath(path);
+            edit.setAlignmentType(alignment);
+            edit.setTrimLogoBox(trim);
+            EXPECT_FALSE(edit.AlignLogo());
+            EXPECT_TRUE(edit.failure().contains(reason)) << edit.failure().toStdString();
+            EXPECT_EQ(read(path), cut);
+        }
+        const ClockConversion clock = convertClockFormat(path, QStringLiteral("hh:MM AM"));
+        EXPECT_FALSE(clock.ok);
+        EXPECT_TRUE(clock.failure.contains(reason)) << clock.failure.toStdString();
+        EXPECT_EQ(read(path), cut);
     }
 }
