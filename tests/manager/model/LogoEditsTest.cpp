@@ -16,6 +16,10 @@
 
 #include <random>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 // A logo file written by an outside script, field by field: header, FAD4, a small THMB,
@@ -412,6 +416,166 @@ TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
             expected.replace(p.offset, p.bytes.size(), p.bytes);
         EXPECT_EQ(hash(read(path)), hash(expected)) << round;
         EXPECT_LE(changed(bad, expected).size(), 4u);
+    }
+}
+
+namespace {
+
+// pwrite(2) and fdatasync(2) as an edit calls them, with a failure (EIO) at the
+// call numbered failAt and, when `failLater`, at every call after it too.
+struct InjectedIo {
+    static inline int calls = 0;
+    static inline int failAt = -1;
+    static inline bool failLater = false;
+
+    static bool fails()
+    {
+        const int call = calls++;
+        return failAt >= 0 && (call == failAt || (failLater && call > failAt));
+    }
+    static qint64 writeAt(int fd, const char* data, qint64 n, qint64 offset)
+    {
+        if (fails()) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pwrite(fd, data, std::size_t(n), off_t(offset));
+    }
+    static int sync(int fd)
+    {
+        if (fails()) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    }
+};
+
+LogoEditPlan planFor(int alignment, int trim, const char* caption, const QByteArray& file)
+{
+    if (alignment < 0)
+        return planClockConversion(file, QString::fromLatin1(caption));
+    clsAlignLogo edit;
+    edit.setAlignmentType(alignment);
+    edit.setTrimLogoBox(trim);
+    return edit.plan(file);
+}
+
+class IoGuard {
+public:
+    IoGuard(int failAt, bool failLater) : saved_(logoEditIo())
+    {
+        InjectedIo::calls = 0;
+        InjectedIo::failAt = failAt;
+        InjectedIo::failLater = failLater;
+        logoEditIo() = {InjectedIo::writeAt, InjectedIo::sync};
+    }
+    ~IoGuard() { logoEditIo() = saved_; }
+    IoGuard(const IoGuard&) = delete;
+    IoGuard& operator=(const IoGuard&) = delete;
+
+private:
+    LogoEditIo saved_;
+};
+
+} // namespace
+
+// Every edit of the menu, with EIO at each of its writes and syncs in turn: the file
+// is byte for byte as it was and the text says so; when the old bytes cannot be put
+// back either, the text gives what each field the edit wrote holds now.
+TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
+{
+    struct Edit {
+        const char* name;
+        int alignment, trim; // alignment -1: the clock conversion
+        int writes;          // fields the edit writes, counted by hand
+    };
+    const Edit edits[] = {
+        {"Left", 1, 0, 1},         {"Right", 2, 0, 1},        {"Center", 3, 0, 1},
+        {"Trim SD Logo", 1, 4, 2}, {"Trim HD Logo", 1, 8, 2}, {"hh:MM AM", -1, 0, 1},
+    };
+    const QString original = build(QStringLiteral("original.ovl"), 720, 100);
+    const QByteArray before = read(original);
+    const QString path = dir.filePath(QStringLiteral("edited.ovl"));
+    const QString eio = qt_error_string(EIO);
+    auto run = [&](const Edit& e, QString* failure) {
+        if (e.alignment < 0) {
+            const ClockConversion c = convertClockFormat(path, QString::fromLatin1(e.name));
+            *failure = c.failure;
+            return c.ok;
+        }
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(e.alignment);
+        edit.setTrimLogoBox(e.trim);
+        const bool ok = edit.AlignLogo();
+        *failure = edit.failure();
+        return ok;
+    };
+    auto fresh = [&] {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(original, path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        QByteArray edited;
+        {
+            fresh();
+            const IoGuard io(-1, false);
+            QString failure;
+            ASSERT_TRUE(run(e, &failure)) << failure.toStdString();
+            // Each field is one write; then one sync.
+            EXPECT_EQ(InjectedIo::calls, e.writes + 1);
+            edited = read(path);
+            ASSERT_EQ(edited.size(), before.size());
+        }
+        const int calls = e.writes + 1;
+        for (int at = 0; at < calls; ++at) {
+            SCOPED_TRACE(at);
+            fresh();
+            QString failure;
+            {
+                const IoGuard io(at, false);
+                EXPECT_FALSE(run(e, &failure));
+            }
+            EXPECT_EQ(read(path), before);
+            EXPECT_TRUE(failure.contains(eio)) << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(QStringLiteral("It is as it was."))) << failure.toStdString();
+
+            // Nothing can be written after the failure: the text tells every byte that differs.
+            fresh();
+            {
+                const IoGuard io(at, true);
+                EXPECT_FALSE(run(e, &failure));
+            }
+            const QByteArray now = read(path);
+            if (now == before) {
+                EXPECT_TRUE(failure.endsWith(QStringLiteral("It is as it was."))) << failure.toStdString();
+            } else {
+                EXPECT_TRUE(failure.contains(QStringLiteral("could not be put back"))) << failure.toStdString();
+            }
+            const std::vector<LogoPatch> patches = planFor(e.alignment, e.trim, e.name, before).patches;
+            ASSERT_EQ(int(patches.size()), e.writes);
+            QByteArray explained = before;
+            for (const LogoPatch& p : patches) {
+                const QByteArray held = now.mid(p.offset, p.bytes.size());
+                if (held == before.mid(p.offset, p.bytes.size()))
+                    continue;
+                explained.replace(p.offset, held.size(), held);
+                EXPECT_TRUE(failure.contains(QStringLiteral("offset %1 holds %2")
+                                                 .arg(p.offset)
+                                                 .arg(QString::fromLatin1(held.toHex(' ')).toUpper())))
+                    << failure.toStdString();
+            }
+            EXPECT_EQ(now, explained); // no byte but the written fields differs
+            if (at == 0) {
+                EXPECT_EQ(now, before); // the first write failed: nothing reached the file
+            }
+            if (at == e.writes) {
+                EXPECT_EQ(now, edited); // every write made, the sync and the putting back failed
+            }
+        }
     }
 }
 
