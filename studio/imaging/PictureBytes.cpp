@@ -341,8 +341,10 @@ bool pictureBytesComplete(const QString& path, const QByteArray& format)
         return false;
     const uchar* mapped = file.map(0, file.size());
     if (!mapped) {
+        // A file system that cannot map files: the bytes are read instead.
         qCDebug(lcStudioImaging) << "picture check: cannot map" << path << file.errorString();
-        return false;
+        const QByteArray bytes = file.readAll();
+        return bytes.size() == file.size() && pictureBytesComplete(QByteArrayView(bytes), format);
     }
     const bool complete =
         pictureBytesComplete(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), format);
