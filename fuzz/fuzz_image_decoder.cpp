@@ -1,8 +1,9 @@
 // libFuzzer target of the picture decoder: any bytes in a file must give either
 // a refusal with nothing handed over, or a picture of a size it may take whose
 // rows are exactly as long as its size states, without a crash or a read past
-// the end. PNG files take the decoder's own row-by-row path; other kinds go to
-// Qt's readers.
+// the end. Every file is first checked to hold the pixel data its header
+// announces; PNG files then take the decoder's own row-by-row path, other kinds
+// go to Qt's readers.
 #include "studio/imaging/ImageDecoder.h"
 
 #include <QByteArray>

@@ -216,6 +216,57 @@ LogoLayout walkLogoFile(LogoSource& source, WalkMode mode)
     return layout;
 }
 
+std::optional<PixelDataNeed> pixelDataNeed(LogoSource& source, const LogoLayout& layout)
+{
+    if (!layout.placement || !layout.fad4)
+        return std::nullopt;
+    PixelDataNeed need;
+    need.lines = layout.placement->Logo_HDHeight;
+    need.pixels = layout.placement->Logo_HDWidth;
+    bool hd = layout.header.Logo_Type == 1;
+    bool animation = false;
+    for (const SectionRef& s : layout.sections) {
+        if (s.tag == tags::CLSP) {
+            hd = true;
+        } else if (s.tag == tags::ASEQ) {
+            if (animation)
+                continue;
+            if (s.extent < 4)
+                throw LogoFormatError(QStringLiteral("The ASEQ section of the Logo File is too short."));
+            const QByteArrayView counts = source.view(s.bodyOffset, 4);
+            need.images = qint64(std::uint8_t(counts[2])) << 8 | std::uint8_t(counts[3]);
+            animation = true;
+        } else if (s.tag != tags::THMB && s.tag != tags::ACLK && s.tag != tags::CWND && s.tag != tags::TEMP
+                   && s.tag != tags::DCLK && s.tag != tags::DAT2) {
+            return std::nullopt; // a crawl or text logo's own layout
+        }
+    }
+    need.bytesPerPixel = hd ? 3 : 6;
+    if (animation && !hd)
+        need.images += 1;
+    need.bytes = need.images * need.lines * need.pixels * need.bytesPerPixel;
+    return need;
+}
+
+void checkPixelData(LogoSource& source, const LogoLayout& layout)
+{
+    const std::optional<PixelDataNeed> need = pixelDataNeed(source, layout);
+    if (!need)
+        return;
+    const qint64 held = source.size() - layout.pixelDataOffset;
+    if (held >= need->bytes)
+        return;
+    const QString images =
+        need->images == 1 ? QStringLiteral("its image") : QStringLiteral("its %1 images").arg(need->images);
+    throw LogoFormatError(QStringLiteral("The Logo File is cut short: its pixel data holds %1 bytes, but %2 of %3 "
+                                         "lines by %4 pixels need %5.")
+                              .arg(held)
+                              .arg(images)
+                              .arg(need->lines)
+                              .arg(need->pixels)
+                              .arg(need->bytes));
+}
+
 SectionBytes readSection(LogoSource& source, const SectionRef& section, qsizetype headBytes, qsizetype tailBytes)
 {
     SectionBytes part;

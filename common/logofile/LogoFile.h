@@ -111,6 +111,25 @@ enum class WalkMode {
 LogoLayout walkLogoFile(QByteArrayView file, WalkMode mode = WalkMode::WholeFile);
 LogoLayout walkLogoFile(LogoSource& source, WalkMode mode = WalkMode::WholeFile);
 
+// The pixel data a walked file's placement and images need, as the system's writers lay
+// it out: Logo_HDHeight lines of Logo_HDWidth pixels an image, 6 bytes a pixel in SD files
+// and 3 in HD files (Logo_Type 1, or a CLSP section); an animation (ASEQ) holds
+// Seq_ImageCount images, and SD animations one more that repeats the last. Nothing for
+// a file whose pixels follow another layout (a crawl or animated-text logo, one without
+// FAD4) or whose walk found no placement block.
+struct PixelDataNeed {
+    qint64 bytes = 0;
+    qint64 images = 1;
+    int bytesPerPixel = 6;
+    std::uint16_t lines = 0;
+    std::uint16_t pixels = 0;
+};
+std::optional<PixelDataNeed> pixelDataNeed(LogoSource& source, const LogoLayout& layout);
+
+// Throws LogoFormatError, with what the data holds and what it needs, when the file's
+// pixel data is shorter than pixelDataNeed says.
+void checkPixelData(LogoSource& source, const LogoLayout& layout);
+
 // A walked section's bytes from its tag on, with the section as it stands in them, for the
 // decoders below: decodeThumbnail(part.bytes, part.section). Of a body longer than
 // headBytes + tailBytes only its first headBytes and its last tailBytes are read, joined

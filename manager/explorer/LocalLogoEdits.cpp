@@ -38,15 +38,31 @@ QString alignmentText(int alignment)
     }
 }
 
+// A report with the note on the files it did not touch.
+void report(const QString& text, int icon, const QString& name, int selected)
+{
+    const QString note = firstOnlyNote(name, selected);
+    forms::MsgBox(note.isEmpty() ? text : text + QLatin1Char('\n') + note, icon | forms::vbOKOnly);
+}
+
 } // namespace
 
-void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
+QString firstOnlyNote(const QString& fileName, int selected)
+{
+    if (selected <= 1)
+        return {};
+    return QStringLiteral("Only %1, the first of the %2 selected files, was edited; the others were left as they were.")
+        .arg(fileName)
+        .arg(selected);
+}
+
+void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode, int selected)
 {
     orvanetalun::clsFileSys file;
     file.setFilePath(filePath);
     if (!isPlainFile(file)) {
-        forms::MsgBox(withReason(QStringLiteral("Logo was not aligned successfully."), notAFileReason(filePath)),
-                      forms::vbExclamation | forms::vbOKOnly);
+        report(withReason(QStringLiteral("Logo was not aligned successfully."), notAFileReason(filePath)),
+               forms::vbExclamation, QFileInfo(filePath).fileName(), selected);
         return;
     }
     const QString name = file.FileName();
@@ -55,33 +71,34 @@ void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode)
     edit.setAlignmentType(alignment);
     edit.setTrimLogoBox(trimCode);
     if (!edit.AlignLogo())
-        forms::MsgBox(withReason(QStringLiteral("Logo was not aligned/trimmed successfully."), edit.failure()),
-                      forms::vbExclamation | forms::vbOKOnly);
+        report(withReason(QStringLiteral("Logo was not aligned/trimmed successfully."), edit.failure()),
+               forms::vbExclamation, name, selected);
     else if (trimCode != 0)
-        forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was trimmed successfully."),
-                      forms::vbInformation | forms::vbOKOnly);
+        report(QStringLiteral("Logo ") + name + QStringLiteral(" was trimmed successfully."), forms::vbInformation,
+               name, selected);
     else
-        forms::MsgBox(QStringLiteral("Logo ") + name + QStringLiteral(" was ") + alignmentText(alignment)
-                          + QStringLiteral(" aligned successfully."),
-                      forms::vbInformation | forms::vbOKOnly);
+        report(QStringLiteral("Logo ") + name + QStringLiteral(" was ") + alignmentText(alignment)
+                   + QStringLiteral(" aligned successfully."),
+               forms::vbInformation, name, selected);
 }
 
-bool Convert_12HourClock(const QString& FilePath, const QString& ClockFormat)
+bool Convert_12HourClock(const QString& FilePath, const QString& ClockFormat, int selected)
 {
     orvanetalun::clsFileSys file;
     file.setFilePath(FilePath);
     const ClockConversion result = isPlainFile(file) ? convertClockFormat(FilePath, ClockFormat)
                                                      : ClockConversion{false, 0, notAFileReason(FilePath)};
+    const QString name = QFileInfo(FilePath).fileName();
     if (!result.ok) {
-        forms::MsgBox(withReason(QStringLiteral("Logo was not converted successfully."), result.failure),
-                      forms::vbExclamation | forms::vbOKOnly);
+        report(withReason(QStringLiteral("Logo was not converted successfully."), result.failure), forms::vbExclamation,
+               name, selected);
         return false;
     }
     if (result.clocksConverted == 0) {
-        forms::MsgBox(QStringLiteral("Logo ") + file.FileName() + QStringLiteral(" has no digital clock to convert."),
-                      forms::vbExclamation | forms::vbOKOnly);
+        report(QStringLiteral("Logo ") + file.FileName() + QStringLiteral(" has no digital clock to convert."),
+               forms::vbExclamation, name, selected);
         return false;
     }
-    forms::MsgBox(QStringLiteral("Logo converted to 12-Hour clock"), forms::vbInformation | forms::vbOKOnly);
+    report(QStringLiteral("Logo converted to 12-Hour clock"), forms::vbInformation, name, selected);
     return true;
 }

@@ -595,6 +595,7 @@ void frmLocal::RunFileViewCommand(const QString& caption, const QString& clicked
                                     QStringLiteral("hh:MM:SS"), QStringLiteral("hh:MM")};
     const QStringList selected = filevLocal->SelectedItems();
     const QString first = selected.value(0);
+    const int count = int(selected.size()); // the edits act on the first and say so when there are more
     if (const qsizetype style = styles.indexOf(caption); style >= 0) {
         filevLocal->setView(int16_t(style));
     } else if (caption == QLatin1String("Refresh")) {
@@ -606,17 +607,17 @@ void frmLocal::RunFileViewCommand(const QString& caption, const QString& clicked
     } else if (first.isEmpty()) {
         // The edits and the schedule tool act on the first selected file: none is selected.
     } else if (caption == QLatin1String("Left")) {
-        AlignOrTrimLogo(first, 1, 0);
+        AlignOrTrimLogo(first, 1, 0, count);
     } else if (caption == QLatin1String("Right")) {
-        AlignOrTrimLogo(first, 2, 0);
+        AlignOrTrimLogo(first, 2, 0, count);
     } else if (caption == QLatin1String("Center")) {
-        AlignOrTrimLogo(first, 3, 0);
+        AlignOrTrimLogo(first, 3, 0, count);
     } else if (caption == QLatin1String("Trim SD Logo")) {
-        AlignOrTrimLogo(first, 1, 4);
+        AlignOrTrimLogo(first, 1, 4, count);
     } else if (caption == QLatin1String("Trim HD Logo")) {
-        AlignOrTrimLogo(first, 1, 8);
+        AlignOrTrimLogo(first, 1, 8, count);
     } else if (clocks.contains(caption)) {
-        Convert_12HourClock(first, caption);
+        Convert_12HourClock(first, caption, count);
     } else if (caption == QLatin1String("Set Schedule")) {
         StartScheduleTool(first);
     }

@@ -4,7 +4,9 @@
 #include "platform/vb/VbError.h"
 
 #include <QFile>
+#include <QStringList>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -28,7 +30,56 @@ public:
     QString reason;
 };
 
-// A logo file opened for reading and writing, read by its sections where it lies.
+qint64 systemWriteAt(int fd, const char* data, qint64 n, qint64 offset)
+{
+    return ::pwrite(fd, data, std::size_t(n), off_t(offset));
+}
+
+int systemSync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+LogoEditIo& io()
+{
+    static LogoEditIo calls{systemWriteAt, systemSync};
+    return calls;
+}
+
+// Every byte of a field at its offset, straight to the file (no buffer between), retried
+// when a signal cuts the call short; the reason when it is not written whole.
+QString writeField(int fd, qsizetype offset, const QByteArray& bytes)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        errno = 0;
+        const qint64 written = io().writeAt(fd, bytes.constData(), bytes.size(), offset);
+        if (written == bytes.size())
+            return {};
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return qt_error_string(errno);
+        return QStringLiteral("only %1 of its %2 bytes at offset %3 were written")
+            .arg(written)
+            .arg(bytes.size())
+            .arg(offset);
+    }
+    return qt_error_string(EINTR);
+}
+
+QString syncFile(int fd)
+{
+    errno = 0;
+    return io().sync(fd) == 0 ? QString() : qt_error_string(errno);
+}
+
+QString hexBytes(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex(' ')).toUpper();
+}
+
+// A logo file opened for reading and writing, read by its sections where it lies; the
+// fields are written through its descriptor, never through the file's buffer.
 class OpenLogo {
 public:
     explicit OpenLogo(const QString& path) : file_(path)
@@ -40,32 +91,53 @@ public:
 
     LogoSource& source() { return *source_; }
 
-    // Writes every patch in place, then has it reach the disk; when a write fails, puts back
-    // what was there before.
+    // Writes every patch in place, then has it reach the disk. When a write or the sync
+    // fails, puts back the bytes that were there and has them reach the disk; when that
+    // fails too, says what the fields hold now.
     void apply(const std::vector<LogoPatch>& patches)
     {
         std::vector<QByteArray> before;
         before.reserve(patches.size());
         for (const LogoPatch& p : patches)
             before.push_back(source_->view(p.offset, p.bytes.size()).toByteArray());
-        std::size_t done = 0;
-        for (; done < patches.size(); ++done)
-            if (!writeAt(patches[done].offset, patches[done].bytes))
-                break;
-        if (done == patches.size() && file_.flush() && ::fdatasync(file_.handle()) == 0)
-            return;
-        const QString reason =
-            QStringLiteral("The file %1 cannot be written: %2").arg(file_.fileName(), file_.errorString());
-        for (std::size_t i = 0; i <= done && i < patches.size(); ++i)
-            writeAt(patches[i].offset, before[i]);
-        file_.flush();
-        throw EditFailure(reason);
+        const int fd = file_.handle();
+        std::size_t touched = 0; // patches that may have changed the file
+        QString reason;
+        for (; touched < patches.size() && reason.isEmpty(); ++touched)
+            reason = writeField(fd, patches[touched].offset, patches[touched].bytes);
+        if (reason.isEmpty()) {
+            reason = syncFile(fd);
+            if (reason.isEmpty())
+                return;
+        }
+        const QString headline = QStringLiteral("The file %1 cannot be written: %2.").arg(file_.fileName(), reason);
+        QString putBack;
+        for (std::size_t i = 0; i < touched && putBack.isEmpty(); ++i)
+            putBack = writeField(fd, patches[i].offset, before[i]);
+        if (putBack.isEmpty())
+            putBack = syncFile(fd);
+        const QString held = putBack.isEmpty() ? QString() : heldNow(patches, before, touched);
+        if (held.isEmpty())
+            throw EditFailure(headline + QStringLiteral(" It is as it was."));
+        throw EditFailure(headline + QStringLiteral(" Its old bytes could not be put back (%1): ").arg(putBack) + held);
     }
 
 private:
-    bool writeAt(qsizetype offset, const QByteArray& bytes)
+    // The fields the edit wrote that differ from what they held, read back from the
+    // file; empty when none does.
+    QString heldNow(const std::vector<LogoPatch>& patches, const std::vector<QByteArray>& before, std::size_t touched)
     {
-        return file_.seek(offset) && file_.write(bytes) == bytes.size();
+        QStringList parts;
+        for (std::size_t i = 0; i < touched; ++i) {
+            const LogoPatch& p = patches[i];
+            QByteArray now(p.bytes.size(), '\0');
+            const qint64 got = ::pread(file_.handle(), now.data(), std::size_t(now.size()), off_t(p.offset));
+            if (got == now.size() && now == before[i])
+                continue;
+            const QString held = got == now.size() ? hexBytes(now) : QStringLiteral("bytes that cannot be read");
+            parts << QStringLiteral("offset %1 holds %2 (it held %3)").arg(p.offset).arg(held, hexBytes(before[i]));
+        }
+        return parts.isEmpty() ? QString() : parts.join(QStringLiteral("; ")) + QLatin1Char('.');
     }
 
     QFile file_;
@@ -104,6 +176,7 @@ LogoLayout walkForEdit(LogoSource& source)
         throw EditFailure(QStringLiteral("The Logo File has no end marker."));
     if (!layout.placement)
         throw EditFailure(QStringLiteral("The Logo File ends inside its placement block."));
+    checkPixelData(source, layout);
     return layout;
 }
 
@@ -112,6 +185,11 @@ inline constexpr qsizetype WidthField = 6;
 inline constexpr qsizetype HDLeftField = 10;
 
 } // namespace
+
+LogoEditIo& logoEditIo()
+{
+    return io();
+}
 
 std::int32_t clsAlignLogo::ComputeAlignedOffset(std::int32_t current, std::int32_t width, std::int32_t logoWidth) const
 {

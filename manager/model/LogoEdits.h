@@ -12,7 +12,10 @@
 // or each clock's format word), and the file keeps its length. A write that
 // fails puts back the bytes that were there, and the edit succeeds only once
 // the bytes have reached the disk: a failure leaves the file byte for byte as
-// it was, with its reason in the failure text.
+// it was, with its reason in the failure text, or, when the bytes cannot be
+// put back either, the text says what each written field holds. The fields are
+// written through the file's descriptor at their offsets, never through a
+// buffer that could write failed bytes again.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -23,6 +26,14 @@
 namespace logofile {
 class LogoSource;
 }
+
+// The calls an edit writes with: pwrite(2) and fdatasync(2). Tests put calls
+// that fail in their place.
+struct LogoEditIo {
+    qint64 (*writeAt)(int fd, const char* data, qint64 n, qint64 offset);
+    int (*sync)(int fd);
+};
+LogoEditIo& logoEditIo();
 
 // Bytes an edit puts at an offset of the file.
 struct LogoPatch {

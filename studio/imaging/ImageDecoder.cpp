@@ -1,4 +1,5 @@
 #include "studio/imaging/ImageDecoder.h"
+#include "studio/imaging/PictureBytes.h"
 
 #include "library/PathNames.h"
 #include "platform/gdi/LargePages.h"
@@ -39,16 +40,19 @@ bool takenSize(const QSize& size)
     return size.width() > 0 && size.height() > 0 && std::int64_t(size.width()) * size.height() <= kDecoderMaxPixels;
 }
 
-// A reader for the file, or false when no served format reads it or the
-// picture it announces is too large.
+// A reader for the file, or false when no served format reads it, the picture
+// it announces is too large, or its file is cut short of the pixels it announces.
 bool openReader(QImageReader& reader, const QString& path)
 {
     reader.setFileName(orvanetalun::existingPathForm(path));
     reader.setAllocationLimit(kDecoderAllocationLimitMB);
-    if (!reader.canRead() || !servedFormat(reader.format().toLower()))
+    const QByteArray format = reader.canRead() ? reader.format().toLower() : QByteArray();
+    if (!servedFormat(format))
         return false;
     const QSize announced = reader.size();
-    return !announced.isValid() || takenSize(announced);
+    if (announced.isValid() && !takenSize(announced))
+        return false;
+    return pictureBytesComplete(reader.fileName(), format);
 }
 
 // A PNG file of 8-bit RGB or RGBA rows, not interlaced and without a

@@ -4,7 +4,9 @@
 // its pixels as 24-bit DIB rows (blue, green, red, rows padded to 4 bytes, top
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
 // also hand over the alpha as grey 24-bit rows of the same layout; all others,
-// palette and greyscale pictures among them, are 24-bit (depth code 1).
+// palette and greyscale pictures among them, are 24-bit (depth code 1). A file
+// that does not hold the pixel data its header announces is not read
+// (PictureBytes.h): no pixel handed over is left as the memory held it.
 #include "platform/gdi/LargePages.h"
 
 #include <QImage>

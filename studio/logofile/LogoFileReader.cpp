@@ -92,6 +92,8 @@ void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
         throw LogoFormatError(QStringLiteral("The Logo File has no end marker."));
     if (!layout.placement)
         throw LogoFormatError(QStringLiteral("The Logo File ends before its placement block."));
+    // A file cut inside its pixel data is not sent: the unit would show what it lacks.
+    checkPixelData(source, layout);
 
     r.fields.header = layout.header;
     r.fields.fad4 = layout.fad4.value_or(Fad4Section{});

@@ -410,3 +410,41 @@ TEST(LogoFileWalk, RandomCorruptionsFailCleanly)
     }
     EXPECT_GT(refused, 0);
 }
+
+// The pixel data a file needs, for each layout the system writes, against a count
+// by hand; a file one byte short of it is refused with what it holds and needs.
+TEST(LogoFileFormat, PixelDataMustHoldWhatThePlacementAndImagesNeed)
+{
+    using namespace logofile;
+    for (const sample::PixelLayoutCase& c : sample::pixelLayouts()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = serializeLogoFile(c.contents);
+        MemoryLogoSource source(whole);
+        const LogoLayout layout = walkLogoFile(source);
+        const std::optional<PixelDataNeed> need = pixelDataNeed(source, layout);
+        ASSERT_TRUE(need);
+        EXPECT_EQ(need->bytes, c.neededBytes);
+        EXPECT_EQ(whole.size() - layout.pixelDataOffset, c.neededBytes);
+        EXPECT_NO_THROW(checkPixelData(source, layout));
+
+        const QByteArray cut = whole.left(whole.size() - 1);
+        MemoryLogoSource cutSource(cut);
+        const LogoLayout cutLayout = walkLogoFile(cutSource);
+        try {
+            checkPixelData(cutSource, cutLayout);
+            ADD_FAILURE() << "a cut file passed";
+        } catch (const LogoFormatError& e) {
+            EXPECT_TRUE(e.reason().contains(QStringLiteral("holds %1 bytes").arg(c.neededBytes - 1)))
+                << e.reason().toStdString();
+            EXPECT_TRUE(e.reason().contains(QStringLiteral("need %1").arg(c.neededBytes))) << e.reason().toStdString();
+        }
+    }
+
+    // A crawl logo's pixels follow a layout of their own: no need is set for it.
+    LogoFileContents crawl = sample::plainStill(20, 48);
+    crawl.pixelData.clear();
+    crawl.otherSections.push_back(RawSection{tags::CRWL, 4, QByteArray(4, '\0')});
+    const QByteArray bytes = serializeLogoFile(crawl);
+    MemoryLogoSource source(bytes);
+    EXPECT_FALSE(pixelDataNeed(source, walkLogoFile(source)));
+}

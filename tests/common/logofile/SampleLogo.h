@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 namespace sample {
 
 // A 525 still of `lines` x `pixels` with the 12-bit pixel layout and nothing else.
@@ -124,6 +126,47 @@ inline logofile::LogoFileContents everySection(int standard = 0, int radius = 4)
 
     c.pixelData = QByteArray(20 * 48 * 6, '\x11');
     return c;
+}
+
+// A logo of each pixel layout the system writes, of 20 lines by 48 pixels, with the
+// pixel bytes it needs as counted by hand from the format.
+struct PixelLayoutCase {
+    const char* name;
+    logofile::LogoFileContents contents;
+    qsizetype neededBytes;
+};
+
+inline std::vector<PixelLayoutCase> pixelLayouts()
+{
+    using namespace logofile;
+    auto still = [] {
+        LogoFileContents c = plainStill(20, 48);
+        c.pixelData.clear();
+        return c;
+    };
+    AnimationSequence three;
+    three.Seq_ImageCount = 3;
+    three.segments.push_back({0, 0, {0, 1, 2}});
+    std::vector<PixelLayoutCase> cases;
+    cases.push_back({"SD still", still(), 20 * 48 * 6});
+    LogoFileContents sdAnimation = still();
+    sdAnimation.sequence = three;
+    cases.push_back({"SD animation of 3 images, and the last once more", sdAnimation, 4 * 20 * 48 * 6});
+    LogoFileContents hdStill = still();
+    hdStill.clsp = ClspSection{};
+    cases.push_back({"HD still with CLSP", hdStill, 20 * 48 * 3});
+    LogoFileContents hdAnimation = hdStill;
+    hdAnimation.sequence = three;
+    cases.push_back({"HD animation of 3 images with CLSP", hdAnimation, 3 * 20 * 48 * 3});
+    LogoFileContents typeOne = still();
+    typeOne.header.Logo_Type = 1;
+    cases.push_back({"HD still of Logo_Type 1", typeOne, 20 * 48 * 3});
+    for (PixelLayoutCase& c : cases) {
+        c.contents.pixelData = QByteArray(c.neededBytes, '\0');
+        for (qsizetype i = 0; i < c.neededBytes; ++i)
+            c.contents.pixelData[i] = char(i * 13 % 251);
+    }
+    return cases;
 }
 
 inline QByteArray bytes(const logofile::LogoFileContents& c)

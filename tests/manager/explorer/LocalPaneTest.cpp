@@ -403,3 +403,53 @@ TEST_F(LocalPane, EditsActOnTheFirstSelectedFile)
     EXPECT_EQ(box.calls().size(), 2u);
     EXPECT_EQ(QFileInfo(bad).size(), 10) << "a failed edit keeps the file";
 }
+
+// With several files selected, an edit acts on the first one only and its report
+// says so; the other files are left byte for byte as they were.
+TEST_F(LocalPane, EditsOfSeveralSelectedFilesActOnTheFirstAndSaySo)
+{
+    QTemporaryDir folder;
+    logofile::LogoFileContents logo = sample::plainStill(20, 48);
+    const QByteArray bytes = sample::bytes(logo);
+    QStringList paths;
+    for (const char* name : {"A.OVL", "B.OVL", "C.OVL"}) {
+        paths << folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(writeFile(paths.last(), bytes));
+    }
+    frmLocal& p = open();
+    ASSERT_TRUE(loaded(folder.path()));
+    p.filevLocal->select(paths);
+    const QStringList selected = p.filevLocal->SelectedItems();
+    ASSERT_EQ(selected.size(), 3);
+    const QString& first = selected[0];
+    const QString name = QFileInfo(first).fileName();
+    const QString note = QStringLiteral("Only %1, the first of the 3 selected files, was edited; the others were left "
+                                        "as they were.")
+                             .arg(name);
+    const qsizetype hdLeft = logofile::walkLogoFile(bytes).placementOffset + 10;
+    const std::pair<const char*, QString> edits[] = {
+        {"Right", QStringLiteral("Logo %1 was Right aligned successfully.").arg(name)},
+        {"Trim SD Logo", QStringLiteral("Logo %1 was trimmed successfully.").arg(name)},
+        {"hh:MM AM", QStringLiteral("Logo %1 has no digital clock to convert.").arg(name)},
+    };
+    for (const auto& [caption, report] : edits) {
+        SCOPED_TRACE(caption);
+        box.clear();
+        p.RunFileViewCommand(QString::fromLatin1(caption), first);
+        ASSERT_EQ(box.calls().size(), 1u);
+        EXPECT_EQ(box.last().request.text, report + QLatin1Char('\n') + note);
+        for (const QString& other : selected.mid(1))
+            EXPECT_EQ(testsupport::readFile(other), bytes) << other.toStdString();
+    }
+    // "Right" moved the first logo to 720 - 48; the trim took it back to the left.
+    const QByteArray edited = testsupport::readFile(first);
+    EXPECT_EQ(std::uint8_t(edited[hdLeft]) * 256 + std::uint8_t(edited[hdLeft + 1]), 0);
+    EXPECT_EQ(edited.size(), bytes.size());
+    EXPECT_NE(edited, bytes);
+
+    // One file selected: the reports have no such line.
+    p.filevLocal->select({paths[1]});
+    box.clear();
+    p.RunFileViewCommand(QStringLiteral("Left"), paths[1]);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo B.OVL was Left aligned successfully."));
+}

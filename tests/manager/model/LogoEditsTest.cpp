@@ -16,11 +16,16 @@
 
 #include <random>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 // A logo file written by an outside script, field by field: header, FAD4, a small THMB,
 // optionally an ACLK of length 34 (two pad bytes) and a CWND, a DCLK of length 64 with
-// format code 6 when asked, the end marker, the placement block and some pixel bytes.
+// format code 6 when asked, the end marker, the placement block and the pixel bytes of its
+// 20 lines of hdwidth pixels (6 bytes a pixel).
 const char* const kBuilder = R"(
 import struct, sys
 path, width, hdwidth, aclk, dclk = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1', sys.argv[5] == '1'
@@ -35,7 +40,7 @@ if dclk:
     out += b'DCLK' + struct.pack('>I', 64) + struct.pack('>H', 6) + bytes(range(1, 63))
 out += bytes(8)
 out += struct.pack('>10H', 40, 19, 0, width, 40, 0, 20, hdwidth, 0, 0)
-out += bytes([0x5A]) * 96
+out += bytes([0x5A]) * (20 * hdwidth * 6)
 open(path, 'wb').write(out)
 )";
 
@@ -47,7 +52,7 @@ protected:
         return env.isEmpty() ? QStringLiteral("/usr/bin/python3") : QString::fromLocal8Bit(env);
     }
 
-    // Builds a logo with the script; the placement block's offset is the file size - 116.
+    // Builds a logo with the script; the placement block's offset is the file size - placementFromEnd(hdWidth).
     QString build(const QString& name, int width, int hdWidth, bool aclk = false, bool dclk = true)
     {
         QString path = dir.filePath(name);
@@ -90,7 +95,11 @@ protected:
     QTemporaryDir dir;
 };
 
-constexpr qsizetype kPlacementFromEnd = 116; // placement block (20) and pixel bytes (96)
+// The placement block (20 bytes) and the pixel data of a built logo.
+constexpr qsizetype placementFromEnd(int hdWidth)
+{
+    return 20 + 20 * qsizetype(hdWidth) * 6;
+}
 
 } // namespace
 
@@ -116,7 +125,7 @@ TEST_F(LogoEditsTest, AlignmentAndTrimWriteOnlyThePlacementFields)
         const QByteArray before = read(path);
         ASSERT_TRUE(align(path, c.alignment, c.trim)) << c.hdWidth << " " << c.alignment;
         const QByteArray after = read(path);
-        const qsizetype placement = after.size() - kPlacementFromEnd;
+        const qsizetype placement = after.size() - placementFromEnd(c.hdWidth);
         EXPECT_EQ(after.size(), before.size());
         EXPECT_EQ(word(after, placement + 6), c.width);
         EXPECT_EQ(word(after, placement + 10), c.hdLeft);
@@ -142,7 +151,7 @@ TEST_F(LogoEditsTest, RightAlignmentChangesTwoBytesAsCmpShowsThem)
     const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
     // cmp counts from 1 and prints octal bytes: 620 = 0x026C.
-    const qsizetype hdLeft = read(path).size() - kPlacementFromEnd + 10;
+    const qsizetype hdLeft = read(path).size() - placementFromEnd(100) + 10;
     EXPECT_EQ(lines[0].simplified(), QByteArray::number(hdLeft + 1) + " 0 2");
     EXPECT_EQ(lines[1].simplified(), QByteArray::number(hdLeft + 2) + " 0 154");
 }
@@ -154,7 +163,7 @@ TEST_F(LogoEditsTest, ClockPadIsPassedOverBeforeTheTextWindow)
     const QByteArray before = read(path);
     ASSERT_TRUE(align(path, 2, 0));
     const QByteArray after = read(path);
-    const qsizetype placement = after.size() - kPlacementFromEnd;
+    const qsizetype placement = after.size() - placementFromEnd(100);
     EXPECT_EQ(changed(before, after), (std::vector<qsizetype>{placement + 10, placement + 11}));
     EXPECT_EQ(word(after, placement + 10), 620);
 
@@ -223,7 +232,8 @@ TEST_F(LogoEditsTest, EditsOfALargeAnimationChangeWhatTheyChangeInASmallOne)
 {
     const QString small = dir.filePath(QStringLiteral("small.ovl"));
     const QString large = dir.filePath(QStringLiteral("large.ovl"));
-    ASSERT_GT(sample::writeLargeLogo(small, clockAnimation(9), 9, 1024), 0);
+    // Both hold the pixel data their placement and frames need: an edit refuses a cut file.
+    ASSERT_GT(sample::writeLargeLogo(small, clockAnimation(9), 9), 0);
     const qint64 size = sample::writeLargeLogo(large, clockAnimation(11), 11);
     ASSERT_GT(size, 64 * 1024 * 1024);
     const qsizetype head = logofile::serializeLogoFile(clockAnimation(11)).size();
@@ -369,6 +379,7 @@ TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
     c.thumbnail->pixels = QByteArray(64, '\x10');
     c.placement->Logo_HDWidth = 100;
     c.placement->Logo_HDLeft = 6;
+    c.pixelData = QByteArray(20 * 100 * 3, '\x11'); // 20 lines of 100 HD pixels
     const QByteArray file = sample::bytes(c);
     const logofile::LogoLayout layout = logofile::walkLogoFile(file);
     const qsizetype needed = layout.placementOffset + logofile::PlacementBlockSize;
@@ -405,5 +416,202 @@ TEST_F(LogoEditsTest, TruncatedAndCorruptedFilesStayAsTheyWere)
             expected.replace(p.offset, p.bytes.size(), p.bytes);
         EXPECT_EQ(hash(read(path)), hash(expected)) << round;
         EXPECT_LE(changed(bad, expected).size(), 4u);
+    }
+}
+
+namespace {
+
+// pwrite(2) and fdatasync(2) as an edit calls them, with a failure (EIO) at the
+// call numbered failAt and, when `failLater`, at every call after it too.
+struct InjectedIo {
+    static inline int calls = 0;
+    static inline int failAt = -1;
+    static inline bool failLater = false;
+
+    static bool fails()
+    {
+        const int call = calls++;
+        return failAt >= 0 && (call == failAt || (failLater && call > failAt));
+    }
+    static qint64 writeAt(int fd, const char* data, qint64 n, qint64 offset)
+    {
+        if (fails()) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pwrite(fd, data, std::size_t(n), off_t(offset));
+    }
+    static int sync(int fd)
+    {
+        if (fails()) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    }
+};
+
+LogoEditPlan planFor(int alignment, int trim, const char* caption, const QByteArray& file)
+{
+    if (alignment < 0)
+        return planClockConversion(file, QString::fromLatin1(caption));
+    clsAlignLogo edit;
+    edit.setAlignmentType(alignment);
+    edit.setTrimLogoBox(trim);
+    return edit.plan(file);
+}
+
+class IoGuard {
+public:
+    IoGuard(int failAt, bool failLater) : saved_(logoEditIo())
+    {
+        InjectedIo::calls = 0;
+        InjectedIo::failAt = failAt;
+        InjectedIo::failLater = failLater;
+        logoEditIo() = {InjectedIo::writeAt, InjectedIo::sync};
+    }
+    ~IoGuard() { logoEditIo() = saved_; }
+    IoGuard(const IoGuard&) = delete;
+    IoGuard& operator=(const IoGuard&) = delete;
+
+private:
+    LogoEditIo saved_;
+};
+
+} // namespace
+
+// Every edit of the menu, with EIO at each of its writes and syncs in turn: the file
+// is byte for byte as it was and the text says so; when the old bytes cannot be put
+// back either, the text gives what each field the edit wrote holds now.
+TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
+{
+    struct Edit {
+        const char* name;
+        int alignment, trim; // alignment -1: the clock conversion
+        int writes;          // fields the edit writes, counted by hand
+    };
+    const Edit edits[] = {
+        {"Left", 1, 0, 1},         {"Right", 2, 0, 1},        {"Center", 3, 0, 1},
+        {"Trim SD Logo", 1, 4, 2}, {"Trim HD Logo", 1, 8, 2}, {"hh:MM AM", -1, 0, 1},
+    };
+    const QString original = build(QStringLiteral("original.ovl"), 720, 100);
+    const QByteArray before = read(original);
+    const QString path = dir.filePath(QStringLiteral("edited.ovl"));
+    const QString eio = qt_error_string(EIO);
+    auto run = [&](const Edit& e, QString* failure) {
+        if (e.alignment < 0) {
+            const ClockConversion c = convertClockFormat(path, QString::fromLatin1(e.name));
+            *failure = c.failure;
+            return c.ok;
+        }
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(e.alignment);
+        edit.setTrimLogoBox(e.trim);
+        const bool ok = edit.AlignLogo();
+        *failure = edit.failure();
+        return ok;
+    };
+    auto fresh = [&] {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(original, path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        QByteArray edited;
+        {
+            fresh();
+            const IoGuard io(-1, false);
+            QString failure;
+            ASSERT_TRUE(run(e, &failure)) << failure.toStdString();
+            // Each field is one write; then one sync.
+            EXPECT_EQ(InjectedIo::calls, e.writes + 1);
+            edited = read(path);
+            ASSERT_EQ(edited.size(), before.size());
+        }
+        const int calls = e.writes + 1;
+        for (int at = 0; at < calls; ++at) {
+            SCOPED_TRACE(at);
+            fresh();
+            QString failure;
+            {
+                const IoGuard io(at, false);
+                EXPECT_FALSE(run(e, &failure));
+            }
+            EXPECT_EQ(read(path), before);
+            EXPECT_TRUE(failure.contains(eio)) << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(QStringLiteral("It is as it was."))) << failure.toStdString();
+
+            // Nothing can be written after the failure: the text tells every byte that differs.
+            fresh();
+            {
+                const IoGuard io(at, true);
+                EXPECT_FALSE(run(e, &failure));
+            }
+            const QByteArray now = read(path);
+            if (now == before) {
+                EXPECT_TRUE(failure.endsWith(QStringLiteral("It is as it was."))) << failure.toStdString();
+            } else {
+                EXPECT_TRUE(failure.contains(QStringLiteral("could not be put back"))) << failure.toStdString();
+            }
+            const std::vector<LogoPatch> patches = planFor(e.alignment, e.trim, e.name, before).patches;
+            ASSERT_EQ(int(patches.size()), e.writes);
+            QByteArray explained = before;
+            for (const LogoPatch& p : patches) {
+                const QByteArray held = now.mid(p.offset, p.bytes.size());
+                if (held == before.mid(p.offset, p.bytes.size()))
+                    continue;
+                explained.replace(p.offset, held.size(), held);
+                EXPECT_TRUE(failure.contains(QStringLiteral("offset %1 holds %2")
+                                                 .arg(p.offset)
+                                                 .arg(QString::fromLatin1(held.toHex(' ')).toUpper())))
+                    << failure.toStdString();
+            }
+            EXPECT_EQ(now, explained); // no byte but the written fields differs
+            if (at == 0) {
+                EXPECT_EQ(now, before); // the first write failed: nothing reached the file
+            }
+            if (at == e.writes) {
+                EXPECT_EQ(now, edited); // every write made, the sync and the putting back failed
+            }
+        }
+    }
+}
+
+// Each edit refuses a logo cut inside its pixel data, with the reason, and writes
+// nothing; the whole file of each layout is edited.
+TEST_F(LogoEditsTest, ALogoCutInsideItsPixelDataIsNotEdited)
+{
+    const QString path = dir.filePath(QStringLiteral("layout.ovl"));
+    auto put = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    for (const sample::PixelLayoutCase& c : sample::pixelLayouts()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = logofile::serializeLogoFile(c.contents);
+        put(whole);
+        EXPECT_TRUE(align(path, 2, 0));
+        EXPECT_TRUE(convertClockFormat(path, QStringLiteral("hh:MM AM")).ok);
+
+        const QByteArray cut = whole.left(whole.size() - 1);
+        const QString reason = QStringLiteral("its pixel data holds %1 bytes").arg(c.neededBytes - 1);
+        for (const auto& [alignment, trim] :
+             {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 0}, std::pair{1, 4}, std::pair{1, 8}}) {
+            put(cut);
+            clsAlignLogo edit;
+            edit.setFilePath(path);
+            edit.setAlignmentType(alignment);
+            edit.setTrimLogoBox(trim);
+            EXPECT_FALSE(edit.AlignLogo());
+            EXPECT_TRUE(edit.failure().contains(reason)) << edit.failure().toStdString();
+            EXPECT_EQ(read(path), cut);
+        }
+        const ClockConversion clock = convertClockFormat(path, QStringLiteral("hh:MM AM"));
+        EXPECT_FALSE(clock.ok);
+        EXPECT_TRUE(clock.failure.contains(reason)) << clock.failure.toStdString();
+        EXPECT_EQ(read(path), cut);
     }
 }

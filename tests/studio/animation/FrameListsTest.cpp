@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -176,4 +177,30 @@ TEST_F(FrameLists, BatchesFillConsecutiveFramesAndCollectKeys)
     EXPECT_EQ(keys.Item(1)->FileName, folder() + "MyFill002.bmp");
     EXPECT_EQ(keys.Item(2)->FileName, folder() + "k.bmp");
     EXPECT_EQ(keys.Item(2)->FileExtension, QStringLiteral("bmp"));
+}
+
+// The mask colour of a frame comes from its top-left pixel: a frame cut inside
+// its pixel data has none, whatever the memory held.
+TEST(FrameMask, ACutFrameHasNoMaskColour)
+{
+    const QString whole = QStringLiteral(ORVANE_TEST_DATA_DIR "/imaging/rgb100.bmp");
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    ASSERT_EQ(bytes.size(), 30054);
+    // The picture's top row is the last in the file: its first pixel is blue, green, red there.
+    const qsizetype top = 54 + 99 * 300;
+    const std::optional<animation::FrameColour> own = animation::framePixel00(whole);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->blue, std::uint8_t(bytes[top]));
+    EXPECT_EQ(own->green, std::uint8_t(bytes[top + 1]));
+    EXPECT_EQ(own->red, std::uint8_t(bytes[top + 2]));
+
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.bmp"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 60 / 100));
+    out.close();
+    EXPECT_FALSE(animation::framePixel00(cut));
 }

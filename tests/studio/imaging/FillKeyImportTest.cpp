@@ -292,3 +292,30 @@ TEST_F(FillKeyImport, SlatePicturesAreDecodedOnceUntilTheFileChanges)
     importImage(file);
     EXPECT_EQ(decodes, 3);
 }
+
+// A picture cut inside its pixel data is refused on every road of the import,
+// with the decoder's message, and leaves the previous pictures as they were.
+TEST_F(FillKeyImport, ACutPictureIsRefusedForEveryLoadKind)
+{
+    const QString whole = data("rgb100.bmp");
+    const QByteArray bytes = testsupport::readFile(whole);
+    ASSERT_EQ(bytes.size(), 30054);
+    const QString cut = writeFile(QStringLiteral("cut.bmp"), bytes.left(bytes.size() * 60 / 100));
+    window.slate.setWidth(120);
+    window.slate.setHeight(120);
+    for (const char* kind : {"Image", "Key", "Graphic", "oGraphic"}) {
+        SCOPED_TRACE(kind);
+        box.clear();
+        importImage(whole); // a fill of the same size, so that a key would be taken
+        ASSERT_TRUE(s.PictureLoaded);
+        const Snapshot before = snapshot();
+        const QImage slateBefore = window.slate.image();
+        box.clear();
+        window.cd1 = cut;
+        importer.ImportFillAndKey(QString::fromLatin1(kind));
+        EXPECT_EQ(messages(), QStringList{NotValid});
+        expectFailurePathFlags();
+        expectUnchanged(before);
+        EXPECT_EQ(window.slate.image(), slateBefore);
+    }
+}

@@ -279,3 +279,26 @@ TEST_F(FrameImport, TgaPreviewDrawsAtItsOwnSizeAndKeepsTheWorkSize)
     EXPECT_FALSE(s.PictureLoaded);
     EXPECT_THROW(importer.LoadTgaPreview(dir.filePath(QStringLiteral("gone.tga")), picture), vb::VbError);
 }
+
+// A frame or key cut inside its pixel data is refused when it is measured as a
+// candidate and when it is loaded as a frame, with the decoder's message.
+TEST_F(FrameImport, ACutFrameIsRefusedAsCandidateAndWhenLoaded)
+{
+    const QByteArray bytes = testsupport::readFile(testsupport::dataPath(QStringLiteral("imaging/rgb100.bmp")));
+    ASSERT_EQ(bytes.size(), 30054);
+    const QString cut = writeFile(QStringLiteral("cut.bmp"), bytes.left(bytes.size() * 60 / 100));
+    EXPECT_FALSE(check(cut, QStringLiteral("Image")));
+    EXPECT_EQ(messages(), QStringList{NotValid});
+
+    takeFrame(testsupport::dataPath(QStringLiteral("imaging/rgb100.bmp")));
+    s.PictureLoaded = true;
+    EXPECT_FALSE(check(cut, QStringLiteral("Key")));
+    EXPECT_EQ(messages(), QStringList{NotValid});
+
+    box.clear();
+    const QImage before = window.anniLogo[0].image();
+    importer.ImportAnimationFrames(cut, window.anniLogo[0]);
+    EXPECT_EQ(messages(), QStringList{NotValid});
+    EXPECT_FALSE(s.PictureLoaded);
+    EXPECT_EQ(window.anniLogo[0].image(), before);
+}

@@ -3,13 +3,19 @@
 #include "tests/support/TestSupport.h"
 
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -190,4 +196,219 @@ TEST(ImageDecoder, MangledPngsAreReadOrRefusedAsQtDoes)
             ASSERT_EQ(ours.alpha, qt.alpha) << i;
         }
     }
+}
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return testsupport::dataPath(QStringLiteral("imaging/") + QLatin1String(name));
+}
+
+QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+void putLe(QByteArray& b, qsizetype at, std::uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b[at + i] = char(v >> (8 * i));
+}
+
+std::uint32_t crc32Of(QByteArrayView bytes)
+{
+    std::uint32_t c = 0xFFFFFFFF;
+    for (char ch : bytes) {
+        c ^= std::uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+QByteArray be32Bytes(std::uint32_t v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return be32Bytes(std::uint32_t(data.size())) + typed + be32Bytes(crc32Of(typed));
+}
+
+// Small files, made by hand, whose headers claim far more pixels than their
+// bytes can hold, each within the decoder's size limits.
+struct Claim {
+    const char* name;
+    QByteArray bytes;
+};
+
+std::vector<Claim> hugeClaims()
+{
+    // 14 + 40 header bytes and two of pixels: a 24-bit BMP of 16,711,751 x 2.
+    QByteArray bmp(56, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLe(bmp, 2, 56, 4);
+    putLe(bmp, 10, 54, 4);
+    putLe(bmp, 14, 40, 4);
+    putLe(bmp, 18, 16711751, 4);
+    putLe(bmp, 22, 2, 4);
+    putLe(bmp, 26, 1, 2);
+    putLe(bmp, 28, 24, 2);
+
+    // An 8-bit RGBA PNG of 8000 x 4000 whose one IDAT chunk holds 20 bytes.
+    QByteArray ihdr = be32Bytes(8000) + be32Bytes(4000);
+    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray png =
+        QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr)
+        + pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9) + QByteArray(11, '\0'))
+        + pngChunk("IEND", {});
+
+    // A baseline grey JPEG of 8000 x 4000 (500,000 blocks) with 8 bytes of scan.
+    QByteArray jpeg("\xFF\xD8\xFF\xDB\x00\x43\x00", 7);
+    jpeg += QByteArray(64, '\x01');
+    jpeg += QByteArray("\xFF\xC0\x00\x0B\x08\x0F\xA0\x1F\x40\x01\x01\x11\x00", 13);
+    jpeg += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    jpeg += QByteArray(8, '\0');
+    jpeg += QByteArray("\xFF\xD9", 2);
+
+    // A GIF of 8000 x 4000 whose image has 4 bytes of data.
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x40\x1F\xA0\x0F\x80\x00\x00", 7);
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x40\x1F\xA0\x0F\x00", 10);
+    gif += QByteArray("\x02\x04\x84\x01\x00\x05\x00\x3B", 8);
+    return {{"bmp", bmp}, {"png", png}, {"jpg", jpeg}, {"gif", gif}};
+}
+
+// Peak resident memory of this process, in kilobytes.
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+constexpr const char* ClaimsChild = "ORVANE_DECODER_CLAIMS_CHILD";
+
+} // namespace
+
+// Whole pictures of every format decode; lossless ones give the pixels of the
+// same picture read from its PNG (ImageMagick wrote them all from it), the
+// 4-bit RLE BMP, written by hand, the pixels its script describes.
+TEST(ImageDecoder, WholePicturesOfEveryFormatAreRead)
+{
+    const Decoded truth = decode(fixture("rgb100.png"));
+    ASSERT_EQ(truth.result, 1);
+    ASSERT_EQ(truth.width, 100);
+    gdi::RowBytes rle4Truth(truth.colour.size());
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int i = (x / 7 + y / 5) % 16;
+            std::uint8_t* p = rle4Truth.data() + std::size_t(y) * 300 + std::size_t(x) * 3;
+            p[0] = std::uint8_t(8 * i); // blue
+            p[1] = std::uint8_t(255 - 16 * i);
+            p[2] = std::uint8_t(16 * i); // red
+        }
+    struct Case {
+        const char* name;
+        const gdi::RowBytes* pixels; // nothing for a lossy format
+    };
+    const Case cases[] = {
+        {"rgb100.bmp", &truth.colour}, {"rgb100_rle8.bmp", &truth.colour},  {"rgb100_rle4.bmp", &rle4Truth},
+        {"rgb100.gif", &truth.colour}, {"rgb100.tif", &truth.colour},       {"rgb100.ico", &truth.colour},
+        {"rgb100.jpg", nullptr},       {"rgb100_progressive.jpg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = decode(fixture(c.name));
+        ASSERT_EQ(d.result, 1);
+        EXPECT_EQ(d.width, 100);
+        EXPECT_EQ(d.height, 100);
+        ASSERT_EQ(d.colour.size(), truth.colour.size());
+        if (c.pixels) {
+            EXPECT_TRUE(d.colour == *c.pixels);
+        }
+        EXPECT_EQ(imaging::measurePicture(fixture(c.name)), QSize(100, 100));
+    }
+}
+
+// A picture cut inside its pixel data is refused, whatever its format, and
+// nothing is handed over: Qt's readers take a cut BMP, JPEG or GIF whole.
+TEST(ImageDecoder, APictureCutInsideItsPixelsIsRefused)
+{
+    QTemporaryDir dir;
+    const char* names[] = {"rgb100.bmp", "rgb100_rle8.bmp", "rgb100_rle4.bmp", "rgb100.jpg", "rgb100_progressive.jpg",
+                           "rgb100.gif", "rgb100.tif",      "rgb100.ico",      "rgb100.png"};
+    for (const char* name : names) {
+        const QByteArray whole = testsupport::readFile(fixture(name));
+        ASSERT_FALSE(whole.isEmpty()) << name;
+        for (int percent : {60, 90}) {
+            SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(percent) + "%");
+            const QString path = writeBytes(dir, QStringLiteral("cut.") + QFileInfo(QLatin1String(name)).suffix(),
+                                            whole.left(whole.size() * percent / 100));
+            const Decoded d = decode(path);
+            EXPECT_EQ(d.result, 0);
+            EXPECT_TRUE(d.colour.empty());
+            EXPECT_TRUE(d.alpha.empty());
+            // TIFF and ICO readers may find a cut only when they decode.
+            if (!QByteArray(name).endsWith(".tif") && !QByteArray(name).endsWith(".ico")) {
+                EXPECT_FALSE(imaging::measurePicture(path));
+            }
+        }
+    }
+    // One byte short of the last row, or of the end marker, is a cut too.
+    for (const char* name : {"rgb100.bmp", "rgb100.jpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = testsupport::readFile(fixture(name));
+        const QString path = writeBytes(dir, QStringLiteral("short.") + QFileInfo(QLatin1String(name)).suffix(),
+                                        whole.left(whole.size() - 1));
+        EXPECT_EQ(decode(path).result, 0);
+    }
+}
+
+// A file whose header claims more pixels than its bytes can hold is refused
+// before its picture is made: in a process of its own, the decodes of all of
+// them leave its peak memory within a few megabytes.
+TEST(ImageDecoder, AClaimBeyondWhatTheBytesCanHoldIsRefusedWithoutItsMemory)
+{
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    for (const Claim& c : hugeClaims())
+        paths.push_back(writeBytes(dir, QStringLiteral("claim.") + QLatin1String(c.name), c.bytes));
+    if (qEnvironmentVariableIsSet(ClaimsChild)) {
+        const long before = peakKilobytes();
+        for (const QString& path : paths) {
+            EXPECT_EQ(decode(path).result, 0) << path.toStdString();
+            EXPECT_FALSE(imaging::measurePicture(path)) << path.toStdString();
+        }
+        const long grown = peakKilobytes() - before;
+        EXPECT_LT(grown, 24 * 1024) << "the peak grew by " << grown << " kB";
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(ClaimsChild), QStringLiteral("1"));
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ImageDecoder.AClaimBeyondWhatTheBytesCanHoldIsRefusedWithoutItsMemory")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

@@ -307,7 +307,7 @@ TEST_F(LogoFileReaderTest, PadsOnlyALogoAndOnlyWhenNeeded)
 TEST_F(LogoFileReaderTest, ReadOnlyLogoLoads)
 {
     LogoFileContents c = sample::plainStill(2, 4);
-    c.pixelData = QByteArray(13, '\x01'); // an odd length that would need padding
+    c.pixelData = QByteArray(2 * 4 * 6 + 5, '\x01'); // its pixels and an odd tail that would need padding
     const QByteArray bytes = serializeLogoFile(c);
     const QString path = write("ro.ovl", bytes);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);

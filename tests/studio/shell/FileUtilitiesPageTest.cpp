@@ -183,3 +183,32 @@ TEST_F(FileUtilitiesPage, ACancelledOrFailedPickKeepsTheMainFrame)
         EXPECT_FALSE(w->btnSendCommand->isEnabled());
     }
 }
+
+// A logo of each pixel layout the system writes is taken and can be sent; the
+// same file cut one byte short of its pixel data is refused with the reason,
+// Send stays disabled and the file is not touched (not even padded).
+TEST_F(FileUtilitiesPage, ALogoCutInsideItsPixelDataCannotBeSent)
+{
+    auto w = start();
+    w->selectView(3);
+    for (const sample::PixelLayoutCase& c : sample::pixelLayouts()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = logofile::serializeLogoFile(c.contents);
+        pick(*w, write(QStringLiteral("WHOLE.OVL"), whole));
+        ASSERT_TRUE(w->state().LogoFileLoaded);
+        EXPECT_TRUE(w->btnSendCommand->isEnabled());
+
+        box_.clear();
+        const QByteArray cut = whole.left(whole.size() - 1);
+        const QString path = write(QStringLiteral("CUT.OVL"), cut);
+        pick(*w, path);
+        EXPECT_FALSE(w->state().LogoFileLoaded);
+        EXPECT_FALSE(w->btnSendCommand->isEnabled());
+        ASSERT_EQ(box_.texts().size(), 1);
+        EXPECT_TRUE(box_.texts()[0].contains(QStringLiteral("its pixel data holds %1 bytes").arg(c.neededBytes - 1)))
+            << box_.texts()[0].toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), cut);
+    }
+}

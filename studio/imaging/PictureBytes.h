@@ -1,0 +1,25 @@
+#pragma once
+// Checks, before a picture is decoded, that its file holds the pixel data its
+// header announces: a BMP the rows of its size (or an RLE stream that reaches
+// its end), a PNG every chunk up to IEND, a JPEG every segment and scan up to
+// its end marker, a GIF its first image's data up to the block that ends it.
+// A claimed size that the bytes cannot hold, however well they compress, is
+// refused too, before any pixel memory is taken: a BMP's rows, a PNG's rows at
+// deflate's best ratio from its IDAT chunks, a JPEG's blocks at one bit each, a
+// GIF image's pixels at the longest string a code can stand for. Qt's readers
+// take such files whole and leave the missing pixels as the memory held them
+// (BMP) or fill them in (JPEG, GIF); TIFF and ICO files that are cut are
+// refused by their readers when decoded, not when measured.
+#include <QByteArrayView>
+#include <QString>
+
+namespace imaging {
+
+// True when the file's bytes hold what its header says. `format` is the format
+// as Qt's reader names it, in lower case; formats not checked here pass.
+bool pictureBytesComplete(const QString& path, const QByteArray& format);
+
+// The same on a file's bytes.
+bool pictureBytesComplete(QByteArrayView file, const QByteArray& format);
+
+} // namespace imaging
