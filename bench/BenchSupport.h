@@ -366,7 +366,7 @@ inline void printPaired(const std::string& name, const char* what)
     if (ratios.empty())
         return;
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("%-56s %9.3f ms / %9.3f ms  ratio %.2f (%.2f-%.2f, %zu pairs)\n", what, median(p.ours) * 1e3,
+    std::printf("%-56s %9.3f ms / %9.3f ms  ratio %.3g (%.3g-%.3g, %zu pairs)\n", what, median(p.ours) * 1e3,
                 median(p.theirs) * 1e3, median(ratios), *low, *high, ratios.size());
 }
 
