@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace benchsupport {
 
@@ -270,6 +272,102 @@ inline void timeEach(benchmark::State& state, double& perIteration, const std::f
     }
     if (state.iterations() > 0)
         perIteration = total / double(state.iterations());
+}
+
+// Times of a comparison taken in pairs: ours and theirs one after the other,
+// the order alternating from pair to pair, by a nanosecond clock.
+struct Pairs {
+    std::vector<double> ours, theirs; // seconds
+};
+
+// Seconds of one run, or below 0 when it failed.
+using TimedRun = std::function<double()>;
+
+// A TimedRun that times run by the wall clock.
+inline TimedRun wallClock(std::function<bool()> run)
+{
+    return [run = std::move(run)] {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = run();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        return ok ? s : -1.0;
+    };
+}
+
+// Pairs a comparison takes: RUNS from the environment (at least 1), else `fallback`.
+inline int pairCount(int fallback = 9)
+{
+    bool ok = false;
+    const int runs = qEnvironmentVariableIntValue("RUNS", &ok);
+    return ok && runs > 0 ? runs : fallback;
+}
+
+inline std::map<std::string, Pairs>& pairedTimes()
+{
+    static std::map<std::string, Pairs> times;
+    return times;
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Registers the benchmark `name`: each of its `pairs` iterations times ours and
+// theirs once, in turn (theirs first in every other pair), keeping both in
+// pairedTimes()[name]; the iteration's time is ours'. A failed run skips it.
+inline benchmark::internal::Benchmark* registerPaired(const std::string& name, TimedRun ours, TimedRun theirs,
+                                                      int pairs = pairCount())
+{
+    auto run = [name, ours = std::move(ours), theirs = std::move(theirs)](benchmark::State& state) {
+        Pairs& p = pairedTimes()[name];
+        p = {};
+        for (auto _ : state) {
+            const bool theirsFirst = p.ours.size() % 2 == 1;
+            const double t1 = theirsFirst ? theirs() : ours();
+            const double t2 = theirsFirst ? ours() : theirs();
+            const double o = theirsFirst ? t2 : t1;
+            const double t = theirsFirst ? t1 : t2;
+            if (o < 0 || t < 0) {
+                state.SkipWithError(o < 0 ? "our run failed" : "the peer's run failed");
+                p = {};
+                return;
+            }
+            p.ours.push_back(o);
+            p.theirs.push_back(t);
+            state.SetIterationTime(o);
+        }
+        state.counters["peer_ms"] = median(p.theirs) * 1e3;
+    };
+    return benchmark::RegisterBenchmark(name.c_str(), run)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Prints, for the comparison `name`, the median times of ours and theirs and
+// the median and the spread (lowest to highest) of the ratio ours / theirs of
+// each pair; nothing when it did not run.
+inline void printPaired(const std::string& name, const char* what)
+{
+    const auto it = pairedTimes().find(name);
+    if (it == pairedTimes().end() || it->second.ours.empty())
+        return;
+    const Pairs& p = it->second;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < p.ours.size(); ++i)
+        if (p.theirs[i] > 0)
+            ratios.push_back(p.ours[i] / p.theirs[i]);
+    if (ratios.empty())
+        return;
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-56s %9.3f ms / %9.3f ms  ratio %.3g (%.3g-%.3g, %zu pairs)\n", what, median(p.ours) * 1e3,
+                median(p.theirs) * 1e3, median(ratios), *low, *high, ratios.size());
 }
 
 } // namespace benchsupport

@@ -1,6 +1,6 @@
-// The enhanced font catalogue scan over all installed fonts (files per second), beside
-// fontconfig reading the same .TTF files: the fc-scan program over the file list, and the
-// FcFreeTypeQuery call fc-scan makes for each file.
+// The enhanced font catalogue scan over all installed fonts, beside fontconfig reading the
+// same .TTF files: the fc-scan program over the file list, and the FcFreeTypeQuery call
+// fc-scan makes for each file; in alternating pairs, with the median and spread of each ratio.
 #include "library/PathNames.h"
 #include "library/clsFontManager.h"
 #include "platform/fonts/SystemFonts.h"
@@ -12,6 +12,9 @@
 #include <QFile>
 
 #include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -34,60 +37,54 @@ const QStringList& ttfFiles()
     return files;
 }
 
-void BM_CatalogueScan(benchmark::State& state)
+bool catalogueScan()
 {
-    int64_t fonts = 0;
-    for (auto _ : state) {
-        orvanetalun::clsFontManager manager;
-        manager.RetrieveFontInfo(orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
-        fonts = manager.Fonts()->Count();
-        benchmark::DoNotOptimize(fonts);
-    }
-    state.counters["fonts"] = double(fonts);
-    state.counters["files/s"] =
-        benchmark::Counter(double(ttfFiles().size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    orvanetalun::clsFontManager manager;
+    manager.RetrieveFontInfo(orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
+    const int fonts = manager.Fonts()->Count();
+    benchmark::DoNotOptimize(fonts);
+    return fonts > 0;
 }
-BENCHMARK(BM_CatalogueScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FcScanProgram(benchmark::State& state)
+bool fcScanProgram()
 {
-    const QStringList args =
+    static const QStringList args =
         QStringList{QStringLiteral("--format"), QStringLiteral("%{postscriptname}\t%{fullname}\n")} + ttfFiles();
-    for (auto _ : state) {
-        QByteArray output;
-        if (!benchsupport::runProgram(QStringLiteral("fc-scan"), args, 120000, &output)) {
-            state.SkipWithError("fc-scan did not run");
-            return;
-        }
-        benchmark::DoNotOptimize(output);
-    }
-    state.counters["files/s"] =
-        benchmark::Counter(double(ttfFiles().size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    QByteArray output;
+    return benchsupport::runProgram(QStringLiteral("fc-scan"), args, 120000, &output);
 }
-BENCHMARK(BM_FcScanProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FcFreeTypeQuery(benchmark::State& state)
+bool fcFreeTypeQuery()
 {
-    std::vector<QByteArray> paths;
-    for (const QString& f : ttfFiles())
-        paths.push_back(QFile::encodeName(f));
-    for (auto _ : state) {
-        for (const QByteArray& p : paths) {
-            int count = 0;
-            FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(p.constData()), 0, nullptr, &count);
-            benchmark::DoNotOptimize(pattern);
-            if (pattern)
-                FcPatternDestroy(pattern);
-        }
+    static const std::vector<QByteArray> paths = [] {
+        std::vector<QByteArray> out;
+        for (const QString& f : ttfFiles())
+            out.push_back(QFile::encodeName(f));
+        return out;
+    }();
+    for (const QByteArray& p : paths) {
+        int count = 0;
+        FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(p.constData()), 0, nullptr, &count);
+        benchmark::DoNotOptimize(pattern);
+        if (pattern)
+            FcPatternDestroy(pattern);
     }
-    state.counters["files/s"] =
-        benchmark::Counter(double(paths.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return true;
 }
-BENCHMARK(BM_FcFreeTypeQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return benchsupport::runWithOffscreenApplication(argc, argv);
+    const auto summary = [] {
+        std::printf("\nthe catalogue scan of %lld .TTF files / fontconfig reading them:\n",
+                    static_cast<long long>(ttfFiles().size()));
+        benchsupport::printPaired("CatalogueScanVsFcScan", "catalogue scan / fc-scan over the files");
+        benchsupport::printPaired("CatalogueScanVsFcFreeTypeQuery", "catalogue scan / FcFreeTypeQuery of each file");
+    };
+    benchsupport::registerPaired("CatalogueScanVsFcScan", benchsupport::wallClock(catalogueScan),
+                                 benchsupport::wallClock(fcScanProgram), benchsupport::pairCount(5));
+    benchsupport::registerPaired("CatalogueScanVsFcFreeTypeQuery", benchsupport::wallClock(catalogueScan),
+                                 benchsupport::wallClock(fcFreeTypeQuery), benchsupport::pairCount(5));
+    return benchsupport::runWithOffscreenApplication(argc, argv, summary);
 }

@@ -2,7 +2,7 @@
 // the key, the low-pass filter of the fill and the self key's combination,
 // beside ImageMagick's "convert -blur" on the same picture as a yardstick (a
 // Gaussian blur run as a subprocess, file read and write included: not the
-// same operation). The ImageMagick case is skipped when convert is missing.
+// same operation), in alternating pairs, with the median and spread of each ratio.
 #include "studio/formatting/KeyFilters.h"
 #include "studio/formatting/SlateFilters.h"
 
@@ -12,7 +12,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <memory>
 #include <vector>
@@ -37,42 +40,6 @@ gdi::Dib patchyKey()
     return dib;
 }
 
-void BM_SoftKey1920x1080(benchmark::State& state)
-{
-    const gdi::Dib source = patchyKey();
-    for (auto _ : state) {
-        state.PauseTiming();
-        gdi::Dib key = source;
-        state.ResumeTiming();
-        formatting::softenKey(key);
-        benchmark::DoNotOptimize(key.bits().data());
-    }
-    benchsupport::setBytesPerIteration(state, source.imageSize());
-}
-BENCHMARK(BM_SoftKey1920x1080)->Unit(benchmark::kMillisecond);
-
-void BM_LowPass1920x1080(benchmark::State& state)
-{
-    gdi::Dib fill = picture();
-    for (auto _ : state) {
-        formatting::lowPassFilter(fill.bits(), W, H);
-        benchmark::DoNotOptimize(fill.bits().data());
-    }
-    benchsupport::setBytesPerIteration(state, fill.imageSize());
-}
-BENCHMARK(BM_LowPass1920x1080)->Unit(benchmark::kMillisecond);
-
-void BM_SelfKeyCombine1920x1080(benchmark::State& state)
-{
-    const gdi::Dib fill = picture();
-    for (auto _ : state) {
-        auto out = formatting::selfKeyCombine(fill.bits(), fill.bits());
-        benchmark::DoNotOptimize(out.data());
-    }
-    benchsupport::setBytesPerIteration(state, fill.imageSize());
-}
-BENCHMARK(BM_SelfKeyCombine1920x1080)->Unit(benchmark::kMillisecond);
-
 // The same picture as a binary PPM (top line first, red green blue).
 QByteArray ppm(const gdi::Dib& dib)
 {
@@ -89,32 +56,50 @@ QByteArray ppm(const gdi::Dib& dib)
     return out;
 }
 
-void BM_ImageMagickBlur1920x1080(benchmark::State& state)
+} // namespace
+
+int main(int argc, char** argv)
 {
-    const QString convert =
-        benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick convert is not installed");
-    if (convert.isEmpty())
-        return;
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.ppm"));
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     {
         QFile f(in);
-        if (!f.open(QIODevice::WriteOnly) || f.write(ppm(picture())) < 0) {
-            state.SkipWithError("cannot write the picture");
-            return;
+        if (convert.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(ppm(picture())) < 0) {
+            std::fprintf(stderr, "ImageMagick's convert and a picture file are needed\n");
+            return 1;
         }
     }
-    for (auto _ : state) {
-        if (!benchsupport::runProgram(convert, {in, QStringLiteral("-blur"), QStringLiteral("0x1"), out})) {
-            state.SkipWithError("convert failed");
-            return;
-        }
-    }
-    benchsupport::setBytesPerIteration(state, std::size_t(W) * H * 3);
+    const auto blur = benchsupport::wallClock([&] {
+        return benchsupport::runProgram(convert, {in, QStringLiteral("-blur"), QStringLiteral("0x1"), out});
+    });
+    const gdi::Dib key = patchyKey();
+    gdi::Dib fill = picture();
+    benchsupport::registerPaired("SoftKey1920x1080", benchsupport::wallClock([&] {
+                                     gdi::Dib k = key;
+                                     formatting::softenKey(k);
+                                     benchmark::DoNotOptimize(k.bits().data());
+                                     return true;
+                                 }),
+                                 blur, benchsupport::pairCount(7));
+    benchsupport::registerPaired("LowPass1920x1080", benchsupport::wallClock([&] {
+                                     formatting::lowPassFilter(fill.bits(), W, H);
+                                     benchmark::DoNotOptimize(fill.bits().data());
+                                     return true;
+                                 }),
+                                 blur, benchsupport::pairCount(7));
+    benchsupport::registerPaired("SelfKeyCombine1920x1080", benchsupport::wallClock([&] {
+                                     auto combined = formatting::selfKeyCombine(fill.bits(), fill.bits());
+                                     benchmark::DoNotOptimize(combined.data());
+                                     return true;
+                                 }),
+                                 blur, benchsupport::pairCount(7));
+    const auto summary = [] {
+        std::printf("\nthe key command / convert -blur 0x1 on the same picture (a whole process):\n");
+        benchsupport::printPaired("SoftKey1920x1080", "Soft Key (with the copy of the key)");
+        benchsupport::printPaired("LowPass1920x1080", "Low-Pass filter");
+        benchsupport::printPaired("SelfKeyCombine1920x1080", "self key combination");
+    };
+    return benchsupport::runWithOffscreenApplication(argc, argv, summary);
 }
-BENCHMARK(BM_ImageMagickBlur1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-} // namespace
-
-BENCHMARK_MAIN();

@@ -8,8 +8,8 @@
 # 4:2:2 fill, Rec.709 in 1080i and Rec.601 in SD, and the standard's
 # thumbnail), truly single-threaded (OMP_NUM_THREADS=1) and with its default
 # threads, and beside libpng alone decoding the same PNG (the floor).
-# Alternating, RUNS times each (at least 5): medians and ratios, and the
-# studio's minor page faults.
+# Alternating, RUNS times each (at least 5): medians, the median and spread of
+# the ratio of each round, and the studio's minor page faults.
 #   bench/picture_road.sh [build dir]
 #   STANDARDS="1080i 625" RUNS=7 bench/picture_road.sh build
 set -euo pipefail
@@ -51,13 +51,25 @@ for standard in $standards; do
   done
 done
 
-# Wall seconds and minor page faults of one process. A run that fails stops the script: its
-# time would mean nothing. Every program runs for two minutes at most.
+# Wall seconds of one process by the shell's microsecond clock (/usr/bin/time's own
+# clock counts in steps of 10 ms), and its minor page faults. A run that fails stops the
+# script: its time would mean nothing. Every program runs for two minutes at most.
+now() { echo "${EPOCHREALTIME/,/.}"; }
 measure() {
-  timeout 120 /usr/bin/time -o "$work/time" -f '%e %R' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  read -r s f < <(tail -n 1 "$work/time")
+  local t0 t1
+  t0=$(now)
+  timeout 120 /usr/bin/time -o "$work/time" -f '%R' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  t1=$(now)
+  s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+  read -r f < <(tail -n 1 "$work/time")
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The ratios of the runs of two files, line by line: "median (lowest-highest)".
+ratios() {
+  paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' | sort -g \
+    | awk '{v[NR]=$1} END { if (!NR) { print "-"; exit }
+        m = (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.2f(%.2f-%.2f)", m, v[1], v[NR] }'
+}
 # The studio's road and ImageMagick's key, fill and thumbnail from one
 # decode, each measured as the program's own process, then its outputs
 # checked. The yuv writer exits with 1 on a good write: the outputs' sizes decide.
@@ -74,38 +86,49 @@ imagemagick() {
   read -r w h tw th < <(size "$standard")
   [[ $standard == 1080i ]] || colours=Rec601YCbCr
   rm -f "$work/key.gray" "$work/fill.yuv" "$work/thumb.rgb"
-  timeout 120 /usr/bin/time -o "$work/time" -f '%e %R' "$@" "$convert" "$work/$standard-$picture.png" \
+  local t0 t1
+  t0=$(now)
+  timeout 120 /usr/bin/time -o "$work/time" -f '%R' "$@" "$convert" "$work/$standard-$picture.png" \
     \( +clone -alpha extract -write "gray:$work/key.gray" +delete \) \
     \( +clone -alpha off -thumbnail "${tw}x${th}!" -write "rgb:$work/thumb.rgb" +delete \) \
     -alpha off -colorspace "$colours" -sampling-factor 4:2:2 "yuv:$work/fill.yuv" >/dev/null 2>&1 || true
-  read -r s f < <(tail -n 1 "$work/time")
+  t1=$(now)
+  s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
   [[ $(stat -c %s "$work/key.gray") -eq $((w * h)) ]] \
     && [[ $(stat -c %s "$work/fill.yuv") -eq $((w * h * 2)) ]] \
     && [[ $(stat -c %s "$work/thumb.rgb") -eq $((tw * th * 3)) ]] \
     || { echo "failed: ImageMagick on the $standard $picture picture" >&2; exit 1; }
 }
 
-printf '%-15s %8s %8s %8s %8s %8s %8s %8s %7s\n' picture studio 'IM 1thr' IM libpng \
+printf '%-15s %8s %8s %8s %8s %16s %16s %16s %7s\n' picture studio 'IM 1thr' IM libpng \
   '/IM 1thr' '/IM' '/libpng' faults
 for standard in $standards; do
   for picture in "${pictures[@]}"; do
     : >"$work/road"; : >"$work/faults"; : >"$work/magick1"; : >"$work/magick"; : >"$work/floor"
     for ((i = 0; i < runs; ++i)); do
-      studio "$standard" "$picture"
-      echo "$s" >>"$work/road"; echo "$f" >>"$work/faults"
+      # The studio first in one round, last in the next.
+      if ((i % 2 == 0)); then
+        studio "$standard" "$picture"
+        echo "$s" >>"$work/road"; echo "$f" >>"$work/faults"
+      fi
       imagemagick "$standard" "$picture" env OMP_NUM_THREADS=1
       echo "$s" >>"$work/magick1"
       imagemagick "$standard" "$picture"
       echo "$s" >>"$work/magick"
       measure "$floor" "$work/$standard-$picture.png"
       echo "$s" >>"$work/floor"
+      if ((i % 2 == 1)); then
+        studio "$standard" "$picture"
+        echo "$s" >>"$work/road"; echo "$f" >>"$work/faults"
+      fi
     done
     r=$(median <"$work/road"); m1=$(median <"$work/magick1")
     m=$(median <"$work/magick"); f=$(median <"$work/floor")
-    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %7.2fx %7.2fx %7.2fx %7d\n' "$standard $picture" "$r" "$m1" "$m" \
-      "$f" "$(echo "$r / $m1" | bc -l)" "$(echo "$r / $m" | bc -l)" "$(echo "$r / $f" | bc -l)" \
-      "$(median <"$work/faults")"
+    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %16s %16s %16s %7d\n' "$standard $picture" "$r" "$m1" "$m" \
+      "$f" "$(ratios "$work/road" "$work/magick1")" "$(ratios "$work/road" "$work/magick")" \
+      "$(ratios "$work/road" "$work/floor")" "$(median <"$work/faults")"
   done
 done
-echo "medians of $runs whole-process runs each; studio: start, import, key, format, save, end"
+echo "medians of $runs whole-process runs each, alternating; ratios: the median and the spread (lowest-highest)"
+echo "of the ratios of the runs of one round; studio: start, import, key, format, save, end"
 echo "IM 1thr: ImageMagick with OMP_NUM_THREADS=1; IM: with its default threads; faults: the studio's minor faults"

@@ -1,8 +1,8 @@
 // Loading the units list: Units.xml files of 1,000, 10,000 and 100,000 units (a group for
 // every ten) read into the store (parse, checks, password decoding), beside xmllint --noout
 // on the same file, which only parses. And an old groups list of one group with a 4 MB line
-// of members, read by the store beside awk splitting the same line into its fields. Prints
-// the ratio of each pair.
+// of members, read by the store beside awk splitting the same line into its fields. Each
+// in alternating pairs; prints the medians and the median and spread of each ratio.
 #include "bench/BenchSupport.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
@@ -24,8 +24,6 @@ const QByteArray kKey(32, 'b');
 QTemporaryDir* dir = nullptr;
 std::map<int, QString> files;
 QString groupsFile;
-// seconds per run, by name
-std::map<QString, double> seconds;
 
 QString writeUnitsList(int count)
 {
@@ -68,64 +66,27 @@ bool prepare()
     return f.open(QIODevice::WriteOnly) && f.write(line + "\r\n") == line.size() + 2;
 }
 
-void record(benchmark::State& state, const QString& name, const QElapsedTimer& total)
+bool storeLoads(int count)
 {
-    if (state.iterations() > 0)
-        seconds[name] = double(total.nsecsElapsed()) / 1e9 / double(state.iterations());
+    manager::clsVirudeUnitsManager store;
+    store.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    store.setFileName(files[count]);
+    store.GetHardwareList();
+    return store.HardwareList()->Count() == count && store.Groups()->Count() == count / 10;
 }
 
-void BM_StoreLoadsUnitsXml(benchmark::State& state, int count)
+bool storeReadsGroups()
 {
-    QElapsedTimer total;
-    total.start();
-    for (auto _ : state) {
-        manager::clsVirudeUnitsManager store;
-        store.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-        store.setFileName(files[count]);
-        store.GetHardwareList();
-        if (store.HardwareList()->Count() != count || store.Groups()->Count() != count / 10) {
-            state.SkipWithError("the list did not load");
-            return;
-        }
-    }
-    record(state, QStringLiteral("store %1").arg(count), total);
+    manager::clsGroupsPtr groups;
+    return manager::readOldGroupsList(groupsFile, groups) && groups->Count() == 1;
 }
 
-void BM_Tool(benchmark::State& state, const QString& program, const QStringList& args, const QString& name)
+bool tool(const QString& program, const QStringList& args)
 {
-    QElapsedTimer total;
-    total.start();
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            state.SkipWithError("the tool failed");
-            return;
-        }
-    }
-    record(state, name, total);
-}
-
-void BM_StoreReadsOldGroupsList(benchmark::State& state)
-{
-    QElapsedTimer total;
-    total.start();
-    for (auto _ : state) {
-        manager::clsGroupsPtr groups;
-        if (!manager::readOldGroupsList(groupsFile, groups) || groups->Count() != 1) {
-            state.SkipWithError("the groups list did not read");
-            return;
-        }
-    }
-    record(state, QStringLiteral("store groups"), total);
-}
-
-void ratio(const char* what, const QString& ours, const QString& theirs)
-{
-    if (seconds.count(ours) && seconds.count(theirs) && seconds[theirs] > 0)
-        printf("%s: %.1f ms / %.1f ms = %.2f\n", what, seconds[ours] * 1e3, seconds[theirs] * 1e3,
-               seconds[ours] / seconds[theirs]);
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
@@ -135,36 +96,39 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     if (!prepare()) {
         fprintf(stderr, "the test files could not be written\n");
         return 1;
     }
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    for (const auto& [count, file] : files) {
-        benchmark::RegisterBenchmark(QStringLiteral("StoreLoadsUnitsXml/%1").arg(count).toUtf8().constData(),
-                                     BM_StoreLoadsUnitsXml, count)
-            ->Unit(benchmark::kMillisecond);
-        if (!xmllint.isEmpty())
-            benchmark::RegisterBenchmark(QStringLiteral("XmllintNoout/%1").arg(count).toUtf8().constData(), BM_Tool,
-                                         xmllint, QStringList{QStringLiteral("--noout"), file},
-                                         QStringLiteral("xmllint %1").arg(count))
-                ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("StoreReadsOldGroupsList4MBLine", BM_StoreReadsOldGroupsList)
-        ->Unit(benchmark::kMillisecond);
     const QString awk = QStandardPaths::findExecutable(QStringLiteral("awk"));
-    if (!awk.isEmpty())
-        benchmark::RegisterBenchmark(
-            "AwkSplits4MBLine", BM_Tool, awk,
-            QStringList{QStringLiteral("-F,"), QStringLiteral("{ n += NF } END { print n }"), groupsFile},
-            QStringLiteral("awk groups"))
-            ->Unit(benchmark::kMillisecond);
+    if (xmllint.isEmpty() || awk.isEmpty()) {
+        fprintf(stderr, "xmllint and awk are needed beside the store\n");
+        return 1;
+    }
+    const std::map<int, int> pairs{{1000, 21}, {10000, 11}, {100000, 7}};
+    for (const auto& [count, file] : files)
+        benchsupport::registerPaired(QStringLiteral("StoreLoadsUnitsXml/%1").arg(count).toStdString(),
+                                     benchsupport::wallClock([count = count] { return storeLoads(count); }),
+                                     benchsupport::wallClock([&xmllint, file = file] {
+                                         return tool(xmllint, {QStringLiteral("--noout"), file});
+                                     }),
+                                     benchsupport::pairCount(pairs.at(count)));
+    benchsupport::registerPaired(
+        "StoreReadsOldGroupsList4MBLine", benchsupport::wallClock(storeReadsGroups), benchsupport::wallClock([&awk] {
+            return tool(awk, {QStringLiteral("-F,"), QStringLiteral("{ n += NF } END { print n }"), groupsFile});
+        }),
+        benchsupport::pairCount(7));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printf("\nthe store's load in the program / the peer's whole process:\n");
     for (const int count : {1000, 10000, 100000})
-        ratio(QStringLiteral("store load / xmllint --noout, %1 units").arg(count).toUtf8().constData(),
-              QStringLiteral("store %1").arg(count), QStringLiteral("xmllint %1").arg(count));
-    ratio("old groups list, 4 MB line: store / awk", QStringLiteral("store groups"), QStringLiteral("awk groups"));
+        benchsupport::printPaired(
+            QStringLiteral("StoreLoadsUnitsXml/%1").arg(count).toStdString(),
+            QStringLiteral("units list, %1 units / xmllint --noout").arg(count).toUtf8().constData());
+    benchsupport::printPaired("StoreReadsOldGroupsList4MBLine", "old groups list, 4 MB line / awk");
     delete dir;
     return 0;
 }

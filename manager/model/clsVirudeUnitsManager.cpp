@@ -835,12 +835,10 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
             const qsizetype next = line.indexOf(u',', from);
             if (next < 0)
                 return false; // text after the last comma
-            const QString address = line.sliced(from, next - from);
-            if (members->ItemExists(address))
-                return false; // a member repeated within the line
             auto member = clsEntryInfo::create();
-            member->setIPAddress(address);
-            members->Add(member, address);
+            member->setIPAddress(line.sliced(from, next - from));
+            if (!members->TryAdd(member, member->IPAddress()))
+                return false; // a member repeated within the line
             from = next + 1;
         }
         list->Add(group, name);

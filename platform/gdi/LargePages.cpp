@@ -134,9 +134,7 @@ bool RowArena::holds(const void* p) const noexcept
 
 RowBytes unfilledBytes(std::size_t size)
 {
-    RowBytes bytes(RowAllocator<std::uint8_t>(RowArena::make(1, size), RowAllocator<std::uint8_t>::unfilled));
-    bytes.resize(size);
-    return bytes;
+    return unfilledRow(size, RowAllocator<std::uint8_t>(RowArena::make(1, size), RowAllocator<std::uint8_t>::unfilled));
 }
 
 } // namespace gdi

@@ -2,6 +2,7 @@
 // Large pages for large blocks.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -58,8 +59,50 @@ private:
 // from it, a row without one (or beyond its room) from the heap. Elements made
 // without a value are value-initialised, as std::allocator makes them, unless
 // the allocator is made `unfilled`: for rows written whole before they are
-// read, they are then left as the memory holds them. A copy of a row takes the
+// read, they are then left as the memory holds them. A row made whole by
+// unfilledRow costs nothing per element; one a vector grows element by
+// element still looks at the allocator for each. A copy of a row takes the
 // heap and is filled; a move or a swap takes its storage, arena and all, along.
+// What unfilledRow makes each element from: nothing, so no element is touched.
+struct UnfilledElement {};
+
+// Positions 0, 1, ... of a row whose elements are made from nothing.
+class UnfilledElements {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = UnfilledElement;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const UnfilledElement*;
+    using reference = UnfilledElement;
+
+    constexpr UnfilledElements() noexcept = default;
+    constexpr explicit UnfilledElements(std::size_t at) noexcept : at_(difference_type(at)) {}
+    constexpr UnfilledElement operator*() const noexcept { return {}; }
+    constexpr UnfilledElement operator[](difference_type) const noexcept { return {}; }
+    constexpr UnfilledElements& operator++() noexcept { return ++at_, *this; }
+    constexpr UnfilledElements operator++(int) noexcept { return UnfilledElements(std::size_t(at_++)); }
+    constexpr UnfilledElements& operator--() noexcept { return --at_, *this; }
+    constexpr UnfilledElements operator--(int) noexcept { return UnfilledElements(std::size_t(at_--)); }
+    constexpr UnfilledElements& operator+=(difference_type n) noexcept { return at_ += n, *this; }
+    constexpr UnfilledElements& operator-=(difference_type n) noexcept { return at_ -= n, *this; }
+    friend constexpr UnfilledElements operator+(UnfilledElements i, difference_type n) noexcept { return i += n; }
+    friend constexpr UnfilledElements operator+(difference_type n, UnfilledElements i) noexcept { return i += n; }
+    friend constexpr UnfilledElements operator-(UnfilledElements i, difference_type n) noexcept { return i -= n; }
+    friend constexpr difference_type operator-(UnfilledElements a, UnfilledElements b) noexcept
+    {
+        return a.at_ - b.at_;
+    }
+    friend constexpr bool operator==(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ == b.at_; }
+    friend constexpr bool operator!=(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ != b.at_; }
+    friend constexpr bool operator<(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ < b.at_; }
+    friend constexpr bool operator>(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ > b.at_; }
+    friend constexpr bool operator<=(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ <= b.at_; }
+    friend constexpr bool operator>=(UnfilledElements a, UnfilledElements b) noexcept { return a.at_ >= b.at_; }
+
+private:
+    difference_type at_ = 0;
+};
+
 template <class T>
 class RowAllocator {
 public:
@@ -92,6 +135,10 @@ public:
         else
             std::allocator<T>().deallocate(p, n);
     }
+    // An element made in a row of unfilledRow: nothing to do.
+    template <class U>
+    void construct(U*, UnfilledElement) noexcept
+    {}
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
@@ -123,6 +170,17 @@ private:
 // Other bytes are the heap's and zeroed as std::vector's are.
 using RowBytes = std::vector<std::uint8_t, RowAllocator<std::uint8_t>>;
 RowBytes unfilledBytes(std::size_t size);
+
+// A row of n elements of `rows`: when it is `unfilled`, left as the memory
+// holds them and made in one step, with no element visited; else value-initialised.
+template <class T>
+std::vector<T, RowAllocator<T>> unfilledRow(std::size_t n, const RowAllocator<T>& rows)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (!rows.leavesUnfilled())
+        return std::vector<T, RowAllocator<T>>(n, rows);
+    return std::vector<T, RowAllocator<T>>(UnfilledElements(0), UnfilledElements(n), rows);
+}
 
 // Empties a byte vector and hands its memory back.
 template <class Bytes>

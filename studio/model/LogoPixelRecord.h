@@ -26,7 +26,7 @@ inline LogoPixelTable newLogoPixelTable(std::size_t lines, std::size_t pixels)
     LogoPixelTable table;
     table.reserve(lines);
     for (std::size_t i = 0; i < lines; ++i)
-        table.emplace_back(pixels, rows);
+        table.push_back(gdi::unfilledRow(pixels, rows));
     return table;
 }
 

@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QToolButton>
 
+#include "platform/forms/HeldWindows.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/vb/VbError.h"
@@ -70,6 +71,8 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(studio::kAppTitle);
     setWindowIcon(studio::programIcon());
     platformCheck = CheckWindowsVersion;
+    // The windows the start-up builds and shows wait for this one to be on the screen.
+    new forms::WindowsHeldUntilShown(this);
 
     interior_ = named(new QWidget(this), QStringLiteral("interior"));
     interior_->installEventFilter(this);

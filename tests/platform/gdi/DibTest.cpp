@@ -585,3 +585,31 @@ TEST(RowAllocator, RowsOfOneArena)
     other = copy; // a row of the arena keeps it for its new records
     EXPECT_EQ(other, copy);
 }
+
+// A row made whole by unfilledRow: in the arena, of the size asked, its
+// allocator kept, so that records the row makes later are left as they are
+// too; with an allocator that fills, its records are value-initialised.
+TEST(RowAllocator, RowsMadeWhole)
+{
+    using Allocator = gdi::RowAllocator<std::uint32_t>;
+    constexpr std::size_t kWords = 1024 * 1024; // 4 MB
+    const std::shared_ptr<gdi::RowArena> arena = gdi::RowArena::make(1, kWords * 4);
+    ASSERT_TRUE(arena);
+    auto row = gdi::unfilledRow(kWords, Allocator(arena, Allocator::unfilled));
+    ASSERT_EQ(row.size(), kWords);
+    EXPECT_TRUE(arena->holds(row.data()));
+    EXPECT_TRUE(arena->holds(row.data() + kWords - 1));
+    EXPECT_TRUE(row.get_allocator().leavesUnfilled());
+    row[kWords - 1] = 7;
+    row.resize(kWords - 1);
+    row.resize(kWords);
+    EXPECT_EQ(row[kWords - 1], 7U);
+
+    auto filled = gdi::unfilledRow(5, Allocator());
+    EXPECT_EQ(filled, (std::vector<std::uint32_t, Allocator>(5, 0U)));
+    EXPECT_TRUE(gdi::unfilledRow(0, Allocator(arena, Allocator::unfilled)).empty());
+
+    const gdi::RowBytes bytes = gdi::unfilledBytes(3 * 1024 * 1024);
+    EXPECT_EQ(bytes.size(), 3U * 1024 * 1024);
+    EXPECT_TRUE(bytes.get_allocator().leavesUnfilled());
+}

@@ -1,0 +1,78 @@
+#include "platform/forms/HeldWindows.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace forms {
+
+namespace {
+
+bool heldKind(const QWidget* w)
+{
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop: return false;
+    default: return w->windowModality() == Qt::NonModal;
+    }
+}
+
+} // namespace
+
+WindowsHeldUntilShown::WindowsHeldUntilShown(QWidget* main) : QObject(main), main_(main)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+WindowsHeldUntilShown::~WindowsHeldUntilShown()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    // A main window never shown: what was held stays off the screen with it.
+}
+
+bool WindowsHeldUntilShown::eventFilter(QObject* watched, QEvent* event)
+{
+    // The show event comes before a window is put on the screen, so the mark is in time.
+    if (event->type() != QEvent::Show || !holding_ || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow())
+        return false;
+    if (w == main_) {
+        holding_ = false;
+        // After the main window's own request to be mapped.
+        QTimer::singleShot(0, this, [this] { release(); });
+        return false;
+    }
+    if (heldKind(w) && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        if (std::find(held_.begin(), held_.end(), w) == held_.end())
+            held_.emplace_back(w);
+    }
+    return false;
+}
+
+void WindowsHeldUntilShown::release()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    for (const QPointer<QWidget>& w : std::exchange(held_, {})) {
+        if (!w)
+            continue;
+        w->setAttribute(Qt::WA_DontShowOnScreen, false);
+        if (w->isVisible()) {
+            // Shown again, now for the screen.
+            w->hide();
+            w->show();
+        }
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,39 @@
+#pragma once
+// Windows kept off the screen until a program's main window is on it.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace forms {
+
+// From its making until `main` is first shown, every other window that is
+// shown without being modal (a tool window, a progress window) is shown as
+// usual (its handlers run, it counts as visible) but not put on the screen.
+// Once `main` is on the screen, those of them that are still shown appear
+// there, in the order they were shown; those hidden or closed meanwhile never
+// appear. Modal windows, menus and tooltips are never held. It belongs to
+// `main`.
+class WindowsHeldUntilShown : public QObject {
+public:
+    explicit WindowsHeldUntilShown(QWidget* main);
+    ~WindowsHeldUntilShown() override;
+    WindowsHeldUntilShown(const WindowsHeldUntilShown&) = delete;
+    WindowsHeldUntilShown& operator=(const WindowsHeldUntilShown&) = delete;
+
+    // True until main has been shown.
+    bool holding() const { return holding_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void release();
+
+    QPointer<QWidget> main_;
+    bool holding_ = true;
+    std::vector<QPointer<QWidget>> held_;
+};
+
+} // namespace forms

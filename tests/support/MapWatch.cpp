@@ -1,0 +1,216 @@
+#include "tests/support/MapWatch.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <spawn.h>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mapwatch {
+
+namespace {
+
+// Waits at most limitMs for pid to end; true when it has.
+bool reap(int pid, int limitMs)
+{
+    for (int waited = 0; waited <= limitMs; waited += 10) {
+        int status = 0;
+        const int r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD))
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    ~Connection()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                                         &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QString textProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
+{
+    if (property == XCB_ATOM_NONE)
+        return {};
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+QSize windowSize(xcb_connection_t* c, xcb_window_t w)
+{
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
+    return reply ? QSize(reply->width, reply->height) : QSize();
+}
+
+} // namespace
+
+VirtualScreen::~VirtualScreen()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        if (!reap(pid_, 5000)) {
+            kill(pid_, SIGKILL);
+            reap(pid_, 2000);
+        }
+    }
+}
+
+bool VirtualScreen::start(QSize screen, int limitMs, QString* error)
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        *error = QStringLiteral("no pipe for the X server");
+        return false;
+    }
+    // The server writes its display number on the pipe when it takes connections.
+    const std::string fd = std::to_string(ready[1]);
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",  "-screen",
+                          "0",    size.c_str(), "-noreset", "-nolock",   nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (spawned != 0) {
+        close(ready[0]);
+        *error = QStringLiteral("Xvfb could not be started: ") + QString::fromLocal8Bit(std::strerror(spawned));
+        return false;
+    }
+    pid_ = pid;
+    std::string number;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        pollfd p{ready[0], POLLIN, 0};
+        if (poll(&p, 1, int(limitMs - clock.elapsed())) <= 0)
+            break;
+        char buffer[16];
+        const ssize_t n = read(ready[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, std::size_t(n));
+        if (number.find('\n') != std::string::npos)
+            break;
+    }
+    close(ready[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+        number.pop_back();
+    if (number.empty()) {
+        *error = QStringLiteral("Xvfb did not report a display");
+        return false;
+    }
+    display_ = QStringLiteral(":") + QString::fromStdString(number);
+    return true;
+}
+
+std::vector<MappedWindow> watchMaps(const QString& display, const QString& program, const QStringList& args,
+                                    QProcessEnvironment env,
+                                    const std::function<bool(const std::vector<MappedWindow>&, double seconds)>& done,
+                                    int limitMs, QString* error)
+{
+    std::vector<MappedWindow> maps;
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c)) {
+        *error = QStringLiteral("no connection to the X server ") + display;
+        return maps;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t netName = atom(x.c, "_NET_WM_NAME");
+    xcb_flush(x.c);
+
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    run.start(program, args);
+    if (!run.waitForStarted(10000)) {
+        *error = QStringLiteral("the program did not start: ") + program;
+        return maps;
+    }
+    const int fd = xcb_get_file_descriptor(x.c);
+    bool finished = false;
+    while (!finished && clock.elapsed() < limitMs && run.state() != QProcess::NotRunning) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, int(std::min<qint64>(50, limitMs - clock.elapsed())));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) {
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                MappedWindow w;
+                w.seconds = double(clock.nsecsElapsed()) / 1e9;
+                w.id = map->window;
+                w.overrideRedirect = map->override_redirect != 0;
+                w.title = textProperty(x.c, map->window, netName);
+                if (w.title.isEmpty())
+                    w.title = textProperty(x.c, map->window, XCB_ATOM_WM_NAME);
+                w.size = windowSize(x.c, map->window);
+                maps.push_back(w);
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(x.c))
+            break;
+        finished = done(maps, double(clock.nsecsElapsed()) / 1e9);
+        // Lets QProcess notice the program's end.
+        run.waitForFinished(0);
+    }
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    return maps;
+}
+
+std::vector<MappedWindow> ownWindows(const std::vector<MappedWindow>& maps)
+{
+    std::vector<MappedWindow> own;
+    for (const MappedWindow& w : maps)
+        if (!w.overrideRedirect)
+            own.push_back(w);
+    return own;
+}
+
+} // namespace mapwatch

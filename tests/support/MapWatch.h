@@ -1,0 +1,54 @@
+#pragma once
+// A virtual X server of the caller's own (Xvfb, on a local socket only) and a
+// client of it that starts a program there and records each top-level window
+// the program maps, by the X server's own map events, with the time from the
+// program's start.
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mapwatch {
+
+struct MappedWindow {
+    double seconds = 0; // from just before the program was started
+    std::uint32_t id = 0;
+    QString title;
+    QSize size;
+    bool overrideRedirect = false; // a menu, tooltip or drag image: never a window of its own
+};
+
+// Xvfb on a free display; stopped when this goes.
+class VirtualScreen {
+public:
+    VirtualScreen() = default;
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    // Starts the server, waiting at most limitMs for it; false with a reason when it cannot.
+    bool start(QSize screen, int limitMs, QString* error);
+    // ":N"
+    QString display() const { return display_; }
+
+private:
+    int pid_ = -1;
+    QString display_;
+};
+
+// Starts program on screen's display and records every window it maps until
+// done(maps so far, seconds since the start) says so, the program ends, or limitMs passes; then ends the
+// program. An empty list with error set when the display cannot be watched.
+std::vector<MappedWindow> watchMaps(const QString& display, const QString& program, const QStringList& args,
+                                    QProcessEnvironment env,
+                                    const std::function<bool(const std::vector<MappedWindow>&, double seconds)>& done,
+                                    int limitMs, QString* error);
+
+// The windows of maps that are windows of their own (not override-redirect).
+std::vector<MappedWindow> ownWindows(const std::vector<MappedWindow>& maps);
+
+} // namespace mapwatch
