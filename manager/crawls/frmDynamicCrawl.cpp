@@ -5,6 +5,7 @@
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/model/ManagerLogging.h"
+#include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -30,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using crawls::clsDynamicCrawl;
@@ -58,6 +61,63 @@ QToolBar* commandBar(QWidget* parent, const crawls::ImageList& images, const QSt
     return bar;
 }
 
+// The status panel: one line cut to the panel's width with "…", so that no text widens the window.
+class StatusPanel : public QLabel {
+public:
+    // Characters of a line that are laid out at all: more than any panel shows.
+    static constexpr int ShownChars = 600;
+
+    explicit StatusPanel(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(1);
+    }
+    void setWhole(const QString& line)
+    {
+        whole_ = line;
+        elide();
+    }
+    const QString& whole() const { return whole_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        if (whole_.isEmpty()) {
+            clear();
+            return;
+        }
+        const QString line = whole_.size() > ShownChars ? whole_.first(ShownChars) + u'\u2026' : whole_;
+        const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, std::max(1, contentsRect().width()));
+        setText(shown.isEmpty() ? QStringLiteral("\u2026") : shown);
+    }
+
+    QString whole_;
+};
+
+// Control characters shown as blanks; line breaks kept when lines is set.
+QString printable(QStringView text, bool lines)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (lines && c == u'\n')
+            out += c;
+        else if (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029')
+            out += u' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
 QTreeWidget* crawlView(QWidget* parent, const QString& name)
 {
     auto* view = new QTreeWidget(parent);
@@ -67,7 +127,13 @@ QTreeWidget* crawlView(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup))
+// A dialog-type window, so that it stays in front of the main window (the
+// window manager sees it as the main window's transient), with the buttons of
+// a main window.
+frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
+      setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("frmDynamicCrawl"));
     showUnitInTitle();
@@ -129,7 +195,7 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent,
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    stat = new QLabel(StatusBar1);
+    stat = new StatusPanel(StatusBar1);
     stat->setObjectName(QStringLiteral("stat"));
     stat->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar1->addWidget(stat, 1);
@@ -165,7 +231,12 @@ QString frmDynamicCrawl::HistoryFile() const
 
 QString frmDynamicCrawl::statusText() const
 {
-    return stat->text();
+    return stat->text().isEmpty() ? QString() : static_cast<StatusPanel*>(stat)->whole();
+}
+
+QString frmDynamicCrawl::statusToolTip() const
+{
+    return stat->text().isEmpty() ? QString() : stat->toolTip();
 }
 
 void frmDynamicCrawl::setIPAddress(const QString& value)
@@ -177,9 +248,11 @@ void frmDynamicCrawl::setIPAddress(const QString& value)
         return;
     // Commands and lists of the unit before must not reach this one, nor this
     // one's the unit before: a new connection, an empty list until it answers.
+    reportUnsent(QStringLiteral("as the window was opened for %1").arg(value));
     releaseClient();
     activeCrawlList_->RemoveAll();
-    stat->clear();
+    markActiveListStale(false);
+    setStatus(QString());
     createClient();
     tcpCrawl_->List();
 }
@@ -244,7 +317,12 @@ void frmDynamicCrawl::Form_Load()
             return 0;
         }
     };
-    move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
+    if (setting(QStringLiteral("DynamicCrawlLeft"), QString()).isEmpty()
+        && setting(QStringLiteral("DynamicCrawlTop"), QString()).isEmpty() && parentWidget())
+        // Never placed before: over the main window, clear of nothing it needs.
+        forms::centreOnOwner(*this, *parentWidget()->window());
+    else
+        move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
     forms::keepInsideWorkArea(*this);
     txtID->setText(setting(QStringLiteral("ID"), QStringLiteral("1")));
     txtGroup->setText(setting(QStringLiteral("Group"), QStringLiteral("1")));
@@ -401,29 +479,76 @@ void frmDynamicCrawl::Toolbar1_ButtonClick(const QString& key)
         historyCrawls_->RemoveCrawl(crawl);
 }
 
-void frmDynamicCrawl::setStatus(const QString& text)
+void frmDynamicCrawl::setStatus(const QString& prefix, const QString& reply)
 {
-    // One line in the panel: the reply's line breaks become blanks.
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    line.replace(u'\n', u' ');
-    line.replace(u'\r', u' ');
-    stat->setText(line.trimmed());
+    // The panel shows the reply's first line; the tool tip all of it, up to a bound.
+    const QStringView body(reply);
+    qsizetype end = 0;
+    while (end < body.size() && body[end] != u'\r' && body[end] != u'\n')
+        ++end;
+    const QString line = printable(prefix + body.first(end).trimmed().toString(), false).trimmed();
+    static_cast<StatusPanel*>(stat)->setWhole(line);
+    if (line.isEmpty()) {
+        stat->setToolTip(QString());
+        return;
+    }
+    QString whole = prefix + body.trimmed().toString();
+    whole.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    whole.replace(u'\r', u'\n');
+    if (whole.size() > StatusTipChars)
+        whole = whole.first(StatusTipChars) + u'\u2026';
+    stat->setToolTip(
+        QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(printable(whole, true).toHtmlEscaped()));
 }
 
-void frmDynamicCrawl::TCPCrawl_CommandError(qint32, const QString& description)
+void frmDynamicCrawl::markActiveListStale(bool stale)
+{
+    if (stale == activeListStale_)
+        return;
+    activeListStale_ = stale;
+    Frame1->setTitle(stale ? QStringLiteral("Active Crawls (not refreshed)") : QStringLiteral("Active Crawls"));
+    const QBrush text = stale ? lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int i = 0; i < lvActiveCrawl->topLevelItemCount(); ++i)
+        for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
+            lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
+}
+
+void frmDynamicCrawl::reportUnsent(const QString& why)
+{
+    if (!tcpCrawl_)
+        return;
+    QStringList lines;
+    for (const auto& [kind, command] : tcpCrawl_->waitingCommands()) {
+        if (kind == clsTCPCrawl::Command::List)
+            continue; // the window's own refresh
+        const qsizetype eol = command.indexOf("\r\n");
+        lines << printable(charset::fromAnsi(QByteArrayView(command).first(eol < 0 ? command.size() : eol)), false);
+    }
+    if (lines.isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("%1 not sent to %2, %3:\n\n%4")
+            .arg(lines.size() == 1 ? QStringLiteral("This command was") : QStringLiteral("These commands were"),
+                 tcpCrawl_->IPAddress(), why, lines.join(u'\n'));
+    // Shown once the handler that let the client go has returned.
+    QTimer::singleShot(0, this, [text] { forms::MsgBox(text, forms::vbExclamation); });
+}
+
+void frmDynamicCrawl::TCPCrawl_CommandError(qint32 number, const QString& description)
 {
     setStatus(QStringLiteral("Command Error: ") + description);
+    if (number == clsTCPCrawl::ErrListIncomplete)
+        markActiveListStale(true);
 }
 
 void frmDynamicCrawl::TCPCrawl_CommandFailed(const QString& reply)
 {
-    setStatus(QStringLiteral("Command Failed: ") + reply);
+    setStatus(QStringLiteral("Command Failed: "), reply);
 }
 
 void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 {
-    setStatus(QStringLiteral("Command Successful: ") + reply);
+    setStatus(QStringLiteral("Command Successful: "), reply);
     if (tcpCrawl_->LastCommand() == clsTCPCrawl::Command::List) {
         // A unit without crawls answers the list with a status line: asking
         // again would go round for ever.
@@ -435,6 +560,7 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 
 void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
+    markActiveListStale(false);
     // A list that goes on from the rows shown (the same reply, with its late
     // entries) adds only its new rows: the rows come out the same, and the
     // selection stays.
@@ -491,11 +617,13 @@ void frmDynamicCrawl::saveHistory(bool report)
 
 void frmDynamicCrawl::Form_Unload()
 {
+    reportUnsent(QStringLiteral("as the window was closed"));
     activeCrawlList_.reset();
     historyCrawls_.reset();
     releaseClient();
+    markActiveListStale(false);
     lvActiveCrawl->clear();
     lvHistoryCrawl->clear();
-    stat->clear();
+    setStatus(QString());
     loaded_ = false;
 }
