@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -215,6 +216,9 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent)
     connect(cmdAdd, &QPushButton::clicked, this, &frmDynamicCrawl::cmdAdd_Click);
     connect(cmdChange, &QPushButton::clicked, this, &frmDynamicCrawl::cmdChange_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmDynamicCrawl::cmdExit_Click);
+    fillTimer_.setSingleShot(true);
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this, &frmDynamicCrawl::fillActiveRows);
 }
 
 frmDynamicCrawl::~frmDynamicCrawl()
@@ -250,7 +254,7 @@ void frmDynamicCrawl::setIPAddress(const QString& value)
     // one's the unit before: a new connection, an empty list until it answers.
     reportUnsent(QStringLiteral("as the window was opened for %1").arg(value));
     releaseClient();
-    activeCrawlList_->RemoveAll();
+    clearActiveRows();
     markActiveListStale(false);
     setStatus(QString());
     createClient();
@@ -552,7 +556,7 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
     if (tcpCrawl_->LastCommand() == clsTCPCrawl::Command::List) {
         // A unit without crawls answers the list with a status line: asking
         // again would go round for ever.
-        activeCrawlList_->RemoveAll();
+        clearActiveRows();
         return;
     }
     tcpCrawl_->List();
@@ -561,30 +565,71 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
     markActiveListStale(false);
+    std::vector<clsDynamicCrawlPtr> rows;
+    if (crawls) {
+        rows.reserve(size_t(crawls->Count()));
+        rows.assign(crawls->begin(), crawls->end());
+    }
     // A list that goes on from the rows shown (the same reply, with its late
     // entries) adds only its new rows: the rows come out the same, and the
     // selection stays.
     const clsDynamicCrawlsPtr shown = activeCrawlList_->DynamicCrawls();
-    if (crawls && shown->Count() > 0 && shown->Count() <= crawls->Count()) {
-        auto next = crawls->begin();
+    size_t from = 0;
+    if (shown->Count() > 0 && size_t(shown->Count()) <= rows.size()) {
         bool same = true;
         for (const auto& row : *shown) {
-            const clsDynamicCrawl& c = **next++;
+            const clsDynamicCrawl& c = *rows[from++];
             if (row->ID() != c.ID() || row->CrawlGroup() != c.CrawlGroup() || row->CrawlText() != c.CrawlText()) {
                 same = false;
                 break;
             }
         }
-        if (same) {
-            auto rest = clsDynamicCrawls::create();
-            for (; next != crawls->end(); ++next)
-                rest->Add(*next);
-            activeCrawlList_->AddCrawlGroup(rest);
-            return;
-        }
+        if (!same)
+            from = 0;
     }
-    activeCrawlList_->RemoveAll();
-    activeCrawlList_->AddCrawlGroup(crawls);
+    if (from == 0)
+        clearActiveRows();
+    pendingRows_.assign(rows.begin() + qsizetype(from), rows.end());
+    pendingAt_ = 0;
+    fillActiveRows();
+}
+
+void frmDynamicCrawl::clearActiveRows()
+{
+    fillTimer_.stop();
+    pendingRows_.clear();
+    pendingAt_ = 0;
+    if (activeCrawlList_)
+        activeCrawlList_->RemoveAll();
+}
+
+void frmDynamicCrawl::fillActiveRows()
+{
+    if (!activeCrawlList_)
+        return;
+    // A slice at a time, so that a list of any length leaves the window free in between.
+    QElapsedTimer slice;
+    slice.start();
+    const int before = lvActiveCrawl->topLevelItemCount();
+    while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
+        auto chunk = clsDynamicCrawls::create();
+        const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
+        for (; pendingAt_ < end; ++pendingAt_)
+            chunk->Add(pendingRows_[pendingAt_]);
+        activeCrawlList_->AddCrawlGroup(chunk);
+    }
+    if (activeListStale_) {
+        const QBrush text = lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text);
+        for (int i = before; i < lvActiveCrawl->topLevelItemCount(); ++i)
+            for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
+                lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
+    }
+    if (pendingAt_ < pendingRows_.size()) {
+        fillTimer_.start();
+    } else {
+        pendingRows_.clear();
+        pendingAt_ = 0;
+    }
 }
 
 void frmDynamicCrawl::closeEvent(QCloseEvent* event)
@@ -618,6 +663,7 @@ void frmDynamicCrawl::saveHistory(bool report)
 void frmDynamicCrawl::Form_Unload()
 {
     reportUnsent(QStringLiteral("as the window was closed"));
+    clearActiveRows();
     activeCrawlList_.reset();
     historyCrawls_.reset();
     releaseClient();

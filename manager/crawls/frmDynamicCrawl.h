@@ -15,10 +15,12 @@
 #include "manager/crawls/clsTCPCrawl.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -123,6 +125,9 @@ private:
     // Shows a line and, when given, the reply it ends with.
     void setStatus(const QString& prefix, const QString& reply = QString());
     void markActiveListStale(bool stale);
+    // The active list's rows: emptied, and filled from pendingRows_ a slice at a time.
+    void clearActiveRows();
+    void fillActiveRows();
     // Says which of the client's commands will not reach its unit (why: the window's reason).
     void reportUnsent(const QString& why);
     void TCPCrawl_CommandError(qint32 number, const QString& description);
@@ -136,6 +141,11 @@ private:
     QString ipAddress_;
     bool loaded_ = false;
     bool activeListStale_ = false;
+    static constexpr int FillSliceMs = 12;
+    static constexpr size_t FillChunkRows = 512;
+    std::vector<crawls::clsDynamicCrawlPtr> pendingRows_; // of the last list, not in the view yet
+    size_t pendingAt_ = 0;
+    QTimer fillTimer_;
     crawls::ImageList ImageList1;
     std::unique_ptr<crawls::clsDynamicCrawlList> activeCrawlList_;
     std::unique_ptr<crawls::clsDynamicCrawlList> historyCrawls_;

@@ -72,6 +72,7 @@ if not ARGS.host.startswith("127."):
 
 LOCK = threading.Lock()
 STORE = []  # [id, group, text] in the order of adding
+LISTED = None  # the list reply while the store is unchanged, so that it begins at once
 
 
 def load_store():
@@ -95,7 +96,10 @@ def find(ident):
 
 
 def answer(verb, fields, text):
+    global LISTED
     with LOCK:
+        if verb != "list":
+            LISTED = None
         if verb in ("add", "change") and len(fields) == 3:
             ident = int(fields[0])
             at = find(ident)
@@ -117,11 +121,14 @@ def answer(verb, fields, text):
         if verb == "list" and not fields:
             if not STORE:
                 return "1 No messages\r\n"
+            if LISTED is not None:
+                return LISTED
             out = []
             for ident, group, text in STORE:
                 size = len(text.encode("cp1252", "replace"))
                 out.append(" %d %s %d\r\n %s\r\n\r\n" % (ident, group, size, text))
-            return "".join(out)
+            LISTED = "".join(out)
+            return LISTED
     return "5 Syntax error\r\n"
 
 
