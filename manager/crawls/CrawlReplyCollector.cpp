@@ -15,6 +15,16 @@ clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
     return to;
 }
 
+// Appends with room doubled as it fills, so that a long reply is copied a few times, not at
+// every arrival.
+void appendGrowing(QByteArray& to, QByteArrayView data)
+{
+    const qsizetype needed = to.size() + data.size();
+    if (needed > to.capacity())
+        to.reserve(std::max(needed, 2 * to.capacity()));
+    to.append(data);
+}
+
 } // namespace
 
 QString CrawlReplyCollector::tooLarge(qsizetype cap)
@@ -65,7 +75,7 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
         }
         const qsizetype before = list.bytes.size();
         const int entries = list.scan.entries();
-        list.bytes.append(data);
+        appendGrowing(list.bytes, data);
         const CrawlReplyScan::State state = list.scan.scan(list.bytes);
         a.listData = true;
         if (state == CrawlReplyScan::Unreadable) {
@@ -97,7 +107,7 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
     }
 
     Part& reply = reply_;
-    reply.bytes.append(data);
+    appendGrowing(reply.bytes, data);
     a.replyData = true;
     const CrawlReplyScan::State state = reply.scan.scan(reply.bytes);
     const qsizetype cap = reply.scan.isList() ? ListCapBytes : StatusCapBytes;

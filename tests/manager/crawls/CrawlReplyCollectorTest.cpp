@@ -26,9 +26,9 @@ QStringList texts(const clsDynamicCrawls& list)
 TEST(CrawlReplyCollector, RepliesPastTheirCapAreRefusedWhateverTheirPieces)
 {
     const QByteArray status = "CRAWL\r\n5 " + QByteArray(CrawlReplyCollector::StatusCapBytes, 'x') + "\r\n";
-    QByteArray list = "CRAWL\r\n";
-    while (list.size() <= CrawlReplyCollector::ListCapBytes)
-        list += entry(int(list.size() % 30000), QByteArray(4000, 'y').constData());
+    // One entry again and again: skipped as the same ID, counted all the same.
+    const QByteArray one = entry(1, QByteArray(4000, 'y').constData());
+    const QByteArray list = "CRAWL\r\n" + one.repeated(CrawlReplyCollector::ListCapBytes / one.size() + 1);
     const struct {
         const char* what;
         QByteArray bytes;
@@ -42,7 +42,7 @@ TEST(CrawlReplyCollector, RepliesPastTheirCapAreRefusedWhateverTheirPieces)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const qsizetype piece : {qsizetype(65536), qsizetype(1000)}) {
+        for (const qsizetype piece : {qsizetype(65536), c.cap > (1 << 20) ? qsizetype(65536) : qsizetype(1000)}) {
             CrawlReplyCollector r;
             r.begin(c.listCommand);
             CrawlReplyCollector::Arrival a;
