@@ -326,7 +326,8 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     frmDynamicCrawl window(setup);
     window.resize(800, 600);
     window.setIPAddress(peer.host());
-    window.show(); // its first showing is not the reply's
+    window.show(); // its first showing and painting are not the reply's
+    testpeers::waitUntil([] { return false; }, 300);
     window.close();
     QElapsedTimer clock;
     qint64 last = 0, worst = 0;
