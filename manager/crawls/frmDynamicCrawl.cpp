@@ -109,12 +109,9 @@ QString printable(QStringView text, bool lines)
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (lines && c == u'\n')
-            out += c;
-        else if (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029')
-            out += u' ';
-        else
-            out += c;
+        const bool blank =
+            !(lines && c == u'\n') && (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029');
+        out += blank ? QChar(u' ') : c;
     }
     return out;
 }
