@@ -11,7 +11,7 @@ PACKAGES=(
   unrtf xxd
   fonts-dejavu-core fonts-liberation2
   imagemagick xxd poppler-utils
-  xvfb xauth libxcb1-dev
+  xvfb xauth libxcb1-dev socat x11-utils
   locales
   clang-tidy clang-format
   clang libclang-rt-dev

@@ -257,7 +257,10 @@ CrawlReplyScan::State CrawlReplyScan::scan(const QByteArray& bytes)
         if (end < 0)
             break;
         switch (phase_) {
-        case FirstLine: phase_ = Kind; break;
+        case FirstLine:
+            phase_ = Kind;
+            bodyStart_ = end + 2;
+            break;
         case StatusLine:
             phase_ = Done;
             state_ = Complete;
@@ -277,6 +280,7 @@ CrawlReplyScan::State CrawlReplyScan::scan(const QByteArray& bytes)
                 break;
             }
             ++entries_;
+            entryEnd_ = end + 2;
             phase_ = AfterEntry;
             state_ = Complete;
             break;
@@ -295,6 +299,62 @@ QString CrawlReplyScan::problem() const
         return QStringLiteral("it ended before its status line");
     return phase_ == Text ? QStringLiteral("it ended inside entry %1 of the list, after its header").arg(entries_ + 1)
                           : QStringLiteral("it ended inside entry %1 of the list").arg(entries_ + 1);
+}
+
+namespace {
+
+QByteArrayView trimBlanks(QByteArrayView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return s.sliced(b, e - b);
+}
+
+} // namespace
+
+void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped)
+{
+    to = std::min(to, bytes.size());
+    const QByteArrayView all = bytes.first(to);
+    qsizetype r = from;
+    const auto skipEmptyLines = [&] {
+        while (r + 1 < to && all[r] == '\r' && all[r + 1] == '\n')
+            r += 2;
+    };
+    skipEmptyLines();
+    while (r < to && all[r] == ' ') {
+        const qsizetype headerEnd = all.indexOf("\r\n", r);
+        if (headerEnd < 0)
+            break; // not a whole entry
+        const qsizetype textEnd = all.indexOf("\r\n", headerEnd + 2);
+        if (textEnd < 0)
+            break;
+        QByteArrayView header = all.sliced(r, headerEnd - r);
+        QByteArrayView idText;
+        const qsizetype q = header.size() > 1 ? header.indexOf(' ', 1) : -1;
+        if (q >= 0) {
+            idText = trimBlanks(header.first(q));
+            header = header.sliced(q + 1);
+        }
+        const qsizetype g = header.indexOf(' ');
+        const QString group = g >= 0 ? charset::fromAnsi(trimBlanks(header.first(g))) : QString();
+        const qsizetype textStart = headerEnd + 2;
+        const QString text = textEnd - textStart >= 1
+                                 ? charset::fromAnsi(trimBlanks(all.sliced(textStart + 1, textEnd - textStart - 1)))
+                                 : QString();
+        const double value = idValue(charset::fromAnsi(idText));
+        const bool held = value >= -32768 && value <= 32767; // false for NaN
+        const QString key = held ? crawlKey(int32_t(value)) : QString();
+        if (!held || into.ItemExists(key))
+            ++*skipped;
+        else
+            into.Add(clsDynamicCrawl::create(int16_t(value), group, text), key);
+        r = textEnd + 2;
+        skipEmptyLines();
+    }
 }
 
 bool parseCrawlId(const QString& text, int16_t* id)

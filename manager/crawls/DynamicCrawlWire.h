@@ -17,6 +17,7 @@
 #include "manager/crawls/clsDynamicCrawls.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -62,6 +63,14 @@ public:
     bool firstLineOnly() const { return phase_ == Kind; }
     // The reply has ended by its content: a status line, or a line after a list.
     bool ended() const { return phase_ == Done; }
+    // Whole list entries so far.
+    int entries() const { return entries_; }
+    // Where the list's entries begin (after the first line), and where the
+    // last whole entry ends; both 0 before there is one.
+    qsizetype bodyStart() const { return bodyStart_; }
+    qsizetype entryEnd() const { return entryEnd_; }
+    // A list that ended by its content: where the line that ended it begins.
+    qsizetype endOfList() const { return list_ && phase_ == Done ? pos_ : -1; }
     // Why the reply is unreadable, or where an incomplete one stopped.
     QString problem() const;
     void reset() { *this = CrawlReplyScan(); }
@@ -77,8 +86,16 @@ private:
     qsizetype pos_ = 0;      // start of the line being read
     qsizetype searched_ = 0; // bytes before this hold no CR LF of that line
     int entries_ = 0;        // whole entries so far
+    qsizetype bodyStart_ = 0;
+    qsizetype entryEnd_ = 0;
     QString problem_;
 };
+
+// Parses the whole list entries that bytes holds from `from` to `to` (entry
+// boundaries a CrawlReplyScan found) into `into`, as parseCrawlReply reads
+// them; entries whose key `into` holds already, or whose ID is outside 16 bits,
+// are counted in *skipped.
+void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped);
 
 // A whole number from -32768 to 32767, blanks around it allowed; false for
 // anything else.

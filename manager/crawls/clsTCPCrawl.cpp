@@ -26,6 +26,8 @@ clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpCl
     gapTimer_.setSingleShot(true);
     replyTimer_.setSingleShot(true);
     settleTimer_.setSingleShot(true);
+    listTimer_.setSingleShot(true);
+    connect(&listTimer_, &QTimer::timeout, this, &clsTCPCrawl::onListGap);
     connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyGap);
     connect(&settleTimer_, &QTimer::timeout, this, &clsTCPCrawl::onSettled);
     connect(&replyTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyTimeout);
@@ -95,12 +97,21 @@ void clsTCPCrawl::List()
 
 void clsTCPCrawl::send(Command kind, const QByteArray& command)
 {
-    if (awaiting_ || settling_ || hasPending_ || !queue_.empty()) {
+    if (collector_.awaiting() || settling_ || hasPending_ || !queue_.empty()) {
         // Behind the commands that wait already, in order.
         queue_.emplace_back(kind, command);
         return;
     }
     dispatch(kind, command);
+}
+
+std::vector<std::pair<clsTCPCrawl::Command, QByteArray>> clsTCPCrawl::waitingCommands() const
+{
+    std::vector<std::pair<Command, QByteArray>> out;
+    if (hasPending_)
+        out.emplace_back(pendingKind_, pending_);
+    out.insert(out.end(), queue_.begin(), queue_.end());
+    return out;
 }
 
 void clsTCPCrawl::dispatch(Command kind, const QByteArray& command)
@@ -117,18 +128,17 @@ void clsTCPCrawl::dispatch(Command kind, const QByteArray& command)
 
 void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
 {
-    closeList();
-    reply_.clear();
-    scan_.reset();
+    gapTimer_.stop();
     tcp_->SendData(command);
+    // An open list stays open: late entries still continue it.
+    collector_.begin(kind == Command::List);
     lastCommand_ = kind;
-    awaiting_ = true;
     replyTimer_.start(replyTimeoutMs_);
 }
 
 void clsTCPCrawl::sendNext()
 {
-    if (awaiting_ || settling_ || hasPending_ || queue_.empty())
+    if (collector_.awaiting() || settling_ || hasPending_ || queue_.empty())
         return;
     auto [kind, command] = std::move(queue_.front());
     queue_.pop_front();
@@ -162,10 +172,10 @@ void clsTCPCrawl::Disconnect()
     gapTimer_.stop();
     replyTimer_.stop();
     closeList();
-    reply_.clear();
-    scan_.reset();
+    collector_.reset();
     queue_.clear();
-    awaiting_ = false;
+    pending_.clear();
+    hasPending_ = false;
     tcp_->Close();
 }
 
@@ -184,36 +194,40 @@ void clsTCPCrawl::onDataArrival()
     const QByteArray data = tcp_->GetData();
     if (data.isEmpty())
         return;
-    if (!awaiting_) {
-        if (!listOpen_) {
-            // Not the reply of a command (the rest of one that failed, or a unit
-            // talking by itself): the link is closed, so the next reply starts clean.
-            fail(ErrBadReply, QStringLiteral("The unit sent data that was not asked for; it was dropped."));
-            return;
+    const bool replyBegun = collector_.replySize() > 0;
+    const CrawlReplyCollector::Arrival a = collector_.add(data);
+    switch (a.problem) {
+    case CrawlReplyCollector::NoProblem: break;
+    case CrawlReplyCollector::TooLarge: fail(ErrReplyTooLarge, a.description); return;
+    case CrawlReplyCollector::Unreadable:
+    case CrawlReplyCollector::NotAskedFor: fail(ErrBadReply, a.description); return;
+    }
+    if (a.listData) {
+        listGrown_ = listGrown_ || a.listGrew;
+        if (settling_)
+            settleTimer_.start(listSettleMs_);
+        if (collector_.awaiting() && !a.replyData)
+            replyTimer_.start(replyDurationMs_); // the unit is busy with the list before it
+        if (a.listEnded) {
+            listTimer_.stop();
+            handOnList();
+            closeList();
+            if (!collector_.awaiting())
+                QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
+        } else {
+            listTimer_.start(collector_.openListWhole() ? listGapMs_ : replyStallMs_);
         }
-        // More of the list handed on: it is read on as the same reply.
-        awaiting_ = true;
-        settleTimer_.stop();
-        replyTimer_.start(replyDurationMs_);
-    } else if (reply_.isEmpty()) {
-        replyTimer_.start(replyDurationMs_);
     }
-    if (reply_.size() + data.size() > ReplyCapBytes) {
-        fail(ErrReplyTooLarge,
-             QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.").arg(ReplyCapBytes >> 20));
+    if (!a.replyData || !collector_.awaiting())
         return;
-    }
-    reply_ += data;
-    switch (scan_.scan(reply_)) {
-    case CrawlReplyScan::Unreadable:
-        fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1.").arg(scan_.problem()));
-        return;
-    case CrawlReplyScan::Complete: gapTimer_.start(scan_.isList() ? listGapMs_ : ReplyGapMs); return;
-    case CrawlReplyScan::Incomplete:
+    if (!replyBegun)
+        replyTimer_.start(replyDurationMs_);
+    const CrawlReplyScan& scan = collector_.replyScan();
+    if (scan.state() == CrawlReplyScan::Complete)
+        gapTimer_.start(scan.isList() ? listGapMs_ : ReplyGapMs);
+    else
         // The first line alone may be the whole answer to a list: an empty one.
-        gapTimer_.start(lastCommand_ == Command::List && scan_.firstLineOnly() ? listGapMs_ : replyStallMs_);
-        return;
-    }
+        gapTimer_.start(collector_.replyFirstLineOnly() ? listGapMs_ : replyStallMs_);
 }
 
 void clsTCPCrawl::onReplyGap()
@@ -223,29 +237,22 @@ void clsTCPCrawl::onReplyGap()
 
 void clsTCPCrawl::endReply(const QString& cutBy)
 {
-    const bool listing = lastCommand_ == Command::List;
-    const bool firstLineOnly = listing && scan_.state() == CrawlReplyScan::Incomplete && scan_.firstLineOnly();
-    if (scan_.state() != CrawlReplyScan::Complete && !firstLineOnly) {
-        fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): %2.").arg(scan_.problem(), cutBy));
+    if (!collector_.replyWhole()) {
+        fail(ErrBadReply,
+             QStringLiteral("The unit's reply is incomplete (%1): %2.").arg(collector_.replyScan().problem(), cutBy));
         return;
     }
     gapTimer_.stop();
     replyTimer_.stop();
-    awaiting_ = false;
+    const bool listing = lastCommand_ == Command::List;
     CrawlReply reply;
-    if (firstLineOnly) {
-        reply.kind = CrawlReply::List;
-        reply.crawls = clsDynamicCrawls::create();
-    } else {
-        try {
-            reply = parseCrawlReply(reply_);
-        } catch (const std::exception& e) {
-            // Parsing raises nothing on any bytes; should it, the error stays here,
-            // inside a timer's or a socket's handler.
-            fail(ErrBadReply,
-                 QStringLiteral("The unit's reply could not be read: %1").arg(QString::fromUtf8(e.what())));
-            return;
-        }
+    try {
+        reply = collector_.takeReply();
+    } catch (const std::exception& e) {
+        // Parsing raises nothing on any bytes; should it, the error stays here,
+        // inside a timer's or a socket's handler.
+        fail(ErrBadReply, QStringLiteral("The unit's reply could not be read: %1").arg(QString::fromUtf8(e.what())));
+        return;
     }
     if (listing && reply.kind == CrawlReply::Failed && reply.text.startsWith(QLatin1String("404"))
         && (reply.text.size() == 3 || !reply.text[3].isDigit())) {
@@ -254,13 +261,13 @@ void clsTCPCrawl::endReply(const QString& cutBy)
         reply.crawls = clsDynamicCrawls::create();
     }
     // A list may go on while the link is up and its end has not been seen.
-    listOpen_ = reply.kind == CrawlReply::List && !scan_.ended() && tcp_->State() == net::sckConnected;
-    if (listOpen_) {
+    if (collector_.listOpen() && tcp_->State() != net::sckConnected)
+        collector_.closeList();
+    if (collector_.listOpen()) {
+        listGrown_ = false;
         settling_ = true;
         settleTimer_.start(listSettleMs_);
     } else {
-        reply_.clear();
-        scan_.reset();
         QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
     }
     switch (reply.kind) {
@@ -273,6 +280,26 @@ void clsTCPCrawl::endReply(const QString& cutBy)
     }
 }
 
+void clsTCPCrawl::handOnList()
+{
+    if (!listGrown_ || !collector_.listOpen())
+        return;
+    listGrown_ = false;
+    emit ListRetreived(collector_.openList());
+}
+
+void clsTCPCrawl::onListGap()
+{
+    if (!collector_.listOpen())
+        return;
+    if (!collector_.openListWhole()) {
+        fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): nothing more came for %2.")
+                              .arg(collector_.openListProblem(), seconds(replyStallMs_)));
+        return;
+    }
+    handOnList();
+}
+
 void clsTCPCrawl::onSettled()
 {
     settling_ = false;
@@ -281,35 +308,56 @@ void clsTCPCrawl::onSettled()
 
 void clsTCPCrawl::closeList()
 {
-    listOpen_ = false;
+    collector_.closeList();
+    listGrown_ = false;
+    listTimer_.stop();
     settling_ = false;
     settleTimer_.stop();
 }
 
 void clsTCPCrawl::onReplyTimeout()
 {
-    if (reply_.isEmpty())
+    if (collector_.replySize() == 0)
         fail(ErrNoReply, QStringLiteral("The unit did not answer within %1.").arg(seconds(replyTimeoutMs_)));
     else
         fail(ErrNoReply, QStringLiteral("The unit's reply did not end within %1.").arg(seconds(replyDurationMs_)));
 }
 
+bool clsTCPCrawl::listCut(const QString& how)
+{
+    int entries = -1;
+    if (collector_.listOpen())
+        entries = collector_.openListEntries();
+    else if (collector_.awaiting() && collector_.replyScan().isList() && !collector_.replyScan().ended())
+        entries = collector_.replyScan().entries();
+    if (entries < 0)
+        return false;
+    // The entries handed on so far stay with the holder; what it holds is not the whole list.
+    fail(ErrListIncomplete,
+         QStringLiteral("The list is incomplete: the unit ended the connection after %1 (%2).")
+             .arg(entries == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(entries), how));
+    return true;
+}
+
 void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 {
-    if (!awaiting_) {
+    if (listCut(description))
+        return;
+    const bool awaiting = collector_.awaiting();
+    if (!awaiting) {
         // Between replies: the link is gone; the next command connects afresh.
         fail(number, description);
         return;
     }
-    if (!reply_.isEmpty() && scan_.state() == CrawlReplyScan::Complete) {
+    if (collector_.replySize() > 0 && collector_.replyScan().state() == CrawlReplyScan::Complete) {
         // The unit broke the link after a whole answer: the answer counts.
         tcp_->Close();
         endReply(QString());
         return;
     }
-    if (!reply_.isEmpty()) {
+    if (collector_.replySize() > 0) {
         fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): the connection broke (%2).")
-                              .arg(scan_.problem(), description));
+                              .arg(collector_.replyScan().problem(), description));
         return;
     }
     fail(number, description);
@@ -317,35 +365,40 @@ void clsTCPCrawl::onSocketError(qint32 number, const QString& description)
 
 void clsTCPCrawl::onClosed()
 {
-    if (awaiting_ && !reply_.isEmpty()) {
+    if (tcp_->ClosedByReset() && listCut(QStringLiteral("connection reset by peer")))
+        return;
+    if (collector_.listOpen()) {
+        // A clean close ends the list handed on: whole, unless it stopped inside an entry.
+        if (!collector_.openListWhole()) {
+            fail(ErrBadReply, QStringLiteral("The unit's reply is incomplete (%1): the unit closed the connection.")
+                                  .arg(collector_.openListProblem()));
+            return;
+        }
+        handOnList();
+        closeList();
+    }
+    if (collector_.awaiting() && collector_.replySize() > 0) {
         // Closed before the reply is handed on, so that a command its handler
         // issues connects afresh.
         tcp_->Close();
         endReply(QStringLiteral("the unit closed the connection"));
         return;
     }
-    if (awaiting_) {
+    if (collector_.awaiting()) {
         fail(net::sckConnectionReset, QStringLiteral("The unit closed the connection without an answer."));
         return;
     }
     tcp_->Close();
-    if (listOpen_) {
-        // The list it handed on last is whole; waiting commands go on over a new link.
-        closeList();
-        reply_.clear();
-        scan_.reset();
-        QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
-    }
+    // Waiting commands go on over a new link.
+    QMetaObject::invokeMethod(this, &clsTCPCrawl::sendNext, Qt::QueuedConnection);
 }
 
 void clsTCPCrawl::fail(qint32 number, const QString& description)
 {
     gapTimer_.stop();
     replyTimer_.stop();
-    reply_.clear();
-    scan_.reset();
-    awaiting_ = false;
     closeList();
+    collector_.reset();
     pending_.clear();
     hasPending_ = false;
     tcp_->Close();

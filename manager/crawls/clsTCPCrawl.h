@@ -7,24 +7,26 @@
 //   ones wait behind it. While a command's reply is awaited, later commands
 //   wait in order and go out one at a time, each after the reply (or the
 //   error) of the one before.
-// - A reply ends by its content (CrawlReplyScan): a status reply once its
+// - A reply ends by its content (CrawlReplyCollector): a status reply once its
 //   status line has ended and the line has been quiet for ReplyGapMs; a list
 //   at an entry boundary once the line has been quiet for ListGapMs, as the
 //   protocol gives no count of entries. Entries that come after a list was
-//   handed on continue it: the whole list so far is handed on again, until
-//   the next command goes out. That one waits until the list has been quiet
-//   for ListSettleMs, so that late entries do not run into its reply.
+//   handed on continue it, until a line that does not begin with a blank: the
+//   whole list so far is handed on again. The next command waits until the
+//   list has been quiet for ListSettleMs; entries that still come after it
+//   went out continue the list, and its reply begins after them.
 // - A list command answered by the first line alone, or by "404", is an empty
 //   list.
+// - A reply past its cap (CrawlReplyCollector) ends in CommandError before
+//   any of it is decoded.
 // - A reply stopped inside a line or an entry waits up to ReplyStallMs for the
 //   rest, and otherwise ends in CommandError; so do a close before the reply
-//   is whole, an unreadable reply, data nobody asked for and a reply past
-//   ReplyCapBytes. A failed reply raises no other event.
-// - Time limits: a connection attempt ends after ConnectTimeoutMs, a command
-//   whose reply has not begun after ReplyTimeoutMs, a reply that has not ended
-//   after ReplyDurationMs. Each ends with the link closed and CommandError.
-// - AddMessage and ChangeMessage refuse, with vb::VbError 5 and nothing sent,
-//   a group or a text that would not arrive as one field (crawlFieldProblem).
+//   is whole, an unreadable reply and data nobody asked for. A failed reply
+//   raises no other event.
+// - A list cut by a reset or a socket error ends in CommandError
+//   ErrListIncomplete, saying how many entries came; a clean close after an
+//   entry is the list's end.
+#include "manager/crawls/CrawlReplyCollector.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
 
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace net {
 class TcpClient;
@@ -54,13 +57,14 @@ public:
     static constexpr int ListGapMs = 20;
     static constexpr int ListSettleMs = 800;
     static constexpr int ReplyStallMs = 3000;
-    // 65,536 IDs with texts of several hundred characters.
-    static constexpr qsizetype ReplyCapBytes = qsizetype(32) << 20;
+    static constexpr qsizetype ReplyCapBytes = CrawlReplyCollector::ListCapBytes;
+    static constexpr qsizetype StatusCapBytes = CrawlReplyCollector::StatusCapBytes;
 
     // Error numbers of CommandError besides the socket's own.
-    static constexpr qint32 ErrNoReply = 10060;       // the unit did not answer in time
-    static constexpr qint32 ErrReplyTooLarge = 10040; // the reply passed ReplyCapBytes
-    static constexpr qint32 ErrBadReply = 10041;      // cut short, unreadable or not asked for
+    static constexpr qint32 ErrNoReply = 10060;        // the unit did not answer in time
+    static constexpr qint32 ErrReplyTooLarge = 10040;  // the reply passed ReplyCapBytes
+    static constexpr qint32 ErrBadReply = 10041;       // cut short, unreadable or not asked for
+    static constexpr qint32 ErrListIncomplete = 10042; // a reset or an error ended a list
 
     explicit clsTCPCrawl(QObject* parent = nullptr);
     ~clsTCPCrawl() override; // closes an open connection
@@ -99,6 +103,9 @@ public:
     enum class Command { None, Add, Change, Remove, List };
     Command LastCommand() const { return lastCommand_; }
 
+    // The commands that wait to go out, in order (not the one whose reply is awaited).
+    std::vector<std::pair<Command, QByteArray>> waitingCommands() const;
+
 signals:
     void CommandError(qint32 number, const QString& description);
     void CommandSuccessful(const QString& reply);
@@ -118,8 +125,13 @@ private:
     void onReplyGap();
     void onReplyTimeout();
     void onSettled();
+    void onListGap();
+    // Hands on the open list when it has grown since it was handed on last.
+    void handOnList();
     // Ends the state of a list that could still go on.
     void closeList();
+    // A reset, an error or a close: true when it cut a list, which is then reported.
+    bool listCut(const QString& how);
     // The reply so far, whole: handed on; otherwise an error.
     void endReply(const QString& cutBy);
     void fail(qint32 number, const QString& description);
@@ -128,6 +140,7 @@ private:
     QTimer gapTimer_;
     QTimer replyTimer_;
     QTimer settleTimer_;
+    QTimer listTimer_; // the open list's quiet gap
     QString messageGroup_;
     int16_t messageId_ = 0;
     QString message_;
@@ -143,11 +156,9 @@ private:
     bool hasPending_ = false;
     Command lastCommand_ = Command::None;
     std::deque<std::pair<Command, QByteArray>> queue_; // waiting for the reply in flight
-    QByteArray reply_;
-    CrawlReplyScan scan_;
-    bool awaiting_ = false; // a command went out and its reply has not ended
-    bool listOpen_ = false; // the reply handed on last is a list that more entries may continue
-    bool settling_ = false; // that list has not been quiet for ListSettleMs yet
+    CrawlReplyCollector collector_;
+    bool listGrown_ = false; // the open list has entries not handed on yet
+    bool settling_ = false;  // the open list has not been quiet for ListSettleMs yet
 };
 
 } // namespace crawls

@@ -5,6 +5,7 @@
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/model/ManagerLogging.h"
+#include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -30,6 +33,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using crawls::clsDynamicCrawl;
@@ -58,6 +62,60 @@ QToolBar* commandBar(QWidget* parent, const crawls::ImageList& images, const QSt
     return bar;
 }
 
+// The status panel: one line cut to the panel's width with "…", so that no text widens the window.
+class StatusPanel : public QLabel {
+public:
+    // Characters of a line that are laid out at all: more than any panel shows.
+    static constexpr int ShownChars = 600;
+
+    explicit StatusPanel(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(1);
+    }
+    void setWhole(const QString& line)
+    {
+        whole_ = line;
+        elide();
+    }
+    const QString& whole() const { return whole_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        if (whole_.isEmpty()) {
+            clear();
+            return;
+        }
+        const QString line = whole_.size() > ShownChars ? whole_.first(ShownChars) + u'\u2026' : whole_;
+        const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, std::max(1, contentsRect().width()));
+        setText(shown.isEmpty() ? QStringLiteral("\u2026") : shown);
+    }
+
+    QString whole_;
+};
+
+// Control characters shown as blanks; line breaks kept when lines is set.
+QString printable(QStringView text, bool lines)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const bool blank =
+            !(lines && c == u'\n') && (c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029');
+        out += blank ? QChar(u' ') : c;
+    }
+    return out;
+}
+
 QTreeWidget* crawlView(QWidget* parent, const QString& name)
 {
     auto* view = new QTreeWidget(parent);
@@ -67,7 +125,13 @@ QTreeWidget* crawlView(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup))
+// A dialog-type window, so that it stays in front of the main window (the
+// window manager sees it as the main window's transient), with the buttons of
+// a main window.
+frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
+      setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("frmDynamicCrawl"));
     showUnitInTitle();
@@ -129,7 +193,7 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent,
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    stat = new QLabel(StatusBar1);
+    stat = new StatusPanel(StatusBar1);
     stat->setObjectName(QStringLiteral("stat"));
     stat->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar1->addWidget(stat, 1);
@@ -149,6 +213,9 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent) : QWidget(parent,
     connect(cmdAdd, &QPushButton::clicked, this, &frmDynamicCrawl::cmdAdd_Click);
     connect(cmdChange, &QPushButton::clicked, this, &frmDynamicCrawl::cmdChange_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmDynamicCrawl::cmdExit_Click);
+    fillTimer_.setSingleShot(true);
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this, &frmDynamicCrawl::fillActiveRows);
 }
 
 frmDynamicCrawl::~frmDynamicCrawl()
@@ -165,7 +232,12 @@ QString frmDynamicCrawl::HistoryFile() const
 
 QString frmDynamicCrawl::statusText() const
 {
-    return stat->text();
+    return stat->text().isEmpty() ? QString() : static_cast<StatusPanel*>(stat)->whole();
+}
+
+QString frmDynamicCrawl::statusToolTip() const
+{
+    return stat->text().isEmpty() ? QString() : stat->toolTip();
 }
 
 void frmDynamicCrawl::setIPAddress(const QString& value)
@@ -177,9 +249,11 @@ void frmDynamicCrawl::setIPAddress(const QString& value)
         return;
     // Commands and lists of the unit before must not reach this one, nor this
     // one's the unit before: a new connection, an empty list until it answers.
+    reportUnsent(QStringLiteral("as the window was opened for %1").arg(value));
     releaseClient();
-    activeCrawlList_->RemoveAll();
-    stat->clear();
+    clearActiveRows();
+    markActiveListStale(false);
+    setStatus(QString());
     createClient();
     tcpCrawl_->List();
 }
@@ -244,7 +318,12 @@ void frmDynamicCrawl::Form_Load()
             return 0;
         }
     };
-    move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
+    if (setting(QStringLiteral("DynamicCrawlLeft"), QString()).isEmpty()
+        && setting(QStringLiteral("DynamicCrawlTop"), QString()).isEmpty() && parentWidget())
+        // Never placed before: over the main window, clear of nothing it needs.
+        forms::centreOnOwner(*this, *parentWidget()->window());
+    else
+        move(edge(QStringLiteral("DynamicCrawlLeft")), edge(QStringLiteral("DynamicCrawlTop")));
     forms::keepInsideWorkArea(*this);
     txtID->setText(setting(QStringLiteral("ID"), QStringLiteral("1")));
     txtGroup->setText(setting(QStringLiteral("Group"), QStringLiteral("1")));
@@ -401,33 +480,80 @@ void frmDynamicCrawl::Toolbar1_ButtonClick(const QString& key)
         historyCrawls_->RemoveCrawl(crawl);
 }
 
-void frmDynamicCrawl::setStatus(const QString& text)
+void frmDynamicCrawl::setStatus(const QString& prefix, const QString& reply)
 {
-    // One line in the panel: the reply's line breaks become blanks.
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    line.replace(u'\n', u' ');
-    line.replace(u'\r', u' ');
-    stat->setText(line.trimmed());
+    // The panel shows the reply's first line; the tool tip all of it, up to a bound.
+    const QStringView body(reply);
+    qsizetype end = 0;
+    while (end < body.size() && body[end] != u'\r' && body[end] != u'\n')
+        ++end;
+    const QString line = printable(prefix + body.first(end).trimmed().toString(), false).trimmed();
+    static_cast<StatusPanel*>(stat)->setWhole(line);
+    if (line.isEmpty()) {
+        stat->setToolTip(QString());
+        return;
+    }
+    QString whole = prefix + body.trimmed().toString();
+    whole.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    whole.replace(u'\r', u'\n');
+    if (whole.size() > StatusTipChars)
+        whole = whole.first(StatusTipChars) + u'\u2026';
+    stat->setToolTip(
+        QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(printable(whole, true).toHtmlEscaped()));
 }
 
-void frmDynamicCrawl::TCPCrawl_CommandError(qint32, const QString& description)
+void frmDynamicCrawl::markActiveListStale(bool stale)
+{
+    if (stale == activeListStale_)
+        return;
+    activeListStale_ = stale;
+    Frame1->setTitle(stale ? QStringLiteral("Active Crawls (not refreshed)") : QStringLiteral("Active Crawls"));
+    const QBrush text = stale ? lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int i = 0; i < lvActiveCrawl->topLevelItemCount(); ++i)
+        for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
+            lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
+}
+
+void frmDynamicCrawl::reportUnsent(const QString& why)
+{
+    if (!tcpCrawl_)
+        return;
+    QStringList lines;
+    for (const auto& [kind, command] : tcpCrawl_->waitingCommands()) {
+        if (kind == clsTCPCrawl::Command::List)
+            continue; // the window's own refresh
+        const qsizetype eol = command.indexOf("\r\n");
+        lines << printable(charset::fromAnsi(QByteArrayView(command).first(eol < 0 ? command.size() : eol)), false);
+    }
+    if (lines.isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("%1 not sent to %2, %3:\n\n%4")
+            .arg(lines.size() == 1 ? QStringLiteral("This command was") : QStringLiteral("These commands were"),
+                 tcpCrawl_->IPAddress(), why, lines.join(u'\n'));
+    // Shown once the handler that let the client go has returned.
+    QTimer::singleShot(0, this, [text] { forms::MsgBox(text, forms::vbExclamation); });
+}
+
+void frmDynamicCrawl::TCPCrawl_CommandError(qint32 number, const QString& description)
 {
     setStatus(QStringLiteral("Command Error: ") + description);
+    if (number == clsTCPCrawl::ErrListIncomplete)
+        markActiveListStale(true);
 }
 
 void frmDynamicCrawl::TCPCrawl_CommandFailed(const QString& reply)
 {
-    setStatus(QStringLiteral("Command Failed: ") + reply);
+    setStatus(QStringLiteral("Command Failed: "), reply);
 }
 
 void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 {
-    setStatus(QStringLiteral("Command Successful: ") + reply);
+    setStatus(QStringLiteral("Command Successful: "), reply);
     if (tcpCrawl_->LastCommand() == clsTCPCrawl::Command::List) {
         // A unit without crawls answers the list with a status line: asking
         // again would go round for ever.
-        activeCrawlList_->RemoveAll();
+        clearActiveRows();
         return;
     }
     tcpCrawl_->List();
@@ -435,30 +561,72 @@ void frmDynamicCrawl::TCPCrawl_CommandSuccessful(const QString& reply)
 
 void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
 {
+    markActiveListStale(false);
+    std::vector<clsDynamicCrawlPtr> rows;
+    if (crawls) {
+        rows.reserve(size_t(crawls->Count()));
+        rows.assign(crawls->begin(), crawls->end());
+    }
     // A list that goes on from the rows shown (the same reply, with its late
     // entries) adds only its new rows: the rows come out the same, and the
     // selection stays.
     const clsDynamicCrawlsPtr shown = activeCrawlList_->DynamicCrawls();
-    if (crawls && shown->Count() > 0 && shown->Count() <= crawls->Count()) {
-        auto next = crawls->begin();
+    size_t from = 0;
+    if (shown->Count() > 0 && size_t(shown->Count()) <= rows.size()) {
         bool same = true;
         for (const auto& row : *shown) {
-            const clsDynamicCrawl& c = **next++;
+            const clsDynamicCrawl& c = *rows[from++];
             if (row->ID() != c.ID() || row->CrawlGroup() != c.CrawlGroup() || row->CrawlText() != c.CrawlText()) {
                 same = false;
                 break;
             }
         }
-        if (same) {
-            auto rest = clsDynamicCrawls::create();
-            for (; next != crawls->end(); ++next)
-                rest->Add(*next);
-            activeCrawlList_->AddCrawlGroup(rest);
-            return;
-        }
+        if (!same)
+            from = 0;
     }
-    activeCrawlList_->RemoveAll();
-    activeCrawlList_->AddCrawlGroup(crawls);
+    if (from == 0)
+        clearActiveRows();
+    pendingRows_.assign(rows.begin() + qsizetype(from), rows.end());
+    pendingAt_ = 0;
+    fillActiveRows();
+}
+
+void frmDynamicCrawl::clearActiveRows()
+{
+    fillTimer_.stop();
+    pendingRows_.clear();
+    pendingAt_ = 0;
+    if (activeCrawlList_)
+        activeCrawlList_->RemoveAll();
+}
+
+void frmDynamicCrawl::fillActiveRows()
+{
+    if (!activeCrawlList_)
+        return;
+    // A slice at a time, so that a list of any length leaves the window free in between.
+    QElapsedTimer slice;
+    slice.start();
+    const int before = lvActiveCrawl->topLevelItemCount();
+    while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
+        auto chunk = clsDynamicCrawls::create();
+        const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
+        for (; pendingAt_ < end; ++pendingAt_)
+            chunk->Add(pendingRows_[pendingAt_]);
+        activeCrawlList_->AddCrawlGroup(chunk);
+    }
+    if (activeListStale_) {
+        const QBrush text = lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text);
+        for (int i = before; i < lvActiveCrawl->topLevelItemCount(); ++i)
+            for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
+                lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
+    }
+    if (pendingAt_ < pendingRows_.size()) {
+        fillTimer_.start();
+    } else {
+        pendingRows_.clear();
+        pendingAt_ = 0;
+    }
 }
 
 void frmDynamicCrawl::closeEvent(QCloseEvent* event)
@@ -491,11 +659,14 @@ void frmDynamicCrawl::saveHistory(bool report)
 
 void frmDynamicCrawl::Form_Unload()
 {
+    reportUnsent(QStringLiteral("as the window was closed"));
+    clearActiveRows();
     activeCrawlList_.reset();
     historyCrawls_.reset();
     releaseClient();
+    markActiveListStale(false);
     lvActiveCrawl->clear();
     lvHistoryCrawl->clear();
-    stat->clear();
+    setStatus(QString());
     loaded_ = false;
 }

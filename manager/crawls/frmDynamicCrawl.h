@@ -15,10 +15,12 @@
 #include "manager/crawls/clsTCPCrawl.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -55,8 +57,13 @@ public:
 
     QString HistoryFile() const;
     bool isLoaded() const { return loaded_; }
-    // The text of the status panel "stat".
+    // The text of the status panel "stat", whole; on screen it is cut to the
+    // panel's width, and its tool tip holds the reply (up to StatusTipChars).
     QString statusText() const;
+    QString statusToolTip() const;
+    static constexpr int StatusTipChars = 1000;
+    // The active list's rows are those of an earlier list: the last one was cut short.
+    bool activeListStale() const { return activeListStale_; }
 
     // Handlers.
     void Form_Load();
@@ -115,7 +122,14 @@ private:
     // Runs an add or change; false, with the reason shown, when the client refused it.
     bool sendChecked(const std::function<void()>& send);
     void saveEntrySettings();
-    void setStatus(const QString& text);
+    // Shows a line and, when given, the reply it ends with.
+    void setStatus(const QString& prefix, const QString& reply = QString());
+    void markActiveListStale(bool stale);
+    // The active list's rows: emptied, and filled from pendingRows_ a slice at a time.
+    void clearActiveRows();
+    void fillActiveRows();
+    // Says which of the client's commands will not reach its unit (why: the window's reason).
+    void reportUnsent(const QString& why);
     void TCPCrawl_CommandError(qint32 number, const QString& description);
     void TCPCrawl_CommandFailed(const QString& reply);
     void TCPCrawl_CommandSuccessful(const QString& reply);
@@ -126,6 +140,12 @@ private:
     Setup setup_;
     QString ipAddress_;
     bool loaded_ = false;
+    bool activeListStale_ = false;
+    static constexpr int FillSliceMs = 12;
+    static constexpr size_t FillChunkRows = 512;
+    std::vector<crawls::clsDynamicCrawlPtr> pendingRows_; // of the last list, not in the view yet
+    size_t pendingAt_ = 0;
+    QTimer fillTimer_;
     crawls::ImageList ImageList1;
     std::unique_ptr<crawls::clsDynamicCrawlList> activeCrawlList_;
     std::unique_ptr<crawls::clsDynamicCrawlList> historyCrawls_;

@@ -2,9 +2,15 @@
 
 #include "platform/vb/VbError.h"
 
+#include <QEvent>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace net {
 
@@ -59,6 +65,7 @@ void TcpClient::Connect()
 {
     if (state_ != sckClosed)
         throw vb::VbError(sckInvalidOperation, kSource, QStringLiteral("Invalid operation at current state"));
+    closedByReset_ = false;
     socket_ = new QTcpSocket(this);
     socket_->setReadBufferSize(ReadBufferBytes);
     connect(socket_, &QTcpSocket::connected, this, socketEvent(&TcpClient::onConnected));
@@ -114,7 +121,34 @@ void TcpClient::onConnected()
     if (sendBufferBytes_ > 0 && socket_)
         socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, sendBufferBytes_);
     state_ = sckConnected;
+    // The socket reads a reset as an end of data; its read notifier is watched
+    // so that the connection's state can be seen before that read.
+    if (socket_)
+        for (QSocketNotifier* n : socket_->findChildren<QSocketNotifier*>())
+            if (n->type() == QSocketNotifier::Read)
+                n->installEventFilter(this);
     emit Connected();
+}
+
+bool TcpClient::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::SockAct)
+        checkForReset();
+    return QObject::eventFilter(watched, event);
+}
+
+void TcpClient::checkForReset()
+{
+    if (!socket_ || state_ != sckConnected || closedByReset_)
+        return;
+    const qintptr fd = socket_->socketDescriptor();
+    if (fd < 0)
+        return;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    // A clean close leaves the connection half-open (CLOSE_WAIT); a reset ends it.
+    if (getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE)
+        closedByReset_ = true;
 }
 
 void TcpClient::raiseDataArrival()
@@ -161,6 +195,7 @@ void TcpClient::onBytesWritten(qint64 n)
 
 void TcpClient::onDisconnected()
 {
+    checkForReset();
     if (state_ == sckConnected) {
         state_ = sckClosing;
         emit Closed();
@@ -171,6 +206,7 @@ void TcpClient::onError()
 {
     if (!socket_)
         return;
+    checkForReset();
     const auto e = socket_->error();
     if (e == QAbstractSocket::RemoteHostClosedError && state_ == sckConnected)
         return; // onDisconnected reports it

@@ -79,6 +79,13 @@ public:
     // Takes up to maxBytes of the received bytes (all with a negative count).
     QByteArray GetData(qint64 maxBytes = -1);
     qint64 BytesReceived() const;
+    // The peer ended the connection with a reset rather than a clean close
+    // (Linux: the connection was gone, not half-closed, when it was seen to
+    // end); false until it has ended.
+    bool ClosedByReset() const { return closedByReset_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void Connected();
@@ -104,6 +111,8 @@ private:
     // Releases a dropped socket: at once, or once the outermost socket handler has returned.
     void release(QTcpSocket* socket);
     void raiseDataArrival();
+    // Notes a reset that has arrived, before the socket reads it as an end.
+    void checkForReset();
     // The slot of a socket's signal: handler counted in socketEvents_.
     template <typename... Args>
     auto socketEvent(void (TcpClient::*handler)(Args...))
@@ -135,6 +144,7 @@ private:
     int sendBufferBytes_ = 0;
     qint16 state_ = sckClosed;
     bool arrivalPending_ = false;
+    bool closedByReset_ = false;
 };
 
 } // namespace net

@@ -40,6 +40,10 @@ struct CrawlPeerOptions {
     int closeAt = 0;                             // bytes of a reply before the peer hangs up
     QString answer;                              // when set, every reply after the first line
     bool answerSet = false;
+    QByteArray answerBytes; // when not empty, every reply after the first line
+    int resetAt = 0;        // bytes of a reply before the peer resets the link
+    int cutReply = 0;       // the reply closeAt and resetAt cut; 0 every one
+    int pauseReply = 0;     // the reply pauseAt pauses; 0 every one
 };
 
 class CrawlPeer {
@@ -92,6 +96,15 @@ public:
                          QStringLiteral("300")};
         if (options_.answerSet)
             args << QStringLiteral("--answer=") + options_.answer;
+        if (!options_.answerBytes.isEmpty()) {
+            QFile a(dir_.filePath(QStringLiteral("answer.bin")));
+            if (!a.open(QIODevice::WriteOnly) || a.write(options_.answerBytes) != options_.answerBytes.size())
+                return false;
+            args << QStringLiteral("--answer-file") << a.fileName();
+        }
+        args << QStringLiteral("--reset-at") << QString::number(options_.resetAt) << QStringLiteral("--cut-reply")
+             << QString::number(options_.cutReply) << QStringLiteral("--pause-reply")
+             << QString::number(options_.pauseReply);
         port_ = startPeerProcess(process_, args);
         return port_ != 0;
     }

@@ -24,7 +24,12 @@ each reply in pieces of N bytes with --gap-ms between them; --delay-ms waits
 before a reply begins; --pause-at N pauses --pause-ms once after the reply's
 first N bytes; --line-gap-ms sends the reply a line at a time with that gap;
 --close-at N sends the reply's first N bytes and closes the connection;
---answer TEXT answers every command with TEXT after the first line.
+--answer TEXT answers every command with TEXT after the first line;
+--answer-file PATH with the bytes of that file. --reset-at N sends the
+reply's first N bytes and resets the connection (RST, not a clean close).
+--cut-reply K applies --close-at and --reset-at to the Kth reply of a
+connection only, --pause-reply K the pause to the Kth reply only (0: every
+reply).
 """
 import argparse
 import json
@@ -32,6 +37,7 @@ import os
 import signal
 import socket
 import socketserver
+import struct
 import threading
 import time
 
@@ -52,6 +58,10 @@ def parse_args():
     p.add_argument("--line-gap-ms", type=float, default=0.0)
     p.add_argument("--close-at", type=int, default=0)
     p.add_argument("--answer", default=None)
+    p.add_argument("--answer-file", default=None)
+    p.add_argument("--reset-at", type=int, default=0)
+    p.add_argument("--cut-reply", type=int, default=0)
+    p.add_argument("--pause-reply", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=600.0)
     return p.parse_args()
 
@@ -62,6 +72,7 @@ if not ARGS.host.startswith("127."):
 
 LOCK = threading.Lock()
 STORE = []  # [id, group, text] in the order of adding
+LISTED = None  # the list reply while the store is unchanged, so that it begins at once
 
 
 def load_store():
@@ -85,7 +96,10 @@ def find(ident):
 
 
 def answer(verb, fields, text):
+    global LISTED
     with LOCK:
+        if verb != "list":
+            LISTED = None
         if verb in ("add", "change") and len(fields) == 3:
             ident = int(fields[0])
             at = find(ident)
@@ -107,11 +121,14 @@ def answer(verb, fields, text):
         if verb == "list" and not fields:
             if not STORE:
                 return "1 No messages\r\n"
+            if LISTED is not None:
+                return LISTED
             out = []
             for ident, group, text in STORE:
                 size = len(text.encode("cp1252", "replace"))
                 out.append(" %d %s %d\r\n %s\r\n\r\n" % (ident, group, size, text))
-            return "".join(out)
+            LISTED = "".join(out)
+            return LISTED
     return "5 Syntax error\r\n"
 
 
@@ -119,6 +136,7 @@ class Handler(socketserver.BaseRequestHandler):
     def setup(self):
         self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buf = b""
+        self.replies = 0
 
     def read_more(self):
         data = self.request.recv(65536)
@@ -143,12 +161,22 @@ class Handler(socketserver.BaseRequestHandler):
         if ARGS.answer is not None:
             text = ARGS.answer
         data = (ARGS.first_line + "\r\n" + text).encode("cp1252", "replace")
+        if ARGS.answer_file:
+            with open(ARGS.answer_file, "rb") as f:
+                data = (ARGS.first_line + "\r\n").encode("cp1252", "replace") + f.read()
+        self.replies += 1
+        cut = ARGS.cut_reply in (0, self.replies)
         if ARGS.delay_ms:
             time.sleep(ARGS.delay_ms / 1000.0)
-        if ARGS.close_at > 0:
+        if ARGS.close_at > 0 and cut:
             self.request.sendall(data[:ARGS.close_at])
             raise EOFError
-        if ARGS.pause_at > 0:
+        if ARGS.reset_at > 0 and cut:
+            self.request.sendall(data[:ARGS.reset_at])
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.request.close()
+            raise EOFError
+        if ARGS.pause_at > 0 and ARGS.pause_reply in (0, self.replies):
             self.request.sendall(data[:ARGS.pause_at])
             time.sleep(ARGS.pause_ms / 1000.0)
             self.request.sendall(data[ARGS.pause_at:])

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -616,4 +617,223 @@ TEST_F(DynamicCrawlWindow, ScreenOfTheWindow)
     const QString path = QDir(out).filePath(QStringLiteral("dynamic-crawls.png"));
     ASSERT_TRUE(w->grab().save(path));
     std::cout << "screenshot: " << path.toStdString() << "\n";
+}
+
+namespace {
+
+// Bytes no reader can make sense of, from a fixed seed, with a status line at their second line.
+QByteArray noise(qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x & 0xff);
+    }
+    return "5" + out;
+}
+
+} // namespace
+
+// However long or strange a reply, the status shows its first line cut to the window's width
+// (whole in its tool tip, up to a bound); a reply over the cap is refused before it is shown;
+// the window keeps its width and stays usable. The list request and an Add show replies alike.
+TEST_F(DynamicCrawlWindow, LongAndHugeRepliesNeitherWidenNorEndTheWindow)
+{
+    const QString line420 = QStringLiteral("5 ") + QString(418, u'w');
+    const QString line10k = QStringLiteral("5 ") + QString(10 * 1024, u'k');
+    const struct {
+        const char* what;
+        QByteArray answer;
+        QString status; // the whole status; empty: the refusal
+    } cases[] = {
+        {"420 characters", line420.toLatin1() + "\r\n", QStringLiteral("Command Failed: ") + line420},
+        {"10 kB", line10k.toLatin1() + "\r\nsecond line\r\n", QStringLiteral("Command Failed: ") + line10k},
+        {"markup and control characters", "5 <b>bold</b>\x01\x02<img src=x>\r\n",
+         QStringLiteral("Command Failed: 5 <b>bold</b>  <img src=x>")},
+        {"a 1 MB line", "5 " + QByteArray(1 << 20, 'm') + "\r\n", QString()},
+        {"20 MB of noise after a 5", noise(20 << 20), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o;
+        o.answerBytes = c.answer;
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        auto w = open(peer.host(), peer.port(), 0, 300);
+        w->resize(720, 560);
+        const int width = w->width();
+        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+        for (const bool add : {false, true}) {
+            SCOPED_TRACE(add ? "Add to List" : "the list");
+            if (add) {
+                w->stat->clear();
+                enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
+                w->cmdAdd->click();
+                ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+            }
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            if (c.status.isEmpty()) {
+                EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: The unit's reply is larger than")))
+                    << w->statusText().left(200).toStdString();
+            } else {
+                EXPECT_EQ(w->statusText(), c.status);
+                EXPECT_LE(w->statusToolTip().size(), frmDynamicCrawl::StatusTipChars + 64);
+                EXPECT_TRUE(w->statusToolTip().contains(c.status.left(200).toHtmlEscaped()));
+            }
+            EXPECT_EQ(w->width(), width);
+            EXPECT_LE(w->stat->fontMetrics().horizontalAdvance(w->stat->text()), w->stat->contentsRect().width());
+            EXPECT_TRUE(w->stat->text().size() < 400) << w->stat->text().size();
+            EXPECT_TRUE(box_.calls().empty());
+        }
+        EXPECT_TRUE(w->cmdExit->isVisible());
+        EXPECT_TRUE(w->rect().contains(w->cmdExit->geometry()));
+        w->close();
+    }
+}
+
+// A refresh cut by a reset right after a whole entry is not the unit's list: the rows shown
+// before stay, marked, and the status says how far the list came. A clean close there is, by
+// the protocol, the list's end.
+TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
+{
+    const struct {
+        const char* what;
+        bool reset;
+    } cases[] = {{"a reset", true}, {"a clean close", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o = storeOf(numbered(1000));
+        // The list after the Add (the connection's third reply) ends after entry 500.
+        o.cutReply = 3;
+        (c.reset ? o.resetAt : o.closeAt) = bytesThroughEntry(500);
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        auto w = open(peer.host(), setup(peer.port()));
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1000; }, 10000));
+        enter(*w, QStringLiteral("2000"), QStringLiteral("News"), QStringLiteral("new"));
+        w->cmdAdd->click();
+        if (c.reset) {
+            ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Error")); }, 10000))
+                << w->statusText().toStdString();
+            EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The list is incomplete: the unit ended the "
+                                                      "connection after 500 entries (connection reset by peer)."));
+            EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 1000);
+            EXPECT_TRUE(w->activeListStale());
+            EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls (not refreshed)"));
+            // The next list that comes whole is shown as it is.
+            w->stat->clear();
+            enter(*w, QStringLiteral("2001"), QStringLiteral("News"), QStringLiteral("newer"));
+            w->cmdAdd->click();
+            ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1002; }, 10000));
+            EXPECT_FALSE(w->activeListStale());
+            EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls"));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 500; }, 10000));
+            EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 2000 added"));
+            EXPECT_FALSE(w->activeListStale());
+        }
+        w->close();
+    }
+}
+
+// A command given while the list pauses at an entry boundary (20 crawls, a pause after entry
+// 10 three times the settling time, the command at 1.5 times it) goes after the list's late
+// entries; its status and the refresh after it are shown. Add, Apply Changes and Delete alike.
+TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
+{
+    const struct {
+        const char* what;
+        int rows;
+        const char* sent;
+        const char* status;
+    } cases[] = {
+        {"Add to List", 21, "add 21 News 2\r\ntw\r\n", "Command Successful: 1 Message 21 added"},
+        {"Apply Changes", 20, "change 5 News 2\r\ntw\r\n", "Command Successful: 1 Message 5 changed"},
+        {"Delete", 19, "remove 1\r\n", "Command Successful: 1 Message 1 removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o = storeOf(numbered(20));
+        o.pauseAt = bytesThroughEntry(10);
+        o.pauseMs = scaled(2500);
+        o.pauseReply = 1;
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        frmDynamicCrawl::Setup s = setup(peer.port());
+        s.listGapMs = kListGapMs / 2;
+        s.listSettleMs = kListGapMs;
+        auto w = open(peer.host(), s);
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 10; }, 5000));
+        waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
+        ASSERT_EQ(w->lvActiveCrawl->topLevelItemCount(), 10) << "the pause is over already";
+        if (QLatin1String(c.what) == QLatin1String("Delete")) {
+            w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+            w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
+        } else {
+            enter(*w,
+                  QLatin1String(c.what) == QLatin1String("Add to List") ? QStringLiteral("21") : QStringLiteral("5"),
+                  QStringLiteral("News"), QStringLiteral("tw"));
+            (QLatin1String(c.what) == QLatin1String("Add to List") ? w->cmdAdd : w->cmdChange)->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == c.rows; }, 5000))
+            << w->lvActiveCrawl->topLevelItemCount();
+        waitUntil([] { return false; }, 3 * kListGapMs);
+        EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), c.rows);
+        EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
+        if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
+            EXPECT_EQ(w->lvActiveCrawl->topLevelItem(4)->text(2), QStringLiteral("tw"));
+        }
+        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+        w->close();
+    }
+}
+
+// A command that waits for the unit when the window is opened for another unit, or closed,
+// cannot reach it: the window says which, and the other unit gets none of it.
+TEST_F(DynamicCrawlWindow, ACommandThatCannotBeSentIsSaid)
+{
+    for (const bool reopen : {true, false}) {
+        SCOPED_TRACE(reopen ? "opened for another unit" : "closed");
+        box_.clear();
+        CrawlPeerOptions a = storeOf(numbered(20));
+        a.host = QStringLiteral("127.0.0.2");
+        a.pauseAt = bytesThroughEntry(10);
+        a.pauseMs = 3000; // the list is still arriving
+        CrawlPeer unitA(a);
+        ASSERT_TRUE(unitA.start());
+        CrawlPeerOptions b = storeOf({});
+        b.host = QStringLiteral("127.0.0.3");
+        b.port = unitA.port();
+        CrawlPeer unitB(b);
+        ASSERT_TRUE(unitB.start());
+        frmDynamicCrawl::Setup s = setup(unitA.port());
+        s.listSettleMs = 2000; // the Add waits behind the list
+        auto w = open(unitA.host(), s);
+        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 10; }, 5000));
+        enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
+        w->cmdAdd->click();
+        if (reopen)
+            w->setIPAddress(unitB.host());
+        else
+            w->close();
+        ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }, 2000));
+        ASSERT_EQ(box_.calls().size(), 1u);
+        EXPECT_EQ(box_.last().request.text,
+                  QStringLiteral("This command was not sent to 127.0.0.2, as the window was %1:\n\nadd 7 News 5")
+                      .arg(reopen ? QStringLiteral("opened for 127.0.0.3") : QStringLiteral("closed")));
+        if (reopen) {
+            ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+            EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 No messages"));
+            EXPECT_EQ(unitB.received(), QByteArray("list \r\n"));
+        }
+        EXPECT_EQ(unitA.received(), QByteArray("list \r\n"));
+        w->close();
+        EXPECT_EQ(savedHistory()->Item(savedHistory()->Count())->CrawlText(), QStringLiteral("seven"));
+    }
 }

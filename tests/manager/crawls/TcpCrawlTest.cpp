@@ -418,3 +418,54 @@ TEST(TcpCrawl, TenThousandLongCrawlsAreListed)
     EXPECT_TRUE(ev.errors.isEmpty());
     EXPECT_EQ(ev.lists.back()->Item(10000)->CrawlText().size(), 110);
 }
+
+// A reset ends a list as an error that says how many entries came; a clean close at the same
+// place is the list's end; a reset after a whole status reply leaves the reply as it was.
+TEST(TcpCrawl, AResetCutsAListAndACleanCloseEndsIt)
+{
+    const struct {
+        const char* what;
+        bool list;
+        bool reset;
+        int cutAt;
+        const char* error; // empty: no error
+        int rows;
+    } cases[] = {
+        {"a reset after entry 3", true, true, 7 + 27 * 3,
+         "The list is incomplete: the unit ended the connection after 3 entries (connection reset by peer).", 0},
+        {"a reset inside entry 2", true, true, 7 + 27 + 15,
+         "The list is incomplete: the unit ended the connection after 1 entry (connection reset by peer).", 0},
+        {"a clean close after entry 3", true, false, 7 + 27 * 3, "", 3},
+        {"a reset after a status line", false, true, 7 + 19, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrawlPeerOptions o;
+        o.store = numberedStore(5, 10);
+        (c.reset ? o.resetAt : o.closeAt) = c.cutAt;
+        CrawlPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        clsTCPCrawl client;
+        pointAt(client, peer);
+        Events ev(client);
+        if (c.list)
+            client.List();
+        else
+            client.AddMessage(9, QStringLiteral("News"), QStringLiteral("nine"));
+        ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 5000));
+        waitUntil([] { return false; }, 200);
+        EXPECT_EQ(ev.total(), 1);
+        if (*c.error) {
+            ASSERT_EQ(ev.errors.size(), 1);
+            EXPECT_EQ(ev.errors[0], QString::fromLatin1(c.error));
+            EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrListIncomplete);
+        } else if (c.list) {
+            ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
+            EXPECT_EQ(ev.lists[0]->Count(), c.rows);
+        } else {
+            EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")})
+                << ev.errors.join(u'|').toStdString();
+        }
+        EXPECT_EQ(client.State(), 0);
+    }
+}

@@ -27,6 +27,7 @@
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -473,7 +474,7 @@ TEST_F(ProgramFixture, DynamicCrawlsOpensInsideTheWorkAreaInFrontOfTheMainWindow
         QPoint expected; // -1: anywhere inside
     };
     const Case cases[] = {
-        {"the default", QString(), QString(), work.topLeft()},
+        {"the default (over the main window)", QString(), QString(), QPoint(-1, -1)},
         {"beyond the right and bottom", QStringLiteral("400000"), QStringLiteral("400000"), QPoint(-1, -1)},
         {"above and left of the screen", QStringLiteral("-30000"), QStringLiteral("-30000"), work.topLeft()},
         {"inside", QStringLiteral("1500"), QStringLiteral("1800"), QPoint(100, 120)},
@@ -497,6 +498,86 @@ TEST_F(ProgramFixture, DynamicCrawlsOpensInsideTheWorkAreaInFrontOfTheMainWindow
         EXPECT_EQ(crawls->windowHandle()->transientParent(), w.windowHandle());
         crawls->close();
     }
+}
+
+// Opened for the first time, the dynamic crawls window stands over the middle of the main
+// window filling the screen, inside the screen, clear of the main window's menus and tool bar,
+// at the screen sizes users have.
+TEST_F(ProgramFixture, DynamicCrawlsOpensOverTheMainWindowOnEveryScreenSize)
+{
+    frmMain& w = startProgram();
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        QScreen* screen = testsupport::screenOfSize(size);
+        ASSERT_NE(screen, nullptr);
+        put(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlLeft"), QString());
+        put(QStringLiteral("DynamicCrawl"), QStringLiteral("DynamicCrawlTop"), QString());
+        w.setScreen(screen);
+        w.setGeometry(screen->availableGeometry());
+        w.show();
+        QApplication::processEvents();
+        manager::ToolWindows tools;
+        manager::MainCrawlWindows opener(w, tools);
+        opener.OpenDynamicCrawl(QStringLiteral("127.0.0.41"));
+        frmDynamicCrawl* crawls = tools.DynamicCrawl();
+        ASSERT_NE(crawls, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QRect frame = crawls->frameGeometry();
+        EXPECT_TRUE(screen->availableGeometry().contains(frame)) << rectText(frame);
+        EXPECT_LE((frame.center() - w.frameGeometry().center()).manhattanLength(), 2) << rectText(frame);
+        const QRect menus(w.menuBar()->mapToGlobal(QPoint()), w.menuBar()->size());
+        const QRect bar(w.Toolbar1->mapToGlobal(QPoint()), w.Toolbar1->size());
+        EXPECT_FALSE(frame.intersects(menus)) << rectText(menus);
+        EXPECT_FALSE(frame.intersects(bar)) << rectText(bar);
+        EXPECT_EQ(testsupport::layoutFaults(*crawls), QStringList());
+        crawls->close();
+        crawls->deleteLater();
+        pumpDeletes();
+    }
+}
+
+// The window manager keeps a window in front of the main window when its X window names the
+// main window in WM_TRANSIENT_FOR: read with xprop under a virtual X server (the run starts
+// itself under xvfb-run; without one the case is skipped).
+TEST_F(ProgramFixture, DynamicCrawlsIsTransientForTheMainWindowInX)
+{
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty() || xprop.isEmpty())
+            GTEST_SKIP() << "xvfb-run or xprop is not installed";
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("--gtest_filter=ProgramFixture.DynamicCrawlsIsTransientForTheMainWindowInX")});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QByteArray out = run.readAll();
+        if (!out.contains("[ RUN      ]"))
+            GTEST_SKIP() << "no virtual X server came up: " << out.left(400).toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    frmMain& w = startProgram();
+    w.show();
+    manager::ToolWindows tools;
+    manager::MainCrawlWindows opener(w, tools);
+    opener.OpenDynamicCrawl(QStringLiteral("127.0.0.41"));
+    frmDynamicCrawl* crawls = tools.DynamicCrawl();
+    ASSERT_NE(crawls, nullptr);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    QProcess p;
+    p.start(xprop, {QStringLiteral("-id"), QString::number(crawls->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(out, QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(quint64(w.winId()), 0, 16));
+    crawls->close();
 }
 
 TEST_F(ProgramFixture, TextTeasersExitClosesItsChildWindow)

@@ -1,0 +1,183 @@
+#include "manager/crawls/CrawlReplyCollector.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace crawls {
+
+namespace {
+
+clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
+{
+    auto to = clsDynamicCrawls::create();
+    for (const auto& c : from)
+        to->Add(c, crawlKey(c->ID()));
+    return to;
+}
+
+// Appends with room doubled as it fills, so that a long reply is copied a few times, not at
+// every arrival.
+void appendGrowing(QByteArray& to, QByteArrayView data)
+{
+    const qsizetype needed = to.size() + data.size();
+    if (needed > to.capacity())
+        to.reserve(std::max(needed, 2 * to.capacity()));
+    to.append(data);
+}
+
+} // namespace
+
+QString CrawlReplyCollector::tooLarge(qsizetype cap)
+{
+    return cap >= (qsizetype(1) << 20)
+               ? QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.").arg(cap >> 20)
+               : QStringLiteral("The unit's reply is larger than %1 KiB; it was dropped.").arg(cap >> 10);
+}
+
+void CrawlReplyCollector::parseNew(Part& part)
+{
+    const CrawlReplyScan& scan = part.scan;
+    if (!scan.isList() || scan.entryEnd() <= part.parsedTo)
+        return;
+    if (!part.list)
+        part.list = clsDynamicCrawls::create();
+    else if (part.list.use_count() > 1)
+        part.list = copyOf(*part.list); // whoever holds the list handed on keeps it as it was
+    parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(), *part.list,
+                      &part.skipped);
+    part.parsedTo = scan.entryEnd();
+}
+
+void CrawlReplyCollector::begin(bool listCommand)
+{
+    reply_ = Part();
+    awaiting_ = true;
+    awaitingList_ = listCommand;
+}
+
+void CrawlReplyCollector::reset()
+{
+    reply_ = Part();
+    open_.reset();
+    awaiting_ = false;
+    awaitingList_ = false;
+}
+
+CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
+{
+    Arrival a;
+    if (open_) {
+        Part& list = *open_;
+        if (list.bytes.size() + data.size() > ListCapBytes + StatusCapBytes) {
+            a.problem = TooLarge;
+            a.description = tooLarge(ListCapBytes);
+            return a;
+        }
+        const qsizetype before = list.bytes.size();
+        const int entries = list.scan.entries();
+        appendGrowing(list.bytes, data);
+        const CrawlReplyScan::State state = list.scan.scan(list.bytes);
+        a.listData = true;
+        if (state == CrawlReplyScan::Unreadable) {
+            a.problem = Unreadable;
+            a.description = QStringLiteral("The unit's reply could not be read: %1.").arg(list.scan.problem());
+            return a;
+        }
+        const qsizetype end = list.scan.ended() ? std::max(before, list.scan.endOfList()) : -1;
+        if (list.bytes.size() > ListCapBytes && end < 0) {
+            a.problem = TooLarge;
+            a.description = tooLarge(ListCapBytes);
+            return a;
+        }
+        parseNew(list);
+        a.listGrew = list.scan.entries() > entries;
+        if (!list.scan.ended())
+            return a;
+        // What follows the line that ended the list is the next reply's, or
+        // (nothing being awaited) the rest of the list's own reply.
+        a.listEnded = true;
+        data = end >= 0 ? data.sliced(end - before) : QByteArrayView();
+        list.bytes.truncate(std::max(before, end));
+        if (!awaiting_ || data.isEmpty())
+            return a;
+    } else if (!awaiting_) {
+        a.problem = NotAskedFor;
+        a.description = QStringLiteral("The unit sent data that was not asked for; it was dropped.");
+        return a;
+    }
+
+    Part& reply = reply_;
+    appendGrowing(reply.bytes, data);
+    a.replyData = true;
+    const CrawlReplyScan::State state = reply.scan.scan(reply.bytes);
+    const qsizetype cap = reply.scan.isList() ? ListCapBytes : StatusCapBytes;
+    if (reply.bytes.size() > cap) {
+        a.problem = TooLarge;
+        a.description = tooLarge(cap);
+        return a;
+    }
+    if (state == CrawlReplyScan::Unreadable) {
+        a.problem = Unreadable;
+        a.description = QStringLiteral("The unit's reply could not be read: %1.").arg(reply.scan.problem());
+        return a;
+    }
+    parseNew(reply);
+    return a;
+}
+
+bool CrawlReplyCollector::replyFirstLineOnly() const
+{
+    return awaitingList_ && reply_.scan.state() == CrawlReplyScan::Incomplete && reply_.scan.firstLineOnly();
+}
+
+bool CrawlReplyCollector::replyWhole() const
+{
+    return reply_.scan.state() == CrawlReplyScan::Complete || replyFirstLineOnly();
+}
+
+CrawlReply CrawlReplyCollector::takeReply()
+{
+    CrawlReply out;
+    Part part = std::exchange(reply_, Part());
+    awaiting_ = false;
+    if (part.scan.isList() || (awaitingList_ && part.scan.firstLineOnly())) {
+        parseNew(part);
+        out.kind = CrawlReply::List;
+        out.crawls = part.list ? part.list : clsDynamicCrawls::create();
+        part.list = out.crawls;
+        out.skipped = part.skipped;
+        if (!part.scan.ended())
+            open_ = std::move(part);
+    } else {
+        // A status reply, at most StatusCapBytes.
+        out = parseCrawlReply(part.bytes);
+    }
+    awaitingList_ = false;
+    return out;
+}
+
+bool CrawlReplyCollector::openListWhole() const
+{
+    return open_ && (open_->scan.state() == CrawlReplyScan::Complete || open_->scan.firstLineOnly());
+}
+
+int CrawlReplyCollector::openListEntries() const
+{
+    return open_ ? open_->scan.entries() : 0;
+}
+
+QString CrawlReplyCollector::openListProblem() const
+{
+    return open_ ? open_->scan.problem() : QString();
+}
+
+clsDynamicCrawlsPtr CrawlReplyCollector::openList()
+{
+    if (!open_)
+        return clsDynamicCrawls::create();
+    if (!open_->list)
+        open_->list = clsDynamicCrawls::create();
+    return open_->list;
+}
+
+} // namespace crawls

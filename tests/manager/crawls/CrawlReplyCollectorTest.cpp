@@ -1,0 +1,110 @@
+// The crawl client's reply collection: caps, lists parsed as they come, and lists that go on
+// after the next command went out.
+#include "manager/crawls/CrawlReplyCollector.h"
+
+#include <gtest/gtest.h>
+
+using namespace crawls;
+
+namespace {
+
+QByteArray entry(int id, const char* text)
+{
+    return " " + QByteArray::number(id) + " News " + QByteArray::number(qstrlen(text)) + "\r\n " + text + "\r\n\r\n";
+}
+
+QStringList texts(const clsDynamicCrawls& list)
+{
+    QStringList out;
+    for (const auto& c : list)
+        out << c->CrawlText();
+    return out;
+}
+
+} // namespace
+
+TEST(CrawlReplyCollector, RepliesPastTheirCapAreRefusedWhateverTheirPieces)
+{
+    const QByteArray status = "CRAWL\r\n5 " + QByteArray(CrawlReplyCollector::StatusCapBytes, 'x') + "\r\n";
+    // One entry again and again: skipped as the same ID, counted all the same.
+    const QByteArray one = entry(1, QByteArray(4000, 'y').constData());
+    const QByteArray list = "CRAWL\r\n" + one.repeated(CrawlReplyCollector::ListCapBytes / one.size() + 1);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool listCommand;
+        qsizetype cap;
+    } cases[] = {
+        {"a status line past 64 KiB", status, false, CrawlReplyCollector::StatusCapBytes},
+        {"a first line past 64 KiB", QByteArray(CrawlReplyCollector::StatusCapBytes + 1, 'f'), true,
+         CrawlReplyCollector::StatusCapBytes},
+        {"a list past 32 MiB", list, true, CrawlReplyCollector::ListCapBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const qsizetype piece : {qsizetype(65536), c.cap > (1 << 20) ? qsizetype(65536) : qsizetype(1000)}) {
+            CrawlReplyCollector r;
+            r.begin(c.listCommand);
+            CrawlReplyCollector::Arrival a;
+            qsizetype at = 0;
+            while (at < c.bytes.size() && a.problem == CrawlReplyCollector::NoProblem) {
+                a = r.add(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)));
+                at += piece;
+                ASSERT_LE(r.replySize(), c.cap + piece);
+            }
+            EXPECT_EQ(a.problem, CrawlReplyCollector::TooLarge);
+            EXPECT_TRUE(a.description.startsWith(QLatin1String("The unit's reply is larger than ")));
+            EXPECT_LE(at, c.cap + 2 * piece) << "refused as soon as it passed the cap";
+        }
+    }
+}
+
+TEST(CrawlReplyCollector, AListInPiecesIsTheListTheParserReadsAtOnce)
+{
+    QByteArray bytes = "x\r\n";
+    for (int i = 1; i <= 50; ++i)
+        bytes += entry(i % 7 == 0 ? 3 : i, QByteArray("text ") + QByteArray::number(i)); // IDs twice, skipped
+    bytes += " 4D499 N 1\r\n a\r\n  9 N 1\r\n b\r\n";
+    const CrawlReply once = parseCrawlReply(bytes);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(100), bytes.size()}) {
+        SCOPED_TRACE(piece);
+        CrawlReplyCollector r;
+        r.begin(true);
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            ASSERT_EQ(r.add(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))).problem,
+                      CrawlReplyCollector::NoProblem);
+        ASSERT_TRUE(r.replyWhole());
+        const CrawlReply got = r.takeReply();
+        ASSERT_EQ(got.kind, CrawlReply::List);
+        EXPECT_EQ(texts(*got.crawls), texts(*once.crawls));
+        EXPECT_EQ(got.skipped, once.skipped);
+        EXPECT_TRUE(r.listOpen());
+    }
+}
+
+// The unit answers in order: entries that come after the next command went out are still the
+// list's; the command's reply begins at the first line that does not begin with a blank.
+TEST(CrawlReplyCollector, LateEntriesContinueTheListBeforeTheNextReply)
+{
+    CrawlReplyCollector r;
+    r.begin(true);
+    r.add("CRAWL\r\n" + entry(1, "one"));
+    ASSERT_TRUE(r.replyWhole());
+    const CrawlReply first = r.takeReply();
+    ASSERT_EQ(first.crawls->Count(), 1);
+    r.begin(false); // an Add goes out while the list may go on
+    auto a = r.add(entry(2, "two") + entry(3, "three"));
+    EXPECT_TRUE(a.listGrew);
+    EXPECT_FALSE(a.replyData);
+    a = r.add("\r\nCRAWL\r\n1 Message 9 ");
+    EXPECT_TRUE(a.listEnded);
+    EXPECT_TRUE(a.replyData);
+    EXPECT_EQ(texts(*r.openList()), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(first.crawls->Count(), 1) << "a list handed on does not change";
+    r.closeList();
+    a = r.add("added\r\n");
+    ASSERT_TRUE(r.replyWhole());
+    const CrawlReply status = r.takeReply();
+    EXPECT_EQ(status.kind, CrawlReply::Successful);
+    EXPECT_EQ(status.text, QStringLiteral("1 Message 9 added\r\n"));
+}
