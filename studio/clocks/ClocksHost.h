@@ -29,8 +29,8 @@ public:
     // The main window's single-instance windows, by name, and the owner of its tool windows.
     virtual std::map<QString, QPointer<QWidget>>& windowList() = 0;
     virtual QWidget* windowOwner() = 0;
-    // Where, on the screen, the main window shows its title bar and the
-    // controls a clock logo is made with (its picture statistics, Get Logo,
+    // Where, on the screen, the main window shows its title bar, its bands and
+    // the controls a clock logo is made with (its picture statistics, Get Logo,
     // Format, Save and the logo choice boxes), one place each: the settings
     // window opens clear of them. Empty when none is shown.
     virtual QList<QRect> clockLogoControls() const = 0;

@@ -1,6 +1,7 @@
 // The main window as host of the clock, temperature and date logos: the
 // text-logo choice boxes, the analog clock window, and the text elements'
 // panes, frames and pointer.
+#include "studio/shell/BandContainer.h"
 #include "studio/shell/frmStart.h"
 
 #include "studio/clocks/TextElements.h"
@@ -101,7 +102,9 @@ QList<QRect> frmStart::clockLogoControls() const
         if (c && c->isVisible())
             places.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
     };
-    for (const QWidget* c : {static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
+    // The bands hold the page's options and tools: the top one and, on the clock page, the side one.
+    for (const QWidget* c : {static_cast<const QWidget*>(CBtools[0]), static_cast<const QWidget*>(CBtools[1]),
+                             static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
                              static_cast<const QWidget*>(cbTrim), static_cast<const QWidget*>(cbSave)})
         add(c);
     for (const QCheckBox* c : ChkText)

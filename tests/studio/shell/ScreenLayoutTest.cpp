@@ -425,7 +425,7 @@ TEST_F(ScreenLayoutTest, PagesTurnedByTheWheelKeepBelowTheBands)
 
 // The Temperature && Clocks window at both screen sizes: clear of the main
 // window's title bar and of the clock page's controls (the logo choice boxes,
-// Get Logo, Format, Save, the picture statistics);
+// Get Logo, Format, Save, the picture statistics, every button of its bands);
 // hidden by a switch to every other page and back with its own page when the
 // choices were kept.
 TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
@@ -467,6 +467,10 @@ TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
         std::vector<const QWidget*> controls{w->Frame8, w->Command1, w->cbTrim, w->cbSave};
         for (const QCheckBox* c : w->ChkText)
             controls.push_back(c);
+        // The page's options and tools in its bands.
+        for (const BandContainer* band : {w->CBtools[0], w->CBtools[1]})
+            for (const QAbstractButton* b : band->findChildren<QAbstractButton*>())
+                controls.push_back(b);
         for (const QWidget* c : controls) {
             if (!c->isVisible())
                 continue;
