@@ -31,7 +31,7 @@ public:
     void unloadAnalogClockWindow() override {}
     std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
     QWidget* windowOwner() override { return nullptr; }
-    QRect clockLogoControls() const override { return {}; }
+    QList<QRect> clockLogoControls() const override { return {}; }
     void refreshTextElement(int) override {}
     void changeTextColor(int) override {}
     gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace forms {
 
@@ -61,6 +62,49 @@ QRect placedClearOf(const QRect& outer, const QRect& area, const QRect& keepClea
         if (c < least) {
             least = c;
             best = r;
+        }
+    }
+    return best;
+}
+
+QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& keepClear)
+{
+    QList<QRect> clear;
+    for (const QRect& k : keepClear)
+        if (!k.isEmpty())
+            clear.append(k);
+    const QRect here = clampedInto(outer, area);
+    auto covered = [&](const QRect& r) {
+        qint64 sum = 0;
+        for (const QRect& k : clear) {
+            const QRect both = r & k;
+            sum += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+        }
+        return sum;
+    };
+    // Lefts and tops that put the window against an edge of the area or of a place.
+    QList<int> lefts{here.left(), area.left(), area.right() + 1 - outer.width()};
+    QList<int> tops{here.top(), area.top(), area.bottom() + 1 - outer.height()};
+    for (const QRect& k : clear) {
+        lefts << k.right() + 1 << k.left() - outer.width() << k.left();
+        tops << k.bottom() + 1 << k.top() - outer.height() << k.top();
+    }
+    auto distance = [&](const QRect& r) {
+        return qint64(std::abs(r.left() - outer.left())) + qint64(std::abs(r.top() - outer.top()));
+    };
+    QRect best = here;
+    qint64 least = covered(here);
+    qint64 bestDistance = distance(here);
+    for (const int left : lefts) {
+        for (const int top : tops) {
+            const QRect r = clampedInto(QRect(QPoint(left, top), outer.size()), area);
+            const qint64 c = covered(r);
+            const qint64 d = distance(r);
+            if (c < least || (c == least && d < bestDistance)) {
+                least = c;
+                best = r;
+                bestDistance = d;
+            }
         }
     }
     return best;

@@ -1,6 +1,7 @@
 #pragma once
 // Where a window opens: beside the window that owns it, or at a stored
 // placement kept on the screens there are now.
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -34,6 +35,13 @@ QRect clampedInto(const QRect& place, const QRect& area);
 // covering them; when none does, the one that covers the least of them.
 // Returns the frame's place.
 QRect placedClearOf(const QRect& outer, const QRect& area, const QRect& keepClear);
+
+// The same for several places to keep clear of (controls apart from each other,
+// the owner's title bar): of the places inside `area` that line up with the
+// area's or the places' edges, the nearest to `outer` that covers none of them;
+// when every one covers some, the one that covers the least. Returns the
+// frame's place.
+QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& keepClear);
 
 // The primary screen's work area in twips; empty without a screen.
 QRect workAreaTwips();

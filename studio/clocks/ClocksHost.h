@@ -2,6 +2,7 @@
 // What the clock, temperature and date logos need of the main window.
 #include "studio/model/TextElementImages.h"
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -28,11 +29,11 @@ public:
     // The main window's single-instance windows, by name, and the owner of its tool windows.
     virtual std::map<QString, QPointer<QWidget>>& windowList() = 0;
     virtual QWidget* windowOwner() = 0;
-    // Where, on the screen, the main window shows the controls a clock logo
-    // is made with (its picture statistics, Get Logo, Format, Save and the
-    // logo choice boxes): the settings window first opens clear of them.
-    // Empty when none is shown.
-    virtual QRect clockLogoControls() const = 0;
+    // Where, on the screen, the main window shows its title bar, its bands and
+    // the controls a clock logo is made with (its picture statistics, Get Logo,
+    // Format, Save and the logo choice boxes), one place each: the settings
+    // window opens clear of them. Empty when none is shown.
+    virtual QList<QRect> clockLogoControls() const = 0;
     // A text logo setting of element 0 temperature, 1 digital clock or 2 date
     // changed: its sample is rebuilt on the work panes when they are shown.
     virtual void refreshTextElement(int element) = 0;

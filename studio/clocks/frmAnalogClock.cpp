@@ -552,7 +552,8 @@ void frmAnalogClock::Form_Load()
     cmbACLKTimeOffsetFlag->setCurrentIndex(0);
     cmbDCTimeOffsetFlag->setCurrentIndex(0);
     UpdateTimeOffsets();
-    // 19.
+    // 19. The hands file is named at 22 and read there, once.
+    s_.AnalogClock->AutoHandsFile.clear();
     const int source = rememberedHandsSource(s_);
     if (optHandsShape[size_t(source)]->isChecked())
         optHandsShape_Click(source);
@@ -566,6 +567,10 @@ void frmAnalogClock::Form_Load()
     // 22 to 24.
     txtOVHFile->setText(setting(QStringLiteral("OVHFileName"), QString()));
     s_.AnalogClock->AutoHandsFile = txtOVHFile->text();
+    // A remembered hands file source gets its file's hands; a file that cannot
+    // be read says why once and leaves the generator making them.
+    if (source == HandsShapeOvhFile && !txtOVHFile->text().isEmpty() && !GetHandsData(txtOVHFile->text()))
+        optHandsShape[HandsShapeGenerator]->setChecked(true);
     ApplyHandSizes();
     FormLoaded = true;
 }
@@ -669,7 +674,7 @@ void frmAnalogClock::placeClearOfOwnerControls()
         placingClear_ = false; // moved by the user
         return;
     }
-    const QRect controls = host_.clockLogoControls();
+    const QList<QRect> controls = host_.clockLogoControls();
     const QScreen* screen = owner->screen();
     if (controls.isEmpty() || !screen)
         return;

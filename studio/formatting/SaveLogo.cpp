@@ -118,9 +118,12 @@ void SaveLogo::cbSave_Click()
     try {
         save();
         return;
-    } catch (const ClockCheckFailed&) {
+    } catch (const ClockCheckFailed& e) {
+        // The refusal names what is missing after the message.
         forms::setScreenMousePointer(forms::vbDefault);
-        forms::MsgBox(QStringLiteral("Error creating clock Logo, Please try again"), forms::vbCritical);
+        forms::MsgBox(QStringLiteral("Error creating clock Logo, Please try again") + QStringLiteral("\n\n")
+                          + e.error.description(),
+                      forms::vbCritical);
         return;
     } catch (const HdLibraryError& e) {
         // The YCbCr library's own failure text.

@@ -99,6 +99,9 @@ void LinkSettings::portreset()
 void LinkSettings::SetComMenu(quint8 entry, bool state, qint16 index)
 {
     Q_UNUSED(index);
+    // What an earlier link's send left in panel 4 is not this link's.
+    if (entry != EntryFlow)
+        view_.SetStatusText(4, QString());
     switch (entry) {
     case 1:
     case 2:

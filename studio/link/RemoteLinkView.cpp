@@ -15,7 +15,11 @@ QString ShowUnitCheckVerdict(RemoteLinkView& remote, qint32 result, const QStrin
         text = QStringLiteral("Hardware at IP address ") + address
                + QStringLiteral(" is not a valid Orvane hardware. Check the proper IP address in the front panel");
         break;
-    case 2: text = QStringLiteral("Unknown hardware detected at IP address ") + address; break;
+    case 2:
+        // No greeting came within the check's time.
+        text = QStringLiteral("Unknown hardware detected at IP address ") + address
+               + QStringLiteral(". No unit answered at ") + address + u'.';
+        break;
     default: return text;
     }
     remote.ShowBadNetworkIcon();

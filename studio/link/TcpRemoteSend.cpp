@@ -123,12 +123,14 @@ void TcpRemoteSend::sendNextParts()
     }
 }
 
-void TcpRemoteSend::stateMessage()
+void TcpRemoteSend::stateMessage(const QString& reason)
 {
     view_.SendEnded(s_.LogoFileLoaded);
-    forms::MsgBox(QStringLiteral("TCP State Error ") + vb::Str(tcpClient_.State())
-                      + QStringLiteral(". Please try again!"),
-                  forms::vbOKOnly);
+    QString text = QStringLiteral("TCP State Error ") + QString::number(tcpClient_.State())
+                   + QStringLiteral(". Please try again!");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    forms::MsgBox(text, forms::vbOKOnly);
     if (tcpClient_.State() != net::sckClosed)
         tcpClient_.Close();
 }
@@ -166,8 +168,9 @@ void TcpRemoteSend::onBytesSent()
     }
 }
 
-void TcpRemoteSend::onConnectFailed()
+void TcpRemoteSend::onConnectFailed(qint32 number, const QString& description)
 {
+    Q_UNUSED(number);
     if (awaiting_) {
         failSend(tcpClient_.State() == net::sckError ? QStringLiteral("The connection to the unit failed")
                                                      : QStringLiteral("The unit closed the connection"));
@@ -176,7 +179,7 @@ void TcpRemoteSend::onConnectFailed()
     if (!connecting_)
         return;
     dropBlock();
-    stateMessage();
+    stateMessage(description);
 }
 
 void TcpRemoteSend::onClosed()

@@ -96,9 +96,10 @@ public:
 private:
     void onConnected();
     void onBytesSent();
-    void onConnectFailed();
+    void onConnectFailed(qint32 number, const QString& description);
     void onClosed();
-    void stateMessage();
+    // "TCP State Error" with the state, then the reason the socket gave, when known.
+    void stateMessage(const QString& reason = QString());
     void failSend(const QString& reason);
     // Queues the block's next parts until SendBlockBytes wait to be sent.
     void sendNextParts();

@@ -1,4 +1,5 @@
 // The transfer start: the dialogue with the unit up to the transfer request.
+#include "common/UnitFileName.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
@@ -64,9 +65,11 @@ void LogoTransfer::StartTransfer()
 
 void LogoTransfer::sendRequest()
 {
-    const qint64 size = QFileInfo(remote_.DialogFileName()).size();
-    const QByteArray request =
-        BuildTransferRequest(s_.CurrentFilePath, quint32(std::clamp<qint64>(size, 0, 0xFFFFFFFFLL)), usbMode());
+    // The file sent is the dialog's; the unit stores it under the name every link gives it.
+    const QString path = remote_.DialogFileName();
+    const qint64 size = QFileInfo(path).size();
+    const QByteArray request = BuildTransferRequest(unitfiles::storedName(path),
+                                                    quint32(std::clamp<qint64>(size, 0, 0xFFFFFFFFLL)), usbMode());
     view_.SetStatusImage(2);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("Initiating File Transfer"));

@@ -117,20 +117,31 @@ void frmPrint::paintEvent(QPaintEvent*)
     paintContents(p);
 }
 
-bool frmPrint::PrintMe(QPrinter* printer)
+bool frmPrint::PrintMe(QPrinter* printer, QString* failure)
 {
     QPrinter defaultPrinter;
     QPrinter* target = printer ? printer : &defaultPrinter;
-    bool ok = false;
-    {
+    QString why;
+    // A print file, or the printer by its name; without either there is nothing to print on.
+    const bool toFile = !target->outputFileName().isEmpty();
+    if (!toFile && target->printerName().isEmpty()) {
+        why = QStringLiteral("No printer is installed.");
+    } else {
+        const QString name = toFile ? QStringLiteral("The print file ") + target->outputFileName()
+                                    : QStringLiteral("The printer ") + target->printerName();
         QPainter p;
-        if (p.begin(target)) {
+        if (!p.begin(target)) {
+            why = name + QStringLiteral(" could not be opened.");
+        } else {
             // Printed at the size it has on the screen.
             p.scale(target->logicalDpiX() / 96.0, target->logicalDpiY() / 96.0);
             paintContents(p);
-            ok = p.end();
+            if (!p.end())
+                why = name + QStringLiteral(" did not take the page.");
         }
     }
     close();
-    return ok;
+    if (failure)
+        *failure = why;
+    return why.isEmpty();
 }

@@ -41,8 +41,9 @@ public:
     // box of surface pixels; printed as text.
     void setFooter(const QRect& box, const QString& text);
     // Prints the window's contents on the printer (the default printer when
-    // none is given), then closes the window. False when the printer refused.
-    bool PrintMe(QPrinter* printer = nullptr);
+    // none is given), then closes the window. False when the printer refused,
+    // with the reason in `failure` when given.
+    bool PrintMe(QPrinter* printer = nullptr, QString* failure = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

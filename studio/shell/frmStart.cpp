@@ -658,8 +658,9 @@ void frmStart::buildOutlineBar()
 void frmStart::buildPages()
 {
     const char* captions[] = {"File Utilities", "Animation", "Slate Preview", "Logo"};
+    pageView_ = named(new QWidget(interior_), QStringLiteral("pageView"));
     for (int i = 0; i < 4; ++i) {
-        auto* f = named(new QGroupBox(QLatin1String(captions[i]), interior_), element("fdisplay", i));
+        auto* f = named(new QGroupBox(QLatin1String(captions[i]), pageView_), element("fdisplay", i));
         f->hide();
         fdisplay[static_cast<size_t>(i)] = f;
     }

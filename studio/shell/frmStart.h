@@ -169,6 +169,9 @@ public:
     void Gratof(const QString& source);
     void SetKeyAsPict();
     void SetFillAsPict();
+    // Nothing is loaded and no pane of the current element is shown: the start,
+    // or Delete Logo. Every view of an empty work area shows no pane.
+    bool workAreaEmpty() const;
     void SetKeyFillAsPict();
     void ClearPictPixNew();
 
@@ -738,7 +741,7 @@ public:
     void unloadAnalogClockWindow() override;
     std::map<QString, QPointer<QWidget>>& windowList() override;
     QWidget* windowOwner() override;
-    QRect clockLogoControls() const override;
+    QList<QRect> clockLogoControls() const override;
     void refreshTextElement(int element) override;
     void changeTextColor(int element) override;
     gdi::PictureSurface& textPane(TextPane pane) override;
@@ -856,6 +859,9 @@ private:
     std::unique_ptr<NetworkArea, AreaDeleter> network_;
     // --- end sending and the network panel ---
     QWidget* interior_ = nullptr;
+    // The room for the page frames below the bands: a page scrolled by its bars
+    // is cut at its edges and never covers a band or the status bar.
+    QWidget* pageView_ = nullptr;
     bool layingOutPages_ = false; // the page layout is running: scroll changes leave it alone
     // The start-up sets every page up in turn: the page to store is kept until the last one.
     bool holdingPage_ = false;

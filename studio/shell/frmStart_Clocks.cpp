@@ -1,6 +1,7 @@
 // The main window as host of the clock, temperature and date logos: the
 // text-logo choice boxes, the analog clock window, and the text elements'
 // panes, frames and pointer.
+#include "studio/shell/BandContainer.h"
 #include "studio/shell/frmStart.h"
 
 #include "studio/clocks/TextElements.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -86,19 +88,28 @@ QWidget* frmStart::windowOwner()
     return this;
 }
 
-QRect frmStart::clockLogoControls() const
+QList<QRect> frmStart::clockLogoControls() const
 {
-    QRect area;
-    auto add = [&area](const QWidget* c) {
+    QList<QRect> places;
+    // The title bar with its buttons; where the frame is not known yet, a
+    // title bar's height at the window's top.
+    const QRect frame = frameGeometry();
+    int title = geometry().top() - frame.top();
+    if (title <= 0)
+        title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    places.append(QRect(frame.left(), frame.top(), frame.width(), title));
+    auto add = [&places](const QWidget* c) {
         if (c && c->isVisible())
-            area |= QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+            places.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
     };
-    for (const QWidget* c : {static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
+    // The bands hold the page's options and tools: the top one and, on the clock page, the side one.
+    for (const QWidget* c : {static_cast<const QWidget*>(CBtools[0]), static_cast<const QWidget*>(CBtools[1]),
+                             static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
                              static_cast<const QWidget*>(cbTrim), static_cast<const QWidget*>(cbSave)})
         add(c);
     for (const QCheckBox* c : ChkText)
         add(c);
-    return area;
+    return places;
 }
 
 void frmStart::refreshTextElement(int element)

@@ -139,10 +139,15 @@ void frmStart::FrameLayoutRule()
     // A page taller than its room runs on under the status bar, which stays on top.
     if (sbStatus)
         sbStatus->raise();
+    if (pageView_) {
+        pageView_->setGeometry(QRect(area.topLeft(), QSize(width, area.height())));
+        pageView_->lower();
+    }
     const QPoint offset(HScroll2->value(), VScroll2->value());
+    const QPoint origin = pageView_ ? QPoint() : area.topLeft();
     for (QGroupBox* frame : fdisplay) {
         const QSize own = frame == shown ? need : QSize();
-        frame->setGeometry(QRect(area.topLeft() - offset, QSize(width, area.height()).expandedTo(own)));
+        frame->setGeometry(QRect(origin - offset, QSize(width, area.height()).expandedTo(own)));
     }
     layingOutPages_ = false;
 }

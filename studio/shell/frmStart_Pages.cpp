@@ -151,6 +151,9 @@ void frmStart::oView_Click(int index)
         fdisplay[0]->show();
         top->setBandVisible(4, true);
         storePage(3);
+        // The clock choices stay; their window goes with its page and comes back with it.
+        if (const auto clock = windows.find(QStringLiteral("frmAnalogClock")); clock != windows.end() && clock->second)
+            clock->second->hide();
         break;
     case 4: {
         s.CurrentPage = 4;

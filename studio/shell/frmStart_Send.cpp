@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -163,14 +162,7 @@ public:
         w.showLogoDetails();
     }
     void CheckFileType(const QString& kind) override { w.CheckFileType(kind); }
-    void RememberLoadFolder(qint16 kind) override
-    {
-        // The folder is remembered and the title set as for every chosen file;
-        // the transfer names the file on the unit, extension included.
-        const QString fullPath = w.state().CurrentFilePath;
-        w.pictures().RememberLoadFolder(kind);
-        w.state().CurrentFilePath = QFileInfo(fullPath).fileName();
-    }
+    void RememberLoadFolder(qint16 kind) override { w.pictures().RememberLoadFolder(kind); }
     void SetSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
     void LoadLogoFile() override { w.LoadLogoFile(); }
     void ResetCheckList() override

@@ -178,14 +178,15 @@ public:
     }
     QImage slateCanvasImage() const override { return w.pbSlate->surface().image(); }
     QString windowCaption() const override { return w.windowTitle(); }
-    bool printSlatePage(const QImage& page, const QRect& textBox, const QString& text) override
+    bool printSlatePage(const QImage& page, const QRect& textBox, const QString& text, QString& failure) override
     {
         auto* form = new frmPrint(&w);
+        form->setAttribute(Qt::WA_DeleteOnClose);
         form->setWindowTitle(w.windowTitle());
         form->resizeSurface(page.width(), page.height());
         form->surface() = page;
         form->setFooter(textBox, text);
-        return form->PrintMe(w.slatePrinter);
+        return form->PrintMe(w.slatePrinter, &failure);
     }
     void releaseWorkPictures() override { FormattingController(w.state(), w.keyCommands()).resetDIBs(); }
     void ClearPictPixNew() override { w.ClearPictPixNew(); }

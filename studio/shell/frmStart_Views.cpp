@@ -80,9 +80,26 @@ void frmStart::Gratof(const QString& source)
     }
 }
 
+bool frmStart::workAreaEmpty() const
+{
+    const StudioState& s = state_;
+    if (s.PictureLoaded)
+        return false;
+    const size_t e = static_cast<size_t>(s.CurrentLogo);
+    if (e >= Picture5.size())
+        return true;
+    for (const forms::PictureBox* pane :
+         {Picture5[e], PictKey[e], PictCombo[e], PictPixnew[e], PictPixnewKey[e], PictPixnewCombo[e]})
+        if (pane && pane->surface().visible())
+            return false;
+    return true;
+}
+
 void frmStart::SetKeyAsPict()
 {
     const StudioState& s = state_;
+    // A deleted logo's key is not shown: an empty work area has no key, as at the start.
+    const bool empty = workAreaEmpty();
     const size_t e = static_cast<size_t>(s.CurrentLogo);
     auto showKey = [&](forms::PictureBox* fill, forms::PictureBox* key, forms::PictureBox* combo) {
         fill->surface().setVisible(false);
@@ -94,9 +111,9 @@ void frmStart::SetKeyAsPict()
         mnuKeyFill->setChecked(false);
         Toolbar1[1]->setValue(kKeyButton, true);
     };
-    if (s.LogoFormatted) {
+    if (s.LogoFormatted && !empty) {
         showKey(PictPixnew[e], PictPixnewKey[e], PictPixnewCombo[e]);
-    } else if (s.KeyLoaded) {
+    } else if (s.KeyLoaded && !empty) {
         showKey(Picture5[e], PictKey[e], PictCombo[e]);
     } else {
         forms::setScreenMousePointer(forms::vbDefault);

@@ -39,8 +39,13 @@ void SlateMenuCommands::bSendSlate_Click()
 void SlateMenuCommands::mnuPrtS_Click()
 {
     const SlatePrintPage print = slatePrintPage(host_.slateCanvasImage(), host_.windowCaption());
-    if (!host_.printSlatePage(print.page, print.textBox, print.text))
-        forms::MsgBox(QStringLiteral("The slate could not be printed."), forms::vbOKOnly);
+    QString failure;
+    if (!host_.printSlatePage(print.page, print.textBox, print.text, failure)) {
+        QString text = QStringLiteral("The slate could not be printed.");
+        if (!failure.isEmpty())
+            text += QStringLiteral("\n\n") + failure;
+        forms::MsgBox(text, forms::vbOKOnly);
+    }
 }
 
 void SlateMenuCommands::mnuSlate_Click()

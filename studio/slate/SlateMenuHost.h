@@ -16,7 +16,7 @@ public:
     // print of a page on the default printer (false when it refused).
     virtual QImage slateCanvasImage() const = 0;
     virtual QString windowCaption() const = 0;
-    virtual bool printSlatePage(const QImage& page, const QRect& textBox, const QString& text) = 0;
+    virtual bool printSlatePage(const QImage& page, const QRect& textBox, const QString& text, QString& failure) = 0;
 
     // Create-A-Slate: the logo work pictures released, the segment boxes
     // cleared, the current element of the six logo panes hidden, the menus

@@ -49,6 +49,35 @@ TEST(WindowPlacement, PlacedClearOfTheOwnersControls)
               QRect(829, 0, 537, 631));
 }
 
+// Several places to keep clear of: the owner's title bar along the top and its
+// controls below it, each a place of its own; the nearest clear place wins.
+TEST(WindowPlacement, PlacedClearOfSeveralPlaces)
+{
+    const QRect controls(12, 51, 1054, 87);
+    struct Case {
+        const char* name;
+        QRect area, title, place, expected;
+    };
+    const Case cases[] = {
+        // Only below the controls does a 754 x 627 window fit at 1366 x 768.
+        {"below both", QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 24), QRect(612, 0, 754, 627),
+         QRect(612, 138, 754, 627)},
+        // At 1920 x 1080 the nearest clear place is just under the title bar.
+        {"under the title bar", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 30), QRect(1166, 0, 754, 627),
+         QRect(1166, 30, 754, 627)},
+        {"clear where it stands", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 30), QRect(1166, 200, 754, 627),
+         QRect(1166, 200, 754, 627)},
+        // No clear place: the least covered one, nearest among equals.
+        {"least covered", QRect(0, 0, 1366, 700), QRect(0, 0, 1366, 24), QRect(612, 0, 754, 627),
+         QRect(612, 73, 754, 627)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(forms::placedClearOf(c.place, c.area, QList<QRect>{c.title, controls}), c.expected) << c.name;
+    // Nothing to keep clear of: only inside the area.
+    EXPECT_EQ(forms::placedClearOf(QRect(900, -20, 537, 631), QRect(0, 0, 1366, 768), QList<QRect>{}),
+              QRect(829, 0, 537, 631));
+}
+
 TEST(WindowPlacement, KeepInsideWorkAreaMovesAWindowPlacedAboveTheScreen)
 {
     QWidget window;

@@ -18,7 +18,7 @@ public:
     void unloadAnalogClockWindow() override { ++unloads; }
     std::map<QString, QPointer<QWidget>>& windowList() override { return windows; }
     QWidget* windowOwner() override { return owner; }
-    QRect clockLogoControls() const override { return controls; }
+    QList<QRect> clockLogoControls() const override { return {controls}; }
     void refreshTextElement(int element) override { refreshed.push_back(element); }
     void changeTextColor(int element) override { colourChanges.push_back(element); }
     gdi::PictureSurface& textPane(TextPane pane) override { return panes[std::size_t(pane)]; }

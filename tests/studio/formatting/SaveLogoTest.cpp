@@ -224,16 +224,16 @@ TEST(SaveLogo, AFailedSaveLeavesThePreviousFiles)
              f.state.ACLKChoosen = true;
              f.host.clockPresent = false;
          },
-         "Error creating clock Logo, Please try again"},
+         "Error creating clock Logo, Please try again\n\nThere is no clock model."},
         {"no hands source", [](Fixture& f) { f.state.ACLKChoosen = true; },
-         "Error creating clock Logo, Please try again"},
+         "Error creating clock Logo, Please try again\n\nAutomatic Analog Clock Hands File is not loaded."},
         {"incomplete custom hands",
          [](Fixture& f) {
              f.state.ACLKChoosen = true;
              f.host.clock.custom = true;
              f.host.clock.customError = 7;
          },
-         "Error creating clock Logo, Please try again"},
+         "Error creating clock Logo, Please try again\n\nHands files missing"},
         {"name without extension", [](Fixture& f) { f.target = f.dir.filePath(QStringLiteral("logo")); },
          "Error creating Logo, Please try again"},
         {"writer fails", [](Fixture& f) { f.writerThrows = true; }, "Error creating Logo, Please try again"},
@@ -381,7 +381,9 @@ TEST(SaveLogo, ClockCheck)
         f.run();
         EXPECT_EQ(f.used, c.written ? QStringList{"sd"} : QStringList{});
         if (!c.written) {
-            EXPECT_EQ(f.box.texts(), QStringList{"Error creating clock Logo, Please try again"});
+            // The refusal says which source is missing.
+            EXPECT_EQ(f.box.texts(), QStringList{"Error creating clock Logo, Please try again\n\nAutomatic Analog "
+                                                 "Clock Hands File is not loaded."});
             EXPECT_EQ(testsupport::readFile(f.target), QByteArray("previous logo bytes"));
         }
     }

@@ -247,7 +247,7 @@ TEST_F(DiagnosticsTest, UnitOutcomes)
          "Hardware at IP address 10.1.2.3 is not a valid Orvane hardware. Check the proper IP address in the front "
          "panel",
          9, true},
-        {"10.1.2.3", 0, 2, "Unknown hardware detected at IP address 10.1.2.3", 9, true},
+        {"10.1.2.3", 0, 2, "Unknown hardware detected at IP address 10.1.2.3. No unit answered at 10.1.2.3.", 9, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.toStdString());

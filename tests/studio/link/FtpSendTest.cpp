@@ -195,7 +195,8 @@ TEST_F(FtpSendTest, ClosedPortIsUnknownHardwareAfterTheCheckTime)
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 2);
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Unknown hardware detected at IP address 127.0.0.1"));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Unknown hardware detected at IP address 127.0.0.1. No unit answered at 127.0.0.1."));
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     EXPECT_FALSE(checkTimer->isActive());
     EXPECT_FALSE(state.HardwareCheckPending);
@@ -226,7 +227,8 @@ TEST_F(FtpSendTest, SilentServerIsUnknownHardware)
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 2);
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
-    EXPECT_EQ(box.last().request.text, QStringLiteral("Unknown hardware detected at IP address 127.0.0.1"));
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Unknown hardware detected at IP address 127.0.0.1. No unit answered at 127.0.0.1."));
     EXPECT_EQ(send->Ftp1().State(), net::FtpStateClosed);
 }
 

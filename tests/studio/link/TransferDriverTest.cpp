@@ -96,7 +96,8 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     unit.startSession();
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
-    EXPECT_EQ(unit.transferRequest.toHex(' '), hex("16 4C4F474F312E4F564C 00 FFFFFFFFFFFF 000003E8 00").toHex(' '));
+    // The unit is given the file's name without its extension, as every link names it.
+    EXPECT_EQ(unit.transferRequest.toHex(' '), hex("16 4C4F474F31 00 FFFFFFFFFFFFFFFFFFFF 000003E8 00").toHex(' '));
     EXPECT_EQ(unit.logo, file);
     EXPECT_EQ(packsAtUnit(), 4);
     EXPECT_EQ(transfer->PackSize(), 256);

@@ -92,7 +92,7 @@ TEST_F(UsbTransfer, StartOpensAnnouncesAndRequests)
     start();
     EXPECT_NE(link->protocol().UsbHandle, 0);
     EXPECT_EQ(backend.sent[0], link->protocol().LogoPacket);
-    EXPECT_EQ(backend.sent[1].toHex(' '), hex("16 4C4F474F312E4F564C 00 FFFFFFFFFFFF 000003E8 02").toHex(' '));
+    EXPECT_EQ(backend.sent[1].toHex(' '), hex("16 4C4F474F31 00 FFFFFFFFFFFFFFFFFFFF 000003E8 02").toHex(' '));
     EXPECT_TRUE(link->protocol().LinkUp);
     EXPECT_TRUE(timers.ReadUSBTimer->isActive());
     EXPECT_FALSE(timers.USBTimer->isActive());

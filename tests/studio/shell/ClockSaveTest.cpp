@@ -110,7 +110,9 @@ TEST_F(ClockSaveTest, ClockWithoutHandsIsRefused)
 {
     auto w = clockLogo();
     EXPECT_TRUE(save(*w, QStringLiteral("none.ovl")).isEmpty());
-    EXPECT_TRUE(box_.texts().contains("Error creating clock Logo, Please try again"));
+    EXPECT_TRUE(box_.texts().contains(
+        "Error creating clock Logo, Please try again\n\nAutomatic Analog Clock Hands File is not loaded."))
+        << box_.texts().join('|').toStdString();
 }
 
 // "OVH File" chosen with no hands file read (none picked, or the pick failed):
@@ -123,7 +125,9 @@ TEST_F(ClockSaveTest, FileHandsWithoutImagesAreRefused)
     ASSERT_TRUE(s.AnalogClock->AutoHands);
     ASSERT_TRUE(s.HandsImageData.isEmpty());
     EXPECT_TRUE(save(*w, QStringLiteral("empty.ovl")).isEmpty());
-    EXPECT_TRUE(box_.texts().contains("Error creating clock Logo, Please try again"));
+    EXPECT_TRUE(box_.texts().contains(
+        "Error creating clock Logo, Please try again\n\nAutomatic Analog Clock Hands File is not loaded."))
+        << box_.texts().join('|').toStdString();
 }
 
 TEST_F(ClockSaveTest, CustomSetsAndAnIncompleteOne)
@@ -156,7 +160,9 @@ TEST_F(ClockSaveTest, CustomSetsAndAnIncompleteOne)
     selectHandsSource(s, HandsShapeCustomFiles, boxes, {});
     box_.clear();
     EXPECT_TRUE(save(*w, QStringLiteral("incomplete.ovl")).isEmpty());
-    EXPECT_TRUE(box_.texts().contains("Error creating clock Logo, Please try again"));
+    EXPECT_TRUE(
+        box_.texts().contains("Error creating clock Logo, Please try again\n\nIncomplete Custom Hands Files Set."))
+        << box_.texts().join('|').toStdString();
     EXPECT_EQ(s.CustomHandsFiles->ErrDescription, "Incomplete Custom Hands Files Set.");
 }
 

@@ -3,15 +3,20 @@
 // into the ACLK section of the logos saved afterwards, in this session and the next.
 #include "tests/studio/shell/PictureShellFixture.h"
 
+#include "studio/clocks/AnalogClock.h"
+#include "studio/clocks/HandsFile.h"
+#include "studio/clocks/HandsSourceChoice.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/logofile/LogoFileReader.h"
 #include "tests/support/TestSupport.h"
 
 #include "common/logofile/LogoEncoding.h"
+#include "common/logofile/LogoFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,4 +162,91 @@ TEST_F(ClockSettingsWindowTest, ClockChoicesReachThisLogoAndTheNextSessionsLogo)
     EXPECT_EQ(c.colours[1], handColour(0xFFFFFF));
     ASSERT_TRUE(c.timeOffset);
     EXPECT_EQ(*c.timeOffset, (std::array<std::uint8_t, 8>{}));
+}
+
+namespace {
+
+// Hand images of a whole hands file (102 images of each of chroma and luma), each image its own pattern.
+QByteArray patternedHandImages()
+{
+    QByteArray images(2 * 102 * 16384, '\0');
+    for (qsizetype i = 0; i < images.size(); ++i)
+        images[i] = char((i / 16384 * 3 + i % 97) & 0x7F);
+    return images;
+}
+
+} // namespace
+
+// The last session chose "OVH File" and named a hands file: after the restart
+// the window names it and its hands are those the next clock logo carries,
+// whether the clock logo was left ticked or is ticked again on the clock page.
+TEST_F(ClockSettingsWindowTest, ARememberedHandsFileGivesItsHandsAfterARestart)
+{
+    const QString ovh = dir.filePath(QStringLiteral("hands.ovh"));
+    const QByteArray images = patternedHandImages();
+    {
+        QFile f(ovh);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(handsFileFor(1, 128, 24, 0x0000FF, 0xFFFFFF, 0x00FF00, {}, images));
+    }
+    for (const bool leftTicked : {false, true}) {
+        SCOPED_TRACE(leftTicked ? "left ticked" : "ticked again");
+        box_.clear();
+        put("ACLK", "HandsShapes", "0");
+        store_.SaveSetting(QStringLiteral("ACLK"), QStringLiteral("OVHFileName"), ovh);
+        put("ACLK", "ACLKChoosen", leftTicked ? "1" : "0");
+        auto w = clockPage();
+        if (!leftTicked)
+            w->ChkText[2]->click();
+        frmAnalogClock* window = frmAnalogClock::loaded(*w);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->optHandsShape[HandsShapeOvhFile]->isChecked());
+        EXPECT_EQ(window->txtOVHFile->text(), ovh);
+        EXPECT_TRUE(box_.calls().empty()) << box_.texts().join('|').toStdString();
+
+        const QByteArray logo = formatAndSave(*w, QStringLiteral("clock.ovl"));
+        ASSERT_FALSE(logo.isEmpty()) << box_.texts().join('|').toStdString();
+        const logofile::LogoLayout layout = logofile::walkLogoFile(logo);
+        const logofile::SectionRef* aclk = layout.find(logofile::tags::ACLK);
+        ASSERT_TRUE(aclk);
+        const logofile::AnalogClockSection clock = logofile::decodeAnalogClock(logo, *aclk);
+        EXPECT_EQ(clock.clockFormat, 1);
+        EXPECT_EQ(clock.handImages.size(), images.size());
+        EXPECT_TRUE(clock.handImages == images);
+    }
+}
+
+// A remembered hands file that cannot be read: one message that says why, the
+// generator makes the hands, and the next clock logo is saved with them.
+TEST_F(ClockSettingsWindowTest, AnUnreadableRememberedHandsFileLeavesTheGenerator)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.ovh"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("OVL\x1A"
+                           "ACLK",
+                           8)); // cut after its tag
+    }
+    const QString gone = dir.filePath(QStringLiteral("gone.ovh"));
+    const std::pair<QString, QString> cases[] = {{broken, InvalidOvhFileText}, {gone, QStringLiteral("53 ")}};
+    for (const auto& [file, start] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        box_.clear();
+        put("ACLK", "HandsShapes", "0");
+        store_.SaveSetting(QStringLiteral("ACLK"), QStringLiteral("OVHFileName"), file);
+        put("ACLK", "ACLKChoosen", "0");
+        auto w = clockPage();
+        w->ChkText[2]->click();
+        frmAnalogClock* window = frmAnalogClock::loaded(*w);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(box_.calls().size(), 1u) << box_.texts().join('|').toStdString();
+        EXPECT_TRUE(box_.last().request.text.startsWith(start)) << box_.last().request.text.toStdString();
+        EXPECT_TRUE(window->optHandsShape[HandsShapeGenerator]->isChecked());
+        ASSERT_TRUE(w->state().AnalogClock);
+        EXPECT_TRUE(w->state().AnalogClock->GenerateAutoHands);
+        EXPECT_EQ(get("ACLK", "HandsShapes"), QStringLiteral("2"));
+        const QByteArray logo = formatAndSave(*w, QStringLiteral("generated.ovl"));
+        EXPECT_FALSE(logo.isEmpty()) << box_.texts().join('|').toStdString();
+    }
 }

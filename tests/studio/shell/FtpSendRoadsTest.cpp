@@ -159,8 +159,8 @@ TEST_F(FtpSendRoads, SendPressedWhileTheUnitCheckRunsIsSentAfterIt)
     pump([] { return false; }, 300);
 
     EXPECT_TRUE(checked);
-    // The message names the file as picked; the unit stores it as fresh3.
-    EXPECT_EQ(modal.texts(), QStringList{QStringLiteral("Logo File fresh3.ovl Transferred.")});
+    // The message and the unit name the file alike.
+    EXPECT_EQ(modal.texts(), QStringList{QStringLiteral("Logo File fresh3 Transferred.")});
     EXPECT_EQ(stores(), QStringList{QStringLiteral("STOR fresh3")});
     EXPECT_EQ(modal.freedUnderBox, 0);
     EXPECT_TRUE(w->btnSendCommand->isEnabled());

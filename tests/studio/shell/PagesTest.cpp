@@ -60,9 +60,11 @@ TEST_F(ShellTest, PageSwitchShowsThePageFrameAndBands)
         const BandContainer* top = w->CBtools[0];
         const BandContainer* side = w->CBtools[1];
         for (QGroupBox* f : w->fdisplay) {
-            EXPECT_EQ(f->y(), top->y() + top->height());
+            // In the pixels of the window's interior, where the containers lie.
+            const QPoint at = f->mapTo(top->parentWidget(), QPoint(0, 0));
+            EXPECT_EQ(at.y(), top->y() + top->height());
             EXPECT_EQ(f->height(), side->height());
-            EXPECT_EQ(f->x(), c.side ? side->x() + side->width() : top->x());
+            EXPECT_EQ(at.x(), c.side ? side->x() + side->width() : top->x());
             EXPECT_EQ(f->width(), c.side ? top->width() - side->width() : top->width());
         }
     }

@@ -7,6 +7,7 @@
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,11 +16,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 namespace {
@@ -322,6 +327,173 @@ TEST_F(ScreenLayoutTest, ClockSettingsWindowOpensClearOfTheLogoButtons)
             }
             clock->mnuResize->trigger(); // "Minimize"
             QApplication::processEvents();
+        }
+    }
+}
+
+namespace {
+
+// What of `w` shows on the screen: its rectangle in `top`'s pixels, cut by each
+// of its parents up to `top`.
+QRect shownIn(const QWidget* w, const QWidget* top)
+{
+    QRect shown(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        shown &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    return shown & top->rect();
+}
+
+} // namespace
+
+// Each page turned down by the mouse wheel, at both screen sizes (File
+// Utilities also in FTP mode, whose page is the tallest): what shows of the
+// page stays below the bands, beside the side band and above the status bar,
+// every button of the bands is the one a click at its middle reaches, and a
+// click on "Logo" there goes to the Logo page.
+TEST_F(ScreenLayoutTest, PagesTurnedByTheWheelKeepBelowTheBands)
+{
+    put("Settings", "NetworkDiagnosis", "0");
+    struct Case {
+        int view;
+        bool ftp;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {3, true}, {4, false}};
+    for (const QSize& size : testsupport::screenSizes()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 view %2%3").arg(size.height()).arg(c.view).arg(c.ftp ? " FTP" : "").toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            if (c.ftp != w->mnuFTP->isChecked())
+                w->mnuFTP->trigger();
+            w->selectView(c.view);
+            QApplication::processEvents();
+            QGroupBox* page = nullptr;
+            for (QGroupBox* f : w->fdisplay)
+                page = f->isVisible() ? f : page;
+            ASSERT_NE(page, nullptr);
+            const QPointF at(page->width() / 2.0, std::min(page->height() - 4.0, 300.0));
+            for (int notch = 0; notch < 5; ++notch) {
+                QWheelEvent down(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false);
+                QApplication::sendEvent(page, &down);
+            }
+            QApplication::processEvents();
+            if (size.height() == 768 && c.ftp) {
+                EXPECT_GT(w->VScroll2->value(), 0); // this page does turn
+            }
+            const QWidget* interior = w->centralWidget();
+            const QRect shown = shownIn(page, interior);
+            std::vector<const QWidget*> above{w->CBtools[0], w->sbStatus};
+            if (w->CBtools[1]->isVisible())
+                above.push_back(w->CBtools[1]);
+            for (const QWidget* band : above) {
+                const QRect r(band->mapTo(interior, QPoint(0, 0)), band->size());
+                EXPECT_FALSE(shown.intersects(r)) << band->objectName().toStdString() << " " << text(r).toStdString()
+                                                  << " under the page's " << text(shown).toStdString();
+            }
+            for (const QWidget* band :
+                 {static_cast<const QWidget*>(w->CBtools[0]), static_cast<const QWidget*>(w->CBtools[1])}) {
+                if (!band->isVisible())
+                    continue;
+                for (const QAbstractButton* b : band->findChildren<QAbstractButton*>()) {
+                    if (!b->isVisible() || b->size().isEmpty())
+                        continue;
+                    const QPoint middle = b->mapTo(w.get(), b->rect().center());
+                    const QWidget* hit = w->childAt(middle);
+                    EXPECT_TRUE(hit && (hit == b || b->isAncestorOf(hit)))
+                        << b->text().toStdString() << " " << b->objectName().toStdString() << " hit "
+                        << (hit ? hit->objectName().toStdString() : std::string("nothing"));
+                }
+            }
+            if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
+                w->grab().save(QStringLiteral("%1/wheel-%2-view%3%4.png")
+                                   .arg(out)
+                                   .arg(size.height())
+                                   .arg(c.view)
+                                   .arg(c.ftp ? "-ftp" : ""));
+            // The user's click on "Logo", delivered to what lies under the pointer.
+            const QPoint logo = w->oView[0]->mapTo(w.get(), w->oView[0]->rect().center());
+            if (QWidget* hit = w->childAt(logo); hit && w->oView[0]->isVisible()) {
+                QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(w.get(), logo));
+                EXPECT_TRUE(w->oView[0]->isChecked());
+                EXPECT_TRUE(w->fdisplay[3]->isVisible());
+            }
+        }
+    }
+}
+
+// The Temperature && Clocks window at both screen sizes: clear of the main
+// window's title bar and of the clock page's controls (the logo choice boxes,
+// Get Logo, Format, Save, the picture statistics, every button of its bands);
+// hidden by a switch to every other page and back with its own page when the
+// choices were kept.
+TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
+{
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.height());
+        store_.DeleteSetting(QStringLiteral("ACLK"));
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        auto openClock = [&]() -> frmAnalogClock* {
+            w->selectView(4);
+            QApplication::processEvents();
+            if (!w->ChkText[2]->isChecked())
+                w->ChkText[2]->setChecked(true);
+            QApplication::processEvents();
+            return dynamic_cast<frmAnalogClock*>(w->windows[QStringLiteral("frmAnalogClock")].data());
+        };
+        frmAnalogClock* clock = openClock();
+        ASSERT_TRUE(clock && clock->isVisible());
+        const QRect frame = clock->frameGeometry();
+        const QRect mainFrame = w->frameGeometry();
+        if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty()) {
+            // The screen as the user sees it: the main window with the clock window over it.
+            QImage screen(w->screen()->geometry().size(), QImage::Format_RGB32);
+            screen.fill(Qt::black);
+            QPainter p(&screen);
+            p.drawPixmap(w->geometry().topLeft() - w->screen()->geometry().topLeft(), w->grab());
+            p.drawPixmap(clock->geometry().topLeft() - w->screen()->geometry().topLeft(), clock->grab());
+            p.end();
+            screen.save(QStringLiteral("%1/clock-window-%2.png").arg(out).arg(size.height()));
+        }
+        int title = w->geometry().top() - mainFrame.top();
+        if (title <= 0)
+            title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w.get());
+        const QRect titleBar(mainFrame.left(), mainFrame.top(), mainFrame.width(), title);
+        EXPECT_FALSE(frame.intersects(titleBar))
+            << text(frame).toStdString() << " over " << text(titleBar).toStdString();
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
+        std::vector<const QWidget*> controls{w->Frame8, w->Command1, w->cbTrim, w->cbSave};
+        for (const QCheckBox* c : w->ChkText)
+            controls.push_back(c);
+        // The page's options and tools in its bands.
+        for (const BandContainer* band : {w->CBtools[0], w->CBtools[1]})
+            for (const QAbstractButton* b : band->findChildren<QAbstractButton*>())
+                controls.push_back(b);
+        for (const QWidget* c : controls) {
+            if (!c->isVisible())
+                continue;
+            const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+            EXPECT_FALSE(frame.intersects(r)) << c->objectName().toStdString() << " " << text(r).toStdString()
+                                              << " under " << text(frame).toStdString();
+        }
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            clock = openClock();
+            ASSERT_TRUE(clock && clock->isVisible());
+            w->selectView(page);
+            QApplication::processEvents();
+            const frmAnalogClock* after = frmAnalogClock::loaded(*w);
+            EXPECT_TRUE(!after || after->isHidden());
+            if (page == 3) {
+                // File Utilities keeps the clock choices: the window comes back with its page.
+                w->selectView(4);
+                QApplication::processEvents();
+                after = frmAnalogClock::loaded(*w);
+                ASSERT_TRUE(after);
+                EXPECT_TRUE(after->isVisible());
+            }
         }
     }
 }

@@ -102,7 +102,7 @@ TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
     ASSERT_EQ(dialogs.fileRequests().size(), 1u);
     EXPECT_EQ(dialogs.fileRequests()[0].title, QStringLiteral("Load OVL"));
     EXPECT_EQ(dialogs.fileRequests()[0].filter, QStringLiteral("Orvane Logo(OVL)|*.ovl"));
-    EXPECT_EQ(w->state().CurrentFilePath, QStringLiteral("LOGO1.OVL"));
+    EXPECT_EQ(w->state().CurrentFilePath, QStringLiteral("LOGO1"));
     EXPECT_TRUE(w->btnSendCommand->isEnabled());
     EXPECT_EQ(w->checkList().value(6), 1);
 
@@ -110,10 +110,10 @@ TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
     EXPECT_FALSE(w->btnSendCommand->isEnabled());
     unit.startSession();
     ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
-    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1 Transferred."));
 
     QByteArray request(1, char(22));
-    request += QByteArray("LOGO1.OVL") + QByteArray(1, '\0') + QByteArray(6, char(0xFF));
+    request += QByteArray("LOGO1") + QByteArray(1, '\0') + QByteArray(10, char(0xFF));
     for (int shift = 24; shift >= 0; shift -= 8)
         request += char((logo.size() >> shift) & 0xFF);
     request += '\0';
@@ -152,7 +152,7 @@ TEST_F(SendWiring, SendOverUsbInTheSeventyTwoHundredSeries)
     pickLogo(*w);
     w->btnSendCommand->click();
     ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
-    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File LOGO1 Transferred."));
     ASSERT_FALSE(usb->sent.isEmpty());
     EXPECT_EQ(usb->sent.front(), w->unitLink().protocol().LogoPacket);
     EXPECT_EQ(quint8(usb->sent[1].back()), 2); // the request names the USB medium
@@ -411,7 +411,7 @@ TEST_F(SendWiring, LargeAnimationIsPickedShownAndSentOverTheNetwork)
             EXPECT_EQ(tcpHash.result(), fileHash);
         } else {
             ASSERT_TRUE(pump([&] { return !box_.calls().empty(); }));
-            EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File ANIM11.OVL Transferred."));
+            EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File ANIM11 Transferred."));
             EXPECT_EQ(sample::fileHash(ftpUnit.root() + QStringLiteral("/ANIM11")),
                       fileHash); // stored without its .OVL
         }
