@@ -126,8 +126,8 @@ void TcpRemoteSend::sendNextParts()
 void TcpRemoteSend::stateMessage(const QString& reason)
 {
     view_.SendEnded(s_.LogoFileLoaded);
-    QString text = QStringLiteral("TCP State Error ") + QString::number(tcpClient_.State())
-                   + QStringLiteral(". Please try again!");
+    QString text =
+        QStringLiteral("TCP State Error ") + vb::Str(tcpClient_.State()) + QStringLiteral(". Please try again!");
     if (!reason.isEmpty())
         text += QStringLiteral("\n\n") + reason;
     forms::MsgBox(text, forms::vbOKOnly);

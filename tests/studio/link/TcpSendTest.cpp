@@ -233,7 +233,7 @@ TEST_F(TcpSendTest, RefusedConnectionGivesTheStateMessage)
     chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(10));
     send.SendFileTcp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
-    EXPECT_EQ(box.last().request.text, QStringLiteral("TCP State Error 9. Please try again!\n\nConnection refused"));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("TCP State Error  9. Please try again!\n\nConnection refused"));
     EXPECT_EQ(box.last().request.flags, forms::vbOKOnly);
     EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
 }

@@ -121,7 +121,7 @@ TEST_F(LinkMessages, ARefusedTcpConnectionSaysWhy)
     ASSERT_NO_FATAL_FAILURE(pickLogo(*w));
     w->btnSendCommand->click();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
-    EXPECT_EQ(box_.last().request.text, QStringLiteral("TCP State Error 9. Please try again!\n\nConnection refused"));
+    EXPECT_EQ(box_.last().request.text, QStringLiteral("TCP State Error  9. Please try again!\n\nConnection refused"));
     EXPECT_TRUE(w->btnSendCommand->isEnabled());
 }
 
