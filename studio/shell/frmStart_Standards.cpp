@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -375,7 +376,12 @@ void StandardsController::MapUsedSegments()
         s.SegUsed[i] = false;
     }
     const gdi::PictureSurface& fill = w.Picture5[static_cast<size_t>(s.CurrentLogo)]->surface();
-    const auto used = standards::mapUsedSegments(s.VideoStandard, fill.top(), fill.left(), fill.width(), fill.height());
+    // The grid counts in its own view's pixels (the quarter view at 1080i); the
+    // pane is placed in the view on show, which may be the full-size one.
+    const standards::SegmentGrid* grid = standards::segmentGrid(s.VideoStandard);
+    const double k = grid ? double(std::max<qint16>(s.ViewZoomDivisor, 1)) / grid->factor : 1.0;
+    const auto used = standards::mapUsedSegments(s.VideoStandard, k * fill.top(), k * fill.left(), k * fill.width(),
+                                                 k * fill.height());
     for (size_t i = 0; i < 16; ++i) {
         if (used[i]) {
             s.SegUsed[i] = true;

@@ -157,6 +157,15 @@ protected:
                 EXPECT_TRUE(all.lastAgain.chopped(1) == all.images.back().chopped(1));
             for (std::size_t i = 0; i < images.size(); ++i) {
                 SCOPED_TRACE(i);
+                // An HD sample's top four bits are its key level: a blank image keys nothing.
+                if (c.bytesPerPixel == 3) {
+                    const QByteArray& image = all.images[i];
+                    bool keyed = false;
+                    for (qsizetype at = 0; at + 2 < image.size() && !keyed; at += 3)
+                        keyed = (quint8(image[at]) >> 4) != 0;
+                    EXPECT_TRUE(keyed) << "image " << i << " is blank, placement "
+                                       << all.placement.toHex().toStdString();
+                }
                 const SavedAnimation one =
                     takeApart(save(*w, {images[i]}, c.allBoxes, QStringLiteral("ONE%1.OVL").arg(i)), c.bytesPerPixel);
                 ASSERT_TRUE(one.error.isEmpty()) << one.error.toStdString();
@@ -193,4 +202,12 @@ TEST_F(AnimationFrames, EveryImageIsItsOwnFrame)
 TEST_F(AnimationFrames, EveryImageIsItsOwnFrameAt1080i)
 {
     everyImageIsItsOwnFrame({"2", "7300", true, true, 1920, 1080, 3});
+}
+
+// 1080i with frames smaller than the picture, in one box and in all boxes: the
+// stored rectangle lies on the formatted frame, so its images are not blank.
+TEST_F(AnimationFrames, EverySmallImageIsItsOwnFrameAt1080i)
+{
+    everyImageIsItsOwnFrame({"2", "7300", false, true, 128, 64, 3});
+    everyImageIsItsOwnFrame({"2", "7300", true, false, 128, 64, 3});
 }

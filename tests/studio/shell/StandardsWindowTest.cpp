@@ -202,6 +202,37 @@ TEST_F(StandardsWindowTest, SegmentsFromThePlacedPicture)
     EXPECT_FALSE(w->state().SegUsed[15]);
 }
 
+// At 1080i the boxes follow the picture in either view: box 0 holds picture
+// pixels up to 448 and lines up to 270, box 5 the next column and row.
+TEST_F(StandardsWindowTest, SegmentsFromThePlacedPictureInBoth1080iViews)
+{
+    put("File", "Standard", "2");
+    put("File", "Zoom", "0");
+    auto w = start();
+    ASSERT_EQ(w->state().ViewZoomDivisor, 1);
+    gdi::PictureSurface& full = w->Picture5[0]->surface();
+    full.move(128, 0);
+    full.resize(128, 64);
+    StandardsController(*w).MapUsedSegments();
+    EXPECT_EQ(ticked(*w), (std::set<int>{0}));
+    full.move(600, 300);
+    full.resize(100, 10);
+    StandardsController(*w).MapUsedSegments();
+    EXPECT_EQ(ticked(*w), (std::set<int>{5}));
+
+    w->mnuZoom_Click(); // to the quarter view
+    ASSERT_EQ(w->state().ViewZoomDivisor, 4);
+    gdi::PictureSurface& quarter = w->Picture5[1]->surface();
+    quarter.move(32, 0);
+    quarter.resize(32, 16);
+    StandardsController(*w).MapUsedSegments();
+    EXPECT_EQ(ticked(*w), (std::set<int>{0}));
+    quarter.move(150, 75);
+    quarter.resize(25, 3);
+    StandardsController(*w).MapUsedSegments();
+    EXPECT_EQ(ticked(*w), (std::set<int>{5}));
+}
+
 TEST_F(StandardsWindowTest, ResetRefusesAFormattedLogo)
 {
     put("File", "Standard", "0");
