@@ -282,7 +282,7 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
         {
             QFile f(local);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(c.size, 'x'));
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(c.size - 4, 'x'));
         }
         reports.texts.clear();
         Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::files({local}));
