@@ -491,6 +491,12 @@ void clsFTPConnection::DoActions()
                 post([this] { SetNextAction(); });
                 return;
             }
+            // A unit's folders are named from its top folder: a session in one of them goes
+            // up first, whichever folder it is in, the one asked for included.
+            if (!atTopFolder()) {
+                StartTopFolder();
+                return;
+            }
             task_ = Task::Starting;
             post([this, entry] {
                 newFolder_ = entry->DestFilePath();

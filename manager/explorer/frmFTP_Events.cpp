@@ -158,6 +158,13 @@ void frmFTP::DeviceManager_UploadComplete(const QString& ip)
 {
     clearUnitError(ip);
     transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty(), !statusErrorUnit_.isEmpty());
+    // The end of every upload is shown, also of one too short to blink the lamp.
+    QString name;
+    if (deviceManager_ && deviceManager_->FTPConnections().ItemExists(ip))
+        name = deviceManager_->FTPConnections().Item(ip)->CurrentFileName();
+    if (setup_.reports && statusErrorUnit_.isEmpty() && !name.isEmpty())
+        setup_.reports->setStatusText(QStringLiteral("Uploaded file: ") + name + QStringLiteral(" to ") + unitTitle(ip)
+                                      + u'.');
 }
 
 void frmFTP::DeviceManager_DownloadProgress(const QString& ip, qint32 done, qint32)

@@ -488,3 +488,92 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoItsTopFolderWhereverItsSessionIs)
     ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/IN.OVL"), bytes); }, 10000))
         << reports.texts.join(u'\n').toStdString();
 }
+
+// The session is opened in one of the unit's folders, from the unit's node, as a user does.
+class ExplorerDropsInAFolder : public ExplorerDropsOnUnits {
+protected:
+    // Opens the unit, then its folder; true once the list shows the folder's listing.
+    bool openFolder(const QString& folder, const QString& marker)
+    {
+        tree().setCurrentNode(node(unit(0)));
+        ftp().FTPTree_NodeClicked(node(unit(0)));
+        const QString key = unit(0) + folder;
+        if (!waitUntil([&] { return bool(node(key)) && !ftp().DeviceManager()->Busy(); }, 10000))
+            return false;
+        tree().setCurrentNode(node(key));
+        ftp().FTPTree_NodeClicked(node(key));
+        manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
+        return waitUntil(
+            [&] {
+                return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0))
+                       && connections.Item(unit(0))->CurrentFolder() == folder
+                       && list().FTPListItems().ItemExists(key + marker);
+            },
+            10000);
+    }
+    qsizetype storesOf(const QString& name) { return peer_->commands(unit(0)).count(QStringLiteral("STOR ") + name); }
+};
+
+TEST_F(ExplorerDropsInAFolder, FilesOnTheListedFoldersOwnNodeGoIntoThatFolder)
+{
+    load({0});
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[LOGOS]/KEEP.OVL"), logoBytes(10, 81)));
+    ASSERT_TRUE(openFolder(QStringLiteral("[LOGOS]"), QStringLiteral("KEEP.OVL")));
+
+    const QByteArray bytes = logoBytes(1500, 82);
+    Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[LOGOS]"),
+                          Dropper::files({localFile(QStringLiteral("OWN.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/OWN.OVL"), bytes); }, 10000))
+        << peer_->commands(unit(0)).join(u'\n').toStdString() << "\n"
+        << reports.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    EXPECT_EQ(storesOf(QStringLiteral("OWN.OVL")), 1);
+    EXPECT_EQ(folderOf(0, QStringLiteral("OWN.OVL")), QStringLiteral("[LOGOS]"));
+    // the list shows the folder again, with the new file
+    EXPECT_TRUE(
+        waitUntil([&] { return list().FTPListItems().ItemExists(unit(0) + QStringLiteral("[LOGOS]OWN.OVL")); }, 10000));
+}
+
+TEST_F(ExplorerDropsInAFolder, FilesOnAnotherFoldersNodeGoIntoThatFolder)
+{
+    load({0});
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[LOGOS]/KEEP.OVL"), logoBytes(10, 83)));
+    ASSERT_TRUE(openFolder(QStringLiteral("[LOGOS]"), QStringLiteral("KEEP.OVL")));
+
+    const QByteArray bytes = logoBytes(1500, 84);
+    Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"),
+                          Dropper::files({localFile(QStringLiteral("OTHER.OVL"), bytes)}));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/OTHER.OVL"), bytes); }, 10000))
+        << peer_->commands(unit(0)).join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    EXPECT_EQ(storesOf(QStringLiteral("OTHER.OVL")), 1);
+    EXPECT_EQ(folderOf(0, QStringLiteral("OTHER.OVL")), QStringLiteral("[boot]"));
+}
+
+TEST_F(ExplorerDropsInAFolder, AnotherFoldersNodeListsThatFolder)
+{
+    load({0});
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[LOGOS]/KEEP.OVL"), logoBytes(10, 85)));
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[boot]/BOOT.BIN"), logoBytes(10, 86)));
+    ASSERT_TRUE(openFolder(QStringLiteral("[LOGOS]"), QStringLiteral("KEEP.OVL")));
+    const QString boot = unit(0) + QStringLiteral("[boot]");
+    tree().setCurrentNode(node(boot));
+    ftp().FTPTree_NodeClicked(node(boot));
+    EXPECT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(boot + QStringLiteral("BOOT.BIN")); }, 10000))
+        << peer_->commands(unit(0)).join(u'\n').toStdString();
+}
+
+TEST_F(ExplorerDropsInAFolder, FileRowsOnAnotherFoldersNodeAreCopiedIntoThatFolder)
+{
+    load({0});
+    const QByteArray bytes = logoBytes(2000, 87);
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("[LOGOS]/KEEP.OVL"), bytes));
+    ASSERT_TRUE(openFolder(QStringLiteral("[LOGOS]"), QStringLiteral("KEEP.OVL")));
+    selectRows(ftp(), {unit(0) + QStringLiteral("[LOGOS]KEEP.OVL")});
+    Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::remoteRows());
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/KEEP.OVL"), bytes); }, 10000))
+        << peer_->commands(unit(0)).join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    EXPECT_EQ(storesOf(QStringLiteral("KEEP.OVL")), 1);
+    EXPECT_TRUE(holds(0, QStringLiteral("[LOGOS]/KEEP.OVL"), bytes));
+}

@@ -61,7 +61,7 @@ protected:
     static constexpr int kFirst = 91;
     static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(kFirst + n); }
     // Unit 0 is plain, unit 1 wants another password, unit 2 refuses its first store and
-    // unit 3 refuses every fade in.
+    // unit 3 refuses every fade in and every store of REFUSED.OVL.
     static void SetUpTestSuite()
     {
         testpeers::FtpPeerOptions o;
@@ -79,9 +79,12 @@ protected:
                                     0,
                                     0,
                                     1});
-            if (n == 3)
+            if (n == 3) {
                 u.faults.push_back(
                     {QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo.")});
+                u.faults.push_back({QStringLiteral("STOR"), QStringLiteral("REFUSED.OVL"), QStringLiteral("reply"),
+                                    QStringLiteral("553 Could not create file.")});
+            }
             o.units.push_back(u);
         }
         peer_ = testpeers::startedPeer(o);
@@ -251,4 +254,66 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
+}
+
+// A file dropped on a folder the list does not show: the status line says how its upload
+// ended, for a file too small to blink the lamp as for one large enough to, and the
+// progress window is gone either way.
+TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
+{
+    manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
+    auto idle = [&](int n) {
+        return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(n)) && !connections.Item(unit(n))->Busy()
+               && connections.Item(unit(n))->Actions().Count() == 0;
+    };
+    auto openUnit = [&](int n) {
+        tree().setCurrentNode(node(unit(n)));
+        ftp().FTPTree_NodeClicked(node(unit(n)));
+        return waitUntil([&] { return bool(node(unit(n) + QStringLiteral("[boot]"))) && idle(n); }, 10000);
+    };
+    struct Case {
+        QString name;
+        int size;
+    };
+    for (const Case& c : {Case{QStringLiteral("SMALL.OVL"), 300}, Case{QStringLiteral("LARGE.OVL"), 8000000}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(openUnit(0));
+        const QString local = data.filePath(c.name);
+        {
+            QFile f(local);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(c.size - 4, 'x'));
+        }
+        reports.texts.clear();
+        Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::files({local}));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return QFileInfo(peer_->unitPath(unit(0), QStringLiteral("[boot]/") + c.name)).size() == c.size
+                       && idle(0);
+            },
+            20000));
+        ASSERT_FALSE(reports.texts.isEmpty());
+        EXPECT_EQ(reports.texts.back(), QStringLiteral("Uploaded file: ") + c.name + QStringLiteral(" to Unit 0 (")
+                                            + unit(0) + QStringLiteral(")."))
+            << reports.texts.join(u'\n').toStdString();
+        EXPECT_EQ(reports.indicator, manager::ExplorerReports::Green);
+        EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
+    }
+
+    // A refused one says why, and no success follows it.
+    ASSERT_TRUE(openUnit(3));
+    const QString local = data.filePath(QStringLiteral("REFUSED.OVL"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("logo bytes");
+    }
+    reports.texts.clear();
+    Dropper{ftp()}.onNode(unit(3) + QStringLiteral("[boot]"), Dropper::files({local}));
+    ASSERT_TRUE(waitUntil([&] { return reports.countOf(QStringLiteral("553 Could not create file.")) > 0; }, 10000))
+        << reports.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return idle(3); }, 10000));
+    EXPECT_TRUE(reports.texts.back().contains(QStringLiteral("REFUSED.OVL - #553 Could not create file.")))
+        << reports.texts.join(u'\n').toStdString();
+    EXPECT_EQ(reports.countOf(QStringLiteral("Uploaded file: ")), 0);
 }

@@ -9,6 +9,7 @@
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/explorer/ExplorerRecords.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
@@ -43,6 +44,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -55,6 +57,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWindow>
 
 #include <iostream>
@@ -286,6 +289,63 @@ TEST_F(ProgramFixture, ExplorerTransfersShowInTheStatusBar)
     EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Yellow);
     emit deviceManager().ThumbnailComplete(kDefaultUnit);
     EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+}
+
+// A file dropped on a folder of a fake unit that the list does not show: the bar says that it
+// was uploaded, with the lamp green and no progress window left.
+TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
+{
+    frmMain& w = startProgram();
+    w.show();
+    const QString ip = QStringLiteral("127.0.0.141");
+    testpeers::FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = ip;
+    o.units.push_back(u);
+    testpeers::FtpPeer peer(o);
+    if (!peer.start())
+        GTEST_SKIP() << "the fake unit did not start";
+    deviceManager().setFtpPort(peer.port());
+    auto unit = manager::makeUnitEntry(ip, QStringLiteral("Studio 1"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), ip);
+    manager::showAddedEntry(w.explorer()->UnitsViews(), unit, QString());
+    frmFTP& f = *ftp();
+    manager::clsTreeNodePtr unitNode = f.FTPTree()->TreeNodes().Item(ip);
+    ASSERT_TRUE(unitNode);
+    manager::clsFTPConnections& connections = deviceManager().FTPConnections();
+    auto idle = [&] {
+        return !deviceManager().Busy() && connections.ItemExists(ip) && !connections.Item(ip)->Busy()
+               && connections.Item(ip)->Actions().Count() == 0;
+    };
+    f.FTPTree()->setCurrentNode(unitNode);
+    f.FTPTree_NodeClicked(unitNode);
+    const QString boot = ip + QStringLiteral("[boot]");
+    ASSERT_TRUE(testpeers::waitUntil([&] { return bool(f.FTPTree()->TreeNodes().Item(boot)) && idle(); }, 10000));
+
+    QTemporaryDir files;
+    const QString local = files.filePath(QStringLiteral("SMALL.OVL"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("OVL\x1A", 4) + QByteArray(200, 'x'));
+    }
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(local)});
+    QTreeWidgetItem* item = f.FTPTree()->node(manager::MakeControlKey(boot));
+    ASSERT_NE(item, nullptr);
+    f.treevFTP->scrollToItem(item);
+    f.FTPTree()->myTreeView_OLEDragDrop(&data, Qt::NoButton, Qt::NoModifier, f.treevFTP->visualItemRect(item).center());
+    ASSERT_TRUE(testpeers::waitUntil(
+        [&] { return QFileInfo(peer.unitPath(ip, QStringLiteral("[boot]/SMALL"))).size() == 204 && idle(); }, 10000))
+        << peer.commands(ip).join(u'\n').toStdString() << "\n"
+        << panel("sbStatus").toStdString();
+    // named as the unit holds it, its extension stripped as the program's options say
+    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Uploaded file: SMALL to Studio 1 (127.0.0.141)."));
+    EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
+    EXPECT_FALSE(f.ProgressManager()->Progresses().ItemExists(ip));
+    manager::QueueLogout(deviceManager(), ip);
+    testpeers::waitUntil([&] { return connections.Count() == 0; }, 10000);
 }
 
 TEST_F(ProgramFixture, AUnitErrorFlashesTheLampUntilClearWarnings)
