@@ -21,4 +21,6 @@ step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
 step "the fuzz targets" tools/fuzz-check.sh
 cd "$BUILD_DIR"
-step "the tests" ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
+# Twice as many tests at a time as there are cores: a test that leans on a quiet machine fails
+# here rather than on a user's busy one.
+step "the tests" ctest --output-on-failure -j "${TEST_JOBS:-$((2 * $(nproc)))}" --timeout 600
