@@ -24,7 +24,8 @@ each reply in pieces of N bytes with --gap-ms between them; --delay-ms waits
 before a reply begins; --pause-at N pauses --pause-ms once after the reply's
 first N bytes; --line-gap-ms sends the reply a line at a time with that gap;
 --close-at N sends the reply's first N bytes and closes the connection;
---answer TEXT answers every command with TEXT after the first line.
+--answer TEXT answers every command with TEXT after the first line
+(--answer-file FILE: the same, with the text in FILE).
 """
 import argparse
 import json
@@ -52,11 +53,15 @@ def parse_args():
     p.add_argument("--line-gap-ms", type=float, default=0.0)
     p.add_argument("--close-at", type=int, default=0)
     p.add_argument("--answer", default=None)
+    p.add_argument("--answer-file", default=None)  # --answer from a file (UTF-8)
     p.add_argument("--lifetime", type=float, default=600.0)
     return p.parse_args()
 
 
 ARGS = parse_args()
+if ARGS.answer_file:
+    with open(ARGS.answer_file, encoding="utf-8") as answer_file:
+        ARGS.answer = answer_file.read()
 if not ARGS.host.startswith("127."):
     raise SystemExit("the crawl peer listens on loopback addresses only")
 
