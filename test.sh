@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer tree (build-asan: AddressSanitizer and
-# UndefinedBehaviorSanitizer), builds and briefly runs the fuzz targets, and runs every test.
+# UndefinedBehaviorSanitizer, the benchmarks included), checks that every source compiles on
+# its own, builds and briefly runs the fuzz targets, and runs every test and every benchmark
+# once at its smallest size.
 # Each step prints how long it took, and the processor time it used.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,6 +20,9 @@ export BUILD_DIR=${BUILD_DIR:-build-asan}
 CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
 # clang-tidy with .clang-tidy over every source; any warning fails.
 step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
+# Every source compiles with its own includes alone, as in a tree without unity groups or a
+# precompiled header.
+step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR"
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
 step "the fuzz targets" tools/fuzz-check.sh
 cd "$BUILD_DIR"
