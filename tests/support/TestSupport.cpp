@@ -15,7 +15,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -68,13 +67,6 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-qint64 threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 bool pumpUntil(const std::function<bool()>& done, int ms)

@@ -33,10 +33,6 @@ QByteArray readFile(const QString& path);
 // Runs the event loop until done() holds; false when ms milliseconds pass first.
 bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
 
-// Processor time the calling thread has used, in milliseconds: a bound on the
-// program's own work that a busy machine does not move (unlike the wall clock).
-qint64 threadCpuMs();
-
 // The offscreen platform's screens for the tests: the primary one at the
 // platform's default 800x600, and far to its right one of each size in screenSizes().
 QByteArray offscreenScreensJson();

@@ -5,6 +5,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/VbError.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "studio/slate/SlateFile.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QFile>
 #include <QJsonArray>
