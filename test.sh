@@ -21,8 +21,13 @@ CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMA
 # clang-tidy with .clang-tidy over every source; any warning fails.
 step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
 # Every source compiles with its own includes alone, as in a tree without unity groups or a
-# precompiled header.
-step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR"
+# precompiled header: those changed since INCLUDE_CHECK_SINCE (HEAD~1, a merge's first parent)
+# or reaching a changed header; INCLUDE_CHECK_SINCE=--full checks all (some 15 minutes on 2 cores).
+if [[ ${INCLUDE_CHECK_SINCE:-HEAD~1} == --full ]]; then
+  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --full
+else
+  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --since "${INCLUDE_CHECK_SINCE:-HEAD~1}"
+fi
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
 step "the fuzz targets" tools/fuzz-check.sh
 cd "$BUILD_DIR"

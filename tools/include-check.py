@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every source compiles on its own: with its own includes only.
 
-Usage: include-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--full]
+Usage: include-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--since REV] [--full]
 
 A tree built with unity groups (ORVANE_UNITY) or a precompiled header (ORVANE_PCH)
 compiles each source after the headers other sources of its group, or the prefix
@@ -14,6 +14,11 @@ A source found to compile is remembered (in $XDG_CACHE_HOME/orvane/includes) by 
 hash of the compiler's version, its command and the text of the source and of every
 header of ours it reaches; it is not parsed again while all of those stay the same.
 --full parses every source.
+
+With --since REV only the sources that changed since REV, or that reach a header of
+ours that changed, are parsed: a source whose text and headers are as they were
+compiles alone as it did then. ./test.sh gives HEAD~1 (a merge's first parent: all that
+the merge brings in).
 """
 import argparse
 import hashlib
@@ -113,10 +118,8 @@ class Cache:
             self.headers[path] = found
         return self.headers[path]
 
-    def key(self, command, path):
-        digest = hashlib.sha256(self.salt.encode())
-        for arg in command:
-            digest.update(arg.replace(str(ROOT), "<root>").encode() + b"\0")
+    def reached(self, path):
+        """path and the headers of ours it includes, directly or not."""
         seen = set()
         todo = [path]
         while todo:
@@ -125,7 +128,13 @@ class Cache:
                 continue
             seen.add(current)
             todo.extend(self.includes(current))
-        for file in sorted(seen):
+        return seen
+
+    def key(self, command, path):
+        digest = hashlib.sha256(self.salt.encode())
+        for arg in command:
+            digest.update(arg.replace(str(ROOT), "<root>").encode() + b"\0")
+        for file in sorted(self.reached(path)):
             digest.update(str(file.relative_to(ROOT)).encode() + b"\0")
             digest.update(hashlib.sha256(file.read_bytes()).digest())
         return digest.hexdigest()
@@ -144,7 +153,16 @@ def main():
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS") or len(os.sched_getaffinity(0))))
     parser.add_argument("--only", help="check only the sources whose path matches")
     parser.add_argument("--full", action="store_true", help="check every source, remembered or not")
+    parser.add_argument("--since", help="check only what changed since this revision (or reaches it)")
     args = parser.parse_args()
+    changed = None
+    if args.since and not args.full:
+        diff = subprocess.run(["git", "diff", "--name-only", args.since, "--"], cwd=ROOT, capture_output=True,
+                              text=True)
+        if diff.returncode == 0:
+            changed = {(ROOT / line).resolve() for line in diff.stdout.splitlines() if line}
+        else:
+            print(f"include-check: no revision {args.since}; every source is checked")
 
     database = (ROOT / args.build / "compile_commands.json") if not Path(args.build).is_absolute() else Path(
         args.build) / "compile_commands.json"
@@ -159,11 +177,15 @@ def main():
     for path, command in sources(database, compiler):
         if args.only and not re.search(args.only, str(path)):
             continue
+        if changed is not None and not changed.intersection(cache.reached(path)):
+            continue
         key = cache.key(command, path)
         if not cache.known(key):
             todo.append((path, command, key))
     total = len(sources(database, compiler))
-    print(f"include-check: {len(todo)} of {total} sources to parse alone, {args.jobs} at a time", flush=True)
+    scope = f" (changed since {args.since}, or reaching a change)" if changed is not None else ""
+    print(f"include-check: {len(todo)} of {total} sources to parse alone{scope}, {args.jobs} at a time",
+          flush=True)
 
     def check(item):
         path, command, key = item
