@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer tree (build-asan: AddressSanitizer and
-# UndefinedBehaviorSanitizer), builds and briefly runs the fuzz targets, and runs every test.
+# UndefinedBehaviorSanitizer, the benchmarks included), checks that every source compiles on
+# its own, builds and briefly runs the fuzz targets, and runs every test and every benchmark
+# once at its smallest size.
 # Each step prints how long it took, and the processor time it used.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,7 +20,17 @@ export BUILD_DIR=${BUILD_DIR:-build-asan}
 CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
 # clang-tidy with .clang-tidy over every source; any warning fails.
 step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
+# Every source compiles with its own includes alone, as in a tree without unity groups or a
+# precompiled header: those changed since INCLUDE_CHECK_SINCE (HEAD~1, a merge's first parent)
+# or reaching a changed header; INCLUDE_CHECK_SINCE=--full checks all (some 15 minutes on 2 cores).
+if [[ ${INCLUDE_CHECK_SINCE:-HEAD~1} == --full ]]; then
+  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --full
+else
+  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --since "${INCLUDE_CHECK_SINCE:-HEAD~1}"
+fi
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
 step "the fuzz targets" tools/fuzz-check.sh
 cd "$BUILD_DIR"
-step "the tests" ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
+# Twice as many tests at a time as there are cores: a test that leans on a quiet machine fails
+# here rather than on a user's busy one.
+step "the tests" ctest --output-on-failure -j "${TEST_JOBS:-$((2 * $(nproc)))}" --timeout 600

@@ -3,6 +3,18 @@
 
 function(orvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  orvane_ub_errors(${target})
+endfunction()
+
+# Warnings that point at undefined behaviour fail the build: an unsequenced change and
+# use of one variable, a function that can end without its return value.
+function(orvane_ub_errors target)
+  if(NOT ORVANE_UB_ERRORS)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Werror=return-type
+    $<$<CXX_COMPILER_ID:GNU>:-Werror=sequence-point>
+    $<$<CXX_COMPILER_ID:Clang>:-Werror=unsequenced>)
 endfunction()
 
 # orvane_sources(<out-var> <dir>...) : the .cpp files directly in each dir.

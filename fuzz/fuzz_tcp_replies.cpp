@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     forms::ServiceGuard guard(box);
     TcpRemoteSend send(state, view, remote);
     for (size_t at = 0; at < size;) {
-        const size_t n = std::min<size_t>(1 + data[at++] % 64, size - at);
+        const size_t want = 1 + data[at] % 64;
+        ++at;
+        const size_t n = std::min(want, size - at);
         send.TakeReplyText(QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(n)));
         at += n;
         if (send.HeldReplyBytes() >= TcpRemoteSend::MaxReplyBytes)

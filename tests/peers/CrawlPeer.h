@@ -94,8 +94,15 @@ public:
                          QString::number(options_.closeAt),
                          QStringLiteral("--lifetime"),
                          QStringLiteral("300")};
-        if (options_.answerSet)
+        if (options_.answerSet && options_.answer.size() > 65536) {
+            // Longer than a command-line argument may be: from a file.
+            QFile a(dir_.filePath(QStringLiteral("answer.txt")));
+            if (!a.open(QIODevice::WriteOnly) || a.write(options_.answer.toUtf8()) < 0)
+                return false;
+            args << QStringLiteral("--answer-file") << a.fileName();
+        } else if (options_.answerSet) {
             args << QStringLiteral("--answer=") + options_.answer;
+        }
         if (!options_.answerBytes.isEmpty()) {
             QFile a(dir_.filePath(QStringLiteral("answer.bin")));
             if (!a.open(QIODevice::WriteOnly) || a.write(options_.answerBytes) != options_.answerBytes.size())

@@ -184,22 +184,31 @@ TEST(TcpCrawl, ASilentUnitIsReportedWithinFiveSeconds)
 
 TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
 {
+    // A reply past the cap is dropped with an error and the link closed. The unit that
+    // sends it runs in a process of its own: its 32 MiB cross as fast as the crawl reads
+    // them, not as fast as this thread can also write them.
+    CrawlPeerOptions o;
+    o.firstLine = QStringLiteral("x");
+    o.answer = QString(clsTCPCrawl::ReplyCapBytes, u' ');
+    o.answerSet = true;
+    CrawlPeer large(o);
+    ASSERT_TRUE(large.start());
+    o.answer.clear();
+    clsTCPCrawl c;
+    Events ev(c);
+    pointAt(c, large);
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 60000));
+    EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrReplyTooLarge);
+    EXPECT_EQ(ev.errors.value(0), QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.")
+                                      .arg(clsTCPCrawl::ReplyCapBytes >> 20));
+    EXPECT_EQ(c.State(), 0);
+
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    clsTCPCrawl c;
     c.setIPAddress(QStringLiteral("127.0.0.1"));
     c.setPort(server.serverPort());
-    Events ev(c);
-
-    // A reply past the cap is dropped with an error and the link closed.
-    c.List();
-    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
-    const QByteArray big = "x\r\n" + QByteArray(clsTCPCrawl::ReplyCapBytes, ' ');
-    unit->write(big);
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
-    EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrReplyTooLarge);
-    EXPECT_EQ(c.State(), 0);
+    std::unique_ptr<QTcpSocket> unit;
 
     // A unit that answers and hangs up: the answer counts, at once.
     c.List();

@@ -264,7 +264,9 @@ TEST_F(LocalPane, ThumbnailsOfLogoHeadsAnEmptyFolderAndAPipe)
     QElapsedTimer t;
     t.start();
     p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
-    EXPECT_LT(t.elapsed(), 3000) << "the pipe is never opened";
+    // Opening the pipe would block until a writer comes (none does): a view made within
+    // seconds, however busy the machine, never opened it.
+    EXPECT_LT(t.elapsed(), 10000) << "the pipe is never opened";
     EXPECT_TRUE(p.InThumbnailsView());
     manager::clsFTPList& list = *p.LocalList();
     QStringList keys;

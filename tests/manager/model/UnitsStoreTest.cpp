@@ -5,9 +5,9 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/vb/VbError.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -351,10 +351,10 @@ TEST_F(UnitsStore, HostileAndFailedFilesLoseNothing)
                   + "\">";
     laughs += "]><TalunData><Units><Unit><IP>&a9;</IP></Unit></Units></TalunData>";
     store.setFileName(write(QStringLiteral("hostile.xml"), laughs));
-    QElapsedTimer t;
-    t.start();
+    // The reader's own work, which no other load on the machine moves.
+    const qint64 cpu = testsupport::threadCpuMs();
     EXPECT_EQ(testsupport::vbErrorNumber([&] { store.GetHardwareList(); }), 1501);
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(testsupport::threadCpuMs() - cpu, 1000);
     EXPECT_EQ(describe(store), QStringList{QStringLiteral("10.0.0.1|Keep|u|p")});
 
     // a folder the program may not write to keeps the old file byte for byte

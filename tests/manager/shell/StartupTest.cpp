@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -174,18 +173,18 @@ TEST_F(StartupFixture, ASecondInstanceEndsSilently)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
     second.start(program, {QStringLiteral("-not-checked-before-the-lock")});
-    const bool finished = second.waitForFinished(5000);
+    // A second instance that went on would run until it is closed: ending by itself at
+    // all is what shows it. The limit only bounds a broken run, however busy the machine
+    // (the program's start under the sanitizers takes seconds there).
+    const bool finished = second.waitForFinished(60000);
     if (!finished) {
         second.kill();
-        second.waitForFinished(2000);
+        second.waitForFinished(5000);
     }
     ASSERT_TRUE(finished);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_LT(clock.elapsed(), 5000);
     first.unlock();
 
     // Once the first is gone, a start-up goes ahead.

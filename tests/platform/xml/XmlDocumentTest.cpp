@@ -1,9 +1,9 @@
 #include "platform/xml/XmlDocument.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -114,10 +114,10 @@ TEST(XmlDocument, HostileAndBrokenInputIsRefused)
     };
     for (const Case& c : cases) {
         xml::Document doc;
-        QElapsedTimer t;
-        t.start();
+        // The parser's own work, which no other load on the machine moves.
+        const qint64 cpu = testsupport::threadCpuMs();
         EXPECT_FALSE(doc.loadBytes(c.bytes)) << c.what;
-        EXPECT_LT(t.elapsed(), 1000) << c.what;
+        EXPECT_LT(testsupport::threadCpuMs() - cpu, 1000) << c.what;
         EXPECT_TRUE(doc.hasError()) << c.what;
         EXPECT_TRUE(doc.errorString().contains(QLatin1String(c.inError)))
             << c.what << ": " << doc.errorString().toStdString();

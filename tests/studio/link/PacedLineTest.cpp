@@ -1,8 +1,11 @@
 // Whole serial sends over a line that carries bytes only as fast as its baud
 // allows (a relay between the PC's pseudo-terminal and the unit's), where the
 // port reports its output drained long before the bytes have reached the unit.
+#include "tests/emulator/UnitPeer.h"
 #include "tests/studio/link/PtySendFixture.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
+
+#include <QCryptographicHash>
 
 using namespace linktest;
 using namespace unitlink;
@@ -64,7 +67,24 @@ struct CleanLineCase {
     int fileBytes;
 };
 
-class PacedCleanLine : public PacedLine, public ::testing::WithParamInterface<CleanLineCase> {};
+// The unit and its paced line in a process of their own: on a busy machine their bytes
+// still cross at the line's pace, whatever keeps the studio's thread from its events,
+// and a copy the studio sends again is the studio's own doing.
+class PacedCleanLine : public transfertest::PtySendFixture, public ::testing::WithParamInterface<CleanLineCase> {
+protected:
+    PacedCleanLine() : PtySendFixture(pacedTimers()) {}
+
+    void SetUp() override
+    {
+        PtySendFixture::SetUp();
+        emu::UnitPeer::Options o;
+        o.paced = true;
+        ASSERT_TRUE(far.start(o));
+        pointCom1AtPty(state, far.ptyPath());
+    }
+
+    emu::UnitPeer far;
+};
 
 } // namespace
 
@@ -72,14 +92,22 @@ TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
 {
     const CleanLineCase c = GetParam();
     useLogo(transfertest::logoData(c.fileBytes));
-    startSend(c.speed);
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 15000));
-    EXPECT_EQ(line.baud(), c.baud);
+    view.checked[c.speed] = true;
+    send->btnSendCommand_Click();
+    ASSERT_TRUE(comm.PortOpen());
+    far.startSession();
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 30000));
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, kSuccess);
-    EXPECT_TRUE(unit.logo == file);
-    EXPECT_EQ(unit.duplicates, 0);
-    EXPECT_EQ(packCopies(), (c.fileBytes + 255) / 256);
+    const std::optional<emu::UnitReport> got = far.report();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->baud, c.baud);
+    EXPECT_EQ(got->logoBytes, file.size());
+    EXPECT_EQ(got->logoSha256, QCryptographicHash::hash(file, QCryptographicHash::Sha256));
+    // Every pack frame the unit saw, copies included: one a pack. (A frame of the session's
+    // start may be sent again where the unit, on a busy machine, answered after the link's
+    // limit: that is the link doing its work, not a pack sent twice.)
+    EXPECT_EQ(got->packs, (c.fileBytes + 255) / 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PacedCleanLine,

@@ -1,6 +1,7 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/peers/SinkPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
 #include "tests/support/platform/forms/FormsTestDoubles.h"
@@ -419,29 +420,26 @@ TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
     remote.dialogFileName = path;
     state.CurrentFilePath = QStringLiteral("ANIM11.OVL");
     send.setReplyTimeoutMs(30000);
+    // The unit runs in a process of its own: the heap measured is the studio's alone,
+    // whatever the unit's reads leave waiting on a busy machine.
+    testpeers::SinkPeer far;
+    ASSERT_TRUE(far.start(size + 16));
+    send.setRemotePort(far.port());
 
     const std::size_t idle = heapInUse();
     std::size_t peak = idle;
+    // Sampled after each of the send's own steps (it queues its next part on BytesSent).
+    QObject::connect(&send.tcpClient(), &net::TcpClient::BytesSent, [&] { peak = std::max(peak, heapInUse()); });
     send.SendFileTcp();
-    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
-    peer = unit.nextPendingConnection();
-    peer->setReadBufferSize(256 * 1024);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray last; // the name field
-    qint64 got = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QByteArray part = peer->read(256 * 1024);
             peak = std::max(peak, heapInUse());
-            hash.addData(part);
-            last = (last + part).right(16);
-            got += part.size();
-            return got >= size + 16 || !box.calls().empty();
+            return far.done() || !box.calls().empty();
         },
-        60000));
+        120000));
     EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
-    ASSERT_EQ(got, size + 16);
-    EXPECT_EQ(last, QByteArray(10, '\0') + "ANIM11"); // stored without its .OVL
+    ASSERT_EQ(far.result().bytes, size + 16);
+    EXPECT_EQ(far.result().last16, QByteArray(10, '\0') + "ANIM11"); // stored without its .OVL
     QCryptographicHash expected(QCryptographicHash::Sha256);
     {
         QFile f(path);
@@ -449,7 +447,9 @@ TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
         ASSERT_TRUE(expected.addData(&f));
     }
     expected.addData(QByteArray(10, '\0') + "ANIM11");
-    EXPECT_EQ(hash.result(), expected.result());
+    EXPECT_EQ(far.result().sha256, expected.result());
     EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+    // The send holds at most SendBlockBytes queued and one part being read: 8 MiB leaves
+    // room for the toolkit's own buffers.
     EXPECT_LT(peak - idle, std::size_t(8) << 20) << "peak heap above idle during the send";
 }

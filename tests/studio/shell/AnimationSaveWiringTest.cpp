@@ -10,7 +10,7 @@
 #include "studio/link/TcpRemoteSend.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
-#include "tests/emulator/UnitEmulator.h"
+#include "tests/emulator/UnitPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
@@ -227,10 +227,11 @@ TEST_F(AnimationWiring, PreviewShowsEachFrameInItsTurn)
 TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
 {
     put("File", "Standard", "0");
-    emu::UnitEmulator unit;
-    QString error;
-    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    // The unit answers in a process of its own, within the link's real time limits however
+    // busy the window's thread is.
+    emu::UnitPeer unit;
+    ASSERT_TRUE(unit.start());
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = std::make_unique<frmStart>();
     w->setUsbLibrary(std::make_unique<usb::FakeUsbBackend>());
     w->Form_Load();
@@ -257,7 +258,10 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
     ASSERT_TRUE(testsupport::pumpUntil(
         [&] { return box_.texts().contains(QStringLiteral("Logo File ANIM1 Transferred.")); }, 30000))
         << box_.texts().join(" | ").toStdString();
-    EXPECT_EQ(unit.logo, file);
+    const std::optional<emu::UnitReport> got = unit.report();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->logoBytes, file.size());
+    EXPECT_EQ(got->logoSha256, QCryptographicHash::hash(file, QCryptographicHash::Sha256));
     EXPECT_FALSE(w->MSComm1().PortOpen());
 }
 

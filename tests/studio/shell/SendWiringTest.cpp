@@ -14,7 +14,7 @@
 #include "studio/shell/frmCheckList.h"
 #include "tests/common/logofile/LargeLogo.h"
 #include "tests/common/logofile/SampleLogo.h"
-#include "tests/emulator/UnitEmulator.h"
+#include "tests/emulator/UnitPeer.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/usb/FakeUsbBackend.h"
@@ -89,10 +89,11 @@ protected:
 
 TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
 {
-    emu::UnitEmulator unit;
-    QString error;
-    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    // The unit answers in a process of its own, within the link's real time limits however
+    // busy the window's thread is.
+    emu::UnitPeer unit;
+    ASSERT_TRUE(unit.start());
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = startWindow();
     // The start-up found the port and ticked it.
     EXPECT_TRUE(w->mnuCom[0]->isChecked());
@@ -117,12 +118,12 @@ TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
     for (int shift = 24; shift >= 0; shift -= 8)
         request += char((logo.size() >> shift) & 0xFF);
     request += '\0';
-    EXPECT_EQ(unit.transferRequest.toHex(' '), request.toHex(' '));
-    EXPECT_EQ(unit.logo, logo);
-    int packs = 0;
-    for (const emu::PcFrame& f : unit.dataFrames())
-        packs += f.body.size() > 2 && quint8(f.body[2]) == 24;
-    EXPECT_EQ(packs, (logo.size() + 255) / 256);
+    const std::optional<emu::UnitReport> got = unit.report();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->transferRequest.toHex(' '), request.toHex(' '));
+    EXPECT_EQ(got->logoBytes, logo.size());
+    EXPECT_EQ(got->logoSha256, QCryptographicHash::hash(logo, QCryptographicHash::Sha256));
+    EXPECT_EQ(got->packs, (logo.size() + 255) / 256);
     // The link closed; the progress window is down and the window takes input again.
     EXPECT_FALSE(w->MSComm1().PortOpen());
     EXPECT_FALSE(w->progressWindow().isVisible());
@@ -269,17 +270,13 @@ TEST_P(SendButtonAfterASend, IsUsableAgainWithTheLogoLoaded)
     const bool serial =
         end == SendEnd::SerialDelivered || end == SendEnd::SerialRefused || end == SendEnd::SerialGivenUp;
     const bool overUsb = end == SendEnd::UsbDelivered || end == SendEnd::UsbRefused;
-    emu::UnitEmulator unit;
+    emu::UnitPeer unit; // in a process of its own, as in PickAndSendOverTheSerialLinkToTheUnit
     if (serial) {
-        QString error;
-        ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-        store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
-        unit.result = end == SendEnd::SerialRefused ? 1 : 0;
-        if (end == SendEnd::SerialGivenUp)
-            unit.fault = [&](const emu::PcFrame& f) {
-                return f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24 ? emu::Fault::HangUp
-                                                                                      : emu::Fault::None;
-            };
+        emu::UnitPeer::Options o;
+        o.result = end == SendEnd::SerialRefused ? 1 : 0;
+        o.hangUpAtPack = end == SendEnd::SerialGivenUp;
+        ASSERT_TRUE(unit.start(o));
+        store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     }
     if (overUsb) {
         put("Settings", "Platform", "7200");

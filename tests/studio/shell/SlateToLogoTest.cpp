@@ -13,13 +13,14 @@
 #include "common/logofile/LogoFile.h"
 #include "platform/gdi/Raster.h"
 #include "platform/serial/SerialComm.h"
-#include "tests/emulator/UnitEmulator.h"
+#include "tests/emulator/UnitPeer.h"
 #include "tests/studio/slatewizard/SlateSample.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,10 +34,11 @@
 
 TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
 {
-    emu::UnitEmulator unit;
-    QString error;
-    ASSERT_TRUE(unit.open(&error)) << error.toStdString();
-    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.slavePath());
+    // The unit answers in a process of its own, within the link's real time limits however
+    // busy the window's thread is.
+    emu::UnitPeer unit;
+    ASSERT_TRUE(unit.start());
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     QTemporaryDir dir;
     store_.SaveSetting(QStringLiteral("File"), QStringLiteral("load"), dir.path());
     auto w = start();
@@ -81,7 +83,10 @@ TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
     EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File Promo Transferred."))
         << box_.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(unit.logo, file);
+    const std::optional<emu::UnitReport> got = unit.report();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->logoBytes, file.size());
+    EXPECT_EQ(got->logoSha256, QCryptographicHash::hash(file, QCryptographicHash::Sha256));
     // Sent from the dialog that asks: the file stays in the load folder.
     EXPECT_TRUE(QFile::exists(path));
 }

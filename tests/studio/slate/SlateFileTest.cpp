@@ -3,8 +3,8 @@
 #include "studio/slate/SlateFile.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -359,12 +359,12 @@ TEST(SlateFile, MutatedFilesGiveAMessageOrAPartialSlate)
             b.truncate(rng.bounded(int(b.size())));
         files.push_back(b);
     }
-    QElapsedTimer slowest;
+    // The reader's own work on each file, which no other load on the machine moves.
     qint64 worst = 0;
     for (const QByteArray& f : files) {
-        slowest.start();
+        const qint64 cpu = testsupport::threadCpuMs();
         const ReadResult r = readSlateFile(f, canvas720());
-        worst = std::max(worst, slowest.elapsed());
+        worst = std::max(worst, testsupport::threadCpuMs() - cpu);
         ASSERT_FALSE(r.objects.empty());
         EXPECT_EQ(r.objects[0].Layer, 0);
         switch (r.status) {

@@ -1,0 +1,113 @@
+#pragma once
+// Starts the unit emulator in a process of its own (unit_emulator_peer): a test that
+// bounds the studio's time against the link's real timers then counts none of the
+// unit's work, which runs on its own however busy the studio's thread is.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace emu {
+
+// What the unit took, as the peer reports it.
+struct UnitReport {
+    qint64 logoBytes = 0;
+    QByteArray logoSha256;      // raw; empty when no logo data came
+    QByteArray transferRequest; // the last transfer request (command 22)
+    int packs = 0;              // sequenced logo packs received, copies included
+    int duplicates = 0;         // sequenced data frames repeating the last sequence
+    int baud = 0;               // the paced line's baud at the end (0: not paced)
+};
+
+class UnitPeer {
+public:
+    UnitPeer() = default;
+    ~UnitPeer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+    UnitPeer(const UnitPeer&) = delete;
+    UnitPeer& operator=(const UnitPeer&) = delete;
+
+    struct Options {
+        bool paced = false;        // behind a line paced at the PC's baud
+        int result = 0;            // the transfer result it answers a complete logo with
+        bool hangUpAtPack = false; // vanishes as the first logo pack arrives
+    };
+
+    // Starts the peer and waits for its pseudo-terminal; false when it did not come up.
+    bool start(const Options& o)
+    {
+        QStringList args{QStringLiteral("--result"), QString::number(o.result)};
+        if (o.paced)
+            args << QStringLiteral("--paced");
+        if (o.hangUpAtPack)
+            args << QStringLiteral("--hang-up-at-pack");
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(ORVANE_UNIT_PEER), args);
+        if (!process_.waitForStarted(20000))
+            return false;
+        const QByteArray line = nextLine("PTY ");
+        path_ = QString::fromLocal8Bit(line.mid(4));
+        return !path_.isEmpty();
+    }
+    bool start() { return start(Options{}); }
+    // The device the PC opens.
+    QString ptyPath() const { return path_; }
+
+    // The unit starts its session, as after power-up.
+    void startSession() { process_.write("start\n"); }
+
+    // What has arrived so far; nothing when the peer did not answer.
+    std::optional<UnitReport> report()
+    {
+        process_.write("report\n");
+        const QList<QByteArray> f = nextLine("REPORT ").split(' ');
+        if (f.size() != 7)
+            return std::nullopt;
+        auto bytes = [](const QByteArray& field) { return field == "-" ? QByteArray() : QByteArray::fromHex(field); };
+        UnitReport r;
+        r.logoBytes = f[1].toLongLong();
+        r.logoSha256 = r.logoBytes > 0 ? bytes(f[2]) : QByteArray();
+        r.transferRequest = bytes(f[3]);
+        r.packs = f[4].toInt();
+        r.duplicates = f[5].toInt();
+        r.baud = f[6].toInt();
+        return r;
+    }
+
+private:
+    // The next output line that begins with prefix; empty after 30 s without one.
+    QByteArray nextLine(const QByteArray& prefix)
+    {
+        QDeadlineTimer deadline(30000);
+        for (;;) {
+            for (qsizetype end = out_.indexOf('\n'); end >= 0; end = out_.indexOf('\n')) {
+                const QByteArray line = out_.left(end);
+                out_.remove(0, end + 1);
+                if (line.startsWith(prefix))
+                    return line;
+            }
+            if (deadline.hasExpired() || process_.state() != QProcess::Running)
+                return {};
+            process_.waitForReadyRead(200);
+            out_ += process_.readAllStandardOutput();
+        }
+    }
+
+    QProcess process_;
+    QString path_;
+    QByteArray out_;
+};
+
+} // namespace emu

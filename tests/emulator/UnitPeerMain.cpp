@@ -1,0 +1,100 @@
+// The unit emulator in a process of its own, so that a test bounding the studio's
+// time measures none of the unit's: the unit's pseudo-terminal (behind a line paced at
+// the PC's baud with --paced) is printed as "PTY <path>"; lines on standard input
+// drive it:
+//   start    the unit starts its session (the 16-bit switch request)
+//   report   prints "REPORT <logo bytes> <logo SHA-256> <transfer request> <packs>
+//            <duplicates> <baud>" (hex fields, "-" when empty): what has arrived
+// --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
+// it vanish as the first logo pack arrives. It ends when its input closes, or after
+// --lifetime seconds.
+#include "tests/emulator/UnitEmulator.h"
+#include "tests/support/platform/serial/PacedPtyLine.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray hexOrDash(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QByteArray("-") : bytes.toHex();
+}
+
+int packsOf(const emu::UnitEmulator& unit)
+{
+    int packs = 0;
+    for (const emu::PcFrame& f : unit.dataFrames())
+        packs += f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24;
+    return packs;
+}
+
+void say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const bool paced = args.contains(QStringLiteral("--paced"));
+    auto number = [&](const QString& name, int fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+    };
+    const int lifetime = number(QStringLiteral("--lifetime"), 300);
+
+    emu::UnitEmulator unit;
+    unit.result = quint8(number(QStringLiteral("--result"), 0));
+    if (args.contains(QStringLiteral("--hang-up-at-pack")))
+        unit.fault = [](const emu::PcFrame& f) {
+            return f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24 ? emu::Fault::HangUp
+                                                                                  : emu::Fault::None;
+        };
+    serialtest::PacedPtyLine line;
+    QString error;
+    if (!unit.open(&error) || (paced && !line.open(unit.slavePath(), &error))) {
+        std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
+        return 1;
+    }
+    say("PTY " + (paced ? line.pcPath() : unit.slavePath()).toLocal8Bit());
+
+    QByteArray input;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            commands.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        input.append(buffer, qsizetype(n));
+        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+            const QByteArray command = input.left(end).trimmed();
+            input.remove(0, end + 1);
+            if (command == "start") {
+                unit.startSession();
+            } else if (command == "report") {
+                say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
+                    + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '
+                    + hexOrDash(unit.transferRequest) + ' ' + QByteArray::number(packsOf(unit)) + ' '
+                    + QByteArray::number(unit.duplicates) + ' ' + QByteArray::number(paced ? line.baud() : 0));
+            }
+        }
+    });
+    QTimer::singleShot(lifetime * 1000, &app, &QCoreApplication::quit);
+    return QCoreApplication::exec();
+}

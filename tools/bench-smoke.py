@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Runs a benchmark once at its smallest size, so that a test run shows it builds, runs
+and ends by itself.
+
+Usage: bench-smoke.py BENCH_EXECUTABLE [ARGS...]
+
+Of every benchmark family (the name before the first "/") it runs the instance with
+the smallest arguments, for as few iterations as the benchmark allows. A benchmark
+that fails, is skipped with an error, or does not end within --timeout seconds fails.
+An executable that is not a Google Benchmark (no benchmark list) runs with ARGS.
+"""
+import argparse
+import re
+import subprocess
+import sys
+
+
+def smallest(names):
+    """The instance with the smallest numeric arguments of each family, in list order."""
+    best = {}
+    order = []
+    for name in names:
+        family, _, rest = name.partition("/")
+        size = tuple(int(p) for p in rest.split("/") if p.isdigit())
+        if family not in best:
+            order.append(family)
+            best[family] = (size, name)
+        elif size < best[family][0]:
+            best[family] = (size, name)
+    return [best[f][1] for f in order]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bench")
+    parser.add_argument("--timeout", type=float, default=540)
+    parser.add_argument("args", nargs="*")
+    a = parser.parse_args()
+    listing = subprocess.run([a.bench, "--benchmark_list_tests=true"], capture_output=True, text=True,
+                             timeout=a.timeout)
+    names = [line.strip() for line in listing.stdout.splitlines() if line.strip()]
+    if listing.returncode != 0 or not names:
+        print(f"bench-smoke: {a.bench} lists no benchmarks; run with {a.args}", flush=True)
+        return subprocess.run([a.bench] + a.args, timeout=a.timeout).returncode
+    chosen = smallest(names)
+    print("bench-smoke: " + ", ".join(chosen), flush=True)
+    pattern = "^(" + "|".join(re.escape(n) for n in chosen) + ")$"
+    run = subprocess.run([a.bench, "--benchmark_filter=" + pattern, "--benchmark_min_time=0.000001"],
+                         capture_output=True, text=True, timeout=a.timeout)
+    sys.stdout.write(run.stdout)
+    sys.stderr.write(run.stderr)
+    if run.returncode != 0:
+        print(f"bench-smoke: {a.bench} ended with {run.returncode}")
+        return 1
+    if "ERROR OCCURRED" in run.stdout or "ERROR OCCURRED" in run.stderr:
+        print(f"bench-smoke: a benchmark of {a.bench} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except subprocess.TimeoutExpired as e:
+        print(f"bench-smoke: {e.cmd[0]} did not end within {e.timeout:.0f} s")
+        sys.exit(1)
