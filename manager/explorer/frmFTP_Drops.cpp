@@ -58,28 +58,35 @@ bool headIsNotLogo(const QString& path)
     return !logofile::startsWithLogoMagic(file.read(logofile::logoMagic().size()));
 }
 
-// Files named as logo files whose head is not a logo file's: each is named once, and stays
-// in files only when the user says so. False when the refusals left nothing to upload.
-bool confirmLogoFiles(orvanetalun::clsEntries& files)
+// Asks the question of each file that question() gives one for: a file the user answers No
+// for leaves files. False when the refusals left nothing to upload.
+template <typename Question>
+bool keepConfirmed(orvanetalun::clsEntries& files, int style, Question question)
 {
     bool refused = false;
     for (int i = 1; i <= files.Count();) {
-        const orvanetalun::clsEntryInfoPtr entry = files.Item(i);
-        const QString path = entry->SourceFilePath();
-        if (namedAsLogo(path) && headIsNotLogo(path)) {
-            const QString name =
-                entry->SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry->SourceFileName();
-            if (forms::MsgBox(name + QStringLiteral(" is not a logo file. Upload it anyway?"),
-                              forms::vbYesNo | forms::vbExclamation)
-                != forms::vbYes) {
-                files.Remove(i);
-                refused = true;
-                continue;
-            }
+        const QString text = question(*files.Item(i));
+        if (!text.isEmpty() && forms::MsgBox(text, forms::vbYesNo | style) != forms::vbYes) {
+            files.Remove(i);
+            refused = true;
+            continue;
         }
         ++i;
     }
     return !refused || files.Count() > 0;
+}
+
+// Files named as logo files whose head is not a logo file's: each is named once, and stays
+// in files only when the user says so. False when the refusals left nothing to upload.
+bool confirmLogoFiles(orvanetalun::clsEntries& files)
+{
+    return keepConfirmed(files, forms::vbExclamation, [](const orvanetalun::clsEntryInfo& entry) {
+        const QString path = entry.SourceFilePath();
+        if (!namedAsLogo(path) || !headIsNotLogo(path))
+            return QString();
+        const QString name = entry.SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry.SourceFileName();
+        return name + QStringLiteral(" is not a logo file. Upload it anyway?");
+    });
 }
 
 bool uploads(const DropPlan& plan)
@@ -127,26 +134,15 @@ QString uploadIntoListedFolder(const DropPlan& plan, const clsFTPList& list, cls
 bool confirmReplacements(orvanetalun::clsEntries& files, const clsFTPList& list, const QString& ip,
                          const QString& unitTitle, bool strip)
 {
-    bool refused = false;
-    for (int i = 1; i <= files.Count();) {
-        const orvanetalun::clsEntryInfoPtr entry = files.Item(i);
-        const QString stored = strip ? clsStripExtension::StripExtension(entry->DestFileName()) : entry->DestFileName();
+    return keepConfirmed(files, forms::vbQuestion, [&](const orvanetalun::clsEntryInfo& entry) {
+        const QString stored = strip ? clsStripExtension::StripExtension(entry.DestFileName()) : entry.DestFileName();
         const bool held = std::any_of(list.FTPListItems().begin(), list.FTPListItems().end(), [&](const auto& row) {
             return row->EntryType() == int32_t(orvanetalun::eEntryType::tFile) && row->IPAddress() == ip
                    && row->EntryText().compare(stored, Qt::CaseInsensitive) == 0;
         });
-        if (held
-            && forms::MsgBox(stored + QStringLiteral(" is already on unit ") + unitTitle
-                                 + QStringLiteral(". Replace it?"),
-                             forms::vbYesNo | forms::vbQuestion)
-                   != forms::vbYes) {
-            files.Remove(i);
-            refused = true;
-            continue;
-        }
-        ++i;
-    }
-    return !refused || files.Count() > 0;
+        return held ? stored + QStringLiteral(" is already on unit ") + unitTitle + QStringLiteral(". Replace it?")
+                    : QString();
+    });
 }
 
 } // namespace
