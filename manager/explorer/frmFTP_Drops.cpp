@@ -81,7 +81,7 @@ bool keepConfirmed(orvanetalun::clsEntries& files, int style, Question question)
 bool confirmLogoFiles(orvanetalun::clsEntries& files)
 {
     return keepConfirmed(files, forms::vbExclamation, [](const orvanetalun::clsEntryInfo& entry) {
-        const QString path = entry.SourceFilePath();
+        const QString& path = entry.SourceFilePath();
         if (!namedAsLogo(path) || !headIsNotLogo(path))
             return QString();
         const QString name = entry.SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry.SourceFileName();

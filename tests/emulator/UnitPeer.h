@@ -93,7 +93,7 @@ private:
         QDeadlineTimer deadline(30000);
         for (;;) {
             for (qsizetype end = out_.indexOf('\n'); end >= 0; end = out_.indexOf('\n')) {
-                const QByteArray line = out_.left(end);
+                QByteArray line = out_.left(end);
                 out_.remove(0, end + 1);
                 if (line.startsWith(prefix))
                     return line;
