@@ -66,16 +66,12 @@ void WindowsHeldUntilShown::release()
     for (const QPointer<QWidget>& w : std::exchange(held_, {})) {
         if (!w)
             continue;
-        // Its window is made again, with the frame a window on the screen has: one made while
-        // held has none, and would move by its margins whenever it is placed. Hidden and shown
-        // again when it was shown, now for the screen, where it stood.
-        const bool shown = w->isVisible();
-        const QPoint at = w->pos();
         w->setAttribute(Qt::WA_DontShowOnScreen, false);
-        w->setWindowFlags(w->windowFlags());
-        w->move(at);
-        if (shown)
+        if (w->isVisible()) {
+            // Shown again, now for the screen.
+            w->hide();
             w->show();
+        }
     }
 }
 

@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -670,7 +671,10 @@ void frmAnalogClock::placeClearOfOwnerControls()
     const QWidget* owner = parentWidget();
     if (!placingClear_ || !owner)
         return;
-    if (!placedAt_.isNull() && pos() != placedAt_) {
+    // A window given its frame after it was placed moves by the frame's margins: not the user.
+    const QSize margins = frameGeometry().size() - geometry().size();
+    const QPoint moved = pos() - placedAt_;
+    if (!placedAt_.isNull() && (std::abs(moved.x()) > margins.width() || std::abs(moved.y()) > margins.height())) {
         placingClear_ = false; // moved by the user
         return;
     }
