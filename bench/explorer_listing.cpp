@@ -4,17 +4,15 @@
 // next unit (the list emptied, that unit's login queued), beside curl listing the same folder
 // of the same fake unit in the same run. Prints the ratios.
 #include "bench/BenchSupport.h"
+#include "bench/ExplorerBench.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
-#include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "tests/peers/FtpPeer.h"
 
-#include "library/clsOrvansRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,18 +34,6 @@ constexpr int WaitMs = 300000; // an upper bound for a broken run only
 
 using testpeers::unitAddress;
 
-struct Reports : manager::ExplorerReports {
-    int indicator = Green;
-    void setStatusText(const QString&) override {}
-    int IndicatorColor() const override { return indicator; }
-    void setIndicatorColor(int value) override { indicator = value; }
-    void SetToReady() override { indicator = Green; }
-    void StartErrorIndication() override {}
-    void AddUpgradeInfo(const QString&) override {}
-    void SetUpgradeNodeDone(const QString&) override {}
-    void SetUpgradeNodeError(const QString&) override {}
-};
-
 struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(2)};
     QTemporaryDir dir;
@@ -60,35 +46,19 @@ struct Shared {
 
 Shared* shared = nullptr;
 
-std::shared_ptr<orvanetalun::clsOrvansRegistry> explorerSettings()
-{
-    auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    settings->setAppName(QStringLiteral("ExplorerListingBench"));
-    return settings;
-}
-
 bool prepare()
 {
     shared = new Shared;
     if (!shared->peer.start())
         return false;
-    QDir data(shared->dir.path());
-    for (const char* folder : {"Logs", "DailyLogs", "Temp", "config"})
-        data.mkpath(QString::fromLatin1(folder));
-    qputenv("XDG_CONFIG_HOME", data.filePath(QStringLiteral("config")).toLocal8Bit());
+    benchexplorer::prepareDataFolder(shared->dir.path());
     const QString root = shared->peer.unitRoot(unitAddress(1));
     for (int i = 0; i < Files; ++i) {
         QFile f(root + QStringLiteral("/LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly))
             return false;
     }
-    manager::clsVirudeUnitsManager store;
-    store.setPasswordCipher(manager::UnitPasswordCipher::fromSettings(*explorerSettings()));
-    for (int n = 1; n <= 2; ++n)
-        store.HardwareList()->Add(manager::makeUnitEntry(unitAddress(n), QStringLiteral("Unit %1").arg(n),
-                                                         QStringLiteral("Orvane"), QStringLiteral("bench")),
-                                  unitAddress(n));
-    return store.SaveUnitsListToFile(data.filePath(QStringLiteral("Units.xml")), manager::UnitsFileCurrent);
+    return benchexplorer::saveUnitsList(shared->dir.path(), 2);
 }
 
 // The longest gap between the ticks of a 2 ms timer: how long the window did not answer.
@@ -150,22 +120,12 @@ void BM_CurlListing(benchmark::State& state)
 void BM_ExplorerListing(benchmark::State& state)
 {
     for (auto _ : state) {
-        Reports reports;
-        manager::frmFTP::Setup s;
-        s.settings = explorerSettings();
-        s.settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"),
-                                QDir(shared->dir.path()).filePath(QStringLiteral("Units.xml")));
-        s.appDataFolder = shared->dir.path();
-        s.programFolder = shared->dir.path();
-        s.ftpPort = shared->peer.port();
-        s.reports = &reports;
-        auto ftp = std::make_unique<manager::frmFTP>(std::move(s));
-        ftp->resize(1366, 768);
-        if (!ftp->Form_Load()) {
+        benchexplorer::Reports reports;
+        auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(1366, 768));
+        if (!ftp) {
             state.SkipWithError("the explorer did not load");
             return;
         }
-        ftp->show();
         manager::clsFTPTree& tree = *ftp->FTPTree();
         manager::clsFTPList& list = *ftp->FTPList();
         StallMeter meter;

@@ -5,19 +5,17 @@
 // the same fake units (127.0.0.1 to 127.0.0.100, one pyftpdlib process). Prints the ratio of
 // the wall times: the explorer must not cost the upload its speed.
 #include "bench/BenchSupport.h"
+#include "bench/ExplorerBench.h"
 #include "common/logofile/LogoEncoding.h"
 #include "common/logofile/LogoFile.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
-#include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
-#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/clsProgress.h"
 #include "platform/fs/AtomicFile.h"
 #include "tests/peers/FtpPeer.h"
 
-#include "library/clsOrvansRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,24 +40,8 @@ constexpr int Units = 100;
 constexpr int WaitMs = 600000; // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
+using benchexplorer::unitEntry;
 using testpeers::unitAddress;
-
-struct Reports : manager::ExplorerReports {
-    int indicator = Green;
-    int toggles = 0;
-    void setStatusText(const QString&) override {}
-    int IndicatorColor() const override { return indicator; }
-    void setIndicatorColor(int value) override
-    {
-        indicator = value;
-        ++toggles;
-    }
-    void SetToReady() override { indicator = Green; }
-    void StartErrorIndication() override {}
-    void AddUpgradeInfo(const QString&) override {}
-    void SetUpgradeNodeDone(const QString&) override {}
-    void SetUpgradeNodeError(const QString&) override {}
-};
 
 struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(Units)};
@@ -71,14 +53,6 @@ struct Shared {
 };
 
 Shared* shared = nullptr;
-
-// The settings of the explorer's runs; the units list is saved under their key too.
-std::shared_ptr<orvanetalun::clsOrvansRegistry> explorerSettings()
-{
-    auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
-    settings->setAppName(QStringLiteral("ExplorerBench"));
-    return settings;
-}
 
 // A 1080i logo file of FileBytes: its pictures' samples a fixed pattern.
 bool writeLogoFile(const QString& path)
@@ -93,12 +67,6 @@ bool writeLogoFile(const QString& path)
     QByteArray bytes = serializeLogoFile(c);
     logofile::padToMultipleOf8(bytes);
     return bytes.size() == FileBytes && fs::writeFileAtomically(path, bytes);
-}
-
-orvanetalun::clsEntryInfoPtr unitEntry(int n)
-{
-    return manager::makeUnitEntry(unitAddress(n), QStringLiteral("Unit %1").arg(n), QStringLiteral("Orvane"),
-                                  QStringLiteral("bench"));
 }
 
 orvanetalun::clsEntryInfoPtr fileEntry()
@@ -116,17 +84,9 @@ bool prepare()
     shared = new Shared;
     if (!shared->peer.start())
         return false;
-    QDir data(shared->dir.path());
-    for (const char* folder : {"Logs", "DailyLogs", "Temp", "config"})
-        data.mkpath(QString::fromLatin1(folder));
-    qputenv("XDG_CONFIG_HOME", data.filePath(QStringLiteral("config")).toLocal8Bit());
-    shared->file = data.filePath(QStringLiteral("big.ovl"));
-    manager::clsVirudeUnitsManager store;
-    store.setPasswordCipher(manager::UnitPasswordCipher::fromSettings(*explorerSettings()));
-    for (int n = 1; n <= Units; ++n)
-        store.HardwareList()->Add(unitEntry(n), unitAddress(n));
-    return writeLogoFile(shared->file)
-           && store.SaveUnitsListToFile(data.filePath(QStringLiteral("Units.xml")), manager::UnitsFileCurrent);
+    benchexplorer::prepareDataFolder(shared->dir.path());
+    shared->file = QDir(shared->dir.path()).filePath(QStringLiteral("big.ovl"));
+    return writeLogoFile(shared->file) && benchexplorer::saveUnitsList(shared->dir.path(), Units);
 }
 
 // Every unit holds the whole file; the copies are then removed for the next road.
@@ -184,22 +144,12 @@ void BM_EngineAlone(benchmark::State& state)
 void BM_Explorer(benchmark::State& state)
 {
     for (auto _ : state) {
-        Reports reports;
-        manager::frmFTP::Setup s;
-        s.settings = explorerSettings();
-        s.settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"),
-                                QDir(shared->dir.path()).filePath(QStringLiteral("Units.xml")));
-        s.appDataFolder = shared->dir.path();
-        s.programFolder = shared->dir.path();
-        s.ftpPort = shared->peer.port();
-        s.reports = &reports;
-        auto ftp = std::make_unique<manager::frmFTP>(std::move(s));
-        ftp->resize(900, 600);
-        if (!ftp->Form_Load()) {
+        benchexplorer::Reports reports;
+        auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(900, 600));
+        if (!ftp) {
             state.SkipWithError("the explorer did not load");
             return;
         }
-        ftp->show();
         manager::clsDeviceManager& dm = *ftp->DeviceManager();
         QSet<QString> done;
         int errors = 0;
