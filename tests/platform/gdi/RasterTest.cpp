@@ -249,10 +249,11 @@ TEST(Raster, CopiesFromAWaitingFillLeaveItWaiting)
                 const bool inside = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
                 EXPECT_EQ(t.pixel(x, y), inside ? colour : sample(x, y, 3)) << x << "," << y;
             }
-        if (c.targetBits == 32)
+        if (c.targetBits == 32) {
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 5; ++x)
                     EXPECT_EQ(t.row(y)[4 * x + 3], 0);
+        }
     }
 }
 

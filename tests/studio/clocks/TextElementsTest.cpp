@@ -389,9 +389,18 @@ TEST_F(TextElementsTest, NothingChosenMovesNothing)
 TEST_F(TextElementsTest, HitTestFindsTheVisibleImageInFront)
 {
     std::vector<TextImage>& img = s.TextImages.ImgText;
-    img[0] = TextImage{10, 10, 50, 20, true};
-    img[8] = TextImage{30, 15, 50, 20, true};
-    img[1] = TextImage{200, 10, 50, 20, false};
+    const auto image = [](float left, float top, bool visible) {
+        TextImage i;
+        i.Left = left;
+        i.Top = top;
+        i.Width = 50;
+        i.Height = 20;
+        i.Visible = visible;
+        return i;
+    };
+    img[0] = image(10, 10, true);
+    img[8] = image(30, 15, true);
+    img[1] = image(200, 10, false);
     EXPECT_EQ(elements.imageAt(TextPane::Fill0, 15, 15), 0);
     img[8].Front = 5;
     EXPECT_EQ(elements.imageAt(TextPane::Fill0, 35, 20), 8);

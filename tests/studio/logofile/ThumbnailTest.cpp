@@ -279,7 +279,8 @@ TEST(LogoThumbnail, PixelsAreTheWholeCompositeShrunk)
         const std::span<const std::uint8_t> expected = std::as_const(*thumb->bitmap()).bits();
         ASSERT_EQ(pixels.size(), qsizetype(expected.size()));
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const std::uint8_t*>(pixels.data())));
-        if (c.flatGround)
+        if (c.flatGround) {
             EXPECT_TRUE(background.hdc().bitmap()->pendingFill()); // the ground of one colour is not made
+        }
     }
 }
