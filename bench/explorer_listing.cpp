@@ -13,7 +13,6 @@
 #include "manager/explorer/frmFTP.h"
 #include "tests/peers/FtpPeer.h"
 
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -16,7 +16,6 @@
 #include "platform/fs/AtomicFile.h"
 #include "tests/peers/FtpPeer.h"
 
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
