@@ -18,16 +18,20 @@ step "the layer check" /usr/bin/python3 tools/studio-layers.py
 step "the layout check" tools/format-check.sh
 export BUILD_DIR=${BUILD_DIR:-build-asan}
 CMAKE_ARGS="-DORVANE_SANITIZE=ON -DORVANE_TEST_SHARDS=ON -DORVANE_UNITY=ON ${CMAKE_ARGS:-}" step "the sanitizer build" tools/build.sh
-# clang-tidy with .clang-tidy over every source; any warning fails.
-step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR"
-# Every source compiles with its own includes alone, as in a tree without unity groups or a
-# precompiled header: those changed since INCLUDE_CHECK_SINCE (HEAD~1, a merge's first parent)
-# or reaching a changed header; INCLUDE_CHECK_SINCE=--full checks all (some 15 minutes on 2 cores).
-if [[ ${INCLUDE_CHECK_SINCE:-HEAD~1} == --full ]]; then
-  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --full
+# clang-tidy and the include check look at what changed: the sources changed since CHECK_SINCE
+# (HEAD~1, a merge's first parent) or reaching a changed header; CHECK_SINCE=--full checks all
+# (on two cores some 5 and 15 minutes). A change to .clang-tidy or the build checks all for tidy.
+CHECK_SINCE=${CHECK_SINCE:-${INCLUDE_CHECK_SINCE:-HEAD~1}}
+if [[ $CHECK_SINCE == --full ]]; then
+  scope=(--full)
 else
-  step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" --since "${INCLUDE_CHECK_SINCE:-HEAD~1}"
+  scope=(--since "$CHECK_SINCE")
 fi
+# clang-tidy with .clang-tidy; any warning fails.
+step "clang-tidy" tools/tidy-check.sh "$BUILD_DIR" "${scope[@]}"
+# Every source compiles with its own includes alone, as in a tree without unity groups or a
+# precompiled header.
+step "the include check" /usr/bin/python3 tools/include-check.py "$BUILD_DIR" "${scope[@]}"
 # Every fuzz target builds with clang (build-fuzz) and runs a few seconds on its seeds.
 step "the fuzz targets" tools/fuzz-check.sh
 cd "$BUILD_DIR"

@@ -303,6 +303,13 @@ inline int pairCount(int fallback = 9)
     return ok && runs > 0 ? runs : fallback;
 }
 
+// Iterations a benchmark runs: RUNS from the environment, else `n` (the test run's once-over
+// sets RUNS=1).
+inline int iterations(int n)
+{
+    return pairCount(n);
+}
+
 inline std::map<std::string, Pairs>& pairedTimes()
 {
     static std::map<std::string, Pairs> times;

@@ -144,20 +144,20 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("FtpClientUpload50MB", BM_FtpClientUpload50MB)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(benchsupport::iterations(3));
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (!curl.isEmpty()) {
         benchmark::RegisterBenchmark("CurlUpload50MB", BM_CurlUpload50MB, curl)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(benchsupport::iterations(3));
     }
     benchmark::RegisterBenchmark("ManySessions64KiB", BM_ManySessions64KiB)
         ->Arg(100)
         ->Arg(300)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(benchsupport::iterations(2));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete shared;

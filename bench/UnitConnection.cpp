@@ -195,12 +195,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(store ? "ConnectionStore200MB" : "ConnectionRetrieve200MB", BM_Connection, store)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(benchsupport::iterations(3));
         if (!curl.isEmpty()) {
             benchmark::RegisterBenchmark(store ? "CurlStore200MB" : "CurlRetrieve200MB", BM_Curl, curl, store)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(benchsupport::iterations(3));
         }
     }
     benchmark::RunSpecifiedBenchmarks();

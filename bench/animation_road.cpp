@@ -211,11 +211,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("SaveAnimation10x625", &BM_SaveAnimation10x625)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(benchsupport::iterations(3));
     benchmark::RegisterBenchmark("MagickKeyAndFill10x625", &BM_MagickKeyAndFill10x625)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(benchsupport::iterations(3));
     benchmark::RunSpecifiedBenchmarks();
     benchsupport::printRatio(seconds, "Save Animation / ImageMagick key and fill, 10 frames", "studio", "magick");
     benchmark::Shutdown();

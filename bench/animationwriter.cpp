@@ -138,7 +138,10 @@ void BM_SaveAnimationOnce30x720x576(benchmark::State& state)
 {
     timeWholeSave(state, animation625(), &seconds["studio"]);
 }
-BENCHMARK(BM_SaveAnimationOnce30x720x576)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SaveAnimationOnce30x720x576)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(benchsupport::iterations(5));
 
 // One convert for the keys of all frames (one file of them all) and one for
 // the fills (a file per frame), as whole processes.
@@ -167,7 +170,10 @@ void BM_MagickKeyAndFill30x720x576(benchmark::State& state)
         },
         "convert failed");
 }
-BENCHMARK(BM_MagickKeyAndFill30x720x576)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_MagickKeyAndFill30x720x576)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::iterations(5));
 
 } // namespace
 

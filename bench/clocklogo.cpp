@@ -81,8 +81,11 @@ void BM_dd_4MiB(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ClockLogo1080iGeneratedWithHandsFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_dd_4MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClockLogo1080iGeneratedWithHandsFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(5));
+BENCHMARK(BM_dd_4MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(5));
 
 int main(int argc, char** argv)
 {

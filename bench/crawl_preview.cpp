@@ -170,7 +170,10 @@ int main(int argc, char** argv)
                                                      {"CrawlEditorMoving", BM_CrawlEditorMoving},
                                                      {"BareQtMoving", BM_BareQtMoving}};
     for (const auto& [name, fn] : benches)
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Iterations(benchsupport::iterations(4))
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nprocessor time, crawl editor / bare Qt window, over %d ms of wall time\n", kWindowMs);

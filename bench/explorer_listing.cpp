@@ -188,11 +188,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("CurlListing100000", BM_CurlListing)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(benchsupport::iterations(3));
     benchmark::RegisterBenchmark("ExplorerListing100000", BM_ExplorerListing)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(benchsupport::iterations(3));
     benchmark::RunSpecifiedBenchmarks();
     if (shared->curl > 0 && shared->shown > 0)
         std::printf("explorer / curl: shown %.2f (%.0f ms against %.0f ms), the longest stall meanwhile %.0f ms; "

@@ -347,7 +347,10 @@ int main(int argc, char** argv)
           std::pair{"Road1080iSoftKeyLowPass", &BM_Road1080iSoftKeyLowPass},
           std::pair{"MagickKeyBlurAndFill1Thread", &BM_MagickKeyBlurAndFill1Thread},
           std::pair{"MagickKeyBlurAndFill", &BM_MagickKeyBlurAndFill}})
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(benchsupport::iterations(5));
     benchmark::RunSpecifiedBenchmarks();
     benchsupport::printRatio(seconds, "road / ImageMagick key and fill, 1 thread", "road", "magick 1");
     benchsupport::printRatio(seconds, "road / ImageMagick key and fill", "road", "magick");

@@ -59,7 +59,7 @@ void SlateFormat(benchmark::State& state)
     }
     benchsupport::setBytesPerIteration(state, b.s.FormattedFillDib->imageSize());
 }
-BENCHMARK(SlateFormat)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SlateFormat)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
 
 void MemcpySameBytes(benchmark::State& state)
 {
@@ -98,7 +98,7 @@ void ImageMagickMultiply(benchmark::State& state)
     }
     benchsupport::setBytesPerIteration(state, b.s.FormattedFillDib->imageSize());
 }
-BENCHMARK(ImageMagickMultiply)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ImageMagickMultiply)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(5));
 
 // Keeps each benchmark's mean time per iteration for the summary.
 class Summary : public benchmark::ConsoleReporter {

@@ -102,8 +102,14 @@ void BM_convert_ThreeTexts(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TextElementRelease)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_convert_ThreeTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TextElementRelease)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(50));
+BENCHMARK(BM_convert_ThreeTexts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(10));
 
 int main(int argc, char** argv)
 {

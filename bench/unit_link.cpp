@@ -206,7 +206,11 @@ void CpuPerMiBOverPty(benchmark::State& st)
     st.SetBytesProcessed(st.iterations() * logo.size());
     st.counters["packs"] = double(logo.size() / 256);
 }
-BENCHMARK(CpuPerMiBOverPty)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CpuPerMiBOverPty)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(benchsupport::iterations(3))
+    ->Unit(benchmark::kMillisecond);
 
 // ---- a whole send over a paced line ----
 

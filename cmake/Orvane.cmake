@@ -39,6 +39,25 @@ function(orvane_subdirs out dir)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
+# An executable none of whose own sources declares a Q_OBJECT runs no moc: otherwise each one
+# compiles an empty moc file with the precompiled header, some seconds apiece.
+function(orvane_moc_only_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(src IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${dir}/${src}")
+    endif()
+    if(src MATCHES "\\.(cpp|h)$")
+      file(STRINGS "${src}" found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(found)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # Precompiled headers (ORVANE_PCH): the Qt and standard headers most sources include.
 # Every target of one kind shares the first one's header (REUSE_FROM), so it is compiled once
 # per kind: "lib" for the libraries, "test" for the test executables, whose flags differ.

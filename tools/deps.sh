@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
   qt6-multimedia-dev sox
   libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev libpng-dev

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with .clang-tidy over every source of the compile database.
 
-Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--per-file] [--groups] [--full]
-                     [--verbose]
+Usage: tidy-check.py [BUILD_DIR] [--jobs N] [--only REGEX] [--since REV] [--per-file] [--groups]
+                     [--full] [--verbose]
 
 Most of a translation unit's time goes into the toolkit's headers, so sources
 whose compile commands differ only in their target's moc folder are checked in
@@ -17,6 +17,10 @@ A source found clean is remembered (in $XDG_CACHE_HOME/orvane/tidy) by a hash of
 clang-tidy's version, .clang-tidy, its compile command and the text of the source
 and of every header of ours it reaches; it is not checked again while all of those
 stay the same.  --full checks every source.
+
+With --since REV only the sources that changed since REV, or that reach a header of
+ours that changed, are checked; a change to .clang-tidy, this script or a CMake file
+checks them all.
 """
 import argparse
 import hashlib
@@ -333,6 +337,20 @@ class Runner:
                 self.tidy_group(directory, command, apart))
 
 
+def changed_since(rev):
+    """Our files changed since rev, or None (check everything) when rev is unknown or the
+    change reaches every source's check."""
+    diff = subprocess.run(["git", "diff", "--name-only", rev, "--"], cwd=ROOT, capture_output=True, text=True)
+    if diff.returncode != 0:
+        print(f"tidy-check: no revision {rev}; every source is checked", file=sys.stderr)
+        return None
+    names = [line for line in diff.stdout.splitlines() if line]
+    if any(n == ".clang-tidy" or n == "tools/tidy-check.py" or n.endswith((".cmake", "CMakeLists.txt"))
+           for n in names):
+        return None
+    return {(ROOT / n).resolve() for n in names}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build", nargs="?", default="build")
@@ -344,8 +362,10 @@ def main():
     parser.add_argument("--groups", action="store_true", help="list the groups, check nothing")
     parser.add_argument("--full", action="store_true",
                         help="check every source, also those remembered as clean")
+    parser.add_argument("--since", metavar="REV", help="only what changed since REV (or reaches a change)")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
+    changed = changed_since(args.since) if args.since and not args.full else None
 
     build = (ROOT / args.build).resolve() if not Path(args.build).is_absolute() else Path(args.build)
     database = build / "compile_commands.json"
@@ -369,6 +389,8 @@ def main():
     remembered = 0
     for path, entry in source_files(database):
         if only and not only.search(str(path.relative_to(ROOT))):
+            continue
+        if changed is not None and not changed.intersection(cache.reached(path)):
             continue
         command, generated = split_command(command_of(entry), path)
         keys[path] = cache.key(command + list(generated), path)
@@ -403,7 +425,8 @@ def main():
     for block in seen.values():
         print(block)
     files = sum(len(j[2]) for j in jobs)
-    print(f"tidy-check: {files} files ({remembered} more remembered clean), {runner.runs} "
+    scope = f", changed since {args.since} or reaching a change" if changed is not None else ""
+    print(f"tidy-check: {files} files{scope} ({remembered} more remembered clean), {runner.runs} "
           f"clang-tidy runs ({runner.splits} groups split), {len(seen)} findings, "
           f"{time.monotonic() - start:.0f} s at -j{args.jobs}", file=sys.stderr)
     shutil.rmtree(runner.work, ignore_errors=True)
