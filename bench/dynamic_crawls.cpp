@@ -29,7 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -133,9 +133,9 @@ double windowFetch(frmDynamicCrawl& window)
     t.start();
     window.show();
     const bool came = testpeers::waitUntil(
-        [&] { return window.lvActiveCrawl->topLevelItemCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
+        [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
-    const bool whole = came && window.lvActiveCrawl->topLevelItemCount() == kCrawls;
+    const bool whole = came && window.lvActiveCrawl->model()->rowCount() == kCrawls;
     window.close(); // its settings and history are written outside the time
     return whole ? s : -1;
 }
@@ -309,9 +309,10 @@ void alternateWithSocat(const QString& socat, int rounds)
     }
     if (ours.empty())
         return;
-    std::printf("%-48s %.1f ms / %.1f ms = %.2f (limit 1.50; %d socat runs ended early)\n",
-                "list into the view / socat -T 0.02, medians", median(ours) * 1000, median(theirs) * 1000,
-                median(ours) / median(theirs), cut);
+    const double ratio = median(ours) / median(theirs);
+    std::printf("%-48s %.1f ms / %.1f ms = %.2f (limit 1.50: %s; %d socat runs ended early)\n",
+                "list into the view / socat -T 0.02, medians", median(ours) * 1000, median(theirs) * 1000, ratio,
+                ratio <= 1.5 ? "kept" : "NOT KEPT", cut);
 }
 
 // The longest time the window's event loop did not turn while it took a unit's reply, in ms;
@@ -337,7 +338,7 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
         const qint64 now = clock.nsecsElapsed();
         if (now - last > 50000000 && qEnvironmentVariableIsSet("STALLDEBUG"))
             std::printf("stall %.1f ms at %.1f ms, rows %d\n", double(now - last) / 1e6, double(now) / 1e6,
-                        window.lvActiveCrawl->topLevelItemCount());
+                        window.lvActiveCrawl->model()->rowCount());
         worst = std::max(worst, now - last);
         last = now;
     });
@@ -376,11 +377,15 @@ void printStalls()
         {"20 MB of noise after a 5", &noise, status},
         {"a 1 MB status line", &line, status},
         {"65,536 crawls of 460 characters (31 MB)", &largest,
-         [](frmDynamicCrawl& w) { return w.lvActiveCrawl->topLevelItemCount() == 65536 || !w.statusText().isEmpty(); }},
+         [](frmDynamicCrawl& w) { return w.lvActiveCrawl->model()->rowCount() == 65536 || !w.statusText().isEmpty(); }},
     };
-    for (const auto& c : cases)
-        std::printf("%-48s %.1f ms (limit 100 ms)\n", (std::string("longest stall: ") + c.what).c_str(),
-                    longestStall(*c.options, c.done));
+    for (const auto& c : cases) {
+        const double ms = longestStall(*c.options, c.done);
+        std::printf("%-48s %.1f ms (limit 100 ms: %s)\n", (std::string("longest stall: ") + c.what).c_str(), ms,
+                    ms < 0      ? "the window did not come to its end"
+                    : ms <= 100 ? "kept"
+                                : "NOT KEPT");
+    }
 }
 
 void printRatio(const char* what, const char* ours, const char* theirs)

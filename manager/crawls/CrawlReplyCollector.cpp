@@ -15,15 +15,25 @@ clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
     return to;
 }
 
-// Appends with room doubled as it fills, so that a long reply is copied a few times, not at
-// every arrival.
-void appendGrowing(QByteArray& to, QByteArrayView data)
+// Past this, a reply's bytes get room for the largest reply at once.
+constexpr qsizetype DirectRoomBytes = qsizetype(1) << 20;
+
+// Appends with room doubled as it fills, so that a reply is copied a few times, not at every
+// arrival; past a mebibyte, with room for the largest reply there can be (`room`) at once, so
+// that a long list is never copied again: copying 16 MB into new memory stalled the window
+// for a quarter of a second. Room that no byte fills is address space, not memory.
+void appendGrowing(QByteArray& to, QByteArrayView data, qsizetype room)
 {
     const qsizetype needed = to.size() + data.size();
-    if (needed > to.capacity())
-        to.reserve(std::max(needed, 2 * to.capacity()));
+    if (needed > to.capacity()) {
+        const qsizetype doubled = std::max(needed, 2 * to.capacity());
+        to.reserve(doubled > DirectRoomBytes ? std::max(needed, room) : doubled);
+    }
     to.append(data);
 }
+
+// The most bytes a reply or an open list holds before it is refused.
+constexpr qsizetype ReplyRoomBytes = CrawlReplyCollector::ListCapBytes + CrawlReplyCollector::StatusCapBytes;
 
 } // namespace
 
@@ -75,7 +85,7 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
         }
         const qsizetype before = list.bytes.size();
         const int entries = list.scan.entries();
-        appendGrowing(list.bytes, data);
+        appendGrowing(list.bytes, data, ReplyRoomBytes);
         const CrawlReplyScan::State state = list.scan.scan(list.bytes);
         a.listData = true;
         if (state == CrawlReplyScan::Unreadable) {
@@ -107,7 +117,7 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
     }
 
     Part& reply = reply_;
-    appendGrowing(reply.bytes, data);
+    appendGrowing(reply.bytes, data, ReplyRoomBytes);
     a.replyData = true;
     const CrawlReplyScan::State state = reply.scan.scan(reply.bytes);
     const qsizetype cap = reply.scan.isList() ? ListCapBytes : StatusCapBytes;

@@ -5,6 +5,9 @@
 //
 // - A reply is capped before any of it is decoded: a status reply (anything
 //   but a list) at StatusCapBytes, a list at ListCapBytes.
+// - A reply's bytes are never copied again once they pass a mebibyte: they
+//   get room for the largest list then (address space, not memory, until
+//   bytes fill it).
 // - A list's whole entries are parsed as they arrive, so that handing the
 //   list on costs little more than its last piece.
 // - A list handed on stays open while its end has not been seen (the

@@ -348,10 +348,8 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
         const double value = idValue(charset::fromAnsi(idText));
         const bool held = value >= -32768 && value <= 32767; // false for NaN
         const QString key = held ? crawlKey(int32_t(value)) : QString();
-        if (!held || into.ItemExists(key))
+        if (!held || !into.TryAdd(clsDynamicCrawl::create(int16_t(value), group, text), key))
             ++*skipped;
-        else
-            into.Add(clsDynamicCrawl::create(int16_t(value), group, text), key);
         r = textEnd + 2;
         skipEmptyLines();
     }

@@ -3,10 +3,11 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -16,13 +17,8 @@ namespace {
 
 const QString kRowIcon = QStringLiteral("LCrawl");
 
-QString rowKey(const QString& key)
-{
-    return u'I' + key;
-}
-
 // What the view's cells ask for the row icon beside the widest ID, "-32768".
-int idColumnWidth(QTreeWidget* list, const ImageList* images)
+int idColumnWidth(QTreeView* list, const ImageList* images)
 {
     QStyleOptionViewItem option;
     option.initFrom(list);
@@ -60,14 +56,26 @@ void clsDynamicCrawlList::setDynamicCrawls(clsDynamicCrawlsPtr value)
     rescanLargestKey();
 }
 
-void clsDynamicCrawlList::setListControl(QTreeWidget* control)
+DynamicCrawlRows* clsDynamicCrawlList::Rows() const
+{
+    return list_ ? rows_.data() : nullptr;
+}
+
+void clsDynamicCrawlList::setListControl(QTreeView* control)
 {
     if (viewport_)
         viewport_->removeEventFilter(this);
     list_ = control;
     viewport_ = control ? control->viewport() : nullptr;
-    pressedRow_ = nullptr;
+    rows_ = nullptr;
+    pressedRow_ = QPersistentModelIndex();
     if (list_) {
+        // The rows belong to the control: bound again, it keeps those it has.
+        rows_ = DynamicCrawlRows::of(list_);
+        if (!rows_) {
+            rows_ = new DynamicCrawlRows(list_);
+            list_->setModel(rows_);
+        }
         viewport_->installEventFilter(this);
         SetUpListControl();
     }
@@ -75,8 +83,7 @@ void clsDynamicCrawlList::setListControl(QTreeWidget* control)
 
 void clsDynamicCrawlList::SetUpListControl()
 {
-    list_->setColumnCount(3);
-    list_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Crawl Group"), QStringLiteral("Text")});
+    // The three columns "ID", "Crawl Group" and "Text" are those of the rows.
     const int w = list_->width();
     list_->setColumnWidth(0, std::max(w / 8, idColumnWidth(list_, images_)));
     list_->setColumnWidth(1, 2 * w / 8);
@@ -88,7 +95,11 @@ void clsDynamicCrawlList::SetUpListControl()
     list_->setAllColumnsShowFocus(true);
     list_->setAlternatingRowColors(true); // stands in for grid lines
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one height, columns of fixed widths: no row is measured on its own.
     list_->setUniformRowHeights(true);
+    list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    if (images_)
+        rows_->setRowIcon(images_->value(kRowIcon));
 }
 
 QString clsDynamicCrawlList::nextKey(const clsDynamicCrawl& crawl) const
@@ -107,36 +118,26 @@ void clsDynamicCrawlList::rescanLargestKey()
         largestKey_ = std::max(largestKey_, c->InListKey().toLongLong());
 }
 
-QTreeWidgetItem* clsDynamicCrawlList::addRecord(const clsDynamicCrawlPtr& crawl)
+bool clsDynamicCrawlList::addRecord(const clsDynamicCrawlPtr& crawl, std::vector<DynamicCrawlRows::Row>& rows)
 {
     if (!crawl)
-        return nullptr;
-    auto& all = *DynamicCrawls();
+        return false;
     const QString key = nextKey(*crawl);
-    if (all.ItemExists(key))
-        return nullptr;
-    QTreeWidgetItem* row = nullptr;
-    if (list_) {
-        row = new QTreeWidgetItem;
-        row->setText(0, QString::number(crawl->ID()));
-        row->setText(1, crawl->CrawlGroup());
-        row->setText(2, crawl->CrawlText());
-        row->setData(0, RowKeyRole, rowKey(key));
-        row->setData(0, RowTagRole, int(crawl->ID()));
-        if (images_)
-            row->setIcon(0, images_->value(kRowIcon));
-    }
+    if (!DynamicCrawls()->TryAdd(crawl, key)) // a key in use: skipped
+        return false;
+    if (Rows())
+        rows.push_back({key, crawl->ID(), crawl->CrawlGroup(), crawl->CrawlText()});
     crawl->setInListKey(key);
-    all.Add(crawl, key);
     if (listType_ == HistoryList)
         largestKey_ = std::max(largestKey_, key.toLongLong());
-    return row;
+    return true;
 }
 
 void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
 {
-    if (QTreeWidgetItem* row = addRecord(crawl))
-        list_->addTopLevelItem(row);
+    std::vector<DynamicCrawlRows::Row> rows;
+    if (addRecord(crawl, rows) && Rows())
+        rows_->append(std::move(rows));
 }
 
 void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
@@ -144,26 +145,23 @@ void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
     if (!crawls)
         return;
     // The rows go into the view at once: one insertion rather than one per row.
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(crawls->Count());
+    std::vector<DynamicCrawlRows::Row> rows;
+    if (Rows())
+        rows.reserve(size_t(crawls->Count()));
     for (const auto& c : *crawls)
-        if (QTreeWidgetItem* row = addRecord(c))
-            rows.append(row);
-    if (list_ && !rows.isEmpty())
-        list_->addTopLevelItems(rows);
+        addRecord(c, rows);
+    if (Rows())
+        rows_->append(std::move(rows));
 }
 
-QTreeWidgetItem* clsDynamicCrawlList::rowOf(const QString& key) const
+void clsDynamicCrawlList::Reserve(int32_t count)
 {
-    if (!list_)
-        return nullptr;
-    const QString wanted = rowKey(key);
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list_->topLevelItem(i);
-        if (row->data(0, RowKeyRole).toString() == wanted)
-            return row;
-    }
-    return nullptr;
+    if (count <= 0)
+        return;
+    const clsDynamicCrawlsPtr all = DynamicCrawls();
+    all->Reserve(all->Count() + count);
+    if (DynamicCrawlRows* rows = Rows())
+        rows->reserve(count);
 }
 
 void clsDynamicCrawlList::ChangeCrawl(const clsDynamicCrawlPtr& crawl)
@@ -171,10 +169,8 @@ void clsDynamicCrawlList::ChangeCrawl(const clsDynamicCrawlPtr& crawl)
     if (!crawl || !DynamicCrawls()->ItemExists(crawl->InListKey()))
         return;
     const QString key = crawl->InListKey();
-    if (QTreeWidgetItem* row = rowOf(key)) {
-        row->setText(1, crawl->CrawlGroup());
-        row->setText(2, crawl->CrawlText());
-    }
+    if (DynamicCrawlRows* rows = Rows())
+        rows->setGroupAndText(rows->find(key), crawl->CrawlGroup(), crawl->CrawlText());
     const auto stored = crawls_->Item(key);
     stored->setCrawlGroup(crawl->CrawlGroup());
     stored->setCrawlText(crawl->CrawlText());
@@ -185,11 +181,11 @@ void clsDynamicCrawlList::RemoveCrawl(const clsDynamicCrawlPtr& crawl)
     if (!crawl || !DynamicCrawls()->ItemExists(crawl->InListKey()))
         return;
     const QString key = crawl->InListKey();
-    if (QTreeWidgetItem* row = rowOf(key)) {
-        if (row == pressedRow_)
-            pressedRow_ = nullptr;
-        const bool wasSelected = row->isSelected();
-        delete row;
+    DynamicCrawlRows* rows = Rows();
+    if (const int at = rows ? rows->find(key) : -1; at >= 0) {
+        QItemSelectionModel* selection = list_->selectionModel();
+        const bool wasSelected = selection && selection->isRowSelected(at, QModelIndex());
+        rows->remove(at);
         if (wasSelected)
             list_->clearSelection(); // the view would select a neighbour
     }
@@ -202,37 +198,47 @@ void clsDynamicCrawlList::RemoveAll()
 {
     crawls_ = clsDynamicCrawls::create();
     largestKey_ = 0;
-    pressedRow_ = nullptr;
-    if (list_)
-        list_->clear();
+    pressedRow_ = QPersistentModelIndex();
+    if (DynamicCrawlRows* rows = Rows())
+        rows->clear();
+}
+
+clsDynamicCrawlPtr clsDynamicCrawlList::crawlOf(const QModelIndex& row) const
+{
+    if (!row.isValid() || !crawls_)
+        return nullptr;
+    const QString key = row.siblingAtColumn(0).data(RowKeyRole).toString().mid(1);
+    return crawls_->ItemExists(key) ? crawls_->Item(key) : nullptr;
 }
 
 clsDynamicCrawlPtr clsDynamicCrawlList::SelectedCrawl() const
 {
-    if (!list_ || !crawls_)
+    if (!Rows() || !list_->selectionModel())
         return nullptr;
-    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return nullptr;
-    const QString key = selected.first()->data(0, RowKeyRole).toString().mid(1);
-    return crawls_->ItemExists(key) ? crawls_->Item(key) : nullptr;
+    return crawlOf(selected.first());
 }
 
 bool clsDynamicCrawlList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == viewport_.data()) {
+    // The view is reached for mouse events only: other events come while it is destroyed.
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (mouse && watched == viewport_.data() && !list_.isNull()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             ListControl_MouseDown(e->button());
-            pressedRow_ = list_->itemAt(e->position().toPoint());
-            if (pressedRow_ && e->button() == Qt::RightButton)
-                list_->setCurrentItem(pressedRow_); // a right click selects too
+            const QModelIndex at = list_->indexAt(e->position().toPoint());
+            pressedRow_ = at.isValid() ? at.siblingAtColumn(0) : QModelIndex();
+            if (at.isValid() && e->button() == Qt::RightButton)
+                list_->setCurrentIndex(at.siblingAtColumn(0)); // a right click selects too
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* e = static_cast<QMouseEvent*>(event);
-            QTreeWidgetItem* row = list_->itemAt(e->position().toPoint());
-            if (row && row == pressedRow_)
-                ListControl_ItemClick(row);
-            pressedRow_ = nullptr;
+            const QModelIndex at = list_->indexAt(e->position().toPoint());
+            if (at.isValid() && pressedRow_.isValid() && at.row() == pressedRow_.row())
+                ListControl_ItemClick(at.siblingAtColumn(0));
+            pressedRow_ = QPersistentModelIndex();
         }
     }
     return QObject::eventFilter(watched, event);
@@ -243,13 +249,12 @@ void clsDynamicCrawlList::ListControl_MouseDown(Qt::MouseButton button)
     lastButton_ = button == Qt::LeftButton ? 2 : button == Qt::RightButton ? 1 : 0;
 }
 
-void clsDynamicCrawlList::ListControl_ItemClick(QTreeWidgetItem* item)
+void clsDynamicCrawlList::ListControl_ItemClick(const QModelIndex& item)
 {
-    if (lastButton_ != 1 || !item || !crawls_)
+    if (lastButton_ != 1)
         return;
-    const QString key = item->data(0, RowKeyRole).toString().mid(1);
-    if (crawls_->ItemExists(key))
-        emit ItemClicked(crawls_->Item(key));
+    if (const auto crawl = crawlOf(item))
+        emit ItemClicked(crawl);
 }
 
 } // namespace crawls

@@ -1,7 +1,9 @@
 #pragma once
-// Binds a collection of dynamic crawls to a list view (a QTreeWidget in
-// report view: columns "ID", "Crawl Group", "Text"), one row per crawl, and
-// raises ItemClicked when the operator clicks a row with the right button.
+// Binds a collection of dynamic crawls to a list view (a QTreeView in report
+// view: columns "ID", "Crawl Group", "Text"), one row per crawl, and raises
+// ItemClicked when the operator clicks a row with the right button. The rows
+// are a DynamicCrawlRows model that the list gives the view (the view owns
+// it), so that a list of tens of thousands of crawls goes in at little cost.
 //
 // Keys: a crawl's list key is six digits (crawlKey); it is stored in the
 // crawl's InListKey and keys it in DynamicCrawls; its row is keyed "I" + key.
@@ -12,16 +14,19 @@
 // the list are ignored: no collection error reaches the caller.
 //
 // Set ImageViewControl before ListControl, and ListType before adding.
+#include "manager/crawls/DynamicCrawlRows.h"
 #include "manager/crawls/clsDynamicCrawls.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdint>
+#include <vector>
 
 namespace crawls {
 
@@ -33,8 +38,8 @@ class clsDynamicCrawlList : public QObject {
 public:
     enum : int32_t { ActiveList = 1, HistoryList = 2 };
     // Where a row keeps its key and its tag (the crawl's ID).
-    static constexpr int RowKeyRole = Qt::UserRole;
-    static constexpr int RowTagRole = Qt::UserRole + 1;
+    static constexpr int RowKeyRole = DynamicCrawlRows::RowKeyRole;
+    static constexpr int RowTagRole = DynamicCrawlRows::RowTagRole;
 
     explicit clsDynamicCrawlList(QObject* parent = nullptr);
     ~clsDynamicCrawlList() override;
@@ -54,14 +59,19 @@ public:
     void RemoveAll();
     void AddCrawl(const clsDynamicCrawlPtr& crawl);
     void AddCrawlGroup(const clsDynamicCrawlsPtr& crawls);
+    // Room for count crawls more, rows and keys, for a list added a group at a time: no
+    // addition then moves what the list holds already.
+    void Reserve(int32_t count);
 
     // The collection behind the rows; created empty when none is held.
     clsDynamicCrawlsPtr DynamicCrawls();
     void setDynamicCrawls(clsDynamicCrawlsPtr value);
 
-    QTreeWidget* ListControl() const { return list_; }
-    // Stores the control and prepares it (columns, widths, options, icons).
-    void setListControl(QTreeWidget* control);
+    QTreeView* ListControl() const { return list_; }
+    // Stores the control and prepares it (its rows, columns, widths, options, icons).
+    void setListControl(QTreeView* control);
+    // The rows of the control; none without one.
+    DynamicCrawlRows* Rows() const;
 
 signals:
     void ItemClicked(crawls::clsDynamicCrawlPtr crawl);
@@ -72,10 +82,11 @@ protected:
 private:
     void SetUpListControl();
     void ListControl_MouseDown(Qt::MouseButton button);
-    void ListControl_ItemClick(QTreeWidgetItem* item);
-    QTreeWidgetItem* rowOf(const QString& key) const;
-    // Keys and stores a crawl whose key is free; its row, not yet in the view, when there is one.
-    QTreeWidgetItem* addRecord(const clsDynamicCrawlPtr& crawl);
+    void ListControl_ItemClick(const QModelIndex& item);
+    // Keys and stores a crawl whose key is free, and appends its row to rows; false when its key is taken.
+    bool addRecord(const clsDynamicCrawlPtr& crawl, std::vector<DynamicCrawlRows::Row>& rows);
+    // The crawl of a row of the control; none when its key is not in the list.
+    clsDynamicCrawlPtr crawlOf(const QModelIndex& row) const;
     QString nextKey(const clsDynamicCrawl& crawl) const;
     void rescanLargestKey();
 
@@ -83,9 +94,10 @@ private:
     int32_t lastButton_ = 0;
     const ImageList* images_ = nullptr;
     int32_t listType_ = 0;
-    QPointer<QTreeWidget> list_;
+    QPointer<QTreeView> list_;
     QPointer<QWidget> viewport_; // compared in eventFilter, never list_: a view being destroyed no longer is one
-    QTreeWidgetItem* pressedRow_ = nullptr;
+    QPointer<DynamicCrawlRows> rows_;
+    QPersistentModelIndex pressedRow_;
     qint64 largestKey_ = 0; // history list: the largest key in use
 };
 

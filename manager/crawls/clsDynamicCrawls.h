@@ -35,6 +35,8 @@ public:
     clsDynamicCrawlPtr Item(const char* key) const { return items_.Item(key); }
 
     int32_t Count() const { return items_.Count(); }
+    // Room for count keyed crawls in all (see vb::Collection::Reserve).
+    void Reserve(int32_t count) { items_.Reserve(count); }
 
     void Remove(int position) { items_.Remove(position); }
     void Remove(const QString& key) { items_.Remove(key); }
@@ -42,6 +44,9 @@ public:
 
     // False for an empty key and for a key that is not present.
     bool ItemExists(const QString& key) const { return items_.Exists(key); }
+    // Adds the crawl under the key unless a crawl is stored under it: then false, and nothing
+    // changes (an empty key adds it without one). ItemExists and Add in one look-up.
+    bool TryAdd(clsDynamicCrawlPtr crawl, const QString& key) { return items_.TryAdd(std::move(crawl), key); }
 
     // Enumeration in collection order (NewEnum).
     const_iterator begin() const { return items_.begin(); }

@@ -2,6 +2,7 @@
 
 #include "library/SettingsAccess.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/crawls/DynamicCrawlRows.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/model/ManagerLogging.h"
@@ -30,7 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -116,9 +117,10 @@ QString printable(QStringView text, bool lines)
     return out;
 }
 
-QTreeWidget* crawlView(QWidget* parent, const QString& name)
+// A list view in report view; its rows and columns come with the crawl list bound to it.
+QTreeView* crawlView(QWidget* parent, const QString& name)
 {
-    auto* view = new QTreeWidget(parent);
+    auto* view = new QTreeView(parent);
     view->setObjectName(name);
     return view;
 }
@@ -508,10 +510,9 @@ void frmDynamicCrawl::markActiveListStale(bool stale)
         return;
     activeListStale_ = stale;
     Frame1->setTitle(stale ? QStringLiteral("Active Crawls (not refreshed)") : QStringLiteral("Active Crawls"));
-    const QBrush text = stale ? lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
-    for (int i = 0; i < lvActiveCrawl->topLevelItemCount(); ++i)
-        for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
-            lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
+    // Every row, and those that come while the list is stale.
+    if (crawls::DynamicCrawlRows* rows = crawls::DynamicCrawlRows::of(lvActiveCrawl))
+        rows->setRowForeground(stale ? lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text) : QBrush());
 }
 
 void frmDynamicCrawl::reportUnsent(const QString& why)
@@ -588,6 +589,8 @@ void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
         clearActiveRows();
     pendingRows_.assign(rows.begin() + qsizetype(from), rows.end());
     pendingAt_ = 0;
+    // Room for them all at once: growing by doubling as they go in would copy what is in.
+    activeCrawlList_->Reserve(int32_t(pendingRows_.size()));
     fillActiveRows();
 }
 
@@ -607,19 +610,12 @@ void frmDynamicCrawl::fillActiveRows()
     // A slice at a time, so that a list of any length leaves the window free in between.
     QElapsedTimer slice;
     slice.start();
-    const int before = lvActiveCrawl->topLevelItemCount();
     while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
         auto chunk = clsDynamicCrawls::create();
         const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
         for (; pendingAt_ < end; ++pendingAt_)
             chunk->Add(pendingRows_[pendingAt_]);
         activeCrawlList_->AddCrawlGroup(chunk);
-    }
-    if (activeListStale_) {
-        const QBrush text = lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text);
-        for (int i = before; i < lvActiveCrawl->topLevelItemCount(); ++i)
-            for (int c = 0; c < lvActiveCrawl->columnCount(); ++c)
-                lvActiveCrawl->topLevelItem(i)->setForeground(c, text);
     }
     if (pendingAt_ < pendingRows_.size()) {
         fillTimer_.start();
@@ -665,8 +661,10 @@ void frmDynamicCrawl::Form_Unload()
     historyCrawls_.reset();
     releaseClient();
     markActiveListStale(false);
-    lvActiveCrawl->clear();
-    lvHistoryCrawl->clear();
+    // The rows stay in the controls when the lists end: they go with the window's unloading.
+    for (QTreeView* view : {lvActiveCrawl, lvHistoryCrawl})
+        if (crawls::DynamicCrawlRows* rows = crawls::DynamicCrawlRows::of(view))
+            rows->clear();
     setStatus(QString());
     loaded_ = false;
 }

@@ -29,7 +29,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace orvanetalun {
 class clsOrvansRegistry;
@@ -81,12 +81,12 @@ public:
     // Controls.
     QGroupBox* Frame1;
     QToolBar* Toolbar2;
-    QTreeWidget* lvActiveCrawl;
+    QTreeView* lvActiveCrawl;
     QGroupBox* Frame3;
     QToolBar* Toolbar1;
     QTabWidget* SSTab1;
-    QTreeWidget* lvHistoryCrawl;
-    QTreeWidget* lvServicesCrawl;
+    QTreeView* lvHistoryCrawl;
+    QTreeView* lvServicesCrawl;
     QGroupBox* Frame2;
     QLabel* Label1;
     QLineEdit* txtID;

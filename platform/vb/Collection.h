@@ -127,6 +127,15 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(nodes_.size()); }
 
+    // Room in the key index for count members in all, so that adding up to that many keyed
+    // members never rebuilds it.
+    void Reserve(int32_t count)
+    {
+        if (count > 0) {
+            index_.reserve(count);
+        }
+    }
+
     T& Item(int position) { return nodes_[positionOf(position) - 1]->value; }
     const T& Item(int position) const { return nodes_[positionOf(position) - 1]->value; }
     T& Item(const QString& key) { return nodeOf(key)->value; }

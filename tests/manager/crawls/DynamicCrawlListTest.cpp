@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,22 @@ protected:
         list.setListControl(&view_);
     }
 
+    // The rows, through the view's model.
+    int rowCount() const { return view_.model()->rowCount(); }
+    QModelIndex at(int row, int column = 0) const { return view_.model()->index(row, column); }
+    QString cell(int row, int column) const { return at(row, column).data().toString(); }
+
     QStringList rowKeys() const
     {
         QStringList keys;
-        for (int i = 0; i < view_.topLevelItemCount(); ++i)
-            keys << view_.topLevelItem(i)->data(0, clsDynamicCrawlList::RowKeyRole).toString();
+        for (int i = 0; i < rowCount(); ++i)
+            keys << at(i).data(clsDynamicCrawlList::RowKeyRole).toString();
         return keys;
     }
 
     void click(int row, Qt::MouseButton button)
     {
-        QTreeWidgetItem* item = view_.topLevelItem(row);
-        const QPoint at = view_.visualItemRect(item).center();
+        const QPoint at = view_.visualRect(this->at(row, 1)).center();
         QWidget* vp = view_.viewport();
         QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(vp, &press);
@@ -52,7 +57,7 @@ protected:
     }
 
     ImageList images_;
-    QTreeWidget view_;
+    QTreeView view_;
 };
 
 } // namespace
@@ -62,23 +67,84 @@ TEST_F(DynamicCrawlList, PreparesTheViewAndShowsRows)
     clsDynamicCrawlList list;
     bind(list, clsDynamicCrawlList::ActiveList);
     list.setListControl(&view_); // a second time: still three columns
-    ASSERT_EQ(view_.columnCount(), 3);
-    EXPECT_EQ(view_.headerItem()->text(0), QStringLiteral("ID"));
-    EXPECT_EQ(view_.headerItem()->text(1), QStringLiteral("Crawl Group"));
-    EXPECT_EQ(view_.headerItem()->text(2), QStringLiteral("Text"));
+    ASSERT_EQ(view_.model()->columnCount(), 3);
+    ASSERT_EQ(view_.header()->count(), 3);
+    EXPECT_EQ(view_.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_EQ(view_.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Crawl Group"));
+    EXPECT_EQ(view_.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Text"));
     EXPECT_EQ(view_.columnWidth(0), view_.width() / 8);
+    EXPECT_EQ(view_.columnWidth(1), 2 * view_.width() / 8);
     EXPECT_EQ(view_.columnWidth(2), 5 * view_.width() / 8);
     EXPECT_EQ(view_.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view_.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(view_.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(view_.rootIsDecorated());
+    // No row is measured on its own: rows of one height, columns of the widths set.
+    EXPECT_TRUE(view_.uniformRowHeights());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(view_.header()->sectionResizeMode(c), QHeaderView::Interactive);
 
     list.AddCrawl(crawl(42, "Sport", "Score"));
-    ASSERT_EQ(view_.topLevelItemCount(), 1);
-    const QTreeWidgetItem* row = view_.topLevelItem(0);
-    EXPECT_EQ(row->text(0), QStringLiteral("42"));
-    EXPECT_EQ(row->text(1), QStringLiteral("Sport"));
-    EXPECT_EQ(row->text(2), QStringLiteral("Score"));
-    EXPECT_EQ(row->data(0, clsDynamicCrawlList::RowKeyRole).toString(), QStringLiteral("I000042"));
-    EXPECT_EQ(row->data(0, clsDynamicCrawlList::RowTagRole).toInt(), 42);
-    EXPECT_FALSE(row->icon(0).isNull());
+    ASSERT_EQ(rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("42"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Sport"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Score"));
+    EXPECT_EQ(at(0).data(clsDynamicCrawlList::RowKeyRole).toString(), QStringLiteral("I000042"));
+    EXPECT_EQ(at(0).data(clsDynamicCrawlList::RowTagRole).toInt(), 42);
+    EXPECT_FALSE(at(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(at(0, 1).data(Qt::DecorationRole).isNull());
+    EXPECT_FALSE(at(0).flags() & Qt::ItemIsEditable);
+}
+
+// Rows go into the view a batch at a time and leave it at once, so that a list of any
+// length costs the view one insertion per batch; the rows belong to the view.
+TEST_F(DynamicCrawlList, RowsGoInABatchAtATime)
+{
+    clsDynamicCrawlList list;
+    bind(list, clsDynamicCrawlList::ActiveList);
+    QSignalSpy inserted(view_.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(view_.model(), &QAbstractItemModel::modelReset);
+    auto group = clsDynamicCrawls::create();
+    for (int i = 0; i < 3000; ++i)
+        group->Add(crawl(int16_t(i - 1000), "G", "t"));
+    group->Add(crawl(5)); // a repeat: skipped
+    list.AddCrawlGroup(group);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2999);
+    ASSERT_EQ(rowCount(), 3000);
+    EXPECT_EQ(cell(2999, 0), QStringLiteral("1999"));
+    EXPECT_EQ(at(0).data(clsDynamicCrawlList::RowKeyRole).toString(), QStringLiteral("I-001000"));
+
+    list.AddCrawlGroup(clsDynamicCrawls::create()); // nothing to add: no insertion
+    EXPECT_EQ(inserted.count(), 1);
+    list.AddCrawl(crawl(3000));
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 3000);
+
+    list.RemoveAll();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(list.Rows(), DynamicCrawlRows::of(&view_));
+    EXPECT_EQ(list.Rows()->parent(), &view_);
+}
+
+// The rows' text colour is one for all of them, those added later too.
+TEST_F(DynamicCrawlList, TheRowsForegroundCoversLaterRows)
+{
+    clsDynamicCrawlList list;
+    bind(list, clsDynamicCrawlList::ActiveList);
+    list.AddCrawl(crawl(1));
+    EXPECT_FALSE(at(0, 2).data(Qt::ForegroundRole).isValid());
+    QSignalSpy changed(view_.model(), &QAbstractItemModel::dataChanged);
+    list.Rows()->setRowForeground(QBrush(Qt::gray));
+    ASSERT_EQ(changed.count(), 1);
+    list.AddCrawl(crawl(2));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(at(r, c).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+    list.Rows()->setRowForeground(QBrush());
+    EXPECT_FALSE(at(1, 0).data(Qt::ForegroundRole).isValid());
 }
 
 TEST_F(DynamicCrawlList, ActiveListKeysByIdAndSkipsRepeats)
@@ -127,14 +193,16 @@ TEST_F(DynamicCrawlList, ChangeRemoveAndSelection)
     list.AddCrawl(a);
     list.AddCrawl(b);
     EXPECT_EQ(list.SelectedCrawl(), nullptr);
-    view_.setCurrentItem(view_.topLevelItem(1));
+    view_.setCurrentIndex(at(1));
     EXPECT_EQ(list.SelectedCrawl(), b);
 
     const auto edit = crawl(99, "C", "changed");
     edit->setInListKey(b->InListKey());
     list.ChangeCrawl(edit);
-    EXPECT_EQ(view_.topLevelItem(1)->text(0), QStringLiteral("2")); // the ID column stays
-    EXPECT_EQ(view_.topLevelItem(1)->text(2), QStringLiteral("changed"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("2")); // the ID column stays
+    EXPECT_EQ(cell(1, 1), QStringLiteral("C"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("changed"));
+    EXPECT_EQ(at(1).data(clsDynamicCrawlList::RowTagRole).toInt(), 2);
     EXPECT_EQ(b->CrawlGroup(), QStringLiteral("C"));
     EXPECT_EQ(b->ID(), 2);
 
@@ -143,15 +211,16 @@ TEST_F(DynamicCrawlList, ChangeRemoveAndSelection)
     list.ChangeCrawl(stranger);
     list.RemoveCrawl(stranger);
     list.RemoveCrawl(nullptr);
-    EXPECT_EQ(view_.topLevelItemCount(), 2);
+    EXPECT_EQ(rowCount(), 2);
 
     list.RemoveCrawl(b);
     EXPECT_EQ(list.SelectedCrawl(), nullptr);
     EXPECT_EQ(rowKeys(), QStringList{"I000001"});
-    view_.setCurrentItem(view_.topLevelItem(0));
+    view_.setCurrentIndex(at(0));
+    EXPECT_EQ(list.SelectedCrawl(), a);
     list.RemoveAll();
     EXPECT_EQ(list.SelectedCrawl(), nullptr);
-    EXPECT_EQ(view_.topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(list.DynamicCrawls()->Count(), 0);
 }
 
@@ -182,9 +251,12 @@ TEST_F(DynamicCrawlList, OnlyRightClicksRaiseItemClicked)
 TEST(DynamicCrawlListLifetime, ViewDestroyedFirst)
 {
     clsDynamicCrawlList list;
-    auto view = std::make_unique<QTreeWidget>();
+    auto view = std::make_unique<QTreeView>();
     list.setListControl(view.get());
     view->show();
     view.reset();
     EXPECT_EQ(list.ListControl(), nullptr);
+    EXPECT_EQ(list.Rows(), nullptr);
+    list.AddCrawl(clsDynamicCrawl::create(1, QStringLiteral("G"), QStringLiteral("t"))); // the record alone
+    EXPECT_EQ(list.DynamicCrawls()->Count(), 1);
 }

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,10 +25,11 @@
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -36,6 +39,23 @@ using testpeers::CrawlPeerOptions;
 using testpeers::waitUntil;
 
 namespace {
+
+// The rows of a list view, through its model.
+int rowCount(const QTreeView* view)
+{
+    return view->model()->rowCount();
+}
+
+QString cell(const QTreeView* view, int row, int column)
+{
+    return view->model()->index(row, column).data().toString();
+}
+
+// Makes a row the current one, as a click on it would: it is the selected row.
+void selectRow(QTreeView* view, int row)
+{
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
 
 class DynamicCrawlWindow : public ::testing::Test {
 protected:
@@ -87,19 +107,19 @@ protected:
         return h.HistoryCrawls();
     }
 
-    static QStringList rowKeys(const QTreeWidget* view)
+    static QStringList rowKeys(const QTreeView* view)
     {
         QStringList keys;
-        for (int i = 0; i < view->topLevelItemCount(); ++i)
-            keys << view->topLevelItem(i)->data(0, crawls::clsDynamicCrawlList::RowKeyRole).toString();
+        for (int i = 0; i < rowCount(view); ++i)
+            keys << view->model()->index(i, 0).data(crawls::clsDynamicCrawlList::RowKeyRole).toString();
         return keys;
     }
 
-    static QStringList texts(const QTreeWidget* view)
+    static QStringList texts(const QTreeView* view)
     {
         QStringList list;
-        for (int i = 0; i < view->topLevelItemCount(); ++i)
-            list << view->topLevelItem(i)->text(2);
+        for (int i = 0; i < rowCount(view); ++i)
+            list << cell(view, i, 2);
         return list;
     }
 
@@ -156,7 +176,7 @@ TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
     EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
     EXPECT_TRUE(QFile::exists(historyFile()));
 
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
     EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
     EXPECT_TRUE(box_.calls().empty());
@@ -167,11 +187,11 @@ TEST_F(DynamicCrawlWindow, CommandsShowTheirResultAndRefreshTheList)
     CrawlPeer peer(storeOf({{3, QStringLiteral("Sport"), QStringLiteral("Score")}}));
     ASSERT_TRUE(peer.start());
     auto w = open(peer);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }));
 
     enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("Hello world!"));
     w->cmdAdd->click();
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }));
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 7 added"));
     EXPECT_EQ(rowKeys(w->lvHistoryCrawl), (QStringList{"I000001", "I000002"}));
     EXPECT_EQ(settings_->GetSetting("DynamicCrawl", "ID"), QStringLiteral("7"));
@@ -181,7 +201,7 @@ TEST_F(DynamicCrawlWindow, CommandsShowTheirResultAndRefreshTheList)
     w->cmdAdd->click();
     ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Failed: ")); }));
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Failed: 4 Message 7 already exists"));
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 3);
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 3);
 
     enter(*w, QStringLiteral("9"), QStringLiteral("News"), QStringLiteral("nobody"));
     w->cmdChange->click();
@@ -189,9 +209,9 @@ TEST_F(DynamicCrawlWindow, CommandsShowTheirResultAndRefreshTheList)
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Failed: 5 No message 9"));
 
     // Remove the selected active crawl; the list follows the unit's reply.
-    w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+    selectRow(w->lvActiveCrawl, 0);
     w->Toolbar2_ButtonClick(QStringLiteral("delete"));
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), QStringList{"I000007"});
     EXPECT_EQ(peer.received(), QByteArray("list \r\n"
                                           "add 7 News 12\r\nHello world!\r\nlist \r\n"
@@ -202,7 +222,7 @@ TEST_F(DynamicCrawlWindow, CommandsShowTheirResultAndRefreshTheList)
     // Without a selection Delete sends nothing; Edit shows the crawl.
     w->lvActiveCrawl->clearSelection();
     w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
-    w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+    selectRow(w->lvActiveCrawl, 0);
     enter(*w, QString(), QString(), QString());
     w->Toolbar2_ButtonClick(QStringLiteral("Edit"));
     EXPECT_EQ(w->txtID->text(), QStringLiteral("7"));
@@ -219,7 +239,7 @@ TEST_F(DynamicCrawlWindow, RefusedInputSendsNothing)
     ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
     // A unit without crawls answers the list with a status line, once.
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 No messages"));
-    const int history = w->lvHistoryCrawl->topLevelItemCount();
+    const int history = rowCount(w->lvHistoryCrawl);
 
     const struct {
         const char* id;
@@ -237,7 +257,7 @@ TEST_F(DynamicCrawlWindow, RefusedInputSendsNothing)
     EXPECT_TRUE(box_.texts()[4].contains(QLatin1String("-32768 to 32767")));
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), history);
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), history);
     EXPECT_NE(settings_->GetSetting("DynamicCrawl", "Group"), QStringLiteral("a b"));
 }
 
@@ -273,7 +293,7 @@ TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
     enter(*w, QStringLiteral("-2"), QStringLiteral("News"), QStringLiteral("\u20ac 5"));
     w->cmdAdd->click();
     w->move(150, 90);
-    const int rows = w->lvHistoryCrawl->topLevelItemCount();
+    const int rows = rowCount(w->lvHistoryCrawl);
     ASSERT_EQ(rows, 3);
     w->cmdExit->click();
     EXPECT_FALSE(w->isVisible());
@@ -298,16 +318,16 @@ TEST_F(DynamicCrawlWindow, HistoryAndPositionSurviveClosing)
                   .topLeft());
     EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
                                                      QStringLiteral("Caf\u00e9 & <b>"), QStringLiteral("\u20ac 5")}));
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItem(2)->text(0), QStringLiteral("-2"));
+    EXPECT_EQ(cell(w->lvHistoryCrawl, 2, 0), QStringLiteral("-2"));
 
     // History Delete acts only on the History tab; closing minimised keeps the position.
-    w->lvHistoryCrawl->setCurrentItem(w->lvHistoryCrawl->topLevelItem(0));
+    selectRow(w->lvHistoryCrawl, 0);
     w->SSTab1->setCurrentIndex(1);
     w->Toolbar1_ButtonClick(QStringLiteral("DELETE"));
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 3);
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 3);
     w->SSTab1->setCurrentIndex(0);
     w->Toolbar1_ButtonClick(QStringLiteral("Delete"));
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 2);
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 2);
     w->move(300, 300);
     w->showMinimized();
     w->close();
@@ -338,7 +358,7 @@ TEST_F(DynamicCrawlWindow, HandEditedAndDamagedHistoryFiles)
         f.write(damaged);
     }
     w = open(peer);
-    EXPECT_EQ(w->lvHistoryCrawl->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 0);
     ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }, 2000));
     EXPECT_EQ(box_.calls().size(), 1u);
     EXPECT_TRUE(box_.last().request.text.contains(QLatin1String("DynamicCrawlHistory.xml.bad")));
@@ -397,10 +417,10 @@ TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
     CrawlPeer peer(storeOf({{5, QStringLiteral("Sport"), QStringLiteral("on the unit")}}));
     ASSERT_TRUE(peer.start());
     auto w = open(peer);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }));
 
     QWidget* vp = w->lvActiveCrawl->viewport();
-    const QPoint at = w->lvActiveCrawl->visualItemRect(w->lvActiveCrawl->topLevelItem(0)).center();
+    const QPoint at = w->lvActiveCrawl->visualRect(w->lvActiveCrawl->model()->index(0, 1)).center();
     QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
     QApplication::sendEvent(vp, &press);
@@ -414,7 +434,7 @@ TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
     // Another unit: its address, an empty list until it answers, its name in the title.
     w->setIPAddress(QStringLiteral("127.0.0.3"));
     EXPECT_EQ(w->TCPCrawl()->IPAddress(), QStringLiteral("127.0.0.3"));
-    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(w->lvActiveCrawl), 0);
     EXPECT_TRUE(w->windowTitle().contains(QLatin1String("127.0.0.3"))) << w->windowTitle().toStdString();
 }
 
@@ -431,20 +451,20 @@ TEST_F(DynamicCrawlWindow, OpenedForAnotherUnitItTalksToThatUnitOnly)
     ASSERT_TRUE(unitB.start());
 
     auto w = open(unitA);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }, 5000));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.2"));
     const QPointer<crawls::clsTCPCrawl> first = w->TCPCrawl();
 
     w->setIPAddress(unitB.host());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.3"));
-    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(w->lvActiveCrawl), 0);
     ASSERT_TRUE(waitUntil([&] { return texts(w->lvActiveCrawl) == QStringList{QStringLiteral("on B")}; }, 5000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // released, with its connection
 
     enter(*w, QStringLiteral("41"), QStringLiteral("News"), QStringLiteral("for B"));
     w->cmdAdd->click();
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000));
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 41 added"));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000002", "I000041"}));
     EXPECT_EQ(unitA.received(), QByteArray("list \r\n"));
@@ -454,7 +474,7 @@ TEST_F(DynamicCrawlWindow, OpenedForAnotherUnitItTalksToThatUnitOnly)
     const QPointer<crawls::clsTCPCrawl> second = w->TCPCrawl();
     w->setIPAddress(unitB.host());
     EXPECT_EQ(w->TCPCrawl(), second.data());
-    EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 2);
+    EXPECT_EQ(rowCount(w->lvActiveCrawl), 2);
 }
 
 namespace {
@@ -514,14 +534,14 @@ TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
         s.listSettleMs = kListGapMs;
         auto w = open(peer.host(), s);
         // A row chosen while the rest comes stays chosen.
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() > 0; }, 5000));
-        w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == c.entries; }, 15000))
-            << w->lvActiveCrawl->topLevelItemCount() << " rows; " << w->statusText().toStdString();
-        EXPECT_EQ(w->lvActiveCrawl->topLevelItem(c.entries - 1)->text(2), QStringLiteral("Crawl %1").arg(c.entries));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) > 0; }, 5000));
+        selectRow(w->lvActiveCrawl, 0);
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, 15000))
+            << rowCount(w->lvActiveCrawl) << " rows; " << w->statusText().toStdString();
+        EXPECT_EQ(cell(w->lvActiveCrawl, c.entries - 1, 2), QStringLiteral("Crawl %1").arg(c.entries));
         EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), 1);
         waitUntil([] { return false; }, 3 * kListGapMs);
-        EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), c.entries);
+        EXPECT_EQ(rowCount(w->lvActiveCrawl), c.entries);
         EXPECT_EQ(w->statusText(), QString());
         EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
         w->close();
@@ -540,8 +560,7 @@ TEST_F(DynamicCrawlWindow, CommandsBeforeTheConnectionReachTheUnitInOrder)
     enter(*w, QStringLiteral("8"), QStringLiteral("News"), QStringLiteral("eight"));
     w->cmdAdd->click();
     EXPECT_NE(w->TCPCrawl()->State(), 2);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 2; }, 5000))
-        << w->statusText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000)) << w->statusText().toStdString();
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000007", "I000008"}));
     EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
                                                      QStringLiteral("seven"), QStringLiteral("eight")}));
@@ -567,8 +586,7 @@ TEST_F(DynamicCrawlWindow, AnEmptyListIsShownEmpty)
         // What the list showed before this reply.
         w->ActiveCrawlList()->AddCrawl(
             crawls::clsDynamicCrawl::create(42, QStringLiteral("Old"), QStringLiteral("gone")));
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 0; }, 5000))
-            << w->statusText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 0; }, 5000)) << w->statusText().toStdString();
         waitUntil([] { return false; }, 500); // past the stall limit
         EXPECT_EQ(w->statusText(), QString());
         EXPECT_TRUE(box_.calls().empty());
@@ -582,9 +600,10 @@ TEST_F(DynamicCrawlWindow, TheIdColumnShowsEveryIdBesideTheIcon)
     for (crawls::clsDynamicCrawlList* list : {w->ActiveCrawlList(), w->HistoryCrawls()})
         for (const int id : {41, 32767, -32768})
             list->AddCrawl(crawls::clsDynamicCrawl::create(int16_t(id), QStringLiteral("G"), QString()));
-    for (QTreeWidget* view : {w->lvActiveCrawl, w->lvHistoryCrawl}) {
+    for (QTreeView* view : {w->lvActiveCrawl, w->lvHistoryCrawl}) {
         SCOPED_TRACE(view->objectName().toStdString());
-        const QList<QTreeWidgetItem*> widest = view->findItems(QStringLiteral("-32768"), Qt::MatchExactly, 0);
+        const QModelIndexList widest = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("-32768"), -1, Qt::MatchExactly);
         ASSERT_EQ(widest.size(), 1);
         // What the view's delegate asks for the icon and the text of that cell.
         QStyleOptionViewItem option;
@@ -592,7 +611,7 @@ TEST_F(DynamicCrawlWindow, TheIdColumnShowsEveryIdBesideTheIcon)
         option.font = view->font();
         const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
         option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
-        const QSize needed = view->itemDelegate()->sizeHint(option, view->indexFromItem(widest[0], 0));
+        const QSize needed = view->itemDelegate()->sizeHint(option, widest[0]);
         EXPECT_GE(view->columnWidth(0), needed.width());
     }
 }
@@ -611,7 +630,7 @@ TEST_F(DynamicCrawlWindow, ScreenOfTheWindow)
                             {-32768, QStringLiteral("Sport"), QStringLiteral("The smallest ID")}}));
     ASSERT_TRUE(peer.start());
     auto w = open(peer);
-    ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 4; }, 5000));
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     const QString path = QDir(out).filePath(QStringLiteral("dynamic-crawls.png"));
@@ -713,7 +732,7 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
         auto w = open(peer.host(), setup(peer.port()));
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1000; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1000; }, 10000));
         enter(*w, QStringLiteral("2000"), QStringLiteral("News"), QStringLiteral("new"));
         w->cmdAdd->click();
         if (c.reset) {
@@ -721,18 +740,26 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
                 << w->statusText().toStdString();
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The list is incomplete: the unit ended the "
                                                       "connection after 500 entries (connection reset by peer)."));
-            EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), 1000);
+            EXPECT_EQ(rowCount(w->lvActiveCrawl), 1000);
             EXPECT_TRUE(w->activeListStale());
             EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls (not refreshed)"));
+            // Every row is shown greyed, the last as the first.
+            const QBrush grey = w->lvActiveCrawl->palette().brush(QPalette::Disabled, QPalette::Text);
+            for (const int row : {0, 999})
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(w->lvActiveCrawl->model()->index(row, column).data(Qt::ForegroundRole).value<QBrush>(),
+                              grey);
             // The next list that comes whole is shown as it is.
             w->stat->clear();
             enter(*w, QStringLiteral("2001"), QStringLiteral("News"), QStringLiteral("newer"));
             w->cmdAdd->click();
-            ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 1002; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1002; }, 10000));
             EXPECT_FALSE(w->activeListStale());
             EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls"));
+            for (const int row : {0, 1001})
+                EXPECT_FALSE(w->lvActiveCrawl->model()->index(row, 2).data(Qt::ForegroundRole).isValid());
         } else {
-            ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 500; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 500; }, 10000));
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 2000 added"));
             EXPECT_FALSE(w->activeListStale());
         }
@@ -767,11 +794,11 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
         s.listGapMs = kListGapMs / 2;
         s.listSettleMs = kListGapMs;
         auto w = open(peer.host(), s);
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 10; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }, 5000));
         waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
-        ASSERT_EQ(w->lvActiveCrawl->topLevelItemCount(), 10) << "the pause is over already";
+        ASSERT_EQ(rowCount(w->lvActiveCrawl), 10) << "the pause is over already";
         if (QLatin1String(c.what) == QLatin1String("Delete")) {
-            w->lvActiveCrawl->setCurrentItem(w->lvActiveCrawl->topLevelItem(0));
+            selectRow(w->lvActiveCrawl, 0);
             w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
         } else {
             enter(*w,
@@ -781,13 +808,13 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
         }
         ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
         EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == c.rows; }, 5000))
-            << w->lvActiveCrawl->topLevelItemCount();
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; }, 5000))
+            << rowCount(w->lvActiveCrawl);
         waitUntil([] { return false; }, 3 * kListGapMs);
-        EXPECT_EQ(w->lvActiveCrawl->topLevelItemCount(), c.rows);
+        EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
         EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
         if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
-            EXPECT_EQ(w->lvActiveCrawl->topLevelItem(4)->text(2), QStringLiteral("tw"));
+            EXPECT_EQ(cell(w->lvActiveCrawl, 4, 2), QStringLiteral("tw"));
         }
         EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
         w->close();
@@ -815,7 +842,7 @@ TEST_F(DynamicCrawlWindow, ACommandThatCannotBeSentIsSaid)
         frmDynamicCrawl::Setup s = setup(unitA.port());
         s.listSettleMs = 2000; // the Add waits behind the list
         auto w = open(unitA.host(), s);
-        ASSERT_TRUE(waitUntil([&] { return w->lvActiveCrawl->topLevelItemCount() == 10; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }, 5000));
         enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
         w->cmdAdd->click();
         if (reopen)
@@ -836,4 +863,144 @@ TEST_F(DynamicCrawlWindow, ACommandThatCannotBeSentIsSaid)
         w->close();
         EXPECT_EQ(savedHistory()->Item(savedHistory()->Count())->CrawlText(), QStringLiteral("seven"));
     }
+}
+
+namespace {
+
+// 65,536 crawls, every ID once in a scrambled order, groups and texts of many lengths (up to
+// 460 characters) with characters of the code page beyond ASCII.
+std::vector<testpeers::CrawlPeerEntry> everyId()
+{
+    const QString letters = QStringLiteral("abcdefghij klmnopqrst uvwxyz \u00e9\u20ac\u00fc ABCDEFGHIJ 0123456789");
+    std::vector<testpeers::CrawlPeerEntry> store;
+    store.reserve(65536);
+    for (int i = 0; i < 65536; ++i) {
+        const int id = int((qint64(i) * 40503) % 65536) - 32768; // 40503 is odd: each ID once
+        const int length = i % 1000 == 0 ? 460 : 1 + (i * 7919) % 199;
+        QString text;
+        text.reserve(length);
+        for (int k = 0; k < length; ++k)
+            text += letters[(i + 3 * k) % letters.size()];
+        text[0] = u'T';
+        text[length - 1] = u'.';
+        store.push_back({id, QStringLiteral("G%1").arg(i % 97), text});
+    }
+    return store;
+}
+
+// A list request to the peer from a socket client in a process of its own, which reads the
+// reply until it has been quiet for a second and parses it by itself: the entries, in order,
+// as JSON [id, group, text]; an empty array when it could not.
+QJsonArray entriesFetchedApart(const CrawlPeer& peer)
+{
+    const QString script = QStringLiteral("import json,socket,sys\n"
+                                          "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+                                          "s.sendall(b'list \\r\\n')\n"
+                                          "s.settimeout(60)\n"
+                                          "data=s.recv(65536)\n"
+                                          "s.settimeout(1)\n"
+                                          "try:\n"
+                                          "    while True:\n"
+                                          "        d=s.recv(1<<20)\n"
+                                          "        if not d: break\n"
+                                          "        data+=d\n"
+                                          "except socket.timeout:\n"
+                                          "    pass\n"
+                                          "assert data.startswith(b'CRAWL\\r\\n')\n"
+                                          "pos=7;out=[]\n"
+                                          "while pos<len(data):\n"
+                                          "    eol=data.index(b'\\r\\n',pos)\n"
+                                          "    blank,ident,group,size=data[pos:eol].decode('cp1252').split(' ')\n"
+                                          "    assert blank=='' and data[eol+2:eol+3]==b' '\n"
+                                          "    start=eol+3;end=start+int(size)\n"
+                                          "    assert data[end:end+4]==b'\\r\\n\\r\\n'\n"
+                                          "    out.append([int(ident),group,data[start:end].decode('cp1252')])\n"
+                                          "    pos=end+4\n"
+                                          "json.dump(out,sys.stdout)\n");
+    QProcess p;
+    p.start(testpeers::pythonPath(), {QStringLiteral("-c"), script, peer.host(), QString::number(peer.port())});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+// The list key of an ID as the Parts give it: six digits, the sign before them.
+QString rowKeyOf(int id)
+{
+    return QStringLiteral("I%1%2")
+        .arg(id < 0 ? QStringLiteral("-") : QString())
+        .arg(std::abs(id), 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
+// many rows as entries another client read from the same peer, each with the ID, group, text,
+// key and tag of its entry, in the peer's order, and the view reaches and clicks the last.
+TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
+{
+    const std::vector<testpeers::CrawlPeerEntry> store = everyId();
+    CrawlPeer peer(storeOf(store));
+    ASSERT_TRUE(peer.start());
+    const QJsonArray sent = entriesFetchedApart(peer);
+    ASSERT_EQ(sent.size(), qsizetype(store.size())) << "the other client read another list";
+    for (size_t i = 0; i < store.size(); ++i) {
+        const QJsonArray e = sent[qsizetype(i)].toArray();
+        ASSERT_EQ(e[0].toInt(), store[i].id) << i;
+        ASSERT_EQ(e[1].toString(), store[i].group) << i;
+        ASSERT_EQ(e[2].toString(), store[i].text) << i;
+    }
+
+    frmDynamicCrawl::Setup s = setup(peer.port());
+    s.replyTimeoutMs = 60000; // not a test of time: the sanitizers' build parses slowly
+    auto w = open(peer.host(), s);
+    ASSERT_TRUE(
+        waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }, 120000))
+        << rowCount(w->lvActiveCrawl) << " rows";
+    waitUntil([] { return false; }, 300); // nothing comes after
+    EXPECT_EQ(w->statusText(), QString());
+    EXPECT_FALSE(w->activeListStale());
+    ASSERT_EQ(rowCount(w->lvActiveCrawl), int(sent.size()));
+    EXPECT_EQ(w->ActiveCrawlList()->DynamicCrawls()->Count(), int(sent.size()));
+    const QAbstractItemModel* rows = w->lvActiveCrawl->model();
+    int wrong = 0;
+    for (int r = 0; r < rows->rowCount() && wrong < 5; ++r) {
+        const QJsonArray e = sent[r].toArray();
+        const int id = e[0].toInt();
+        const QModelIndex first = rows->index(r, 0);
+        const bool right = first.data().toString() == QString::number(id)
+                           && rows->index(r, 1).data().toString() == e[1].toString()
+                           && rows->index(r, 2).data().toString() == e[2].toString()
+                           && first.data(crawls::clsDynamicCrawlList::RowKeyRole).toString() == rowKeyOf(id)
+                           && first.data(crawls::clsDynamicCrawlList::RowTagRole).toInt() == id;
+        if (!right) {
+            ++wrong;
+            ADD_FAILURE() << "row " << r << ": " << first.data().toString().toStdString() << " "
+                          << rows->index(r, 1).data().toString().toStdString() << ", expected " << id << " "
+                          << e[1].toString().toStdString();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The view has laid out every row: the last is reached, and a right click on it shows it.
+    const QModelIndex last = rows->index(rows->rowCount() - 1, 1);
+    w->lvActiveCrawl->scrollTo(last);
+    QApplication::processEvents();
+    const QRect at = w->lvActiveCrawl->visualRect(last);
+    ASSERT_TRUE(w->lvActiveCrawl->viewport()->rect().contains(at.center()));
+    EXPECT_EQ(w->lvActiveCrawl->indexAt(at.center()).row(), rows->rowCount() - 1);
+    QWidget* vp = w->lvActiveCrawl->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at.center(), vp->mapToGlobal(at.center()), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at.center(), vp->mapToGlobal(at.center()), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    const QJsonArray lastSent = sent.last().toArray();
+    EXPECT_EQ(w->txtID->text(), QString::number(lastSent[0].toInt()));
+    EXPECT_EQ(w->txtMessage->text(), lastSent[2].toString());
+    ASSERT_NE(w->ActiveCrawlList()->SelectedCrawl(), nullptr);
+    EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), lastSent[0].toInt());
+    EXPECT_EQ(peer.received(), QByteArray("list \r\nlist \r\n")); // the other client's and the window's
+    EXPECT_TRUE(box_.calls().empty());
 }

@@ -1,6 +1,10 @@
 // The crawl record, its keyed collection and the six-digit keys.
 #include "manager/crawls/clsDynamicCrawls.h"
+#include "platform/vb/Vb.h"
 #include "tests/support/TestSupport.h"
+
+#include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +57,24 @@ TEST(DynamicCrawls, SixDigitKeys)
                  {32767, "032767"}, {-32768, "-032768"}, {1234567, "1234567"}};
     for (const auto& c : cases)
         EXPECT_EQ(crawlKey(c.number), QString::fromLatin1(c.key)) << c.number;
+    // The key is the number formatted "000000", for every 16-bit ID and beyond.
+    std::vector<int32_t> numbers{INT32_MIN, INT32_MIN + 1, -1000000, -999999, 999999, 1000000, INT32_MAX};
+    for (int32_t n = -40000; n <= 40000; ++n)
+        numbers.push_back(n);
+    int wrong = 0;
+    for (const int32_t n : numbers)
+        if (crawlKey(n) != vb::Format(double(n), QStringLiteral("000000")) && ++wrong <= 5)
+            ADD_FAILURE() << n << ": " << crawlKey(n).toStdString();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(DynamicCrawls, TryAddKeysOnceAndLeavesATakenKey)
+{
+    clsDynamicCrawls list;
+    const auto a = clsDynamicCrawl::create(1, QStringLiteral("News"), QStringLiteral("a"));
+    const auto b = clsDynamicCrawl::create(1, QStringLiteral("News"), QStringLiteral("b"));
+    EXPECT_TRUE(list.TryAdd(a, QStringLiteral("000001")));
+    EXPECT_FALSE(list.TryAdd(b, QStringLiteral("000001")));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item("000001"), a);
 }
