@@ -411,42 +411,42 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("DynamicCrawlList10000IntoTheView", BM_ListIntoTheView)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (!socat.isEmpty()) {
         benchmark::RegisterBenchmark("SocatFetches10000", BM_SocatFetchesTheList, socat)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(benchsupport::iterations(5));
     } else {
         std::fprintf(stderr, "socat is not installed (tools/deps.sh installs it): no ratio to it\n");
     }
     benchmark::RegisterBenchmark("PythonSocketFetches10000", BM_PythonFetchesTheList)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     benchmark::RegisterBenchmark("HistorySave10000", BM_HistorySave)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     benchmark::RegisterBenchmark("HistoryLoad10000", BM_HistoryLoad)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     benchmark::RegisterBenchmark("BlankReply1MiBParse", BM_BlankReplyParse)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     benchmark::RegisterBenchmark("BlankReply1MiBDecode", BM_BlankReplyDecode)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(benchsupport::iterations(5));
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (!xmllint.isEmpty()) {
         benchmark::RegisterBenchmark("XmllintNoout10000", BM_XmllintNoout, xmllint)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(benchsupport::iterations(5));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -459,7 +459,7 @@ int main(int argc, char** argv)
     if (seconds.count("blanks"))
         std::printf("%-48s %.1f ms (limit 50 ms)\n", "1 MiB blank reply parse", seconds["blanks"] * 1000);
     if (!socat.isEmpty())
-        alternateWithSocat(socat, 9);
+        alternateWithSocat(socat, benchsupport::pairCount(9));
     printStalls();
     delete shared;
     return 0;
