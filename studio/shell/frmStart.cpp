@@ -22,6 +22,7 @@
 #include "platform/forms/HeldWindows.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include <QApplication>
 #include <QCheckBox>

@@ -68,6 +68,9 @@ class ImportController;
 } // namespace imaging
 class StatusPanels;
 class ToolStrip;
+namespace registry {
+class HeldWrites;
+}
 class frmAbout;
 // --- keying (frmStart_Keys.cpp) ---
 namespace formatting {
@@ -125,6 +128,10 @@ public:
     void Form_Unload();
     void mnuExit_Click();
     bool unloaded() const { return unloaded_; }
+    // The start-up's last part, for once the window is on the screen: the settings the
+    // start-up stored are written to their file. It runs by itself on the event loop's first
+    // turn after the window is first exposed; called, it runs at once, and only once.
+    void finishStart();
 
     // --- layout ---
     void Form_Resize();
@@ -872,4 +879,6 @@ private:
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries
     bool unloaded_ = false;
     bool unloading_ = false;
+    // The settings the start-up stores, held until finishStart.
+    std::unique_ptr<registry::HeldWrites> heldSettings_;
 };

@@ -19,9 +19,11 @@
 #include "library/Enumerations.h"
 #include "library/clsFontManager.h"
 #include "library/clsOrvansRegistry.h"
+#include "platform/forms/AfterShown.h"
 #include "platform/forms/DoEvents.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
@@ -80,6 +82,9 @@ void frmStart::Form_Load()
     SlateController slate(state(), *this);
     AnimationController animation(state(), *this);
     ClocksController clocks(state(), *this);
+    // The start-up stores many settings: they reach the file once, when the window is on the screen.
+    heldSettings_ = std::make_unique<registry::HeldWrites>();
+    new forms::AfterShown(this, [this] { finishStart(); });
 
     // 1-2. Data folder and settings store.
     step("data folder", [&] { s.AppDataFolder = clsSystemFolder(studio::kAppTitle).AppPath(); });
@@ -304,6 +309,11 @@ void frmStart::Form_Load()
     step("series mode", [&] { linkSeriesMode(s.Platform == 1 ? 1 : 0, false); });
 }
 
+void frmStart::finishStart()
+{
+    heldSettings_.reset();
+}
+
 void frmStart::Form_Activate()
 {
     step("activate", [&] {
@@ -366,6 +376,7 @@ void frmStart::Form_Unload()
     });
     s.SettingsRegistry.reset();
     s.FontManager.reset();
+    heldSettings_.reset();
     unloaded_ = true;
     unloading_ = false;
 }
