@@ -73,7 +73,7 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     setWindowIcon(studio::programIcon());
     platformCheck = CheckWindowsVersion;
     // The windows the start-up builds and shows wait for this one to be on the screen.
-    new forms::WindowsHeldUntilShown(this);
+    heldWindows_ = new forms::WindowsHeldUntilShown(this);
 
     interior_ = named(new QWidget(this), QStringLiteral("interior"));
     interior_->installEventFilter(this);
