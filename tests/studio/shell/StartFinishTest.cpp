@@ -51,11 +51,12 @@ std::pair<int, int> expectedPageAndStandard(const StartCase& c)
 TEST_F(ShellTest, TheStartFinishesByItselfOnceTheWindowIsShownWithWhatItsOrderLeaves)
 {
     const StartCase cases[] = {
-        {"0", "2", "7300"}, {"4", "1", "7300"}, {"2", "0", "7300"}, {"9", "3", "7300"},
-        {"1", "2", "7200"}, {"1", "3", "7200"}, {"4", "1", "7200"}, {"0", "3", "7200"}, {"2", "1", "7200"},
+        {"0", "2", "7300"}, {"4", "1", "7300"}, {"2", "0", "7300"}, {"9", "3", "7300"}, {"1", "2", "7200"},
+        {"1", "3", "7200"}, {"4", "1", "7200"}, {"0", "3", "7200"}, {"2", "1", "7200"},
     };
     for (const StartCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("page %1, standard %2, %3 series").arg(c.page, c.standard, c.platform).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("page %1, standard %2, %3 series").arg(c.page, c.standard, c.platform).toStdString());
         SetUp();
         put("File", "Page", c.page);
         put("File", "Standard", c.standard);
@@ -83,8 +84,8 @@ TEST_F(ShellTest, TheStartFinishesByItselfOnceTheWindowIsShownWithWhatItsOrderLe
         EXPECT_EQ(w->mnuSeries[0]->isChecked(), !series7200);
         EXPECT_EQ(w->mnuSeries[1]->isChecked(), series7200);
         EXPECT_EQ(w->oView[4]->isEnabled(), !series7200);
-        EXPECT_EQ(w->sbStatus->panelText(5), series7200 ? QStringLiteral("7200 Series Mode")
-                                                         : QStringLiteral("7300 Series Mode"));
+        EXPECT_EQ(w->sbStatus->panelText(5),
+                  series7200 ? QStringLiteral("7200 Series Mode") : QStringLiteral("7300 Series Mode"));
         // The lists and tables the rest fills.
         EXPECT_GT(w->cFontList->count(), 0);
         EXPECT_EQ(w->cFontList->currentIndex(), 0);
