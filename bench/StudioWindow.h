@@ -34,6 +34,7 @@ inline void startStudioOnce()
     forms::ServiceGuard<forms::MessageBoxService> boxGuard(box);
     auto w = std::make_unique<frmStart>();
     w->Form_Load();
+    w->finishStart();
     QApplication::processEvents();
 }
 
@@ -85,6 +86,7 @@ struct StartedStudio {
         if (window->unloaded())
             return;
         window->show();
+        window->finishStart();
         QApplication::processEvents();
     }
     bool started() const { return !window->unloaded(); }

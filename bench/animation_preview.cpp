@@ -158,6 +158,7 @@ int main(int argc, char** argv)
     if (b.window->unloaded())
         return 1;
     b.window->show();
+    b.window->finishStart();
     QApplication::processEvents();
 
     benchmark::RegisterBenchmark("PreviewHdPlayback", BM_PreviewHdPlayback)

@@ -323,6 +323,7 @@ int main(int argc, char** argv)
         auto w = std::make_unique<frmStart>();
         w->Form_Load();
         w->show();
+        w->finishStart();
         QApplication::processEvents();
         return 0;
     }

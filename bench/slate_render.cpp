@@ -41,6 +41,7 @@ struct Studio {
                               QStringLiteral("/nonexistent/com"));
         window = std::make_unique<frmStart>();
         window->Form_Load();
+        window->finishStart();
         window->rtEnter[0]->setEnabled(true);
         window->setSlateEntryText(QString());
         window->state().StandardScale = 4;

@@ -34,6 +34,8 @@ int main(int argc, char** argv)
         return 0; // the platform was refused; the start-up has shut the program down
     window.show();
     if (parser.isSet(picture)) {
+        // The picture goes into the started window.
+        window.finishStart();
         try {
             window.OpenLogoFill(parser.value(picture));
         } catch (...) {

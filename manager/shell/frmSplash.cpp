@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,7 +53,10 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     auto label = [this](const QString& name, int points) {
         auto* l = new QLabel(Frame1);
         l->setObjectName(name);
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        // White on the picture, through the palette: a style sheet would build a style of its own.
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(palette);
         QFont f = l->font();
         f.setPointSize(points);
         l->setFont(f);

@@ -10,7 +10,9 @@
 #include "manager/shell/ToolWindows.h"
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
+#include "platform/forms/AfterShown.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
@@ -83,6 +85,11 @@ Startup::~Startup()
         splash_->close();
 }
 
+void Startup::finishStart()
+{
+    heldSettings_.reset();
+}
+
 frmMain* Startup::MainWindow() const
 {
     return mainWindow_;
@@ -143,6 +150,9 @@ bool Startup::Main(const QString& commandLine)
 
         // 7-8. The settings store, the one-time copy of the machine-wide settings,
         // and the login new units start with.
+        // The start-up stores many settings: they reach the file once, when the main window is on
+        // the screen.
+        heldSettings_ = std::make_unique<registry::HeldWrites>();
         auto settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
         settings->setAppName(kAppTitle);
         state_.SettingsRegistry = settings;
@@ -156,12 +166,14 @@ bool Startup::Main(const QString& commandLine)
         auto* window = new frmMain(state_, links_);
         window->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow_ = window;
+        new forms::AfterShown(window, [this] { finishStart(); });
         window->Form_Load();
         if (window->closeRequested()) {
             // The explorer found no units list it could use and has said so.
             if (splash_)
                 splash_->close();
             window->close();
+            heldSettings_.reset();
             lock_.reset();
             return false;
         }
@@ -181,6 +193,7 @@ bool Startup::Main(const QString& commandLine)
         forms::MsgBox(text, forms::vbCritical, kAppTitle);
         state_.WriteDebug(text);
         delete mainWindow_.data();
+        heldSettings_.reset();
         lock_.reset();
         return false;
     }

@@ -13,6 +13,9 @@
 class QLockFile;
 class frmMain;
 class frmSplash;
+namespace registry {
+class HeldWrites;
+}
 
 namespace manager {
 
@@ -43,6 +46,10 @@ public:
 
     frmMain* MainWindow() const;
     frmSplash* Splash() const;
+    // The start-up's last part, for once the main window is on the screen: the settings the
+    // start-up stored are written to their file. It runs by itself on the event loop's first
+    // turn after the main window is first exposed; called, it runs at once, and only once.
+    void finishStart();
 
     // The lock that keeps a second instance out, in the user's runtime folder, named
     // after the user, the display (X or Wayland) and the home folder.
@@ -54,6 +61,8 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QPointer<frmMain> mainWindow_;
     QPointer<frmSplash> splash_;
+    // The settings the start-up stores, held until finishStart.
+    std::unique_ptr<registry::HeldWrites> heldSettings_;
 };
 
 } // namespace manager

@@ -46,9 +46,12 @@ bool WindowsHeldUntilShown::eventFilter(QObject* watched, QEvent* event)
     if (!w->isWindow())
         return false;
     if (w == main_) {
+        mainShown_ = true;
+        if (untilReleased_)
+            return false;
         holding_ = false;
         // After the main window's own request to be mapped.
-        QTimer::singleShot(0, this, [this] { release(); });
+        QTimer::singleShot(0, this, [this] { releaseHeld(); });
         return false;
     }
     if (heldKind(w) && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
@@ -60,6 +63,17 @@ bool WindowsHeldUntilShown::eventFilter(QObject* watched, QEvent* event)
 }
 
 void WindowsHeldUntilShown::release()
+{
+    if (!untilReleased_)
+        return;
+    untilReleased_ = false;
+    if (!mainShown_ || !holding_)
+        return;
+    holding_ = false;
+    releaseHeld();
+}
+
+void WindowsHeldUntilShown::releaseHeld()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);

@@ -24,15 +24,22 @@ public:
 
     // True until main has been shown.
     bool holding() const { return holding_; }
+    // Asked before main is shown: the holding goes on past main's showing until release()
+    // (for a start that finishes once main is on the screen).
+    void holdUntilReleased() { untilReleased_ = true; }
+    // Ends a holdUntilReleased(): what is held appears now when main is shown, else once it is.
+    void release();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void release();
+    void releaseHeld();
 
     QPointer<QWidget> main_;
     bool holding_ = true;
+    bool untilReleased_ = false;
+    bool mainShown_ = false;
     std::vector<QPointer<QWidget>> held_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/log/Logging.h"
 #include "platform/registry/RegistryTree.h"
 
 #include <QDir>
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -158,6 +161,8 @@ std::mutex treeCacheMutex;
 QHash<QString, CachedTree> treeCache;
 
 Status readTree(const QString& file, Tree* tree);
+Status readFileTree(const QString& file, std::shared_ptr<const Tree>* tree);
+Status readSharedTree(const QString& file, std::shared_ptr<const Tree>* tree);
 
 // A file this program writes or removes is read afresh next time, whatever
 // its new identity.
@@ -167,8 +172,8 @@ void forgetTree(const QString& file)
     treeCache.remove(file);
 }
 
-// The tree of the file, parsed once for as long as the file stays the same.
-Status readSharedTree(const QString& file, std::shared_ptr<const Tree>* tree)
+// The tree of the file on the disk, parsed once for as long as the file stays the same.
+Status readFileTree(const QString& file, std::shared_ptr<const Tree>* tree)
 {
     struct stat before {};
     const bool known = ::stat(QFile::encodeName(file).constData(), &before) == 0 && S_ISREG(before.st_mode);
@@ -265,15 +270,23 @@ private:
     int fd_ = -1;
 };
 
-// Changes the file of a key of the user tree under the lock. change(tree, existed) returns
-// the status and whether the tree changed; a new file is written even when unchanged.
-template <class Change>
-Status changeFile(const QStringList& levels, Change&& change)
+// A change to the tree of one file: change(tree, inner, existed, &changed) returns the status
+// and whether the tree changed; inner is the key's path below the file's own key.
+using Change = std::function<Status(Tree&, const QStringList&, bool, bool*)>;
+
+struct FileChange {
+    QStringList inner;
+    Change change;
+};
+
+// Makes the changes on the file as it now is, under the lock, and writes it when one changed
+// it or it is new. With dropFailed a change that fails is left out; without, its status ends
+// the write.
+Status writeChanges(const Place& place, const std::vector<FileChange>& changes, bool dropFailed)
 {
     WriteLock lock;
     if (!lock.held())
         return Status::IoError;
-    const Place place = placeOf(Hive::CurrentUser, levels);
     if (!makeFolder(place.companyDir))
         return Status::IoError;
     Tree tree;
@@ -284,16 +297,25 @@ Status changeFile(const QStringList& levels, Change&& change)
         // The tree parsed before while the file is still that one (most writes change
         // nothing: a start-up stores again what it has read), else the file read afresh.
         std::shared_ptr<const Tree> current;
-        const Status s = readSharedTree(place.file, &current);
+        const Status s = readFileTree(place.file, &current);
         if (s != Status::Ok)
             return s;
         tree = current->clone();
     }
     bool changed = false;
-    const Status s = change(tree, place.inner, existed, &changed);
-    if (s != Status::Ok)
-        return s;
-    if (existed && !changed)
+    bool made = existed; // the tree has a file to go to
+    for (const FileChange& c : changes) {
+        bool one = false;
+        const Status s = c.change(tree, c.inner, made, &one);
+        if (s != Status::Ok) {
+            if (dropFailed)
+                continue;
+            return s;
+        }
+        changed = changed || one || !made;
+        made = true;
+    }
+    if (!changed)
         return Status::Ok;
     // Settings hold unit passwords: a new file is made owner-only first, and
     // the atomic replace keeps an existing file's mode.
@@ -312,6 +334,110 @@ Status changeFile(const QStringList& levels, Change&& change)
     if (created)
         QFile::remove(place.file);
     return Status::IoError;
+}
+
+// Held writes: the trees of the files changed while writes are held, as reads see them, and
+// the changes to make on each file when it is written.
+struct HeldFile {
+    Place place;
+    std::shared_ptr<const Tree> tree;
+    std::vector<FileChange> changes;
+};
+
+std::mutex heldMutex;
+int holders = 0;
+std::vector<HeldFile> heldFiles; // in the order first changed
+
+bool holding()
+{
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    return holders > 0;
+}
+
+// The held tree of the file, or null when it holds none. Under heldMutex.
+HeldFile* heldFile(const QString& file)
+{
+    const auto it =
+        std::find_if(heldFiles.begin(), heldFiles.end(), [&](const HeldFile& h) { return h.place.file == file; });
+    return it == heldFiles.end() ? nullptr : &*it;
+}
+
+// Makes a change on the held tree of its file, which starts as the file now is.
+Status holdChange(const Place& place, Change change)
+{
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    HeldFile* held = heldFile(place.file);
+    std::shared_ptr<const Tree> base;
+    if (held) {
+        base = held->tree;
+    } else {
+        if (!makeFolder(place.companyDir))
+            return Status::IoError;
+        if (QFileInfo::exists(place.file)) {
+            if (isReadOnlyFile(place.file))
+                return Status::AccessDenied;
+            const Status s = readFileTree(place.file, &base);
+            if (s != Status::Ok)
+                return s;
+        }
+    }
+    Tree tree = base ? base->clone() : Tree();
+    bool changed = false;
+    const Status s = change(tree, place.inner, base != nullptr, &changed);
+    if (s != Status::Ok)
+        return s;
+    if (base && !changed)
+        return Status::Ok;
+    if (!held)
+        held = &heldFiles.emplace_back(HeldFile{place, nullptr, {}});
+    // A new tree: a reader may still hold the one before.
+    held->tree = std::make_shared<const Tree>(std::move(tree));
+    held->changes.push_back({place.inner, std::move(change)});
+    return Status::Ok;
+}
+
+// Changes the file of a key of the user tree: at once under the lock, or on its held tree.
+// A new file is written even when the change leaves it empty.
+Status changeFile(const QStringList& levels, Change change)
+{
+    const Place place = placeOf(Hive::CurrentUser, levels);
+    if (holding())
+        return holdChange(place, std::move(change));
+    return writeChanges(place, {{place.inner, std::move(change)}}, false);
+}
+
+// The tree of the file as this process sees it: held, or on the disk.
+Status readSharedTree(const QString& file, std::shared_ptr<const Tree>* tree)
+{
+    {
+        const std::lock_guard<std::mutex> guard(heldMutex);
+        if (const HeldFile* held = heldFile(file)) {
+            *tree = held->tree;
+            return Status::Ok;
+        }
+    }
+    return readFileTree(file, tree);
+}
+
+// Writes every held file, in the order first changed; the first failure.
+Status writeHeldFiles()
+{
+    std::vector<HeldFile> files;
+    {
+        const std::lock_guard<std::mutex> guard(heldMutex);
+        files.swap(heldFiles);
+    }
+    Status result = Status::Ok;
+    for (const HeldFile& held : files) {
+        const Status s = writeChanges(held.place, held.changes, true);
+        if (s == Status::Ok)
+            continue;
+        qCDebug(lcPlatformRegistry).noquote()
+            << "held settings not written to" << held.place.file << ":" << statusText(s);
+        if (result == Status::Ok)
+            result = s;
+    }
+    return result;
 }
 
 // Reads the node of a key of depth >= 3; tree keeps it alive.
@@ -342,6 +468,8 @@ Status removeKey(Hive hive, const QStringList& levels)
 {
     if (hive != Hive::CurrentUser || levels.size() < 3 || !inSoftware(levels))
         return inSoftware(levels) ? Status::AccessDenied : Status::NotFound;
+    // A removal works on the file itself.
+    writeHeldFiles();
     if (levels.size() == 3) {
         WriteLock lock;
         if (!lock.held())
@@ -375,6 +503,27 @@ Status removeKey(Hive hive, const QStringList& levels)
 }
 
 } // namespace
+
+HeldWrites::HeldWrites()
+{
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    ++holders;
+}
+
+HeldWrites::~HeldWrites()
+{
+    {
+        const std::lock_guard<std::mutex> guard(heldMutex);
+        if (--holders > 0)
+            return;
+    }
+    writeHeldFiles();
+}
+
+Status flushHeldWrites()
+{
+    return writeHeldFiles();
+}
 
 QString statusText(Status status)
 {
@@ -490,7 +639,7 @@ Status Key::setValue(const QString& name, const QString& data) const
         return Status::NotFound;
     if (hive_ != Hive::CurrentUser || levels_.size() < 3)
         return Status::AccessDenied;
-    return changeFile(levels_, [&](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
+    return changeFile(levels_, [name, data](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
         TreeNode* node = tree.find(inner);
         if (!existed || !node)
             return Status::NotFound; // deleted since it was opened
@@ -513,7 +662,7 @@ Status Key::deleteValue(const QString& name) const
         return Status::AccessDenied;
     if (levels_.size() < 3)
         return Status::NotFound;
-    return changeFile(levels_, [&](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
+    return changeFile(levels_, [name](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
         TreeNode* node = existed ? tree.find(inner) : nullptr;
         if (!node)
             return Status::NotFound;
@@ -545,6 +694,9 @@ Status Key::subkeyNames(QStringList* names) const
                 names->append(c);
         sortNames(names);
     } else if (levels_.size() == 2) {
+        // The programs are the files on the disk.
+        if (hive_ == Hive::CurrentUser)
+            writeHeldFiles();
         *names = listEntries(placeOf(hive_, levels_).companyDir, false);
         sortNames(names);
     } else {

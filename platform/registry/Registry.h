@@ -37,6 +37,26 @@ enum class Status {
     IoError,      // a file or folder could not be read or written
 };
 
+// While one of these is alive, writes to the per-user tree are held: every read in this
+// process sees them at once, and each file they change is written once, when the last one
+// ends or flushHeldWrites() runs. That write takes the lock, reads the file again and makes
+// the held changes on it in their order, so values another process wrote meanwhile are kept;
+// a held change that no longer applies there (its key deleted meanwhile) is dropped, and a
+// write that fails then is reported in the log. A change the hold does not keep (removing a
+// key, listing a company's programs) writes what is held first. For a start-up that stores
+// many values before its window is on the screen.
+class HeldWrites {
+public:
+    HeldWrites();
+    ~HeldWrites();
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+};
+
+// Writes what is held now; holding goes on while a HeldWrites is alive. Ok when every file
+// was written, else the first failure.
+Status flushHeldWrites();
+
 // A short English text for the status, for logs and messages.
 QString statusText(Status status);
 

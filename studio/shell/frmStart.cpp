@@ -22,6 +22,7 @@
 #include "platform/forms/HeldWindows.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +73,7 @@ frmStart::frmStart(QWidget* parent) : QMainWindow(parent)
     setWindowIcon(studio::programIcon());
     platformCheck = CheckWindowsVersion;
     // The windows the start-up builds and shows wait for this one to be on the screen.
-    new forms::WindowsHeldUntilShown(this);
+    heldWindows_ = new forms::WindowsHeldUntilShown(this);
 
     interior_ = named(new QWidget(this), QStringLiteral("interior"));
     interior_->installEventFilter(this);

@@ -68,6 +68,12 @@ class ImportController;
 } // namespace imaging
 class StatusPanels;
 class ToolStrip;
+namespace registry {
+class HeldWrites;
+}
+namespace forms {
+class WindowsHeldUntilShown;
+}
 class frmAbout;
 // --- keying (frmStart_Keys.cpp) ---
 namespace formatting {
@@ -125,6 +131,14 @@ public:
     void Form_Unload();
     void mnuExit_Click();
     bool unloaded() const { return unloaded_; }
+    // The start-up's part for once the window is on the screen: what the start-up does after
+    // the platform is accepted, then the settings it stored are written to their file. It runs
+    // by itself on the event loop's first turn after the window is first on the screen, before
+    // anything of it is painted; called, it runs at once, and only once. A test or tool that
+    // starts the window itself calls it after Form_Load (and show).
+    void finishStart();
+    // True from Form_Load until finishStart has run the rest of the start-up.
+    bool startPending() const { return restPending_; }
 
     // --- layout ---
     void Form_Resize();
@@ -781,6 +795,8 @@ private:
     void buildFileUtilitiesPage();
     void buildOutlineBar();
     void EraseWorkArrays();
+    // The start-up after the platform is accepted (finishStart).
+    void Form_LoadRest();
     // Where the start-up, the menus and the shut-down meet the unit link and the
     // work pictures (frmStart_Areas.cpp).
     void linkStartup();
@@ -872,4 +888,8 @@ private:
     std::optional<LogoPane> dragPane_; // the pane whose drag the canvas carries
     bool unloaded_ = false;
     bool unloading_ = false;
+    // The settings the start-up stores, held until finishStart.
+    std::unique_ptr<registry::HeldWrites> heldSettings_;
+    forms::WindowsHeldUntilShown* heldWindows_ = nullptr;
+    bool restPending_ = false; // Form_LoadRest is still to run
 };

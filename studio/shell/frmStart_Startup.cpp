@@ -19,9 +19,12 @@
 #include "library/Enumerations.h"
 #include "library/clsFontManager.h"
 #include "library/clsOrvansRegistry.h"
+#include "platform/forms/AfterShown.h"
 #include "platform/forms/DoEvents.h"
+#include "platform/forms/HeldWindows.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
@@ -76,10 +79,11 @@ void selectEntry(QComboBox* list, double index)
 void frmStart::Form_Load()
 {
     StudioState& s = state_;
-    StandardsController standards(*this);
-    SlateController slate(state(), *this);
     AnimationController animation(state(), *this);
     ClocksController clocks(state(), *this);
+    // The start-up stores many settings: they reach the file once, when the window is on the screen.
+    heldSettings_ = std::make_unique<registry::HeldWrites>();
+    new forms::AfterShown(this, [this] { finishStart(); });
 
     // 1-2. Data folder and settings store.
     step("data folder", [&] { s.AppDataFolder = clsSystemFolder(studio::kAppTitle).AppPath(); });
@@ -168,6 +172,31 @@ void frmStart::Form_Load()
         }
         return;
     }
+    // The window goes on the screen with its placement fitted to the work area (the fit of
+    // step 33 then finds it so). The rest runs right after, before anything of the window is
+    // painted; the windows it shows wait for its end.
+    step("fit window", [&] { FitMainWindow(); });
+    restPending_ = true;
+    heldWindows_->holdUntilReleased();
+    setUpdatesEnabled(false);
+}
+
+void frmStart::finishStart()
+{
+    if (std::exchange(restPending_, false)) {
+        Form_LoadRest();
+        setUpdatesEnabled(true);
+        heldWindows_->release();
+    }
+    heldSettings_.reset();
+}
+
+void frmStart::Form_LoadRest()
+{
+    StudioState& s = state_;
+    StandardsController standards(*this);
+    SlateController slate(state(), *this);
+    AnimationController animation(state(), *this);
     // 19-22.
     step("elapsed time", [&] { lPCSerial->setText(QStringLiteral("Elapsed Time = 00:00:00")); });
     s.CurrentLogo = 0;
@@ -336,6 +365,11 @@ void frmStart::Form_Unload()
     if (unloading_ || unloaded_)
         return;
     unloading_ = true;
+    // Closed before its start-up's end: the rest of it no longer runs.
+    if (std::exchange(restPending_, false)) {
+        setUpdatesEnabled(true);
+        heldWindows_->release();
+    }
     StudioState& s = state_;
     step("work bitmaps", [&] { FormattingController(state(), keyCommands()).resetDIBs(); });
     step("work arrays", [&] { EraseWorkArrays(); });
@@ -366,6 +400,7 @@ void frmStart::Form_Unload()
     });
     s.SettingsRegistry.reset();
     s.FontManager.reset();
+    heldSettings_.reset();
     unloaded_ = true;
     unloading_ = false;
 }

@@ -415,6 +415,106 @@ TEST_F(RegistryTest, NewSettingsFileIsOwnerOnlyAndAnExistingModeIsKept)
     ::umask(old);
 }
 
+// Held writes: what a program reads is what it wrote, the file gets it once at the end, built
+// on the file as another program left it.
+TEST_F(RegistryTest, HeldWritesReachTheFileOnceAtTheEnd)
+{
+    const QString file = registry::userRoot() + "/Tessaline.conf";
+    ASSERT_EQ(put(kApp + "\\S", "Kept", "old"), Status::Ok);
+    const QByteArray before = testsupport::readFile(file);
+    {
+        registry::HeldWrites held;
+        ASSERT_EQ(put(kApp + "\\S", "Kept", "new"), Status::Ok);
+        ASSERT_EQ(put(kApp + "\\S", "Gone", "x"), Status::Ok);
+        ASSERT_EQ(put(kApp + "\\T\\Deep", "A", "1"), Status::Ok);
+        Key gone;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, kApp + "\\S", &gone), Status::Ok);
+        EXPECT_EQ(gone.deleteValue("Gone"), Status::Ok);
+        EXPECT_EQ(get(kApp + "\\S", "Kept"), "new");
+        EXPECT_EQ(get(kApp + "\\S", "Gone"), "<missing>");
+        EXPECT_EQ(get(kApp + "\\T\\Deep", "A"), "1");
+        Key t;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, kApp + "\\T", &t), Status::Ok);
+        QStringList subkeys;
+        ASSERT_EQ(t.subkeyNames(&subkeys), Status::Ok);
+        EXPECT_EQ(subkeys, QStringList{"Deep"});
+        EXPECT_EQ(testsupport::readFile(file), before);
+
+        // Meanwhile another program adds a value and deletes a key held values go to.
+        QByteArray other = before;
+        other.append("Theirs=2\n");
+        writeText(file + ".new", other);
+        ASSERT_EQ(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()), 0);
+    }
+    EXPECT_EQ(get(kApp + "\\S", "Kept"), "new");
+    EXPECT_EQ(get(kApp + "\\S", "Gone"), "<missing>");
+    EXPECT_EQ(get(kApp + "\\S", "Theirs"), "2");
+    EXPECT_EQ(get(kApp + "\\T\\Deep", "A"), "1");
+    EXPECT_TRUE(testsupport::readFile(file).contains("Kept=new"));
+}
+
+TEST_F(RegistryTest, HeldWritesOnAKeyAnotherProgramDeletedAreDropped)
+{
+    const QString file = registry::userRoot() + "/Tessaline.conf";
+    ASSERT_EQ(put(kApp + "\\Old", "V", "1"), Status::Ok);
+    Key old;
+    ASSERT_EQ(Key::open(Hive::CurrentUser, kApp + "\\Old", &old), Status::Ok);
+    {
+        registry::HeldWrites held;
+        ASSERT_EQ(old.setValue("V", "2"), Status::Ok);
+        ASSERT_EQ(put(kApp + "\\New", "W", "3"), Status::Ok);
+        writeText(file, "[Other]\nX=9\n");
+    }
+    EXPECT_EQ(get(kApp + "\\Old", "V"), "<no key>");
+    EXPECT_EQ(get(kApp + "\\New", "W"), "3");
+    EXPECT_EQ(get(kApp + "\\Other", "X"), "9");
+}
+
+TEST_F(RegistryTest, HeldWritesNestFlushAndGiveWayToRemovals)
+{
+    const QString file = registry::userRoot() + "/Tessaline.conf";
+    {
+        registry::HeldWrites outer;
+        {
+            registry::HeldWrites inner;
+            ASSERT_EQ(put(kApp + "\\S", "A", "1"), Status::Ok);
+        }
+        EXPECT_FALSE(QFile::exists(file)); // the outer one still holds
+        EXPECT_EQ(registry::flushHeldWrites(), Status::Ok);
+        EXPECT_TRUE(testsupport::readFile(file).contains("A=1"));
+
+        ASSERT_EQ(put(kApp + "\\S", "B", "2"), Status::Ok);
+        ASSERT_EQ(put(kApp + "\\R", "C", "3"), Status::Ok);
+        // A removal works on the file: what is held is written first.
+        EXPECT_EQ(Key::remove(Hive::CurrentUser, kApp + "\\R"), Status::Ok);
+        EXPECT_TRUE(testsupport::readFile(file).contains("B=2"));
+        EXPECT_EQ(get(kApp + "\\R", "C"), "<no key>");
+
+        // The programs of a company are the files on the disk.
+        ASSERT_EQ(put("Software\\Orvane\\Other\\S", "D", "4"), Status::Ok);
+        Key company;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, "Software\\Orvane", &company), Status::Ok);
+        QStringList programs;
+        ASSERT_EQ(company.subkeyNames(&programs), Status::Ok);
+        EXPECT_EQ(programs, (QStringList{"Other", "Tessaline"}));
+    }
+    EXPECT_EQ(get(kApp + "\\S", "B"), "2");
+}
+
+TEST_F(RegistryTest, HeldWritesToAReadOnlyFileAreRefusedAtOnce)
+{
+    ASSERT_EQ(put(kApp + "\\File", "Load", "/a/"), Status::Ok);
+    const QString file = registry::userRoot() + "/Tessaline.conf";
+    const QByteArray before = testsupport::readFile(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    {
+        registry::HeldWrites held;
+        EXPECT_EQ(put(kApp + "\\File", "Load", "/b/"), Status::AccessDenied);
+        EXPECT_EQ(get(kApp + "\\File", "Load"), "/a/");
+    }
+    EXPECT_EQ(testsupport::readFile(file), before);
+}
+
 // Run in child processes by ConcurrentProcessesKeepEachOthersValues.
 TEST(RegistryChild, WriteValues)
 {

@@ -236,6 +236,7 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
     w->setUsbLibrary(std::make_unique<usb::FakeUsbBackend>());
     w->Form_Load();
     w->show();
+    w->finishStart();
     StudioState& s = w->state();
     ASSERT_EQ(s.VideoStandard, 0);
     animationOfFrames(*w, 2);

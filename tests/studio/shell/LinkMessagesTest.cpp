@@ -42,6 +42,7 @@ protected:
         w->setUsbLibrary(std::move(usbOwned));
         w->Form_Load();
         w->show();
+        w->finishStart();
         return w;
     }
     void useAddress(frmStart& w, const QString& address)

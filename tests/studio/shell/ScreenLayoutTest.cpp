@@ -43,6 +43,7 @@ protected:
         w->setScreen(screen);
         w->move(screen->availableGeometry().topLeft() + QPoint(20, 20));
         w->show();
+        w->finishStart();
         QApplication::processEvents();
         // The frame filling the work area, as a maximised window.
         const QMargins frame(

@@ -58,6 +58,7 @@ protected:
         w->setUsbLibrary(std::move(usbOwned));
         w->Form_Load();
         w->show();
+        w->finishStart();
         return w;
     }
 

@@ -36,8 +36,10 @@ protected:
     {
         auto w = std::make_unique<frmStart>();
         w->Form_Load();
-        if (!w->unloaded())
+        if (!w->unloaded()) {
             w->show();
+            w->finishStart();
+        }
         return w;
     }
 

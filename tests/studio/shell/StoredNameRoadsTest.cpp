@@ -130,6 +130,7 @@ TEST_P(StoredNameRoads, TheUnitStoresTheFileUnderItsNameWithoutExtension)
     w->setUsbLibrary(std::move(usbOwned));
     w->Form_Load();
     w->show();
+    w->finishStart();
     w->state().ThumbnailsOn = false;
 
     QTcpServer tcpUnit;
