@@ -25,8 +25,8 @@ QStringList titles(const std::vector<mapwatch::MappedWindow>& maps)
 class StartupWindows : public ShellTest {
 protected:
     // The windows mapped from the start until `settle` seconds after the main
-    // window was, at most 60 s in all.
-    std::vector<mapwatch::MappedWindow> startAndWatch(double settle = 1.0)
+    // window was (or, given `awaited`, until that window was), at most 60 s in all.
+    std::vector<mapwatch::MappedWindow> startAndWatch(double settle = 1.0, const QString& awaited = {})
     {
         std::vector<mapwatch::MappedWindow> maps;
         if (!QFileInfo(program()).isExecutable()) {
@@ -40,10 +40,15 @@ protected:
         }
         maps = mapwatch::watchMaps(
             screen_.display(), program(), {}, QProcessEnvironment::systemEnvironment(),
-            [settle](const std::vector<mapwatch::MappedWindow>& so, double now) {
-                for (const mapwatch::MappedWindow& w : so)
-                    if (!w.overrideRedirect && w.title == QLatin1String("Tessaline"))
+            [settle, awaited](const std::vector<mapwatch::MappedWindow>& so, double now) {
+                for (const mapwatch::MappedWindow& w : so) {
+                    if (w.overrideRedirect)
+                        continue;
+                    if (!awaited.isEmpty() && w.title == awaited)
+                        return true;
+                    if (awaited.isEmpty() && w.title == QLatin1String("Tessaline"))
                         return now - w.seconds > settle;
+                }
                 return false;
             },
             60000, &error);
@@ -73,7 +78,9 @@ TEST_F(StartupWindows, TheClockWindowOfAStoredClockPageComesAfterTheMainWindow)
     put("File", "Page", "4");
     for (const char* key : {"TemperatureChoosen", "DigitalClockChoosen", "ACLKChoosen", "DateChoosen"})
         put("ACLK", key, "1");
-    const auto maps = startAndWatch();
+    // The page's window comes once the rest of the start-up has run after the main
+    // window's map, which a busy machine may take seconds for.
+    const auto maps = startAndWatch(1.0, QStringLiteral("Temperature & Clocks"));
     if (!skipped_.empty())
         GTEST_SKIP() << skipped_;
     ASSERT_EQ(maps.size(), 2u) << titles(maps).join(QStringLiteral(", ")).toStdString();
