@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     manager::Startup startup(state, manager::programLinks());
+    startup.onEnded = [] { QCoreApplication::exit(0); };
     if (!startup.Main(manager::commandLineOf(arguments)))
         return 0;
     return app.exec();

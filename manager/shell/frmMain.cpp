@@ -21,6 +21,7 @@
 #include "manager/units/frmAddGroup.h"
 #include "manager/units/frmAddHardware.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/StandardIcons.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/shell/DocumentOpener.h"
@@ -285,7 +286,7 @@ void frmMain::buildToolBar()
         auto* button = new QToolButton(Toolbar1);
         button->setObjectName(key);
         button->setToolTip(QLatin1String(b.tip));
-        button->setIcon(style()->standardIcon(b.image));
+        button->setIcon(forms::standardIcon(b.image));
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this,
                 [this, key] { guardedHandler(manager::kAppTitle, [this, key] { Toolbar1_ButtonClick(key); }); });
@@ -410,6 +411,12 @@ clsDeviceManager* frmMain::deviceManager()
 
 void frmMain::Form_Load()
 {
+    Form_LoadWindow();
+    Form_LoadPanes();
+}
+
+void frmMain::Form_LoadWindow()
+{
     // 1-3. Position and size, in twips; by default the whole screen above the status bar.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect screenTwips = forms::pixelsToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768));
@@ -452,7 +459,10 @@ void frmMain::Form_Load()
     connect(StatusBar, &manager::clsStatus::StopErrorFlashing, this,
             [this] { guardedHandler(manager::kAppTitle, [this] { StatusBar_StopErrorFlashing(); }); });
     StatusBar->setStatusBarControl(FTPStatusBar);
+}
 
+void frmMain::Form_LoadPanes()
+{
     // 7. The explorer and the local pane; the explorer takes the focus.
     if (links_.explorer)
         explorer_ = links_.explorer(*this);
@@ -473,6 +483,9 @@ void frmMain::Form_Load()
         else
             debugPlacementPending_ = true;
     }
+    // Loaded after the window showed, the children are fitted into its area now.
+    if (shownOnce_)
+        fitChildWindows();
 }
 
 void frmMain::placeDebugWindow()

@@ -41,7 +41,13 @@ public:
     manager::ManagerState& state() { return state_; }
 
     // ---- load and unload ----
+    // The whole load: Form_LoadWindow, then Form_LoadPanes.
     void Form_Load();
+    // The load up to the status bar: the window's place, the folders and options, the status
+    // object. The window can go on the screen after it.
+    void Form_LoadWindow();
+    // The rest of the load: the explorer and the local pane, and the debug window in debug mode.
+    void Form_LoadPanes();
     // Saves the position and folders unless minimised, then releases the program's
     // objects. Runs once, when the window closes.
     void Form_Unload();

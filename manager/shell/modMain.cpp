@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace manager {
 
 QStringList ParseCommandLine(const QString& commandLine, int maxArgs)
@@ -87,7 +89,59 @@ Startup::~Startup()
 
 void Startup::finishStart()
 {
+    if (std::exchange(panesPending_, false))
+        loadPanes();
     heldSettings_.reset();
+}
+
+void Startup::loadPanes()
+{
+    QPointer<frmMain> window = mainWindow_;
+    if (!window)
+        return;
+    try {
+        window->Form_LoadPanes();
+        if (window->closeRequested()) {
+            // The explorer found no units list it could use and has said so.
+            if (splash_)
+                splash_->close();
+            window->close();
+            end();
+        }
+    } catch (const std::exception& e) {
+        failed(e);
+        // This runs from an event of the window's own: it goes once that has returned.
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+        mainWindow_ = nullptr;
+        end();
+    }
+}
+
+void Startup::failed(const std::exception& e)
+{
+    int number = 0;
+    QString description = QString::fromLocal8Bit(e.what());
+    if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e)) {
+        number = vbe->number();
+        description = vbe->description();
+    }
+    if (splash_)
+        splash_->close();
+    const QString text = QStringLiteral("Sub Main Error# ") + QString::number(number) + QLatin1Char(' ') + description;
+    forms::MsgBox(text, forms::vbCritical, kAppTitle);
+    state_.WriteDebug(text);
+}
+
+void Startup::end()
+{
+    ended_ = true;
+    heldSettings_.reset();
+    lock_.reset();
+    if (onEnded)
+        onEnded();
 }
 
 frmMain* Startup::MainWindow() const
@@ -162,36 +216,18 @@ bool Startup::Main(const QString& commandLine)
                 return orvanetalun::readSetting(settings.get(), section, key, fallback);
             });
 
-        // 9. The main window.
+        // 9. The main window. It goes on the screen once its status bar is set up; the
+        // explorer and the local pane load right after, once it is there.
         auto* window = new frmMain(state_, links_);
         window->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow_ = window;
         new forms::AfterShown(window, [this] { finishStart(); });
-        window->Form_Load();
-        if (window->closeRequested()) {
-            // The explorer found no units list it could use and has said so.
-            if (splash_)
-                splash_->close();
-            window->close();
-            heldSettings_.reset();
-            lock_.reset();
-            return false;
-        }
+        window->Form_LoadWindow();
+        panesPending_ = true;
         window->show();
         return true;
     } catch (const std::exception& e) {
-        int number = 0;
-        QString description = QString::fromLocal8Bit(e.what());
-        if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e)) {
-            number = vbe->number();
-            description = vbe->description();
-        }
-        if (splash_)
-            splash_->close();
-        const QString text =
-            QStringLiteral("Sub Main Error# ") + QString::number(number) + QLatin1Char(' ') + description;
-        forms::MsgBox(text, forms::vbCritical, kAppTitle);
-        state_.WriteDebug(text);
+        failed(e);
         delete mainWindow_.data();
         heldSettings_.reset();
         lock_.reset();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -40,16 +42,23 @@ public:
     explicit Startup(ManagerState& state, ShellLinks links = {});
     ~Startup();
 
-    // Runs the start-up. True when the main window is up; false when the program
-    // ends (a second instance, a refused command line, a failure).
+    // Runs the start-up up to the main window on the screen. True when it is there; false when
+    // the program ends (a second instance, a refused command line, a failure).
     bool Main(const QString& commandLine);
 
     frmMain* MainWindow() const;
     frmSplash* Splash() const;
-    // The start-up's last part, for once the main window is on the screen: the settings the
-    // start-up stored are written to their file. It runs by itself on the event loop's first
-    // turn after the main window is first exposed; called, it runs at once, and only once.
+    // The start-up's last part, for once the main window is on the screen: the explorer and
+    // the local pane load (a failure there, or a units list that cannot be had, ends the
+    // program as a failure before it does), and the settings the start-up stored are written
+    // to their file. It runs by itself on the event loop's first turn after the main window
+    // is first exposed; called, it runs at once, and only once.
     void finishStart();
+    // True once the program is to end after its window was shown.
+    bool ended() const { return ended_; }
+    // Runs when the program is to end after its window was shown (the program leaves its
+    // event loop).
+    std::function<void()> onEnded;
 
     // The lock that keeps a second instance out, in the user's runtime folder, named
     // after the user, the display (X or Wayland) and the home folder.
@@ -63,6 +72,13 @@ private:
     QPointer<frmSplash> splash_;
     // The settings the start-up stores, held until finishStart.
     std::unique_ptr<registry::HeldWrites> heldSettings_;
+    bool panesPending_ = false;
+    bool ended_ = false;
+
+    void loadPanes();
+    // The error path: the splash goes and the failure is said (and traced in debug mode).
+    void failed(const std::exception& e);
+    void end();
 };
 
 } // namespace manager

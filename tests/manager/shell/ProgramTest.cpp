@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -1131,7 +1132,8 @@ TEST(ProgramLayout, LayoutFitsCommonScreens)
 }
 
 // The program as main() starts it: a units list that cannot be made ends it after the
-// fatal message, with no window left.
+// fatal message, with no window left. The main window is on the screen by then: the
+// explorer loads once it is.
 TEST(ProgramStartup, AUnitsListThatCannotBeMadeEndsTheProgram)
 {
     QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
@@ -1143,10 +1145,19 @@ TEST(ProgramStartup, AUnitsListThatCannotBeMadeEndsTheProgram)
     manager::ManagerState state;
     {
         manager::Startup startup(state, manager::programLinks());
-        EXPECT_FALSE(startup.Main(QString()));
+        int ends = 0;
+        startup.onEnded = [&ends] { ++ends; };
+        ASSERT_TRUE(startup.Main(QString()));
+        EXPECT_TRUE(box.texts().isEmpty());
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, 30000));
+        EXPECT_EQ(ends, 1);
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Fatal Error: Units List could not be found or created.")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(startup.MainWindow(), nullptr);
+        EXPECT_EQ(startup.Splash(), nullptr);
+        // The program's lock went with it.
+        QLockFile next(manager::Startup::lockFilePath());
+        EXPECT_TRUE(next.tryLock(0));
     }
     manager::UnitsManager.reset();
     QDir(data).removeRecursively();

@@ -1,10 +1,13 @@
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/ManagerState.h"
+#include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmDebug.h"
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
+#include "platform/vb/VbError.h"
+#include "tests/manager/shell/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
@@ -22,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,8 +87,9 @@ TEST_F(StartupFixture, SlashDebugInAnyCaseStartsDebugMode)
         EXPECT_EQ(s.DebugSuffix, QStringLiteral("Debug"));
         EXPECT_EQ(s.CommandLineArgs.size(), 2);
         ASSERT_NE(startup.MainWindow(), nullptr);
+        // The debug window comes with the rest of the load, once the main window is on the screen.
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.MainWindow()->debugWindow() != nullptr; }, 30000));
         frmDebug* debug = startup.MainWindow()->debugWindow();
-        ASSERT_NE(debug, nullptr);
         EXPECT_TRUE(manager::IsFormLoaded(QStringLiteral("FRMDEBUG")));
         // The lower third of the child area.
         const QSize area = startup.MainWindow()->mdiArea->viewport()->size();
@@ -248,6 +253,101 @@ TEST_F(StartupFixture, AnotherDisplayOrHomeStartsItsOwnInstance)
         EXPECT_EQ(holder, pid);
     }
     first.unlock();
+}
+
+namespace {
+
+// An explorer whose load fails, as one that cannot make its device manager.
+class FailingExplorer : public shelltest::FakeExplorer {
+public:
+    using FakeExplorer::FakeExplorer;
+    void ShowExplorer() override { throw vb::VbError(5, QStringLiteral("frmFTP.Load"), QStringLiteral("no explorer")); }
+};
+
+} // namespace
+
+// The main window goes on the screen before the explorer and the local pane load; they load
+// by themselves right after, inside its area, and the settings the start-up stored reach
+// their file then.
+TEST_F(StartupFixture, TheWindowIsOnTheScreenBeforeItsPanesLoad)
+{
+    manager::Startup startup(state, manager::programLinks());
+    ASSERT_TRUE(startup.Main(QString()));
+    frmMain* window = startup.MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->explorer(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(userSettingsFile()));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
+                                       30000));
+    EXPECT_FALSE(startup.ended());
+    EXPECT_TRUE(box.calls().empty());
+    const QRect area = window->mdiArea->viewport()->rect();
+    for (QWidget* pane : {window->explorer()->Explorer(), window->explorer()->LocalPane()}) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_TRUE(area.contains(pane->parentWidget()->geometry())) << pane->objectName().toStdString();
+    }
+    EXPECT_EQ(window->focusWidget() ? window->focusWidget()->window() : nullptr, window);
+    EXPECT_TRUE(window->mnuFTPList->isChecked());
+    EXPECT_TRUE(window->mnuLocalList->isChecked());
+    EXPECT_TRUE(QFileInfo::exists(userSettingsFile()));
+    manager::UnitsManager.reset();
+}
+
+// Panes whose stored places lie beyond the main window's area (saved on a larger screen) are
+// brought inside it once they have loaded after the window was shown.
+TEST_F(StartupFixture, PanesStoredBeyondTheAreaComeInsideIt)
+{
+    {
+        orvanetalun::clsOrvansRegistry user;
+        user.setAppName(QStringLiteral("Orvane TALUN Vova"));
+        for (const char* pane : {"FTP", "Local"}) {
+            const QString name = QLatin1String(pane);
+            user.SaveSetting(QStringLiteral("Settings"), name + QStringLiteral("Left"), QStringLiteral("600000"));
+            user.SaveSetting(QStringLiteral("Settings"), name + QStringLiteral("Top"), QStringLiteral("300000"));
+            user.SaveSetting(QStringLiteral("Settings"), name + QStringLiteral("Width"), QStringLiteral("6000"));
+            user.SaveSetting(QStringLiteral("Settings"), name + QStringLiteral("Height"), QStringLiteral("3000"));
+        }
+    }
+    manager::Startup startup(state, manager::programLinks());
+    ASSERT_TRUE(startup.Main(QString()));
+    frmMain* window = startup.MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
+                                       30000));
+    const QRect area = window->mdiArea->contentsRect();
+    for (QWidget* pane : {window->explorer()->Explorer(), window->explorer()->LocalPane()}) {
+        const QRect frame = manager::frameOf(pane)->geometry();
+        EXPECT_TRUE(QRect(QPoint(0, 0), area.size()).contains(frame))
+            << pane->objectName().toStdString() << " at " << frame.x() << "," << frame.y();
+        EXPECT_EQ(frame.size(), QSize(400, 200)) << pane->objectName().toStdString();
+    }
+    manager::UnitsManager.reset();
+}
+
+// A failure of the load after the window was shown takes the start-up's error path: the
+// message, the splash and the window gone, and the program ends.
+TEST_F(StartupFixture, AFailureAfterTheWindowIsShownTakesTheErrorPath)
+{
+    manager::ShellLinks links;
+    links.explorer = [](frmMain& main) { return std::make_unique<FailingExplorer>(main); };
+    manager::Startup startup(state, links);
+    int ends = 0;
+    startup.onEnded = [&ends] { ++ends; };
+    ASSERT_TRUE(startup.Main(QString()));
+    QPointer<frmMain> window = startup.MainWindow();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, 30000));
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(box.texts(), QStringList{QStringLiteral("Sub Main Error# 5 no explorer")});
+    EXPECT_EQ(box.last().request.icon, forms::vbCritical);
+    EXPECT_EQ(box.last().request.title, QStringLiteral("Orvane TALUN Vova"));
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+    EXPECT_EQ(startup.Splash(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    QLockFile next(manager::Startup::lockFilePath());
+    EXPECT_TRUE(next.tryLock(0));
 }
 
 TEST_F(StartupFixture, AFailureTakesTheErrorPath)

@@ -1,0 +1,93 @@
+#include "platform/forms/StandardIcons.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+const QStyle::StandardPixmap kPictures[] = {
+    QStyle::SP_FileDialogNewFolder, QStyle::SP_DialogSaveButton,
+    QStyle::SP_ArrowDown,           QStyle::SP_ArrowUp,
+    QStyle::SP_ArrowLeft,           QStyle::SP_ArrowRight,
+    QStyle::SP_TrashIcon,           QStyle::SP_DialogCloseButton,
+    QStyle::SP_BrowserStop,         QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_FileDialogListView,  QStyle::SP_FileDialogContentsView,
+    QStyle::SP_MediaSeekForward,    QStyle::SP_DriveHDIcon,
+    QStyle::SP_DialogHelpButton,    QStyle::SP_FileIcon,
+};
+
+// The image plugins this process has loaded.
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList plugins;
+    if (!maps.open(QIODevice::ReadOnly))
+        return plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/")
+            && !plugins.contains(QString::fromLocal8Bit(line.mid(line.lastIndexOf('/')))))
+            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf('/')));
+    return plugins;
+}
+
+} // namespace
+
+// Each picture is the one the style itself gives where the desktop has no icon theme, at every
+// size a tool bar asks for; a picture that is no built-in one is the style's own.
+TEST(StandardIcons, AreTheStylesPictures)
+{
+    ASSERT_TRUE(QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        << QIcon::themeName().toStdString();
+    QStyle* style = QApplication::style();
+    auto picture = [](const QIcon& icon, int size, QIcon::Mode mode) {
+        return icon.pixmap(QSize(size, size), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const QStyle::StandardPixmap which : kPictures) {
+        SCOPED_TRACE(int(which));
+        const QIcon ours = forms::standardIcon(which);
+        const QIcon theirs = style->standardIcon(which);
+        ASSERT_FALSE(ours.isNull());
+        for (const int size : {16, 20, 24, 32})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QImage a = picture(ours, size, mode);
+                EXPECT_FALSE(a.isNull());
+                EXPECT_EQ(a, picture(theirs, size, mode)) << size << " mode " << int(mode);
+            }
+    }
+    const QIcon other = forms::standardIcon(QStyle::SP_MessageBoxWarning);
+    EXPECT_EQ(other.pixmap(32).toImage(), style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32).toImage());
+}
+
+// The pictures are read without loading any image plugin: in a process of their own, which has
+// read no picture before.
+TEST(StandardIcons, LoadNoImagePlugin)
+{
+    if (qEnvironmentVariableIsSet("ORVANE_STANDARD_ICONS_CHILD")) {
+        for (const QStyle::StandardPixmap which : kPictures)
+            EXPECT_FALSE(forms::standardIcon(which).pixmap(24).isNull());
+        EXPECT_EQ(loadedImagePlugins(), QStringList());
+        // The check means something: a picture read the usual way loads them.
+        QImage probe;
+        probe.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        EXPECT_FALSE(probe.isNull());
+        EXPECT_FALSE(loadedImagePlugins().isEmpty());
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_STANDARD_ICONS_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StandardIcons.LoadNoImagePlugin")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+}
