@@ -343,9 +343,9 @@ TEST_F(StartupFixture, AFailureAfterTheWindowIsShownTakesTheErrorPath)
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
     EXPECT_EQ(box.last().request.title, QStringLiteral("Orvane TALUN Vova"));
     EXPECT_EQ(startup.MainWindow(), nullptr);
-    EXPECT_EQ(startup.Splash(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(startup.Splash(), nullptr);
     QLockFile next(manager::Startup::lockFilePath());
     EXPECT_TRUE(next.tryLock(0));
 }
