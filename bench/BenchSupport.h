@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
@@ -295,6 +297,48 @@ inline TimedRun wallClock(std::function<bool()> run)
     };
 }
 
+// A TimedRun of run by the wall clock with its check outside the time: prepare runs before the
+// clock starts and check after it stops; a run or a check that fails gives below 0.
+inline TimedRun timedRun(std::function<bool()> run, std::function<bool()> check = {},
+                         std::function<void()> prepare = {})
+{
+    return [run = std::move(run), check = std::move(check), prepare = std::move(prepare)] {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        const bool ok = run();
+        benchmark::ClobberMemory();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        return ok && (!check || check()) ? s : -1.0;
+    };
+}
+
+// ImageMagick's own program `name` (convert, mogrify) on PATH, passing over scripts that stand
+// in for it: their interpreter's start would be timed with every run. Empty when there is none.
+inline QString imageMagick(const QString& name)
+{
+    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QFileInfo candidate(QDir(dir).filePath(name));
+        QFile f(candidate.canonicalFilePath());
+        if (candidate.isExecutable() && f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray::fromHex("7f454c46"))
+            return candidate.canonicalFilePath();
+    }
+    return {};
+}
+
+// The environment of an ImageMagick peer: truly single-threaded (OMP_NUM_THREADS=1, its only way
+// to start no worker threads), or with its default threads (none set, whatever the run sets).
+inline QProcessEnvironment magickEnvironment(bool singleThreaded)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (singleThreaded)
+        environment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
+    else
+        environment.remove(QStringLiteral("OMP_NUM_THREADS"));
+    return environment;
+}
+
 // Pairs a comparison takes: RUNS from the environment (at least 1), else `fallback`.
 inline int pairCount(int fallback = 9)
 {
@@ -357,21 +401,43 @@ inline benchmark::internal::Benchmark* registerPaired(const std::string& name, T
         ->Unit(benchmark::kMillisecond);
 }
 
+// The comparison `name` ran (not when the benchmarks were only listed, or filtered out).
+inline bool ran(const std::string& name)
+{
+    const auto it = pairedTimes().find(name);
+    return it != pairedTimes().end() && !it->second.ours.empty();
+}
+
+// The ratios ours / theirs of the comparison's pairs.
+inline std::vector<double> pairRatios(const std::string& name)
+{
+    std::vector<double> ratios;
+    const auto it = pairedTimes().find(name);
+    if (it == pairedTimes().end())
+        return ratios;
+    const Pairs& p = it->second;
+    for (std::size_t i = 0; i < p.ours.size(); ++i)
+        if (p.theirs[i] > 0)
+            ratios.push_back(p.ours[i] / p.theirs[i]);
+    return ratios;
+}
+
+// The median of the comparison's ratios; below 0 when it did not run.
+inline double medianRatio(const std::string& name)
+{
+    const std::vector<double> ratios = pairRatios(name);
+    return ratios.empty() ? -1 : median(ratios);
+}
+
 // Prints, for the comparison `name`, the median times of ours and theirs and
 // the median and the spread (lowest to highest) of the ratio ours / theirs of
 // each pair; nothing when it did not run.
 inline void printPaired(const std::string& name, const char* what)
 {
-    const auto it = pairedTimes().find(name);
-    if (it == pairedTimes().end() || it->second.ours.empty())
-        return;
-    const Pairs& p = it->second;
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < p.ours.size(); ++i)
-        if (p.theirs[i] > 0)
-            ratios.push_back(p.ours[i] / p.theirs[i]);
+    const std::vector<double> ratios = pairRatios(name);
     if (ratios.empty())
         return;
+    const Pairs& p = pairedTimes().at(name);
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
     std::printf("%-56s %9.3f ms / %9.3f ms  ratio %.3g (%.3g-%.3g, %zu pairs)\n", what, median(p.ours) * 1e3,
                 median(p.theirs) * 1e3, median(ratios), *low, *high, ratios.size());

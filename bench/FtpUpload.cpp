@@ -1,34 +1,41 @@
-// Upload speed of the FTP client against pyftpdlib on loopback: one 50 MB
-// file, beside curl -T of the same file (when curl is installed), and many
-// small sessions at once on the one thread.
+// Upload speed of the FTP client against pyftpdlib on loopback: one 50 MB file, beside
+// curl -T of the same file, and many small sessions at once on the one thread (100 and 300,
+// each logging in, storing 64 KiB and logging out), beside one curl storing the same files
+// in as many transfers at once (--parallel). In alternating pairs, with the median and spread
+// of each ratio; every file stored is checked on the server's disk.
 #include "bench/BenchSupport.h"
 #include "platform/net/FtpClient.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr qint64 FileBytes = 50LL * 1000 * 1000;
+constexpr qint64 SmallBytes = 64 * 1024;
+constexpr int WaitMs = 300000; // an upper bound for a broken run only
 
 struct Shared {
     testpeers::FtpPeer peer;
     QTemporaryDir dir;
     QString file;
     QString small;
+    QString curl;
 };
 
 Shared* shared = nullptr;
@@ -41,7 +48,16 @@ bool prepare()
     shared->file = shared->dir.filePath(QStringLiteral("big.ovl"));
     shared->small = shared->dir.filePath(QStringLiteral("small.ovl"));
     return benchsupport::writePatternFile(shared->file, FileBytes)
-           && benchsupport::writePatternFile(shared->small, 64 * 1024);
+           && benchsupport::writePatternFile(shared->small, SmallBytes);
+}
+
+// The server holds name whole; it is removed for the next run.
+bool stored(const QString& name, qint64 bytes)
+{
+    const QString path = shared->peer.pathOf(name);
+    const bool whole = QFileInfo(path).size() == bytes;
+    QFile::remove(path);
+    return whole;
 }
 
 // Runs one session (login, store, logout) to its end; false on an error.
@@ -63,71 +79,73 @@ bool uploadOnce(const QString& local, const QString& remote)
     return ok;
 }
 
-void BM_FtpClientUpload50MB(benchmark::State& state)
+QString urlOf(const QString& name)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!uploadOnce(shared->file, QStringLiteral("BIG.OVL"))) {
-            state.SkipWithError("upload failed");
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes);
+    return QStringLiteral("ftp://127.0.0.1:%1/%2").arg(shared->peer.port()).arg(name);
 }
 
-void BM_CurlUpload50MB(benchmark::State& state, const QString& curl)
+bool curl(const QStringList& args)
 {
-    for (auto _ : state) {
-        QProcess p;
-        QElapsedTimer t;
-        t.start();
-        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
-                       QStringLiteral("anonymous:plom"), QStringLiteral("-T"), shared->file,
-                       QStringLiteral("ftp://127.0.0.1:%1/CURL.OVL").arg(shared->peer.port())});
-        if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes);
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(shared->curl, QStringList{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
+                                      QStringLiteral("anonymous:plom")}
+                              + args);
+    return p.waitForFinished(WaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString smallName(int i)
+{
+    return QStringLiteral("UNIT%1.OVL").arg(i);
 }
 
 // Sessions, each logging in, storing 64 KiB and logging out, all at once.
-void BM_ManySessions64KiB(benchmark::State& state)
+bool manySessions(int sessions)
 {
-    const int sessions = int(state.range(0));
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        std::vector<std::unique_ptr<net::FtpClient>> clients;
-        int open = sessions;
-        bool ok = true;
-        QEventLoop loop;
-        for (int i = 0; i < sessions; ++i) {
-            auto c = std::make_unique<net::FtpClient>();
-            net::FtpClient* raw = c.get();
-            c->setPort(shared->peer.port());
-            QObject::connect(raw, &net::FtpClient::Error, [&](qint32, const QString&) { ok = false; });
-            QObject::connect(raw, &net::FtpClient::StateChanged, [&, raw] {
-                if (raw->State() == net::FtpStateClosed && --open == 0)
-                    loop.quit();
-            });
-            c->Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
-            c->Store(QStringLiteral("UNIT%1.OVL").arg(i), shared->small);
-            c->Logout();
-            clients.push_back(std::move(c));
-        }
-        loop.exec();
-        if (!ok) {
-            state.SkipWithError("a session failed");
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    std::vector<std::unique_ptr<net::FtpClient>> clients;
+    int open = sessions;
+    bool ok = true;
+    QEventLoop loop;
+    for (int i = 0; i < sessions; ++i) {
+        auto c = std::make_unique<net::FtpClient>();
+        net::FtpClient* raw = c.get();
+        c->setPort(shared->peer.port());
+        QObject::connect(raw, &net::FtpClient::Error, [&](qint32, const QString&) { ok = false; });
+        QObject::connect(raw, &net::FtpClient::StateChanged, [&, raw] {
+            if (raw->State() == net::FtpStateClosed && --open == 0)
+                loop.quit();
+        });
+        c->Login(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("plom"));
+        c->Store(smallName(i), shared->small);
+        c->Logout();
+        clients.push_back(std::move(c));
     }
-    state.SetItemsProcessed(state.iterations() * sessions);
+    loop.exec();
+    return ok;
+}
+
+// One curl storing the 64 KiB file under each name, all the transfers at once.
+bool curlMany(int sessions)
+{
+    QStringList args{QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
+                     QStringLiteral("--parallel-max"), QString::number(sessions)};
+    for (int i = 0; i < sessions; ++i)
+        args << QStringLiteral("-T") << shared->small << urlOf(smallName(i));
+    return curl(args);
+}
+
+// Every one of the 64 KiB files is on the server whole; they are removed for the next run.
+bool allStored(int sessions)
+{
+    bool ok = true;
+    for (int i = 0; i < sessions; ++i)
+        ok = stored(smallName(i), SmallBytes) && ok;
+    return ok;
+}
+
+std::string manyName(int sessions)
+{
+    return "ManySessions64KiB/" + std::to_string(sessions);
 }
 
 } // namespace
@@ -137,29 +155,44 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     if (!prepare()) {
-        fprintf(stderr, "the FTP peer (pyftpdlib) could not be started\n");
+        std::fprintf(stderr, "the FTP peer (pyftpdlib) could not be started\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("FtpClientUpload50MB", BM_FtpClientUpload50MB)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(3));
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (!curl.isEmpty()) {
-        benchmark::RegisterBenchmark("CurlUpload50MB", BM_CurlUpload50MB, curl)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(benchsupport::iterations(3));
+    shared->curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (shared->curl.isEmpty()) {
+        std::fprintf(stderr, "curl is needed beside the FTP client\n");
+        return 1;
     }
-    benchmark::RegisterBenchmark("ManySessions64KiB", BM_ManySessions64KiB)
-        ->Arg(100)
-        ->Arg(300)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(2));
+    benchsupport::registerPaired(
+        "FtpClientUpload50MB",
+        benchsupport::timedRun([] { return uploadOnce(shared->file, QStringLiteral("BIG.OVL")); },
+                               [] { return stored(QStringLiteral("BIG.OVL"), FileBytes); }),
+        benchsupport::timedRun(
+            [] {
+                return curl({QStringLiteral("-T"), shared->file, urlOf(QStringLiteral("CURL.OVL"))});
+            },
+            [] { return stored(QStringLiteral("CURL.OVL"), FileBytes); }),
+        benchsupport::pairCount(5));
+    for (const int sessions : {100, 300})
+        benchsupport::registerPaired(manyName(sessions),
+                                     benchsupport::timedRun([sessions] { return manySessions(sessions); },
+                                                            [sessions] { return allStored(sessions); }),
+                                     benchsupport::timedRun([sessions] { return curlMany(sessions); },
+                                                            [sessions] { return allStored(sessions); }),
+                                     benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (benchsupport::ran("FtpClientUpload50MB") || benchsupport::ran(manyName(100))
+        || benchsupport::ran(manyName(300)))
+        std::printf("\nthe FTP client / curl, on the same server:\n");
+    benchsupport::printPaired("FtpClientUpload50MB", "one 50 MB file / curl -T");
+    for (const int sessions : {100, 300})
+        benchsupport::printPaired(
+            manyName(sessions),
+            QStringLiteral("%1 sessions of 64 KiB at once / curl --parallel").arg(sessions).toUtf8().constData());
     delete shared;
     return 0;
 }

@@ -1,15 +1,16 @@
 // What a user waits for when the manager sends a 200 MB file to a unit or
 // fetches one from it: one unit connection working login, the transfer and
-// logout against a fake unit on loopback, beside curl -T and curl -o of the
-// same file. Prints the ratio of the two.
+// logout against a fake unit on loopback (pyftpdlib in a process of its own),
+// beside curl -T and curl -o of the same file, in alternating pairs, with the
+// median and spread of each ratio. Every file moved is checked whole.
 #include "bench/BenchSupport.h"
 #include "manager/engine/clsFTPConnection.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,7 @@ struct Shared {
     }()};
     QTemporaryDir dir;
     QString file;
-    std::map<std::string, double> best; // seconds per benchmark
+    QString curl;
 };
 
 Shared* shared = nullptr;
@@ -124,59 +125,31 @@ bool connectionRoad(bool store)
     return owner.done && !owner.failed;
 }
 
-void record(benchmark::State& state, const char* name, double seconds)
+QString downloaded(const char* name)
 {
-    state.SetIterationTime(seconds);
-    auto it = shared->best.find(name);
-    if (it == shared->best.end() || seconds < it->second)
-        shared->best[name] = seconds;
+    return shared->dir.filePath(QString::fromLatin1(name));
 }
 
-void BM_Connection(benchmark::State& state, bool store)
+// file has the whole 200 MB; it is removed for the next run.
+bool whole(const QString& file)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!connectionRoad(store)) {
-            state.SkipWithError("the transfer failed");
-            return;
-        }
-        record(state, store ? "connection STOR" : "connection RETR", double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes);
+    const bool ok = QFileInfo(file).size() == FileBytes;
+    QFile::remove(file);
+    return ok;
 }
 
-void BM_Curl(benchmark::State& state, const QString& curl, bool store)
+bool curlRoad(bool store)
 {
     const QString url = QStringLiteral("ftp://%1:%2/").arg(kUnit).arg(shared->peer.port());
-    for (auto _ : state) {
-        QProcess p;
-        QElapsedTimer t;
-        t.start();
-        QStringList args{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
-                         QStringLiteral("Orvane:bench")};
-        if (store)
-            args << QStringLiteral("-T") << shared->file << url + QStringLiteral("CURL.OVL");
-        else
-            args << QStringLiteral("-o") << shared->dir.filePath(QStringLiteral("curl.ovl"))
-                 << url + QStringLiteral("BIG.OVL");
-        p.start(curl, args);
-        if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        record(state, store ? "curl STOR" : "curl RETR", double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes);
-}
-
-void printRatio(const char* ours, const char* theirs)
-{
-    const auto a = shared->best.find(ours);
-    const auto b = shared->best.find(theirs);
-    if (a != shared->best.end() && b != shared->best.end() && b->second > 0)
-        std::printf("%s / %s: %.2f (%.0f ms against %.0f ms)\n", ours, theirs, a->second / b->second, a->second * 1000,
-                    b->second * 1000);
+    QStringList args{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
+                     QStringLiteral("Orvane:bench")};
+    if (store)
+        args << QStringLiteral("-T") << shared->file << url + QStringLiteral("CURL.OVL");
+    else
+        args << QStringLiteral("-o") << downloaded("curl.ovl") << url + QStringLiteral("BIG.OVL");
+    QProcess p;
+    p.start(shared->curl, args);
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
@@ -186,27 +159,34 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     if (!prepare()) {
         std::fprintf(stderr, "the fake unit (pyftpdlib) could not be started\n");
         return 1;
     }
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    for (const bool store : {true, false}) {
-        benchmark::RegisterBenchmark(store ? "ConnectionStore200MB" : "ConnectionRetrieve200MB", BM_Connection, store)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(benchsupport::iterations(3));
-        if (!curl.isEmpty()) {
-            benchmark::RegisterBenchmark(store ? "CurlStore200MB" : "CurlRetrieve200MB", BM_Curl, curl, store)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(benchsupport::iterations(3));
-        }
+    shared->curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (shared->curl.isEmpty()) {
+        std::fprintf(stderr, "curl is needed beside the unit connection\n");
+        return 1;
     }
+    const auto onUnit = [](const char* name) {
+        return [name] { return whole(shared->peer.unitPath(kUnit, QString::fromLatin1(name))); };
+    };
+    benchsupport::registerPaired(
+        "ConnectionStore200MB", benchsupport::timedRun([] { return connectionRoad(true); }, onUnit("UP.OVL")),
+        benchsupport::timedRun([] { return curlRoad(true); }, onUnit("CURL.OVL")), benchsupport::pairCount(5));
+    benchsupport::registerPaired(
+        "ConnectionRetrieve200MB",
+        benchsupport::timedRun([] { return connectionRoad(false); }, [] { return whole(downloaded("down.ovl")); }),
+        benchsupport::timedRun([] { return curlRoad(false); }, [] { return whole(downloaded("curl.ovl")); }),
+        benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
-    printRatio("connection STOR", "curl STOR");
-    printRatio("connection RETR", "curl RETR");
     benchmark::Shutdown();
+    if (benchsupport::ran("ConnectionStore200MB") || benchsupport::ran("ConnectionRetrieve200MB"))
+        std::printf("\nthe unit connection's road / curl's, on the same fake unit:\n");
+    benchsupport::printPaired("ConnectionStore200MB", "store 200 MB (login, STOR, logout) / curl -T");
+    benchsupport::printPaired("ConnectionRetrieve200MB", "retrieve 200 MB (login, RETR, logout) / curl -o");
     delete shared;
     return 0;
 }

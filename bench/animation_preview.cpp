@@ -1,10 +1,12 @@
 // The animation page's preview playback on a started main window, offscreen:
 // 100 HD frames of 1920 x 1080 played by "Fade In" at the fastest speed
 // (15 ms a step), one and three passes of the segment; steps per second
-// achieved against requested, for the first (decoding) pass and the later ones. Beside it, what a playback that decodes
-// every step would manage (each frame decoded again per step, as a plain image viewer's slideshow does), in the same
-// run; the ratio is printed. Last, the timing check: 30 frames with repeat 1, segment repeat 1 and the slider at 30
-// must play for 0.9 s within 10 %.
+// achieved against requested, for the first (decoding) pass and the later
+// ones. Beside it, ImageMagick's convert, in a process of its own, decoding
+// the frame of every step in turn (each frame again per step, as a plain image
+// viewer's slideshow does); in alternating pairs, with the median and spread of
+// each ratio. Last, the timing check: 30 frames with repeat 1, segment repeat
+// 1 and the slider at 30 must play for 0.9 s within 10 %.
 #include "studio/shell/frmStart.h"
 
 #include "bench/BenchSupport.h"
@@ -20,12 +22,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -33,11 +38,6 @@ struct Bench {
     QTemporaryDir frames;
     std::unique_ptr<frmStart> window;
     forms::FakeMessageBox box;
-    double achievedSteps = 0;
-    double firstPassSeconds = 0;
-    double allPassesSeconds = 0;
-    double requestedSteps = 0;
-    double decodingSteps = 0;
 };
 
 Bench* bench = nullptr;
@@ -80,50 +80,51 @@ double play(frmStart& w)
     w.btnAnniPrev->click();
     while (w.animationPreview().playing())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return double(clock.elapsed()) / 1000.0;
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// state.range(0) passes of the segment; the first decodes each frame, the others show the kept pictures.
-void BM_PreviewHdPlayback(benchmark::State& state)
+constexpr int kFrames = 100;
+constexpr int kIntervalMs = 15;
+
+const QStringList& hdFrames()
 {
-    Bench& b = *bench;
-    static const QStringList names = writeFrames(b.frames.path(), QStringLiteral("hd"), 100, 1920, 1080);
-    StudioState& s = b.window->state();
-    const int passes = int(state.range(0));
-    setAnimation(s, b.frames.path(), names, passes);
-    b.window->sAnniS->setValue(15);
-    double seconds = 0;
-    for (auto _ : state) {
-        seconds = play(*b.window);
-        state.SetIterationTime(seconds);
-    }
-    (passes == 1 ? b.firstPassSeconds : b.allPassesSeconds) = seconds;
-    b.requestedSteps = 1000.0 / 15;
-    state.counters["steps_per_s"] = 100.0 * passes / seconds;
-    state.counters["requested_per_s"] = b.requestedSteps;
-    if (passes > 1)
-        b.achievedSteps = 100.0 * passes / seconds;
+    static const QStringList names = writeFrames(bench->frames.path(), QStringLiteral("hd"), kFrames, 1920, 1080);
+    return names;
 }
 
-void BM_DecodeEveryStep(benchmark::State& state)
+// `passes` passes of the segment, the slider at its fastest; the first pass decodes each frame, the
+// others show the kept pictures. Made ready before the clock starts; failed when a message was shown.
+benchsupport::TimedRun preview(int passes)
 {
-    Bench& b = *bench;
-    QStringList paths;
-    for (int i = 0; i < 100; ++i)
-        paths << b.frames.filePath(QStringLiteral("hd%1.png").arg(i, 3, 10, QLatin1Char('0')));
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int pass = 0; pass < 3; ++pass)
-            for (const QString& path : paths) {
-                QImage image = QImageReader(path).read();
-                benchmark::DoNotOptimize(image.constBits());
-            }
-        const double seconds = double(clock.elapsed()) / 1000.0;
-        b.decodingSteps = 300.0 / seconds;
-        state.SetIterationTime(seconds);
-    }
-    state.counters["steps_per_s"] = b.decodingSteps;
+    return [passes] {
+        Bench& b = *bench;
+        setAnimation(b.window->state(), b.frames.path(), hdFrames(), passes);
+        b.window->sAnniS->setValue(kIntervalMs);
+        b.box.clear();
+        const double seconds = play(*b.window);
+        return b.box.calls().empty() && !b.window->animationPreview().playing() ? seconds : -1.0;
+    };
+}
+
+// ImageMagick's convert decoding every step's frame in turn, `passes` times over, each let go once
+// read (a slideshow that decodes every step, as fast as it can).
+benchsupport::TimedRun decodeEveryStep(int passes)
+{
+    return [passes] {
+        QStringList args;
+        for (int pass = 0; pass < passes; ++pass)
+            for (const QString& name : hdFrames())
+                args << bench->frames.filePath(name) << QStringLiteral("+delete");
+        args.removeLast(); // the last frame is the output's: convert needs one
+        args << QStringLiteral("null:");
+        static const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
+        return benchsupport::wallClock([&] { return benchsupport::runProgram(convert, args, 600000); })();
+    };
+}
+
+std::string previewName(int passes)
+{
+    return "PreviewHdPlayback/" + std::to_string(passes);
 }
 
 // 30 small frames at 30 ms: 0.9 s within 10 %.
@@ -161,27 +162,34 @@ int main(int argc, char** argv)
     b.window->finishStart();
     QApplication::processEvents();
 
-    benchmark::RegisterBenchmark("PreviewHdPlayback", BM_PreviewHdPlayback)
-        ->Arg(1)
-        ->Arg(3)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DecodeEveryStep", BM_DecodeEveryStep)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    if (benchsupport::imageMagick(QStringLiteral("convert")).isEmpty()) {
+        std::fprintf(stderr, "ImageMagick's convert is needed\n");
+        return 1;
+    }
+    for (const auto& [passes, pairs] : {std::pair{1, 5}, std::pair{3, 3}})
+        benchsupport::registerPaired(previewName(passes), preview(passes), decodeEveryStep(passes),
+                                     benchsupport::pairCount(pairs));
     benchmark::RunSpecifiedBenchmarks();
     if (listing)
         return 0;
-    if (b.requestedSteps > 0)
-        std::printf("preview steps per second: %.1f achieved, %.1f requested (%.2f)\n", b.achievedSteps,
-                    b.requestedSteps, b.achievedSteps / b.requestedSteps);
-    if (b.allPassesSeconds > b.firstPassSeconds && b.firstPassSeconds > 0)
-        std::printf("first pass (decoding) %.1f steps per second, later passes %.1f\n", 100 / b.firstPassSeconds,
-                    200 / (b.allPassesSeconds - b.firstPassSeconds));
-    if (b.decodingSteps > 0)
-        std::printf("preview against decoding every step: %.2f\n", b.achievedSteps / b.decodingSteps);
+    std::printf("\n100 HD frames at %d ms a step / convert decoding every step's frame:\n", kIntervalMs);
+    benchsupport::printPaired(previewName(1), "preview, one pass");
+    benchsupport::printPaired(previewName(3), "preview, three passes");
+    const auto& times = benchsupport::pairedTimes();
+    const auto one = times.find(previewName(1)), three = times.find(previewName(3));
+    const double requested = 1000.0 / kIntervalMs;
+    if (three != times.end() && !three->second.ours.empty()) {
+        const double achieved = 3 * kFrames / benchsupport::median(three->second.ours);
+        std::printf("preview steps per second: %.1f achieved, %.1f requested (%.2f)\n", achieved, requested,
+                    achieved / requested);
+        if (one != times.end() && !one->second.ours.empty()) {
+            const double first = benchsupport::median(one->second.ours);
+            const double all = benchsupport::median(three->second.ours);
+            if (all > first)
+                std::printf("first pass (decoding) %.1f steps per second, later passes %.1f\n", kFrames / first,
+                            2 * kFrames / (all - first));
+        }
+    }
     // The playback's pace is printed, not judged: a busy machine moves it.
     timingCheck(*b.window, b.frames.path());
     b.window.reset();

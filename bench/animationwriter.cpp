@@ -1,12 +1,13 @@
 // The SD animation writer on a 100-frame 720 x 480 animation: every frame a
 // picture file of its own, loaded by the picture decoder, formatted and
-// encoded, and the file written through the atomic writer. The counter gives
-// frames per second. The save benchmark adds what the save does around the
-// writer: the file written once straight to the target, padded.
-//
-// The 625 save of 30 PNG frames of 720 x 576 runs beside the ImageMagick
-// commands a user would run instead on the same files (a grey key and a
-// 4:2:2 Rec. 709 fill of every frame), and the ratio is printed after the run.
+// encoded, and the file written through the atomic writer. The save adds what
+// the save does around the writer: the file written once straight to the
+// target, padded; it runs on the 100 frames and on a 625 animation of 30 PNG
+// frames of 720 x 576. Each beside the ImageMagick commands a user would run
+// instead on the same files (a grey key of every frame in one convert and a
+// 4:2:2 Rec. 709 fill of every frame in another), truly single-threaded
+// (OMP_NUM_THREADS=1) and with their default threads, in alternating pairs,
+// with the median and spread of each ratio and the writer's frames a second.
 #include "studio/logofile/AnimationLogoWriter.h"
 
 #include "bench/BenchSupport.h"
@@ -16,16 +17,22 @@
 #include "studio/model/StudioState.h"
 #include "studio/standards/StandardGeometry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-namespace {
+#include <cstdio>
+#include <exception>
+#include <vector>
 
-benchsupport::Seconds seconds;
+namespace {
 
 // An animation of `frames` frames of one picture file each, in a folder of its
 // own, on the studio state of the given video standard.
@@ -48,7 +55,7 @@ struct Animation {
                     line[x] = uchar(x * 7 + y * 3 + i * 11);
             }
             const QString name = QStringLiteral("frame%1.").arg(i, 3, 10, QLatin1Char('0')) + suffix;
-            image.save(folder + name, format);
+            written = image.save(folder + name, format) && written;
             framePaths << folder + name;
             AnimFileEntry entry;
             entry.Folder = folder;
@@ -71,115 +78,156 @@ struct Animation {
     formatting::FormatWindow window() const { return {width, height, 0, 0}; }
 
     int frames, width, height;
+    bool written = true;
     QTemporaryDir dir;
     QString folder;
     QStringList framePaths;
     StudioState s;
     AnimationWriterInput in;
+    animtest::FakeAnimationHost host{s, window()};
 };
 
-// Times `save` once per iteration, each time from the first frame loaded
-// afresh; the mean of the timed part goes to perIteration when given.
-template <typename Save>
-void timeSaves(benchmark::State& state, Animation& a, animtest::FakeAnimationHost& host, Save save,
-               double* perIteration = nullptr)
+constexpr int k525Frames = 100;
+
+// The animations, each written once for the run, before the first clock starts.
+Animation& animation525()
 {
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]));
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        save();
-        total += double(t.nsecsElapsed()) / 1e9;
-    }
-    if (perIteration && state.iterations() > 0)
-        *perIteration = total / double(state.iterations());
+    static Animation a(k525Frames, 720, 480, standards::k525, "BMP");
+    return a;
 }
 
-// The whole save of the 7300-series writer, padded as the save pads it; the
-// bytes written per iteration are given.
-void timeWholeSave(benchmark::State& state, Animation& a, double* perIteration = nullptr)
-{
-    animtest::FakeAnimationHost host(a.s, a.window());
-    a.in.padToMultipleOf8 = true;
-    qsizetype written = 0;
-    timeSaves(
-        state, a, host, [&] { benchmark::DoNotOptimize(written = WriteAnimationLogo(a.s, a.in, host).fileSize); },
-        perIteration);
-    benchsupport::setBytesPerIteration(state, std::size_t(written));
-}
-
-void BM_WriteAnimationLogo100x720x480(benchmark::State& state)
-{
-    Animation a(100, 720, 480, standards::k525, "BMP");
-    animtest::FakeAnimationHost host(a.s, a.window());
-    timeSaves(state, a, host, [&] { benchmark::DoNotOptimize(WriteAnimationLogo(a.s, a.in, host).fileSize); });
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * a.frames, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_WriteAnimationLogo100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SaveAnimationOnce100x720x480(benchmark::State& state)
-{
-    Animation a(100, 720, 480, standards::k525, "BMP");
-    timeWholeSave(state, a);
-}
-BENCHMARK(BM_SaveAnimationOnce100x720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The 625 animation both sides work on, written once for the run.
 Animation& animation625()
 {
     static Animation a(30, 720, 576, standards::k625, "PNG");
     return a;
 }
 
-void BM_SaveAnimationOnce30x720x576(benchmark::State& state)
+// The 7300-series writer's save of the animation, from its first frame loaded afresh (before the
+// clock starts, as the save finds it loaded); padded as the save pads it when `padded`. A write
+// that does not hold every frame (D + 1 images, the last pair twice) or whose file is not as long
+// as written fails.
+benchsupport::TimedRun save(Animation& (*animation)(), bool padded)
 {
-    timeWholeSave(state, animation625(), &seconds["studio"]);
+    return [animation, padded] {
+        Animation& a = animation();
+        a.in.padToMultipleOf8 = padded;
+        a.host.messages.clear();
+        if (!a.written || !a.host.loadFirst(AnimFilePath(a.s.AnimFillFiles[1]))) {
+            std::fprintf(stderr, "the first frame could not be loaded\n");
+            return -1.0;
+        }
+        AnimationWriterResult r;
+        QElapsedTimer t;
+        t.start();
+        try {
+            r = WriteAnimationLogo(a.s, a.in, a.host);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the write failed: %s\n", e.what());
+            return -1.0;
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const qint64 length = padded ? (r.fileSize + 7) / 8 * 8 : r.fileSize;
+        if (r.imageCount != a.frames + 1 || QFile(a.in.outputPath).size() != length || !a.host.messages.isEmpty()) {
+            std::fprintf(stderr, "the write did not hold every frame: %s\n",
+                         qPrintable(a.host.messages.join(QStringLiteral(" / "))));
+            return -1.0;
+        }
+        return seconds;
+    };
 }
-BENCHMARK(BM_SaveAnimationOnce30x720x576)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(benchsupport::iterations(5));
 
-// One convert for the keys of all frames (one file of them all) and one for
-// the fills (a file per frame), as whole processes.
-void BM_MagickKeyAndFill30x720x576(benchmark::State& state)
+// Runs convert with args to its end, truly single-threaded (OMP_NUM_THREADS=1, its only way to
+// start no worker threads) or with its default threads. Its yuv writer exits with 1 on a good
+// write, so the exit code is not looked at: the outputs decide.
+bool runConvert(const QString& convert, const QStringList& args, bool singleThreaded)
 {
-    const QString convert = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
-    if (convert.isEmpty())
-        return;
-    const Animation& a = animation625();
-    const QString key = a.folder + QStringLiteral("key.raw");
-    QStringList fills;
-    for (int i = 0; i < a.frames; ++i)
-        fills << a.folder + QStringLiteral("fill%1.yuv").arg(i, 2, 10, QLatin1Char('0'));
-    const QStringList keyArgs = QStringList(a.framePaths) << QStringLiteral("-colorspace") << QStringLiteral("gray")
-                                                          << QStringLiteral("gray:") + key;
-    const QStringList fillArgs = QStringList(a.framePaths)
-                                 << QStringLiteral("-colorspace") << QStringLiteral("Rec709YCbCr")
-                                 << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2")
-                                 << QStringLiteral("yuv:") + a.folder + QStringLiteral("fill%02d.yuv");
-    const qint64 pixels = qint64(a.width) * a.height;
-    benchsupport::timeEach(
-        state, seconds["magick"],
-        [&] {
-            return benchsupport::runConvert(convert, keyArgs, {key}, pixels * a.frames)
-                   && benchsupport::runConvert(convert, fillArgs, fills, pixels * 2);
-        },
-        "convert failed");
+    QProcess p;
+    p.setProcessEnvironment(benchsupport::magickEnvironment(singleThreaded));
+    p.start(convert, args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
 }
-BENCHMARK(BM_MagickKeyAndFill30x720x576)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(benchsupport::iterations(5));
+
+// One convert for the keys of all frames (one file of them all) and one for the fills (a file
+// per frame), as whole processes; the outputs, removed before the clock starts, are checked by
+// their sizes after it stops.
+benchsupport::TimedRun magick(const QString& convert, Animation& (*animation)(), bool singleThreaded)
+{
+    return [convert, animation, singleThreaded] {
+        const Animation& a = animation();
+        const QString key = a.folder + QStringLiteral("key.raw");
+        QStringList fills;
+        for (int i = 0; i < a.frames; ++i)
+            fills << a.folder + QStringLiteral("fill%1.yuv").arg(i, 2, 10, QLatin1Char('0'));
+        const QStringList keyArgs = QStringList(a.framePaths) << QStringLiteral("-colorspace") << QStringLiteral("gray")
+                                                              << QStringLiteral("gray:") + key;
+        const QStringList fillArgs = QStringList(a.framePaths)
+                                     << QStringLiteral("-colorspace") << QStringLiteral("Rec709YCbCr")
+                                     << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2")
+                                     << QStringLiteral("yuv:") + a.folder + QStringLiteral("fill%02d.yuv");
+        QFile::remove(key);
+        for (const QString& fill : fills)
+            QFile::remove(fill);
+        QElapsedTimer t;
+        t.start();
+        const bool ran = runConvert(convert, keyArgs, singleThreaded) && runConvert(convert, fillArgs, singleThreaded);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const qint64 pixels = qint64(a.width) * a.height;
+        bool written = ran && QFile(key).size() == pixels * a.frames;
+        for (const QString& fill : fills)
+            written = written && QFile(fill).size() == pixels * 2;
+        if (!written) {
+            std::fprintf(stderr, "convert did not write every key and fill\n");
+            return -1.0;
+        }
+        return seconds;
+    };
+}
+
+const struct {
+    const char* name;
+    const char* what;
+    Animation& (*animation)();
+    bool padded, singleThreaded;
+} kComparisons[] = {{"WriteAnimationLogo100x720x480_vs_Convert1Thread",
+                     "writer, 100 525 BMP frames / convert, 1 thread", animation525, false, true},
+                    {"WriteAnimationLogo100x720x480_vs_Convert",
+                     "writer, 100 525 BMP frames / convert, default threads", animation525, false, false},
+                    {"SaveAnimationOnce100x720x480_vs_Convert1Thread", "save, 100 525 BMP frames / convert, 1 thread",
+                     animation525, true, true},
+                    {"SaveAnimationOnce100x720x480_vs_Convert", "save, 100 525 BMP frames / convert, default threads",
+                     animation525, true, false},
+                    {"SaveAnimationOnce30x720x576_vs_Convert1Thread", "save, 30 625 PNG frames / convert, 1 thread",
+                     animation625, true, true},
+                    {"SaveAnimationOnce30x720x576_vs_Convert", "save, 30 625 PNG frames / convert, default threads",
+                     animation625, true, false}};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
+    if (convert.isEmpty()) {
+        std::fprintf(stderr, "ImageMagick's convert is not installed\n");
+        return 1;
+    }
+    for (const auto& c : kComparisons)
+        benchsupport::registerPaired(c.name, save(c.animation, c.padded),
+                                     magick(convert, c.animation, c.singleThreaded), benchsupport::pairCount(5));
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
-        benchsupport::printRatio(seconds, "625 animation save / ImageMagick key and fill", "studio", "magick");
+        if (!benchsupport::pairedTimes().empty())
+            std::printf("\nthe 7300-series writer / one convert for the keys and one for the fills:\n");
+        for (const auto& c : kComparisons)
+            benchsupport::printPaired(c.name, c.what);
+        // The writer's frames a second, over the runs of both its comparisons.
+        std::vector<double> writes;
+        for (const char* name :
+             {"WriteAnimationLogo100x720x480_vs_Convert1Thread", "WriteAnimationLogo100x720x480_vs_Convert"}) {
+            const auto it = benchsupport::pairedTimes().find(name);
+            if (it != benchsupport::pairedTimes().end())
+                writes.insert(writes.end(), it->second.ours.begin(), it->second.ours.end());
+        }
+        if (!writes.empty())
+            std::printf("writer, 100 525 BMP frames: %.1f frames/s (median of %zu writes)\n",
+                        k525Frames / benchsupport::median(writes), writes.size());
     });
 }

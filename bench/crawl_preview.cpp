@@ -1,9 +1,11 @@
 // The crawl editor's preview at rest and at work: the processor time the open window takes
 // while the user types nothing (no text: the clock does not tick) and while a crawl moves at
 // 10 ms a tick, beside the same two states of a bare Qt window (an empty text box; a label that
-// a 10 ms timer moves across the window), each over half a second of wall time. Prints the
-// ratios of ours to the bare window.
+// a 10 ms timer moves across the window), each over half a second of wall time, in alternating
+// pairs (each window made afresh, alone, outside the half second); prints the median processor
+// times and the median and spread of each ratio of ours to the bare window.
 #include "bench/BenchSupport.h"
+#include "manager/crawls/CrawlEditorModel.h"
 #include "manager/crawls/frmCrawlEditor.h"
 
 #include "library/clsOrvansRegistry.h"
@@ -22,15 +24,12 @@
 
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
 constexpr int kWindowMs = 500;
-
-std::map<std::string, double> cpuShare; // processor seconds per wall second, by benchmark
 
 double processSeconds()
 {
@@ -47,22 +46,6 @@ double cpuOverWindow()
     const double start = processSeconds();
     loop.exec();
     return processSeconds() - start;
-}
-
-void measure(benchmark::State& state, const std::string& name)
-{
-    QApplication::processEvents();
-    double total = 0;
-    for (auto _ : state) {
-        const double cpu = cpuOverWindow();
-        state.SetIterationTime(cpu);
-        total += cpu;
-    }
-    if (state.iterations() > 0) {
-        const double share = total / (double(state.iterations()) * kWindowMs / 1000.0);
-        state.counters["cpu_percent"] = 100 * share;
-        cpuShare[name] = share;
-    }
 }
 
 struct Editor {
@@ -86,20 +69,6 @@ struct Editor {
         area.addSubWindow(window)->show();
     }
 };
-
-void BM_CrawlEditorIdle(benchmark::State& state)
-{
-    Editor editor;
-    measure(state, "ours idle");
-}
-
-void BM_CrawlEditorMoving(benchmark::State& state)
-{
-    Editor editor;
-    editor.window->cmbRate->setCurrentText(QStringLiteral("5"));
-    editor.window->setEntryText(QStringLiteral("BREAKING NEWS: the crawl editor's preview at work"));
-    measure(state, "ours moving");
-}
 
 // What a bare Qt window of the same size takes: an empty text box; a label on a 10 ms timer.
 struct Bare {
@@ -132,52 +101,63 @@ struct Bare {
     }
 };
 
-void BM_BareQtIdle(benchmark::State& state)
-{
-    Bare bare;
-    measure(state, "bare idle");
-}
+// The editor, its preview box moving or not, and whether the box has moved (or begun its
+// pause) since mark().
+struct EditorRun : Editor {
+    double left = 0;
+    void start(bool moving)
+    {
+        if (moving) {
+            window->cmbRate->setCurrentText(QStringLiteral("5"));
+            window->setEntryText(QStringLiteral("BREAKING NEWS: the crawl editor's preview at work"));
+        }
+    }
+    void mark() { left = window->PreviewMotion().left; }
+    bool moved() const { return window->PreviewMotion().left != left || window->PreviewMotion().Pausing(); }
+};
 
-void BM_BareQtMoving(benchmark::State& state)
-{
-    Bare bare;
-    bare.timer.start(10);
-    measure(state, "bare moving");
-}
+struct BareRun : Bare {
+    int x = 0;
+    void start(bool moving)
+    {
+        if (moving)
+            timer.start(10);
+    }
+    void mark() { x = label->x(); }
+    bool moved() const { return label->x() != x; }
+};
 
-void ratio(const char* what, const std::string& ours, const std::string& theirs)
+// The processor seconds of the event loop over kWindowMs with a window of its own, made and set
+// going first; below 0 when its box moved and should not have, or did not and should have.
+template <class Window>
+benchsupport::TimedRun overWindow(bool moving, const char* who)
 {
-    if (!cpuShare.count(ours) || !cpuShare.count(theirs))
-        return;
-    const double a = cpuShare[ours], b = cpuShare[theirs];
-    std::printf("%s: %.2f %% / %.2f %% of one core", what, 100 * a, 100 * b);
-    if (b > 0)
-        std::printf(" = %.2f", a / b);
-    std::printf("\n");
+    return [moving, who] {
+        Window w;
+        w.start(moving);
+        QApplication::processEvents();
+        w.mark();
+        const double cpu = cpuOverWindow();
+        if (w.moved() == moving)
+            return cpu;
+        std::fprintf(stderr, "%s: the box %s\n", who, moving ? "did not move" : "moved");
+        return -1.0;
+    };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchsupport::Unattended unattended;
-    benchmark::Initialize(&argc, argv);
-    using Bench = void (*)(benchmark::State&);
-    const std::pair<const char*, Bench> benches[] = {{"CrawlEditorIdle", BM_CrawlEditorIdle},
-                                                     {"BareQtIdle", BM_BareQtIdle},
-                                                     {"CrawlEditorMoving", BM_CrawlEditorMoving},
-                                                     {"BareQtMoving", BM_BareQtMoving}};
-    for (const auto& [name, fn] : benches)
-        benchmark::RegisterBenchmark(name, fn)
-            ->UseManualTime()
-            ->Iterations(benchsupport::iterations(4))
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\nprocessor time, crawl editor / bare Qt window, over %d ms of wall time\n", kWindowMs);
-    ratio("idle", "ours idle", "bare idle");
-    ratio("moving", "ours moving", "bare moving");
-    return 0;
+    for (const bool moving : {false, true})
+        benchsupport::registerPaired(moving ? "CrawlPreviewMoving" : "CrawlPreviewIdle",
+                                     overWindow<EditorRun>(moving, "the crawl editor"),
+                                     overWindow<BareRun>(moving, "the bare window"), benchsupport::pairCount(4));
+    return benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        if (!benchsupport::ran("CrawlPreviewIdle") && !benchsupport::ran("CrawlPreviewMoving"))
+            return;
+        std::printf("\nprocessor time over %d ms of wall time, crawl editor / bare Qt window\n", kWindowMs);
+        benchsupport::printPaired("CrawlPreviewIdle", "idle");
+        benchsupport::printPaired("CrawlPreviewMoving", "moving");
+    });
 }

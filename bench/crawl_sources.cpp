@@ -1,20 +1,19 @@
 // Opening a large rich text crawl file (the LibreOffice fixture's paragraphs repeated to about
 // 4 MB): the file read and turned into the crawl text. Beside it, unrtf --text on the same
-// file, the tool a user would reach for; the ratio is printed.
+// file, the tool a user would reach for; in alternating pairs, with the median and spread of
+// the ratio.
 #include "manager/crawls/CrawlSourceFiles.h"
 
 #include "bench/BenchSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 
 namespace {
-
-double oursSeconds = 0;
-double unrtfSeconds = 0;
 
 struct Fixture {
     Fixture()
@@ -49,62 +48,40 @@ Fixture& fixture()
     return f;
 }
 
-void BM_OpenRichTextCrawl(benchmark::State& state)
+// The crawl text of the file; false when it did not read or came out empty.
+bool openRichTextCrawl()
 {
-    Fixture& f = fixture();
-    if (f.path.isEmpty()) {
-        state.SkipWithError("no rich text file");
-        return;
-    }
-    QElapsedTimer clock;
-    std::int64_t ns = 0;
-    for (auto _ : state) {
-        clock.start();
-        QString error;
-        const std::optional<QString> text =
-            crawleditor::ReadCrawlTextFile(f.path, crawleditor::CrawlFileKind::RichText, &error);
-        if (!text) {
-            state.SkipWithError("the file did not read");
-            return;
-        }
-        benchmark::DoNotOptimize(text->size());
-        ns += clock.nsecsElapsed();
-    }
-    oursSeconds = double(ns) / 1e9 / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * f.size);
+    QString error;
+    const std::optional<QString> text =
+        crawleditor::ReadCrawlTextFile(fixture().path, crawleditor::CrawlFileKind::RichText, &error);
+    if (!text || text->isEmpty())
+        return false;
+    benchmark::DoNotOptimize(text->size());
+    return true;
 }
 
-void BM_UnrtfText(benchmark::State& state)
+bool unrtfText(const QString& unrtf)
 {
-    const QString unrtf = benchsupport::findProgram(state, QStringLiteral("unrtf"), "unrtf is not installed");
-    Fixture& f = fixture();
-    if (unrtf.isEmpty() || f.path.isEmpty())
-        return;
-    QElapsedTimer clock;
-    std::int64_t ns = 0;
-    for (auto _ : state) {
-        clock.start();
-        QByteArray out;
-        if (!benchsupport::runProgram(unrtf, {QStringLiteral("--text"), f.path}, 120000, &out)) {
-            state.SkipWithError("unrtf failed");
-            return;
-        }
-        benchmark::DoNotOptimize(out.size());
-        ns += clock.nsecsElapsed();
-    }
-    unrtfSeconds = double(ns) / 1e9 / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * f.size);
+    QByteArray out;
+    return benchsupport::runProgram(unrtf, {QStringLiteral("--text"), fixture().path}, 120000, &out) && !out.isEmpty();
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenRichTextCrawl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    const int rc = benchsupport::runWithOffscreenApplication(argc, argv);
-    if (oursSeconds > 0 && unrtfSeconds > 0)
-        std::printf("rich text crawl open / unrtf --text of the same file: %.2f\n", oursSeconds / unrtfSeconds);
-    return rc;
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty() || fixture().path.isEmpty()) {
+        std::fprintf(stderr, "unrtf and the rich text file are needed\n");
+        return 1;
+    }
+    benchsupport::registerPaired("OpenRichTextCrawl4MB", benchsupport::wallClock(openRichTextCrawl),
+                                 benchsupport::wallClock([&unrtf] { return unrtfText(unrtf); }),
+                                 benchsupport::pairCount(7));
+    return benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        if (!benchsupport::ran("OpenRichTextCrawl4MB"))
+            return;
+        std::printf("\nrich text file: %lld bytes\n", static_cast<long long>(fixture().size));
+        benchsupport::printPaired("OpenRichTextCrawl4MB", "rich text crawl open / unrtf --text of the same file");
+    });
 }

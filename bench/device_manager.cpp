@@ -2,13 +2,14 @@
 // units: the device manager fed by QueueUpload fans it out to N fake units
 // (127.0.0.1 to 127.0.0.N, one pyftpdlib process on one port), timed to the
 // last UploadComplete, beside `xargs -P N curl -T` of the same file to the same
-// units and beside the same curls one after another (`xargs -P 1`). Reports the
-// wall time, the CPU time (this process; for curl, xargs and all its curls) and
-// the peak resident set (this process; for curl, the largest single curl), and
-// prints the ratios of the wall times. A second set of 100 units has one unit
-// in ten failing (552 to STOR, a data connection cut short that still answers
-// 226, a session closed mid-upload, 550 to STOR): timed to the last unit's
-// outcome, its upload complete or its error.
+// units and beside the same curls one after another (`xargs -P 1`), each in
+// alternating pairs. Prints the median wall times and the median and spread of
+// their ratio, the median CPU times (this process; for curl, xargs and all its
+// curls) and the highest peak resident set of a run (this process; for curl,
+// the largest single curl). A second set of 100 units has one unit in ten
+// failing (552 to STOR, a data connection cut short that still answers 226, a
+// session closed mid-upload, 550 to STOR): timed to the last unit's outcome,
+// its upload complete or its error.
 #include "bench/BenchSupport.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
@@ -29,11 +30,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,10 +84,15 @@ struct Shared {
     QTemporaryDir dir;
     QString file;
     QString curl;
-    QString time;                          // /usr/bin/time, for the peak resident set of one curl
-    std::map<std::string, double> seconds; // by "<road> <N>"
-    std::map<std::string, double> cpu;     // CPU seconds of that best run
+    QString time; // /usr/bin/time, for the peak resident set of one curl
 };
+
+// What a comparison's runs took beside their wall time: CPU seconds of each, and the highest peak.
+struct Use {
+    std::vector<double> cpuOurs, cpuTheirs;
+    double peakOurs = 0, peakTheirs = 0; // MB
+};
+std::map<std::string, Use> uses;
 
 Shared* shared = nullptr;
 
@@ -139,32 +147,20 @@ double peakMB()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
-// The largest resident set of one process that /usr/bin/time wrote to path, in MB.
-// (The rusage of this process's own children cannot tell: a child keeps the
-// high-water mark of this process from before its exec.)
+// The largest resident set of one process that /usr/bin/time wrote to path, in MB: its
+// last line (an exit with an error puts a line before it). (The rusage of this process's
+// own children cannot tell: a child keeps the high-water mark of this process from
+// before its exec.)
 double timedPeakMB(const QString& path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble() / 1024.0 : 0;
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split('\n').last().toDouble() / 1024.0 : 0;
 }
 
-void record(benchmark::State& state, const std::string& road, double wall, double cpu, double rss)
+// The manager's upload of the file to the first n units, as a run of the comparison name.
+benchsupport::TimedRun managerRun(const std::string& name, int n, bool mix)
 {
-    state.SetIterationTime(wall);
-    state.counters["cpu_s"] = cpu;
-    state.counters["peak_rss_MB"] = rss;
-    const std::string key = road + ' ' + std::to_string(state.range(0));
-    auto it = shared->seconds.find(key);
-    if (it == shared->seconds.end() || wall < it->second) {
-        shared->seconds[key] = wall;
-        shared->cpu[key] = cpu;
-    }
-}
-
-void BM_DeviceManager(benchmark::State& state, bool mix)
-{
-    const int n = int(state.range(0));
-    for (auto _ : state) {
+    return [name, n, mix] {
         manager::clsDeviceManager dm(shared->dir.path());
         dm.setFtpPort((mix ? shared->faultPeer : shared->peer).port());
         orvanetalun::clsEntries units, files;
@@ -198,31 +194,27 @@ void BM_DeviceManager(benchmark::State& state, bool mix)
         const double wall = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
         const double rss = peakMB();
-        // The sessions log out before the next round.
+        // The sessions log out before the next run.
         testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
-        if (!all || !delivered(n, mix)) {
-            state.SkipWithError("the upload did not reach every unit, or a failure was not reported as one");
-            return;
+        if (!delivered(n, mix) || !all) {
+            std::fprintf(stderr, "the upload did not reach every unit, or a failure was not reported as one\n");
+            return -1.0;
         }
-        record(state, mix ? "manager-mix" : "manager", wall, cpu, rss);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes * n);
+        Use& use = uses[name];
+        use.cpuOurs.push_back(cpu);
+        use.peakOurs = std::max(use.peakOurs, rss);
+        return wall;
+    };
 }
 
-// curl -T of the file to each of the first n units, `parallel` at a time.
-void BM_Curl(benchmark::State& state, bool parallel, bool mix)
+// curl -T of the file to each of the first n units, `parallel` at a time, as a run of the comparison name.
+benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, bool mix)
 {
-    const int n = int(state.range(0));
-    const quint16 port = (mix ? shared->faultPeer : shared->peer).port();
-    QByteArray urls;
-    for (int i = 1; i <= n; ++i)
-        urls += QStringLiteral("ftp://%1:%2/%3\n").arg(unitAddress(i)).arg(port).arg(kName).toLatin1();
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-        QElapsedTimer t;
-        t.start();
+    return [name, n, parallel, mix] {
+        const quint16 port = (mix ? shared->faultPeer : shared->peer).port();
+        QByteArray urls;
+        for (int i = 1; i <= n; ++i)
+            urls += QStringLiteral("ftp://%1:%2/%3\n").arg(unitAddress(i)).arg(port).arg(kName).toLatin1();
         const QString peakFile = shared->dir.filePath(QStringLiteral("curl.rss"));
         QFile::remove(peakFile);
         QStringList args{QStringLiteral("xargs"),        QStringLiteral("-P"), QString::number(parallel ? n : 1),
@@ -235,6 +227,11 @@ void BM_Curl(benchmark::State& state, bool parallel, bool mix)
             args = QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile} + args;
             program = shared->time;
         }
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer t;
+        t.start();
         p.start(program, args);
         bool ok = p.waitForStarted(20000);
         if (ok) {
@@ -245,41 +242,36 @@ void BM_Curl(benchmark::State& state, bool parallel, bool mix)
         }
         const double wall = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-        if (!ok || !delivered(n, mix)) {
-            state.SkipWithError("curl did not reach every unit");
-            return;
+        if (!delivered(n, mix) || !ok) {
+            std::fprintf(stderr, "curl did not reach every unit\n");
+            return -1.0;
         }
-        record(state, std::string(parallel ? "curl-parallel" : "curl-serial") + (mix ? "-mix" : ""), wall, cpu,
-               timedPeakMB(peakFile));
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes * n);
+        Use& use = uses[name];
+        use.cpuTheirs.push_back(cpu);
+        use.peakTheirs = std::max(use.peakTheirs, timedPeakMB(peakFile));
+        return wall;
+    };
 }
 
-void printRatios()
+std::string comparison(const char* road, int n)
 {
-    for (const int n : {1, 10, 100, MaxUnits}) {
-        const std::string k = ' ' + std::to_string(n);
-        const auto m = shared->seconds.find("manager" + k);
-        if (m == shared->seconds.end())
-            continue;
-        for (const char* other : {"curl-parallel", "curl-serial"}) {
-            const auto o = shared->seconds.find(other + k);
-            if (o != shared->seconds.end() && o->second > 0)
-                std::printf(
-                    "N=%d manager / %s: time %.2f (%.0f ms against %.0f ms), CPU %.2f (%.2f s against %.2f s)\n", n,
-                    other, m->second / o->second, m->second * 1000, o->second * 1000,
-                    shared->cpu[m->first] / shared->cpu[o->first], shared->cpu[m->first], shared->cpu[o->first]);
-        }
-    }
-    const std::string k = ' ' + std::to_string(FaultMixUnits);
-    const auto m = shared->seconds.find("manager-mix" + k);
-    const auto o = shared->seconds.find("curl-parallel-mix" + k);
-    if (m != shared->seconds.end() && o != shared->seconds.end() && o->second > 0)
-        std::printf("N=%d, 10 %% failing, manager / curl-parallel: time %.2f (%.0f ms against %.0f ms), CPU %.2f "
-                    "(%.2f s against %.2f s)\n",
-                    FaultMixUnits, m->second / o->second, m->second * 1000, o->second * 1000,
-                    shared->cpu[m->first] / shared->cpu[o->first], shared->cpu[m->first], shared->cpu[o->first]);
+    return std::string(road) + '/' + std::to_string(n);
 }
+
+void print(const std::string& name, const std::string& what)
+{
+    if (!benchsupport::ran(name))
+        return;
+    benchsupport::printPaired(name, what.c_str());
+    const Use& use = uses[name];
+    std::printf("%-56s CPU %.2f s / %.2f s (medians), peak %.1f MB / %.1f MB%s\n", "",
+                benchsupport::median(use.cpuOurs), benchsupport::median(use.cpuTheirs), use.peakOurs, use.peakTheirs,
+                shared->time.isEmpty() ? " (no /usr/bin/time: curl's not measured)" : "");
+}
+
+constexpr const char* kParallel = "DeviceManagerUpload20MBVsCurlParallel";
+constexpr const char* kSerial = "DeviceManagerUpload20MBVsCurlSerial";
+constexpr const char* kMix = "DeviceManagerUpload20MBTenPercentFailingVsCurlParallel";
 
 } // namespace
 
@@ -288,48 +280,40 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     manager::raiseOpenFileLimit();
     if (!prepare()) {
         std::fprintf(stderr, "the fake units (pyftpdlib) could not be started\n");
         return 1;
     }
     shared->curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (shared->curl.isEmpty()) {
+        std::fprintf(stderr, "curl is needed beside the device manager\n");
+        return 1;
+    }
     if (QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable())
         shared->time = QStringLiteral("/usr/bin/time");
     for (const int n : {1, 10, 100, MaxUnits}) {
-        benchmark::RegisterBenchmark("DeviceManagerUpload20MB", BM_DeviceManager, false)
-            ->Arg(n)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        if (shared->curl.isEmpty())
-            continue;
-        benchmark::RegisterBenchmark("CurlParallelUpload20MB", BM_Curl, true, false)
-            ->Arg(n)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        benchmark::RegisterBenchmark("CurlSerialUpload20MB", BM_Curl, false, false)
-            ->Arg(n)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        const int pairs = benchsupport::pairCount(n < 100 ? 5 : 3);
+        const std::string parallel = comparison(kParallel, n);
+        const std::string serial = comparison(kSerial, n);
+        benchsupport::registerPaired(parallel, managerRun(parallel, n, false), curlRun(parallel, n, true, false),
+                                     pairs);
+        benchsupport::registerPaired(serial, managerRun(serial, n, false), curlRun(serial, n, false, false), pairs);
     }
-    benchmark::RegisterBenchmark("DeviceManagerUpload20MBTenPercentFailing", BM_DeviceManager, true)
-        ->Arg(FaultMixUnits)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    if (!shared->curl.isEmpty()) {
-        benchmark::RegisterBenchmark("CurlParallelUpload20MBTenPercentFailing", BM_Curl, true, true)
-            ->Arg(FaultMixUnits)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
+    const std::string mix = comparison(kMix, FaultMixUnits);
+    benchsupport::registerPaired(mix, managerRun(mix, FaultMixUnits, true), curlRun(mix, FaultMixUnits, true, true),
+                                 benchsupport::pairCount(3));
     benchmark::RunSpecifiedBenchmarks();
-    printRatios();
     benchmark::Shutdown();
+    if (!benchsupport::pairedTimes().empty())
+        std::printf("\nthe device manager / curl, to the same fake units:\n");
+    for (const int n : {1, 10, 100, MaxUnits}) {
+        print(comparison(kParallel, n), "N=" + std::to_string(n) + " / xargs -P N curl -T");
+        print(comparison(kSerial, n), "N=" + std::to_string(n) + " / xargs -P 1 curl -T");
+    }
+    print(mix, "N=" + std::to_string(FaultMixUnits) + ", 10 % failing / xargs -P N curl -T");
     delete shared;
     return 0;
 }

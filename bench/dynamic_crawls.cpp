@@ -4,12 +4,13 @@
 // same peer and ending after the same quiet gap (socat -T 0.02; the window
 // hands a list on after 20 ms of quiet too), and beside a plain python socket
 // client that stops at the bytes' known count (the peer runs before any clock
-// starts; each run starts its client afresh; the window must take at most 1.5
-// times as long as socat); the longest stall of the window while it takes the
-// largest and the most hostile replies (limit 100 ms); and
-// a 10,000-crawl history saved and loaded, beside xmllint --noout reading it;
-// and a hostile 1 MiB reply of blanks without a line end parsed, beside only
-// decoding its bytes (what any reader of the reply pays).
+// starts; each run starts its client afresh; the median ratio to socat must be
+// at most 1.5); the longest stall of the window while it takes the largest and
+// the most hostile replies (limit 100 ms); and a 10,000-crawl history saved and
+// loaded, beside xmllint --noout reading it; and a hostile 1 MiB reply of
+// blanks without a line end parsed, beside only decoding its bytes (what any
+// reader of the reply pays). Each comparison in alternating pairs, with the
+// medians and the median and spread of its ratio.
 #include "bench/BenchSupport.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/DynamicCrawlWire.h"
@@ -46,29 +47,6 @@ namespace {
 
 constexpr int kCrawls = 10000;
 
-// Seconds per iteration of each benchmark, for the ratios at the end.
-std::map<std::string, double> seconds;
-
-// Times once() in every iteration; a false from it ends the benchmark with failure.
-void timeEach(benchmark::State& state, const char* name, const char* failure, const std::function<bool()>& once)
-{
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const bool ok = once();
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (!ok) {
-            state.SkipWithError(failure);
-            return;
-        }
-        state.SetIterationTime(s);
-        total += s;
-    }
-    if (state.iterations() > 0)
-        seconds[name] = total / double(state.iterations());
-}
-
 QString textOf(int i)
 {
     // 78 characters: each entry is about 100 bytes on the wire.
@@ -80,9 +58,28 @@ struct Shared {
     QTemporaryDir dir;
     crawls::clsDynamicCrawlsPtr history = crawls::clsDynamicCrawls::create();
     qint64 replyBytes = 0;
+    QString socat;
+    int socatCut = 0;                        // socat runs that ended early, run again
+    std::unique_ptr<frmDynamicCrawl> window; // the one the list runs show, made in the first
 };
 
 Shared* shared = nullptr;
+
+// A plain python socket client: the list command, then the reply's known count of bytes.
+bool pythonFetch()
+{
+    static const QString script = QStringLiteral("import socket,sys\n"
+                                                 "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+                                                 "s.sendall(b'list \\r\\n')\n"
+                                                 "n=int(sys.argv[3]);got=0\n"
+                                                 "while got<n:\n"
+                                                 "    d=s.recv(65536)\n"
+                                                 "    if not d: sys.exit(1)\n"
+                                                 "    got+=len(d)\n");
+    return benchsupport::runProgram(testpeers::pythonPath(),
+                                    {QStringLiteral("-c"), script, shared->peer->host(),
+                                     QString::number(shared->peer->port()), QString::number(shared->replyBytes)});
+}
 
 bool prepare()
 {
@@ -100,17 +97,7 @@ bool prepare()
     if (!shared->peer->start() || shared->replyBytes >= crawls::clsTCPCrawl::ReplyCapBytes)
         return false;
     // The peer makes its list reply once; every run after that is served the same bytes.
-    const QString warm = QStringLiteral("import socket,sys\n"
-                                        "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
-                                        "s.sendall(b'list \\r\\n')\n"
-                                        "n=int(sys.argv[3]);got=0\n"
-                                        "while got<n:\n"
-                                        "    d=s.recv(65536)\n"
-                                        "    if not d: sys.exit(1)\n"
-                                        "    got+=len(d)\n");
-    return benchsupport::runProgram(testpeers::pythonPath(),
-                                    {QStringLiteral("-c"), warm, shared->peer->host(),
-                                     QString::number(shared->peer->port()), QString::number(shared->replyBytes)});
+    return pythonFetch();
 }
 
 frmDynamicCrawl::Setup windowSetup(quint16 port)
@@ -126,9 +113,16 @@ frmDynamicCrawl::Setup windowSetup(quint16 port)
 }
 
 // The window as the explorer opens it for the unit, timed until its view shows the list;
-// seconds, or -1 when the list did not arrive whole.
-double windowFetch(frmDynamicCrawl& window)
+// seconds, or -1 when the list did not arrive whole. The window is made before the first
+// run's clock starts; that run pays its first showing.
+double windowFetch()
 {
+    if (!shared->window) {
+        shared->window = std::make_unique<frmDynamicCrawl>(windowSetup(shared->peer->port()));
+        shared->window->resize(800, 600);
+        shared->window->setIPAddress(shared->peer->host());
+    }
+    frmDynamicCrawl& window = *shared->window;
     QElapsedTimer t;
     t.start();
     window.show();
@@ -137,36 +131,18 @@ double windowFetch(frmDynamicCrawl& window)
     const double s = double(t.nsecsElapsed()) / 1e9;
     const bool whole = came && window.lvActiveCrawl->model()->rowCount() == kCrawls;
     window.close(); // its settings and history are written outside the time
+    if (!whole)
+        std::fprintf(stderr, "the list did not arrive whole\n");
     return whole ? s : -1;
-}
-
-void BM_ListIntoTheView(benchmark::State& state)
-{
-    frmDynamicCrawl window(windowSetup(shared->peer->port()));
-    window.resize(800, 600);
-    window.setIPAddress(shared->peer->host());
-    double total = 0;
-    for (auto _ : state) {
-        const double s = windowFetch(window);
-        if (s < 0) {
-            state.SkipWithError("the list did not arrive whole");
-            return;
-        }
-        state.SetIterationTime(s);
-        total += s;
-    }
-    if (state.iterations() > 0)
-        seconds["list"] = total / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * shared->replyBytes);
 }
 
 // socat as a user would fetch the list: the command on its input, which stays
 // open, so that it ends 20 ms after the last byte, as the window hands it on.
-bool socatFetch(const QString& socat)
+bool socatFetch()
 {
     QProcess p;
-    p.start(socat, {QStringLiteral("-T"), QStringLiteral("0.02"), QStringLiteral("-"),
-                    QStringLiteral("TCP:%1:%2").arg(shared->peer->host()).arg(shared->peer->port())});
+    p.start(shared->socat, {QStringLiteral("-T"), QStringLiteral("0.02"), QStringLiteral("-"),
+                            QStringLiteral("TCP:%1:%2").arg(shared->peer->host()).arg(shared->peer->port())});
     if (!p.waitForStarted(10000))
         return false;
     p.write("list \r\n");
@@ -175,28 +151,18 @@ bool socatFetch(const QString& socat)
     return p.readAllStandardOutput().size() == shared->replyBytes;
 }
 
-void BM_SocatFetchesTheList(benchmark::State& state, QString socat)
+// A socat run that got the whole list. One that ended early (the peer was off the processor
+// longer than 20 ms) is counted and run again, three times at most.
+double socatRun()
 {
-    timeEach(state, "socat", "socat could not fetch the list", [&] { return socatFetch(socat); });
-    state.SetBytesProcessed(state.iterations() * shared->replyBytes);
-}
-
-void BM_PythonFetchesTheList(benchmark::State& state)
-{
-    const QString script = QStringLiteral("import socket,sys\n"
-                                          "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
-                                          "s.sendall(b'list \\r\\n')\n"
-                                          "n=int(sys.argv[3]);got=0\n"
-                                          "while got<n:\n"
-                                          "    d=s.recv(65536)\n"
-                                          "    if not d: sys.exit(1)\n"
-                                          "    got+=len(d)\n");
-    timeEach(state, "python", "python could not fetch the list", [&] {
-        return benchsupport::runProgram(testpeers::pythonPath(),
-                                        {QStringLiteral("-c"), script, shared->peer->host(),
-                                         QString::number(shared->peer->port()), QString::number(shared->replyBytes)});
-    });
-    state.SetBytesProcessed(state.iterations() * shared->replyBytes);
+    static const benchsupport::TimedRun once = benchsupport::wallClock(socatFetch);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const double s = once();
+        if (s >= 0)
+            return s;
+        ++shared->socatCut;
+    }
+    return -1;
 }
 
 QString historyPath()
@@ -204,50 +170,35 @@ QString historyPath()
     return shared->dir.filePath(crawls::clsDynamicCrawlHistory::kFileName);
 }
 
-void BM_HistorySave(benchmark::State& state)
+bool historySave()
 {
-    timeEach(state, "save", "the history could not be saved", [] {
-        crawls::clsDynamicCrawlHistory h;
-        h.setHistoryFilename(historyPath());
-        return h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
-    });
+    crawls::clsDynamicCrawlHistory h;
+    h.setHistoryFilename(historyPath());
+    return h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
 }
 
 bool ensureHistoryFile()
 {
+    return QFileInfo::exists(historyPath()) || historySave();
+}
+
+bool historyLoad()
+{
+    if (!ensureHistoryFile())
+        return false;
     crawls::clsDynamicCrawlHistory h;
     h.setHistoryFilename(historyPath());
-    return QFileInfo::exists(historyPath())
-           || h.SaveHistoryCrawls(shared->history, crawls::clsDynamicCrawlHistory::SaveCrawls);
+    try {
+        h.GetHistoryCrawls();
+    } catch (const vb::VbError&) {
+        return false;
+    }
+    return h.HistoryCrawls() && h.HistoryCrawls()->Count() == kCrawls;
 }
 
-void BM_HistoryLoad(benchmark::State& state)
+bool xmllintNoout(const QString& xmllint)
 {
-    if (!ensureHistoryFile()) {
-        state.SkipWithError("the history could not be saved");
-        return;
-    }
-    timeEach(state, "load", "the history did not load whole", [] {
-        crawls::clsDynamicCrawlHistory h;
-        h.setHistoryFilename(historyPath());
-        try {
-            h.GetHistoryCrawls();
-        } catch (const vb::VbError&) {
-            return false;
-        }
-        return h.HistoryCrawls() && h.HistoryCrawls()->Count() == kCrawls;
-    });
-}
-
-void BM_XmllintNoout(benchmark::State& state, QString xmllint)
-{
-    if (!ensureHistoryFile()) {
-        state.SkipWithError("the history could not be saved");
-        return;
-    }
-    timeEach(state, "xmllint", "xmllint failed", [&] {
-        return benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()});
-    });
+    return ensureHistoryFile() && benchsupport::runProgram(xmllint, {QStringLiteral("--noout"), historyPath()});
 }
 
 const QByteArray& blankReply()
@@ -256,63 +207,19 @@ const QByteArray& blankReply()
     return bytes;
 }
 
-void BM_BlankReplyParse(benchmark::State& state)
+bool blankReplyParse()
 {
-    timeEach(state, "blanks", "the blank reply was not taken as a list", [] {
-        crawls::CrawlReplyScan scan;
-        scan.scan(blankReply());
-        const crawls::CrawlReply r = crawls::parseCrawlReply(blankReply());
-        return r.kind == crawls::CrawlReply::List && scan.state() == crawls::CrawlReplyScan::Incomplete;
-    });
+    crawls::CrawlReplyScan scan;
+    scan.scan(blankReply());
+    const crawls::CrawlReply r = crawls::parseCrawlReply(blankReply());
+    return r.kind == crawls::CrawlReply::List && scan.state() == crawls::CrawlReplyScan::Incomplete;
 }
 
-void BM_BlankReplyDecode(benchmark::State& state)
+bool blankReplyDecode()
 {
-    timeEach(state, "decode", "the blank reply did not decode", [] {
-        const QString s = charset::fromAnsi(blankReply());
-        benchmark::DoNotOptimize(s.data());
-        return s.size() == blankReply().size();
-    });
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The window and socat in turn, so that the machine's load falls on both alike.
-void alternateWithSocat(const QString& socat, int rounds)
-{
-    frmDynamicCrawl window(windowSetup(shared->peer->port()));
-    window.resize(800, 600);
-    window.setIPAddress(shared->peer->host());
-    std::vector<double> ours, theirs;
-    int cut = 0; // socat runs that ended early: the peer was off the processor longer than 20 ms
-    for (int i = 0; i < rounds && cut < 3 * rounds; ++i) {
-        const double w = windowFetch(window);
-        QElapsedTimer t;
-        t.start();
-        const bool ok = socatFetch(socat);
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (w < 0) {
-            std::printf("the alternating runs failed (the window)\n");
-            return;
-        }
-        if (!ok) {
-            ++cut;
-            --i;
-            continue;
-        }
-        ours.push_back(w);
-        theirs.push_back(s);
-    }
-    if (ours.empty())
-        return;
-    const double ratio = median(ours) / median(theirs);
-    std::printf("%-48s %.1f ms / %.1f ms = %.2f (limit 1.50: %s; %d socat runs ended early)\n",
-                "list into the view / socat -T 0.02, medians", median(ours) * 1000, median(theirs) * 1000, ratio,
-                ratio <= 1.5 ? "kept" : "NOT KEPT", cut);
+    const QString s = charset::fromAnsi(blankReply());
+    benchmark::DoNotOptimize(s.data());
+    return s.size() == blankReply().size();
 }
 
 // The longest time the window's event loop did not turn while it took a unit's reply, in ms;
@@ -388,12 +295,6 @@ void printStalls()
     }
 }
 
-void printRatio(const char* what, const char* ours, const char* theirs)
-{
-    if (seconds.count(ours) && seconds.count(theirs) && seconds[theirs] > 0)
-        std::printf("%-48s %.2f\n", what, seconds[ours] / seconds[theirs]);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -408,58 +309,48 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the crawl peer could not be started\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("DynamicCrawlList10000IntoTheView", BM_ListIntoTheView)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
-    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    if (!socat.isEmpty()) {
-        benchmark::RegisterBenchmark("SocatFetches10000", BM_SocatFetchesTheList, socat)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(benchsupport::iterations(5));
-    } else {
+    shared->socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (!shared->socat.isEmpty())
+        benchsupport::registerPaired("DynamicCrawlList10000VsSocat", windowFetch, socatRun, benchsupport::pairCount(9));
+    else
         std::fprintf(stderr, "socat is not installed (tools/deps.sh installs it): no ratio to it\n");
-    }
-    benchmark::RegisterBenchmark("PythonSocketFetches10000", BM_PythonFetchesTheList)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
-    benchmark::RegisterBenchmark("HistorySave10000", BM_HistorySave)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
-    benchmark::RegisterBenchmark("HistoryLoad10000", BM_HistoryLoad)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
-    benchmark::RegisterBenchmark("BlankReply1MiBParse", BM_BlankReplyParse)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
-    benchmark::RegisterBenchmark("BlankReply1MiBDecode", BM_BlankReplyDecode)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(5));
+    benchsupport::registerPaired("DynamicCrawlList10000VsPython", windowFetch, benchsupport::wallClock(pythonFetch),
+                                 benchsupport::pairCount(5));
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    const auto xmllintRun = benchsupport::wallClock([xmllint] { return xmllintNoout(xmllint); });
     if (!xmllint.isEmpty()) {
-        benchmark::RegisterBenchmark("XmllintNoout10000", BM_XmllintNoout, xmllint)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(benchsupport::iterations(5));
+        benchsupport::registerPaired("HistorySave10000VsXmllint", benchsupport::wallClock(historySave), xmllintRun,
+                                     benchsupport::pairCount(5));
+        benchsupport::registerPaired("HistoryLoad10000VsXmllint", benchsupport::wallClock(historyLoad), xmllintRun,
+                                     benchsupport::pairCount(5));
+    } else {
+        std::fprintf(stderr, "xmllint is not installed: no history comparisons\n");
     }
+    benchsupport::registerPaired("BlankReply1MiBParseVsDecode", benchsupport::wallClock(blankReplyParse),
+                                 benchsupport::wallClock(blankReplyDecode), benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nratios (ours / theirs, per iteration)\n");
-    printRatio("list into the view / socat -T 0.02 (limit 1.50)", "list", "socat");
-    printRatio("list into the view / python fetch", "list", "python");
-    printRatio("history save / xmllint --noout", "save", "xmllint");
-    printRatio("history load / xmllint --noout", "load", "xmllint");
-    printRatio("1 MiB blank reply parse / decode", "blanks", "decode");
-    if (seconds.count("blanks"))
-        std::printf("%-48s %.1f ms (limit 50 ms)\n", "1 MiB blank reply parse", seconds["blanks"] * 1000);
-    if (!socat.isEmpty())
-        alternateWithSocat(socat, benchsupport::pairCount(9));
+    shared->window.reset();
+    if (benchsupport::pairedTimes().empty()) {
+        delete shared;
+        return 0; // listed only, or filtered out
+    }
+    std::printf("\nours / theirs, in alternating pairs\n");
+    benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list into the view / socat -T 0.02");
+    const double socatRatio = benchsupport::medianRatio("DynamicCrawlList10000VsSocat");
+    if (socatRatio >= 0)
+        std::printf("%-56s %.2f (limit 1.50: %s; %d socat runs ended early, run again)\n",
+                    "list into the view / socat, median ratio", socatRatio, socatRatio <= 1.5 ? "kept" : "NOT KEPT",
+                    shared->socatCut);
+    benchsupport::printPaired("DynamicCrawlList10000VsPython", "list into the view / python fetch");
+    benchsupport::printPaired("HistorySave10000VsXmllint", "history save / xmllint --noout");
+    benchsupport::printPaired("HistoryLoad10000VsXmllint", "history load / xmllint --noout");
+    benchsupport::printPaired("BlankReply1MiBParseVsDecode", "1 MiB blank reply parse / decode");
+    const benchsupport::Pairs& blanks = benchsupport::pairedTimes()["BlankReply1MiBParseVsDecode"];
+    if (benchsupport::ran("BlankReply1MiBParseVsDecode"))
+        std::printf("%-56s %.1f ms (limit 50 ms: %s)\n", "1 MiB blank reply parse, median",
+                    benchsupport::median(blanks.ours) * 1000,
+                    benchsupport::median(blanks.ours) <= 0.05 ? "kept" : "NOT KEPT");
     printStalls();
     delete shared;
     return 0;

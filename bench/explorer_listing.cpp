@@ -2,7 +2,8 @@
 // the live engine against a fake unit (pyftpdlib, tests/peers): the click on the unit until
 // its listing is shown, the longest stall of the event loop meanwhile, and the click on the
 // next unit (the list emptied, that unit's login queued), beside curl listing the same folder
-// of the same fake unit in the same run. Prints the ratios.
+// of the same fake unit, in alternating pairs. Prints the median times, the median and spread
+// of each ratio to curl's listing, and the stalls of the fastest run.
 #include "bench/BenchSupport.h"
 #include "bench/ExplorerBench.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,11 +40,12 @@ using testpeers::unitAddress;
 struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(2)};
     QTemporaryDir dir;
-    double curl = 0;      // best
-    double shown = 0;     // best click to listing shown
-    double stall = 0;     // the longest stall of the best run
-    double left = 0;      // best click on the next unit
-    double leftStall = 0; // its longest stall
+    QString curl;
+    std::vector<double> left; // each run's click on the next unit, in the order of the pairs
+    double shown = 0;         // best click to listing shown
+    double stall = 0;         // the longest stall of the best run
+    double bestLeft = 0;      // best click on the next unit
+    double leftStall = 0;     // its longest stall
 };
 
 Shared* shared = nullptr;
@@ -93,83 +98,71 @@ private:
     qint64 longest_ = 0;
 };
 
-void BM_CurlListing(benchmark::State& state)
+bool curlListing()
 {
-    const QString curl = benchsupport::findProgram(state, QStringLiteral("curl"), "curl is not installed");
-    if (curl.isEmpty())
-        return;
     const QString url = QStringLiteral("ftp://%1:%2/").arg(unitAddress(1)).arg(shared->peer.port());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        if (!benchsupport::runProgram(
-                curl, {QStringLiteral("-s"), QStringLiteral("-u"), QStringLiteral("Orvane:bench"), url}, WaitMs, &out)
-            || out.count('\n') < Files) {
-            state.SkipWithError("curl did not list the folder");
-            return;
-        }
-        const double wall = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(wall);
-        if (shared->curl == 0 || wall < shared->curl)
-            shared->curl = wall;
-    }
+    QByteArray out;
+    return benchsupport::runProgram(shared->curl,
+                                    {QStringLiteral("-s"), QStringLiteral("-u"), QStringLiteral("Orvane:bench"), url},
+                                    WaitMs, &out)
+           && out.count('\n') >= Files;
 }
 
-void BM_ExplorerListing(benchmark::State& state)
+// One run in a window of its own: the seconds from the click on the unit to its listing shown
+// (the click on the next unit and the stalls kept in shared); below 0 when it went wrong.
+double explorerListing()
 {
-    for (auto _ : state) {
-        benchexplorer::Reports reports;
-        auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(1366, 768));
-        if (!ftp) {
-            state.SkipWithError("the explorer did not load");
-            return;
-        }
-        manager::clsFTPTree& tree = *ftp->FTPTree();
-        manager::clsFTPList& list = *ftp->FTPList();
-        StallMeter meter;
-
-        // Showing: from the click on the unit to its rows in the list.
-        const manager::clsTreeNodePtr first = tree.TreeNodes().Item(unitAddress(1));
-        meter.start();
-        QElapsedTimer t;
-        t.start();
-        tree.setCurrentNode(first);
-        ftp->FTPTree_NodeClicked(first);
-        if (!testpeers::waitUntil([&] { return list.FTPListItems().Count() >= Files; }, WaitMs)) {
-            state.SkipWithError("the listing was not shown");
-            return;
-        }
-        const double shown = double(t.nsecsElapsed()) / 1e9;
-        const double stall = meter.stop();
-
-        // Leaving: the click on the next unit, which empties the list and queues its login.
-        const manager::clsTreeNodePtr second = tree.TreeNodes().Item(unitAddress(2));
-        meter.start();
-        t.restart();
-        tree.setCurrentNode(second);
-        ftp->FTPTree_NodeClicked(second);
-        const double left = double(t.nsecsElapsed()) / 1e9;
-        QApplication::processEvents();
-        const double leftStall = meter.stop();
-        if (list.FTPListItems().Count() != 0) {
-            state.SkipWithError("the list was not emptied");
-            return;
-        }
-        state.SetIterationTime(shown);
-        if (shared->shown == 0 || shown < shared->shown) {
-            shared->shown = shown;
-            shared->stall = stall;
-        }
-        if (shared->left == 0 || left < shared->left) {
-            shared->left = left;
-            shared->leftStall = leftStall;
-        }
-        manager::LogoutAllUnits(*ftp);
-        testpeers::waitUntil([&] { return ftp->DeviceManager()->FTPConnections().Count() == 0; }, 30000);
-        ftp->Form_QueryUnload();
-        ftp.reset();
+    benchexplorer::Reports reports;
+    auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(1366, 768));
+    if (!ftp) {
+        std::fprintf(stderr, "the explorer did not load\n");
+        return -1;
     }
+    manager::clsFTPTree& tree = *ftp->FTPTree();
+    manager::clsFTPList& list = *ftp->FTPList();
+    StallMeter meter;
+
+    // Showing: from the click on the unit to its rows in the list.
+    const manager::clsTreeNodePtr first = tree.TreeNodes().Item(unitAddress(1));
+    meter.start();
+    QElapsedTimer t;
+    t.start();
+    tree.setCurrentNode(first);
+    ftp->FTPTree_NodeClicked(first);
+    if (!testpeers::waitUntil([&] { return list.FTPListItems().Count() >= Files; }, WaitMs)) {
+        std::fprintf(stderr, "the listing was not shown\n");
+        return -1;
+    }
+    const double shown = double(t.nsecsElapsed()) / 1e9;
+    const double stall = meter.stop();
+
+    // Leaving: the click on the next unit, which empties the list and queues its login.
+    const manager::clsTreeNodePtr second = tree.TreeNodes().Item(unitAddress(2));
+    meter.start();
+    t.restart();
+    tree.setCurrentNode(second);
+    ftp->FTPTree_NodeClicked(second);
+    const double left = double(t.nsecsElapsed()) / 1e9;
+    QApplication::processEvents();
+    const double leftStall = meter.stop();
+    if (list.FTPListItems().Count() != 0) {
+        std::fprintf(stderr, "the list was not emptied\n");
+        return -1;
+    }
+    shared->left.push_back(left);
+    if (shared->shown == 0 || shown < shared->shown) {
+        shared->shown = shown;
+        shared->stall = stall;
+    }
+    if (shared->bestLeft == 0 || left < shared->bestLeft) {
+        shared->bestLeft = left;
+        shared->leftStall = leftStall;
+    }
+    manager::LogoutAllUnits(*ftp);
+    testpeers::waitUntil([&] { return ftp->DeviceManager()->FTPConnections().Count() == 0; }, 30000);
+    ftp->Form_QueryUnload();
+    ftp.reset();
+    return shown;
 }
 
 } // namespace
@@ -181,25 +174,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     if (!prepare()) {
         std::fprintf(stderr, "the fake unit (pyftpdlib) could not be started or filled\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("CurlListing100000", BM_CurlListing)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(3));
-    benchmark::RegisterBenchmark("ExplorerListing100000", BM_ExplorerListing)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(benchsupport::iterations(3));
+    shared->curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (shared->curl.isEmpty()) {
+        std::fprintf(stderr, "curl is needed beside the explorer\n");
+        return 1;
+    }
+    benchsupport::registerPaired("ExplorerListing100000", explorerListing, benchsupport::wallClock(curlListing),
+                                 benchsupport::pairCount(3));
     benchmark::RunSpecifiedBenchmarks();
-    if (shared->curl > 0 && shared->shown > 0)
-        std::printf("explorer / curl: shown %.2f (%.0f ms against %.0f ms), the longest stall meanwhile %.0f ms; "
-                    "left for the next unit in %.0f ms (%.2f of curl's listing), the longest stall %.0f ms\n",
-                    shared->shown / shared->curl, shared->shown * 1000, shared->curl * 1000, shared->stall * 1000,
-                    shared->left * 1000, shared->left / shared->curl, shared->leftStall * 1000);
     benchmark::Shutdown();
+    // The clicks on the next unit, beside the curl listings of the same pairs.
+    const benchsupport::Pairs& listing = benchsupport::pairedTimes()["ExplorerListing100000"];
+    if (listing.ours.size() == shared->left.size())
+        benchsupport::pairedTimes()["ExplorerLeaving100000"] = {shared->left, listing.theirs};
+    if (!benchsupport::ran("ExplorerListing100000")) {
+        delete shared;
+        return 0;
+    }
+    std::printf("\nthe explorer / curl listing the same folder:\n");
+    benchsupport::printPaired("ExplorerListing100000", "click on the unit to its 100,000 files shown / curl");
+    benchsupport::printPaired("ExplorerLeaving100000", "click on the next unit (the list emptied) / curl");
+    std::printf("the longest stall of the fastest showing %.0f ms; of the fastest leaving %.0f ms\n",
+                shared->stall * 1000, shared->leftStall * 1000);
     delete shared;
     return 0;
 }

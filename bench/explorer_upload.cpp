@@ -2,8 +2,9 @@
 // 100 units: the explorer window with its tree, list, progress windows and blinking status
 // attached to the device manager, timed from the drop to the last UploadComplete, beside the
 // same upload queued on a bare device manager (the engine alone) in the same run, against
-// the same fake units (127.0.0.1 to 127.0.0.100, one pyftpdlib process). Prints the ratio of
-// the wall times: the explorer must not cost the upload its speed.
+// the same fake units (127.0.0.1 to 127.0.0.100, one pyftpdlib process of its own), in
+// alternating pairs. Prints the median wall times and the median and spread of their ratio:
+// the explorer must not cost the upload its speed. Every unit's copy is checked whole.
 #include "bench/BenchSupport.h"
 #include "bench/ExplorerBench.h"
 #include "common/logofile/LogoEncoding.h"
@@ -26,8 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,9 +48,8 @@ struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(Units)};
     QTemporaryDir dir;
     QString file;
-    std::map<std::string, double> seconds;
-    int progressWindows = 0;
-    int toggles = 0;
+    int progressWindows = 0; // the most open at once in a run
+    int toggles = 0;         // the most indicator changes of a run
 };
 
 Shared* shared = nullptr;
@@ -101,85 +102,57 @@ bool delivered()
     return ok;
 }
 
-void record(benchmark::State& state, const std::string& road, double wall)
+// Seconds from the start of the upload to the last UploadComplete on dm, after start();
+// below 0 when a unit reported an error or the upload did not reach every unit.
+double timeUpload(manager::clsDeviceManager& dm, const std::function<void()>& start)
 {
-    state.SetIterationTime(wall);
-    auto it = shared->seconds.find(road);
-    if (it == shared->seconds.end() || wall < it->second)
-        shared->seconds[road] = wall;
+    QSet<QString> done;
+    int errors = 0;
+    QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm, [&](const QString& ip) { done.insert(ip); });
+    QObject::connect(&dm, &manager::clsDeviceManager::FTPError, &dm,
+                     [&](const QString&, qint32, const QString&) { ++errors; });
+    QElapsedTimer t;
+    t.start();
+    start();
+    const bool all = testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
+    const double wall = double(t.nsecsElapsed()) / 1e9;
+    testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
+    return all ? wall : -1;
 }
 
-void BM_EngineAlone(benchmark::State& state)
+double engineAlone()
 {
-    for (auto _ : state) {
-        manager::clsDeviceManager dm(shared->dir.path());
-        dm.setFtpPort(shared->peer.port());
-        orvanetalun::clsEntries units, files;
-        for (int n = 1; n <= Units; ++n)
-            units.Add(unitEntry(n));
-        files.Add(fileEntry());
-        QSet<QString> done;
-        int errors = 0;
-        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm,
-                         [&](const QString& ip) { done.insert(ip); });
-        QObject::connect(&dm, &manager::clsDeviceManager::FTPError, &dm,
-                         [&](const QString&, qint32, const QString&) { ++errors; });
-        QElapsedTimer t;
-        t.start();
-        manager::QueueUpload(dm, units, files);
-        const bool all =
-            testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
-        const double wall = double(t.nsecsElapsed()) / 1e9;
-        testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
-        if (!all || !delivered()) {
-            state.SkipWithError("the upload did not reach every unit");
-            return;
-        }
-        record(state, "engine", wall);
-    }
-    state.SetBytesProcessed(state.iterations() * FileBytes * Units);
+    manager::clsDeviceManager dm(shared->dir.path());
+    dm.setFtpPort(shared->peer.port());
+    orvanetalun::clsEntries units, files;
+    for (int n = 1; n <= Units; ++n)
+        units.Add(unitEntry(n));
+    files.Add(fileEntry());
+    const double wall = timeUpload(dm, [&] { manager::QueueUpload(dm, units, files); });
+    return delivered() && wall >= 0 ? wall : -1;
 }
 
-void BM_Explorer(benchmark::State& state)
+double explorer()
 {
-    for (auto _ : state) {
-        benchexplorer::Reports reports;
-        auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(900, 600));
-        if (!ftp) {
-            state.SkipWithError("the explorer did not load");
-            return;
-        }
-        manager::clsDeviceManager& dm = *ftp->DeviceManager();
-        QSet<QString> done;
-        int errors = 0;
-        int windows = 0;
-        QObject::connect(&dm, &manager::clsDeviceManager::UploadComplete, &dm,
-                         [&](const QString& ip) { done.insert(ip); });
-        QObject::connect(&dm, &manager::clsDeviceManager::FTPError, &dm,
-                         [&](const QString&, qint32, const QString&) { ++errors; });
-        QObject::connect(&dm, &manager::clsDeviceManager::UploadProgress, &dm, [&](const QString&, qint32, qint32) {
-            windows = std::max(windows, int(ftp->ProgressManager()->Progresses().Count()));
-        });
-        ftp->FTPTree()->DropedItems()->Add(fileEntry());
-        const manager::clsTreeNodePtr unitsNode = ftp->FTPTree()->TreeNodes().Item(manager::clsFTPTree::kUnitsKey);
-        QElapsedTimer t;
-        t.start();
-        ftp->FTPTree_FilesDragDrop(unitsNode);
-        const bool all =
-            testpeers::waitUntil([&] { return done.size() >= Units || errors > 0; }, WaitMs) && errors == 0;
-        const double wall = double(t.nsecsElapsed()) / 1e9;
-        testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
-        shared->progressWindows = windows;
-        shared->toggles = reports.toggles;
-        ftp->Form_QueryUnload();
-        ftp.reset();
-        if (!all || !delivered()) {
-            state.SkipWithError("the upload did not reach every unit");
-            return;
-        }
-        record(state, "explorer", wall);
+    benchexplorer::Reports reports;
+    auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(900, 600));
+    if (!ftp) {
+        std::fprintf(stderr, "the explorer did not load\n");
+        return -1;
     }
-    state.SetBytesProcessed(state.iterations() * FileBytes * Units);
+    manager::clsDeviceManager& dm = *ftp->DeviceManager();
+    int windows = 0;
+    QObject::connect(&dm, &manager::clsDeviceManager::UploadProgress, &dm, [&](const QString&, qint32, qint32) {
+        windows = std::max(windows, int(ftp->ProgressManager()->Progresses().Count()));
+    });
+    ftp->FTPTree()->DropedItems()->Add(fileEntry());
+    const manager::clsTreeNodePtr unitsNode = ftp->FTPTree()->TreeNodes().Item(manager::clsFTPTree::kUnitsKey);
+    const double wall = timeUpload(dm, [&] { ftp->FTPTree_FilesDragDrop(unitsNode); });
+    shared->progressWindows = std::max(shared->progressWindows, windows);
+    shared->toggles = std::max(shared->toggles, reports.toggles);
+    ftp->Form_QueryUnload();
+    ftp.reset();
+    return delivered() && wall >= 0 ? wall : -1;
 }
 
 } // namespace
@@ -191,28 +164,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     manager::raiseOpenFileLimit();
     if (!prepare()) {
         std::fprintf(stderr, "the fake units (pyftpdlib) could not be started\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("EngineAloneUpload20MBx100", BM_EngineAlone)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("ExplorerUpload20MBx100", BM_Explorer)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    benchsupport::registerPaired("ExplorerUpload20MBx100", explorer, engineAlone, benchsupport::pairCount(3));
     benchmark::RunSpecifiedBenchmarks();
-    const auto e = shared->seconds.find("engine");
-    const auto x = shared->seconds.find("explorer");
-    if (e != shared->seconds.end() && x != shared->seconds.end() && e->second > 0)
-        std::printf("explorer / engine alone: time %.2f (%.0f ms against %.0f ms); %d progress windows open at most, "
-                    "%d indicator toggles\n",
-                    x->second / e->second, x->second * 1000, e->second * 1000, shared->progressWindows,
-                    shared->toggles);
     benchmark::Shutdown();
+    if (benchsupport::ran("ExplorerUpload20MBx100")) {
+        std::printf("\n");
+        benchsupport::printPaired("ExplorerUpload20MBx100", "drop on Units in the explorer / the engine alone");
+        std::printf("%d progress windows open at most, %d indicator toggles at most in a run\n",
+                    shared->progressWindows, shared->toggles);
+    }
     delete shared;
     return 0;
 }

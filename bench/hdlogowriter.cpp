@@ -1,23 +1,25 @@
 // Writing a full-frame 1920 x 1080 HD still logo with each series' writer,
-// beside dd writing the same number of bytes to a file in the same folder
-// (synced, as the atomic writer syncs). The ratio of the two writers' median
-// times is printed at the end; for a steady figure run
-//   bench_hdlogowriter --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// beside dd writing as many bytes as its file has to a file in the same folder
+// (synced, as the atomic writer syncs), and the 7300-series writer beside the
+// 7200-series one; in alternating pairs, with the median and spread of each ratio.
 #include "studio/logofile/HdLogoWriter.h"
 
 #include "bench/BenchSupport.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <map>
-#include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -53,85 +55,91 @@ QTemporaryDir& folder()
     return dir;
 }
 
-qint64 lastFileSize = 56 + 3 * qint64(kWidth) * (kHeight - 1);
-// The mean time and iteration count of each run, by writer. The runs of
-// fewer iterations than the most are the library's trial runs that find the
-// count: they are left out of the figure.
-std::map<std::string, std::vector<std::pair<benchmark::IterationCount, double>>> runs;
-
-double medianOfFullRuns(const std::vector<std::pair<benchmark::IterationCount, double>>& all)
+QString logoPath(bool library)
 {
-    benchmark::IterationCount most = 0;
-    for (const auto& [iterations, mean] : all)
-        most = std::max(most, iterations);
-    std::vector<double> v;
-    for (const auto& [iterations, mean] : all)
-        if (iterations == most)
-            v.push_back(mean);
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    return folder().filePath(library ? QStringLiteral("library.ovl") : QStringLiteral("plain.ovl"));
 }
 
-void BM_WriteHdLogo_FullFrame(benchmark::State& state)
+// The length of the last file of each writer (7300 series: true).
+std::map<bool, qint64> fileBytes;
+
+// One save by the 7200-series writer or (library) the 7300-series writer, timed by the wall
+// clock; the file checked to hold the logo built after the clock stops. The 7300 writer's pixel
+// table goes back to the next save, as the studio's state hands it on.
+double writeOnce(bool library)
 {
-    const QString path = folder().filePath(QStringLiteral("plain.ovl"));
     FullFrame& f = frame();
-    double mean = 0;
-    benchsupport::timeEach(state, mean, [&] {
-        const HdLogoResult r = WriteHdLogo(f.in, path);
-        benchmark::DoNotOptimize(r.logo.size());
-        return true;
-    });
-    runs["7200"].emplace_back(state.iterations(), mean);
-    lastFileSize = QFileInfo(path).size();
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
-}
-BENCHMARK(BM_WriteHdLogo_FullFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_WriteHdLogoWithLibrary_FullFrame(benchmark::State& state)
-{
-    const QString path = folder().filePath(QStringLiteral("library.ovl"));
-    FullFrame& f = frame();
-    double mean = 0;
-    benchsupport::timeEach(state, mean, [&] {
-        HdLogoResult r = WriteHdLogoWithLibrary(f.in, path);
-        benchmark::DoNotOptimize(r.logo.size());
-        // The table goes back to the next save, as the studio's state hands it on.
-        f.in.reusableRows = std::move(r.pixelRows);
-        return true;
-    });
-    runs["7300"].emplace_back(state.iterations(), mean);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * QFileInfo(path).size());
-}
-BENCHMARK(BM_WriteHdLogoWithLibrary_FullFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_dd_SameBytes(benchmark::State& state)
-{
-    const QString dd = benchsupport::findProgram(state, QStringLiteral("dd"), "dd not found");
-    if (dd.isEmpty())
-        return;
-    const QString path = folder().filePath(QStringLiteral("dd.bin"));
-    const QStringList args{
-        QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path, QStringLiteral("bs=%1").arg(lastFileSize),
-        QStringLiteral("count=1"),      QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
-    for (auto _ : state) {
-        if (!benchsupport::runProgram(dd, args)) {
-            state.SkipWithError("dd failed");
-            return;
-        }
+    const QString path = logoPath(library);
+    HdLogoResult r;
+    QElapsedTimer t;
+    t.start();
+    try {
+        r = library ? WriteHdLogoWithLibrary(f.in, path) : WriteHdLogo(f.in, path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the write failed: %s\n", e.what());
+        return -1;
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * lastFileSize);
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    if (library)
+        f.in.reusableRows = std::move(r.pixelRows);
+    QFile file(path);
+    if (r.logo.isEmpty() || !file.open(QIODevice::ReadOnly) || file.readAll() != r.logo) {
+        std::fprintf(stderr, "the file does not hold the logo built\n");
+        return -1;
+    }
+    fileBytes[library] = r.logo.size();
+    return seconds;
 }
-BENCHMARK(BM_dd_SameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+benchsupport::TimedRun writer(bool library)
+{
+    return [library] { return writeOnce(library); };
+}
+
+// dd writing as many bytes as the writer's file has (one write of it first when it has none
+// yet), synced, as a whole process.
+benchsupport::TimedRun dd(const QString& program, bool library)
+{
+    return [program, library] {
+        if (fileBytes[library] == 0 && writeOnce(library) < 0)
+            return -1.0;
+        const qint64 bytes = fileBytes[library];
+        const QString path = folder().filePath(QStringLiteral("dd.bin"));
+        const QStringList args{QStringLiteral("if=/dev/zero"),     QStringLiteral("of=") + path,
+                               QStringLiteral("bs=%1").arg(bytes), QStringLiteral("count=1"),
+                               QStringLiteral("conv=fsync"),       QStringLiteral("status=none")};
+        QElapsedTimer t;
+        t.start();
+        const bool ran = benchsupport::runProgram(program, args);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        if (!ran || QFileInfo(path).size() != bytes) {
+            std::fprintf(stderr, "dd did not write the bytes\n");
+            return -1.0;
+        }
+        return seconds;
+    };
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "dd is not installed\n");
+        return 1;
+    }
+    benchsupport::registerPaired("WriteHdLogo7200_FullFrame_vs_dd", writer(false), dd(program, false),
+                                 benchsupport::pairCount(15));
+    benchsupport::registerPaired("WriteHdLogo7300_FullFrame_vs_dd", writer(true), dd(program, true),
+                                 benchsupport::pairCount(15));
+    benchsupport::registerPaired("WriteHdLogo7300_vs_7200_FullFrame", writer(true), writer(false),
+                                 benchsupport::pairCount(15));
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
-        benchsupport::Seconds seconds;
-        for (const auto& [writer, times] : runs)
-            seconds[writer] = medianOfFullRuns(times);
-        benchsupport::printRatio(seconds, "ratio 7300-series writer / 7200-series writer (medians)", "7300", "7200");
+        if (!benchsupport::pairedTimes().empty())
+            std::printf("\na full-frame 1080i still logo:\n");
+        benchsupport::printPaired("WriteHdLogo7200_FullFrame_vs_dd", "7200-series writer / dd of its bytes, synced");
+        benchsupport::printPaired("WriteHdLogo7300_FullFrame_vs_dd", "7300-series writer / dd of its bytes, synced");
+        benchsupport::printPaired("WriteHdLogo7300_vs_7200_FullFrame", "7300-series writer / 7200-series writer");
     });
 }

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.ppm"));
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
     {
         QFile f(in);
         if (convert.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(ppm(picture())) < 0) {

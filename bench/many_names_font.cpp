@@ -1,29 +1,31 @@
 // The enhanced font catalogue scan of a folder holding the 112 KB font with thousands of
 // "name" entries (what start-up waits for), beside fontTools reading the names of the same file
-// (fontconfig's fc-scan refuses a font without outlines).
+// (fontconfig's fc-scan refuses a font without outlines); in alternating pairs, with the median
+// and spread of the ratio.
 #include "library/clsFontManager.h"
 #include "tests/library/ManyNamesFont.h"
 
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 struct Folder {
     QTemporaryDir dir;
     QString file;
+    bool written = false;
     Folder() : file(dir.filePath(QStringLiteral("many-names.ttf")))
     {
         QFile f(file);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(fontfixtures::manyNamesFont());
+        const QByteArray font = fontfixtures::manyNamesFont();
+        written = f.open(QIODevice::WriteOnly) && f.write(font) == font.size();
     }
 };
 
@@ -33,59 +35,41 @@ const Folder& folder()
     return f;
 }
 
-// Seconds per iteration of each side, for the ratio printed at the end.
-double g_catalogue = 0;
-double g_fontTools = 0;
-
-void BM_CatalogueScanManyNames(benchmark::State& state)
+bool catalogueScan()
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
-        orvanetalun::clsFontManager manager;
-        manager.setFontFolders({folder().dir.path()});
-        manager.RetrieveFontInfo(orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
-        if (manager.Fonts()->Count() != 1) {
-            state.SkipWithError("the font was not listed");
-            return;
-        }
-    }
-    g_catalogue = double(clock.nsecsElapsed()) / 1e9 / double(state.iterations());
+    orvanetalun::clsFontManager manager;
+    manager.setFontFolders({folder().dir.path()});
+    manager.RetrieveFontInfo(orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
+    return manager.Fonts()->Count() == 1;
 }
-BENCHMARK(BM_CatalogueScanManyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// fontTools, as a user would inspect the names of a font file.
-void BM_FontToolsManyNames(benchmark::State& state)
+// fontTools, as a user would inspect the names of a font file, in the system's Python, where
+// python3-fonttools is installed.
+bool fontToolsNames()
 {
-    // The system's Python, where python3-fonttools is installed.
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo(python).isExecutable()) {
-        state.SkipWithError("/usr/bin/python3 is not installed");
-        return;
-    }
-    const QStringList args{QStringLiteral("-c"),
-                           QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\n"
-                                          "print(TTFont(sys.argv[1])['name'].getDebugName(4))"),
-                           folder().file};
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
-        QByteArray output;
-        if (!benchsupport::runProgram(python, args, 60000, &output) || !output.startsWith("Many Names")) {
-            state.SkipWithError("fontTools did not read the font (python3-fonttools)");
-            return;
-        }
-    }
-    g_fontTools = double(clock.nsecsElapsed()) / 1e9 / double(state.iterations());
+    static const QStringList args{QStringLiteral("-c"),
+                                  QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                                 "print(TTFont(sys.argv[1])['name'].getDebugName(4))"),
+                                  folder().file};
+    QByteArray output;
+    return benchsupport::runProgram(QStringLiteral("/usr/bin/python3"), args, 60000, &output)
+           && output.startsWith("Many Names");
 }
-BENCHMARK(BM_FontToolsManyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() || !folder().written) {
+        std::fprintf(stderr, "/usr/bin/python3 (with python3-fonttools) and the font file are needed\n");
+        return 1;
+    }
+    benchsupport::registerPaired("CatalogueScanManyNames", benchsupport::wallClock(catalogueScan),
+                                 benchsupport::wallClock(fontToolsNames), benchsupport::pairCount(9));
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
-        if (g_catalogue > 0 && g_fontTools > 0)
-            std::printf("catalogue scan / fontTools time: %.3f\n", g_catalogue / g_fontTools);
+        if (!benchsupport::ran("CatalogueScanManyNames"))
+            return;
+        std::printf("\n");
+        benchsupport::printPaired("CatalogueScanManyNames", "catalogue scan / fontTools reading the names");
     });
 }

@@ -7,7 +7,8 @@
 //   convert  fill and key rows into the HD pixel records, a line at a time
 //   encode   the records into the file's 3-byte samples, a line at a time
 //   write    the file's bytes into the page cache (the disk sync is not a pass)
-// The ratios are printed at the end.
+// Each pass and its memcpy run in alternating pairs, in this process (neither's time includes the
+// other's), with the median and spread of each ratio printed at the end.
 #include "studio/formatting/FormattedPictures.h"
 #include "studio/imaging/ImageDecoder.h"
 
@@ -15,16 +16,16 @@
 #include "platform/gdi/Dib.h"
 #include "platform/ycbcr/YCbCr.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,12 +38,41 @@ constexpr std::size_t kRowBytes = kWidth * 3;
 constexpr std::size_t kPictureBytes = kRowBytes * kHeight;
 constexpr std::size_t kRecordBytes = sizeof(ycbcr::PixelRecord) * kWidth * kHeight;
 
-struct Pass {
-    double seconds = 0;
-    double yardstick = 0;
-    std::size_t bytes = 0;
+// Builds a run's buffers and gives the run; called before the first run's clock starts.
+using Make = std::function<std::function<bool()>()>;
+
+// A pass and its memcpy. The buffers of one comparison at a time are kept: the last one's are
+// dropped when the next one's are built.
+struct Comparison {
+    Make pass, yardstick;
+    std::function<bool()> passRun, yardstickRun;
 };
-std::map<std::string, Pass> passes;
+
+Comparison*& built()
+{
+    static Comparison* current = nullptr;
+    return current;
+}
+
+// The run of one side of c, timed by the wall clock, the buffers of both sides built first.
+benchsupport::TimedRun timed(const std::shared_ptr<Comparison>& c, bool pass)
+{
+    return [c, pass] {
+        if (built() != c.get()) {
+            if (Comparison* last = built())
+                last->passRun = last->yardstickRun = nullptr;
+            c->passRun = c->pass();
+            c->yardstickRun = c->yardstick();
+            built() = c.get();
+        }
+        const std::function<bool()>& run = pass ? c->passRun : c->yardstickRun;
+        QElapsedTimer t;
+        t.start();
+        const bool ok = run();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        return ok ? seconds : -1.0;
+    };
+}
 
 gdi::DibPtr picture()
 {
@@ -52,129 +82,134 @@ gdi::DibPtr picture()
 }
 
 // A memcpy of `bytes` between buffers touched before the timing starts.
-void BM_Memcpy(benchmark::State& state, const std::string& pass)
+Make memcpyOf(std::size_t bytes)
 {
-    const std::size_t bytes = passes[pass].bytes;
-    std::vector<std::uint8_t> from(bytes, 5), to(bytes, 1);
-    benchsupport::timeEach(state, passes[pass].yardstick, [&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        return true;
-    });
-    benchsupport::setBytesPerIteration(state, bytes);
+    return [bytes] {
+        auto from = std::make_shared<std::vector<std::uint8_t>>(bytes, 5);
+        auto to = std::make_shared<std::vector<std::uint8_t>>(bytes, 1);
+        return [from, to, bytes] {
+            std::memcpy(to->data(), from->data(), bytes);
+            benchmark::DoNotOptimize(to->data());
+            return true;
+        };
+    };
 }
 
-void BM_Split(benchmark::State& state)
+std::function<bool()> split()
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    auto image = std::make_shared<QImage>(kWidth, kHeight, QImage::Format_ARGB32);
     for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
         for (int x = 0; x < kWidth; ++x)
             row[x] = qRgba(x & 255, y & 255, (x ^ y) & 255, (x + y) & 255);
     }
-    gdi::RowBytes colour, alpha;
-    imaging::splitPictureRows(image, colour, &alpha);
-    benchsupport::timeEach(state, passes["split"].seconds, [&] {
-        imaging::splitPictureRows(image, colour, &alpha);
-        benchmark::DoNotOptimize(alpha.data());
-        return true;
-    });
-    // It reads 4 bytes a pixel and writes 6.
-    passes["split"].bytes = 2 * kPictureBytes;
+    auto colour = std::make_shared<gdi::RowBytes>();
+    auto alpha = std::make_shared<gdi::RowBytes>();
+    imaging::splitPictureRows(*image, *colour, alpha.get());
+    return [image, colour, alpha] {
+        imaging::splitPictureRows(*image, *colour, alpha.get());
+        benchmark::DoNotOptimize(alpha->data());
+        return colour->size() == kPictureBytes;
+    };
 }
 
-// The cut into the set of the format before (same window size), and into new pictures.
-void cut(benchmark::State& state, const char* pass, bool reuse)
+// The cut into the set of the format before (same window size), or into new pictures.
+Make cut(bool reuse)
 {
-    const auto fill = picture();
-    const auto key = picture();
-    const auto placement = formatting::formatPlacement({kWidth, kHeight, 0, 0}, 0, 0, 0);
-    formatting::FormattedSet set = formatting::formatPictures(fill.get(), key.get(), placement);
-    benchsupport::timeEach(state, passes[pass].seconds, [&] {
-        if (reuse)
-            formatting::formatPictures(set, fill.get(), key.get(), placement);
-        else
-            set = formatting::formatPictures(fill.get(), key.get(), placement);
-        benchmark::DoNotOptimize(set.comboPixels.data());
-        return true;
-    });
-    // Two pictures copied, their rows twice more, and the combination.
-    passes[pass].bytes = 5 * kPictureBytes;
-}
-
-void BM_Cut(benchmark::State& state)
-{
-    cut(state, "cut", true);
-}
-
-void BM_CutNewPictures(benchmark::State& state)
-{
-    cut(state, "cut new", false);
+    return [reuse] {
+        const auto fill = picture();
+        const auto key = picture();
+        const auto placement = formatting::formatPlacement({kWidth, kHeight, 0, 0}, 0, 0, 0);
+        auto set =
+            std::make_shared<formatting::FormattedSet>(formatting::formatPictures(fill.get(), key.get(), placement));
+        return std::function<bool()>([fill, key, placement, set, reuse] {
+            if (reuse)
+                formatting::formatPictures(*set, fill.get(), key.get(), placement);
+            else
+                *set = formatting::formatPictures(fill.get(), key.get(), placement);
+            benchmark::DoNotOptimize(set->comboPixels.data());
+            return set->fill && set->key;
+        });
+    };
 }
 
 // Each line into one work row, as both HD writers convert.
-void BM_Convert(benchmark::State& state)
+std::function<bool()> convert()
 {
     const auto fill = picture();
     const auto key = picture();
-    std::vector<ycbcr::PixelRecord> row(kWidth);
-    benchsupport::timeEach(state, passes["convert"].seconds, [&] {
+    auto row = std::make_shared<std::vector<ycbcr::PixelRecord>>(kWidth);
+    return [fill, key, row] {
         for (int y = 0; y < kHeight; ++y) {
-            ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, row.data());
-            benchmark::DoNotOptimize(row.data());
+            ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, row->data());
+            benchmark::DoNotOptimize(row->data());
         }
         return true;
-    });
-    passes["convert"].bytes = kRecordBytes;
+    };
 }
 
 // Each line from a work row just converted, as both HD writers encode: the
 // rows of eight lines converted beforehand serve in turn.
-void BM_Encode(benchmark::State& state)
+std::function<bool()> encode()
 {
     const auto fill = picture();
     const auto key = picture();
     constexpr int kRows = 8;
-    std::vector<ycbcr::PixelRecord> rows(std::size_t(kWidth) * kRows);
+    auto rows = std::make_shared<std::vector<ycbcr::PixelRecord>>(std::size_t(kWidth) * kRows);
     for (int y = 0; y < kRows; ++y)
-        ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, rows.data() + std::size_t(y) * kWidth);
-    std::vector<std::uint8_t> samples(kPictureBytes, 1);
-    benchsupport::timeEach(state, passes["encode"].seconds, [&] {
+        ycbcr::convertHdRow(*fill, *key, y, 0, kWidth, rows->data() + std::size_t(y) * kWidth);
+    auto samples = std::make_shared<std::vector<std::uint8_t>>(kPictureBytes, 1);
+    return [rows, samples] {
         for (int y = 0; y < kHeight; ++y)
-            ycbcr::encodeHdLine(rows.data() + std::size_t(y % kRows) * kWidth, kWidth,
-                                samples.data() + std::size_t(y) * kRowBytes);
-        benchmark::DoNotOptimize(samples.data());
+            ycbcr::encodeHdLine(rows->data() + std::size_t(y % kRows) * kWidth, kWidth,
+                                samples->data() + std::size_t(y) * kRowBytes);
+        benchmark::DoNotOptimize(samples->data());
         return true;
-    });
-    passes["encode"].bytes = kRecordBytes;
+    };
 }
 
-void BM_Write(benchmark::State& state)
+std::function<bool()> writeLogo()
 {
-    QTemporaryDir dir;
-    const QByteArray logo(qsizetype(kPictureBytes), '\x5a');
-    QFile file(dir.filePath(QStringLiteral("logo.ovl")));
-    benchsupport::timeEach(
-        state, passes["write"].seconds,
-        [&] {
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return false;
-            const bool ok = file.write(logo) == logo.size();
-            file.close();
-            return ok;
-        },
-        "the logo could not be written");
-    passes["write"].bytes = kPictureBytes;
+    auto dir = std::make_shared<QTemporaryDir>();
+    auto logo = std::make_shared<QByteArray>(qsizetype(kPictureBytes), '\x5a');
+    auto file = std::make_shared<QFile>(dir->filePath(QStringLiteral("logo.ovl")));
+    return [dir, logo, file] {
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool ok = file->write(*logo) == logo->size();
+        file->close();
+        return ok && file->size() == logo->size();
+    };
+}
+
+struct PassEntry {
+    const char* name;  // of the comparison
+    const char* label; // as printed
+    Make make;
+    std::size_t bytes; // the larger of what the pass reads and writes: the memcpy's
+};
+
+const std::vector<PassEntry>& passTable()
+{
+    // The split reads 4 bytes a pixel and writes 6; the cut copies two pictures, their rows
+    // twice more, and the combination.
+    static const std::vector<PassEntry> table{
+        {"Split1920x1080_vs_Memcpy", "split", split, 2 * kPictureBytes},
+        {"Cut1920x1080_vs_Memcpy", "cut", cut(true), 5 * kPictureBytes},
+        {"CutNewPictures1920x1080_vs_Memcpy", "cut new", cut(false), 5 * kPictureBytes},
+        {"Convert1920x1080_vs_Memcpy", "convert", convert, kRecordBytes},
+        {"Encode1920x1080_vs_Memcpy", "encode", encode, kRecordBytes},
+        {"Write1920x1080_vs_Memcpy", "write", writeLogo, kPictureBytes}};
+    return table;
 }
 
 void printRatios()
 {
-    std::printf("\n%-10s %10s %12s %12s %8s\n", "pass", "MB", "pass ms", "memcpy ms", "ratio");
-    for (const char* name : {"split", "cut", "cut new", "convert", "encode", "write"}) {
-        const Pass& p = passes[name];
-        if (p.seconds > 0 && p.yardstick > 0)
-            std::printf("%-10s %10.1f %12.2f %12.2f %8.2f\n", name, double(p.bytes) / 1e6, p.seconds * 1e3,
-                        p.yardstick * 1e3, p.seconds / p.yardstick);
+    if (!benchsupport::pairedTimes().empty())
+        std::printf("\nthe pass / a memcpy of its bytes into mapped memory:\n");
+    for (const PassEntry& p : passTable()) {
+        const std::string what = std::string(p.label) + " (" + std::to_string((p.bytes + 500000) / 1000000) + " MB)";
+        benchsupport::printPaired(p.name, what.c_str());
     }
 }
 
@@ -182,18 +217,9 @@ void printRatios()
 
 int main(int argc, char** argv)
 {
-    for (auto [name, pass, fn] :
-         {std::tuple{"Split1920x1080", "split", &BM_Split}, std::tuple{"Cut1920x1080", "cut", &BM_Cut},
-          std::tuple{"CutNewPictures1920x1080", "cut new", &BM_CutNewPictures},
-          std::tuple{"Convert1920x1080", "convert", &BM_Convert}, std::tuple{"Encode1920x1080", "encode", &BM_Encode},
-          std::tuple{"Write1920x1080", "write", &BM_Write}}) {
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
-        const std::string p = pass;
-        std::string yardstick = std::string("Memcpy_") + pass;
-        std::replace(yardstick.begin(), yardstick.end(), ' ', '_');
-        benchmark::RegisterBenchmark(yardstick.c_str(), [p](benchmark::State& s) { BM_Memcpy(s, p); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    for (const PassEntry& p : passTable()) {
+        const auto c = std::make_shared<Comparison>(Comparison{p.make, memcpyOf(p.bytes), {}, {}});
+        benchsupport::registerPaired(p.name, timed(c, true), timed(c, false), benchsupport::pairCount(15));
     }
     return benchsupport::runWithOffscreenApplication(argc, argv, printRatios);
 }

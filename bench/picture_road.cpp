@@ -3,9 +3,10 @@
 // (with the thumbnail, as the default setting has it), with and without Soft
 // Key and Low-Pass, each a whole process from its start to its end, beside
 // ImageMagick doing comparable work in one process, truly single-threaded
-// (OMP_NUM_THREADS=1) and with its default threads.
+// (OMP_NUM_THREADS=1) and with its default threads; in alternating pairs, with
+// the median and spread of each ratio.
 //
-//   bench_picture_road                    the benchmarks and their ratios
+//   bench_picture_road                    the comparisons and their ratios
 //   bench_picture_road [--settings DIR] [--standard 0|1|2] --road IN OUT [--filters]
 //                                         one road as a whole process on the
 //                                         settings' standard (a new folder's:
@@ -154,85 +155,58 @@ struct Files {
 
 Files* files = nullptr;
 QString self;
-benchsupport::Seconds seconds;
 
-// ImageMagick's own convert on PATH, passing over scripts that stand in for
-// it: their interpreter's start would be timed with every run.
-QString realConvert(benchmark::State& state)
+// The environment of a process: ImageMagick truly single-threaded (OMP_NUM_THREADS=1, its only
+// way to start no worker threads), with its default threads (none set), or as this one's.
+enum class Threads { One, Default, Inherited };
+
+QProcessEnvironment environmentFor(Threads threads)
 {
-    QString found = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
-    if (found.isEmpty())
-        return found;
-    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QFileInfo candidate(QDir(dir).filePath(QStringLiteral("convert")));
-        QFile f(candidate.canonicalFilePath());
-        if (candidate.isExecutable() && f.open(QIODevice::ReadOnly)
-            && f.read(4)
-                   == QByteArray("\x7f"
-                                 "ELF"))
-            return candidate.canonicalFilePath();
-    }
-    state.SkipWithError("only a stand-in for ImageMagick's convert is installed");
-    return {};
+    return threads == Threads::Inherited ? QProcessEnvironment::systemEnvironment()
+                                         : benchsupport::magickEnvironment(threads == Threads::One);
 }
 
-// Times whole processes of program with args, one an iteration: as a user
-// waits for a command, from its start to its end. singleThreaded: with
-// OMP_NUM_THREADS=1, ImageMagick's only way to start no worker threads.
-void timeProcess(benchmark::State& state, const char* name, const QString& program, const QStringList& args,
-                 const std::function<bool()>& done, bool singleThreaded = false)
+// A whole process of program with args, timed from its start to its end as a user waits for a
+// command; done, after the clock stops, checks what it wrote. A run that does not end normally
+// or writes the wrong thing is a failed run (below 0).
+benchsupport::TimedRun processRun(const char* what, const QString& program, const QStringList& args,
+                                  std::function<bool()> done, Threads threads)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (singleThreaded)
-        environment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    return [=, environment = environmentFor(threads)] {
         QProcess p;
         p.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
         p.start(program, args);
-        const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+        const bool finished = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
         const double s = double(t.nsecsElapsed()) / 1e9;
         if (!finished || !done()) {
-            state.SkipWithError("the run did not write what it should");
-            return;
+            std::fprintf(stderr, "%s did not write what it should\n", what);
+            return -1.0;
         }
-        total += s;
-        state.SetIterationTime(s);
-    }
-    seconds[name] = total / double(state.iterations());
+        return s;
+    };
 }
 
-void timeRoad(benchmark::State& state, const char* name, bool filters)
+benchsupport::TimedRun road(bool filters)
 {
     QStringList args{QStringLiteral("--settings"), files->config(), QStringLiteral("--road"), files->png(),
                      files->logo()};
     if (filters)
         args << QStringLiteral("--filters");
-    timeProcess(state, name, self, args, [] {
-        const bool written = QFile(files->logo()).size() > 0;
-        QFile::remove(files->logo());
-        return written;
-    });
-}
-
-void BM_Road1080i(benchmark::State& state)
-{
-    timeRoad(state, "road", false);
-}
-
-void BM_Road1080iSoftKeyLowPass(benchmark::State& state)
-{
-    timeRoad(state, "filters", true);
+    return processRun(
+        "the road", self, args,
+        [] {
+            const bool written = QFile(files->logo()).size() > 0;
+            QFile::remove(files->logo());
+            return written;
+        },
+        Threads::Inherited);
 }
 
 // Key, fill and thumbnail from one decode, in one convert.
-void timeMagick(benchmark::State& state, const char* name, bool blur, bool singleThreaded)
+benchsupport::TimedRun magick(const QString& convert, bool blur, Threads threads)
 {
-    const QString convert = realConvert(state);
-    if (convert.isEmpty())
-        return;
     const QString key = files->dir.filePath(QStringLiteral("key.gray"));
     const QString fill = files->dir.filePath(QStringLiteral("fill.yuv"));
     const QString thumb = files->dir.filePath(QStringLiteral("thumb.rgb"));
@@ -248,8 +222,8 @@ void timeMagick(benchmark::State& state, const char* name, bool blur, bool singl
          << QStringLiteral("Rec709YCbCr") << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2")
          << QStringLiteral("yuv:") + fill;
     // The yuv writer exits with 1 on a good write: the outputs' sizes decide.
-    timeProcess(
-        state, name, convert, args,
+    return processRun(
+        "convert", convert, args,
         [key, fill, thumb] {
             const bool written = QFile(key).size() == 1920 * 1080 && QFile(fill).size() == 1920 * 1080 * 2
                                  && QFile(thumb).size() == 239 * 134 * 3;
@@ -257,27 +231,7 @@ void timeMagick(benchmark::State& state, const char* name, bool blur, bool singl
                 QFile::remove(f);
             return written;
         },
-        singleThreaded);
-}
-
-void BM_MagickKeyAndFill1Thread(benchmark::State& state)
-{
-    timeMagick(state, "magick 1", false, true);
-}
-
-void BM_MagickKeyAndFill(benchmark::State& state)
-{
-    timeMagick(state, "magick", false, false);
-}
-
-void BM_MagickKeyBlurAndFill1Thread(benchmark::State& state)
-{
-    timeMagick(state, "magick blur 1", true, true);
-}
-
-void BM_MagickKeyBlurAndFill(benchmark::State& state)
-{
-    timeMagick(state, "magick blur", true, false);
+        threads);
 }
 
 } // namespace
@@ -342,22 +296,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the picture could not be written\n");
         return 1;
     }
-    for (auto [name, fn] :
-         {std::pair{"Road1080i", &BM_Road1080i}, std::pair{"MagickKeyAndFill1Thread", &BM_MagickKeyAndFill1Thread},
-          std::pair{"MagickKeyAndFill", &BM_MagickKeyAndFill},
-          std::pair{"Road1080iSoftKeyLowPass", &BM_Road1080iSoftKeyLowPass},
-          std::pair{"MagickKeyBlurAndFill1Thread", &BM_MagickKeyBlurAndFill1Thread},
-          std::pair{"MagickKeyBlurAndFill", &BM_MagickKeyBlurAndFill}})
-        benchmark::RegisterBenchmark(name, fn)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(benchsupport::iterations(5));
+    const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
+    if (convert.isEmpty()) {
+        std::fprintf(stderr, "ImageMagick's convert is not installed\n");
+        return 1;
+    }
+    const struct {
+        const char* name;
+        bool filters;
+        Threads threads;
+    } comparisons[] = {{"Road1080i_vs_Magick1Thread", false, Threads::One},
+                       {"Road1080i_vs_Magick", false, Threads::Default},
+                       {"Road1080iSoftKeyLowPass_vs_MagickBlur1Thread", true, Threads::One},
+                       {"Road1080iSoftKeyLowPass_vs_MagickBlur", true, Threads::Default}};
+    for (const auto& c : comparisons)
+        benchsupport::registerPaired(c.name, road(c.filters), magick(convert, c.filters, c.threads),
+                                     benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
-    benchsupport::printRatio(seconds, "road / ImageMagick key and fill, 1 thread", "road", "magick 1");
-    benchsupport::printRatio(seconds, "road / ImageMagick key and fill", "road", "magick");
-    benchsupport::printRatio(seconds, "road with Soft Key, Low-Pass / ImageMagick with blur, 1 thread", "filters",
-                             "magick blur 1");
-    benchsupport::printRatio(seconds, "road with Soft Key, Low-Pass / ImageMagick with blur", "filters", "magick blur");
     benchmark::Shutdown();
+    if (!benchsupport::pairedTimes().empty())
+        std::printf("\nthe road as a whole process / one convert making key, fill and thumbnail (the road "
+                    "with filters: Soft Key and Low-Pass, convert with blur):\n");
+    benchsupport::printPaired("Road1080i_vs_Magick1Thread", "road / convert, 1 thread");
+    benchsupport::printPaired("Road1080i_vs_Magick", "road / convert, default threads");
+    benchsupport::printPaired("Road1080iSoftKeyLowPass_vs_MagickBlur1Thread",
+                              "road with filters / convert with blur, 1 thread");
+    benchsupport::printPaired("Road1080iSoftKeyLowPass_vs_MagickBlur",
+                              "road with filters / convert with blur, default threads");
     return 0;
 }

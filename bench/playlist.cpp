@@ -1,21 +1,21 @@
 // Save and load of the largest animation playlist the model allows (32
 // segments of 65535 frames, about 12.6 MB): image built, written through the
-// atomic writer, read back and decoded. Beside it, dd copying a file of the
-// same size, the least a user's own tool would take; the ratio is printed.
+// atomic writer, read back and decoded. Beside it, dd copying the file saved
+// (the same size) and syncing the copy, the least a user's own tool would
+// take; in alternating pairs, with the median and spread of the ratio.
 #include "studio/animation/PlaylistFile.h"
 
 #include "bench/BenchSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
-
-double playlistSeconds = 0;
-double ddSeconds = 0;
 
 struct Fixture {
     Fixture()
@@ -32,77 +32,47 @@ struct Fixture {
     QString path;
 };
 
-Fixture& fixture()
+// Saved, then loaded: the playlist read back as it was saved.
+bool saveAndLoad(Fixture& f)
 {
-    static Fixture f;
-    return f;
-}
-
-void BM_SaveAndLoadPlaylist(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    qint64 size = 0;
-    QElapsedTimer clock;
-    std::int64_t ns = 0;
-    for (auto _ : state) {
-        clock.start();
-        const std::optional<QByteArray> image = animation::encodePlaylist(f.w);
-        if (!image || !animation::writePlaylistFile(f.path, *image)) {
-            state.SkipWithError("save failed");
-            return;
-        }
-        QFile file(f.path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("load failed");
-            return;
-        }
-        const animation::PlaylistReadResult r = animation::decodePlaylist(file.readAll());
-        benchmark::DoNotOptimize(r.ok);
-        ns += clock.nsecsElapsed();
-        size = image->size();
-    }
-    playlistSeconds = double(ns) / 1e9 / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * size);
-    state.counters["MB"] = double(size) / 1e6;
-}
-
-void BM_DdSameSize(benchmark::State& state)
-{
-    const QString dd = benchsupport::findProgram(state, QStringLiteral("dd"), "dd is not installed");
-    if (dd.isEmpty())
-        return;
-    Fixture& f = fixture();
     const std::optional<QByteArray> image = animation::encodePlaylist(f.w);
-    if (!image || !animation::writePlaylistFile(f.path, *image)) {
-        state.SkipWithError("no source file");
-        return;
-    }
-    const QString out = f.dir.filePath(QStringLiteral("copy.bin"));
-    QElapsedTimer clock;
-    std::int64_t ns = 0;
-    for (auto _ : state) {
-        clock.start();
-        if (!benchsupport::runProgram(dd, {QStringLiteral("if=") + f.path, QStringLiteral("of=") + out,
-                                           QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"),
-                                           QStringLiteral("status=none")})) {
-            state.SkipWithError("dd failed");
-            return;
-        }
-        ns += clock.nsecsElapsed();
-    }
-    ddSeconds = double(ns) / 1e9 / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * image->size());
+    if (!image || !animation::writePlaylistFile(f.path, *image))
+        return false;
+    QFile file(f.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const animation::PlaylistReadResult r = animation::decodePlaylist(file.readAll());
+    const animation::PlaylistWorkspace& back = r.workspace;
+    return r.ok && back.segments.size() == f.w.segments.size()
+           && back.segments.back().size() == f.w.segments.back().size() && back.attrs.size() == f.w.attrs.size()
+           && back.fillFiles.size() >= f.w.fillFiles.size();
 }
 
 } // namespace
 
-BENCHMARK(BM_SaveAndLoadPlaylist)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DdSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    const int rc = benchsupport::runWithOffscreenApplication(argc, argv);
-    if (playlistSeconds > 0 && ddSeconds > 0)
-        std::printf("playlist save+load / dd of the same size: %.2f\n", playlistSeconds / ddSeconds);
-    return rc;
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    Fixture f;
+    // The first save makes the file dd copies.
+    if (dd.isEmpty() || !saveAndLoad(f)) {
+        std::fprintf(stderr, "dd and a saved playlist are needed\n");
+        return 1;
+    }
+    const qint64 size = QFileInfo(f.path).size();
+    const QString copy = f.dir.filePath(QStringLiteral("copy.bin"));
+    const QStringList args{QStringLiteral("if=") + f.path, QStringLiteral("of=") + copy, QStringLiteral("bs=1M"),
+                           QStringLiteral("conv=fsync"), QStringLiteral("status=none")};
+    benchsupport::registerPaired("SaveAndLoadPlaylist", benchsupport::wallClock([&] { return saveAndLoad(f); }),
+                                 benchsupport::wallClock([&] {
+                                     QFile::remove(copy);
+                                     return benchsupport::runProgram(dd, args) && QFileInfo(copy).size() == size;
+                                 }),
+                                 benchsupport::pairCount(9));
+    return benchsupport::runWithOffscreenApplication(argc, argv, [size] {
+        if (benchsupport::pairedTimes().empty())
+            return; // nothing ran (a listing)
+        std::printf("\nplaylist of %.1f MB:\n", double(size) / 1e6);
+        benchsupport::printPaired("SaveAndLoadPlaylist", "save and load / dd copying the file, fsync");
+    });
 }

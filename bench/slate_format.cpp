@@ -1,12 +1,16 @@
 // The slate formatted into a 2048 x 1080 logo with the slate background on:
 // render, mask, key and combined picture, as Send Slate runs it. Beside it a
-// memcpy of the same bytes and ImageMagick's Multiply of the same fill and
-// key, the tool one would use to combine the two pictures by hand.
+// memcpy of the same bytes in this process (the floor) and ImageMagick's
+// Multiply of the same fill and key in a process of its own, the tool one
+// would use to combine the two pictures by hand; in alternating pairs, with
+// the median and spread of each ratio.
 #include "bench/BenchSupport.h"
 #include "tests/studio/slatewizard/FakeSlateWizardHost.h"
 
 #include "studio/slatewizard/frmSaveSlate.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -14,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-double slateSeconds = 0;
-double memcpySeconds = 0;
-double magickSeconds = 0;
 
 struct SlateBench {
     SlateBench()
@@ -46,78 +46,8 @@ struct SlateBench {
     FakeSlateWizardHost host{s};
 };
 
-void SlateFormat(benchmark::State& state)
-{
-    SlateBench b;
-    frmSaveSlate dialog(b.s, b.host);
-    for (auto _ : state) {
-        if (!dialog.sFormatSlate()) {
-            state.SkipWithError("the slate did not format");
-            return;
-        }
-        benchmark::ClobberMemory();
-    }
-    benchsupport::setBytesPerIteration(state, b.s.FormattedFillDib->imageSize());
-}
-BENCHMARK(SlateFormat)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
-
-void MemcpySameBytes(benchmark::State& state)
-{
-    const std::size_t size = std::size_t(gdi::dibRowStride(2048, 24)) * 1080;
-    std::vector<std::uint8_t> a(size, 7), c(size);
-    for (auto _ : state) {
-        std::memcpy(c.data(), a.data(), size);
-        benchmark::ClobberMemory();
-    }
-    benchsupport::setBytesPerIteration(state, size);
-}
-BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMillisecond);
-
-void ImageMagickMultiply(benchmark::State& state)
-{
-    const QString convert = benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick is not installed");
-    if (convert.isEmpty())
-        return;
-    SlateBench b;
-    frmSaveSlate dialog(b.s, b.host);
-    if (!dialog.sFormatSlate()) {
-        state.SkipWithError("the slate did not format");
-        return;
-    }
-    QTemporaryDir dir;
-    const QString fill = dir.filePath(QStringLiteral("fill.bmp")), key = dir.filePath(QStringLiteral("key.bmp"));
-    b.s.FormattedFillDib->toImage().save(fill);
-    b.s.FormattedKeyDib->toImage().save(key);
-    const QString out = dir.filePath(QStringLiteral("combo.bmp"));
-    for (auto _ : state) {
-        if (!benchsupport::runProgram(convert, {fill, key, QStringLiteral("-compose"), QStringLiteral("Multiply"),
-                                                QStringLiteral("-composite"), out})) {
-            state.SkipWithError("convert failed");
-            return;
-        }
-    }
-    benchsupport::setBytesPerIteration(state, b.s.FormattedFillDib->imageSize());
-}
-BENCHMARK(ImageMagickMultiply)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(5));
-
-// Keeps each benchmark's mean time per iteration for the summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // milliseconds
-            const std::string name = run.benchmark_name();
-            if (name.rfind("SlateFormat", 0) == 0)
-                slateSeconds = seconds;
-            else if (name.rfind("MemcpySameBytes", 0) == 0)
-                memcpySeconds = seconds;
-            else if (name.rfind("ImageMagickMultiply", 0) == 0)
-                magickSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+constexpr int W = 2048;
+constexpr int H = 1080;
 
 } // namespace
 
@@ -126,15 +56,49 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchsupport::Unattended unattended;
+    const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
+    SlateBench b;
+    frmSaveSlate dialog(b.s, b.host);
+    QTemporaryDir dir;
+    const QString fill = dir.filePath(QStringLiteral("fill.bmp")), key = dir.filePath(QStringLiteral("key.bmp")),
+                  combo = dir.filePath(QStringLiteral("combo.bmp"));
+    // The peer's pictures are the slate's own.
+    if (convert.isEmpty() || !dialog.sFormatSlate() || !b.s.FormattedFillDib->toImage().save(fill)
+        || !b.s.FormattedKeyDib->toImage().save(key)) {
+        std::fprintf(stderr, "ImageMagick's convert and a formatted slate are needed\n");
+        return 1;
+    }
+    const auto slate = benchsupport::wallClock([&] {
+        const bool ok = dialog.sFormatSlate();
+        benchmark::ClobberMemory();
+        return ok && b.s.FormattedFillDib && b.s.FormattedFillDib->width() == W
+               && b.s.FormattedFillDib->absHeight() == H && b.s.FormattedKeyDib && b.s.FormattedKeyDib->width() == W;
+    });
+    const std::size_t size = std::size_t(gdi::dibRowStride(W, 24)) * H;
+    std::vector<std::uint8_t> from(size, 7), to(size);
+    const auto copy = benchsupport::wallClock([&] {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::ClobberMemory();
+        return to[size - 1] == 7;
+    });
+    const auto multiply = benchsupport::wallClock([&] {
+        QFile::remove(combo);
+        return benchsupport::runProgram(convert, {fill, key, QStringLiteral("-compose"), QStringLiteral("Multiply"),
+                                                  QStringLiteral("-composite"), combo})
+               && QFileInfo(combo).size() >= qint64(W) * H * 3;
+    });
+    benchsupport::registerPaired("SlateFormatVsMemcpy", slate, copy, benchsupport::pairCount(21));
+    benchsupport::registerPaired("SlateFormatVsMultiply", slate, multiply, benchsupport::pairCount(7));
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Summary summary;
-    benchmark::RunSpecifiedBenchmarks(&summary);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (slateSeconds > 0 && memcpySeconds > 0)
-        std::printf("slate format / memcpy of the same bytes: %.1f\n", slateSeconds / memcpySeconds);
-    if (slateSeconds > 0 && magickSeconds > 0)
-        std::printf("slate format / ImageMagick Multiply alone: %.2f\n", slateSeconds / magickSeconds);
+    if (benchsupport::pairedTimes().empty())
+        return 0; // nothing ran (a listing)
+    std::printf("\nslate format, 2048 x 1080 with the background:\n");
+    benchsupport::printPaired("SlateFormatVsMemcpy", "slate format / memcpy of the same bytes");
+    benchsupport::printPaired("SlateFormatVsMultiply", "slate format / convert -compose Multiply");
     return 0;
 }

@@ -1,7 +1,10 @@
 // Import of a 1920 x 1080 32-bit picture as a logo fill: as a TGA through our
-// own reader, as a PNG through the picture decoder, and beside them
-// ImageMagick's "convert in.tga out.bmp" on the same TGA file when it is
-// installed. Each import builds the fill, key and combined work pictures.
+// own reader, as a PNG through the picture decoder, each beside ImageMagick's
+// "convert in.tga out.bmp" ("in.png" for the PNG) on the same file, in a
+// process of its own. Each import builds the fill, key and combined work
+// pictures. The TGA reader alone (the file's bytes in memory) is set beside
+// convert decoding the same file to raw RGBA. In alternating pairs, with the
+// median and spread of each ratio.
 #include "studio/imaging/ImagingController.h"
 #include "studio/imaging/ImagingHost.h"
 #include "studio/imaging/ImportController.h"
@@ -12,14 +15,22 @@
 #include "bench/BenchSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -123,77 +134,108 @@ Files& files()
     return f;
 }
 
-void importAs(benchmark::State& state, const QString& path, bool tga)
-{
+// The studio's import with its work pictures, made before the first run.
+struct Importer {
     forms::FakeMessageBox box;
-    forms::ServiceGuard guard(box);
+    forms::ServiceGuard<forms::MessageBoxService> guard{box};
     StudioState s;
     BenchWindow window;
-    imaging::ImagingController pictures(s, window);
-    imaging::ImportController importer(s, pictures, window, window);
-    window.cd1 = path;
-    for (auto _ : state) {
+    imaging::ImagingController pictures{s, window};
+    imaging::ImportController importer{s, pictures, window, window};
+
+    bool import(const QString& path, bool tga)
+    {
+        window.cd1 = path;
+        s.PictureLoaded = false;
         if (tga)
             importer.ImportTga(QStringLiteral("Image"));
         else
             importer.ImportFillAndKey(QStringLiteral("Image"));
-        if (!s.PictureLoaded || !s.Is32Bit || !box.calls().empty()) {
-            state.SkipWithError("the picture was not imported");
-            break;
-        }
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(kWidth) * kHeight * 4);
+    // A 32-bit picture of the size imported, with no message.
+    bool imported() const
+    {
+        return s.PictureLoaded && s.Is32Bit && box.calls().empty() && s.DibWidth == kWidth
+               && std::abs(s.DibHeight) == kHeight;
+    }
+};
+
+std::unique_ptr<Importer> importer;
+
+void prepare()
+{
+    files();
+    if (!importer)
+        importer = std::make_unique<Importer>();
 }
 
-void BM_ImportTga32(benchmark::State& state)
+// convert in a process of its own; true when out, removed first, has at least `bytes` bytes.
+bool convertTo(const QStringList& args, const QString& out, qint64 bytes)
 {
-    importAs(state, files().tga, true);
-}
-void BM_ImportPng32(benchmark::State& state)
-{
-    importAs(state, files().png, false);
-}
-
-// The reader alone: header, bounds check and the split into colour and key rows.
-void BM_ReadTga32(benchmark::State& state)
-{
-    QFile file(files().tga);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("no fixture");
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state) {
-        imaging::TgaPicture picture = imaging::readTga(bytes, imaging::TgaUse::Fill);
-        benchmark::DoNotOptimize(picture.colour.data());
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    static const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
+    QFile::remove(out);
+    return !convert.isEmpty() && benchsupport::runProgram(convert, args) && QFileInfo(out).size() >= bytes;
 }
 
-void BM_ImageMagickConvertTgaToBmp(benchmark::State& state)
+bool convertToBmp(const QString& in)
 {
-    const QString convert =
-        benchsupport::findProgram(state, QStringLiteral("convert"), "ImageMagick's convert is not installed");
-    if (convert.isEmpty())
-        return;
     const QString out = files().dir.filePath(QStringLiteral("out.bmp"));
-    for (auto _ : state) {
-        if (!benchsupport::runProgram(convert, {files().tga, out})) {
-            state.SkipWithError("convert failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(kWidth) * kHeight * 4);
+    return convertTo({in, out}, out, qint64(kWidth) * kHeight * 3);
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportTga32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportPng32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadTga32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageMagickConvertTgaToBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    return benchsupport::runWithOffscreenApplication(argc, argv);
+    if (benchsupport::imageMagick(QStringLiteral("convert")).isEmpty()) {
+        std::fprintf(stderr, "ImageMagick's convert is needed\n");
+        return 1;
+    }
+    const auto imported = [] { return importer->imported(); };
+    benchsupport::registerPaired(
+        "ImportTga32", benchsupport::timedRun([] { return importer->import(files().tga, true); }, imported, prepare),
+        benchsupport::wallClock([] { return convertToBmp(files().tga); }), benchsupport::pairCount(9));
+    benchsupport::registerPaired(
+        "ImportPng32", benchsupport::timedRun([] { return importer->import(files().png, false); }, imported, prepare),
+        benchsupport::wallClock([] { return convertToBmp(files().png); }), benchsupport::pairCount(9));
+    // The reader alone: header, bounds check and the split into colour and key rows.
+    QByteArray bytes;
+    imaging::TgaPicture read;
+    benchsupport::registerPaired("ReadTga32",
+                                 benchsupport::timedRun(
+                                     [&] {
+                                         read = imaging::readTga(bytes, imaging::TgaUse::Fill);
+                                         benchmark::DoNotOptimize(read.colour.data());
+                                         return true;
+                                     },
+                                     [&] {
+                                         return read.refusal.isEmpty() && read.header.width == kWidth
+                                                && read.header.height == kHeight
+                                                && read.colour.size() >= std::size_t(kWidth) * kHeight * 3
+                                                && read.alpha.size() >= std::size_t(kWidth) * kHeight;
+                                     },
+                                     [&] {
+                                         if (bytes.isEmpty()) {
+                                             QFile file(files().tga);
+                                             if (file.open(QIODevice::ReadOnly))
+                                                 bytes = file.readAll();
+                                         }
+                                     }),
+                                 benchsupport::wallClock([] {
+                                     const QString out = files().dir.filePath(QStringLiteral("out.rgba"));
+                                     return convertTo({files().tga, QStringLiteral("-depth"), QStringLiteral("8"),
+                                                       QStringLiteral("rgba:") + out},
+                                                      out, qint64(kWidth) * kHeight * 4);
+                                 }),
+                                 benchsupport::pairCount(9));
+    return benchsupport::runWithOffscreenApplication(argc, argv, [] {
+        if (benchsupport::pairedTimes().empty())
+            return; // nothing ran (a listing)
+        std::printf("\n1920 x 1080, 32-bit, against convert on the same file (a whole process):\n");
+        benchsupport::printPaired("ImportTga32", "import of the TGA / convert in.tga out.bmp");
+        benchsupport::printPaired("ImportPng32", "import of the PNG / convert in.png out.bmp");
+        benchsupport::printPaired("ReadTga32", "TGA reader alone / convert in.tga rgba:out");
+        importer.reset();
+    });
 }

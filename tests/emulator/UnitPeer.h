@@ -2,10 +2,10 @@
 // Starts the unit emulator in a process of its own (unit_emulator_peer): a test that
 // bounds the studio's time against the link's real timers then counts none of the
 // unit's work, which runs on its own however busy the studio's thread is.
+#include "tests/emulator/PeerProcess.h"
+
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -25,20 +25,6 @@ struct UnitReport {
 
 class UnitPeer {
 public:
-    UnitPeer() = default;
-    ~UnitPeer()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.closeWriteChannel();
-            if (!process_.waitForFinished(5000)) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
-        }
-    }
-    UnitPeer(const UnitPeer&) = delete;
-    UnitPeer& operator=(const UnitPeer&) = delete;
-
     struct Options {
         bool paced = false;        // behind a line paced at the PC's baud
         int result = 0;            // the transfer result it answers a complete logo with
@@ -53,11 +39,9 @@ public:
             args << QStringLiteral("--paced");
         if (o.hangUpAtPack)
             args << QStringLiteral("--hang-up-at-pack");
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(ORVANE_UNIT_PEER), args);
-        if (!process_.waitForStarted(20000))
+        if (!process_.start(QStringLiteral(ORVANE_UNIT_PEER), args))
             return false;
-        const QByteArray line = nextLine("PTY ");
+        const QByteArray line = process_.nextLine("PTY ");
         path_ = QString::fromLocal8Bit(line.mid(4));
         return !path_.isEmpty();
     }
@@ -66,13 +50,13 @@ public:
     QString ptyPath() const { return path_; }
 
     // The unit starts its session, as after power-up.
-    void startSession() { process_.write("start\n"); }
+    void startSession() { process_.tell("start"); }
 
     // What has arrived so far; nothing when the peer did not answer.
     std::optional<UnitReport> report()
     {
-        process_.write("report\n");
-        const QList<QByteArray> f = nextLine("REPORT ").split(' ');
+        process_.tell("report");
+        const QList<QByteArray> f = process_.nextLine("REPORT ").split(' ');
         if (f.size() != 7)
             return std::nullopt;
         auto bytes = [](const QByteArray& field) { return field == "-" ? QByteArray() : QByteArray::fromHex(field); };
@@ -87,27 +71,8 @@ public:
     }
 
 private:
-    // The next output line that begins with prefix; empty after 30 s without one.
-    QByteArray nextLine(const QByteArray& prefix)
-    {
-        QDeadlineTimer deadline(30000);
-        for (;;) {
-            for (qsizetype end = out_.indexOf('\n'); end >= 0; end = out_.indexOf('\n')) {
-                QByteArray line = out_.left(end);
-                out_.remove(0, end + 1);
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            if (deadline.hasExpired() || process_.state() != QProcess::Running)
-                return {};
-            process_.waitForReadyRead(200);
-            out_ += process_.readAllStandardOutput();
-        }
-    }
-
-    QProcess process_;
+    PeerProcess process_;
     QString path_;
-    QByteArray out_;
 };
 
 } // namespace emu

@@ -8,18 +8,16 @@
 // --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
 // it vanish as the first logo pack arrives. It ends when its input closes, or after
 // --lifetime seconds.
+#include "tests/emulator/PeerProcess.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
@@ -71,28 +69,14 @@ int main(int argc, char** argv)
     }
     say("PTY " + (paced ? line.pcPath() : unit.slavePath()).toLocal8Bit());
 
-    QByteArray input;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            commands.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        input.append(buffer, qsizetype(n));
-        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
-            const QByteArray command = input.left(end).trimmed();
-            input.remove(0, end + 1);
-            if (command == "start") {
-                unit.startSession();
-            } else if (command == "report") {
-                say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
-                    + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '
-                    + hexOrDash(unit.transferRequest) + ' ' + QByteArray::number(packsOf(unit)) + ' '
-                    + QByteArray::number(unit.duplicates) + ' ' + QByteArray::number(paced ? line.baud() : 0));
-            }
+    const auto commands = emu::onCommandLines([&](const QByteArray& command) {
+        if (command == "start") {
+            unit.startSession();
+        } else if (command == "report") {
+            say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
+                + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '
+                + hexOrDash(unit.transferRequest) + ' ' + QByteArray::number(packsOf(unit)) + ' '
+                + QByteArray::number(unit.duplicates) + ' ' + QByteArray::number(paced ? line.baud() : 0));
         }
     });
     QTimer::singleShot(lifetime * 1000, &app, &QCoreApplication::quit);
