@@ -170,7 +170,7 @@ QProcessEnvironment environmentFor(Threads threads)
 // command; done, after the clock stops, checks what it wrote. A run that does not end normally
 // or writes the wrong thing is a failed run (below 0).
 benchsupport::TimedRun processRun(const char* what, const QString& program, const QStringList& args,
-                                  std::function<bool()> done, Threads threads)
+                                  const std::function<bool()>& done, Threads threads)
 {
     return [=, environment = environmentFor(threads)] {
         QProcess p;
