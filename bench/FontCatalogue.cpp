@@ -65,7 +65,7 @@ bool fcFreeTypeQuery()
     for (const QByteArray& p : paths) {
         int count = 0;
         FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(p.constData()), 0, nullptr, &count);
-        benchmark::DoNotOptimize(pattern);
+        benchmark::DoNotOptimize(static_cast<const FcPattern*>(pattern));
         if (pattern)
             FcPatternDestroy(pattern);
     }

@@ -34,7 +34,8 @@ bool makeTable()
 bool mallocBytes(std::size_t bytes)
 {
     void* p = std::malloc(bytes);
-    benchmark::DoNotOptimize(p);
+    // As an input only: an operand the compiler may take as changed would be freed as changed.
+    benchmark::DoNotOptimize(static_cast<const void*>(p));
     std::free(p);
     return p != nullptr;
 }
