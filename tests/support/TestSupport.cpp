@@ -9,8 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <csignal>
@@ -83,6 +86,38 @@ bool pumpUntil(const std::function<bool()>& done, int ms)
 QList<QSize> screenSizes()
 {
     return {QSize(1366, 768), QSize(1920, 1080)};
+}
+
+QString runOnScreenOfSize(const QSize& size, const QString& filter, bool* passed)
+{
+    *passed = false;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("no screen file");
+    f.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("ORVANE_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!run.waitForFinished(120000)) {
+        run.kill();
+        run.waitForFinished(5000);
+        return QStringLiteral("the run did not end within 120 s");
+    }
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    *passed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0
+              && out.contains(QLatin1String("[  PASSED  ] 1 test."));
+    return out;
 }
 
 QByteArray offscreenScreensJson()

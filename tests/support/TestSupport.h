@@ -41,6 +41,11 @@ QList<QSize> screenSizes();
 // The test screen of that size; nullptr when there is none (another platform).
 QScreen* screenOfSize(const QSize& size);
 
+// Runs this test executable again with only the cases of filter, on an offscreen platform
+// whose one screen has that size (ORVANE_TEST_SCREEN tells the child "WxH"); the run's output,
+// and in *passed whether it ended well with one case passed.
+QString runOnScreenOfSize(const QSize& size, const QString& filter, bool* passed);
+
 // What is wrong with the layout of window's controls, one line each: a shown
 // control not wholly inside its parent, or two shown siblings that overlap.
 // skip(w) leaves w and its children out (a canvas under its scroll bars).

@@ -1106,28 +1106,10 @@ TEST(ProgramLayout, LayoutFitsCommonScreens)
 {
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
-        QTemporaryDir dir;
-        const QString config = dir.filePath(QStringLiteral("screen.json"));
-        QFile f(config);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                    .arg(size.width())
-                    .arg(size.height())
-                    .toUtf8());
-        f.close();
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("offscreen:configfile=") + config);
-        env.insert(QStringLiteral("ORVANE_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=ProgramFixture.LayoutOnTheGivenScreen")});
-        ASSERT_TRUE(run.waitForFinished(120000));
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+        bool passed = false;
+        const QString out =
+            testsupport::runOnScreenOfSize(size, QStringLiteral("ProgramFixture.LayoutOnTheGivenScreen"), &passed);
+        EXPECT_TRUE(passed) << out.toStdString();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLockFile>
@@ -27,8 +28,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <vector>
 
 using manager::ParseCommandLine;
 
@@ -324,6 +328,60 @@ TEST_F(StartupFixture, PanesStoredBeyondTheAreaComeInsideIt)
         EXPECT_EQ(frame.size(), QSize(400, 200)) << pane->objectName().toStdString();
     }
     manager::UnitsManager.reset();
+}
+
+// The program's first start on the screen this process was started with (ORVANE_TEST_SCREEN, as
+// PanesFitCommonScreens starts it): the main window's frame on the work area, and the panes,
+// loaded after it was shown, inside its area and apart.
+TEST_F(StartupFixture, PanesOnTheGivenScreen)
+{
+    const QString wanted = qEnvironmentVariable("ORVANE_TEST_SCREEN");
+    if (wanted.isEmpty())
+        GTEST_SKIP() << "run by PanesFitCommonScreens";
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height()), wanted);
+    manager::Startup startup(state, manager::programLinks());
+    ASSERT_TRUE(startup.Main(QString()));
+    frmMain* window = startup.MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
+                                       30000));
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
+    const QRect area = window->mdiArea->viewport()->rect();
+    const QRect explorer = manager::frameOf(window->explorer()->Explorer())->geometry();
+    const QRect local = manager::frameOf(window->explorer()->LocalPane())->geometry();
+    EXPECT_TRUE(area.contains(explorer)) << explorer.y() << "+" << explorer.height() << " in " << area.height();
+    EXPECT_TRUE(area.contains(local)) << local.y() << "+" << local.height() << " in " << area.height();
+    EXPECT_FALSE(explorer.intersects(local));
+    EXPECT_GT(explorer.height(), area.height() / 3);
+    EXPECT_GT(local.height(), area.height() / 3);
+    // The explorer's tree, caption and list inside it and apart.
+    QWidget* ftp = window->explorer()->Explorer();
+    std::vector<QWidget*> controls;
+    for (const char* name : {"treevFTP", "lblFTPList", "listvFTP"})
+        if (auto* c = ftp->findChild<QWidget*>(QLatin1String(name)))
+            controls.push_back(c);
+    ASSERT_EQ(controls.size(), 3u);
+    for (QWidget* c : controls) {
+        EXPECT_TRUE(ftp->rect().contains(c->geometry())) << c->objectName().toStdString();
+        for (QWidget* other : controls)
+            EXPECT_TRUE(other == c || !c->geometry().intersects(other->geometry()))
+                << c->objectName().toStdString() << " and " << other->objectName().toStdString();
+    }
+    manager::UnitsManager.reset();
+}
+
+TEST(StartupLayout, PanesFitCommonScreens)
+{
+    for (const QSize& size : testsupport::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        bool passed = false;
+        const QString out =
+            testsupport::runOnScreenOfSize(size, QStringLiteral("StartupFixture.PanesOnTheGivenScreen"), &passed);
+        EXPECT_TRUE(passed) << out.toStdString();
+    }
 }
 
 // A failure of the load after the window was shown takes the start-up's error path: the
