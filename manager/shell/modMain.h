@@ -50,9 +50,9 @@ public:
     frmSplash* Splash() const;
     // The start-up's last part, for once the main window is on the screen: the explorer and
     // the local pane load (a failure there, or a units list that cannot be had, ends the
-    // program as a failure before it does), and the settings the start-up stored are written
-    // to their file. It runs by itself on the event loop's first turn after the main window
-    // is first exposed; called, it runs at once, and only once.
+    // program), and the settings the start-up stored are written to their file. It runs by
+    // itself on the event loop's first turn after the main window is first exposed; called, it
+    // runs at once, and only once.
     void finishStart();
     // True once the program is to end after its window was shown.
     bool ended() const { return ended_; }

@@ -114,7 +114,7 @@ QString runOnScreenOfSize(const QSize& size, const QString& filter, bool* passed
         run.waitForFinished(5000);
         return QStringLiteral("the run did not end within 120 s");
     }
-    const QString out = QString::fromLocal8Bit(run.readAll());
+    QString out = QString::fromLocal8Bit(run.readAll());
     *passed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0
               && out.contains(QLatin1String("[  PASSED  ] 1 test."));
     return out;
