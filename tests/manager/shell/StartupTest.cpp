@@ -74,6 +74,13 @@ protected:
     {
         return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Orvane TALUN Vova.conf");
     }
+    // The event loop runs until the explorer and the local pane of window, which load once it is
+    // on the screen, are in; false after 30 s.
+    static bool panesLoaded(frmMain* window)
+    {
+        return testsupport::pumpUntil(
+            [window] { return window->explorer() && window->explorer()->LocalPane() != nullptr; }, 30000);
+    }
     manager::ManagerState state;
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard{box};
@@ -282,8 +289,7 @@ TEST_F(StartupFixture, TheWindowIsOnTheScreenBeforeItsPanesLoad)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->explorer(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(userSettingsFile()));
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
-                                       30000));
+    ASSERT_TRUE(panesLoaded(window));
     EXPECT_FALSE(startup.ended());
     EXPECT_TRUE(box.calls().empty());
     const QRect area = window->mdiArea->viewport()->rect();
@@ -318,8 +324,7 @@ TEST_F(StartupFixture, PanesStoredBeyondTheAreaComeInsideIt)
     ASSERT_TRUE(startup.Main(QString()));
     frmMain* window = startup.MainWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
-                                       30000));
+    ASSERT_TRUE(panesLoaded(window));
     const QRect area = window->mdiArea->contentsRect();
     for (QWidget* pane : {window->explorer()->Explorer(), window->explorer()->LocalPane()}) {
         const QRect frame = manager::frameOf(pane)->geometry();
@@ -344,8 +349,7 @@ TEST_F(StartupFixture, PanesOnTheGivenScreen)
     ASSERT_TRUE(startup.Main(QString()));
     frmMain* window = startup.MainWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
-                                       30000));
+    ASSERT_TRUE(panesLoaded(window));
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
