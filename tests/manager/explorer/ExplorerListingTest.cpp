@@ -372,7 +372,7 @@ TEST_F(ExplorerDropReplace, ADropOnTheListedFolderAsksBeforeItReplacesAFile)
         box.script({forms::vbYes});
         r.drop();
         ASSERT_EQ(box.texts(), QStringList{question});
-        ASSERT_TRUE(waitUntil([&] { return peer_->unitFileBytes(ip, r.onUnit).endsWith("new logo"); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return peer_->unitFileBytes(ip, r.onUnit).endsWith("new logo"); }))
             << peer_->commands(ip).join(u'\n').toStdString();
         ASSERT_TRUE(settled());
         // The drop answered No sent nothing.

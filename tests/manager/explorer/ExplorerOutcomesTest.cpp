@@ -244,7 +244,7 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
         return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0)) && !connections.Item(unit(0))->Busy()
                && connections.Item(unit(0))->Actions().Count() == 0;
     };
-    EXPECT_TRUE(waitUntil(idle, 5000));
+    EXPECT_TRUE(waitUntil(idle));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     // The same session downloads the next file.
     const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));

@@ -229,8 +229,7 @@ TEST_F(PlaylistDialog, WrittenFileReachesTheUnitThenAListing)
             const QStringList log = peer_->commands(kUnit);
             const qsizetype stor = log.indexOf(QRegularExpression(QStringLiteral("^STOR MORNING$")));
             return stor >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^LIST")), stor) > stor;
-        },
-        8000))
+        }))
         << peer_->commands(kUnit).join(u'|').toStdString();
     const QString remote = peer_->unitPath(kUnit, QStringLiteral("MORNING"));
     const QString hex = run(QStringLiteral("xxd"), {QStringLiteral("-g"), QStringLiteral("2"), remote});

@@ -262,7 +262,7 @@ TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
     ASSERT_EQ(received(1016).size(), 1016);
     peer->write("PMax 1016"); // the progress window comes up, then the unit falls silent
     ASSERT_TRUE(waitUntil([&] { return remote.progressShown; }));
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL not Transferred: The unit did not answer "
@@ -281,7 +281,7 @@ TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
     send.SendFileTcp();
     ASSERT_EQ(received(1 << 20).size() >= (1 << 20), true);
     peer->abort(); // the unit vanishes after 1 MB
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: ")));
@@ -356,7 +356,7 @@ TEST_F(TcpSendTest, UnitThatNeitherReadsNorAnswersIsGivenUpOnce)
     send.SendFileTcp();
     ASSERT_TRUE(waitUntil([&] { return mute.hasPendingConnections(); }));
     peer = mute.nextPendingConnection();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File BIG.OVL not Transferred: The unit did not answer "

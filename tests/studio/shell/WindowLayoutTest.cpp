@@ -154,8 +154,7 @@ TEST_F(ShellTest, LocalIpListColumnsShowTheirHeadersAndTheAddressRefreshesIt)
     for (int i = 0; i < 4; ++i)
         w->tIP[size_t(i)]->setText(QLatin1String(parts[i]));
     EXPECT_TRUE(testsupport::pumpUntil(
-        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); },
-        5000));
+        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); }));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
 }
 
