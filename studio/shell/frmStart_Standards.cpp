@@ -395,8 +395,8 @@ void StandardsController::CheckGraphicSize()
     // The preview loaders draw the frame in a box PreviewBorder pixels larger each way.
     constexpr int PreviewBorder = 4;
     const gdi::PictureSurface& preview = w_.pAnniLogo[0]->surface();
-    CheckGraphicSize(QSize(std::max(0, preview.pixelWidth() - PreviewBorder),
-                           std::max(0, preview.pixelHeight() - PreviewBorder)));
+    CheckGraphicSize(
+        QSize(std::max(0, preview.pixelWidth() - PreviewBorder), std::max(0, preview.pixelHeight() - PreviewBorder)));
 }
 
 void StandardsController::CheckGraphicSize(const QSize& frame)

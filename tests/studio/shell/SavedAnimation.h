@@ -136,7 +136,8 @@ inline bool holdsStill(const SavedAnimation& animation, std::size_t image, const
         for (qsizetype x = 0; x < sPixels; ++x) {
             const bool edge = x < 2 || x == sPixels - 1;
             const qsizetype from = edge ? bytes - own : 0;
-            if (QByteArrayView(ap + x * bytes + from, bytes - from) != QByteArrayView(sp + x * bytes + from, bytes - from))
+            if (QByteArrayView(ap + x * bytes + from, bytes - from)
+                != QByteArrayView(sp + x * bytes + from, bytes - from))
                 return false;
         }
         return true;
