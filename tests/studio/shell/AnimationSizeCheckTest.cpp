@@ -3,6 +3,7 @@
 // measures the frame, not the preview's box around it.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
