@@ -65,19 +65,28 @@ inline qsizetype walkToImages(const QByteArray& file, SavedAnimation& a)
     return at + 20;
 }
 
-// bytesPerPixel: 6 at 525 and 625, 3 at 1080i and 720p.
-inline SavedAnimation takeApart(const QByteArray& file, int bytesPerPixel)
+// An animation (its ASEQ section's images) or, with still, a still logo (one
+// image, no ASEQ section). bytesPerPixel: 6 at 525 and 625, 3 at 1080i and 720p.
+inline SavedAnimation takeApartImages(const QByteArray& file, int bytesPerPixel, bool still)
 {
     SavedAnimation a;
     const qsizetype at = walkToImages(file, a);
     if (at < 0)
         return a;
+    if (still) {
+        if (!a.sequence.isEmpty()) {
+            a.error = QStringLiteral("an animation, not a still");
+            return a;
+        }
+        a.imageCount = 1;
+    }
     const qsizetype image = qsizetype(be16(a.placement, 12)) * be16(a.placement, 14) * bytesPerPixel;
-    // D images, the SD writers' last once more, then at most 4 bytes of padding to 8.
+    // D images, the SD writers' last once more, then padding to 8: at most 4
+    // bytes after an animation, 7 after a still.
     const qsizetype blocks = file.size() - at;
-    const bool again = image > 0 && a.imageCount > 0 && blocks >= image * (a.imageCount + 1);
+    const bool again = !still && image > 0 && a.imageCount > 0 && blocks >= image * (a.imageCount + 1);
     const qsizetype stored = image * (a.imageCount + (again ? 1 : 0));
-    if (a.imageCount < 1 || image == 0 || blocks < stored || blocks > stored + 4) {
+    if (a.imageCount < 1 || image == 0 || blocks < stored || blocks > stored + (still ? 7 : 4)) {
         a.error = QStringLiteral("%1 pixel bytes for %2 images of %3, placement %4")
                       .arg(blocks)
                       .arg(a.imageCount)
@@ -92,25 +101,15 @@ inline SavedAnimation takeApart(const QByteArray& file, int bytesPerPixel)
     return a;
 }
 
+inline SavedAnimation takeApart(const QByteArray& file, int bytesPerPixel)
+{
+    return takeApartImages(file, bytesPerPixel, false);
+}
+
 // A still logo: its placement block and its one image, in images[0].
 inline SavedAnimation takeApartStill(const QByteArray& file, int bytesPerPixel)
 {
-    SavedAnimation a;
-    const qsizetype at = walkToImages(file, a);
-    if (at < 0)
-        return a;
-    const qsizetype image = qsizetype(be16(a.placement, 12)) * be16(a.placement, 14) * bytesPerPixel;
-    const qsizetype blocks = file.size() - at;
-    if (!a.sequence.isEmpty() || image == 0 || blocks < image || blocks > image + 7) {
-        a.error = QStringLiteral("%1 pixel bytes for a still of %2, placement %3")
-                      .arg(blocks)
-                      .arg(image)
-                      .arg(QString::fromLatin1(a.placement.toHex()));
-        return a;
-    }
-    a.imageCount = 1;
-    a.images.push_back(file.mid(at, image));
-    return a;
+    return takeApartImages(file, bytesPerPixel, true);
 }
 
 // True when the still's 525 or 625 image stands in the animation's image at
