@@ -237,13 +237,16 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
         }
         if (end < 0)
             break;
-        last = ShowReply(charset::fromAnsi(replyText_.left(end))) || last;
+        last = ShowReply(charset::fromAnsi(replyText_.left(std::min<qsizetype>(end, MaxReplyBytes)))) || last;
         replyText_.remove(0, end);
     }
-    if (!replyText_.isEmpty())
+    if (replyText_.size() >= MaxReplyBytes) {
+        replyText_.truncate(MaxReplyBytes);
         last = ShowReply(charset::fromAnsi(replyText_)) || last;
-    if (replyText_.size() >= MaxReplyBytes)
         replyText_.clear();
+    } else if (!replyText_.isEmpty()) {
+        last = ShowReply(charset::fromAnsi(replyText_)) || last;
+    }
     if (last && awaiting_) {
         awaiting_ = false;
         replyTimer_.stop();

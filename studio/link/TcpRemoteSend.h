@@ -38,7 +38,8 @@ public:
     // The name field at the end of the block.
     static constexpr int NameFieldBytes = 16;
     // One data event reads at most this much; the rest comes with the next.
-    // A reply still growing beyond it is shown as it stands and dropped.
+    // No reply shown is longer: a longer one is cut here, and one still
+    // growing beyond it is shown cut and dropped.
     static constexpr qint64 MaxReplyBytes = 4096;
     static constexpr int ConnectTimeoutMs = 20000;
     // Longest time without progress (nothing read by the unit, no progress

@@ -392,8 +392,11 @@ void StandardsController::MapUsedSegments()
 
 void StandardsController::CheckGraphicSize()
 {
-    const gdi::PictureSurface& frame = w_.pAnniLogo[0]->surface();
-    CheckGraphicSize(QSize(frame.pixelWidth(), frame.pixelHeight()));
+    // The preview loaders draw the frame in a box PreviewBorder pixels larger each way.
+    constexpr int PreviewBorder = 4;
+    const gdi::PictureSurface& preview = w_.pAnniLogo[0]->surface();
+    CheckGraphicSize(
+        QSize(std::max(0, preview.pixelWidth() - PreviewBorder), std::max(0, preview.pixelHeight() - PreviewBorder)));
 }
 
 void StandardsController::CheckGraphicSize(const QSize& frame)

@@ -315,6 +315,30 @@ TEST_F(TcpSendTest, RepliesArrivingOneByteAtATimeAreJoined)
     EXPECT_TRUE(box.calls().empty());
 }
 
+TEST_F(TcpSendTest, NoReplyShownIsLongerThanTheCap)
+{
+    // A reply held from one read grows past the cap with the next, which also
+    // ends it with a marker: it is shown cut at the cap, and the marker after
+    // it still counts.
+    send.setReplyTimeoutMs(5000);
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send.SendFileTcp();
+    ASSERT_EQ(received(116).size(), 116);
+    const QByteArray first = "Remote " + QByteArray(4000, 'a');
+    peer->write(first);
+    ASSERT_TRUE(waitUntil([&] { return view.StatusText(3).size() == first.size(); }));
+    const QByteArray more = QByteArray(4000, 'b');
+    peer->write(more + "PVal 5");
+    ASSERT_TRUE(waitUntil([&] { return remote.progressValue == 5.f; }));
+    for (const QString& entry : view.statusLog)
+        EXPECT_LE(entry.size() - 2, TcpRemoteSend::MaxReplyBytes) << entry.left(40).toStdString();
+    const QString cut = QString::fromLatin1((first + more).left(TcpRemoteSend::MaxReplyBytes));
+    EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:") + cut));
+    EXPECT_TRUE(view.statusLog.contains(QStringLiteral("1:") + cut)); // a "Remo" reply reaches panel 1
+    EXPECT_LT(send.HeldReplyBytes(), TcpRemoteSend::MaxReplyBytes);
+    EXPECT_TRUE(box.calls().empty());
+}
+
 TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
 {
     // The unit takes the block in slowly and answers only at its end: the

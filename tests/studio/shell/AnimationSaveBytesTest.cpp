@@ -92,6 +92,17 @@ protected:
         return testsupport::readFile(target);
     }
 
+    // The frame the window holds formatted, saved as a still logo.
+    QByteArray saveStill(frmStart& w, const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        w.cAnni1->setChecked(false);
+        dialogs_.answerFile(target);
+        box_.setDefaultAnswer(forms::vbNo);
+        w.cbSave->click();
+        return testsupport::readFile(target);
+    }
+
     static QByteArray sha256(const QByteArray& bytes)
     {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -140,7 +151,8 @@ public:
 // The bytes a 625 and a 1080i save of a few frames write, pinned. The pins
 // are checked first: the sequence is the one worked out by hand for the
 // frames, each masked frame's image is the image a one-frame save of it
-// writes, and the four images all differ. The 1080i frames are full size.
+// writes and (at 625) holds the image of the still the still writer makes of
+// the frame, and the four images all differ. The 1080i frames are full size.
 TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
 {
     const struct {
@@ -192,6 +204,14 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
             ASSERT_EQ(one.images.size(), 1u) << one.error.toStdString();
             EXPECT_EQ(one.placement, all.placement);
             EXPECT_TRUE(one.images[0] == all.images[i]) << "image " << i << " is not its own frame";
+            if (c.bytesPerPixel == 6) {
+                const savedanimation::SavedAnimation still = savedanimation::takeApartStill(
+                    saveStill(*w, QStringLiteral("STILL%1.OVL").arg(i)), c.bytesPerPixel);
+                ASSERT_TRUE(still.error.isEmpty()) << still.error.toStdString();
+                EXPECT_TRUE(savedanimation::holdsStill(all, i, still))
+                    << "image " << i << " does not hold the still of its frame, placements "
+                    << all.placement.toHex().toStdString() << " and " << still.placement.toHex().toStdString();
+            }
         }
         for (std::size_t i = 0; i < all.images.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)
