@@ -1,7 +1,7 @@
 // The unit FTP browser window against pyftpdlib answering listings as a unit.
-#include "studio/link/frmFTPTransfer.h"
 #include "common/logofile/LogoFile.h"
 #include "studio/link/SendChecks.h"
+#include "studio/link/frmFTPTransfer.h"
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"

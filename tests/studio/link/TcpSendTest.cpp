@@ -1,6 +1,6 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
-#include "studio/link/TcpRemoteSend.h"
 #include "studio/link/SendChecks.h"
+#include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/peers/SinkPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
@@ -333,7 +333,8 @@ TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: ")));
     EXPECT_TRUE(box.last().request.text.endsWith(QStringLiteral(". Please resend logo.")));
     // A block that did not all go is never called complete.
-    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!"))) << view.statusLog.join(u'|').toStdString();
+    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!")))
+        << view.statusLog.join(u'|').toStdString();
     EXPECT_GT(view.progressHidden, 0);
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_EQ(send.tcpClient().State(), net::sckClosed);

@@ -249,8 +249,9 @@ TEST_F(StandardsWindowTest, ResetRefusesAFormattedLogo)
     box_.clear();
     w->mnuUndoForm->setEnabled(false);
     w->mnuResetLogo->trigger();
-    EXPECT_EQ(box_.texts(), QStringList{refusal + QStringLiteral("\n\nUndo Format is not available for this logo "
-                                                                 "now: please load a new logo.")});
+    EXPECT_EQ(box_.texts(), QStringList{refusal
+                                        + QStringLiteral("\n\nUndo Format is not available for this logo "
+                                                         "now: please load a new logo.")});
     EXPECT_DOUBLE_EQ(w->Picture5[0]->surface().left(), 200);
     w->state().LogoFormatted = false;
     StandardsController(*w).sResetScreen();
