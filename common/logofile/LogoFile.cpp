@@ -259,11 +259,12 @@ void checkPixelData(LogoSource& source, const LogoLayout& layout)
     const QString images =
         need->images == 1 ? QStringLiteral("its image") : QStringLiteral("its %1 images").arg(need->images);
     throw LogoFormatError(QStringLiteral("The Logo File is cut short: its pixel data holds %1 bytes, but %2 of %3 "
-                                         "lines by %4 pixels need %5.")
+                                         "lines by %4 pixels %5 %6.")
                               .arg(held)
                               .arg(images)
                               .arg(need->lines)
                               .arg(need->pixels)
+                              .arg(need->images == 1 ? QStringLiteral("needs") : QStringLiteral("need"))
                               .arg(need->bytes));
 }
 

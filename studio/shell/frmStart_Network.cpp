@@ -193,6 +193,7 @@ void frmStart::mnuFTPTransfer_Click()
         unitlink::frmFTPTransfer::Hooks hooks;
         hooks.unitAddress = [this] { return areas_->settings->GetUnitIPAddress(); };
         hooks.dialogFileName = [this] { return CD1.fileName(); };
+        hooks.sendRunning = [this] { return sendCommand().SendRunning(); };
         slot = new unitlink::frmFTPTransfer(state_, std::move(hooks), this, areas_->ftp->Ftp1().port());
     }
     if (!slot->isVisible())

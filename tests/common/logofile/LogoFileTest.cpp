@@ -456,7 +456,9 @@ TEST(LogoFileFormat, PixelDataMustHoldWhatThePlacementAndImagesNeed)
         } catch (const LogoFormatError& e) {
             EXPECT_TRUE(e.reason().contains(QStringLiteral("holds %1 bytes").arg(c.neededBytes - 1)))
                 << e.reason().toStdString();
-            EXPECT_TRUE(e.reason().contains(QStringLiteral("need %1").arg(c.neededBytes))) << e.reason().toStdString();
+            // "its image ... needs", "its 3 images ... need"
+            const QString needs = need->images == 1 ? QStringLiteral("needs %1.") : QStringLiteral("need %1.");
+            EXPECT_TRUE(e.reason().endsWith(needs.arg(c.neededBytes))) << e.reason().toStdString();
         }
     }
 

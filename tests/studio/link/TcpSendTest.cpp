@@ -1,4 +1,5 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
+#include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/peers/SinkPeer.h"
@@ -244,6 +245,8 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     chooseFile(QStringLiteral("ONE.OVL"), logoBytes(50));
     send.SendFileTcp();
     ASSERT_EQ(received(66).size(), 66);
+    peer->write("Logo Stored"); // the send has ended; its connection stays open
+    ASSERT_TRUE(waitUntil([&] { return !send.Sending(); }));
     QTcpSocket* first = peer;
     peer = nullptr;
     chooseFile(QStringLiteral("TWO.OVL"), logoBytes(60));
@@ -252,6 +255,49 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     EXPECT_EQ(second.right(4), QByteArray("\0TWO", 4));
     EXPECT_NE(peer, first);
     EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
+}
+
+// A send asked for while one runs, in each of its stages (connecting, handing
+// over the block, waiting for the unit's last word), is refused with a message:
+// the running send keeps its connection and its file, and its messages name its
+// own logo whatever the dialog names since.
+TEST_F(TcpSendTest, ASendAskedForWhileOneRunsIsRefusedAndLeavesItWhole)
+{
+    const QByteArray one = logoBytes(3 << 20);
+    chooseFile(QStringLiteral("ONE.OVL"), one);
+    send.SendFileTcp();
+    ASSERT_TRUE(send.Sending());
+    const QString other = dir.filePath(QStringLiteral("TWO.OVL"));
+    chooseFile(QStringLiteral("TWO.OVL"), logoBytes(70));
+    send.SendFileTcp(); // while it connects
+    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
+    peer = unit.nextPendingConnection();
+    QByteArray got;
+    ASSERT_TRUE(waitUntil([&] {
+        got += peer->readAll();
+        return got.size() >= (1 << 20);
+    }));
+    send.SendFileTcp(); // while the block goes
+    got += peer->readAll();
+    ASSERT_TRUE(waitUntil([&] {
+        got += peer->readAll();
+        return got.size() >= one.size() + 16;
+    }));
+    send.SendFileTcp(); // while the unit has the last word
+    ASSERT_EQ(box.calls().size(), 3u);
+    for (const auto& call : box.calls())
+        EXPECT_EQ(call.request.text, unitlink::SendBusyText);
+    EXPECT_EQ(got, one + QByteArray(13, '\0') + "ONE");
+    EXPECT_FALSE(unit.hasPendingConnections());
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(send.AwaitingUnit());
+    EXPECT_EQ(QFileInfo(other).size(), 70);
+
+    peer->abort(); // the unit vanishes before its last word
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() == 4u; }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File ONE.OVL not Transferred: The unit closed the "
+                                                      "connection. Please resend logo."));
+    EXPECT_FALSE(send.Sending());
 }
 
 TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
@@ -286,6 +332,9 @@ TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: ")));
     EXPECT_TRUE(box.last().request.text.endsWith(QStringLiteral(". Please resend logo.")));
+    // A block that did not all go is never called complete.
+    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!")))
+        << view.statusLog.join(u'|').toStdString();
     EXPECT_GT(view.progressHidden, 0);
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
