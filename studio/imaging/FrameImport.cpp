@@ -93,7 +93,7 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
             return true;
         }
         if (decoder->LoadFile(path) != 1) {
-            message(NotValidGraphics);
+            message(refusalMessage(decoder->Refusal(), QSize(decoder->Width(), decoder->Height())));
             frameRefusalCleanUp();
             return true;
         }
@@ -162,9 +162,10 @@ std::optional<ImportController::FrameSize> ImportController::measureFrame(const 
     refused = false;
     switch (loaderFor(path)) {
     case FrameLoader::Decoder: {
-        const std::optional<QSize> size = measurePicture(path);
+        PictureRefusal why = PictureRefusal::None;
+        const std::optional<QSize> size = measurePicture(path, &why);
         if (!size) {
-            message(NotValidGraphics);
+            message(refusalMessage(why, QSize()));
             refused = true;
             return std::nullopt;
         }

@@ -1,5 +1,6 @@
 #include "studio/imaging/PictureBytes.h"
 
+#include "studio/imaging/PictureReaders.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace imaging {
 
@@ -166,7 +169,9 @@ bool pngComplete(const std::uint8_t* p, std::size_t n)
 struct JpegFrame {
     bool seen = false;
     bool huffmanDct = false;
+    bool progressive = false;
     std::uint64_t blocks = 0; // 8 x 8 blocks of every component
+    std::vector<std::uint8_t> ids; // the components' identifiers
 };
 
 JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t length)
@@ -174,6 +179,7 @@ JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t leng
     JpegFrame f;
     f.seen = true;
     f.huffmanDct = marker == 0xC0 || marker == 0xC1 || marker == 0xC2;
+    f.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     if (length < 6)
         return f;
     const std::uint64_t height = be16(s + 1), width = be16(s + 3);
@@ -184,6 +190,7 @@ JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t leng
     for (std::size_t c = 0; c < count; ++c) {
         hMax = std::max<std::uint32_t>(hMax, s[6 + 3 * c + 1] >> 4);
         vMax = std::max<std::uint32_t>(vMax, s[6 + 3 * c + 1] & 15);
+        f.ids.push_back(s[6 + 3 * c]);
     }
     for (std::size_t c = 0; c < count; ++c) {
         const std::uint64_t h = std::max(1, s[6 + 3 * c + 1] >> 4), v = std::max(1, s[6 + 3 * c + 1] & 15);
@@ -198,20 +205,83 @@ bool isFrameMarker(std::uint8_t m)
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-// Every segment and scan lies inside the file and the end marker follows; with
-// Huffman coding, every block of the frame takes at least one bit of its scans.
+// What the scans have sent of each component: for a progressive frame the
+// point transform each coefficient is known to (-1: none yet), for a sequential
+// one whether the component has had its scan. A scan that sends again what was
+// sent, or refines out of order, is refused: its work is no part of a picture.
+class JpegScans {
+public:
+    explicit JpegScans(const JpegFrame& frame) : frame_(frame), known_(frame.ids.size() * 64, -1) {}
+
+    bool take(const std::uint8_t* s, std::size_t length)
+    {
+        if (++count_ > kJpegMaxScans || length < 1)
+            return false;
+        const std::size_t n = s[0];
+        if (length < 1 + 2 * n + 3)
+            return false;
+        const int ss = s[1 + 2 * n], se = s[2 + 2 * n], ah = s[3 + 2 * n] >> 4, al = s[3 + 2 * n] & 15;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto at = std::find(frame_.ids.begin(), frame_.ids.end(), s[1 + 2 * k]);
+            if (at == frame_.ids.end())
+                return false;
+            int* known = known_.data() + 64 * std::size_t(at - frame_.ids.begin());
+            if (!frame_.progressive) {
+                if (known[0] == 0)
+                    return false;
+                known[0] = 0;
+                continue;
+            }
+            if (ss > se || se > 63)
+                return false;
+            for (int c = ss; c <= se; ++c) {
+                if (ah == 0 ? known[c] != -1 : (known[c] != ah || al != ah - 1))
+                    return false;
+                known[c] = al;
+            }
+        }
+        return true;
+    }
+    // Every coefficient of every component sent to its last bit.
+    bool whole() const
+    {
+        if (!frame_.progressive) {
+            for (std::size_t c = 0; c < frame_.ids.size(); ++c)
+                if (known_[64 * c] != 0)
+                    return false;
+            return true;
+        }
+        return std::all_of(known_.begin(), known_.end(), [](int k) { return k == 0; });
+    }
+
+private:
+    const JpegFrame& frame_;
+    std::vector<int> known_;
+    int count_ = 0;
+};
+
+// Every segment and scan lies inside the file, and the end marker follows, or
+// the file ends right after the last scan's data when the scans are whole;
+// with Huffman coding, every block of the frame takes at least one bit of its
+// scans.
 bool jpegComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     JpegFrame frame;
+    std::optional<JpegScans> scans;
     std::uint64_t scanBytes = 0;
     std::size_t i = 2;
+    bool afterScan = false;
     while (true) {
-        if (i >= n)
-            return false;
+        if (i >= n) {
+            if (!afterScan || !scans || !scans->whole())
+                return false;
+            break; // only the end marker is missing
+        }
+        afterScan = false;
         if (p[i] != 0xFF)
-            return true; // not a marker where one must stand: Qt's reader judges it
+            return true; // not a marker where one must stand: the decoder judges it
         while (i < n && p[i] == 0xFF)
             ++i; // fill bytes
         if (i >= n)
@@ -226,8 +296,12 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         const std::size_t length = be16(p + i);
         if (length < 2 || n - i < length)
             return false;
-        if (isFrameMarker(marker) && !frame.seen)
+        if (isFrameMarker(marker) && !frame.seen) {
             frame = jpegFrame(marker, p + i + 2, length - 2);
+            scans.emplace(frame);
+        }
+        if (marker == 0xDA && (!scans || !scans->take(p + i + 2, length - 2)))
+            return false;
         i += length;
         if (marker != 0xDA)
             continue;
@@ -235,11 +309,15 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         const std::size_t start = i;
         while (true) {
             const void* ff = std::memchr(p + i, 0xFF, n - i);
-            if (!ff)
-                return false;
+            if (!ff) {
+                i = n;
+                break;
+            }
             i = std::size_t(static_cast<const std::uint8_t*>(ff) - p);
-            if (i + 1 >= n)
-                return false;
+            if (i + 1 >= n) {
+                i = n;
+                break;
+            }
             const std::uint8_t next = p[i + 1];
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
                 i += 2;
@@ -248,6 +326,7 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
             break;
         }
         scanBytes += i - start;
+        afterScan = true;
     }
     return !frame.huffmanDct || frame.blocks <= 8 * scanBytes;
 }
