@@ -19,7 +19,6 @@ namespace imaging {
 
 namespace {
 
-const QString NotValidGraphics = QStringLiteral("Not a Valid Graphics, or File Corrupt");
 const QString OnlyTrueColor =
     QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString TooHigh = QStringLiteral("Animation must be less than 257 lines high.");

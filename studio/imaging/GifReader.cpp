@@ -86,7 +86,7 @@ private:
         if (previous_ < 0) {
             if (code >= clear())
                 return false; // the first code after a clear must be a colour
-            emit(code);
+            put(code);
             previous_ = std::int32_t(code);
             first_ = std::uint8_t(code);
             return true;
@@ -103,7 +103,7 @@ private:
             if (next_ == (1u << bits_) && bits_ < 12)
                 ++bits_;
         }
-        emit(code);
+        put(code);
         first_ = firstOf(code);
         previous_ = std::int32_t(code);
         return true;
@@ -115,7 +115,7 @@ private:
             code = prefix_[code];
         return std::uint8_t(code);
     }
-    void emit(std::uint32_t code)
+    void put(std::uint32_t code)
     {
         const std::size_t n = lengthOf(code);
         const std::size_t room = pixels_.size() - written_;

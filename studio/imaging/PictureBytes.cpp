@@ -107,10 +107,10 @@ bool bmpComplete(const std::uint8_t* p, std::size_t n)
         else if (infoSize == 40 && compression == 6)
             headerEnd += 16;
     } else {
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     }
     if (width <= 0 || height == 0 || bits == 0)
-        return true; // refused by Qt's reader, not cut
+        return true; // refused by the decoder, not cut
     const std::int64_t lines = height < 0 ? -height : height;
     if (bits <= 8)
         headerEnd += entryBytes * std::size_t(colours != 0 && colours < (1u << bits) ? colours : 1u << bits);
@@ -120,7 +120,7 @@ bool bmpComplete(const std::uint8_t* p, std::size_t n)
     if (compression == BmpRle8 || compression == BmpRle4)
         return rleStreamComplete(p + dataStart, n - dataStart, compression == BmpRle4, width, lines);
     if (compression != 0 && compression != 3 && compression != 6)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
     return std::uint64_t(lines) <= (n - dataStart) / stride;
 }
@@ -135,7 +135,7 @@ constexpr std::uint64_t DeflateBestRatio = 1032;
 bool pngComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 33 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     const std::uint64_t width = be32(p + 16), height = be32(p + 20);
     const std::uint64_t depth = p[24];
     std::uint64_t channels = 0;
@@ -261,7 +261,8 @@ private:
 };
 
 // Every segment and scan lies inside the file, and the end marker follows, or
-// the file ends right after the last scan's data when the scans are whole;
+// the file ends right after the last scan's data; the scans send every
+// coefficient of every component, each once, at most kJpegMaxScans of them;
 // with Huffman coding, every block of the frame takes at least one bit of its
 // scans.
 bool jpegComplete(const std::uint8_t* p, std::size_t n)
@@ -275,9 +276,9 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
     bool afterScan = false;
     while (true) {
         if (i >= n) {
-            if (!afterScan || !scans || !scans->whole())
+            if (!afterScan)
                 return false;
-            break; // only the end marker is missing
+            break; // only the end marker is missing: the scans must be whole
         }
         afterScan = false;
         if (p[i] != 0xFF)
@@ -328,6 +329,8 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         scanBytes += i - start;
         afterScan = true;
     }
+    if (!scans || !scans->whole())
+        return false; // a picture of coefficients never sent
     return !frame.huffmanDct || frame.blocks <= 8 * scanBytes;
 }
 
@@ -357,7 +360,7 @@ std::int64_t gifSubBlocks(const std::uint8_t* p, std::size_t n, std::size_t& i)
 bool gifComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 13 || std::memcmp(p, "GIF", 3) != 0)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     std::size_t i = 13;
     if (p[10] & 0x80)
         i += 3 * (std::size_t(2) << (p[10] & 7));
@@ -387,7 +390,7 @@ bool gifComplete(const std::uint8_t* p, std::size_t n)
                 return false;
             return pixels <= std::uint64_t(bytes) * 8 / codeBits * 4096;
         } else {
-            return true; // the trailer or a foreign block: Qt's reader judges it
+            return true; // the trailer or a foreign block: the decoder judges it
         }
     }
 }

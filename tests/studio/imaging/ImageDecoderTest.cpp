@@ -372,14 +372,14 @@ TEST(ImageDecoder, APictureCutInsideItsPixelsIsRefused)
             }
         }
     }
-    // One byte short of the last row, or of the end marker, is a cut too.
-    for (const char* name : {"rgb100.bmp", "rgb100.jpg"}) {
-        SCOPED_TRACE(name);
-        const QByteArray whole = testsupport::readFile(fixture(name));
-        const QString path = writeBytes(dir, QStringLiteral("short.") + QFileInfo(QLatin1String(name)).suffix(),
-                                        whole.left(whole.size() - 1));
-        EXPECT_EQ(decode(path).result, 0);
-    }
+    // One byte short of the last row is a cut too; a JPEG one byte short of its
+    // end marker holds all its data and is read as one without the marker.
+    const QString bmp = writeBytes(dir, QStringLiteral("short.bmp"), testsupport::readFile(fixture("rgb100.bmp")).chopped(1));
+    EXPECT_EQ(decode(bmp).result, 0);
+    const QString jpeg = writeBytes(dir, QStringLiteral("short.jpg"), testsupport::readFile(fixture("rgb100.jpg")).chopped(1));
+    const Decoded shortJpeg = decode(jpeg);
+    EXPECT_EQ(shortJpeg.result, 1);
+    EXPECT_TRUE(shortJpeg.colour == decode(fixture("rgb100.jpg")).colour);
 }
 
 // A file whose header claims more pixels than its bytes can hold is refused

@@ -212,7 +212,6 @@ run(CONVERT, path("src_rgb.png"), "-interlace", "PNG", path("interlaced.png"))
 expect("interlaced.png", rgb, "interlaced PNG")
 palpng = noise_rgba(11, 6, 8, alphas=(0, 100, 255), levels=[0, 128, 255])
 palpng.save(path("src_palpng.png"))
-q = palpng.quantize(colors=256, method=Image.Quantize.FASTOCTREE)
 run(CONVERT, path("src_palpng.png"), "PNG8:" + path("pal_alpha.png"))
 expect("pal_alpha.png", Image.open(path("pal_alpha.png")).convert("RGBA"), "palette PNG with alpha (Pillow's decode)")
 
