@@ -282,7 +282,8 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
         {
             QFile f(local);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("OVL\x1A", 4) + QByteArray(c.size - 4, 'x'));
+            // a logo of no sections (header, end marker), then its placement and data
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(c.size - 16, 'x'));
         }
         reports.texts.clear();
         Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::files({local}));

@@ -328,7 +328,8 @@ TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
     {
         QFile file(local);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("OVL\x1A", 4) + QByteArray(200, 'x'));
+        // a logo of no sections (header, end marker), then its placement and data
+        file.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(188, 'x'));
     }
     EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
     QMimeData data;

@@ -1,3 +1,4 @@
+#include "common/HeldSettings.h"
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/ManagerState.h"
@@ -6,6 +7,7 @@
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include "tests/manager/shell/ShellFixture.h"
 #include "tests/support/TestSupport.h"
@@ -302,6 +304,39 @@ TEST_F(StartupFixture, TheWindowIsOnTheScreenBeforeItsPanesLoad)
     EXPECT_TRUE(window->mnuFTPList->isChecked());
     EXPECT_TRUE(window->mnuLocalList->isChecked());
     EXPECT_TRUE(QFileInfo::exists(userSettingsFile()));
+    manager::UnitsManager.reset();
+}
+
+// The settings the start-up held cannot be written when it ends (the settings folder's lock
+// cannot be taken): the user is told once, in a box, and the program goes on.
+TEST_F(StartupFixture, AFailedWriteOfTheHeldSettingsIsSaidOnce)
+{
+    {
+        manager::Startup first(state, manager::programLinks());
+        ASSERT_TRUE(first.Main(QString()));
+        ASSERT_TRUE(panesLoaded(first.MainWindow()));
+        manager::UnitsManager.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(box.texts().isEmpty()) << box.texts().join(u'\n').toStdString();
+    // A setting the next start stores again, held.
+    orvanetalun::clsOrvansRegistry store;
+    store.setAppName(QStringLiteral("Orvane TALUN Vova"));
+    ASSERT_TRUE(store.SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"), QStringLiteral("*")));
+    const QByteArray before = testsupport::readFile(userSettingsFile());
+
+    manager::ManagerState next;
+    manager::Startup startup(next, manager::programLinks());
+    ASSERT_TRUE(startup.Main(QString()));
+    const QString lock = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/.lock");
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    ASSERT_TRUE(panesLoaded(startup.MainWindow()));
+    EXPECT_FALSE(startup.ended());
+    const QString said = heldSettingsFailureText(registry::statusText(registry::Status::IoError));
+    EXPECT_EQ(box.texts().count(said), 1) << box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::readFile(userSettingsFile()), before);
+    QDir(lock).removeRecursively();
     manager::UnitsManager.reset();
 }
 
