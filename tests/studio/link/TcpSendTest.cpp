@@ -1,4 +1,5 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
+#include "platform/Sanitizers.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/peers/SinkPeer.h"
@@ -9,6 +10,7 @@
 #include "tests/common/logofile/LargeLogo.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -16,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <malloc.h>
 #include <sys/socket.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
 // The sanitizer's allocator counts what is allocated and not yet freed.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -101,7 +105,7 @@ protected:
 // Bytes the process holds on its heap now.
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -374,27 +378,40 @@ TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
         const char* reply;
         bool givenUp;
     };
+    // A busy machine may hold the talker back: a run in which two replies came 1 s or more
+    // apart does not have the premise (progress well inside the limit) and is run again, three
+    // times at most.
     const Case cases[] = {{"ab#c ", true}, {"PVal 10", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        box.clear();
-        peer = nullptr;
-        send.setReplyTimeoutMs(1500);
-        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
-        send.SendFileTcp();
-        ASSERT_EQ(received(1016).size(), 1016);
-        QTimer talker;
         int sent = 0;
-        QObject::connect(&talker, &QTimer::timeout, [&] {
-            peer->write(c.reply);
-            ++sent;
-        });
-        talker.start(200);
-        waitUntil([&] { return !box.calls().empty() || sent >= 12; }, 6000);
-        talker.stop();
-        if (!c.givenUp)
-            peer->write("Logo Stored");
-        waitUntil([&] { return !send.AwaitingUnit(); }, 4000);
+        qint64 longestGap = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            box.clear();
+            peer = nullptr;
+            send.setReplyTimeoutMs(1500);
+            chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+            send.SendFileTcp();
+            ASSERT_EQ(received(1016).size(), 1016);
+            QTimer talker;
+            QElapsedTimer sinceLast;
+            sinceLast.start();
+            sent = 0;
+            longestGap = 0;
+            QObject::connect(&talker, &QTimer::timeout, [&] {
+                peer->write(c.reply);
+                ++sent;
+                longestGap = std::max(longestGap, sinceLast.restart());
+            });
+            talker.start(200);
+            ASSERT_TRUE(waitUntil([&] { return !box.calls().empty() || sent >= 12; }));
+            talker.stop();
+            if (!c.givenUp)
+                peer->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+            if (c.givenUp || longestGap < 1000)
+                break;
+        }
         waitUntil([] { return false; }, 100);
         EXPECT_FALSE(send.AwaitingUnit());
         if (c.givenUp) {
