@@ -808,8 +808,7 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
         }
         ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
         EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; }))
-            << rowCount(w->lvActiveCrawl);
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; })) << rowCount(w->lvActiveCrawl);
         waitUntil([] { return false; }, 3 * kListGapMs);
         EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
         EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
