@@ -3,6 +3,7 @@
 # (CORES, default 6,7) while six busy loops pinned to the same cores keep them busy, and prints
 # each round's result and length. The loops end with the script, however it ends.
 # Usage: tools/busy-tests.sh [build dir]      (default build-asan, built already)
+# CTEST_ARGS adds ctest options, e.g. CTEST_ARGS="-R test_studio_link" for some tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build-asan}
@@ -21,7 +22,7 @@ done
 failed=0
 for round in $(seq "$ROUNDS"); do
   start=$(date +%s)
-  if (cd "$BUILD_DIR" && taskset -c "$CORES" ctest --output-on-failure -j 4 --timeout 600 >"ctest-busy-$round.log" 2>&1); then
+  if (cd "$BUILD_DIR" && taskset -c "$CORES" ctest --output-on-failure -j 4 --timeout 600 ${CTEST_ARGS:-} >"ctest-busy-$round.log" 2>&1); then
     result=passed
   else
     result=FAILED

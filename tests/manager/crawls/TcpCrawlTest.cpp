@@ -201,8 +201,9 @@ TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
     clsTCPCrawl c;
     Events ev(c);
     pointAt(c, large);
+    c.setTimeLimits(0, testsupport::kEventWaitMs); // the cap is checked, not the unit's silence
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
     EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrReplyTooLarge);
     EXPECT_EQ(ev.errors.value(0), QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.")
                                       .arg(clsTCPCrawl::ReplyCapBytes >> 20));

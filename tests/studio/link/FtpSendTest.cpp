@@ -159,6 +159,8 @@ TEST_F(FtpSendTest, ServerWithoutTheMarkIsRefusedAndNothingIsSent)
     send->SendFileFtp();
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 1);
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+    waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     const QString text = QStringLiteral("Hardware at IP address 127.0.0.1 is not a valid Orvane hardware. Check the "
                                         "proper IP address in the front panel");

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <malloc.h>
 #include <sys/socket.h>
@@ -323,21 +324,39 @@ TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
 {
     // The unit takes the block in slowly and answers only at its end: the
     // silence limit is much shorter than the transfer, yet bytes keep leaving.
-    send.setReplyTimeoutMs(500);
-    SmallBufferUnit slow;
-    send.setRemotePort(slow.serverPort());
+    // A busy machine may keep this thread, and with it the unit's reads, away
+    // for as long as the limit: such a run, which does not have the premise,
+    // is run again, three times at most.
     const QByteArray file = logoBytes(2 << 20);
-    chooseFile(QStringLiteral("BIG.OVL"), file);
-    send.SendFileTcp();
-    ASSERT_TRUE(waitUntil([&] { return slow.hasPendingConnections(); }));
-    peer = slow.nextPendingConnection();
-    peer->write("PMax 2097168");
     QByteArray got;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] { got += peer->read(SmallBufferUnit::Room); });
-    reader.start(10);
-    ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }, 20000));
-    reader.stop();
+    std::unique_ptr<SmallBufferUnit> slow;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        box.clear();
+        peer = nullptr;
+        send.setReplyTimeoutMs(500);
+        slow = std::make_unique<SmallBufferUnit>();
+        send.setRemotePort(slow->serverPort());
+        chooseFile(QStringLiteral("BIG.OVL"), file);
+        send.SendFileTcp();
+        ASSERT_TRUE(waitUntil([&] { return slow->hasPendingConnections(); }));
+        peer = slow->nextPendingConnection();
+        peer->write("PMax 2097168");
+        got.clear();
+        QTimer reader;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        qint64 longestGap = 0;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            got += peer->read(SmallBufferUnit::Room);
+            longestGap = std::max(longestGap, sinceLast.restart());
+        });
+        reader.start(10);
+        ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }));
+        reader.stop();
+        if (box.calls().empty() || longestGap < 400)
+            break;
+        ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+    }
     EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
     ASSERT_EQ(got.size(), file.size() + 16);
     EXPECT_TRUE(got.left(file.size()) == file);
