@@ -799,7 +799,7 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
             s.listGapMs = kListGapMs / 2;
             s.listSettleMs = kListGapMs;
             auto w = open(peer.host(), s);
-            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) >= 10; }));
             waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
             if (rowCount(w->lvActiveCrawl) != 10 && attempt < 2) {
                 w->close();

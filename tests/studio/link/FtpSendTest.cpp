@@ -112,6 +112,8 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_FALSE(checkTimer->isActive());
     EXPECT_FALSE(state.HardwareCheckPending);
     EXPECT_EQ(state.HardwareCheckResult, 0);
+    // The outcome is shown a turn of the event loop after the check ends.
+    ASSERT_TRUE(waitUntil([&] { return !remote.networkStatus.isEmpty(); }));
     EXPECT_EQ(remote.networkStatus, QStringLiteral("Orvane Hardware Status: Ready"));
     EXPECT_EQ(remote.networkIcon, 8);
     EXPECT_FALSE(view.sendEnabled);

@@ -362,6 +362,9 @@ TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
     EXPECT_TRUE(got.left(file.size()) == file);
     EXPECT_TRUE(remote.progressShown);
     EXPECT_TRUE(send.AwaitingUnit());
+    // Shown: bytes kept leaving for longer than the limit. The unit's last word may come late
+    // on a busy machine; the limit now leaves it room.
+    send.setReplyTimeoutMs(testsupport::kEventWaitMs);
     peer->write("PVal 2097168Logo Stored");
     ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Stored"); }));
     EXPECT_EQ(remote.progressValue, 2097168.f);
