@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the benchmarks.
 #include "library/clsOrvansRegistry.h"
+#include "platform/Sanitizers.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Dib.h"
@@ -243,14 +244,7 @@ private:
 // test run's once-over (ORVANE_BENCH_ONCE, one pair at the smallest size).
 inline bool limitsJudged()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#endif
-#endif
-    return qEnvironmentVariableIsEmpty("ORVANE_BENCH_ONCE");
+    return !ORVANE_ADDRESS_SANITIZER && qEnvironmentVariableIsEmpty("ORVANE_BENCH_ONCE");
 }
 
 // Limits not kept in a judged run so far.

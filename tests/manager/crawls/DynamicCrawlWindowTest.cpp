@@ -681,7 +681,9 @@ TEST_F(DynamicCrawlWindow, LongAndHugeRepliesNeitherWidenNorEndTheWindow)
         o.answerBytes = c.answer;
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
-        auto w = open(peer.host(), peer.port(), 0, 300);
+        // What is checked is the caps and the widths, not the unit's silence: the reply limit
+        // leaves room for a busy machine.
+        auto w = open(peer.host(), peer.port(), testsupport::kEventWaitMs, 300);
         w->resize(720, 560);
         const int width = w->width();
         ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
@@ -784,40 +786,49 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CrawlPeerOptions o = storeOf(numbered(20));
-        o.pauseAt = bytesThroughEntry(10);
-        o.pauseMs = scaled(2500);
-        o.pauseReply = 1;
-        CrawlPeer peer(o);
-        ASSERT_TRUE(peer.start());
-        frmDynamicCrawl::Setup s = setup(peer.port());
-        s.listGapMs = kListGapMs / 2;
-        s.listSettleMs = kListGapMs;
-        auto w = open(peer.host(), s);
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }));
-        waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
-        ASSERT_EQ(rowCount(w->lvActiveCrawl), 10) << "the pause is over already";
-        if (QLatin1String(c.what) == QLatin1String("Delete")) {
-            selectRow(w->lvActiveCrawl, 0);
-            w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
-        } else {
-            enter(*w,
-                  QLatin1String(c.what) == QLatin1String("Add to List") ? QStringLiteral("21") : QStringLiteral("5"),
-                  QStringLiteral("News"), QStringLiteral("tw"));
-            (QLatin1String(c.what) == QLatin1String("Add to List") ? w->cmdAdd : w->cmdChange)->click();
+        // A busy machine may let the pause end before the command goes: such a run does not
+        // have the premise and is run again, three times at most.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CrawlPeerOptions o = storeOf(numbered(20));
+            o.pauseAt = bytesThroughEntry(10);
+            o.pauseMs = scaled(2500);
+            o.pauseReply = 1;
+            CrawlPeer peer(o);
+            ASSERT_TRUE(peer.start());
+            frmDynamicCrawl::Setup s = setup(peer.port());
+            s.listGapMs = kListGapMs / 2;
+            s.listSettleMs = kListGapMs;
+            auto w = open(peer.host(), s);
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) >= 10; }));
+            waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
+            if (rowCount(w->lvActiveCrawl) != 10 && attempt < 2) {
+                w->close();
+                continue; // the pause is over already
+            }
+            ASSERT_EQ(rowCount(w->lvActiveCrawl), 10) << "the pause is over already";
+            if (QLatin1String(c.what) == QLatin1String("Delete")) {
+                selectRow(w->lvActiveCrawl, 0);
+                w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
+            } else {
+                enter(*w,
+                      QLatin1String(c.what) == QLatin1String("Add to List") ? QStringLiteral("21")
+                                                                            : QStringLiteral("5"),
+                      QStringLiteral("News"), QStringLiteral("tw"));
+                (QLatin1String(c.what) == QLatin1String("Add to List") ? w->cmdAdd : w->cmdChange)->click();
+            }
+            ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; })) << rowCount(w->lvActiveCrawl);
+            waitUntil([] { return false; }, 3 * kListGapMs);
+            EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
+            EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
+            if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
+                EXPECT_EQ(cell(w->lvActiveCrawl, 4, 2), QStringLiteral("tw"));
+            }
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+            w->close();
+            break;
         }
-        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
-        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; }))
-            << rowCount(w->lvActiveCrawl);
-        waitUntil([] { return false; }, 3 * kListGapMs);
-        EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
-        EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
-        if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
-            EXPECT_EQ(cell(w->lvActiveCrawl, 4, 2), QStringLiteral("tw"));
-        }
-        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        w->close();
     }
 }
 

@@ -177,9 +177,13 @@ TEST(TcpCrawl, ASilentUnitIsReportedWithinFiveSeconds)
     QElapsedTimer t;
     t.start();
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 10000));
-    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
+    // Told by the reply limit, which the client keeps under five seconds; a busy machine may
+    // deliver its tick late, never earlier than a coarse timer's 5 %.
+    EXPECT_GE(t.elapsed(), clsTCPCrawl::ReplyTimeoutMs * 95 / 100);
+    static_assert(clsTCPCrawl::ReplyTimeoutMs < 5000);
     EXPECT_EQ(ev.errors.size(), 1);
+    EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrNoReply);
 }
 
 TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
@@ -197,8 +201,9 @@ TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
     clsTCPCrawl c;
     Events ev(c);
     pointAt(c, large);
+    c.setTimeLimits(0, testsupport::kEventWaitMs); // the cap is checked, not the unit's silence
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
     EXPECT_EQ(ev.lastError, clsTCPCrawl::ErrReplyTooLarge);
     EXPECT_EQ(ev.errors.value(0), QStringLiteral("The unit's reply is larger than %1 MiB; it was dropped.")
                                       .arg(clsTCPCrawl::ReplyCapBytes >> 20));

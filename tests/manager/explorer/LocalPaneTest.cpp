@@ -85,8 +85,8 @@ protected:
             pane->filevLocal->setPath(folder);
         const qsizetype want = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
         QFileSystemModel* model = pane->filevLocal->model();
-        const bool ok = testpeers::waitUntil(
-            [&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); });
+        const bool ok =
+            testpeers::waitUntil([&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); });
         QObject::disconnect(watch);
         return ok;
     }

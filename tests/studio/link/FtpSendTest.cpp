@@ -113,6 +113,8 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_FALSE(checkTimer->isActive());
     EXPECT_FALSE(state.HardwareCheckPending);
     EXPECT_EQ(state.HardwareCheckResult, 0);
+    // The outcome is shown a turn of the event loop after the check ends.
+    ASSERT_TRUE(waitUntil([&] { return !remote.networkStatus.isEmpty(); }));
     EXPECT_EQ(remote.networkStatus, QStringLiteral("Orvane Hardware Status: Ready"));
     EXPECT_EQ(remote.networkIcon, 8);
     EXPECT_FALSE(view.sendEnabled);
@@ -163,6 +165,8 @@ TEST_F(FtpSendTest, ServerWithoutTheMarkIsRefusedAndNothingIsSent)
     send->SendFileFtp();
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 1);
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+    waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     const QString text = QStringLiteral("Hardware at IP address 127.0.0.1 is not a valid Orvane hardware. Check the "
                                         "proper IP address in the front panel");

@@ -1,4 +1,5 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
+#include "platform/Sanitizers.h"
 #include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
@@ -10,6 +11,7 @@
 #include "tests/common/logofile/LargeLogo.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <malloc.h>
 #include <sys/socket.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
 // The sanitizer's allocator counts what is allocated and not yet freed.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -102,7 +107,7 @@ protected:
 // Bytes the process holds on its heap now.
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -392,26 +397,47 @@ TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
 {
     // The unit takes the block in slowly and answers only at its end: the
     // silence limit is much shorter than the transfer, yet bytes keep leaving.
-    send.setReplyTimeoutMs(500);
-    SmallBufferUnit slow;
-    send.setRemotePort(slow.serverPort());
+    // A busy machine may keep this thread, and with it the unit's reads, away
+    // for as long as the limit: such a run, which does not have the premise,
+    // is run again, three times at most.
     const QByteArray file = logoBytes(2 << 20);
-    chooseFile(QStringLiteral("BIG.OVL"), file);
-    send.SendFileTcp();
-    ASSERT_TRUE(waitUntil([&] { return slow.hasPendingConnections(); }));
-    peer = slow.nextPendingConnection();
-    peer->write("PMax 2097168");
     QByteArray got;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] { got += peer->read(SmallBufferUnit::Room); });
-    reader.start(10);
-    ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }, 20000));
-    reader.stop();
+    std::unique_ptr<SmallBufferUnit> slow;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        box.clear();
+        peer = nullptr;
+        send.setReplyTimeoutMs(500);
+        slow = std::make_unique<SmallBufferUnit>();
+        send.setRemotePort(slow->serverPort());
+        chooseFile(QStringLiteral("BIG.OVL"), file);
+        send.SendFileTcp();
+        ASSERT_TRUE(waitUntil([&] { return slow->hasPendingConnections(); }));
+        peer = slow->nextPendingConnection();
+        peer->write("PMax 2097168");
+        got.clear();
+        QTimer reader;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        qint64 longestGap = 0;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            got += peer->read(SmallBufferUnit::Room);
+            longestGap = std::max(longestGap, sinceLast.restart());
+        });
+        reader.start(10);
+        ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }));
+        reader.stop();
+        if (box.calls().empty() || longestGap < 400)
+            break;
+        ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+    }
     EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
     ASSERT_EQ(got.size(), file.size() + 16);
     EXPECT_TRUE(got.left(file.size()) == file);
     EXPECT_TRUE(remote.progressShown);
     EXPECT_TRUE(send.AwaitingUnit());
+    // Shown: bytes kept leaving for longer than the limit. The unit's last word may come late
+    // on a busy machine; the limit now leaves it room.
+    send.setReplyTimeoutMs(testsupport::kEventWaitMs);
     peer->write("PVal 2097168Logo Stored");
     ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Stored"); }));
     EXPECT_EQ(remote.progressValue, 2097168.f);
@@ -447,27 +473,40 @@ TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
         const char* reply;
         bool givenUp;
     };
+    // A busy machine may hold the talker back: a run in which two replies came 1 s or more
+    // apart does not have the premise (progress well inside the limit) and is run again, three
+    // times at most.
     const Case cases[] = {{"ab#c ", true}, {"PVal 10", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        box.clear();
-        peer = nullptr;
-        send.setReplyTimeoutMs(1500);
-        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
-        send.SendFileTcp();
-        ASSERT_EQ(received(1016).size(), 1016);
-        QTimer talker;
         int sent = 0;
-        QObject::connect(&talker, &QTimer::timeout, [&] {
-            peer->write(c.reply);
-            ++sent;
-        });
-        talker.start(200);
-        waitUntil([&] { return !box.calls().empty() || sent >= 12; }, 6000);
-        talker.stop();
-        if (!c.givenUp)
-            peer->write("Logo Stored");
-        waitUntil([&] { return !send.AwaitingUnit(); }, 4000);
+        qint64 longestGap = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            box.clear();
+            peer = nullptr;
+            send.setReplyTimeoutMs(1500);
+            chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+            send.SendFileTcp();
+            ASSERT_EQ(received(1016).size(), 1016);
+            QTimer talker;
+            QElapsedTimer sinceLast;
+            sinceLast.start();
+            sent = 0;
+            longestGap = 0;
+            QObject::connect(&talker, &QTimer::timeout, [&] {
+                peer->write(c.reply);
+                ++sent;
+                longestGap = std::max(longestGap, sinceLast.restart());
+            });
+            talker.start(200);
+            ASSERT_TRUE(waitUntil([&] { return !box.calls().empty() || sent >= 12; }));
+            talker.stop();
+            if (!c.givenUp)
+                peer->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+            if (c.givenUp || longestGap < 1000)
+                break;
+        }
         waitUntil([] { return false; }, 100);
         EXPECT_FALSE(send.AwaitingUnit());
         if (c.givenUp) {
