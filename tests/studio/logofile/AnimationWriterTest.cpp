@@ -144,7 +144,10 @@ protected:
 
         in.outputPath = folder + QStringLiteral("anim.ovl");
         const PaneGeometry pane{0, 0, float(kWidth), float(kHeight)};
-        in.unformattedPane = in.unformattedPane0 = pane;
+        // The fake host's formatted pictures hold the frame from their first pixel:
+        // an SD frame placed 24 samples left of the picture, where the segment grid starts.
+        in.unformattedPane = PaneGeometry{-24, 0, float(kWidth), float(kHeight)};
+        in.unformattedPane0 = pane;
         in.formattedPane = in.formattedPane0 = PaneGeometry{10, 100, float(kWidth), float(kHeight)};
         in.reader.keyPaneWidth = float(kWidth);
         in.reader.keyPaneHeight = float(kHeight);

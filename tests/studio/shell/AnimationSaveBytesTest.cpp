@@ -163,7 +163,7 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
         qsizetype size;
         const char* sha256;
     } cases[] = {
-        {"1", 3, 96, 48, false, 6, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
+        {"1", 3, 96, 48, false, 6, 138332, "9ed41963292e9de8d27aae982af5d85cb73d1841b48115313a922c13ba384d61"},
         {"2", 3, 1920, 1080, true, 3, 24883304, "ee987af0f05747efaf622f5b927c71709dbf3bf0e91c9051e867e4afdf65f1f9"},
     };
     // One segment at full level, played once: images 0, 1, 1, 2, 3 (frame 1

@@ -68,6 +68,7 @@ TEST_F(AnimationSizeCheck, TheFrameIsMeasuredNotThePreviewBox)
         ASSERT_EQ(w->state().VideoStandard, 0);
         animation(*w, c.frames, c.width, c.height);
         box_.clear();
+        const std::size_t requests = dialogs_.fileRequests().size();
         dialogs_.cancelFile(); // the check passed: the save stops at its file dialog
         w->btnSAnniL->click();
         const QStringList texts = box_.texts();
@@ -76,6 +77,6 @@ TEST_F(AnimationSizeCheck, TheFrameIsMeasuredNotThePreviewBox)
             << texts.join(" | ").toStdString();
         EXPECT_FALSE(texts.contains(QStringLiteral("Error with Bitmap or assigned frame graphics. Save aborted.")))
             << texts.join(" | ").toStdString();
-        EXPECT_EQ(dialogs_.fileRequests().size(), 1u) << texts.join(" | ").toStdString();
+        EXPECT_EQ(dialogs_.fileRequests().size(), requests + 1) << texts.join(" | ").toStdString();
     }
 }
