@@ -18,12 +18,18 @@ bool RefuseWhileSending(bool running)
 
 std::optional<QString> LogoSendRefusal(const QString& path)
 {
+    // A file that cannot be opened is the link's to report, as it reports a failed read.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file cannot be opened: ") + file.errorString();
-    const bool named = QFileInfo(path).suffix().compare(QLatin1String("ovl"), Qt::CaseInsensitive) == 0;
-    if (!named && !logofile::startsWithLogoMagic(file.peek(4)))
         return std::nullopt;
+    const QByteArray head = file.peek(4);
+    if (!logofile::startsWithLogoMagic(head)) {
+        // A logo cut inside its magic; anything else is no logo, and goes as it is.
+        const bool named = QFileInfo(path).suffix().compare(QLatin1String("ovl"), Qt::CaseInsensitive) == 0;
+        if (named && !head.isEmpty() && logofile::logoMagic().startsWith(head))
+            return QStringLiteral("The Logo File is cut short: it ends inside its first 4 bytes.");
+        return std::nullopt;
+    }
     try {
         logofile::FileLogoSource source(file);
         readLogoSource(source);

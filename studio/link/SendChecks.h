@@ -8,10 +8,11 @@
 // audio logo's and the wizard's and slate's sends), each link's own start asks
 // it again, and the Unit FTP Browser asks it of its own upload.
 //
-// No cut logo leaves: a logo file (named .ovl, or starting with the logo
-// magic) must pass the reader's own check (readLogoSource) at the moment it is
-// sent; a file that fails is refused with the reader's reason and nothing is
-// sent. Other files (the browser may name any) pass.
+// No cut logo leaves: a logo file (one starting with the logo magic, or an
+// .ovl file cut inside it) must pass the reader's own check (readLogoSource)
+// at the moment it is sent; a file that fails is refused with the reader's
+// reason and nothing is sent. Other files (the browser may name any) pass, and
+// a file that cannot be opened is left to the link, which reports it.
 #include <QString>
 
 #include <optional>

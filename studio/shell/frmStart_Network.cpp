@@ -7,6 +7,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "studio/link/NetworkDiagnostics.h"
 #include "studio/link/ProgramLog.h"
+#include "studio/link/SendCommand.h"
 #include "studio/link/UnitPing.h"
 #include "studio/link/frmFTPTransfer.h"
 #include "studio/shell/AppInfo.h"

@@ -63,7 +63,7 @@ protected:
 
     QString writeLocal(const char* name, const QByteArray& bytes)
     {
-        const QString path = local.filePath(QLatin1String(name));
+        QString path = local.filePath(QLatin1String(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

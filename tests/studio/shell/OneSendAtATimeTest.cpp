@@ -76,17 +76,17 @@ protected:
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
     }
 
-    // LOGO1.OVL, chosen with the pick button.
-    void pickLogo(frmStart& w)
+    // LOGO1.OVL of lines by pixels, chosen with the pick button.
+    void pickLogo(frmStart& w, int lines = 102, int pixels = 200)
     {
-        logo = logofile::serializeLogoFile(sample::plainStill(102, 200));
+        logo = logofile::serializeLogoFile(sample::plainStill(lines, pixels));
         path = writeFile(QStringLiteral("LOGO1.OVL"), logo);
         dialogs_.answerFile(path);
         w.bPreSel->click();
@@ -241,7 +241,7 @@ TEST_F(OneSendAtATime, ASerialTransferIsNeverJoinedByAnother)
     ASSERT_TRUE(unit.start());
     store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = startWindow();
-    pickLogo(*w);
+    pickLogo(*w, 8, 48); // a few packs: the serial line is slow
     w->btnSendCommand->click();
     ASSERT_TRUE(w->logoTransfer().Sending());
     pressButton(w->btnSendCommand); // while it waits for the unit
@@ -346,8 +346,9 @@ TEST_F(OneSendAtATime, ASavedFileCutShortIsNotSent)
         EXPECT_FALSE(w->state().LogoFileLoaded);
         EXPECT_FALSE(w->sendCommand().SendRunning());
         EXPECT_EQ(w->tcpRemoteSend().tcpClient().State(), net::sckClosed);
-        EXPECT_TRUE(std::any_of(box_.texts().begin(), box_.texts().end(), [](const QString& t) {
+        const QStringList texts = box_.texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
             return t.contains(QStringLiteral("The Logo File is cut short"));
-        })) << box_.texts().join(u'|').toStdString();
+        })) << texts.join(u'|').toStdString();
     }
 }

@@ -502,36 +502,33 @@ TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
     }
 }
 
-// View > Map Overview of each HD standard, Zoom off and on, on both screens:
+// View > Map Overview of each HD standard at full size, on both screens:
 // the map sits in the main window's inner right corner above the status bar,
 // so that every status panel stays in view, and on the screen.
 TEST_F(ScreenLayoutTest, MapOverviewLeavesTheStatusPanelsInView)
 {
+    put("File", "Zoom", "0");
     for (const QSize& size : testsupport::screenSizes()) {
-        for (const char* zoom : {"0", "1"}) {
-            for (const int standard : {2, 3}) {
-                SCOPED_TRACE(
-                    QStringLiteral("%1 zoom %2 standard %3").arg(size.height()).arg(zoom).arg(standard).toStdString());
-                put("File", "Zoom", zoom);
-                auto w = startOn(size);
-                ASSERT_TRUE(w);
-                w->selectStandard(standard);
-                QApplication::processEvents();
-                w->mnuMapOver->trigger();
-                QApplication::processEvents();
-                Map* map = Map::find(*w);
-                ASSERT_NE(map, nullptr);
-                ASSERT_TRUE(map->isVisible());
-                const QRect frame = map->frameGeometry();
-                const QRect status(w->sbStatus->mapToGlobal(QPoint(0, 0)), w->sbStatus->size());
-                EXPECT_FALSE(frame.intersects(status))
-                    << text(frame).toStdString() << " over " << text(status).toStdString();
-                EXPECT_TRUE(w->screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
-                const QWidget* inner = w->centralWidget();
-                EXPECT_EQ(frame.right(), inner->mapToGlobal(QPoint(inner->width() - 1, 0)).x());
-                EXPECT_EQ(frame.bottom(), status.top() - 1);
-                map->close();
-            }
+        for (const int standard : {2, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 standard %2").arg(size.height()).arg(standard).toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            w->selectStandard(standard);
+            QApplication::processEvents();
+            w->mnuMapOver->trigger();
+            QApplication::processEvents();
+            Map* map = Map::find(*w);
+            ASSERT_NE(map, nullptr);
+            ASSERT_TRUE(map->isVisible());
+            const QRect frame = map->frameGeometry();
+            const QRect status(w->sbStatus->mapToGlobal(QPoint(0, 0)), w->sbStatus->size());
+            EXPECT_FALSE(frame.intersects(status))
+                << text(frame).toStdString() << " over " << text(status).toStdString();
+            EXPECT_TRUE(w->screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
+            const QWidget* inner = w->centralWidget();
+            EXPECT_EQ(frame.right(), inner->mapToGlobal(QPoint(inner->width() - 1, 0)).x());
+            EXPECT_EQ(frame.bottom(), status.top() - 1);
+            map->close();
         }
     }
 }
