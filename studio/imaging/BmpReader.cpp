@@ -81,7 +81,7 @@ bool parseInfo(const std::uint8_t* p, std::size_t n, std::size_t at, std::size_t
         if (n < at + 12)
             return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP header cut short"));
         h.width = le16(p + at + 4);
-        h.height = std::int16_t(le16(p + at + 6));
+        h.height = le16(p + at + 6);
         h.bits = le16(p + at + 10);
         entryBytes = 3;
     } else if (infoSize >= 40 && infoSize <= 124) {
@@ -301,7 +301,8 @@ bool readIco(QByteArrayView file, PictureRead& out, bool measureOnly)
     const std::size_t stride = (std::size_t(width) * h.bits + 31) / 32 * 4;
     const std::size_t maskStride = (std::size_t(width) + 31) / 32 * 4;
     const std::size_t maskStart = h.dataStart + stride * std::size_t(lines);
-    if ((size - h.dataStart) / stride < std::size_t(lines) || size - std::min(size, maskStart) < maskStride * std::size_t(lines))
+    if ((size - h.dataStart) / stride < std::size_t(lines)
+        || size - std::min(size, maskStart) < maskStride * std::size_t(lines))
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("icon rows cut short"));
     BmpHeader rows = h;
     rows.height = lines;

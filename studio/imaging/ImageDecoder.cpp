@@ -142,7 +142,7 @@ private:
 bool takenPictureSize(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= kDecoderMaxSide && height <= kDecoderMaxSide
-        && width * height <= kDecoderMaxPixels;
+           && width * height <= kDecoderMaxPixels;
 }
 
 bool PictureRead::sized(std::int64_t w, std::int64_t h, bool withAlpha)
@@ -153,7 +153,8 @@ bool PictureRead::sized(std::int64_t w, std::int64_t h, bool withAlpha)
     if (w <= 0 || h <= 0)
         return refuse(PictureRefusal::Corrupt, QStringLiteral("a picture of no pixels"));
     if (!takenPictureSize(w, h))
-        return refuse(PictureRefusal::TooLarge, QStringLiteral("%1 x %2 pixels is beyond the size limit").arg(w).arg(h));
+        return refuse(PictureRefusal::TooLarge,
+                      QStringLiteral("%1 x %2 pixels is beyond the size limit").arg(w).arg(h));
     return true;
 }
 

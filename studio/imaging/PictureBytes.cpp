@@ -170,7 +170,7 @@ struct JpegFrame {
     bool seen = false;
     bool huffmanDct = false;
     bool progressive = false;
-    std::uint64_t blocks = 0; // 8 x 8 blocks of every component
+    std::uint64_t blocks = 0;      // 8 x 8 blocks of every component
     std::vector<std::uint8_t> ids; // the components' identifiers
 };
 

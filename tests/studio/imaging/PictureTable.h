@@ -49,7 +49,8 @@ inline QString madeFolder(bool hostile = false)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("orvane-pictures-%1%2").arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
+    const QString name = QStringLiteral("orvane-pictures-%1%2")
+                             .arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
     const QString folder = QDir::temp().filePath(name);
     const QString done = QDir(folder).filePath(QStringLiteral("made"));
     if (QFile::exists(done))

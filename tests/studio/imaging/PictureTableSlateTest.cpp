@@ -42,7 +42,8 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
         int wrong = 0;
         for (int y = 0; y < e.height && kTop + y < 30; ++y)
             for (int x = 0; x < e.width && kLeft + x < 50; ++x)
-                wrong += gdi::getPixel(&target.hdc(), kLeft + x, kTop + y) != gdi::rgb(e.red(x, y), e.green(x, y), e.blue(x, y));
+                wrong += gdi::getPixel(&target.hdc(), kLeft + x, kTop + y)
+                         != gdi::rgb(e.red(x, y), e.green(x, y), e.blue(x, y));
         EXPECT_EQ(wrong, 0);
     }
 }

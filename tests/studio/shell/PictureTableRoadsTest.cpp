@@ -148,7 +148,8 @@ TEST_F(PictureTableRoads, AnimationFramesAndKeysAreTakenWithAndWithoutImagePrevi
 {
     for (const bool preview : {true, false}) {
         for (const picturetable::Case& c : table) {
-            SCOPED_TRACE((name(c) + (preview ? QStringLiteral(", preview on") : QStringLiteral(", preview off"))).toStdString());
+            SCOPED_TRACE(
+                (name(c) + (preview ? QStringLiteral(", preview on") : QStringLiteral(", preview off"))).toStdString());
             StudioState& s = w->state();
             s.ImagePreviewOn = preview;
             AnimFileEntry placeholder;
