@@ -474,6 +474,9 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
             EXPECT_EQ(d.result, 0);
             EXPECT_TRUE(d.colour.empty());
             EXPECT_TRUE(d.alpha.empty());
+            const auto decoder = imaging::createImageDecoder();
+            decoder->LoadFile(c.file);
+            EXPECT_EQ(decoder->Refusal(), c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
             continue;
         }
         const picturetable::Expected e = picturetable::expected(c.file);

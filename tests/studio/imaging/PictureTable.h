@@ -22,6 +22,7 @@ namespace picturetable {
 struct Case {
     QString file; // a path
     bool taken = false;
+    bool tooLarge = false; // refused for its size
     QString note;
 };
 
@@ -88,7 +89,8 @@ inline std::vector<Case> cases()
     for (const QByteArray& line : list.readAll().split('\n')) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() == 3)
-            all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", QString::fromUtf8(f[2])});
+            all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", f[1] == "toolarge",
+                           QString::fromUtf8(f[2])});
     }
     return all;
 }

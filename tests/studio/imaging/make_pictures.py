@@ -50,6 +50,10 @@ def refused(name, note):
     cases.append((name, "refused", note))
 
 
+def too_large(name, note):
+    cases.append((name, "toolarge", note))
+
+
 def noise_rgb(w, h, seed, levels=None):
     rng = random.Random(seed)
     pick = (lambda: rng.choice(levels)) if levels else (lambda: rng.randrange(256))
@@ -319,6 +323,8 @@ write("gif_no_table.gif", tiny_gif([4, 1, 2, 6, 5], table=False))
 refused("gif_no_table.gif", "GIF without a colour table")
 write("gif_outside.gif", tiny_gif([4, 1, 2, 6, 5], image=(1, 1, 2, 2)))
 refused("gif_outside.gif", "GIF image outside its screen")
+write("gif_too_large.gif", tiny_gif([4, 1, 2, 6, 5], screen=(8193, 4096)))
+too_large("gif_too_large.gif", "GIF of a screen beyond the size limit")
 
 # A PNG cut in its pixels with its end put back.
 png = open(path("src_rgb.png"), "rb").read()
