@@ -126,9 +126,10 @@ rgba = noise_rgba(37, 21, 2)
 rgb.save(path("src_rgb.png"))
 rgba.save(path("src_rgba.png"))
 
-# 16-bit BMP: every field scaled to the full range; the sources use levels each depth holds exactly.
-five = [round(v * 255 / 31) for v in range(32)]
-six = [round(v * 255 / 63) for v in range(64)]
+# 16-bit BMP: every field scaled to the full range, to the nearest of 256 levels. ImageMagick's
+# writer truncates to the field's bits: the sources use the levels that come back whole.
+five = [s for s in range(256) if round((s * 31 // 255) * 255 / 31) == s]
+six = [s for s in range(256) if round((s * 63 // 255) * 255 / 63) == s]
 four = [17 * v for v in range(16)]
 run(CONVERT, "-size", "4x2", "xc:white", "-define", "bmp:subtype=RGB565", path("white565.bmp"))
 expect("white565.bmp", Image.new("RGB", (4, 2), (255, 255, 255)), "RGB565 white is 255")
