@@ -15,16 +15,6 @@ namespace imaging {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;

@@ -17,11 +17,6 @@ namespace imaging {
 
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
 // The bytes of all IDAT chunks before IEND (the byte check has found every
 // chunk inside the file).
 std::uint64_t imageDataBytes(const std::uint8_t* p, std::size_t n)

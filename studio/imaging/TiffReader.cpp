@@ -368,7 +368,9 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
 
 bool readTiff(QByteArrayView file, PictureRead& out, bool measureOnly)
 {
-    TiffSource source{reinterpret_cast<const std::uint8_t*>(file.data()), toff_t(file.size())};
+    TiffSource source;
+    source.data = reinterpret_cast<const std::uint8_t*>(file.data());
+    source.size = toff_t(file.size());
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options)
         return out.refuse(PictureRefusal::TooLarge, QStringLiteral("no memory for the TIFF reader"));
