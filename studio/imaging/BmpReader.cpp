@@ -15,16 +15,6 @@ namespace imaging {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;
@@ -81,7 +71,7 @@ bool parseInfo(const std::uint8_t* p, std::size_t n, std::size_t at, std::size_t
         if (n < at + 12)
             return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP header cut short"));
         h.width = le16(p + at + 4);
-        h.height = std::int16_t(le16(p + at + 6));
+        h.height = le16(p + at + 6);
         h.bits = le16(p + at + 10);
         entryBytes = 3;
     } else if (infoSize >= 40 && infoSize <= 124) {
@@ -301,7 +291,8 @@ bool readIco(QByteArrayView file, PictureRead& out, bool measureOnly)
     const std::size_t stride = (std::size_t(width) * h.bits + 31) / 32 * 4;
     const std::size_t maskStride = (std::size_t(width) + 31) / 32 * 4;
     const std::size_t maskStart = h.dataStart + stride * std::size_t(lines);
-    if ((size - h.dataStart) / stride < std::size_t(lines) || size - std::min(size, maskStart) < maskStride * std::size_t(lines))
+    if ((size - h.dataStart) / stride < std::size_t(lines)
+        || size - std::min(size, maskStart) < maskStride * std::size_t(lines))
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("icon rows cut short"));
     BmpHeader rows = h;
     rows.height = lines;

@@ -162,9 +162,10 @@ std::optional<ImportController::FrameSize> ImportController::measureFrame(const 
     switch (loaderFor(path)) {
     case FrameLoader::Decoder: {
         PictureRefusal why = PictureRefusal::None;
-        const std::optional<QSize> size = measurePicture(path, &why);
+        QSize stated;
+        const std::optional<QSize> size = measurePicture(path, &why, &stated);
         if (!size) {
-            message(refusalMessage(why, QSize()));
+            message(refusalMessage(why, stated));
             refused = true;
             return std::nullopt;
         }

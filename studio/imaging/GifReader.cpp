@@ -158,10 +158,12 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
     int error = 0;
     const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gifRead, &error));
     if (!gif)
-        return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF header: %1").arg(QLatin1String(GifErrorString(error))));
+        return out.refuse(PictureRefusal::Corrupt,
+                          QStringLiteral("GIF header: %1").arg(QLatin1String(GifErrorString(error))));
     const auto failed = [&](const char* what) {
         const char* text = GifErrorString(gif->Error);
-        return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF %1: %2").arg(QLatin1String(what), QLatin1String(text ? text : "")));
+        return out.refuse(PictureRefusal::Corrupt,
+                          QStringLiteral("GIF %1: %2").arg(QLatin1String(what), QLatin1String(text ? text : "")));
     };
     int transparent = -1;
     while (true) {
@@ -194,7 +196,8 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF without a colour table"));
     const std::int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
     if (image.Width <= 0 || image.Height <= 0 || image.Left < 0 || image.Top < 0
-        || std::int64_t(image.Left) + image.Width > screenWidth || std::int64_t(image.Top) + image.Height > screenHeight)
+        || std::int64_t(image.Left) + image.Width > screenWidth
+        || std::int64_t(image.Top) + image.Height > screenHeight)
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF image outside its screen"));
     const bool alpha = transparent >= 0;
     if (!out.start(screenWidth, screenHeight, alpha, measureOnly) || measureOnly)

@@ -76,20 +76,29 @@ PictureRead readPicture(QByteArrayView file, bool measureOnly)
         out.refuse(PictureRefusal::NotPicture, QStringLiteral("no picture format the decoder serves"));
         return out;
     }
+    const auto read = [&](bool sizeOnly) {
+        switch (format) {
+        case PictureFormat::Bmp: return readBmp(file, out, sizeOnly);
+        case PictureFormat::Ico: return readIco(file, out, sizeOnly);
+        case PictureFormat::Png: return readPng(file, out, sizeOnly);
+        case PictureFormat::Jpeg: return readJpeg(file, out, sizeOnly);
+        case PictureFormat::Tiff: return readTiff(file, out, sizeOnly);
+        case PictureFormat::Gif: return readGif(file, out, sizeOnly);
+        case PictureFormat::Unknown: break;
+        }
+        return false;
+    };
+    // The header first: a picture beyond the size limit is refused for its
+    // size, whatever its bytes hold.
+    if (!read(true))
+        return out;
     const QByteArray name = checkName(format);
     if (!name.isEmpty() && !pictureBytesComplete(file, name)) {
         out.refuse(PictureRefusal::Corrupt, QStringLiteral("the file does not hold the pixels its header states"));
         return out;
     }
-    switch (format) {
-    case PictureFormat::Bmp: readBmp(file, out, measureOnly); break;
-    case PictureFormat::Ico: readIco(file, out, measureOnly); break;
-    case PictureFormat::Png: readPng(file, out, measureOnly); break;
-    case PictureFormat::Jpeg: readJpeg(file, out, measureOnly); break;
-    case PictureFormat::Tiff: readTiff(file, out, measureOnly); break;
-    case PictureFormat::Gif: readGif(file, out, measureOnly); break;
-    case PictureFormat::Unknown: break;
-    }
+    if (!measureOnly)
+        read(false);
     return out;
 }
 
@@ -142,7 +151,7 @@ private:
 bool takenPictureSize(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= kDecoderMaxSide && height <= kDecoderMaxSide
-        && width * height <= kDecoderMaxPixels;
+           && width * height <= kDecoderMaxPixels;
 }
 
 bool PictureRead::sized(std::int64_t w, std::int64_t h, bool withAlpha)
@@ -153,7 +162,8 @@ bool PictureRead::sized(std::int64_t w, std::int64_t h, bool withAlpha)
     if (w <= 0 || h <= 0)
         return refuse(PictureRefusal::Corrupt, QStringLiteral("a picture of no pixels"));
     if (!takenPictureSize(w, h))
-        return refuse(PictureRefusal::TooLarge, QStringLiteral("%1 x %2 pixels is beyond the size limit").arg(w).arg(h));
+        return refuse(PictureRefusal::TooLarge,
+                      QStringLiteral("%1 x %2 pixels is beyond the size limit").arg(w).arg(h));
     return true;
 }
 
@@ -275,7 +285,7 @@ std::unique_ptr<ImageDecoder> createImageDecoder()
     return std::make_unique<LibraryImageDecoder>();
 }
 
-std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why)
+std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why, QSize* stated)
 {
     const FileBytes file(path);
     PictureRead read;
@@ -285,6 +295,8 @@ std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why)
         read = readPicture(file.bytes(), true);
     if (why)
         *why = read.refusal;
+    if (stated)
+        *stated = QSize(read.width, read.height);
     if (read.refusal != PictureRefusal::None)
         return std::nullopt;
     return QSize(read.width, read.height);

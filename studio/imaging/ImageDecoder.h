@@ -83,7 +83,8 @@ std::unique_ptr<ImageDecoder> createImageDecoder();
 
 // A picture's size as its file states it, read without decoding the pixels
 // (a top-down BMP's height is its line count); nothing when the decoder would
-// refuse the file's header or its byte count, with the reason in `why`.
-std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why = nullptr);
+// refuse the file's header or its byte count, with the reason in `why` (and
+// for a picture beyond the size limit its size in `stated`).
+std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why = nullptr, QSize* stated = nullptr);
 
 } // namespace imaging

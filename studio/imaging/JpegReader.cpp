@@ -58,9 +58,10 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
-std::uint8_t cmykToRgb(std::uint8_t colour, std::uint8_t black)
+// A colour channel from the light an ink and the black ink leave (255 - ink).
+std::uint8_t cmykToRgb(std::uint8_t inkLeft, std::uint8_t blackLeft)
 {
-    return std::uint8_t((unsigned(colour) * black + 127) / 255);
+    return std::uint8_t((unsigned(inkLeft) * blackLeft + 127) / 255);
 }
 
 enum class JpegResult { Read, Refused, Failed };
@@ -113,12 +114,12 @@ JpegResult readJpegRows(const std::uint8_t* data, std::size_t size, PictureRead&
         jpeg_read_scanlines(&info, &row, 1);
         std::uint8_t* c = out.colourRow(y);
         for (JDIMENSION x = 0; x < info.output_width; ++x) {
-            std::uint8_t ink[4];
+            std::uint8_t left[4];
             for (int k = 0; k < 4; ++k)
-                ink[k] = inverted ? row[4 * x + k] : std::uint8_t(255 - row[4 * x + k]);
-            c[3 * x] = cmykToRgb(ink[2], ink[3]);
-            c[3 * x + 1] = cmykToRgb(ink[1], ink[3]);
-            c[3 * x + 2] = cmykToRgb(ink[0], ink[3]);
+                left[k] = inverted ? row[4 * x + k] : std::uint8_t(255 - row[4 * x + k]);
+            c[3 * x] = cmykToRgb(left[2], left[3]);
+            c[3 * x + 1] = cmykToRgb(left[1], left[3]);
+            c[3 * x + 2] = cmykToRgb(left[0], left[3]);
         }
     }
     // The rows are whole; what follows them is not read.
@@ -132,8 +133,8 @@ bool readJpeg(QByteArrayView file, PictureRead& out, bool measureOnly)
 {
     JpegErrors errors;
     std::vector<std::uint8_t> cmykRow;
-    switch (readJpegRows(reinterpret_cast<const std::uint8_t*>(file.data()), std::size_t(file.size()), out,
-                         measureOnly, errors, cmykRow)) {
+    switch (readJpegRows(reinterpret_cast<const std::uint8_t*>(file.data()), std::size_t(file.size()), out, measureOnly,
+                         errors, cmykRow)) {
     case JpegResult::Read: return true;
     case JpegResult::Refused: return false;
     case JpegResult::Failed: break;

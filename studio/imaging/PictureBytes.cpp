@@ -15,26 +15,6 @@ namespace imaging {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
-std::uint32_t be16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 8 | p[1];
-}
-
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return be16(p) << 16 | be16(p + 2);
-}
-
 // ---- BMP ---------------------------------------------------------------------
 
 constexpr std::uint32_t BmpRle8 = 1;
@@ -170,7 +150,7 @@ struct JpegFrame {
     bool seen = false;
     bool huffmanDct = false;
     bool progressive = false;
-    std::uint64_t blocks = 0; // 8 x 8 blocks of every component
+    std::uint64_t blocks = 0;      // 8 x 8 blocks of every component
     std::vector<std::uint8_t> ids; // the components' identifiers
 };
 

@@ -65,6 +65,24 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly);
 // The most scans a progressive or multi-scan JPEG may hold.
 inline constexpr int kJpegMaxScans = 100;
 
+// Little- and big-endian fields of a file the caller has checked holds them.
+inline std::uint32_t le16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+inline std::uint32_t le32(const std::uint8_t* p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+inline std::uint32_t be16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 8 | p[1];
+}
+inline std::uint32_t be32(const std::uint8_t* p)
+{
+    return be16(p) << 16 | be16(p + 2);
+}
+
 // An n-bit value scaled to 0-255, rounded.
 inline std::uint8_t scaleTo8(std::uint32_t value, int bits)
 {

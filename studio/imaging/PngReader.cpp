@@ -17,11 +17,6 @@ namespace imaging {
 
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
 // The bytes of all IDAT chunks before IEND (the byte check has found every
 // chunk inside the file).
 std::uint64_t imageDataBytes(const std::uint8_t* p, std::size_t n)
@@ -43,7 +38,9 @@ std::uint64_t imageDataBytes(const std::uint8_t* p, std::size_t n)
 // The bytes the filtered rows take, every pass of an interlaced picture.
 std::uint64_t filteredBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bitsPerPixel, bool interlaced)
 {
-    const auto rows = [&](std::uint64_t w, std::uint64_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8); };
+    const auto rows = [&](std::uint64_t w, std::uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+    };
     if (!interlaced)
         return rows(width, height);
     static const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
@@ -120,7 +117,6 @@ PngResult readPngRows(PngSource& source, PngState& state, bool measureOnly, std:
         return PngResult::Failed;
     }
     png_set_read_fn(png, &source, readFromMemory);
-    png_set_user_limits(png, std::uint32_t(kDecoderMaxSide), std::uint32_t(kDecoderMaxSide));
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -138,7 +134,8 @@ PngResult readPngRows(PngSource& source, PngState& state, bool measureOnly, std:
     }
     // Image data far beyond what the rows take, stored or coded at nine bits
     // a byte, is no picture's.
-    const std::uint64_t rows = filteredBytes(width, height, std::uint64_t(png_get_channels(png, info)) * std::uint64_t(depth), interlaced);
+    const std::uint64_t rows =
+        filteredBytes(width, height, std::uint64_t(png_get_channels(png, info)) * std::uint64_t(depth), interlaced);
     if (imageDataBytes(source.data, source.size) > rows + rows / 4 + 65536) {
         png_destroy_read_struct(&png, &info, nullptr);
         out.refuse(PictureRefusal::Corrupt, QStringLiteral("PNG image data far beyond its rows"));

@@ -155,7 +155,8 @@ void putRow(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c,
         std::uint32_t v[5] = {};
         const int used = std::min(l.samples, l.colourSamples + 1);
         for (int s = 0; s < used; ++s)
-            v[s] = l.planar ? sampleAt(planes[s], x, l.bits) : sampleAt(planes[0], std::size_t(x) * std::size_t(l.samples) + std::size_t(s), l.bits);
+            v[s] = l.planar ? sampleAt(planes[s], x, l.bits)
+                            : sampleAt(planes[0], std::size_t(x) * std::size_t(l.samples) + std::size_t(s), l.bits);
         std::uint8_t r = 0, g = 0, b = 0;
         switch (l.colour) {
         case Colour::Grey: r = g = b = scaleTo8(v[0], l.bits); break;
@@ -178,7 +179,9 @@ void putRow(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c,
             break;
         case Colour::Cmyk: {
             const unsigned white = 255 - scaleTo8(v[3], l.bits);
-            const auto ink = [&](std::uint32_t s) { return std::uint8_t(((255u - scaleTo8(s, l.bits)) * white + 127) / 255); };
+            const auto ink = [&](std::uint32_t s) {
+                return std::uint8_t(((255u - scaleTo8(s, l.bits)) * white + 127) / 255);
+            };
             r = ink(v[0]);
             g = ink(v[1]);
             b = ink(v[2]);
@@ -215,8 +218,10 @@ bool readSamples(TIFF* tif, const Layout& l, TiffSource& source, PictureRead& ou
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
         // Tiles far larger than the picture would be work its size does not bound.
-        if (tileWidth == 0 || band == 0 || std::uint64_t(tileWidth) * band > 4 * std::uint64_t(l.width) * l.height + (1u << 20))
-            return out.refuse(PictureRefusal::Corrupt, QStringLiteral("TIFF tiles of %1 x %2").arg(tileWidth).arg(band));
+        if (tileWidth == 0 || band == 0
+            || std::uint64_t(tileWidth) * band > 4 * std::uint64_t(l.width) * l.height + (1u << 20))
+            return out.refuse(PictureRefusal::Corrupt,
+                              QStringLiteral("TIFF tiles of %1 x %2").arg(tileWidth).arg(band));
     } else {
         band = 0;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
@@ -240,13 +245,16 @@ bool readSamples(TIFF* tif, const Layout& l, TiffSource& source, PictureRead& ou
                 const tmsize_t want = tmsize_t(rowBytes * count);
                 const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, std::uint16_t(p)), to, want);
                 if (got != want || source.failed)
-                    return out.refuse(PictureRefusal::Corrupt, source.reason.isEmpty() ? QStringLiteral("TIFF strip cut short") : source.reason);
+                    return out.refuse(PictureRefusal::Corrupt,
+                                      source.reason.isEmpty() ? QStringLiteral("TIFF strip cut short") : source.reason);
                 continue;
             }
             for (std::uint32_t x0 = 0; x0 < l.width; x0 += tileWidth) {
-                const tmsize_t got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, std::uint16_t(p)), tile.data(), tmsize_t(tile.size()));
+                const tmsize_t got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, std::uint16_t(p)),
+                                                         tile.data(), tmsize_t(tile.size()));
                 if (got != tmsize_t(tile.size()) || source.failed)
-                    return out.refuse(PictureRefusal::Corrupt, source.reason.isEmpty() ? QStringLiteral("TIFF tile cut short") : source.reason);
+                    return out.refuse(PictureRefusal::Corrupt,
+                                      source.reason.isEmpty() ? QStringLiteral("TIFF tile cut short") : source.reason);
                 const std::size_t at = std::size_t(x0) * std::size_t(perPlane) * std::size_t(l.bits) / 8;
                 const std::size_t n = std::min(tileRowBytes, rowBytes - at);
                 for (std::uint32_t r = 0; r < count; ++r)
@@ -268,7 +276,8 @@ bool readThroughRgba(TIFF* tif, const Layout& l, TiffSource& source, PictureRead
 {
     std::vector<std::uint32_t> raster(std::size_t(l.width) * l.height);
     if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1) || source.failed)
-        return out.refuse(PictureRefusal::Corrupt, source.reason.isEmpty() ? QStringLiteral("TIFF RGBA read failed") : source.reason);
+        return out.refuse(PictureRefusal::Corrupt,
+                          source.reason.isEmpty() ? QStringLiteral("TIFF RGBA read failed") : source.reason);
     for (std::uint32_t y = 0; y < l.height; ++y) {
         std::uint8_t* c = out.colourRow(y);
         const std::uint32_t* in = raster.data() + std::size_t(y) * l.width;
@@ -307,7 +316,10 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
     case PHOTOMETRIC_MINISBLACK: l.colour = Colour::Grey; break;
     case PHOTOMETRIC_MINISWHITE: l.colour = Colour::GreyInverted; break;
     case PHOTOMETRIC_PALETTE: l.colour = Colour::Palette; break;
-    case PHOTOMETRIC_RGB: l.colour = Colour::Rgb; l.colourSamples = 3; break;
+    case PHOTOMETRIC_RGB:
+        l.colour = Colour::Rgb;
+        l.colourSamples = 3;
+        break;
     case PHOTOMETRIC_SEPARATED: {
         std::uint16_t inks = INKSET_CMYK;
         TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
@@ -332,7 +344,8 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
     if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)
         return out.refuse(PictureRefusal::Unsupported, QStringLiteral("TIFF of sample format %1").arg(format));
     if (viaRgba && l.alpha)
-        return out.refuse(PictureRefusal::Unsupported, QStringLiteral("TIFF of photometric %1 with alpha").arg(photometric));
+        return out.refuse(PictureRefusal::Unsupported,
+                          QStringLiteral("TIFF of photometric %1 with alpha").arg(photometric));
     if (!viaRgba && bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
         return out.refuse(PictureRefusal::Unsupported, QStringLiteral("TIFF of %1 bits a sample").arg(bits));
     if (l.colour == Colour::Palette && !viaRgba) {
@@ -355,17 +368,21 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
 
 bool readTiff(QByteArrayView file, PictureRead& out, bool measureOnly)
 {
-    TiffSource source{reinterpret_cast<const std::uint8_t*>(file.data()), toff_t(file.size())};
+    TiffSource source;
+    source.data = reinterpret_cast<const std::uint8_t*>(file.data());
+    source.size = toff_t(file.size());
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options)
         return out.refuse(PictureRefusal::TooLarge, QStringLiteral("no memory for the TIFF reader"));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &source);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(256) << 20);
-    const std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "rm", &source, tiffRead, tiffWrite, tiffSeek,
-                                                                  tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
+    const std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "rm", &source, tiffRead, tiffWrite,
+                                                                  tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap,
+                                                                  options.get()));
     if (!tif)
-        return out.refuse(PictureRefusal::Corrupt, source.reason.isEmpty() ? QStringLiteral("TIFF header") : source.reason);
+        return out.refuse(PictureRefusal::Corrupt,
+                          source.reason.isEmpty() ? QStringLiteral("TIFF header") : source.reason);
     if (source.failed)
         return out.refuse(PictureRefusal::Corrupt, source.reason);
     return readOpened(tif.get(), source, out, measureOnly);

@@ -374,9 +374,11 @@ TEST(ImageDecoder, APictureCutInsideItsPixelsIsRefused)
     }
     // One byte short of the last row is a cut too; a JPEG one byte short of its
     // end marker holds all its data and is read as one without the marker.
-    const QString bmp = writeBytes(dir, QStringLiteral("short.bmp"), testsupport::readFile(fixture("rgb100.bmp")).chopped(1));
+    const QString bmp =
+        writeBytes(dir, QStringLiteral("short.bmp"), testsupport::readFile(fixture("rgb100.bmp")).chopped(1));
     EXPECT_EQ(decode(bmp).result, 0);
-    const QString jpeg = writeBytes(dir, QStringLiteral("short.jpg"), testsupport::readFile(fixture("rgb100.jpg")).chopped(1));
+    const QString jpeg =
+        writeBytes(dir, QStringLiteral("short.jpg"), testsupport::readFile(fixture("rgb100.jpg")).chopped(1));
     const Decoded shortJpeg = decode(jpeg);
     EXPECT_EQ(shortJpeg.result, 1);
     EXPECT_TRUE(shortJpeg.colour == decode(fixture("rgb100.jpg")).colour);
@@ -451,8 +453,8 @@ std::string firstDifference(const gdi::RowBytes& ours, const gdi::RowBytes& trut
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     for (std::size_t i = 0; i < std::min(ours.size(), truth.size()); ++i)
         if (ours[i] != truth[i])
-            return "first difference at x " + std::to_string(i % stride / 3) + ", y " + std::to_string(i / stride) + ": "
-                + std::to_string(ours[i]) + " for " + std::to_string(truth[i]);
+            return "first difference at x " + std::to_string(i % stride / 3) + ", y " + std::to_string(i / stride)
+                   + ": " + std::to_string(ours[i]) + " for " + std::to_string(truth[i]);
     return "sizes " + std::to_string(ours.size()) + " and " + std::to_string(truth.size());
 }
 
@@ -472,6 +474,9 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
             EXPECT_EQ(d.result, 0);
             EXPECT_TRUE(d.colour.empty());
             EXPECT_TRUE(d.alpha.empty());
+            const auto decoder = imaging::createImageDecoder();
+            decoder->LoadFile(c.file);
+            EXPECT_EQ(decoder->Refusal(), c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
             continue;
         }
         const picturetable::Expected e = picturetable::expected(c.file);

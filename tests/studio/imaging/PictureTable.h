@@ -22,6 +22,7 @@ namespace picturetable {
 struct Case {
     QString file; // a path
     bool taken = false;
+    bool tooLarge = false; // refused for its size
     QString note;
 };
 
@@ -49,7 +50,8 @@ inline QString madeFolder(bool hostile = false)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("orvane-pictures-%1%2").arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
+    const QString name = QStringLiteral("orvane-pictures-%1%2")
+                             .arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
     const QString folder = QDir::temp().filePath(name);
     const QString done = QDir(folder).filePath(QStringLiteral("made"));
     if (QFile::exists(done))
@@ -87,7 +89,8 @@ inline std::vector<Case> cases()
     for (const QByteArray& line : list.readAll().split('\n')) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() == 3)
-            all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", QString::fromUtf8(f[2])});
+            all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", f[1] == "toolarge",
+                           QString::fromUtf8(f[2])});
     }
     return all;
 }

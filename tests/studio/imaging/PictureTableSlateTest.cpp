@@ -34,7 +34,9 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
         window.cd1 = c.file;
         importer.ImportFillAndKey(QStringLiteral("oGraphic"));
         if (!c.taken) {
-            EXPECT_EQ(messages(), QStringList{QStringLiteral("Not a Valid Graphics, or File Corrupt")});
+            EXPECT_EQ(messages(), QStringList{c.tooLarge ? QStringLiteral("The picture is too large: 8193 x 4096 pixels; "
+                                                                          "the largest taken is 8192 x 4096 pixels")
+                                                         : QStringLiteral("Not a Valid Graphics, or File Corrupt")});
             EXPECT_EQ(gdi::getPixel(&target.hdc(), kLeft, kTop), backdrop);
             continue;
         }
@@ -42,7 +44,8 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
         int wrong = 0;
         for (int y = 0; y < e.height && kTop + y < 30; ++y)
             for (int x = 0; x < e.width && kLeft + x < 50; ++x)
-                wrong += gdi::getPixel(&target.hdc(), kLeft + x, kTop + y) != gdi::rgb(e.red(x, y), e.green(x, y), e.blue(x, y));
+                wrong += gdi::getPixel(&target.hdc(), kLeft + x, kTop + y)
+                         != gdi::rgb(e.red(x, y), e.green(x, y), e.blue(x, y));
         EXPECT_EQ(wrong, 0);
     }
 }

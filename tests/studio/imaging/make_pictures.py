@@ -50,6 +50,10 @@ def refused(name, note):
     cases.append((name, "refused", note))
 
 
+def too_large(name, note):
+    cases.append((name, "toolarge", note))
+
+
 def noise_rgb(w, h, seed, levels=None):
     rng = random.Random(seed)
     pick = (lambda: rng.choice(levels)) if levels else (lambda: rng.randrange(256))
@@ -122,9 +126,10 @@ rgba = noise_rgba(37, 21, 2)
 rgb.save(path("src_rgb.png"))
 rgba.save(path("src_rgba.png"))
 
-# 16-bit BMP: every field scaled to the full range; the sources use levels each depth holds exactly.
-five = [round(v * 255 / 31) for v in range(32)]
-six = [round(v * 255 / 63) for v in range(64)]
+# 16-bit BMP: every field scaled to the full range, to the nearest of 256 levels. ImageMagick's
+# writer truncates to the field's bits: the sources use the levels that come back whole.
+five = [s for s in range(256) if round((s * 31 // 255) * 255 / 31) == s]
+six = [s for s in range(256) if round((s * 63 // 255) * 255 / 63) == s]
 four = [17 * v for v in range(16)]
 run(CONVERT, "-size", "4x2", "xc:white", "-define", "bmp:subtype=RGB565", path("white565.bmp"))
 expect("white565.bmp", Image.new("RGB", (4, 2), (255, 255, 255)), "RGB565 white is 255")
@@ -319,6 +324,8 @@ write("gif_no_table.gif", tiny_gif([4, 1, 2, 6, 5], table=False))
 refused("gif_no_table.gif", "GIF without a colour table")
 write("gif_outside.gif", tiny_gif([4, 1, 2, 6, 5], image=(1, 1, 2, 2)))
 refused("gif_outside.gif", "GIF image outside its screen")
+write("gif_too_large.gif", tiny_gif([4, 1, 2, 6, 5], screen=(8193, 4096)))
+too_large("gif_too_large.gif", "GIF of a screen beyond the size limit")
 
 # A PNG cut in its pixels with its end put back.
 png = open(path("src_rgb.png"), "rb").read()
