@@ -495,7 +495,8 @@ TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
              localRows(p);
              list().setListType(3); // the unit's own listing, whatever a road before opened
              list().setIPAddress(unit(0));
-             ftp().FTPList_ItemsDragDrop(nullptr, int(orvanetalun::eSourceType::tLocalControlSource), 1, 0);
+             std::unique_ptr<QMimeData> rows(manager::MakeDragData(manager::kLocalListName));
+             ftp().FTPList()->myListView_OLEDragDrop(rows.get(), Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
          }},
     };
     const struct Cut {
