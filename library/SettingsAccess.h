@@ -15,7 +15,6 @@ QString readSetting(const clsOrvansRegistry* store, const QString& section, cons
 bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value);
 // The same, on the disk before it returns even while the start-up holds its settings back:
 // for a value that a file written at once depends on (a key that file is protected under).
-bool writeSettingNow(const clsOrvansRegistry* store, const QString& section, const QString& key,
-                     const QString& value);
+bool writeSettingNow(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value);
 
 } // namespace orvanetalun
