@@ -493,7 +493,10 @@ TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
         {"local rows on the list",
          [&](const QStringList& p) {
              localRows(p);
-             ftp().FTPList_ItemsDragDrop(nullptr, int(orvanetalun::eSourceType::tLocalControlSource), 1, 0);
+             list().setListType(3); // the unit's own listing, whatever a road before opened
+             list().setIPAddress(unit(0));
+             std::unique_ptr<QMimeData> rows(manager::MakeDragData(manager::kLocalListName));
+             ftp().FTPList()->myListView_OLEDragDrop(rows.get(), Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
          }},
     };
     const struct Cut {
@@ -521,7 +524,9 @@ TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
             // The whole logo alone goes by the same road; by then nothing of the refused drop has.
             const QString sync = QStringLiteral("SYNC%1.OVL").arg(round);
             road.drop({localFile(sync, whole)});
-            ASSERT_TRUE(waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, 10000))
+                << box.texts().join(u'\n').toStdString() << "\n"
+                << peer_->commands(unit(0)).join(u'\n').toStdString();
             ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
             EXPECT_EQ(folderOf(0, cutName), QStringLiteral("none"));
             EXPECT_EQ(folderOf(0, other), QStringLiteral("none"));

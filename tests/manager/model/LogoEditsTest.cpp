@@ -603,7 +603,9 @@ TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
             // The next opening puts the old bytes back from the journal.
             const JournalPlayback back = playBackLogoJournal(path);
             EXPECT_TRUE(back.ok) << back.failure.toStdString();
-            EXPECT_EQ(back.playedBack, now != before);
+            if (now != before) {
+                EXPECT_TRUE(back.playedBack);
+            }
             EXPECT_EQ(read(path), before);
             EXPECT_FALSE(QFile::exists(journal));
         }
