@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
+
 #include <sys/resource.h>
 
 using orvanetalun::clsEntries;
@@ -342,6 +344,26 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
     }
 }
 
+class clsDeviceManager::Reporting {
+public:
+    Reporting(clsDeviceManager& dm, ActionWork work) : dm_(dm), before_(std::exchange(dm.reported_, std::move(work)))
+    {
+    }
+    // The work the connection at ip reported last.
+    Reporting(clsDeviceManager& dm, const QString& ip)
+        : Reporting(dm, dm.FTPConnections().ItemExists(ip) ? dm.FTPConnections().Item(ip)->ReportedWork()
+                                                           : ActionWork{})
+    {
+    }
+    ~Reporting() { dm_.reported_ = std::move(before_); }
+    Reporting(const Reporting&) = delete;
+    Reporting& operator=(const Reporting&) = delete;
+
+private:
+    clsDeviceManager& dm_;
+    ActionWork before_;
+};
+
 void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sourceIp, const QString& reason)
 {
     std::vector<std::pair<QString, clsActionPtr>> waiting;
@@ -374,6 +396,7 @@ void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sour
                          names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                          move ? QStringLiteral("moved") : QStringLiteral("copied"), sourceIp, reason.trimmed());
             DoLog(target, text);
+            const Reporting reporting(*this, workOf(*p, stripExtension_));
             emit FTPError(target, 3, text);
         }
     }
@@ -420,6 +443,7 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
                                              qint32 actionCode)
 {
     const bool hasSecond = second.isValid();
+    const Reporting reporting(*this, ip);
     switch (operation) {
     case net::FtpOpLogin: emit LoginComplete(ip); break;
     case net::FtpOpLogout:
@@ -480,6 +504,7 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
 {
     if (code == 0 || code == net::FtpErrCancelled) // the user's own cancel
         return;
+    const Reporting reporting(*this, ip);
     // Every message carries the reason the unit log has for it.
     const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
     switch (code) {
@@ -515,6 +540,7 @@ void clsDeviceManager::ConnectionRaiseDebug(const QString& text)
 void clsDeviceManager::ConnectionRaiseFirmwareUpgrade(const QString& ip, qint32 kind, qint32, qint32 unitProduct,
                                                       qint32 firmwareProduct, const QString& message)
 {
+    const Reporting reporting(*this, ip);
     switch (kind) {
     case 1: emit FirmwareUpgradeQuestion(ip, 1, unitProduct, firmwareProduct); break;
     case 2: emit FirmwareUpgradeDone(ip, 2); break;

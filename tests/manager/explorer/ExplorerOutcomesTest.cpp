@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 using namespace explorertest;
@@ -246,7 +247,18 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     };
     EXPECT_TRUE(waitUntil(idle, 5000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
-    // The same session downloads the next file.
+    EXPECT_TRUE(tip(0).contains(QStringLiteral("A.OVL - #12003"))) << tip(0).toStdString();
+    // A listing is no download: the failure stands.
+    manager::QueueList(*ftp().DeviceManager(), unit(0));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStringList log = peer_->commands(unit(0));
+            return std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith(u"LIST"); })
+                   && idle();
+        },
+        5000));
+    EXPECT_EQ(picture(0), QStringLiteral("HardwareWarning"));
+    // The same session downloads the file again, and that ends the failure.
     const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));
     orvanetalun::clsEntries good;
     good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
@@ -254,6 +266,8 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
+    EXPECT_TRUE(tip(0).isEmpty()) << tip(0).toStdString();
+    EXPECT_EQ(picture(0), QStringLiteral("Hardware"));
 }
 
 // A file dropped on a folder the list does not show: the status line says how its upload
