@@ -35,8 +35,7 @@ ActionWork workOf(clsAction& action, bool stripExtension)
 
 bool sessionAction(qint32 action)
 {
-    return action == ActionLogin || action == ActionLogout || action == ActionChangeFolder
-           || action == ActionFolderUp;
+    return action == ActionLogin || action == ActionLogout || action == ActionChangeFolder || action == ActionFolderUp;
 }
 
 bool sameWorkDone(const ActionWork& failed, const ActionWork& done)

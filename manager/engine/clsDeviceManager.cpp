@@ -4,6 +4,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 
@@ -344,17 +345,28 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
     }
 }
 
+namespace {
+
+// A 530 whose server words are not about its room for one more client (too many clients, a
+// limit reached): a refusal of the login itself.
+bool speaksOfTheLogin(const QString& reason)
+{
+    const qsizetype at = reason.indexOf(QLatin1String("#530"));
+    static const QRegularExpression room(QStringLiteral("too many|maximum|limit|clients|busy"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !(at >= 0 ? reason.mid(at + 4) : reason).contains(room);
+}
+
+} // namespace
+
 class clsDeviceManager::Reporting {
 public:
-    Reporting(clsDeviceManager& dm, ActionWork work) : dm_(dm), before_(std::exchange(dm.reported_, std::move(work)))
-    {
-    }
+    Reporting(clsDeviceManager& dm, ActionWork work) : dm_(dm), before_(std::exchange(dm.reported_, std::move(work))) {}
     // The work the connection at ip reported last.
     Reporting(clsDeviceManager& dm, const QString& ip)
-        : Reporting(dm, dm.FTPConnections().ItemExists(ip) ? dm.FTPConnections().Item(ip)->ReportedWork()
-                                                           : ActionWork{})
-    {
-    }
+        : Reporting(dm,
+                    dm.FTPConnections().ItemExists(ip) ? dm.FTPConnections().Item(ip)->ReportedWork() : ActionWork{})
+    {}
     ~Reporting() { dm_.reported_ = std::move(before_); }
     Reporting(const Reporting&) = delete;
     Reporting& operator=(const Reporting&) = delete;
@@ -523,8 +535,10 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
         // 550, storage full (552) and every other refusal or broken transfer.
         if (reason.isEmpty())
             emit FTPError(ip, 3, QStringLiteral("File System Error."));
-        else if (code == 530)
+        else if (code == 530 && speaksOfTheLogin(reason))
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" refused the login: ") + reason);
+        else if (code == 530) // too many clients, a closed service: the server's own reason
+            emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" turned the session away: ") + reason);
         else
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(": ") + reason);
         return;

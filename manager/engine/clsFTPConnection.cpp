@@ -1170,7 +1170,8 @@ void clsFTPConnection::thumbnailCutOff(const Context& c)
     thumbnailData_ = ftp_->TakeReceivedData();
     // A thumbnail goes to memory: the line names the file's place on the unit and the bytes read.
     const QString onUnit = currentFolder_.isEmpty() ? taskFile_ : currentFolder_ + u'/' + taskFile_;
-    unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
+    unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit
+            + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
     if (parent_) {
         dailyLog(QStringLiteral("Downloaded thumbnail: ") + taskFile_);
         parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, taskFile_, c.thumbnailType, thumbnailData_);

@@ -320,8 +320,8 @@ private:
         ActionWork work; // what failed
     };
     QHash<QString, QList<UnitError>> unitErrors_; // by address, the latest last; none empty
-    QString statusErrorUnit_;              // the unit whose error the status text shows
-    QString captionUnit_;                  // the unit the caption names, and its folder part
+    QString statusErrorUnit_;                     // the unit whose error the status text shows
+    QString captionUnit_;                         // the unit the caption names, and its folder part
     QString captionFolder_;
 
     Owned<clsDeviceManager> deviceManager_;

@@ -341,8 +341,7 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
             progressManager_->Progresses().Item(ip)->setFailed();
         const int32_t state = int32_t(kind == kUnitDown ? eStateIcon::tUnitError : eStateIcon::tWarning);
         setStateIcon(ip, state, kind == kUnitDown);
-        keepUnitError(ip, state, message,
-                      deviceManager_ ? deviceManager_->ReportedWork() : ActionWork{});
+        keepUnitError(ip, state, message, deviceManager_ ? deviceManager_->ReportedWork() : ActionWork{});
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_FTPError failed:" << e.what();
         if (setup_.debugMode)

@@ -155,8 +155,9 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
             ftpList_->AddItem(*listing);
         }
         const QString folder = c->CurrentFolder();
-        setListingCaption(ip, !folder.isEmpty() && folder != QLatin1String("***") ? QString(QStringLiteral("\\") + folder)
-                                                                                 : QString());
+        setListingCaption(ip, !folder.isEmpty() && folder != QLatin1String("***")
+                                  ? QString(QStringLiteral("\\") + folder)
+                                  : QString());
         c->setListing(nullptr);
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_ListComplete failed:" << e.what();

@@ -488,7 +488,7 @@ void frmMain::Form_LoadPanes()
     if (shownOnce_)
         fitChildWindows();
     panesLoaded_ = true;
-    if (void (frmMain::*open)() = std::exchange(afterPanes_, nullptr)) {
+    if (void(frmMain::*open)() = std::exchange(afterPanes_, nullptr)) {
         // From the event loop: the start-up's own step ends first.
         QTimer::singleShot(0, this, [this, open] { guardedHandler(manager::kAppTitle, [&] { (this->*open)(); }); });
     }

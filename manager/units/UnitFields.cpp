@@ -127,7 +127,8 @@ QString takenUnitName(const QString& name, const QString& ownAddress)
         return QString();
     const QString wanted = name.trimmed();
     for (const orvanetalun::clsEntryInfoPtr& unit : *UnitsManager->HardwareList()) {
-        if (unit && unit->IPAddress() != ownAddress && unit->EntryText().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+        if (unit && unit->IPAddress() != ownAddress
+            && unit->EntryText().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return QStringLiteral("Unit name %1 is already used by unit %2. Try a different name.")
                 .arg(wanted, unit->IPAddress());
     }

@@ -326,9 +326,9 @@ TEST_F(ExplorerEvents, AFailureOfNoKnownWorkStandsPastEverySuccessUntilTheUserCl
         EXPECT_TRUE(reports.flashing);
         EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
         EXPECT_EQ(node(kA)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
-        EXPECT_TRUE(std::none_of(reports.texts.begin(), reports.texts.end(),
-                                 [](const QString& t) { return t == QStringLiteral("Ready"); }))
-            << reports.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(std::none_of(reports.texts.begin(), reports.texts.end(), [](const QString& t) {
+            return t == QStringLiteral("Ready");
+        })) << reports.texts.join(u'\n').toStdString();
 
         emit dm().FTPError(kB, 8, QStringLiteral("Unit 42 is down."));
         ftp().ClearErrorLogos();
@@ -349,8 +349,8 @@ TEST_F(ExplorerEvents, AFailureOfNoKnownWorkStandsPastEverySuccessUntilTheUserCl
 // A reply of several lines reaches the status bar and the unit's tool tip as one line.
 TEST_F(ExplorerEvents, AReplyOfSeveralLinesIsShownOnOneLine)
 {
-    emit dm().FTPError(kA, 3,
-                       QStringLiteral("Unit 127.0.0.41: Error Login: #530 530-Too many clients.\r\n530 Try later.\r\n"));
+    emit dm().FTPError(
+        kA, 3, QStringLiteral("Unit 127.0.0.41: Error Login: #530 530-Too many clients.\r\n530 Try later.\r\n"));
     const QString shown = QStringLiteral("Unit 127.0.0.41: Error Login: #530 530-Too many clients. 530 Try later.");
     EXPECT_EQ(reports.texts.last(), shown);
     EXPECT_EQ(tree().node(node(kA)->ControlKey())->toolTip(0), shown);

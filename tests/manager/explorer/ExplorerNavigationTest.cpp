@@ -243,7 +243,8 @@ TEST_F(ExplorerOnUnits, AUnitThenItsFolderThenNothingMore)
     EXPECT_TRUE(peer_->commands(ip).join(u'\n').contains(QStringLiteral("CWD [LOGOS]")));
     EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Unit 31\\[LOGOS]"));
     // A rename of the listed unit renames it in the caption too.
-    auto renamed = manager::makeUnitEntry(ip, QStringLiteral("Studio B"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    auto renamed =
+        manager::makeUnitEntry(ip, QStringLiteral("Studio B"), QStringLiteral("Orvane"), QStringLiteral("pw"));
     ftp().HardwarePropertiesManager_SaveHardwareChanges(renamed);
     EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Studio B\\[LOGOS]"));
     EXPECT_EQ(node(ip)->NodeText(), QStringLiteral("Studio B"));

@@ -190,8 +190,9 @@ TEST_F(ExplorerStartUp, TheQuestionNamesANulByteAndNeverTheReadersAdvice)
         window.reset();
     }
     // The reader's words, as its versions give them.
-    for (const char* reason : {"line 2: Name too long, use XML_PARSE_HUGE option", "line 2: Name too long use XML_PARSE_HUGE option",
-                               "line 9: xmlSAX2Characters: huge text node (use XML_PARSE_HUGE option)"}) {
+    for (const char* reason :
+         {"line 2: Name too long, use XML_PARSE_HUGE option", "line 2: Name too long use XML_PARSE_HUGE option",
+          "line 9: xmlSAX2Characters: huge text node (use XML_PARSE_HUGE option)"}) {
         const QString plain = manager::plainUnitsListReason(QString::fromLatin1(reason), QString());
         EXPECT_FALSE(plain.contains(QStringLiteral("XML_PARSE_HUGE"))) << plain.toStdString();
         EXPECT_TRUE(plain.endsWith(QStringLiteral(" (the file holds more in one place than a units list ever does: "

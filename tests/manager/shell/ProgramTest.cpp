@@ -528,7 +528,8 @@ const FaultCase kFaults[] = {
     {Fault::Cut, "cut", QStringLiteral("127.0.0.172"),
      testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("cut"), {}, 0, 20000}, QStringLiteral("ALPHA")},
     {Fault::Unreached, "unreached", QStringLiteral("127.0.0.173"),
-     testpeers::FtpFault{QStringLiteral("CONNECT"), {}, QStringLiteral("close")}, QStringLiteral(" is down")},
+     testpeers::FtpFault{QStringLiteral("CONNECT"), {}, QStringLiteral("close"), {}},
+     QStringLiteral("Unit 127.0.0.173")},
 };
 
 class ProgramDropFailures : public ProgramOnUnits, public ::testing::WithParamInterface<FaultCase> {};
@@ -575,8 +576,9 @@ TEST_P(ProgramDropFailures, TheFailureStandsUntilClearWarnings)
         if (window->cmdClearError->isEnabled())
             window->cmdClearError->click();
         ASSERT_TRUE(showsReady());
-        if (t.shown != units)
+        if (t.shown != units) {
             ASSERT_TRUE(open(ip, ip));
+        }
         ASSERT_TRUE(open(t.shown, ip));
         const qsizetype lists = commandsOf(ip, QStringLiteral("LIST"));
         t.drop();
@@ -585,8 +587,9 @@ TEST_P(ProgramDropFailures, TheFailureStandsUntilClearWarnings)
             << peer_->commands(ip).join(u'\n').toStdString();
         if (t.listed && f.fault == Fault::Refused) {
             // The listing after the upload has come.
-            ASSERT_TRUE(testpeers::waitUntil([&] { return commandsOf(ip, QStringLiteral("LIST")) > lists && idle(ip); }))
-                << peer_->commands(ip).join(u'\n').toStdString();
+            ASSERT_TRUE(testpeers::waitUntil([&] {
+                return commandsOf(ip, QStringLiteral("LIST")) > lists && idle(ip);
+            })) << peer_->commands(ip).join(u'\n').toStdString();
             EXPECT_EQ(ftp()->FTPList()->IPAddress(), ip);
         }
         EXPECT_TRUE(showsFailure(f.shown));
@@ -613,8 +616,8 @@ TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
     // ALPHA's first store and the first fade in of LOGO1 are refused.
     u.faults.push_back({QStringLiteral("STOR"), QStringLiteral("ALPHA"), QStringLiteral("reply"),
                         QStringLiteral("552 Disk full."), 0, 0, 0, 1});
-    u.faults.push_back({QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo."),
-                        0, 0, 0, 1});
+    u.faults.push_back(
+        {QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo."), 0, 0, 0, 1});
     o.units.push_back(u);
     if (!startUnits(o))
         GTEST_SKIP() << "the fake unit did not start";
@@ -641,8 +644,10 @@ TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
         {"a listing", [&] { manager::QueueList(deviceManager(), ip); }},
         {"an upload of another file", [&] { dropOnNode(ip, beta); }},
         {"a state query", [&] { manager::QueueLogoState(deviceManager(), unit, file(QStringLiteral("BETA"))); }},
-        {"a download", [&] { manager::QueueDownload(deviceManager(), unit, file(QStringLiteral("GAMMA"), files_.path())); }},
-        {"a logout and a login", [&] {
+        {"a download",
+         [&] { manager::QueueDownload(deviceManager(), unit, file(QStringLiteral("GAMMA"), files_.path())); }},
+        {"a logout and a login",
+         [&] {
              manager::QueueLogout(deviceManager(), ip);
              manager::QueueLogin(deviceManager(), ip);
              manager::QueueList(deviceManager(), ip);
@@ -677,8 +682,9 @@ TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
     ASSERT_TRUE(testpeers::waitUntil([&] { return commandsOf(ip, QStringLiteral("STOR BETA")) == 2 && idle(ip); }));
     EXPECT_TRUE(showsFailure(QStringLiteral("#550 No such logo.")));
     manager::QueueFadeIn(deviceManager(), unit, file(QStringLiteral("LOGO1")));
-    ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").startsWith(QStringLiteral("Fade In done")) && idle(ip); }))
-        << panel("sbStatus").toStdString();
+    ASSERT_TRUE(testpeers::waitUntil([&] {
+        return panel("sbStatus").startsWith(QStringLiteral("Fade In done")) && idle(ip);
+    })) << panel("sbStatus").toStdString();
     EXPECT_FALSE(window->cmdClearError->isEnabled());
     EXPECT_EQ(window->StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
 }

@@ -1,9 +1,9 @@
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
-#include "manager/model/ManagerState.h"
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
+#include "manager/model/ManagerState.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/shell/ExplorerAdapters.h"
 #include "manager/shell/WindowSettings.h"
@@ -11,8 +11,8 @@
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
-#include "platform/vb/VbError.h"
 #include "manager/units/frmAddHardware.h"
+#include "platform/vb/VbError.h"
 #include "tests/manager/shell/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
@@ -331,8 +331,9 @@ TEST_F(StartupFixture, AddNewUnitAtTheFirstMapReachesTheTree)
             if (!add)
                 return int(QDialog::Rejected);
             ++asked;
-            if (!answerAtOnce)
+            if (!answerAtOnce) {
                 EXPECT_TRUE(panesLoaded(window));
+            }
             for (int i = 0; i < 4; ++i)
                 add->txtIPAddress[size_t(i)]->setText(ip.section(u'.', i, i));
             add->txtName->setText(QStringLiteral("Studio 9"));
