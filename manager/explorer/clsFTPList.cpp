@@ -411,18 +411,11 @@ void clsFTPList::AddThumbnailItem(const QString& key, const std::optional<clsThu
         qCDebug(lcManagerExplorer).noquote() << "Explorer list: no record for the thumbnail of" << key;
         return;
     }
-    // A row the record has already is replaced in place.
-    const int at = row(record->ControlKey());
-    if (at >= 0)
-        rows_.remove(record->ControlKey());
+    // A row the record has already goes; the new one comes last, as the thumbnails come.
+    removeRow(record->ControlKey());
     const QString picture = thumbnail ? thumbnail->FileName : kNoThumb;
     const QString text = thumbnail ? thumbnail->FileName : QString();
-    if (at < 0) {
-        addRow(*record, picture, text, text, true);
-        return;
-    }
-    if (std::optional<ExplorerRows::Row> cells = makeRow(*record, picture, text, text, at, true))
-        view_->model()->replace(at, std::move(*cells));
+    addRow(*record, picture, text, text, true);
 }
 
 void clsFTPList::RestoreItems()

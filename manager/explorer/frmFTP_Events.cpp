@@ -291,8 +291,11 @@ void frmFTP::clearUnitErrorsDoneBy(const QString& ip)
     const ActionWork& done = deviceManager_->ReportedWork();
     if (found->removeIf([&](const UnitError& e) { return sameWorkDone(e.work, done); }) == 0)
         return;
-    if (found->isEmpty())
+    if (found->isEmpty()) {
         unitErrors_.erase(found);
+        // The unit did the work: it is on line, whatever its picture said.
+        setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
+    }
     unitErrorsChanged(ip);
 }
 
@@ -322,8 +325,11 @@ void frmFTP::unitErrorsChanged(const QString& ip)
         if (!unitErrors_.isEmpty())
             setup_.reports->setIndicatorColor(ExplorerReports::Red);
     }
-    if (unitErrors_.isEmpty())
+    if (unitErrors_.isEmpty()) {
         setup_.reports->StopErrorIndication();
+        if (setup_.reports->IndicatorColor() == ExplorerReports::Red)
+            setup_.reports->setIndicatorColor(ExplorerReports::Green);
+    }
 }
 
 void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString& text)

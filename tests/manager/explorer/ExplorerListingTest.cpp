@@ -149,7 +149,8 @@ protected:
             if (!connections.ItemExists(unit(n)))
                 return false;
             const manager::clsFTPConnectionPtr c = connections.Item(unit(n));
-            return !ftp().DeviceManager()->Busy() && !c->Busy() && c->Actions().Count() == 0 && listings(n) > before_;
+            return !ftp().DeviceManager()->Busy() && !c->Busy() && c->Actions().Count() == 0 && listings(n) > before_
+                   && !list().Filling();
         });
     }
     qsizetype before_ = 0;

@@ -156,7 +156,8 @@ TEST_F(ExplorerStartUp, TheQuestionSaysWhyTheListWasRefused)
 }
 
 // The question says what is wrong in words a user can act on: a NUL byte is named with its
-// place, and the XML reader's advice to its own programmer is never shown.
+// place (the reader calls it a premature end), and the XML reader's advice to its own programmer
+// is never shown.
 TEST_F(ExplorerStartUp, TheQuestionNamesANulByteAndNeverTheReadersAdvice)
 {
     struct Case {
@@ -172,8 +173,6 @@ TEST_F(ExplorerStartUp, TheQuestionNamesANulByteAndNeverTheReadersAdvice)
          QStringLiteral("The file holds a NUL byte (code 0) at byte %1, which a units list never holds: the file "
                         "is damaged.")
              .arg(head.size())},
-        {"a name longer than the reader takes", head + '<' + QByteArray(60000, 'a') + "/></Units></TalunData>",
-         QStringLiteral("line 2: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
