@@ -449,7 +449,7 @@ protected:
     // A logo file of the given size in the test's own folder.
     QString logo(const QString& name, int size = 300)
     {
-        const QString path = files_.filePath(name);
+        QString path = files_.filePath(name);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArray("OVL\x1A", 4) + QByteArray(size - 4, 'x'));
