@@ -4,8 +4,11 @@
 #include "platform/vb/VbError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
+
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -342,6 +345,37 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
     }
 }
 
+namespace {
+
+// A 530 whose server words are not about its room for one more client (too many clients, a
+// limit reached): a refusal of the login itself.
+bool speaksOfTheLogin(const QString& reason)
+{
+    const qsizetype at = reason.indexOf(QLatin1String("#530"));
+    static const QRegularExpression room(QStringLiteral("too many|maximum|limit|clients|busy"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !(at >= 0 ? reason.mid(at + 4) : reason).contains(room);
+}
+
+} // namespace
+
+class clsDeviceManager::Reporting {
+public:
+    Reporting(clsDeviceManager& dm, ActionWork work) : dm_(dm), before_(std::exchange(dm.reported_, std::move(work))) {}
+    // The work the connection at ip reported last.
+    Reporting(clsDeviceManager& dm, const QString& ip)
+        : Reporting(dm,
+                    dm.FTPConnections().ItemExists(ip) ? dm.FTPConnections().Item(ip)->ReportedWork() : ActionWork{})
+    {}
+    ~Reporting() { dm_.reported_ = std::move(before_); }
+    Reporting(const Reporting&) = delete;
+    Reporting& operator=(const Reporting&) = delete;
+
+private:
+    clsDeviceManager& dm_;
+    ActionWork before_;
+};
+
 void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sourceIp, const QString& reason)
 {
     std::vector<std::pair<QString, clsActionPtr>> waiting;
@@ -374,6 +408,7 @@ void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sour
                          names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                          move ? QStringLiteral("moved") : QStringLiteral("copied"), sourceIp, reason.trimmed());
             DoLog(target, text);
+            const Reporting reporting(*this, workOf(*p, stripExtension_));
             emit FTPError(target, 3, text);
         }
     }
@@ -420,6 +455,7 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
                                              qint32 actionCode)
 {
     const bool hasSecond = second.isValid();
+    const Reporting reporting(*this, ip);
     switch (operation) {
     case net::FtpOpLogin: emit LoginComplete(ip); break;
     case net::FtpOpLogout:
@@ -480,6 +516,7 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
 {
     if (code == 0 || code == net::FtpErrCancelled) // the user's own cancel
         return;
+    const Reporting reporting(*this, ip);
     // Every message carries the reason the unit log has for it.
     const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
     switch (code) {
@@ -498,8 +535,10 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
         // 550, storage full (552) and every other refusal or broken transfer.
         if (reason.isEmpty())
             emit FTPError(ip, 3, QStringLiteral("File System Error."));
-        else if (code == 530)
+        else if (code == 530 && speaksOfTheLogin(reason))
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" refused the login: ") + reason);
+        else if (code == 530) // too many clients, a closed service: the server's own reason
+            emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" turned the session away: ") + reason);
         else
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(": ") + reason);
         return;
@@ -515,6 +554,7 @@ void clsDeviceManager::ConnectionRaiseDebug(const QString& text)
 void clsDeviceManager::ConnectionRaiseFirmwareUpgrade(const QString& ip, qint32 kind, qint32, qint32 unitProduct,
                                                       qint32 firmwareProduct, const QString& message)
 {
+    const Reporting reporting(*this, ip);
     switch (kind) {
     case 1: emit FirmwareUpgradeQuestion(ip, 1, unitProduct, firmwareProduct); break;
     case 2: emit FirmwareUpgradeDone(ip, 2); break;

@@ -90,6 +90,10 @@ public:
                           qint32 thumbnailType, QByteArray& data) override;
 
     void ClearLog();
+    // The work the event being emitted is about (an action that succeeded, or the work a
+    // failure stopped); unknown outside the device manager's events and for an event that
+    // no action of a connection raised.
+    const ActionWork& ReportedWork() const { return reported_; }
     // Connections whose session is not closed.
     qint32 ActiveConnections();
     // Releases every connection now, those being taken out too, and drops the
@@ -146,6 +150,8 @@ private:
     // Out of the collection; released once the current callback has returned.
     void takeOut(const QString& ipAddress);
     qint32 stateOf(clsFTPConnection& c);
+    // ReportedWork while an event goes out, as it was before after it.
+    class Reporting;
 
     QString appDataFolder_;
     ConnectionHooks hooks_;
@@ -162,6 +168,7 @@ private:
     clsLog dailyLog_;
     QString dailyLogFileName_;
     clsActionPtr current_;
+    ActionWork reported_;
     bool busy_ = false;
     bool dispatching_ = false;
     qint32 actionCounter_ = 0;

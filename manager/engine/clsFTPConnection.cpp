@@ -313,6 +313,7 @@ void clsFTPConnection::SetNextAction()
         return;
     }
     currentAction_ = actions_->GetNextAction();
+    reportedWork_ = workOf(*currentAction_, parent_ && parent_->StripExtensionFlag());
     actionFailures_.clear();
     confirmedStores_.clear();
     actionErrorCode_ = 0;
@@ -328,6 +329,20 @@ void clsFTPConnection::RemoveAction()
         if (!ending_)
             reportDropped(*head, lastError_);
     }
+}
+
+void clsFTPConnection::raiseError(qint32 code)
+{
+    // A session that failed stopped the work queued behind it: the failure is that work's.
+    if (sessionAction(reportedWork_.action) && actions_) {
+        for (const clsActionPtr& a : *actions_) {
+            if (a && !sessionAction(a->Action)) {
+                reportedWork_ = workOf(*a, parent_->StripExtensionFlag());
+                break;
+            }
+        }
+    }
+    parent_->ConnectionRaiseError(ipAddress_, code);
 }
 
 void clsFTPConnection::reportDropped(const clsAction& action, const QString& reason)
@@ -679,7 +694,7 @@ void clsFTPConnection::StartLogin()
         RemoveAction();
         task_ = Task::None;
         if (parent_)
-            parent_->ConnectionRaiseError(ipAddress_, net::FtpErrNotConnected);
+            raiseError(net::FtpErrNotConnected);
         sessionClosed();
     }
 }
@@ -1153,7 +1168,10 @@ void clsFTPConnection::thumbnailFinished(const Context& c, qint64 done, qint64 t
 void clsFTPConnection::thumbnailCutOff(const Context& c)
 {
     thumbnailData_ = ftp_->TakeReceivedData();
-    unitLog(QStringLiteral("Downloaded thumbnail of: ") + taskFile_ + QStringLiteral(" to: ") + taskTarget_);
+    // A thumbnail goes to memory: the line names the file's place on the unit and the bytes read.
+    const QString onUnit = currentFolder_.isEmpty() ? taskFile_ : currentFolder_ + u'/' + taskFile_;
+    unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit
+            + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
     if (parent_) {
         dailyLog(QStringLiteral("Downloaded thumbnail: ") + taskFile_);
         parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, taskFile_, c.thumbnailType, thumbnailData_);
@@ -1320,7 +1338,7 @@ void clsFTPConnection::listingFinished(const Context& c)
     unitLog(text);
     dailyLog(text);
     if (parent_)
-        parent_->ConnectionRaiseError(ipAddress_, net::FtpErrProtocol);
+        raiseError(net::FtpErrProtocol);
     task_ = Task::None;
     SetNextAction();
 }
@@ -1577,7 +1595,7 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
     if (dropAction)
         RemoveAction();
     if (parent_ && errorCode != 0)
-        parent_->ConnectionRaiseError(ipAddress_, errorCode);
+        raiseError(errorCode);
     if (closed) {
         sessionClosed();
         return;
@@ -1631,7 +1649,7 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     unitLog(QStringLiteral("**") + text);
     dailyLog(QStringLiteral("**") + text);
     if (parent_)
-        parent_->ConnectionRaiseError(ipAddress_, code);
+        raiseError(code);
 }
 
 void clsFTPConnection::goOnAfterFailure()

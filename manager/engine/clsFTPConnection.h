@@ -10,6 +10,7 @@
 // go on are continuations posted to the event loop.
 //
 // Everything is reported to the owner through ConnectionParent.
+#include "manager/engine/ActionWork.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/ConnectionParent.h"
 #include "manager/model/clsLog.h"
@@ -66,6 +67,9 @@ public:
     // The unit log's line of the last failure (the reply's code and text or the client's
     // error), without its "**" mark; empty before any.
     const QString& LastError() const { return lastError_; }
+    // The work the last report or error is about: the action that ended, or for a failure of
+    // the session itself (a login) the first work it stopped.
+    const ActionWork& ReportedWork() const { return reportedWork_; }
     void setCurrentFolder(const QString& folder) { currentFolder_ = folder; }
     // 6 after a change of folder or a folder up, 1 after a refused folder up.
     qint32 Model() const { return model_; }
@@ -225,6 +229,8 @@ private:
     void clearUnconfirmed(const QString& key);
     // The file task names a file whose upload was not confirmed: it fails, saying why.
     bool refuseUnconfirmed(const QString& name);
+    // Hands the failure on to the parent, naming the work it stopped (ReportedWork).
+    void raiseError(qint32 code);
     // An action with notify 2 leaves the queue without its outcome: its waiters must not run.
     void reportDropped(const clsAction& action, const QString& reason);
     orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
@@ -274,6 +280,7 @@ private:
     QString connectionName_;
 
     clsActionPtr currentAction_;
+    ActionWork reportedWork_;
     Task task_ = Task::None;
     std::unique_ptr<clsLog> unitLog_;
     QStringList actionFailures_;  // of the current file action: "NAME - #code reason"

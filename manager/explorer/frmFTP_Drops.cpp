@@ -203,6 +203,8 @@ bool frmFTP::confirmReplacedFiles(const DropPlan& plan, orvanetalun::clsEntries&
     const QString ip = uploadIntoListedFolder(plan, *ftpList_, *deviceManager_);
     if (ip.isEmpty())
         return true;
+    // The question needs every row of the folder.
+    ftpList_->FinishFilling();
     return confirmReplacements(files, *ftpList_, ip, unitTitle(ip), deviceManager_->StripExtensionFlag());
 }
 

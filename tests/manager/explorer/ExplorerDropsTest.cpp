@@ -16,7 +16,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMimeData>
-#include <QStandardItem>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -58,7 +57,7 @@ void selectRows(manager::frmFTP& ftp, const QStringList& keys)
     for (const QString& key : keys) {
         const clsFTPListItemPtr r = ftp.FTPList()->FTPListItems().Item(key);
         ASSERT_TRUE(r) << key.toStdString();
-        selection->select(ftp.FTPList()->row(r->ControlKey())->index(),
+        selection->select(ftp.FTPList()->ListView()->model()->index(ftp.FTPList()->row(r->ControlKey()), 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }

@@ -6,11 +6,11 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/UnitsViewsHost.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QLabel>
-#include <QStandardItem>
 #include <QTreeWidget>
 
 using namespace manager;
@@ -242,6 +242,12 @@ TEST_F(ExplorerOnUnits, AUnitThenItsFolderThenNothingMore)
     ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(ip + QStringLiteral("[LOGOS]B.OVL")); }));
     EXPECT_TRUE(peer_->commands(ip).join(u'\n').contains(QStringLiteral("CWD [LOGOS]")));
     EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Unit 31\\[LOGOS]"));
+    // A rename of the listed unit renames it in the caption too.
+    auto renamed =
+        manager::makeUnitEntry(ip, QStringLiteral("Studio B"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    ftp().HardwarePropertiesManager_SaveHardwareChanges(renamed);
+    EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Studio B\\[LOGOS]"));
+    EXPECT_EQ(node(ip)->NodeText(), QStringLiteral("Studio B"));
     // The folder's own listing keeps the unit's folder nodes.
     EXPECT_TRUE(node(ip + QStringLiteral("[LOGOS]")));
 

@@ -202,6 +202,27 @@ TEST_F(ThumbPropertyTest, OneWindowPerFileAndNoDataLayout)
     EXPECT_TRUE(openWindows().empty());
 }
 
+// "OVL Property" is a window of its owner's main window, kept in front of it.
+TEST_F(ThumbPropertyTest, TheWindowBelongsToTheMainWindow)
+{
+    QWidget main;
+    QWidget pane(&main);
+    {
+        clsThumbManager manager;
+        manager.setOwnerWindow(&pane);
+        const QString path = write(QStringLiteral("a.ovl"), logoWith(1, 1, 1));
+        manager.ProcessThumbnailFromFile({}, QStringLiteral("a"), QStringLiteral("a.ovl"), eThumbnailType::tProperty,
+                                         path);
+        ASSERT_TRUE(manager.ThumbForms().ItemExists(QStringLiteral("a")));
+        frmThumbProperty* form = manager.ThumbForms().Item(QStringLiteral("a"))->ThumbPropertyForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->parentWidget(), &main);
+        EXPECT_TRUE(form->isWindow());
+    }
+    flushDeletes();
+    EXPECT_TRUE(openWindows().empty());
+}
+
 TEST_F(ThumbPropertyTest, ClosingTheViewClosesEveryWindow)
 {
     {

@@ -1,12 +1,18 @@
 #include "common/HeldSettings.h"
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/explorer/frmFTP.h"
 #include "manager/model/ManagerState.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/shell/ExplorerAdapters.h"
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmDebug.h"
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
+#include "manager/units/frmAddHardware.h"
 #include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include "tests/manager/shell/ShellFixture.h"
@@ -338,6 +344,56 @@ TEST_F(StartupFixture, AFailedWriteOfTheHeldSettingsIsSaidOnce)
     EXPECT_EQ(testsupport::readFile(userSettingsFile()), before);
     QDir(lock).removeRecursively();
     manager::UnitsManager.reset();
+}
+
+// Add New Unit asked for at the window's first map, before its panes have loaded (Ctrl+U at
+// once): whether the user answers before the panes are in or after, the unit goes into the
+// store the panes load, into Units.xml when saved, and into the tree and the Units list.
+TEST_F(StartupFixture, AddNewUnitAtTheFirstMapReachesTheTree)
+{
+    for (const bool answerAtOnce : {true, false}) {
+        SCOPED_TRACE(answerAtOnce ? "answered at once" : "answered after the panes loaded");
+        SetUp();
+        manager::Startup startup(state, manager::programLinks());
+        ASSERT_TRUE(startup.Main(QString()));
+        frmMain* window = startup.MainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->explorer(), nullptr) << "the panes load after the first map";
+        const QString ip = QStringLiteral("127.0.0.9");
+        int asked = 0;
+        window->showModal = [&](QDialog& dialog) {
+            auto* add = qobject_cast<manager::frmAddHardware*>(&dialog);
+            if (!add)
+                return int(QDialog::Rejected);
+            ++asked;
+            if (!answerAtOnce) {
+                EXPECT_TRUE(panesLoaded(window));
+            }
+            for (int i = 0; i < 4; ++i)
+                add->txtIPAddress[size_t(i)]->setText(ip.section(u'.', i, i));
+            add->txtName->setText(QStringLiteral("Studio 9"));
+            add->cmdOK_Click();
+            return add->result();
+        };
+        window->mnuAddNewUnit->trigger();
+        ASSERT_TRUE(panesLoaded(window));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return asked > 0; }, 30000));
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(manager::UnitsManager);
+        EXPECT_TRUE(manager::UnitsManager->HardwareList()->ItemExists(ip));
+        auto* panes = dynamic_cast<manager::ExplorerWindows*>(window->explorer());
+        ASSERT_NE(panes, nullptr);
+        manager::frmFTP* ftp = panes->ftp();
+        ASSERT_NE(ftp, nullptr);
+        ASSERT_TRUE(ftp->FTPTree()->TreeNodes().ItemExists(ip));
+        EXPECT_EQ(ftp->FTPTree()->TreeNodes().Item(ip)->NodeText(), QStringLiteral("Studio 9"));
+        EXPECT_TRUE(ftp->FTPList()->FTPListItems().ItemExists(ip)) << "the Units list shows it";
+        window->SaveListSettings(manager::UnitsManager->FileName());
+        QFile units(manager::UnitsManager->FileName());
+        ASSERT_TRUE(units.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(units.readAll().contains(ip.toLatin1()));
+        manager::UnitsManager.reset();
+    }
 }
 
 // Panes whose stored places lie beyond the main window's area (saved on a larger screen) are
