@@ -37,6 +37,7 @@ bool allDigits(const QString& s)
 void check(const QString& line, const ListingLine& e, ListingMode mode)
 {
     switch (e.kind) {
+    case LineKind::Unreadable: __builtin_trap(); // only the server forms' reader says so
     case LineKind::None:
         if (!e.name.isEmpty() || !e.size.isEmpty() || !e.folder.isEmpty())
             __builtin_trap();
