@@ -30,7 +30,7 @@ QString trailingDigits(const QString& line)
 
 QString unitLineSize(const QString& line)
 {
-    const QString digits = trailingDigits(line);
+    QString digits = trailingDigits(line);
     const qsizetype before = line.size() - digits.size() - 1;
     if (digits.isEmpty() || before < 0 || !line.at(before).isSpace())
         return QString();
@@ -175,7 +175,7 @@ ListingLine ListingReader::next(const QString& line)
         return parseListingLine(line, ListingMode::Engine);
     // Without the unit's header: the common forms first; a line that starts as an
     // "ls -l" line reads as one or not at all.
-    const ListingLine server = parseServerLine(line);
+    ListingLine server = parseServerLine(line);
     if (server.kind != LineKind::Unreadable || modeStart().match(line).hasMatch())
         return server;
     return parseListingLine(line, ListingMode::Engine);

@@ -322,11 +322,9 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
 
 void clsDeviceManager::restorePlace(const QString& ip, qint32 code)
 {
-    const auto it = places_.constFind(ip);
-    if (it == places_.cend())
+    if (!places_.contains(ip))
         return;
-    const Place place = *it;
-    places_.erase(it);
+    const Place place = places_.take(ip);
     if (!FTPConnections().ItemExists(ip))
         return;
     try {
