@@ -15,32 +15,21 @@
 using namespace explorertest;
 using testpeers::waitUntil;
 
-class ExplorerSessionEnd : public ExplorerWindowTest {
+class ExplorerSessionEnd : public ExplorerOnFakeUnit {
 protected:
-    static QString unit() { return QStringLiteral("127.0.0.121"); }
+    static QString unit() { return address_; }
     static void SetUpTestSuite()
     {
-        testpeers::FtpPeerOptions o;
         testpeers::FtpUnit u;
-        u.address = unit();
+        u.address = QStringLiteral("127.0.0.121");
         u.idle = 2; // seconds without a command before it ends the session with 421
-        o.units.push_back(u);
-        peer_ = testpeers::startedPeer(o);
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer_;
-        peer_ = nullptr;
+        startUnit(u);
     }
     void SetUp() override
     {
-        if (!peer_)
-            GTEST_SKIP() << "the fake unit did not start";
-        writeUnits({{unit(), QStringLiteral("Idle Unit")}});
-        auto s = setup();
-        s.connectionHooks.reset();
-        s.ftpPort = peer_->port();
-        ASSERT_TRUE(load(std::move(s)));
+        ExplorerOnFakeUnit::SetUp();
+        if (!window)
+            return;
         host.pane = &pane;
         pane.folder = data.filePath(QStringLiteral("down"));
         QDir().mkpath(pane.folder);
@@ -48,13 +37,6 @@ protected:
                          [this](const QString& ip) { ended << ip; });
         QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::FTPError,
                          [this](const QString&, qint32, const QString& text) { errors << text; });
-    }
-    void TearDown() override
-    {
-        if (peer_ && window && window->DeviceManager()) {
-            manager::QueueLogout(*window->DeviceManager(), unit());
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
-        }
     }
     bool idle()
     {
@@ -99,7 +81,6 @@ protected:
 
     QStringList ended;
     QStringList errors;
-    static inline testpeers::FtpPeer* peer_ = nullptr;
 };
 
 TEST_F(ExplorerSessionEnd, EveryCommandAfterTheUnitEndsTheSessionLogsInAgainWhereTheListIs)
@@ -151,40 +132,16 @@ TEST_F(ExplorerSessionEnd, EveryCommandAfterTheUnitEndsTheSessionLogsInAgainWher
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-class ExplorerUnixServer : public ExplorerWindowTest {
+class ExplorerUnixServer : public ExplorerOnFakeUnit {
 protected:
-    static QString unit() { return QStringLiteral("127.0.0.122"); }
+    static QString unit() { return address_; }
     static void SetUpTestSuite()
     {
-        testpeers::FtpPeerOptions o;
         testpeers::FtpUnit u;
-        u.address = unit();
+        u.address = QStringLiteral("127.0.0.122");
         u.listing = QStringLiteral("normal"); // pyftpdlib's own LIST
         u.bootFolder = false;
-        o.units.push_back(u);
-        peer_ = testpeers::startedPeer(o);
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer_;
-        peer_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!peer_)
-            GTEST_SKIP() << "the server did not start";
-        writeUnits({{unit(), QStringLiteral("Server")}});
-        auto s = setup();
-        s.connectionHooks.reset();
-        s.ftpPort = peer_->port();
-        ASSERT_TRUE(load(std::move(s)));
-    }
-    void TearDown() override
-    {
-        if (peer_ && window && window->DeviceManager()) {
-            manager::QueueLogout(*window->DeviceManager(), unit());
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
-        }
+        startUnit(u);
     }
     bool settled()
     {
@@ -195,7 +152,6 @@ protected:
                        || (!connections.Item(unit())->Busy() && connections.Item(unit())->Actions().Count() == 0));
         });
     }
-    static inline testpeers::FtpPeer* peer_ = nullptr;
 };
 
 TEST_F(ExplorerUnixServer, ItsFilesAndFoldersAreShownByNameAndADropAsksBeforeItReplacesOne)
@@ -217,7 +173,7 @@ TEST_F(ExplorerUnixServer, ItsFilesAndFoldersAreShownByNameAndADropAsksBeforeItR
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("new logo bytes");
     }
-    const QString question = QStringLiteral("LOGO2024 is already on unit Server (127.0.0.122). Replace it?");
+    const QString question = QStringLiteral("LOGO2024 is already on unit Unit 122 (127.0.0.122). Replace it?");
     box.script({forms::vbNo});
     Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
     ASSERT_EQ(box.texts(), QStringList{question});
