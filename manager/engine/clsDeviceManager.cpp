@@ -220,16 +220,21 @@ void clsDeviceManager::DoAction()
                 const bool connected = state == ConnectionConnected;
                 switch (row) {
                 case Row::Login:
+                    places_.remove(ip);
                     AddNewConnection(u);
                     queueStep(ActionLogin, u, u->Key(), 0);
                     break;
                 case Row::Logout: queueStep(ActionLogout, u, ip, id); break;
                 case Row::Upload:
                     if (!exists) {
+                        // A session that replaces one that ended on its own stays open as that one did.
+                        const bool reopened = places_.contains(ip);
                         AddNewConnection(u);
                         queueStep(ActionLogin, u, u->Key(), 0);
+                        restorePlace(key, current_->InTopFolder ? ActionFolderUp : code);
                         queueStep(ActionUpload, u, key, id);
-                        queueStep(ActionLogout, u, ip, id);
+                        if (!reopened)
+                            queueStep(ActionLogout, u, ip, id);
                     } else if (connected || state == ConnectionConnecting) {
                         queueStep(ActionUpload, u, key, id);
                     } else {
@@ -241,10 +246,12 @@ void clsDeviceManager::DoAction()
                 case Row::OneOff:
                 case Row::Plain:
                     if (!exists) {
+                        const bool reopened = places_.contains(ip);
                         AddNewConnection(u);
                         queueStep(ActionLogin, u, u->Key(), 0);
+                        restorePlace(ip, code);
                         queueStep(code, u, ip, id);
-                        if (row == Row::OneOff)
+                        if (row == Row::OneOff && !reopened)
                             queueStep(ActionLogout, u, ip, id);
                     } else if (connected) {
                         queueStep(code, u, ip, id);
@@ -313,6 +320,38 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
     } catch (...) {
         qCDebug(lcManagerEngine) << "clsDeviceManager::AddNewConnection failed";
         trap(QStringLiteral("Err DVM AddNewConnection SUB: "), std::current_exception());
+    }
+}
+
+void clsDeviceManager::restorePlace(const QString& ip, qint32 code)
+{
+    if (!places_.contains(ip))
+        return;
+    const Place place = places_.take(ip);
+    if (!FTPConnections().ItemExists(ip))
+        return;
+    try {
+        clsFTPConnectionPtr c = FTPConnections().Item(ip);
+        if (c->DefaultFolder().isEmpty())
+            c->setDefaultFolder(place.defaultFolder);
+        if (!c->CurrentNode())
+            c->setCurrentNode(place.node);
+        if (place.folder.isEmpty() || code == ActionChangeFolder || code == ActionFolderUp)
+            return;
+        auto step = std::make_shared<clsAction>();
+        step->Action = ActionChangeFolder;
+        step->ActionID = 0;
+        auto folder = clsEntryInfo::create();
+        folder->setEntryType(orvanetalun::eEntryType::tFolder);
+        folder->setDestFilePath(place.folder);
+        folder->setIPAddress(ip);
+        step->Files()->Add(folder);
+        debug(QStringLiteral("Back to folder ") + place.folder + QStringLiteral(" in FTP: ") + ip);
+        c->Actions().Add(step);
+        hooks_.start(*c);
+    } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::restorePlace failed";
+        trap(builderPrefix(ActionChangeFolder), std::current_exception());
     }
 }
 
@@ -465,6 +504,17 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
             debug(QStringLiteral("Logout of a unit without a connection ignored: ") + ip);
             return;
         }
+        if (const clsFTPConnectionPtr c = FTPConnections().Item(ip); !c->LogoutAsked()) {
+            // A folder reached by a change of folder is where the next session goes back to.
+            QString folder = c->CurrentFolder();
+            if ((c->Model() & 6) == 0 || folder == QLatin1String("***"))
+                folder.clear();
+            places_.insert(ip, Place{folder, c->DefaultFolder(), c->CurrentNode()});
+            takeOut(ip);
+            emit SessionEnded(ip);
+            break;
+        }
+        places_.remove(ip);
         takeOut(ip);
         emit LogoutComplete(ip);
         break;

@@ -12,6 +12,7 @@
 #include "platform/vb/ObjectRef.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -107,7 +108,11 @@ public:
 
 signals:
     void LoginComplete(const QString& ip);
+    // The session ended by a logout asked of it (or the connection was taken out).
     void LogoutComplete(const QString& ip);
+    // The session ended without being asked (the unit closed it, a cut, a reboot): the
+    // next action on the unit logs in again, in the folder the session was in.
+    void SessionEnded(const QString& ip);
     void UploadComplete(const QString& ip);
     void DeleteComplete(const QString& ip);
     void UploadProgress(const QString& ip, qint32 done, qint32 total);
@@ -138,6 +143,9 @@ private:
     void DoAction();
     void RemoveAction();
     void AddNewConnection(const orvanetalun::clsEntryInfoPtr& unit);
+    // After the login of a new connection for the unit whose last session ended on its own:
+    // back to the folder that session was in, unless the work is a change of folder itself.
+    void restorePlace(const QString& ip, qint32 code);
     void ReleaseWaitingActions(qint32 identifier);
     // The action the waiting ones follow ended without its files: they are dropped, and
     // each target unit is told what was not copied or moved, and why.
@@ -161,6 +169,13 @@ private:
     int fadeOutWaitLimit_ = clsFTPConnection::DefaultFadeOutWaitLimitSeconds;
     // Connections taken out, released from the event loop once their callback has returned.
     std::vector<clsFTPConnectionPtr> leaving_;
+    // Of units whose session ended on its own: where it was.
+    struct Place {
+        QString folder;
+        QString defaultFolder;
+        vb::ObjectRef node;
+    };
+    QHash<QString, Place> places_;
     clsActionsPtr actions_;
     clsActionsPtr pending_;
     std::unique_ptr<clsFTPConnections> connections_;

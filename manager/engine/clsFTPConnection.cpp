@@ -315,6 +315,7 @@ void clsFTPConnection::SetNextAction()
     currentAction_ = actions_->GetNextAction();
     reportedWork_ = workOf(*currentAction_, parent_ && parent_->StripExtensionFlag());
     actionFailures_.clear();
+    takenUnconfirmed_ = 0;
     confirmedStores_.clear();
     actionErrorCode_ = 0;
     DoActions();
@@ -443,7 +444,7 @@ void clsFTPConnection::DoActions()
                     return;
                 }
             } else if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0
-                       && !defaultFolderPending_) {
+                       && !defaultFolderPending_ && !defaultFolder_.trimmed().isEmpty()) {
                 ChangeToDefautlFolder();
                 return;
             }
@@ -685,6 +686,7 @@ void clsFTPConnection::StartLogin()
     }
     try {
         closedReported_ = false;
+        logoutAsked_ = false;
         ftp_->Login(ipAddress_, userName_, password_);
     } catch (const vb::VbError& e) {
         const QString text = QStringLiteral("**Error Login: ") + failureItem({}, e.number(), e.description());
@@ -701,6 +703,7 @@ void clsFTPConnection::StartLogin()
 
 void clsFTPConnection::StartLogout()
 {
+    logoutAsked_ = true;
     if (ftp_->Busy()) {
         task_ = Task::None;
         RemoveAction();
@@ -1050,12 +1053,13 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
         return;
     }
     if (task_ == Task::UploadCheck) {
-        const QString why = !checkShortfall_.isEmpty()
-                                ? checkShortfall_
-                                : QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave "
-                                                 "none (%1) and the folder's listing failed: %2")
-                                      .arg(checkSizeReply_, description);
-        storeCheckFailed(connected() ? qint32(net::FtpErrPartialTransfer) : number, why);
+        if (!checkShortfall_.isEmpty()) {
+            storeCheckFailed(connected() ? qint32(net::FtpErrPartialTransfer) : number, checkShortfall_);
+            return;
+        }
+        // The unit confirmed the transfer: it holds the file, whatever became of the session since.
+        storeCheckFailed(net::FtpErrPartialTransfer,
+                         unconfirmedSize(QStringLiteral("failed: ") + description.trimmed()), true);
         return;
     }
     taskFailed(number, description);
@@ -1121,10 +1125,15 @@ void clsFTPConnection::taskFailed(qint32 number, const QString& description)
 
 void clsFTPConnection::dropUploadForRefusedFolder()
 {
-    if (!actions_ || actions_->Count() < 2 || actions_->Item(2)->Action != ActionUpload)
+    if (!actions_ || actions_->Count() < 2)
         return;
-    unitLog(QStringLiteral("Action dropped, its folder was refused: ") + actionLogName(ActionUpload));
+    // The files of the action after it are in that folder: none is acted on in another.
+    const clsActionPtr next = actions_->Item(2);
+    if (!reportsFilesTogether(next->Action))
+        return;
+    unitLog(QStringLiteral("Action dropped, its folder was refused: ") + actionLogName(next->Action));
     actions_->Remove(2);
+    reportDropped(*next, QStringLiteral("its folder was refused"));
 }
 
 // ---- completions -------------------------------------------------------------
@@ -1187,11 +1196,27 @@ void clsFTPConnection::storeConfirmed()
         uploadFinished();
 }
 
+QString clsFTPConnection::unconfirmedSize(const QString& listingSays) const
+{
+    if (checkSizeLate_)
+        return QStringLiteral("The unit took the file but did not confirm its size in time (SIZE: %1), and the "
+                              "folder's listing %2")
+            .arg(checkSizeReply_, listingSays);
+    return QStringLiteral("The unit took the file but did not confirm its size: SIZE gave none (%1) and the folder's "
+                          "listing %2")
+        .arg(checkSizeReply_, listingSays);
+}
+
 void clsFTPConnection::startStoreCheck(const QString& shortfall)
 {
     task_ = Task::UploadCheck;
     checkShortfall_ = shortfall;
     checkSizeReply_ = ftp_->StoredSizeReply();
+    checkSizeLate_ = ftp_->StoredSizeLate();
+    if (checkSizeLate_)
+        unitLog(QStringLiteral("The unit took ") + currentFileName_
+                + QStringLiteral(" but did not confirm its size in time (SIZE: ") + checkSizeReply_
+                + QStringLiteral("); its folder's listing is asked for it"));
     debug(QStringLiteral("Checking the size of ") + currentFileName_ + QStringLiteral(" in the listing of ")
           + ipAddress_);
     ftp_->List();
@@ -1203,8 +1228,9 @@ void clsFTPConnection::storeCheckListed()
     std::optional<qint64> listed;
     bool shown = false;
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        unitlisting::ListingReader reader;
         for (const QString& line : ftp_->Listing()) {
-            const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+            const unitlisting::ListingLine l = reader.next(line);
             if (l.kind != unitlisting::LineKind::File || l.name.compare(currentFileName_, cs) != 0)
                 continue;
             shown = true;
@@ -1243,17 +1269,16 @@ void clsFTPConnection::storeCheckListed()
                    .arg(local)
                + QStringLiteral(" (SIZE: ") + checkSizeReply_ + u')';
     } else {
-        text = QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave none (%1) and the "
-                              "folder's listing %2")
-                   .arg(checkSizeReply_,
-                        shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
+        text = unconfirmedSize(shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
     }
-    storeCheckFailed(net::FtpErrPartialTransfer, text);
+    storeCheckFailed(net::FtpErrPartialTransfer, text, !listed);
 }
 
-void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description)
+void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description, bool taken)
 {
     checkShortfall_.clear();
+    if (taken)
+        ++takenUnconfirmed_;
     task_ = Task::Upload; // the store's failure, named by its file
     taskFailed(number, description);
 }
@@ -1279,9 +1304,11 @@ void clsFTPConnection::deleteFinished()
     finishTask();
 }
 
-clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
+clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line, unitlisting::ListingReader& reader)
 {
-    const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+    const unitlisting::ListingLine l = reader.next(line);
+    if (l.serverForm && currentFolder_ == QLatin1String("***"))
+        currentFolder_.clear(); // a server names no folder: the session is where it logged in
     auto e = clsEntryInfo::create();
     e->setIPAddress(ipAddress_);
     switch (l.kind) {
@@ -1298,7 +1325,8 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
         e->setPath(l.name);
         e->setKey(ipAddress_ + e->Path());
         e->setParent(currentNode_);
-        if (defaultFolder_.trimmed().isEmpty())
+        // A unit's first folder is where its uploads go; a server's folders are only folders.
+        if (defaultFolder_.trimmed().isEmpty() && !l.serverForm)
             defaultFolder_ = l.name;
         return e;
     case unitlisting::LineKind::File:
@@ -1308,6 +1336,7 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
         e->setKey((model_ & 6) != 0 ? ipAddress_ + e->Path() + e->EntryText() : ipAddress_ + e->EntryText());
         e->setSize(l.size);
         return e;
+    case unitlisting::LineKind::Unreadable: unreadableLines_ << line; return nullptr;
     case unitlisting::LineKind::None: break;
     }
     // A line whose name could reach a command or a path unchecked.
@@ -1318,20 +1347,33 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
 void clsFTPConnection::listingFinished(const Context& c)
 {
     listing_ = std::make_shared<clsEntries>();
+    unreadableLines_.clear();
+    unitlisting::ListingReader reader;
     for (const QString& line : ftp_->Listing()) {
-        clsEntryInfoPtr e = CheckEntryInfo(line);
+        clsEntryInfoPtr e = CheckEntryInfo(line, reader);
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
     }
-    if (!ftp_->ListingCut()) {
+    if (!reader.unitForm() && currentFolder_ == QLatin1String("***"))
+        currentFolder_.clear(); // a server names no folder: the session is where it logged in
+    if (!ftp_->ListingCut() && unreadableLines_.isEmpty()) {
         endAction(c, net::FtpOpList);
         return;
     }
-    // What came is shown; its cut last line is not, and the error says so. The count is taken
-    // first: the explorer takes the listing in the report.
-    const QString text =
-        QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
-            .arg(listing_->Count());
+    // What came is shown; a cut last line or a line in no known form is not, and the error
+    // says so. The count is taken first: the explorer takes the listing in the report.
+    QString text;
+    if (ftp_->ListingCut())
+        text = QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
+                   .arg(listing_->Count());
+    else
+        text = QStringLiteral("**Error List: The listing could not be read: %1 of its lines %2 in no form known here "
+                              "(the first: \"%3\"); %4 entries shown")
+                   .arg(unreadableLines_.size())
+                   .arg(unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                   .arg(unreadableLines_.first().left(120))
+                   .arg(listing_->Count());
+    unreadableLines_.clear();
     RemoveAction();
     report(c, net::FtpOpList);
     lastError_ = text.mid(2);
@@ -1366,8 +1408,9 @@ void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
     folderUpPending_ = false;
     model_ = 6;
     listing_.reset();
-    if (operation == net::FtpOpChangeFolder)
-        currentFolder_ = newFolder_;
+    // A unit's folders lie one level below its top: a step up is at the top (a unit's next
+    // listing names its folder all the same; a server's does not).
+    currentFolder_ = operation == net::FtpOpChangeFolder ? newFolder_ : QString();
     endAction(c, operation);
 }
 
@@ -1641,7 +1684,16 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     const qint32 good = currentAction_->GoodTasksCount;
     const qint32 total = std::max<qint32>(currentAction_->TasksCounter,
                                           good + currentAction_->ErrorTasksCount + qint32(notReached.size()));
-    text += QStringLiteral(" %1 of %2 files were %3.").arg(good).arg(total).arg(doneWord(action));
+    if (action == ActionUpload && takenUnconfirmed_ > 0)
+        text += QStringLiteral(" %1 of %2 files were stored and confirmed; the unit took %3 more without confirming "
+                               "%4 size.")
+                    .arg(good)
+                    .arg(total)
+                    .arg(takenUnconfirmed_)
+                    .arg(takenUnconfirmed_ == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    else
+        text += QStringLiteral(" %1 of %2 files were %3.").arg(good).arg(total).arg(doneWord(action));
+    takenUnconfirmed_ = 0;
     const qint32 code = actionErrorCode_ != 0 ? actionErrorCode_ : qint32(net::FtpErrProtocol);
     actionFailures_.clear();
     actionErrorCode_ = 0;

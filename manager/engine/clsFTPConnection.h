@@ -10,6 +10,7 @@
 // go on are continuations posted to the event loop.
 //
 // Everything is reported to the owner through ConnectionParent.
+#include "common/UnitListing.h"
 #include "manager/engine/ActionWork.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/ConnectionParent.h"
@@ -108,6 +109,8 @@ public:
     bool Busy() const { return task_ != Task::None; }
     // The session's own logout runs.
     bool LogoutUnderWay() const { return task_ == Task::Logout; }
+    // The session was ended by a logout asked of it (not by the unit, a cut or a failure).
+    bool LogoutAsked() const { return logoutAsked_; }
     // Takes out the logouts queued and not yet started; true when there was one.
     bool DropQueuedLogouts();
     // The session, for its port and time limits.
@@ -206,7 +209,10 @@ private:
     // own error, which the listing's figure then completes.
     void startStoreCheck(const QString& shortfall);
     void storeCheckListed();
-    void storeCheckFailed(qint32 number, const QString& description);
+    // taken: the unit confirmed the transfer, only the size is not confirmed.
+    void storeCheckFailed(qint32 number, const QString& description, bool taken = false);
+    // What is known of a store the unit confirmed without confirming its size.
+    QString unconfirmedSize(const QString& listingSays) const;
     void deleteFinished();
     void listingFinished(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
@@ -233,7 +239,7 @@ private:
     void raiseError(qint32 code);
     // An action with notify 2 leaves the queue without its outcome: its waiters must not run.
     void reportDropped(const clsAction& action, const QString& reason);
-    orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
+    orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line, unitlisting::ListingReader& reader);
 
     // Failures.
     // Counts a failed task, logs it, reports errorCode (0: nothing) and goes
@@ -287,8 +293,11 @@ private:
     QStringList confirmedStores_; // of the current upload: the stored names confirmed, in capitals
     bool ending_ = false;         // the head leaves the queue with its outcome reported
     qint32 actionErrorCode_ = 0;
+    QStringList unreadableLines_; // of the listing being read: the lines in no known form
     QString checkShortfall_;
     QString checkSizeReply_;
+    bool checkSizeLate_ = false;  // SIZE had no reply in time
+    qint32 takenUnconfirmed_ = 0; // of the current upload: files taken whose size is not confirmed
     qint64 checkLocalSize_ = 0;
     QString taskFile_;
     QString taskTarget_;
@@ -306,6 +315,7 @@ private:
     QTimer fadeOutTimer_;
     quint64 generation_ = 0; // raised when the session ends: posted steps of the old one drop
     bool closedReported_ = false;
+    bool logoutAsked_ = false;
 };
 
 using clsFTPConnectionPtr = std::shared_ptr<clsFTPConnection>;

@@ -352,6 +352,8 @@ void frmFTP::connectEvents()
             [this, guard](const QString& ip) { guard([&] { DeviceManager_LoginComplete(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::LogoutComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_LogoutComplete(ip); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::SessionEnded, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_SessionEnded(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::FTPDebug, this, [this](const QString& t) { WriteDebug(t); });
     connectDrops();
     connectWorkEvents();

@@ -154,6 +154,8 @@ public:
     void DeviceManager_ListComplete(const QString& ipAddress);
     void DeviceManager_LoginComplete(const QString& ipAddress);
     void DeviceManager_LogoutComplete(const QString& ipAddress);
+    // The session ended on its own: the unit's node and the list stay as they are.
+    void DeviceManager_SessionEnded(const QString& ipAddress);
 
     // ---- device manager events: transfers, thumbnails, errors, schedules, firmware ----
     void DeviceManager_DownLoadComplete(const QString& ipAddress);

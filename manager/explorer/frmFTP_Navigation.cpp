@@ -62,17 +62,16 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
         ftpList_->setListType(kFile);
         dm.setCurrentNode(vb::ObjectRef(node));
         ftpList_->setFolderNode(node);
+        // A unit whose session has ended logs in again for it.
         const QString ip = node->IPAddress();
-        if (dm.FTPConnections().ItemExists(ip)) {
-            auto folder = clsEntryInfo::create();
-            folder->setDestFilePath(node->Path());
-            folder->setEntryType(eEntryType::tFolder);
-            folder->setIPAddress(ip);
-            clsEntries folders;
-            folders.Add(folder);
-            QueueChangeFolder(dm, ip, folders);
-            QueueList(dm, ip);
-        }
+        auto folder = clsEntryInfo::create();
+        folder->setDestFilePath(node->Path());
+        folder->setEntryType(eEntryType::tFolder);
+        folder->setIPAddress(ip);
+        clsEntries folders;
+        folders.Add(folder);
+        QueueChangeFolder(dm, ip, folders);
+        QueueList(dm, ip);
         break;
     }
     case kGroup: {
@@ -176,6 +175,18 @@ void frmFTP::DeviceManager_LoginComplete(const QString& ip)
         if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
             node->setStateIcon(state);
     }
+    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
+        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+}
+
+void frmFTP::DeviceManager_SessionEnded(const QString& ip)
+{
+    if (!ftpTree_)
+        return;
+    const auto failed = unitErrors_.constFind(ip);
+    const int32_t state = failed != unitErrors_.cend() ? failed->state : int32_t(eStateIcon::tLogedOut);
+    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
+        node->setStateIcon(state);
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
         UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
 }

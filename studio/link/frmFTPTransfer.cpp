@@ -334,7 +334,8 @@ void frmFTPTransfer::ShowListing()
             row->setToolTip(1, l.size + QStringLiteral(" Bytes"));
             break;
         }
-        case LineKind::None: break;
+        case LineKind::None:
+        case LineKind::Unreadable: break; // the server forms are read by the engine only
         }
     }
     if (QTreeWidgetItem* root = nodes_.value(unitAddress_.toLower()))
