@@ -25,8 +25,11 @@
 #include "tests/peers/CrawlPeer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -122,6 +125,23 @@ bool prepare()
     return pythonFetch();
 }
 
+// Turns the event loop as the program's own loop does, waiting in it for the next event (the
+// socket's data, a timer) rather than polling, until pred holds or timeoutMs have passed; true
+// when pred held. A loop that slept between polls would turn late on a busy machine each time the
+// window waits for the unit, and the window would be charged for the sleeps.
+bool turnUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // the loop wakes at least this often, so that the deadline is seen
+    wake.start(50);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 frmDynamicCrawl::Setup windowSetup(quint16 port)
 {
     frmDynamicCrawl::Setup setup;
@@ -148,7 +168,7 @@ double windowFetch()
     QElapsedTimer t;
     t.start();
     window.show();
-    const bool came = testpeers::waitUntil(
+    const bool came = turnUntil(
         [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
     const bool whole = came && window.lvActiveCrawl->model()->rowCount() == kCrawls;
@@ -275,7 +295,7 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     window.resize(800, 600);
     window.setIPAddress(peer.host());
     window.show(); // its first showing and painting are not the reply's
-    testpeers::waitUntil([] { return false; }, 300);
+    turnUntil([] { return false; }, 300);
     window.close();
     QElapsedTimer clock;
     qint64 last = 0, worst = 0;
@@ -292,8 +312,8 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     clock.start();
     tick.start();
     window.show();
-    const bool came = testpeers::waitUntil([&] { return done(window); }, 60000);
-    testpeers::waitUntil([] { return false; }, 200); // what follows the end
+    const bool came = turnUntil([&] { return done(window); }, 60000);
+    turnUntil([] { return false; }, 200); // what follows the end
     tick.stop();
     window.close();
     return came ? double(worst) / 1e6 : -1;
