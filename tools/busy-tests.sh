@@ -15,6 +15,7 @@ stop_loops() {
   wait 2>/dev/null || true
 }
 trap stop_loops EXIT
+trap 'exit 143' INT TERM # so that the loops end with a stopped run too
 for _ in 1 2 3 4 5 6; do
   taskset -c "$CORES" sh -c 'while :; do :; done' &
   loops+=($!)

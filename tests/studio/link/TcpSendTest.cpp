@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #if ORVANE_ADDRESS_SANITIZER
 // The sanitizer's allocator counts what is allocated and not yet freed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name (GCC ships no header of it)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
