@@ -160,7 +160,7 @@ public:
         const bool refused = w.sendCommand().SendRunning();
         pressButton(w.btnSendCommand);
         // The network sends report their end only on the window: their file is kept.
-        if (refused || network || w.unitLink().protocol().LinkState == 4 || !w.logoTransfer().Sending()) {
+        if (refused || network || w.unitLink().protocol().LinkState == 4) {
             QTimer::singleShot(0, this, [finished] { finished(false); });
             return;
         }
