@@ -476,7 +476,8 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
             EXPECT_TRUE(d.alpha.empty());
             const auto decoder = imaging::createImageDecoder();
             decoder->LoadFile(c.file);
-            EXPECT_EQ(decoder->Refusal(), c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
+            EXPECT_EQ(decoder->Refusal(),
+                      c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
             continue;
         }
         const picturetable::Expected e = picturetable::expected(c.file);

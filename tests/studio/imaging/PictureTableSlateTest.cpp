@@ -34,9 +34,10 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
         window.cd1 = c.file;
         importer.ImportFillAndKey(QStringLiteral("oGraphic"));
         if (!c.taken) {
-            EXPECT_EQ(messages(), QStringList{c.tooLarge ? QStringLiteral("The picture is too large: 8193 x 4096 pixels; "
-                                                                          "the largest taken is 8192 x 4096 pixels")
-                                                         : QStringLiteral("Not a Valid Graphics, or File Corrupt")});
+            EXPECT_EQ(messages(),
+                      QStringList{c.tooLarge ? QStringLiteral("The picture is too large: 8193 x 4096 pixels; "
+                                                              "the largest taken is 8192 x 4096 pixels")
+                                             : QStringLiteral("Not a Valid Graphics, or File Corrupt")});
             EXPECT_EQ(gdi::getPixel(&target.hdc(), kLeft, kTop), backdrop);
             continue;
         }

@@ -17,7 +17,8 @@
 namespace {
 
 const QString NotValid = QStringLiteral("Not a Valid Graphics, or File Corrupt");
-const QString TooLarge = QStringLiteral("The picture is too large: 8193 x 4096 pixels; the largest taken is 8192 x 4096 pixels");
+const QString TooLarge =
+    QStringLiteral("The picture is too large: 8193 x 4096 pixels; the largest taken is 8192 x 4096 pixels");
 
 // The message a refused picture of the table shows.
 QString refusal(const picturetable::Case& c)
