@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QStandardItem>
 
 using namespace explorertest;
 using testpeers::waitUntil;
