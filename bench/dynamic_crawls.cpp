@@ -53,10 +53,12 @@ namespace {
 
 constexpr int kCrawls = 10000;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
-constexpr bool kLimitsJudged = false;
+// Limits are judged in a plain optimised build only, never under the sanitizers nor in the
+// test run's once-over.
+#if defined(__OPTIMIZE__)
+const bool kLimitsJudged = benchsupport::limitsJudged();
 #else
-constexpr bool kLimitsJudged = true;
+const bool kLimitsJudged = false;
 #endif
 
 int limitsMissed = 0;

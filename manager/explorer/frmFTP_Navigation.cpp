@@ -184,7 +184,7 @@ void frmFTP::DeviceManager_SessionEnded(const QString& ip)
     if (!ftpTree_)
         return;
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->state : int32_t(eStateIcon::tLogedOut);
+    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
     if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
         node->setStateIcon(state);
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
