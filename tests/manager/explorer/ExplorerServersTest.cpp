@@ -70,7 +70,7 @@ protected:
         selection->clearSelection();
         for (const auto& r : list().FTPListItems()) {
             if (r->EntryText() == name)
-                selection->select(list().row(r->ControlKey())->index(),
+                selection->select(list().ListView()->model()->index(list().row(r->ControlKey()), 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
