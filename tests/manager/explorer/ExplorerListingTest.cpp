@@ -315,7 +315,9 @@ protected:
         logo = data.filePath(QStringLiteral("LOGO.OVL"));
         QFile f(logo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(logofile::logoMagic().data(), logofile::logoMagic().size()) + "new logo");
+        // a logo of no sections (header, end marker), then its placement and data
+        f.write(QByteArray(logofile::logoMagic().data(), logofile::logoMagic().size()) + QByteArray(12, '\0')
+                + "new logo");
     }
     qsizetype stores(const QString& name) const
     {
