@@ -163,7 +163,7 @@ QString syncFolderOf(const QString& path)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return qt_error_string(errno);
-    const QString reason = syncFile(fd);
+    QString reason = syncFile(fd);
     ::close(fd);
     return reason;
 }

@@ -32,7 +32,7 @@ struct Field {
         if (m == 0)
             return;
         shift = std::countr_zero(m);
-        bits = std::bit_width(m >> shift);
+        bits = int(std::bit_width(m >> shift));
         if (bits > 16) { // wider fields keep their top 16 bits
             shift += bits - 16;
             bits = 16;

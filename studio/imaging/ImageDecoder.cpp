@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace imaging {
@@ -97,8 +98,22 @@ PictureRead readPicture(QByteArrayView file, bool measureOnly)
         out.refuse(PictureRefusal::Corrupt, QStringLiteral("the file does not hold the pixels its header states"));
         return out;
     }
-    if (!measureOnly)
+    // A JPEG without its end marker may be cut inside its last scan, which only
+    // a decode finds: it is measured by one.
+    const bool endMarker =
+        file.size() >= 2 && std::uint8_t(file[file.size() - 2]) == 0xFF && std::uint8_t(file[file.size() - 1]) == 0xD9;
+    if (!measureOnly) {
         read(false);
+    } else if (format == PictureFormat::Jpeg && !endMarker) {
+        PictureRead decoded;
+        decoded.width = out.width;
+        decoded.height = out.height;
+        std::swap(decoded, out);
+        read(false);
+        std::swap(decoded, out);
+        if (decoded.refusal != PictureRefusal::None)
+            out.refuse(decoded.refusal, decoded.reason);
+    }
     return out;
 }
 
@@ -185,9 +200,10 @@ bool PictureRead::start(std::int64_t w, std::int64_t h, bool withAlpha, bool mea
 
 PictureFormat pictureFormatOf(QByteArrayView bytes)
 {
-    const auto starts = [&](const char* magic, qsizetype n) {
-        return bytes.size() >= n && std::memcmp(bytes.data(), magic, std::size_t(n)) == 0;
+    const auto starts = [&](std::string_view magic, qsizetype n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic.data(), std::size_t(n)) == 0;
     };
+    using namespace std::string_view_literals;
     if (starts("BM", 2))
         return PictureFormat::Bmp;
     if (starts("\x89PNG\r\n\x1a\n", 8))
@@ -196,9 +212,9 @@ PictureFormat pictureFormatOf(QByteArrayView bytes)
         return PictureFormat::Jpeg;
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return PictureFormat::Gif;
-    if (starts("II*\0", 4) || starts("MM\0*", 4))
+    if (starts("II*\0"sv, 4) || starts("MM\0*"sv, 4))
         return PictureFormat::Tiff;
-    if (starts("\0\0\1\0", 4) && bytes.size() >= 6 && (bytes[4] != 0 || bytes[5] != 0))
+    if (starts("\0\0\1\0"sv, 4) && bytes.size() >= 6 && (bytes[4] != 0 || bytes[5] != 0))
         return PictureFormat::Ico;
     return PictureFormat::Unknown;
 }

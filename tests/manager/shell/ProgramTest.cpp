@@ -447,13 +447,14 @@ protected:
         const QStringList log = peer_->commands(ip);
         return std::count_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(word); });
     }
-    // A logo file of the given size in the test's own folder.
+    // A logo file of the given size in the test's own folder: a logo of no sections (header, end
+    // marker), then its placement and data.
     QString logo(const QString& name, int size = 300)
     {
         QString path = files_.filePath(name);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray("OVL\x1A", 4) + QByteArray(size - 4, 'x'));
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(size - 16, 'x'));
         return path;
     }
     void dropOnNode(const QString& key, const QString& path)

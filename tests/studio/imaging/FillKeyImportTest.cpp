@@ -114,15 +114,15 @@ TEST_F(FillKeyImport, AlphaChannelBecomesTheKey)
         box.clear();
         importImage(path);
         // An independent decode of the same file (the icon writer rounds
-        // colours). Qt's icon reader changes the colour under partial alpha,
-        // which ours keeps: there only the alpha is compared (the picture
-        // table holds icons against their source pixels).
+        // colours). Qt's icon reader changes the colour under partial or no
+        // alpha, which ours keeps: there only the alpha is compared (the
+        // picture table holds icons against their source pixels).
         QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
         if (path.endsWith(QLatin1String(".ico"))) {
             const QImage ours = shown(s.FillBitmap);
             for (int y = 0; y < expected.height(); ++y)
                 for (int x = 0; x < expected.width(); ++x)
-                    if (qAlpha(expected.pixel(x, y)) != 0 && qAlpha(expected.pixel(x, y)) != 255)
+                    if (qAlpha(expected.pixel(x, y)) != 255)
                         expected.setPixel(x, y, (ours.pixel(x, y) & 0xFFFFFF) | (expected.pixel(x, y) & 0xFF000000));
         }
         EXPECT_TRUE(messages().isEmpty());

@@ -52,7 +52,7 @@ inline QString madeFolder(bool hostile = false)
     const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
     const QString name = QStringLiteral("orvane-pictures-%1%2")
                              .arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
-    const QString folder = QDir::temp().filePath(name);
+    QString folder = QDir::temp().filePath(name);
     const QString done = QDir(folder).filePath(QStringLiteral("made"));
     if (QFile::exists(done))
         return folder;

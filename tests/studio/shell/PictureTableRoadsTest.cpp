@@ -80,7 +80,7 @@ protected:
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(qRgb(90, 60, 30));
-        const QString path = dir.filePath(QStringLiteral("fill_%1x%2.png").arg(width).arg(height));
+        QString path = dir.filePath(QStringLiteral("fill_%1x%2.png").arg(width).arg(height));
         if (!image.save(path, "PNG"))
             ADD_FAILURE() << "cannot write " << path.toStdString();
         return path;
