@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the benchmarks.
 #include "library/clsOrvansRegistry.h"
+#include "platform/Sanitizers.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/gdi/Dib.h"
@@ -238,8 +239,47 @@ private:
     QTimer watch_;
 };
 
+// Whether the limits a benchmark keeps (a stall, a parse time, a ratio) are judged in this run:
+// in a run of a plain build, never under the sanitizers (whose times are no measure) nor in the
+// test run's once-over (ORVANE_BENCH_ONCE, one pair at the smallest size).
+inline bool limitsJudged()
+{
+    return !ORVANE_ADDRESS_SANITIZER && qEnvironmentVariableIsEmpty("ORVANE_BENCH_ONCE");
+}
+
+// Limits not kept in a judged run so far.
+inline int& limitsMissed()
+{
+    static int missed = 0;
+    return missed;
+}
+
+// Prints `what`, its value and whether it keeps its limit (value <= limit): "kept", "NOT KEPT"
+// (counted: the run then ends with status 1), or, in a run that does not judge limits, "not
+// judged". `format` prints the value and the limit, e.g. "%.1f ms (limit %.0f ms: %s)".
+inline bool keepLimit(const char* what, double value, double limit, const char* format)
+{
+    const bool kept = value <= limit;
+    const char* verdict = !limitsJudged() ? "not judged here" : kept ? "kept" : "NOT KEPT";
+    std::printf("%-56s ", what);
+    std::printf(format, value, limit, verdict);
+    std::printf("\n");
+    if (!kept && limitsJudged())
+        ++limitsMissed();
+    return kept;
+}
+
+// The exit status of a benchmark's main(): 1 when a judged limit was not kept.
+inline int limitsStatus()
+{
+    if (limitsMissed() > 0)
+        std::printf("%d limit(s) NOT KEPT\n", limitsMissed());
+    return limitsMissed() > 0 ? 1 : 0;
+}
+
 // main() of a benchmark that needs a QApplication: offscreen, unattended, then every
-// benchmark the command line selects, then `afterwards` (a summary to print).
+// benchmark the command line selects, then `afterwards` (a summary to print, which may keep
+// limits: a judged limit not kept ends the run with status 1).
 inline int runWithOffscreenApplication(int argc, char** argv, const std::function<void()>& afterwards = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -252,7 +292,7 @@ inline int runWithOffscreenApplication(int argc, char** argv, const std::functio
     benchmark::Shutdown();
     if (afterwards)
         afterwards();
-    return 0;
+    return limitsStatus();
 }
 
 // Times each run of once by the wall clock as the iteration's manual time and

@@ -1,16 +1,19 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
 // 1 MB) fetched over loopback, parsed and shown in the dynamic crawl window's
 // list view, beside socat in another process reading the same bytes from the
-// same peer and ending after the same quiet gap (socat -T 0.02; the window
-// hands a list on after 20 ms of quiet too), and beside a plain python socket
-// client that stops at the bytes' known count (the peer runs before any clock
-// starts; each run starts its client afresh; the median ratio to socat must be
-// at most 1.5); the longest stall of the window while it takes the largest and
-// the most hostile replies (limit 100 ms); and a 10,000-crawl history saved and
+// same peer, read to their known count and then the same quiet gap the window
+// waits before it hands a list on, and beside a plain python socket client
+// that stops at the count (the peer runs before any clock starts; each run
+// starts its client afresh; the median ratio to socat must be at most 1.5);
+// the longest stall of the window while it takes the largest and the most
+// hostile replies (limit 100 ms); and a 10,000-crawl history saved and
 // loaded, beside xmllint --noout reading it; and a hostile 1 MiB reply of
 // blanks without a line end parsed, beside only decoding its bytes (what any
-// reader of the reply pays). Each comparison in alternating pairs, with the
-// medians and the median and spread of its ratio.
+// reader of the reply pays), limit 50 ms. Each comparison in alternating
+// pairs, with the medians and the median and spread of its ratio. The limits
+// are judged in an optimised build without the sanitizers alone, where a
+// limit not kept ends the run with 1; elsewhere (the test run's once-over)
+// they are printed and not judged.
 #include "bench/BenchSupport.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/crawls/DynamicCrawlWire.h"
@@ -22,8 +25,11 @@
 #include "tests/peers/CrawlPeer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,6 +53,27 @@ namespace {
 
 constexpr int kCrawls = 10000;
 
+// Limits are judged in a plain optimised build only, never under the sanitizers nor in the
+// test run's once-over.
+#if defined(__OPTIMIZE__)
+const bool kLimitsJudged = benchsupport::limitsJudged();
+#else
+const bool kLimitsJudged = false;
+#endif
+
+int limitsMissed = 0;
+int runsFailed = 0; // runs outside the paired benchmarks whose output was wrong, in any build
+
+// What a limit's line says of it; a limit not kept in a judged build fails the run.
+const char* verdict(bool kept)
+{
+    if (!kLimitsJudged)
+        return "not judged in this build";
+    if (!kept)
+        ++limitsMissed;
+    return kept ? "kept" : "NOT KEPT";
+}
+
 QString textOf(int i)
 {
     // 78 characters: each entry is about 100 bytes on the wire.
@@ -59,7 +86,7 @@ struct Shared {
     crawls::clsDynamicCrawlsPtr history = crawls::clsDynamicCrawls::create();
     qint64 replyBytes = 0;
     QString socat;
-    int socatCut = 0;                        // socat runs that ended early, run again
+    int socatCut = 0;                        // socat runs that failed, run again
     std::unique_ptr<frmDynamicCrawl> window; // the one the list runs show, made in the first
 };
 
@@ -100,6 +127,23 @@ bool prepare()
     return pythonFetch();
 }
 
+// Turns the event loop as the program's own loop does, waiting in it for the next event (the
+// socket's data, a timer) rather than polling, until pred holds or timeoutMs have passed; true
+// when pred held. A loop that slept between polls would turn late on a busy machine each time the
+// window waits for the unit, and the window would be charged for the sleeps.
+bool turnUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // the loop wakes at least this often, so that the deadline is seen
+    wake.start(50);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 frmDynamicCrawl::Setup windowSetup(quint16 port)
 {
     frmDynamicCrawl::Setup setup;
@@ -126,7 +170,7 @@ double windowFetch()
     QElapsedTimer t;
     t.start();
     window.show();
-    const bool came = testpeers::waitUntil(
+    const bool came = turnUntil(
         [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
     const bool whole = came && window.lvActiveCrawl->model()->rowCount() == kCrawls;
@@ -136,28 +180,46 @@ double windowFetch()
     return whole ? s : -1;
 }
 
-// socat as a user would fetch the list: the command on its input, which stays
-// open, so that it ends 20 ms after the last byte, as the window hands it on.
-bool socatFetch()
+// socat as a user would fetch the list: the command on its input, which stays open, and its
+// output read until the reply's known count of bytes has come (an end no pause of the peer can
+// fake), then the same quiet gap the window waits before it hands a list on (the protocol gives
+// no count, so neither can tell the list ended sooner). The clock stops there; socat is ended
+// after it. Its -T only bounds a run that went wrong. Seconds, or -1 when the bytes did not all
+// come or more came after them.
+double socatFetch()
 {
+    const qint64 expected = shared->replyBytes;
     QProcess p;
-    p.start(shared->socat, {QStringLiteral("-T"), QStringLiteral("0.02"), QStringLiteral("-"),
+    QElapsedTimer t;
+    t.start();
+    p.start(shared->socat, {QStringLiteral("-T"), QStringLiteral("30"), QStringLiteral("-"),
                             QStringLiteral("TCP:%1:%2").arg(shared->peer->host()).arg(shared->peer->port())});
     if (!p.waitForStarted(10000))
-        return false;
+        return -1;
     p.write("list \r\n");
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return false;
-    return p.readAllStandardOutput().size() == shared->replyBytes;
+    const QDeadlineTimer bound(30000);
+    qint64 got = 0;
+    QByteArray last; // the last bytes read
+    while (got < expected && !bound.hasExpired()) {
+        if (p.bytesAvailable() == 0 && !p.waitForReadyRead(int(std::max<qint64>(1, bound.remainingTime()))))
+            break; // socat ended (or the bound passed) before the whole reply
+        QByteArray piece = p.readAllStandardOutput();
+        got += piece.size();
+        last = piece.size() >= 4 ? std::move(piece) : last + piece;
+    }
+    const bool more = got == expected && p.waitForReadyRead(crawls::clsTCPCrawl::ListGapMs);
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    p.kill();
+    p.waitForFinished(10000);
+    return got == expected && !more && last.endsWith("\r\n\r\n") ? s : -1;
 }
 
-// A socat run that got the whole list. One that ended early (the peer was off the processor
-// longer than 20 ms) is counted and run again, three times at most.
+// A socat run that got the whole list. One that did not (socat or its link failed) is counted
+// and run again, three times at most.
 double socatRun()
 {
-    static const benchsupport::TimedRun once = benchsupport::wallClock(socatFetch);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const double s = once();
+        const double s = socatFetch();
         if (s >= 0)
             return s;
         ++shared->socatCut;
@@ -235,7 +297,7 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     window.resize(800, 600);
     window.setIPAddress(peer.host());
     window.show(); // its first showing and painting are not the reply's
-    testpeers::waitUntil([] { return false; }, 300);
+    turnUntil([] { return false; }, 300);
     window.close();
     QElapsedTimer clock;
     qint64 last = 0, worst = 0;
@@ -252,8 +314,8 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     clock.start();
     tick.start();
     window.show();
-    const bool came = testpeers::waitUntil([&] { return done(window); }, 60000);
-    testpeers::waitUntil([] { return false; }, 200); // what follows the end
+    const bool came = turnUntil([&] { return done(window); }, 60000);
+    turnUntil([] { return false; }, 200); // what follows the end
     tick.stop();
     window.close();
     return came ? double(worst) / 1e6 : -1;
@@ -288,10 +350,10 @@ void printStalls()
     };
     for (const auto& c : cases) {
         const double ms = longestStall(*c.options, c.done);
+        if (ms < 0)
+            ++runsFailed;
         std::printf("%-48s %.1f ms (limit 100 ms: %s)\n", (std::string("longest stall: ") + c.what).c_str(), ms,
-                    ms < 0      ? "the window did not come to its end"
-                    : ms <= 100 ? "kept"
-                                : "NOT KEPT");
+                    ms < 0 ? "the window did not come to its end" : verdict(ms <= 100));
     }
 }
 
@@ -336,11 +398,11 @@ int main(int argc, char** argv)
         return 0; // listed only, or filtered out
     }
     std::printf("\nours / theirs, in alternating pairs\n");
-    benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list into the view / socat -T 0.02");
+    benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list into the view / socat to the count, quiet gap");
     const double socatRatio = benchsupport::medianRatio("DynamicCrawlList10000VsSocat");
     if (socatRatio >= 0)
-        std::printf("%-56s %.2f (limit 1.50: %s; %d socat runs ended early, run again)\n",
-                    "list into the view / socat, median ratio", socatRatio, socatRatio <= 1.5 ? "kept" : "NOT KEPT",
+        std::printf("%-56s %.2f (limit 1.50: %s; %d socat runs failed, run again)\n",
+                    "list into the view / socat, median ratio", socatRatio, verdict(socatRatio <= 1.5),
                     shared->socatCut);
     benchsupport::printPaired("DynamicCrawlList10000VsPython", "list into the view / python fetch");
     benchsupport::printPaired("HistorySave10000VsXmllint", "history save / xmllint --noout");
@@ -349,9 +411,8 @@ int main(int argc, char** argv)
     const benchsupport::Pairs& blanks = benchsupport::pairedTimes()["BlankReply1MiBParseVsDecode"];
     if (benchsupport::ran("BlankReply1MiBParseVsDecode"))
         std::printf("%-56s %.1f ms (limit 50 ms: %s)\n", "1 MiB blank reply parse, median",
-                    benchsupport::median(blanks.ours) * 1000,
-                    benchsupport::median(blanks.ours) <= 0.05 ? "kept" : "NOT KEPT");
+                    benchsupport::median(blanks.ours) * 1000, verdict(benchsupport::median(blanks.ours) <= 0.05));
     printStalls();
     delete shared;
-    return 0;
+    return limitsMissed > 0 || runsFailed > 0 ? 1 : 0;
 }

@@ -200,8 +200,12 @@ int main(int argc, char** argv)
     std::printf("\nthe explorer / curl listing the same folder:\n");
     benchsupport::printPaired("ExplorerListing100000", "click on the unit to its 100,000 files shown / curl");
     benchsupport::printPaired("ExplorerLeaving100000", "click on the next unit (the list emptied) / curl");
-    std::printf("the longest stall of the fastest showing %.0f ms; of the fastest leaving %.0f ms\n",
-                shared->stall * 1000, shared->leftStall * 1000);
+    // The list fills a slice of time at a time and empties with one reset: no stall of its own
+    // should reach 100 ms.
+    std::printf("the longest stall of the fastest showing %.0f ms; of the fastest leaving %.0f ms "
+                "(limit 100 ms: %s, %s)\n",
+                shared->stall * 1000, shared->leftStall * 1000, shared->stall < 0.1 ? "kept" : "not kept",
+                shared->leftStall < 0.1 ? "kept" : "not kept");
     delete shared;
     return 0;
 }

@@ -72,6 +72,8 @@ bool explorerViews(Rows& rows)
     QMouseEvent press(QEvent::MouseButtonPress, at, treeWidget.viewport()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(treeWidget.viewport(), &press);
+    // The list fills a slice of time at a time; the user waits for the last row.
+    list.FinishFilling();
     return list.FTPListItems().Count() == 1000;
 }
 

@@ -1,5 +1,7 @@
 #include "common/UnitListing.h"
 
+#include <QRegularExpression>
+
 namespace unitlisting {
 
 bool isHeaderLine(const QString& line)
@@ -24,6 +26,15 @@ QString trailingDigits(const QString& line)
     while (start > 0 && line.at(start - 1) >= u'0' && line.at(start - 1) <= u'9')
         --start;
     return line.mid(start);
+}
+
+QString unitLineSize(const QString& line)
+{
+    QString digits = trailingDigits(line);
+    const qsizetype before = line.size() - digits.size() - 1;
+    if (digits.isEmpty() || before < 0 || !line.at(before).isSpace())
+        return QString();
+    return digits;
 }
 
 // The characters of the five bytes the code page leaves unassigned: a unit's name may hold
@@ -66,7 +77,7 @@ ListingLine parseListingLine(const QString& line, ListingMode mode, bool firstLi
         out.kind = LineKind::Folder;
         return out;
     }
-    out.size = trailingDigits(line);
+    out.size = unitLineSize(line);
     out.name = line.left(line.size() - out.size.size()).trimmed();
     if (out.name.isEmpty() || (mode == ListingMode::Browser && out.size.isEmpty()))
         return ListingLine{};
@@ -74,6 +85,100 @@ ListingLine parseListingLine(const QString& line, ListingMode mode, bool firstLi
         return ListingLine{};
     out.kind = LineKind::File;
     return out;
+}
+
+namespace {
+
+// A file or folder line of a server listing, its name checked.
+ListingLine serverEntry(LineKind kind, const QString& name, const QString& size)
+{
+    if (name.isEmpty() || name.trimmed().isEmpty() || !isSafeListingName(name))
+        return ListingLine{};
+    ListingLine out;
+    out.kind = kind;
+    out.name = name;
+    out.size = size;
+    out.serverForm = true;
+    return out;
+}
+
+// Type and permissions, as "ls -l" starts its lines.
+const QRegularExpression& modeStart()
+{
+    static const QRegularExpression re(QStringLiteral("^[-dlcbpsD][-rwxsStTlL]{9}[+@.]?(\\s|$)"));
+    return re;
+}
+
+// Type and permissions, links, owner (and group), size, month, day, time or year, name.
+const QRegularExpression& unixLine()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^([-dlcbpsD])[-rwxsStTlL]{9}[+@.]?\\s+\\d+\\s+\\S.*?\\s(\\d+)\\s+[A-Za-z]{3}\\s+\\d{1,2}\\s+"
+                       "(?:\\d{1,2}:\\d{2}|\\d{4})\\s(.*)$"));
+    return re;
+}
+
+// Date, time, <DIR> or size, name.
+const QRegularExpression& dosLine()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}\\s+\\d{1,2}:\\d{2}\\s*(?:[AaPp][Mm])?\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
+    return re;
+}
+
+} // namespace
+
+ListingLine parseServerLine(const QString& line)
+{
+    // No server lists a name this long; the patterns are not run over a hostile line.
+    constexpr qsizetype MaxServerLine = 4096;
+    if (line.size() > MaxServerLine) {
+        ListingLine out;
+        out.kind = LineKind::Unreadable;
+        return out;
+    }
+    if (const QRegularExpressionMatch m = unixLine().match(line); m.hasMatch()) {
+        const QChar type = m.captured(1).at(0);
+        QString name = m.captured(3);
+        if (type == u'd' || type == u'D')
+            return serverEntry(LineKind::Folder, name, QString());
+        if (type == u'l') {
+            // A link is listed as "name -> target".
+            const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
+            if (arrow >= 0)
+                name.truncate(arrow);
+            return serverEntry(LineKind::File, name, QString());
+        }
+        if (type == u'-')
+            return serverEntry(LineKind::File, name, m.captured(2));
+        return ListingLine{}; // a device, a pipe, a socket
+    }
+    if (const QRegularExpressionMatch m = dosLine().match(line); m.hasMatch()) {
+        const QString sizeOrDir = m.captured(1);
+        if (sizeOrDir == QLatin1String("<DIR>"))
+            return serverEntry(LineKind::Folder, m.captured(2), QString());
+        return serverEntry(LineKind::File, m.captured(2), sizeOrDir);
+    }
+    ListingLine out;
+    static const QRegularExpression total(QStringLiteral("^total\\s+\\d+\\s*$"));
+    if (!total.match(line).hasMatch())
+        out.kind = LineKind::Unreadable;
+    return out;
+}
+
+ListingLine ListingReader::next(const QString& line)
+{
+    const bool first = std::exchange(first_, false);
+    if (first && isHeaderLine(line))
+        unitForm_ = true;
+    if (unitForm_)
+        return parseListingLine(line, ListingMode::Engine);
+    // Without the unit's header: the common forms first; a line that starts as an
+    // "ls -l" line reads as one or not at all.
+    ListingLine server = parseServerLine(line);
+    if (server.kind != LineKind::Unreadable || modeStart().match(line).hasMatch())
+        return server;
+    return parseListingLine(line, ListingMode::Engine);
 }
 
 } // namespace unitlisting

@@ -2,13 +2,15 @@
 // a refusal with nothing handed over, or a picture of a size it may take whose
 // rows are exactly as long as its size states, without a crash or a read past
 // the end. Every file is first checked to hold the pixel data its header
-// announces; PNG files then take the decoder's own row-by-row path, other kinds
-// go to Qt's readers.
+// announces, then read by its format's reader (libpng, libjpeg-turbo, libtiff,
+// giflib with our LZW decoder, our BMP and ICO readers). The measured size of a
+// picture taken is its decoded size.
 #include "studio/imaging/ImageDecoder.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -45,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     const std::size_t rows = std::size_t((w * 3 + 3) & ~std::int64_t(3)) * std::size_t(h);
     if (colour.size() != rows || alpha.size() != (decoder->DepthCode() == imaging::kDepth32 ? rows : 0))
+        __builtin_trap();
+    if (imaging::measurePicture(path) != QSize(int(w), int(h)))
         __builtin_trap();
     return 0;
 }

@@ -26,7 +26,7 @@ void expectSame(const TreeNode& a, const TreeNode& b)
 }
 
 // Every key and value is found again by its own name, and key names survive the file-name form.
-void expectFindable(Tree& tree, TreeNode& node, QStringList path)
+void expectFindable(Tree& tree, TreeNode& node, const QStringList& path)
 {
     if (tree.find(path) != &node)
         __builtin_trap();

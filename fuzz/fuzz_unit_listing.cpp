@@ -1,6 +1,6 @@
 // libFuzzer target of the units' FTP listing parser: every line of any listing, in both
-// modes, must give an entry whose parts come from the line and whose names are fit for FTP
-// commands and local paths, or no entry at all.
+// modes and through the reader of whole listings (the common server forms too), must give an entry whose parts come
+// from the line and whose names are fit for FTP commands and local paths, or no entry at all.
 #include "common/UnitListing.h"
 
 #include "platform/charset/Charset.h"
@@ -37,6 +37,7 @@ bool allDigits(const QString& s)
 void check(const QString& line, const ListingLine& e, ListingMode mode)
 {
     switch (e.kind) {
+    case LineKind::Unreadable: __builtin_trap(); // only the server forms' reader says so
     case LineKind::None:
         if (!e.name.isEmpty() || !e.size.isEmpty() || !e.folder.isEmpty())
             __builtin_trap();
@@ -66,6 +67,19 @@ void check(const QString& line, const ListingLine& e, ListingMode mode)
     __builtin_trap();
 }
 
+// A line of the reader: the unit's rules, or a server entry whose name and size are the line's.
+void checkRead(const QString& line, const ListingLine& e)
+{
+    if (!e.serverForm) {
+        if (e.kind != LineKind::Unreadable)
+            check(line, e, ListingMode::Engine);
+        return;
+    }
+    if ((e.kind != LineKind::File && e.kind != LineKind::Folder) || e.name.isEmpty() || !fitForPaths(e.name)
+        || !allDigits(e.size) || !line.contains(e.name) || (!e.size.isEmpty() && !line.contains(e.size)))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -73,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A listing arrives as Windows-1252 text, one entry a line.
     const QString text = charset::fromAnsi(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QList<QStringView> lines = QStringView(text).split(u'\n');
+    ListingReader reader;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i].toString();
         if (line.endsWith(u'\r'))
@@ -83,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (i == 0 && e.kind != LineKind::Header && e.kind != LineKind::None)
                 __builtin_trap();
         }
+        checkRead(line, reader.next(line));
     }
     return 0;
 }

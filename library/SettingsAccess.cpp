@@ -29,12 +29,15 @@ QString readSetting(const clsOrvansRegistry* store, const QString& section, cons
     return def;
 }
 
-bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value)
+namespace {
+
+template <class Save>
+bool writeThrough(const clsOrvansRegistry* store, const QString& section, const QString& key, Save save)
 {
     if (!store)
         return false;
     try {
-        if (store->SaveSetting(section, key, value))
+        if (save())
             return true;
         traceFailure("writing", section, key, "the store refused the value");
     } catch (const std::exception& e) {
@@ -43,6 +46,18 @@ bool writeSetting(const clsOrvansRegistry* store, const QString& section, const 
         traceFailure("writing", section, key, "unknown error");
     }
     return false;
+}
+
+} // namespace
+
+bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value)
+{
+    return writeThrough(store, section, key, [&] { return store->SaveSetting(section, key, value); });
+}
+
+bool writeSettingNow(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value)
+{
+    return writeThrough(store, section, key, [&] { return store->SaveSettingNow(section, key, value); });
 }
 
 } // namespace orvanetalun

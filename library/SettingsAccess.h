@@ -13,5 +13,8 @@ QString readSetting(const clsOrvansRegistry* store, const QString& section, cons
                     const QString& def = QString());
 // Stores the text; false when there is no store or the store failed.
 bool writeSetting(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value);
+// The same, on the disk before it returns even while the start-up holds its settings back:
+// for a value that a file written at once depends on (a key that file is protected under).
+bool writeSettingNow(const clsOrvansRegistry* store, const QString& section, const QString& key, const QString& value);
 
 } // namespace orvanetalun

@@ -70,6 +70,15 @@ bool clsOrvansRegistry::SaveSetting(const QString& Section, const QString& Key, 
     return key.setValue(valueName(Key), charset::throughAnsi(Setting)) == registry::Status::Ok;
 }
 
+bool clsOrvansRegistry::SaveSettingNow(const QString& Section, const QString& Key, const QString& Setting) const
+{
+    registry::Key key;
+    if (registry::Key::create(registry::Hive::CurrentUser, charset::throughAnsi(SubKey(Section)), &key)
+        != registry::Status::Ok)
+        return false;
+    return key.setValueNow(valueName(Key), charset::throughAnsi(Setting)) == registry::Status::Ok;
+}
+
 bool clsOrvansRegistry::DeleteSetting(const QString& Section, const QString& Key) const
 {
     registry::Key key;

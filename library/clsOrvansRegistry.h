@@ -42,6 +42,9 @@ public:
     QString GetSetting(const QString& Section, const QString& Key, const QString& Default = QString()) const;
     // Stores the text (an empty text as a zero-length value); true when it was written.
     bool SaveSetting(const QString& Section, const QString& Key, const QString& Setting) const;
+    // The same, on the disk before it returns even while the start-up holds its writes back:
+    // for a value that a file written at once depends on.
+    bool SaveSettingNow(const QString& Section, const QString& Key, const QString& Setting) const;
     // "Software\" + Company + "\" + AppName, then "\" + Section when Section is not empty.
     QString SubKey(const QString& Section = QString()) const;
 

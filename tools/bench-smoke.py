@@ -7,7 +7,8 @@ Usage: bench-smoke.py BENCH_EXECUTABLE [ARGS...]
 Of every benchmark family (the name before the first "/") it runs the instance with
 the smallest arguments, for as few iterations as the benchmark allows. A benchmark
 that fails, is skipped with an error, does not run or does not end within --timeout
-seconds fails.
+seconds fails. The limits a benchmark keeps (a stall, a parse time, a ratio) are printed, not
+judged: the run sets ORVANE_BENCH_ONCE (see benchsupport::keepLimit).
 An executable that is not a Google Benchmark (no benchmark list) runs with ARGS.
 """
 import argparse
@@ -44,6 +45,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=540)
     parser.add_argument("args", nargs="*")
     a = parser.parse_args()
+    os.environ["ORVANE_BENCH_ONCE"] = "1"
     listing = subprocess.run([a.bench, "--benchmark_list_tests=true"], capture_output=True, text=True,
                              timeout=a.timeout)
     # The benchmarks' names; a summary heading that a benchmark prints after its list is no name.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into ${BUILD_DIR:-build} with all cores.
+# Configures and builds into ${BUILD_DIR:-build} with all cores (JOBS sets how many): every
+# target, or only those named in TARGETS (e.g. TARGETS=tessaline) and what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -18,4 +19,5 @@ read -ra extra <<< "${CMAKE_ARGS:-}"
 if [[ ! -f "$BUILD_DIR/build.ninja" || ${#extra[@]} -gt 0 ]]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "${extra[@]}"
 fi
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
+read -ra targets <<< "${TARGETS:-}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

@@ -6,11 +6,13 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
   qt6-multimedia-dev sox
   libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev libpng-dev
+  libjpeg62-turbo-dev libtiff-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-fonttools python3-pil curl
   unrtf xxd
   fonts-dejavu-core fonts-liberation2
   imagemagick xxd poppler-utils
+  libjpeg-turbo-progs libtiff-tools netpbm
   xvfb xauth libxcb1-dev socat x11-utils
   locales
   clang-tidy clang-format

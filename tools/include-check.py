@@ -51,6 +51,7 @@ def alone_command(args, compiler):
     prefix header, no warnings; the source is added by the caller."""
     out = [compiler]
     skip = False
+    dropped = 0
     for i, arg in enumerate(args[1:], start=1):
         if skip:
             skip = False
@@ -60,6 +61,14 @@ def alone_command(args, compiler):
             continue
         if arg == "-include" and i + 1 < len(args) and "cmake_pch" in args[i + 1]:
             skip = True
+            continue
+        if dropped:
+            dropped -= 1
+            continue
+        # clang's form: -Xclang -include-pch -Xclang <pch> -Xclang -include -Xclang <header>.
+        if arg == "-Xclang" and i + 3 < len(args) and args[i + 1] in ("-include-pch", "-include") \
+                and "cmake_pch" in args[i + 3]:
+            dropped = 3
             continue
         if arg == "-Winvalid-pch" or arg.startswith("-W") or arg.startswith("-fsanitize") or arg.startswith(
                 "-g") or arg.startswith("-O"):

@@ -259,12 +259,36 @@ void checkPixelData(LogoSource& source, const LogoLayout& layout)
     const QString images =
         need->images == 1 ? QStringLiteral("its image") : QStringLiteral("its %1 images").arg(need->images);
     throw LogoFormatError(QStringLiteral("The Logo File is cut short: its pixel data holds %1 bytes, but %2 of %3 "
-                                         "lines by %4 pixels need %5.")
+                                         "lines by %4 pixels %5 %6.")
                               .arg(held)
                               .arg(images)
                               .arg(need->lines)
                               .arg(need->pixels)
+                              .arg(need->images == 1 ? QStringLiteral("needs") : QStringLiteral("need"))
                               .arg(need->bytes));
+}
+
+bool startsWithAudioLogoHead(QByteArrayView data)
+{
+    const QByteArrayView magic = logoMagic();
+    if (data.size() < 2 * magic.size())
+        return false;
+    for (qsizetype i = 0; i < magic.size(); ++i)
+        if (data[2 * i] != magic[i] || data[2 * i + 1] != '\0')
+            return false;
+    return true;
+}
+
+void checkAudioLogoData(LogoSource& source)
+{
+    const qint64 size = source.size();
+    if (size < 2 * logoMagic().size() || !startsWithAudioLogoHead(source.view(0, 2 * logoMagic().size())))
+        return;
+    if (size >= AudioLogoBytes)
+        return;
+    throw LogoFormatError(QStringLiteral("The Logo File is cut short: the audio logo holds %1 bytes, but needs %2.")
+                              .arg(size)
+                              .arg(AudioLogoBytes));
 }
 
 SectionBytes readSection(LogoSource& source, const SectionRef& section, qsizetype headBytes, qsizetype tailBytes)

@@ -130,6 +130,13 @@ std::optional<PixelDataNeed> pixelDataNeed(LogoSource& source, const LogoLayout&
 // pixel data is shorter than pixelDataNeed says.
 void checkPixelData(LogoSource& source, const LogoLayout& layout);
 
+// The audio logo (audioLogoFileBytes) has no magic of its own: its first 8 bytes are the
+// magic widened to words. Its data is checked as the pixel data of the other layouts:
+// checkAudioLogoData throws LogoFormatError, with what the file holds and what it needs,
+// when a file that starts so is shorter than AudioLogoBytes.
+bool startsWithAudioLogoHead(QByteArrayView data);
+void checkAudioLogoData(LogoSource& source);
+
 // A walked section's bytes from its tag on, with the section as it stands in them, for the
 // decoders below: decodeThumbnail(part.bytes, part.section). Of a body longer than
 // headBytes + tailBytes only its first headBytes and its last tailBytes are read, joined

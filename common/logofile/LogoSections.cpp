@@ -403,7 +403,7 @@ QByteArray audioLogoFileBytes()
     fs::ByteWriter out;
     for (char byte : head.data())
         out.u16le(std::uint8_t(byte));
-    out.zeros(2 * 8000);
+    out.zeros(2 * AudioLogoDataWords);
     return out.take();
 }
 

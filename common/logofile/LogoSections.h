@@ -353,7 +353,10 @@ inline constexpr std::uint32_t DateLength = 144;
 void writeSection(fs::ByteWriter& out, const Tag& tag, QByteArrayView body, char fill = 0);
 
 // The audio logo: the 28 bytes of header and FAD4 written as 16-bit little-endian
-// words, then 8000 zero words (16056 bytes).
+// words, then AudioLogoDataWords zero words (16056 bytes).
+inline constexpr qsizetype AudioLogoHeadBytes = 56;
+inline constexpr qsizetype AudioLogoDataWords = 8000;
+inline constexpr qsizetype AudioLogoBytes = AudioLogoHeadBytes + 2 * AudioLogoDataWords;
 QByteArray audioLogoFileBytes();
 
 } // namespace logofile

@@ -4,6 +4,7 @@
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
 #include "manager/model/FileNames.h"
+#include "manager/model/LogoUploadCheck.h"
 #include "manager/units/clsCheckedTree.h"
 
 #include <QDir>
@@ -152,6 +153,8 @@ CrawlCommandResult SendCrawl(const CrawlControls& controls, CrawlSendLinks& link
         QDir().mkpath(setup.crawlFilesFolder);
         if (!write(setup, r.logoPath, r))
             return r;
+        if (const QString refusal = uploadRefusal(*files); !refusal.isEmpty())
+            return refused(r, refusal);
         links.QueueLogoState(*units, *files);
         links.QueueUpload(*units, *files);
     }

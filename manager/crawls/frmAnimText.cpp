@@ -2,6 +2,7 @@
 
 #include "library/SettingsAccess.h"
 #include "manager/model/FileNames.h"
+#include "manager/model/LogoUploadCheck.h"
 
 #include "manager/crawls/AnimTextTemplates.h"
 
@@ -446,6 +447,11 @@ void frmAnimText::SendTextLogo()
 
     if (!setup_.sender)
         return;
+    if (const QString refusal = uploadRefusal(files); !refusal.isEmpty()) {
+        setStatus(refusal);
+        forms::MsgBox(refusal, forms::vbExclamation);
+        return;
+    }
     auto units = [this] { return setup_.units ? setup_.units->CheckedNodes() : std::make_shared<clsEntries>(); };
     setup_.sender->QueueLogoState(*units(), files);
     const orvanetalun::clsEntriesPtr targets = units();

@@ -4,8 +4,11 @@
 #include "platform/vb/VbError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
+
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -217,16 +220,21 @@ void clsDeviceManager::DoAction()
                 const bool connected = state == ConnectionConnected;
                 switch (row) {
                 case Row::Login:
+                    places_.remove(ip);
                     AddNewConnection(u);
                     queueStep(ActionLogin, u, u->Key(), 0);
                     break;
                 case Row::Logout: queueStep(ActionLogout, u, ip, id); break;
                 case Row::Upload:
                     if (!exists) {
+                        // A session that replaces one that ended on its own stays open as that one did.
+                        const bool reopened = places_.contains(ip);
                         AddNewConnection(u);
                         queueStep(ActionLogin, u, u->Key(), 0);
+                        restorePlace(key, current_->InTopFolder ? ActionFolderUp : code);
                         queueStep(ActionUpload, u, key, id);
-                        queueStep(ActionLogout, u, ip, id);
+                        if (!reopened)
+                            queueStep(ActionLogout, u, ip, id);
                     } else if (connected || state == ConnectionConnecting) {
                         queueStep(ActionUpload, u, key, id);
                     } else {
@@ -238,10 +246,12 @@ void clsDeviceManager::DoAction()
                 case Row::OneOff:
                 case Row::Plain:
                     if (!exists) {
+                        const bool reopened = places_.contains(ip);
                         AddNewConnection(u);
                         queueStep(ActionLogin, u, u->Key(), 0);
+                        restorePlace(ip, code);
                         queueStep(code, u, ip, id);
-                        if (row == Row::OneOff)
+                        if (row == Row::OneOff && !reopened)
                             queueStep(ActionLogout, u, ip, id);
                     } else if (connected) {
                         queueStep(code, u, ip, id);
@@ -313,6 +323,38 @@ void clsDeviceManager::AddNewConnection(const clsEntryInfoPtr& unit)
     }
 }
 
+void clsDeviceManager::restorePlace(const QString& ip, qint32 code)
+{
+    if (!places_.contains(ip))
+        return;
+    const Place place = places_.take(ip);
+    if (!FTPConnections().ItemExists(ip))
+        return;
+    try {
+        clsFTPConnectionPtr c = FTPConnections().Item(ip);
+        if (c->DefaultFolder().isEmpty())
+            c->setDefaultFolder(place.defaultFolder);
+        if (!c->CurrentNode())
+            c->setCurrentNode(place.node);
+        if (place.folder.isEmpty() || code == ActionChangeFolder || code == ActionFolderUp)
+            return;
+        auto step = std::make_shared<clsAction>();
+        step->Action = ActionChangeFolder;
+        step->ActionID = 0;
+        auto folder = clsEntryInfo::create();
+        folder->setEntryType(orvanetalun::eEntryType::tFolder);
+        folder->setDestFilePath(place.folder);
+        folder->setIPAddress(ip);
+        step->Files()->Add(folder);
+        debug(QStringLiteral("Back to folder ") + place.folder + QStringLiteral(" in FTP: ") + ip);
+        c->Actions().Add(step);
+        hooks_.start(*c);
+    } catch (...) {
+        qCDebug(lcManagerEngine) << "clsDeviceManager::restorePlace failed";
+        trap(builderPrefix(ActionChangeFolder), std::current_exception());
+    }
+}
+
 void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const QString& key, qint32 id)
 {
     try {
@@ -341,6 +383,37 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
         trap(builderPrefix(code), std::current_exception());
     }
 }
+
+namespace {
+
+// A 530 whose server words are not about its room for one more client (too many clients, a
+// limit reached): a refusal of the login itself.
+bool speaksOfTheLogin(const QString& reason)
+{
+    const qsizetype at = reason.indexOf(QLatin1String("#530"));
+    static const QRegularExpression room(QStringLiteral("too many|maximum|limit|clients|busy"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !(at >= 0 ? reason.mid(at + 4) : reason).contains(room);
+}
+
+} // namespace
+
+class clsDeviceManager::Reporting {
+public:
+    Reporting(clsDeviceManager& dm, ActionWork work) : dm_(dm), before_(std::exchange(dm.reported_, std::move(work))) {}
+    // The work the connection at ip reported last.
+    Reporting(clsDeviceManager& dm, const QString& ip)
+        : Reporting(dm,
+                    dm.FTPConnections().ItemExists(ip) ? dm.FTPConnections().Item(ip)->ReportedWork() : ActionWork{})
+    {}
+    ~Reporting() { dm_.reported_ = std::move(before_); }
+    Reporting(const Reporting&) = delete;
+    Reporting& operator=(const Reporting&) = delete;
+
+private:
+    clsDeviceManager& dm_;
+    ActionWork before_;
+};
 
 void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sourceIp, const QString& reason)
 {
@@ -374,6 +447,7 @@ void clsDeviceManager::DropWaitingActions(qint32 identifier, const QString& sour
                          names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                          move ? QStringLiteral("moved") : QStringLiteral("copied"), sourceIp, reason.trimmed());
             DoLog(target, text);
+            const Reporting reporting(*this, workOf(*p, stripExtension_));
             emit FTPError(target, 3, text);
         }
     }
@@ -420,6 +494,7 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
                                              qint32 actionCode)
 {
     const bool hasSecond = second.isValid();
+    const Reporting reporting(*this, ip);
     switch (operation) {
     case net::FtpOpLogin: emit LoginComplete(ip); break;
     case net::FtpOpLogout:
@@ -429,6 +504,17 @@ void clsDeviceManager::ConnectionRaiseEvents(const QString& ip, qint32 operation
             debug(QStringLiteral("Logout of a unit without a connection ignored: ") + ip);
             return;
         }
+        if (const clsFTPConnectionPtr c = FTPConnections().Item(ip); !c->LogoutAsked()) {
+            // A folder reached by a change of folder is where the next session goes back to.
+            QString folder = c->CurrentFolder();
+            if ((c->Model() & 6) == 0 || folder == QLatin1String("***"))
+                folder.clear();
+            places_.insert(ip, Place{folder, c->DefaultFolder(), c->CurrentNode()});
+            takeOut(ip);
+            emit SessionEnded(ip);
+            break;
+        }
+        places_.remove(ip);
         takeOut(ip);
         emit LogoutComplete(ip);
         break;
@@ -480,6 +566,7 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
 {
     if (code == 0 || code == net::FtpErrCancelled) // the user's own cancel
         return;
+    const Reporting reporting(*this, ip);
     // Every message carries the reason the unit log has for it.
     const QString reason = FTPConnections().ItemExists(ip) ? FTPConnections().Item(ip)->LastError() : QString();
     switch (code) {
@@ -498,8 +585,10 @@ void clsDeviceManager::ConnectionRaiseError(const QString& ip, qint32 code)
         // 550, storage full (552) and every other refusal or broken transfer.
         if (reason.isEmpty())
             emit FTPError(ip, 3, QStringLiteral("File System Error."));
-        else if (code == 530)
+        else if (code == 530 && speaksOfTheLogin(reason))
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" refused the login: ") + reason);
+        else if (code == 530) // too many clients, a closed service: the server's own reason
+            emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(" turned the session away: ") + reason);
         else
             emit FTPError(ip, 3, QStringLiteral("Unit ") + ip + QStringLiteral(": ") + reason);
         return;
@@ -515,6 +604,7 @@ void clsDeviceManager::ConnectionRaiseDebug(const QString& text)
 void clsDeviceManager::ConnectionRaiseFirmwareUpgrade(const QString& ip, qint32 kind, qint32, qint32 unitProduct,
                                                       qint32 firmwareProduct, const QString& message)
 {
+    const Reporting reporting(*this, ip);
     switch (kind) {
     case 1: emit FirmwareUpgradeQuestion(ip, 1, unitProduct, firmwareProduct); break;
     case 2: emit FirmwareUpgradeDone(ip, 2); break;

@@ -12,6 +12,7 @@
 #include "platform/vb/ObjectRef.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -90,6 +91,10 @@ public:
                           qint32 thumbnailType, QByteArray& data) override;
 
     void ClearLog();
+    // The work the event being emitted is about (an action that succeeded, or the work a
+    // failure stopped); unknown outside the device manager's events and for an event that
+    // no action of a connection raised.
+    const ActionWork& ReportedWork() const { return reported_; }
     // Connections whose session is not closed.
     qint32 ActiveConnections();
     // Releases every connection now, those being taken out too, and drops the
@@ -103,7 +108,11 @@ public:
 
 signals:
     void LoginComplete(const QString& ip);
+    // The session ended by a logout asked of it (or the connection was taken out).
     void LogoutComplete(const QString& ip);
+    // The session ended without being asked (the unit closed it, a cut, a reboot): the
+    // next action on the unit logs in again, in the folder the session was in.
+    void SessionEnded(const QString& ip);
     void UploadComplete(const QString& ip);
     void DeleteComplete(const QString& ip);
     void UploadProgress(const QString& ip, qint32 done, qint32 total);
@@ -134,6 +143,9 @@ private:
     void DoAction();
     void RemoveAction();
     void AddNewConnection(const orvanetalun::clsEntryInfoPtr& unit);
+    // After the login of a new connection for the unit whose last session ended on its own:
+    // back to the folder that session was in, unless the work is a change of folder itself.
+    void restorePlace(const QString& ip, qint32 code);
     void ReleaseWaitingActions(qint32 identifier);
     // The action the waiting ones follow ended without its files: they are dropped, and
     // each target unit is told what was not copied or moved, and why.
@@ -146,6 +158,8 @@ private:
     // Out of the collection; released once the current callback has returned.
     void takeOut(const QString& ipAddress);
     qint32 stateOf(clsFTPConnection& c);
+    // ReportedWork while an event goes out, as it was before after it.
+    class Reporting;
 
     QString appDataFolder_;
     ConnectionHooks hooks_;
@@ -155,6 +169,13 @@ private:
     int fadeOutWaitLimit_ = clsFTPConnection::DefaultFadeOutWaitLimitSeconds;
     // Connections taken out, released from the event loop once their callback has returned.
     std::vector<clsFTPConnectionPtr> leaving_;
+    // Of units whose session ended on its own: where it was.
+    struct Place {
+        QString folder;
+        QString defaultFolder;
+        vb::ObjectRef node;
+    };
+    QHash<QString, Place> places_;
     clsActionsPtr actions_;
     clsActionsPtr pending_;
     std::unique_ptr<clsFTPConnections> connections_;
@@ -162,6 +183,7 @@ private:
     clsLog dailyLog_;
     QString dailyLogFileName_;
     clsActionPtr current_;
+    ActionWork reported_;
     bool busy_ = false;
     bool dispatching_ = false;
     qint32 actionCounter_ = 0;

@@ -313,7 +313,9 @@ void clsFTPConnection::SetNextAction()
         return;
     }
     currentAction_ = actions_->GetNextAction();
+    reportedWork_ = workOf(*currentAction_, parent_ && parent_->StripExtensionFlag());
     actionFailures_.clear();
+    takenUnconfirmed_ = 0;
     confirmedStores_.clear();
     actionErrorCode_ = 0;
     DoActions();
@@ -328,6 +330,20 @@ void clsFTPConnection::RemoveAction()
         if (!ending_)
             reportDropped(*head, lastError_);
     }
+}
+
+void clsFTPConnection::raiseError(qint32 code)
+{
+    // A session that failed stopped the work queued behind it: the failure is that work's.
+    if (sessionAction(reportedWork_.action) && actions_) {
+        for (const clsActionPtr& a : *actions_) {
+            if (a && !sessionAction(a->Action)) {
+                reportedWork_ = workOf(*a, parent_->StripExtensionFlag());
+                break;
+            }
+        }
+    }
+    parent_->ConnectionRaiseError(ipAddress_, code);
 }
 
 void clsFTPConnection::reportDropped(const clsAction& action, const QString& reason)
@@ -428,7 +444,7 @@ void clsFTPConnection::DoActions()
                     return;
                 }
             } else if (c.action == ActionUpload && currentFolder_.isEmpty() && (model_ & 6) != 0
-                       && !defaultFolderPending_) {
+                       && !defaultFolderPending_ && !defaultFolder_.trimmed().isEmpty()) {
                 ChangeToDefautlFolder();
                 return;
             }
@@ -670,6 +686,7 @@ void clsFTPConnection::StartLogin()
     }
     try {
         closedReported_ = false;
+        logoutAsked_ = false;
         ftp_->Login(ipAddress_, userName_, password_);
     } catch (const vb::VbError& e) {
         const QString text = QStringLiteral("**Error Login: ") + failureItem({}, e.number(), e.description());
@@ -679,13 +696,14 @@ void clsFTPConnection::StartLogin()
         RemoveAction();
         task_ = Task::None;
         if (parent_)
-            parent_->ConnectionRaiseError(ipAddress_, net::FtpErrNotConnected);
+            raiseError(net::FtpErrNotConnected);
         sessionClosed();
     }
 }
 
 void clsFTPConnection::StartLogout()
 {
+    logoutAsked_ = true;
     if (ftp_->Busy()) {
         task_ = Task::None;
         RemoveAction();
@@ -1035,12 +1053,13 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
         return;
     }
     if (task_ == Task::UploadCheck) {
-        const QString why = !checkShortfall_.isEmpty()
-                                ? checkShortfall_
-                                : QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave "
-                                                 "none (%1) and the folder's listing failed: %2")
-                                      .arg(checkSizeReply_, description);
-        storeCheckFailed(connected() ? qint32(net::FtpErrPartialTransfer) : number, why);
+        if (!checkShortfall_.isEmpty()) {
+            storeCheckFailed(connected() ? qint32(net::FtpErrPartialTransfer) : number, checkShortfall_);
+            return;
+        }
+        // The unit confirmed the transfer: it holds the file, whatever became of the session since.
+        storeCheckFailed(net::FtpErrPartialTransfer,
+                         unconfirmedSize(QStringLiteral("failed: ") + description.trimmed()), true);
         return;
     }
     taskFailed(number, description);
@@ -1106,10 +1125,15 @@ void clsFTPConnection::taskFailed(qint32 number, const QString& description)
 
 void clsFTPConnection::dropUploadForRefusedFolder()
 {
-    if (!actions_ || actions_->Count() < 2 || actions_->Item(2)->Action != ActionUpload)
+    if (!actions_ || actions_->Count() < 2)
         return;
-    unitLog(QStringLiteral("Action dropped, its folder was refused: ") + actionLogName(ActionUpload));
+    // The files of the action after it are in that folder: none is acted on in another.
+    const clsActionPtr next = actions_->Item(2);
+    if (!reportsFilesTogether(next->Action))
+        return;
+    unitLog(QStringLiteral("Action dropped, its folder was refused: ") + actionLogName(next->Action));
     actions_->Remove(2);
+    reportDropped(*next, QStringLiteral("its folder was refused"));
 }
 
 // ---- completions -------------------------------------------------------------
@@ -1153,7 +1177,10 @@ void clsFTPConnection::thumbnailFinished(const Context& c, qint64 done, qint64 t
 void clsFTPConnection::thumbnailCutOff(const Context& c)
 {
     thumbnailData_ = ftp_->TakeReceivedData();
-    unitLog(QStringLiteral("Downloaded thumbnail of: ") + taskFile_ + QStringLiteral(" to: ") + taskTarget_);
+    // A thumbnail goes to memory: the line names the file's place on the unit and the bytes read.
+    const QString onUnit = currentFolder_.isEmpty() ? taskFile_ : currentFolder_ + u'/' + taskFile_;
+    unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit
+            + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
     if (parent_) {
         dailyLog(QStringLiteral("Downloaded thumbnail: ") + taskFile_);
         parent_->ProcessThumbnail(ipAddress_, thumbnailKey_, taskFile_, c.thumbnailType, thumbnailData_);
@@ -1169,11 +1196,27 @@ void clsFTPConnection::storeConfirmed()
         uploadFinished();
 }
 
+QString clsFTPConnection::unconfirmedSize(const QString& listingSays) const
+{
+    if (checkSizeLate_)
+        return QStringLiteral("The unit took the file but did not confirm its size in time (SIZE: %1), and the "
+                              "folder's listing %2")
+            .arg(checkSizeReply_, listingSays);
+    return QStringLiteral("The unit took the file but did not confirm its size: SIZE gave none (%1) and the folder's "
+                          "listing %2")
+        .arg(checkSizeReply_, listingSays);
+}
+
 void clsFTPConnection::startStoreCheck(const QString& shortfall)
 {
     task_ = Task::UploadCheck;
     checkShortfall_ = shortfall;
     checkSizeReply_ = ftp_->StoredSizeReply();
+    checkSizeLate_ = ftp_->StoredSizeLate();
+    if (checkSizeLate_)
+        unitLog(QStringLiteral("The unit took ") + currentFileName_
+                + QStringLiteral(" but did not confirm its size in time (SIZE: ") + checkSizeReply_
+                + QStringLiteral("); its folder's listing is asked for it"));
     debug(QStringLiteral("Checking the size of ") + currentFileName_ + QStringLiteral(" in the listing of ")
           + ipAddress_);
     ftp_->List();
@@ -1185,8 +1228,9 @@ void clsFTPConnection::storeCheckListed()
     std::optional<qint64> listed;
     bool shown = false;
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        unitlisting::ListingReader reader;
         for (const QString& line : ftp_->Listing()) {
-            const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+            const unitlisting::ListingLine l = reader.next(line);
             if (l.kind != unitlisting::LineKind::File || l.name.compare(currentFileName_, cs) != 0)
                 continue;
             shown = true;
@@ -1225,17 +1269,16 @@ void clsFTPConnection::storeCheckListed()
                    .arg(local)
                + QStringLiteral(" (SIZE: ") + checkSizeReply_ + u')';
     } else {
-        text = QStringLiteral("The unit did not confirm the size of the stored file: SIZE gave none (%1) and the "
-                              "folder's listing %2")
-                   .arg(checkSizeReply_,
-                        shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
+        text = unconfirmedSize(shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
     }
-    storeCheckFailed(net::FtpErrPartialTransfer, text);
+    storeCheckFailed(net::FtpErrPartialTransfer, text, !listed);
 }
 
-void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description)
+void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description, bool taken)
 {
     checkShortfall_.clear();
+    if (taken)
+        ++takenUnconfirmed_;
     task_ = Task::Upload; // the store's failure, named by its file
     taskFailed(number, description);
 }
@@ -1261,9 +1304,11 @@ void clsFTPConnection::deleteFinished()
     finishTask();
 }
 
-clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
+clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line, unitlisting::ListingReader& reader)
 {
-    const unitlisting::ListingLine l = unitlisting::parseListingLine(line, unitlisting::ListingMode::Engine);
+    const unitlisting::ListingLine l = reader.next(line);
+    if (l.serverForm && currentFolder_ == QLatin1String("***"))
+        currentFolder_.clear(); // a server names no folder: the session is where it logged in
     auto e = clsEntryInfo::create();
     e->setIPAddress(ipAddress_);
     switch (l.kind) {
@@ -1280,7 +1325,8 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
         e->setPath(l.name);
         e->setKey(ipAddress_ + e->Path());
         e->setParent(currentNode_);
-        if (defaultFolder_.trimmed().isEmpty())
+        // A unit's first folder is where its uploads go; a server's folders are only folders.
+        if (defaultFolder_.trimmed().isEmpty() && !l.serverForm)
             defaultFolder_ = l.name;
         return e;
     case unitlisting::LineKind::File:
@@ -1290,6 +1336,7 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
         e->setKey((model_ & 6) != 0 ? ipAddress_ + e->Path() + e->EntryText() : ipAddress_ + e->EntryText());
         e->setSize(l.size);
         return e;
+    case unitlisting::LineKind::Unreadable: unreadableLines_ << line; return nullptr;
     case unitlisting::LineKind::None: break;
     }
     // A line whose name could reach a command or a path unchecked.
@@ -1300,27 +1347,40 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line)
 void clsFTPConnection::listingFinished(const Context& c)
 {
     listing_ = std::make_shared<clsEntries>();
+    unreadableLines_.clear();
+    unitlisting::ListingReader reader;
     for (const QString& line : ftp_->Listing()) {
-        clsEntryInfoPtr e = CheckEntryInfo(line);
+        clsEntryInfoPtr e = CheckEntryInfo(line, reader);
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
     }
-    if (!ftp_->ListingCut()) {
+    if (!reader.unitForm() && currentFolder_ == QLatin1String("***"))
+        currentFolder_.clear(); // a server names no folder: the session is where it logged in
+    if (!ftp_->ListingCut() && unreadableLines_.isEmpty()) {
         endAction(c, net::FtpOpList);
         return;
     }
-    // What came is shown; its cut last line is not, and the error says so. The count is taken
-    // first: the explorer takes the listing in the report.
-    const QString text =
-        QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
-            .arg(listing_->Count());
+    // What came is shown; a cut last line or a line in no known form is not, and the error
+    // says so. The count is taken first: the explorer takes the listing in the report.
+    QString text;
+    if (ftp_->ListingCut())
+        text = QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
+                   .arg(listing_->Count());
+    else
+        text = QStringLiteral("**Error List: The listing could not be read: %1 of its lines %2 in no form known here "
+                              "(the first: \"%3\"); %4 entries shown")
+                   .arg(unreadableLines_.size())
+                   .arg(unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                   .arg(unreadableLines_.first().left(120))
+                   .arg(listing_->Count());
+    unreadableLines_.clear();
     RemoveAction();
     report(c, net::FtpOpList);
     lastError_ = text.mid(2);
     unitLog(text);
     dailyLog(text);
     if (parent_)
-        parent_->ConnectionRaiseError(ipAddress_, net::FtpErrProtocol);
+        raiseError(net::FtpErrProtocol);
     task_ = Task::None;
     SetNextAction();
 }
@@ -1348,8 +1408,9 @@ void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
     folderUpPending_ = false;
     model_ = 6;
     listing_.reset();
-    if (operation == net::FtpOpChangeFolder)
-        currentFolder_ = newFolder_;
+    // A unit's folders lie one level below its top: a step up is at the top (a unit's next
+    // listing names its folder all the same; a server's does not).
+    currentFolder_ = operation == net::FtpOpChangeFolder ? newFolder_ : QString();
     endAction(c, operation);
 }
 
@@ -1577,7 +1638,7 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
     if (dropAction)
         RemoveAction();
     if (parent_ && errorCode != 0)
-        parent_->ConnectionRaiseError(ipAddress_, errorCode);
+        raiseError(errorCode);
     if (closed) {
         sessionClosed();
         return;
@@ -1623,7 +1684,16 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     const qint32 good = currentAction_->GoodTasksCount;
     const qint32 total = std::max<qint32>(currentAction_->TasksCounter,
                                           good + currentAction_->ErrorTasksCount + qint32(notReached.size()));
-    text += QStringLiteral(" %1 of %2 files were %3.").arg(good).arg(total).arg(doneWord(action));
+    if (action == ActionUpload && takenUnconfirmed_ > 0)
+        text += QStringLiteral(" %1 of %2 files were stored and confirmed; the unit took %3 more without confirming "
+                               "%4 size.")
+                    .arg(good)
+                    .arg(total)
+                    .arg(takenUnconfirmed_)
+                    .arg(takenUnconfirmed_ == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    else
+        text += QStringLiteral(" %1 of %2 files were %3.").arg(good).arg(total).arg(doneWord(action));
+    takenUnconfirmed_ = 0;
     const qint32 code = actionErrorCode_ != 0 ? actionErrorCode_ : qint32(net::FtpErrProtocol);
     actionFailures_.clear();
     actionErrorCode_ = 0;
@@ -1631,7 +1701,7 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     unitLog(QStringLiteral("**") + text);
     dailyLog(QStringLiteral("**") + text);
     if (parent_)
-        parent_->ConnectionRaiseError(ipAddress_, code);
+        raiseError(code);
 }
 
 void clsFTPConnection::goOnAfterFailure()

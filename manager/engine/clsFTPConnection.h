@@ -10,6 +10,8 @@
 // go on are continuations posted to the event loop.
 //
 // Everything is reported to the owner through ConnectionParent.
+#include "common/UnitListing.h"
+#include "manager/engine/ActionWork.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/ConnectionParent.h"
 #include "manager/model/clsLog.h"
@@ -66,6 +68,9 @@ public:
     // The unit log's line of the last failure (the reply's code and text or the client's
     // error), without its "**" mark; empty before any.
     const QString& LastError() const { return lastError_; }
+    // The work the last report or error is about: the action that ended, or for a failure of
+    // the session itself (a login) the first work it stopped.
+    const ActionWork& ReportedWork() const { return reportedWork_; }
     void setCurrentFolder(const QString& folder) { currentFolder_ = folder; }
     // 6 after a change of folder or a folder up, 1 after a refused folder up.
     qint32 Model() const { return model_; }
@@ -104,6 +109,8 @@ public:
     bool Busy() const { return task_ != Task::None; }
     // The session's own logout runs.
     bool LogoutUnderWay() const { return task_ == Task::Logout; }
+    // The session was ended by a logout asked of it (not by the unit, a cut or a failure).
+    bool LogoutAsked() const { return logoutAsked_; }
     // Takes out the logouts queued and not yet started; true when there was one.
     bool DropQueuedLogouts();
     // The session, for its port and time limits.
@@ -202,7 +209,10 @@ private:
     // own error, which the listing's figure then completes.
     void startStoreCheck(const QString& shortfall);
     void storeCheckListed();
-    void storeCheckFailed(qint32 number, const QString& description);
+    // taken: the unit confirmed the transfer, only the size is not confirmed.
+    void storeCheckFailed(qint32 number, const QString& description, bool taken = false);
+    // What is known of a store the unit confirmed without confirming its size.
+    QString unconfirmedSize(const QString& listingSays) const;
     void deleteFinished();
     void listingFinished(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
@@ -225,9 +235,11 @@ private:
     void clearUnconfirmed(const QString& key);
     // The file task names a file whose upload was not confirmed: it fails, saying why.
     bool refuseUnconfirmed(const QString& name);
+    // Hands the failure on to the parent, naming the work it stopped (ReportedWork).
+    void raiseError(qint32 code);
     // An action with notify 2 leaves the queue without its outcome: its waiters must not run.
     void reportDropped(const clsAction& action, const QString& reason);
-    orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line);
+    orvanetalun::clsEntryInfoPtr CheckEntryInfo(const QString& line, unitlisting::ListingReader& reader);
 
     // Failures.
     // Counts a failed task, logs it, reports errorCode (0: nothing) and goes
@@ -274,14 +286,18 @@ private:
     QString connectionName_;
 
     clsActionPtr currentAction_;
+    ActionWork reportedWork_;
     Task task_ = Task::None;
     std::unique_ptr<clsLog> unitLog_;
     QStringList actionFailures_;  // of the current file action: "NAME - #code reason"
     QStringList confirmedStores_; // of the current upload: the stored names confirmed, in capitals
     bool ending_ = false;         // the head leaves the queue with its outcome reported
     qint32 actionErrorCode_ = 0;
+    QStringList unreadableLines_; // of the listing being read: the lines in no known form
     QString checkShortfall_;
     QString checkSizeReply_;
+    bool checkSizeLate_ = false;  // SIZE had no reply in time
+    qint32 takenUnconfirmed_ = 0; // of the current upload: files taken whose size is not confirmed
     qint64 checkLocalSize_ = 0;
     QString taskFile_;
     QString taskTarget_;
@@ -299,6 +315,7 @@ private:
     QTimer fadeOutTimer_;
     quint64 generation_ = 0; // raised when the session ends: posted steps of the old one drop
     bool closedReported_ = false;
+    bool logoutAsked_ = false;
 };
 
 using clsFTPConnectionPtr = std::shared_ptr<clsFTPConnection>;

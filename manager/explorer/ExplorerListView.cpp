@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 namespace manager {
@@ -26,7 +25,7 @@ private:
     ExplorerListView* owner_;
 };
 
-void prepare(QAbstractItemView* view, QStandardItemModel* model, QItemSelectionModel* selection)
+void prepare(QAbstractItemView* view, ExplorerRows* model, QItemSelectionModel* selection)
 {
     view->setModel(model);
     view->setSelectionModel(selection);
@@ -42,7 +41,7 @@ void prepare(QAbstractItemView* view, QStandardItemModel* model, QItemSelectionM
 } // namespace
 
 ExplorerListView::ExplorerListView(QWidget* parent)
-    : QStackedWidget(parent), model_(new QStandardItemModel(this)), selection_(new QItemSelectionModel(model_, this)),
+    : QStackedWidget(parent), model_(new ExplorerRows(this)), selection_(new QItemSelectionModel(model_, this)),
       details_(new DragView<QTreeView>(this)), icons_(new DragView<QListView>(this))
 {
     prepare(details_, model_, selection_);
@@ -86,34 +85,6 @@ void SetIconViewMode(QListView& view, int mode, QSize largeIconSize)
     }
     view.setMovement(QListView::Static);
     view.setWrapping(true);
-}
-
-void ExplorerListView::replaceRows(const QList<QList<QStandardItem*>>& rows)
-{
-    auto* model = new QStandardItemModel(this);
-    const int columns = model_->columnCount();
-    model->setColumnCount(columns);
-    for (int c = 0; c < columns; ++c) {
-        if (const QStandardItem* caption = model_->horizontalHeaderItem(c))
-            model->setHorizontalHeaderItem(c, caption->clone());
-    }
-    for (const QList<QStandardItem*>& row : rows)
-        model->appendRow(row);
-    QList<int> widths;
-    for (int c = 0; c < columns; ++c)
-        widths << details_->columnWidth(c);
-    auto* selection = new QItemSelectionModel(model, this);
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
-        view->setModel(model);
-        view->setSelectionModel(selection);
-    }
-    for (int c = 0; c < columns; ++c)
-        details_->setColumnWidth(c, widths[c]);
-    delete selection_;
-    delete model_;
-    model_ = model;
-    selection_ = selection;
 }
 
 void ExplorerListView::setDisplayMode(int mode, QSize largeIconSize)

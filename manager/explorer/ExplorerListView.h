@@ -1,7 +1,9 @@
 #pragma once
-// The list control of the explorer's lists: one item model shown by a details view (two
-// columns) or by an icon view in one of the modes large icons, small icons and list, with one
-// selection shared by both.
+// The list control of the explorer's lists: one model of rows (ExplorerRows) shown by a details
+// view (two columns) or by an icon view in one of the modes large icons, small icons and list,
+// with one selection shared by both.
+#include "manager/explorer/ExplorerRows.h"
+
 #include <QList>
 #include <QSize>
 #include <QStackedWidget>
@@ -11,8 +13,6 @@
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
-class QStandardItem;
-class QStandardItemModel;
 class QTreeView;
 
 namespace manager {
@@ -25,7 +25,7 @@ public:
 
     explicit ExplorerListView(QWidget* parent = nullptr);
 
-    QStandardItemModel* model() const { return model_; }
+    ExplorerRows* model() const { return model_; }
     QItemSelectionModel* selectionModel() const { return selection_; }
     QTreeView* detailsView() const { return details_; }
     QListView* iconView() const { return icons_; }
@@ -35,19 +35,13 @@ public:
     // Shows the rows in a mode; large icons take largeIconSize.
     void setDisplayMode(int mode, QSize largeIconSize = QSize(32, 32));
 
-    // Puts these rows (the cells of each, in column order) in place of the model's rows, at
-    // once: they fill a model of their own that then takes the old one's place in both views
-    // (with the captions, column widths and display mode kept), so that the views take them
-    // in one reset rather than a signal each. The old rows are deleted; model() and
-    // selectionModel() change.
-    void replaceRows(const QList<QList<QStandardItem*>>& rows);
     int displayMode() const { return mode_; }
 
     // Runs in place of the views' own start of a drag.
     std::function<void()> startDragHandler;
 
 private:
-    QStandardItemModel* model_;
+    ExplorerRows* model_;
     QItemSelectionModel* selection_;
     QTreeView* details_;
     QListView* icons_;

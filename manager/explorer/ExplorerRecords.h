@@ -144,6 +144,14 @@ public:
     }
     bool ItemExists(const QString& key) const { return records_.Exists(key); }
     void Clear() { records_.Clear(); }
+    void Swap(KeyedRecords& other) noexcept { records_.swap(other.records_); }
+    // Removes up to n records from the end (each a constant step); the number left.
+    int32_t RemoveLast(int32_t n)
+    {
+        for (; n > 0 && records_.Count() > 0; --n)
+            records_.Remove(records_.Count());
+        return records_.Count();
+    }
     // Removes every record for which gone(record) holds, in one pass (Remove looks for each
     // record's position); the others keep their order and keys. The number removed.
     template <class Pred>

@@ -42,7 +42,9 @@ void clsThumbForm::showRead(bool fromFile)
         form_->disconnect();
         form_->deleteLater();
     }
-    form_ = new frmThumbProperty;
+    // A window of the main window's own, kept in front of it.
+    QWidget* owner = parent_ ? parent_->OwnerWindow() : nullptr;
+    form_ = new frmThumbProperty(owner ? owner->window() : nullptr);
     form_->setAttribute(Qt::WA_QuitOnClose, false);
     placed_ = false;
     QObject::connect(form_, &frmThumbProperty::unloaded, form_, [this] { ThumbPropertyForm_Unload(); });

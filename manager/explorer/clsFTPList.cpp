@@ -13,10 +13,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace manager {
 
@@ -28,8 +28,11 @@ using orvanetalun::toInt;
 
 namespace {
 
-constexpr int TagRole = Qt::UserRole;
-constexpr int PictureRole = Qt::UserRole + 2;
+constexpr int TagRole = ExplorerRows::TagRole;
+// A long list goes in for this long at a turn of the event loop; records are freed so many
+// at a turn.
+constexpr int kFillSliceMs = 20;
+constexpr int32_t kFreeBatch = 4096;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
 const QString kNoThumb = QStringLiteral("NOTHUMB");
@@ -63,7 +66,13 @@ std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString&
 
 } // namespace
 
-clsFTPList::clsFTPList(QObject* parent) : QObject(parent) {}
+clsFTPList::clsFTPList(QObject* parent) : QObject(parent)
+{
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this, [this] { fillSome(kFillSliceMs); });
+    freeTimer_.setInterval(0);
+    connect(&freeTimer_, &QTimer::timeout, this, &clsFTPList::freeSomeRecords);
+}
 
 clsFTPList::~clsFTPList()
 {
@@ -130,8 +139,8 @@ clsFTPListItemsPtr clsFTPList::SelectedItems() const
     QItemSelectionModel* selection = view_->selectionModel();
     clsFTPListItemsPtr selected;
     for (const clsFTPListItemPtr& record : items_) {
-        const QStandardItem* item = record->HasRow() ? row(record->ControlKey()) : nullptr;
-        if (!item || !selection->isRowSelected(item->row(), QModelIndex()))
+        const int at = record->HasRow() ? row(record->ControlKey()) : -1;
+        if (at < 0 || !selection->isRowSelected(at, QModelIndex()))
             continue;
         if (!selected)
             selected = std::make_shared<clsFTPListItems>();
@@ -144,7 +153,7 @@ void clsFTPList::clearRows()
 {
     rows_.clear();
     if (view_)
-        view_->model()->removeRows(0, view_->model()->rowCount());
+        view_->model()->clear();
     for (const clsFTPListItemPtr& record : items_)
         record->setHasRow(false);
 }
@@ -155,8 +164,6 @@ void clsFTPList::PrepareListView(int32_t kind)
     if (!view_)
         return;
     clearRows();
-    QStandardItemModel* model = view_->model();
-    model->clear();
     view_->setDisplayMode(ExplorerListView::Details);
     captionColumns(kind);
     fitColumns();
@@ -173,7 +180,7 @@ void clsFTPList::captionColumns(int32_t kind)
         second = QStringLiteral("Size");
     else if (kind == toInt(eEntryType::tHardware))
         second = QStringLiteral("IP Address");
-    view_->model()->setHorizontalHeaderLabels({QStringLiteral("Name"), second});
+    view_->model()->setCaptions({QStringLiteral("Name"), second});
 }
 
 void clsFTPList::setListType(int32_t value)
@@ -196,42 +203,51 @@ void clsFTPList::fitColumns()
 bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
                         bool thumbnail)
 {
-    QList<QStandardItem*> cells = makeRow(record, picture, second, tooltip, thumbnail);
-    if (cells.isEmpty())
+    if (!view_)
         return false;
-    view_->model()->appendRow(cells);
+    std::optional<ExplorerRows::Row> cells =
+        makeRow(record, picture, second, tooltip, view_->model()->rowCount(), thumbnail);
+    if (!cells)
+        return false;
+    std::vector<ExplorerRows::Row> one;
+    one.push_back(std::move(*cells));
+    view_->model()->append(std::move(one));
     return true;
 }
 
-QList<QStandardItem*> clsFTPList::makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
-                                          const QString& tooltip, bool thumbnail)
+std::optional<ExplorerRows::Row> clsFTPList::makeRow(clsFTPListItem& record, const QString& picture,
+                                                     const QString& second, const QString& tooltip, int at,
+                                                     bool thumbnail)
 {
     if (!view_ || rows_.contains(record.ControlKey()))
-        return {};
-    auto* first = new QStandardItem(shownName(record.EntryText()));
-    first->setData(record.Key(), TagRole);
-    first->setData(picture, PictureRole);
-    first->setToolTip(tooltip);
+        return std::nullopt;
+    ExplorerRows::Row cells{record.Key(), shownName(record.EntryText()), second, tooltip, picture, QIcon()};
     if (thumbnail) {
         if (thumbnails_) {
             if (const forms::ImageList::ListImage* image = thumbnails_->find(picture))
-                first->setIcon(QIcon(QPixmap::fromImage(image->picture)));
+                cells.icon = QIcon(QPixmap::fromImage(image->picture));
         }
     } else if (!picture.isEmpty()) {
-        first->setIcon(icons_.icon(small_, large_, picture));
+        cells.icon = icons_.icon(small_, large_, picture);
     }
-    auto* secondItem = new QStandardItem(second);
-    secondItem->setToolTip(tooltip);
-    rows_.insert(record.ControlKey(), first);
+    rows_.insert(record.ControlKey(), at);
     record.setHasRow(true);
-    return {first, secondItem};
+    return cells;
 }
 
 void clsFTPList::removeRow(const QString& controlKey)
 {
-    QStandardItem* item = rows_.take(controlKey);
-    if (item && view_)
-        view_->model()->removeRow(item->row());
+    const auto found = rows_.constFind(controlKey);
+    if (found == rows_.cend())
+        return;
+    const int at = *found;
+    rows_.erase(found);
+    for (int& other : rows_) {
+        if (other > at)
+            --other;
+    }
+    if (view_)
+        view_->model()->remove(at);
 }
 
 void clsFTPList::AddItem(const clsEntries& entries, bool append)
@@ -242,19 +258,41 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
     listType_ = toInt(first->EntryType());
     ipAddress_ = first->IPAddress();
     if (!append) {
+        dropPending();
         PrepareListView(listType_);
-        for (const clsFTPListItemPtr& record : items_)
-            record->setParent(nullptr);
-        items_.Clear();
+        releaseRecords();
     } else {
         captionColumns(listType_);
     }
-    // Into an empty list the rows go in one piece (a large folder lists 100,000 entries).
-    const bool bulk = view_ && view_->model()->rowCount() == 0;
-    QList<QList<QStandardItem*>> rows;
+    if (!Filling()) {
+        pending_.clear();
+        pendingAt_ = 0;
+    }
+    pending_.reserve(pending_.size() + size_t(entries.Count()));
     for (const orvanetalun::clsEntryInfoPtr& entry : entries) {
-        if (!entry)
-            continue;
+        if (entry)
+            pending_.push_back(entry);
+    }
+    fillSome(kFillSliceMs);
+}
+
+void clsFTPList::FinishFilling()
+{
+    if (Filling())
+        fillSome(std::nullopt);
+}
+
+void clsFTPList::fillSome(std::optional<int> sliceMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<ExplorerRows::Row> rows;
+    const int firstRow = view_ ? view_->model()->rowCount() : 0;
+    while (pendingAt_ < pending_.size()) {
+        // The clock is read every 64 entries.
+        if (sliceMs && (pendingAt_ & 63) == 0 && !rows.empty() && clock.elapsed() >= *sliceMs)
+            break;
+        const orvanetalun::clsEntryInfoPtr entry = std::exchange(pending_[pendingAt_++], nullptr);
         const int32_t kind = toInt(entry->EntryType());
         const auto look = rowLook(kind, entry->EntryText(), entry->IPAddress(), entry->Size(), entry->IconName());
         if (!look)
@@ -271,23 +309,57 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         // The record first: one look-up tells whether its key is taken.
         bool added = items_.Add(record, entry->Key());
         if (added) {
-            if (bulk) {
-                QList<QStandardItem*> cells = makeRow(*record, look->picture, look->second, look->tooltip);
-                added = !cells.isEmpty();
-                if (added)
-                    rows.append(std::move(cells));
-            } else {
-                added = addRow(*record, look->picture, look->second, look->tooltip);
-            }
-            if (!added)
+            std::optional<ExplorerRows::Row> cells =
+                makeRow(*record, look->picture, look->second, look->tooltip, firstRow + int(rows.size()));
+            added = cells.has_value();
+            if (added)
+                rows.push_back(std::move(*cells));
+            else
                 items_.Remove(entry->Key());
         }
         if (!added)
             qCDebug(lcManagerExplorer).noquote()
                 << "Explorer list: the row" << entry->Key() << "is not added: its key is taken";
     }
-    if (bulk && !rows.isEmpty())
-        view_->replaceRows(rows);
+    if (view_)
+        view_->model()->append(std::move(rows));
+    if (Filling()) {
+        fillTimer_.start();
+        return;
+    }
+    fillTimer_.stop();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    pendingAt_ = 0;
+}
+
+void clsFTPList::dropPending()
+{
+    fillTimer_.stop();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    pendingAt_ = 0;
+}
+
+void clsFTPList::releaseRecords()
+{
+    for (const clsFTPListItemPtr& record : items_)
+        record->setParent(nullptr);
+    if (items_.Count() == 0)
+        return;
+    if (freeing_.Count() == 0) {
+        items_.Swap(freeing_);
+        freeTimer_.start();
+        return;
+    }
+    // Records already waiting: the new ones go now, as before.
+    items_.Clear();
+}
+
+void clsFTPList::freeSomeRecords()
+{
+    if (freeing_.RemoveLast(kFreeBatch) == 0)
+        freeTimer_.stop();
 }
 
 void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
@@ -303,8 +375,9 @@ void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
 void clsFTPList::RemoveAll()
 {
     // All rows at once rather than one at a time (each a search of the records).
+    dropPending();
     clearRows();
-    items_.Clear();
+    releaseRecords();
 }
 
 void clsFTPList::SetListForThumbnailView()
@@ -313,6 +386,7 @@ void clsFTPList::SetListForThumbnailView()
     if (listType_ != toInt(eEntryType::tFile) && listType_ != toInt(eEntryType::tFolder)
         && listType_ != toInt(eEntryType::tLocal))
         return;
+    FinishFilling();
     inThumbnailMode_ = true;
     if (view_) {
         clearRows();
@@ -337,15 +411,16 @@ void clsFTPList::AddThumbnailItem(const QString& key, const std::optional<clsThu
         qCDebug(lcManagerExplorer).noquote() << "Explorer list: no record for the thumbnail of" << key;
         return;
     }
+    // A row the record has already goes; the new one comes last, as the thumbnails come.
     removeRow(record->ControlKey());
-    if (thumbnail)
-        addRow(*record, thumbnail->FileName, thumbnail->FileName, thumbnail->FileName, true);
-    else
-        addRow(*record, kNoThumb, QString(), QString(), true);
+    const QString picture = thumbnail ? thumbnail->FileName : kNoThumb;
+    const QString text = thumbnail ? thumbnail->FileName : QString();
+    addRow(*record, picture, text, text, true);
 }
 
 void clsFTPList::RestoreItems()
 {
+    FinishFilling();
     PrepareListView(listType_);
     for (const clsFTPListItemPtr& record : items_) {
         const auto look = record->EntryType() >= 1 && record->EntryType() <= 4
@@ -357,22 +432,23 @@ void clsFTPList::RestoreItems()
     }
 }
 
-QStandardItem* clsFTPList::row(const QString& controlKey) const
+int clsFTPList::row(const QString& controlKey) const
 {
-    return rows_.value(controlKey, nullptr);
+    return rows_.value(controlKey, -1);
 }
 
 QString clsFTPList::RowPicture(const QString& key) const
 {
     const clsFTPListItemPtr record = items_.Item(key);
-    const QStandardItem* item = record ? row(record->ControlKey()) : nullptr;
-    return item ? item->data(PictureRole).toString() : QString();
+    const int at = record ? row(record->ControlKey()) : -1;
+    return at >= 0 && view_ ? view_->model()->at(at).picture : QString();
 }
 
 void clsFTPList::rowTextChanged(const clsFTPListItem& record)
 {
-    if (QStandardItem* item = row(record.ControlKey()))
-        item->setText(shownName(record.EntryText()));
+    const int at = row(record.ControlKey());
+    if (at >= 0 && view_)
+        view_->model()->setText(at, shownName(record.EntryText()));
 }
 
 clsFTPListItemPtr clsFTPList::recordAt(const QPoint& position) const
@@ -432,8 +508,8 @@ void clsFTPList::myListView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons 
     if (!targetItem_) {
         dropLocation_ = toInt(eDropLocation::tControl);
     } else {
-        const QStandardItem* item = row(targetItem_->ControlKey());
-        const bool selected = item && view_->selectionModel()->isRowSelected(item->row(), QModelIndex());
+        const int at = row(targetItem_->ControlKey());
+        const bool selected = at >= 0 && view_->selectionModel()->isRowSelected(at, QModelIndex());
         dropLocation_ = toInt(selected ? eDropLocation::tSelectedItems : eDropLocation::tItem);
     }
     droppedItems_ = std::make_shared<clsEntries>();

@@ -10,15 +10,17 @@
 
 #include "library/clsEntries.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QMimeData;
-class QStandardItem;
 
 namespace manager {
 
@@ -63,8 +65,13 @@ public:
     orvanetalun::clsEntriesPtr DropedItems();
 
     // A row and a record per entry. Without append the list is reset first. An entry that
-    // cannot be added (its key taken) is skipped and the rest still added.
+    // cannot be added (its key taken) is skipped and the rest still added. A long list goes in
+    // a slice of time at a time from the event loop (the first slice at once), in its order:
+    // Filling() holds until the last entry is in.
     void AddItem(const orvanetalun::clsEntries& entries, bool append = false);
+    bool Filling() const { return pendingAt_ < pending_.size(); }
+    // The rest of a fill, at once.
+    void FinishFilling();
     void RemoveItem(const clsFTPListItemPtr& item);
     void RemoveAll();
 
@@ -76,8 +83,8 @@ public:
     // The normal rows again, leaving the thumbnail view.
     void RestoreItems();
 
-    // The control's row (first column) of a control key; null when there is none.
-    QStandardItem* row(const QString& controlKey) const;
+    // The control's row of a control key; -1 when there is none.
+    int row(const QString& controlKey) const;
     // The picture key a record's row shows; empty when it has no row.
     QString RowPicture(const QString& key) const;
 
@@ -114,12 +121,19 @@ private:
     // Adds a row for the record; false when its control key is taken.
     bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
                 bool thumbnail = false);
-    // The cells of the record's row, registered under its control key but in no model yet;
-    // none when the key is taken.
-    QList<QStandardItem*> makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
-                                  const QString& tooltip, bool thumbnail = false);
+    // The cells of the record's row, registered under its control key as row at; none when the
+    // key is taken.
+    std::optional<ExplorerRows::Row> makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
+                                             const QString& tooltip, int at, bool thumbnail = false);
     void removeRow(const QString& controlKey);
     void clearRows();
+    // The records and rows of the pending entries, until a slice of time has passed (none
+    // given: all of them).
+    void fillSome(std::optional<int> sliceMs);
+    void dropPending();
+    // The records go at once; they are freed a batch at a time from the event loop.
+    void releaseRecords();
+    void freeSomeRecords();
     clsFTPListItemPtr recordAt(const QPoint& position) const;
     void startDrag();
 
@@ -138,7 +152,12 @@ private:
     QString ipAddress_;
     clsTreeNodePtr folderNode_;
     clsFTPListItems items_;
-    QHash<QString, QStandardItem*> rows_; // by control key
+    QHash<QString, int> rows_; // row by control key
+    std::vector<orvanetalun::clsEntryInfoPtr> pending_;
+    size_t pendingAt_ = 0;
+    QTimer fillTimer_;
+    clsFTPListItems freeing_;
+    QTimer freeTimer_;
     clsFTPListItemPtr targetItem_;
     int32_t dropLocation_ = 0;
     orvanetalun::clsEntriesPtr droppedItems_;

@@ -36,6 +36,7 @@
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -205,7 +206,17 @@ QWidget* frmFTP::frame() const
 
 void frmFTP::setCaption(const QString& text)
 {
+    captionUnit_.clear();
+    captionFolder_.clear();
     lblFTPList->setText(text);
+}
+
+void frmFTP::setListingCaption(const QString& ip, const QString& folderPart)
+{
+    const clsTreeNodePtr unitNode = ftpTree_ ? ftpTree_->TreeNodes().Item(ip) : nullptr;
+    setCaption(QStringLiteral(" Listing of: ") + (unitNode ? unitNode->NodeText() : QString()) + folderPart);
+    captionUnit_ = ip;
+    captionFolder_ = folderPart;
 }
 
 // ---- start-up ----
@@ -341,6 +352,8 @@ void frmFTP::connectEvents()
             [this, guard](const QString& ip) { guard([&] { DeviceManager_LoginComplete(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::LogoutComplete, this,
             [this, guard](const QString& ip) { guard([&] { DeviceManager_LogoutComplete(ip); }); });
+    connect(deviceManager_.get(), &clsDeviceManager::SessionEnded, this,
+            [this, guard](const QString& ip) { guard([&] { DeviceManager_SessionEnded(ip); }); });
     connect(deviceManager_.get(), &clsDeviceManager::FTPDebug, this, [this](const QString& t) { WriteDebug(t); });
     connectDrops();
     connectWorkEvents();
@@ -414,6 +427,33 @@ void frmFTP::loadOnce(const QString& path)
     }
 }
 
+QString plainUnitsListReason(const QString& reason, const QString& path)
+{
+    // A NUL byte ends the parser's input early: it is named for what it is.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        qint64 offset = 0;
+        while (!file.atEnd()) {
+            const QByteArray block = file.read(1 << 16);
+            if (block.isEmpty())
+                break;
+            if (const qsizetype nul = block.indexOf('\0'); nul >= 0)
+                return QStringLiteral("The file holds a NUL byte (code 0) at byte %1, which a units list never holds: "
+                                      "the file is damaged.")
+                    .arg(offset + nul);
+            offset += block.size();
+        }
+    }
+    // The parser's advice to its own programmer is no help to a user.
+    QString plain = reason;
+    static const QRegularExpression advice(QStringLiteral("[,;]?\\s*\\(?\\s*use XML_PARSE_HUGE option\\s*\\)?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (plain.contains(advice))
+        plain = plain.remove(advice).trimmed()
+                + QStringLiteral(" (the file holds more in one place than a units list ever does: it is damaged)");
+    return plain;
+}
+
 bool frmFTP::LoadUnitsList(const QString& path)
 {
     if (!UnitsManager || !ftpTree_)
@@ -435,6 +475,7 @@ bool frmFTP::LoadUnitsList(const QString& path)
             if (setup_.debugMode)
                 WriteDebug(QStringLiteral("Error in LoadUnitsList: ") + QString::fromLocal8Bit(e.what()));
         }
+        reason = plainUnitsListReason(reason, next);
         const QString question = reason.isEmpty() ? kRecoveryText : kRecoveryText + QStringLiteral("\n\n") + reason;
         if (forms::MsgBox(question, forms::vbYesNo | forms::vbCritical) != forms::vbYes) {
             if (setup_.host)
@@ -473,6 +514,12 @@ void frmFTP::CloseUnitWindows()
 
 void frmFTP::ClearErrorLogos()
 {
+    // The user has seen every unit's failure: none stands any more. A unit that is down keeps
+    // its picture.
+    for (const QString& ip : unitErrors_.keys())
+        clearUnitErrors(ip);
+    if (!statusErrorUnit_.isEmpty())
+        clearUnitErrors(statusErrorUnit_);
     if (!ftpTree_ || !UnitsManager)
         return;
     bool refresh = false;
@@ -481,7 +528,6 @@ void frmFTP::ClearErrorLogos()
         if (!node || node->StateIcon() != int32_t(orvanetalun::eStateIcon::tWarning))
             continue;
         node->setStateIcon(int32_t(orvanetalun::eStateIcon::tConnectedUnit));
-        clearUnitError(node->IPAddress());
         if (units->ItemExists(node->IPAddress()))
             units->Item(node->IPAddress())->setStateIcon(orvanetalun::eStateIcon::tConnectedUnit);
         if (ftpList_->FTPListItems().ItemExists(node->IPAddress()))

@@ -6,6 +6,7 @@
 //
 // The main window makes one frmFTP per opening, puts it into its MDI area and calls
 // Form_Load; a closed explorer is not loaded again (make a new one).
+#include "manager/engine/ActionWork.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/explorer/ExplorerHost.h"
 #include "manager/explorer/ExplorerRecords.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/ImageList.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +74,10 @@ struct ExplorerLayout {
     // x lies in the gap between the tree and the list.
     bool inGap(int x) const { return tree.left + tree.width < x && x < list.left; }
 };
+
+// Why the units list at path could not be loaded, as its user can act on it: a NUL byte in the
+// file is named with its place, and the XML reader's advice to its own programmer is left out.
+QString plainUnitsListReason(const QString& reason, const QString& path);
 
 class frmFTP : public QWidget {
     Q_OBJECT
@@ -148,6 +154,8 @@ public:
     void DeviceManager_ListComplete(const QString& ipAddress);
     void DeviceManager_LoginComplete(const QString& ipAddress);
     void DeviceManager_LogoutComplete(const QString& ipAddress);
+    // The session ended on its own: the unit's node and the list stay as they are.
+    void DeviceManager_SessionEnded(const QString& ipAddress);
 
     // ---- device manager events: transfers, thumbnails, errors, schedules, firmware ----
     void DeviceManager_DownLoadComplete(const QString& ipAddress);
@@ -278,16 +286,27 @@ private:
     void blink(int16_t& counter);
     void toggleIndicator();
     void setStateIcon(const QString& ipAddress, int32_t state, bool removeFolders);
-    // The failure a unit's last action ended with: its picture and tool tip keep it until an
-    // action of the unit succeeds.
-    void keepUnitError(const QString& ipAddress, int32_t state, const QString& reason);
-    void clearUnitError(const QString& ipAddress);
+    // A unit's failure stands, on its picture, its tool tip, the status text and the flashing
+    // error panel, until the user clears the warnings or the same work succeeds again on that
+    // unit (sameWorkDone): no other success clears it, neither a listing, a login nor a state
+    // query. Cleared by: Clear Warnings and a click on the error panel (ClearErrorLogos, through
+    // clearUnitErrors); the end of an upload, a download, a Fade In, Fade Out or Cue, a firmware
+    // upgrade, a login and a listing (clearUnitErrorsDoneBy, with the work the device manager
+    // reports for the event).
+    void keepUnitError(const QString& ipAddress, int32_t state, const QString& reason, const ActionWork& work);
+    void clearUnitErrorsDoneBy(const QString& ipAddress);
+    void clearUnitErrors(const QString& ipAddress);
+    // The unit's failures left: its tool tip and the status text follow them.
+    void unitErrorsChanged(const QString& ipAddress);
     void showUnitErrorTip(const QString& ipAddress, const QString& reason);
     // The unit's name and address as the status bar names it.
     QString unitTitle(const QString& ipAddress) const;
     // The units of a unit or a group; none for other kinds.
     orvanetalun::clsEntriesPtr unitsFor(const QString& key, int32_t entryType) const;
     void setCaption(const QString& text);
+    // " Listing of: " with the unit's name as its node shows it now, and the folder part; a
+    // rename of the unit renames it.
+    void setListingCaption(const QString& ipAddress, const QString& folderPart);
 
     Setup setup_;
     bool loaded_ = false;
@@ -300,9 +319,12 @@ private:
     struct UnitError {
         int32_t state = 0;
         QString reason;
+        ActionWork work; // what failed
     };
-    QHash<QString, UnitError> unitErrors_; // by address
-    QString statusErrorUnit_;              // the unit whose error the status text shows
+    QHash<QString, QList<UnitError>> unitErrors_; // by address, the latest last; none empty
+    QString statusErrorUnit_;                     // the unit whose error the status text shows
+    QString captionUnit_;                         // the unit the caption names, and its folder part
+    QString captionFolder_;
 
     Owned<clsDeviceManager> deviceManager_;
     std::unique_ptr<clsThumbManager> thumbManager_;

@@ -9,6 +9,7 @@
 #include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/model/FileNames.h"
+#include "manager/model/LogoUploadCheck.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 #include "common/HandlerGuard.h"
@@ -87,6 +88,17 @@ bool confirmLogoFiles(orvanetalun::clsEntries& files)
         const QString name = entry.SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry.SourceFileName();
         return name + QStringLiteral(" is not a logo file. Upload it anyway?");
     });
+}
+
+// A drop that would upload a logo the units cannot show whole (cut inside its sections or its
+// pixel data) uploads nothing: the reason is said. False then.
+bool refuseCutLogos(const orvanetalun::clsEntries& files)
+{
+    const QString refusal = uploadRefusal(files);
+    if (refusal.isEmpty())
+        return true;
+    forms::MsgBox(refusal, forms::vbExclamation);
+    return false;
 }
 
 bool uploads(const DropPlan& plan)
@@ -179,7 +191,7 @@ void frmFTP::FTPTree_FilesDragDrop(const clsTreeNodePtr& node)
     orvanetalun::clsEntries& files = *ftpTree_->DropedItems();
     DropPlan plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     if (uploads(plan)) {
-        if (!confirmLogoFiles(files) || !confirmReplacedFiles(plan, files))
+        if (!refuseCutLogos(files) || !confirmLogoFiles(files) || !confirmReplacedFiles(plan, files))
             return;
         plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }
@@ -191,6 +203,8 @@ bool frmFTP::confirmReplacedFiles(const DropPlan& plan, orvanetalun::clsEntries&
     const QString ip = uploadIntoListedFolder(plan, *ftpList_, *deviceManager_);
     if (ip.isEmpty())
         return true;
+    // The question needs every row of the folder.
+    ftpList_->FinishFilling();
     return confirmReplacements(files, *ftpList_, ip, unitTitle(ip), deviceManager_->StripExtensionFlag());
 }
 
@@ -221,7 +235,7 @@ void frmFTP::FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, 
         GetLocalSelection(*files);
     DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     if (uploads(plan)) {
-        if (!confirmLogoFiles(*files) || !confirmReplacedFiles(plan, *files))
+        if (!refuseCutLogos(*files) || !confirmLogoFiles(*files) || !confirmReplacedFiles(plan, *files))
             return;
         plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }

@@ -18,6 +18,8 @@
 #include "platform/vb/Vb.h"
 
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTreeWidgetItem>
 
 #include <cmath>
@@ -32,6 +34,16 @@ using explorerkeys::kProgram;
 // Error kind of a unit that does not answer.
 constexpr qint32 kUnitDown = 8;
 constexpr int16_t kBlinkEvery = 20;
+
+// A reply of several lines as the status bar shows it: one line, its lines joined by blanks.
+QString oneLine(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(u' ');
+}
 
 } // namespace
 
@@ -150,13 +162,13 @@ void frmFTP::DeviceManager_DownLoadComplete(const QString& ip)
 {
     if (LocalFilesSource* pane = setup_.host ? setup_.host->localPane() : nullptr)
         pane->RefreshFileView();
-    clearUnitError(ip);
+    clearUnitErrorsDoneBy(ip);
     transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty(), !statusErrorUnit_.isEmpty());
 }
 
 void frmFTP::DeviceManager_UploadComplete(const QString& ip)
 {
-    clearUnitError(ip);
+    clearUnitErrorsDoneBy(ip);
     transferDone(progressManager_.get(), setup_.reports, ip, !unitErrors_.isEmpty(), !statusErrorUnit_.isEmpty());
     // The end of every upload is shown, also of one too short to blink the lamp.
     QString name;
@@ -262,19 +274,50 @@ void frmFTP::showUnitErrorTip(const QString& ip, const QString& reason)
     }
 }
 
-void frmFTP::keepUnitError(const QString& ip, int32_t state, const QString& reason)
+void frmFTP::keepUnitError(const QString& ip, int32_t state, const QString& reason, const ActionWork& work)
 {
-    unitErrors_.insert(ip, UnitError{state, reason});
+    QList<UnitError>& errors = unitErrors_[ip];
+    // The same work failing again stands once, with its latest reason.
+    errors.removeIf([&](const UnitError& e) { return e.work.known() && sameWorkDone(e.work, work); });
+    errors.append(UnitError{state, reason, work});
     showUnitErrorTip(ip, reason);
 }
 
-void frmFTP::clearUnitError(const QString& ip)
+void frmFTP::clearUnitErrorsDoneBy(const QString& ip)
 {
-    const bool failed = unitErrors_.remove(ip) > 0;
-    if (failed)
-        showUnitErrorTip(ip, QString());
+    const auto found = unitErrors_.find(ip);
+    if (found == unitErrors_.end() || !deviceManager_)
+        return;
+    const ActionWork& done = deviceManager_->ReportedWork();
+    if (found->removeIf([&](const UnitError& e) { return sameWorkDone(e.work, done); }) == 0)
+        return;
+    if (found->isEmpty()) {
+        unitErrors_.erase(found);
+        // The unit did the work: it is on line, whatever its picture said.
+        setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
+    }
+    unitErrorsChanged(ip);
+}
+
+void frmFTP::clearUnitErrors(const QString& ip)
+{
+    if (unitErrors_.remove(ip) > 0 || statusErrorUnit_ == ip)
+        unitErrorsChanged(ip);
+}
+
+void frmFTP::unitErrorsChanged(const QString& ip)
+{
+    const auto left = unitErrors_.constFind(ip);
+    const bool failed = left != unitErrors_.cend();
+    showUnitErrorTip(ip, failed ? left->back().reason : QString());
     if (!setup_.reports)
         return;
+    if (failed) {
+        // Another failure of the unit still stands: the text says the latest.
+        if (statusErrorUnit_ == ip)
+            setup_.reports->setStatusText(left->back().reason);
+        return;
+    }
     if (statusErrorUnit_ == ip) {
         // The unit's error text gives way; another unit's failure keeps the lamp red.
         statusErrorUnit_.clear();
@@ -282,16 +325,21 @@ void frmFTP::clearUnitError(const QString& ip)
         if (!unitErrors_.isEmpty())
             setup_.reports->setIndicatorColor(ExplorerReports::Red);
     }
-    if (failed && unitErrors_.isEmpty())
+    if (unitErrors_.isEmpty()) {
         setup_.reports->StopErrorIndication();
+        if (setup_.reports->IndicatorColor() == ExplorerReports::Red)
+            setup_.reports->setIndicatorColor(ExplorerReports::Green);
+    }
 }
 
-void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString& message)
+void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QString& text)
 {
+    const QString message = oneLine(text);
     try {
         if (setup_.reports) {
             setup_.reports->StartErrorIndication();
             setup_.reports->setStatusText(message);
+            setup_.reports->setIndicatorColor(ExplorerReports::Red);
             statusErrorUnit_ = ip;
         }
         // A transfer that failed keeps its window, which says so.
@@ -299,7 +347,7 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
             progressManager_->Progresses().Item(ip)->setFailed();
         const int32_t state = int32_t(kind == kUnitDown ? eStateIcon::tUnitError : eStateIcon::tWarning);
         setStateIcon(ip, state, kind == kUnitDown);
-        keepUnitError(ip, state, message);
+        keepUnitError(ip, state, message, deviceManager_ ? deviceManager_->ReportedWork() : ActionWork{});
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_FTPError failed:" << e.what();
         if (setup_.debugMode)
@@ -309,8 +357,9 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
 
 void frmFTP::DeviceManager_LogoCommandComplete(const QString& ip, const QString& command)
 {
-    clearUnitError(ip);
-    setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
+    clearUnitErrorsDoneBy(ip);
+    const auto failed = unitErrors_.constFind(ip);
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit), false);
     if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->setStatusText(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
 }
@@ -331,7 +380,7 @@ void frmFTP::DeviceManager_SchedualeDisableComplete(const QString&)
 
 void frmFTP::DeviceManager_FirmwareUpgradeDone(const QString& ip, qint32)
 {
-    clearUnitError(ip);
+    clearUnitErrorsDoneBy(ip);
     if (!setup_.reports)
         return;
     setup_.reports->AddUpgradeInfo(QStringLiteral("Firmware in ") + ip

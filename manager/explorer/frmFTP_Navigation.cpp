@@ -62,17 +62,16 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
         ftpList_->setListType(kFile);
         dm.setCurrentNode(vb::ObjectRef(node));
         ftpList_->setFolderNode(node);
+        // A unit whose session has ended logs in again for it.
         const QString ip = node->IPAddress();
-        if (dm.FTPConnections().ItemExists(ip)) {
-            auto folder = clsEntryInfo::create();
-            folder->setDestFilePath(node->Path());
-            folder->setEntryType(eEntryType::tFolder);
-            folder->setIPAddress(ip);
-            clsEntries folders;
-            folders.Add(folder);
-            QueueChangeFolder(dm, ip, folders);
-            QueueList(dm, ip);
-        }
+        auto folder = clsEntryInfo::create();
+        folder->setDestFilePath(node->Path());
+        folder->setEntryType(eEntryType::tFolder);
+        folder->setIPAddress(ip);
+        clsEntries folders;
+        folders.Add(folder);
+        QueueChangeFolder(dm, ip, folders);
+        QueueList(dm, ip);
         break;
     }
     case kGroup: {
@@ -143,7 +142,7 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
         if (!connections.ItemExists(ip))
             return;
         const clsFTPConnectionPtr c = connections.Item(ip);
-        clearUnitError(ip);
+        clearUnitErrorsDoneBy(ip);
         ftpList_->RemoveAll();
         const clsTreeNodePtr asked = c->CurrentNode().as<clsTreeNode>();
         const clsTreeNodePtr current = ftpTree_->CurrentNode();
@@ -154,12 +153,10 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
             ftpTree_->AddNode(*listing);
             ftpList_->AddItem(*listing);
         }
-        const clsTreeNodePtr unitNode = ftpTree_->TreeNodes().Item(ip);
-        QString caption = QStringLiteral(" Listing of: ") + (unitNode ? unitNode->NodeText() : QString());
         const QString folder = c->CurrentFolder();
-        if (!folder.isEmpty() && folder != QLatin1String("***"))
-            caption += u'\\' + folder;
-        setCaption(caption);
+        setListingCaption(ip, !folder.isEmpty() && folder != QLatin1String("***")
+                                  ? QString(QStringLiteral("\\") + folder)
+                                  : QString());
         c->setListing(nullptr);
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_ListComplete failed:" << e.what();
@@ -170,13 +167,28 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
 
 void frmFTP::DeviceManager_LoginComplete(const QString& ip)
 {
-    clearUnitError(ip);
+    clearUnitErrorsDoneBy(ip);
+    // A failure that still stands keeps its picture.
+    const auto failed = unitErrors_.constFind(ip);
+    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit);
     if (ftpTree_) {
         if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
-            node->setStateIcon(int32_t(eStateIcon::tConnectedUnit));
+            node->setStateIcon(state);
     }
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon::tConnectedUnit);
+        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+}
+
+void frmFTP::DeviceManager_SessionEnded(const QString& ip)
+{
+    if (!ftpTree_)
+        return;
+    const auto failed = unitErrors_.constFind(ip);
+    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
+    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
+        node->setStateIcon(state);
+    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
+        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
 }
 
 void frmFTP::DeviceManager_LogoutComplete(const QString& ip)
@@ -185,7 +197,7 @@ void frmFTP::DeviceManager_LogoutComplete(const QString& ip)
         return;
     // A unit whose last action failed keeps its error picture past the logout that follows.
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->state : int32_t(eStateIcon::tLogedOut);
+    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
     if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
         ftpTree_->RemoveAllChildern(node);
         node->setStateIcon(state);

@@ -70,6 +70,8 @@ void frmFTP::HardwarePropertiesManager_SaveHardwareChanges(const orvanetalun::cl
         if (const clsFTPListItemPtr row = ftpList_->FTPListItems().Item(ip))
             row->setEntryText(edited->EntryText());
     }
+    if (captionUnit_ == ip)
+        setListingCaption(ip, captionFolder_);
     UnitsManager->setDirtyUnitsFlag(true);
 }
 

@@ -5,6 +5,7 @@
 #include "manager/explorer/LocalLogoEdits.h"
 #include "manager/explorer/ThumbManager.h"
 #include "manager/explorer/clsFTPList.h"
+#include "manager/model/LogoEdits.h"
 #include "manager/units/clsPopUpMenu.h"
 
 #include "common/HandlerGuard.h"
@@ -296,6 +297,8 @@ void frmLocal::InitLocalViews()
 {
     const QString folder = orvanetalun::readSetting(setup_.settings.get(), kData, kLocalFilePath, setup_.appDataFolder);
     filevLocal->setPath(QDir(folder).exists() ? folder : setup_.appDataFolder);
+    // An edit of a logo there that a crash stopped half way is undone before anything reads it.
+    playBackLogoJournals(filevLocal->Path());
     const QModelIndex index = folderModel_->index(filevLocal->Path());
     foldervLocal->setCurrentIndex(index);
     foldervLocal->scrollTo(index);

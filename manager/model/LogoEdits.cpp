@@ -1,9 +1,14 @@
 #include "manager/model/LogoEdits.h"
 
 #include "common/logofile/LogoFile.h"
+#include "platform/fs/ByteReader.h"
+#include "platform/fs/ByteWriter.h"
 #include "platform/vb/VbError.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -12,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +84,116 @@ QString hexBytes(QByteArrayView bytes)
     return QString::fromLatin1(bytes.toByteArray().toHex(' ')).toUpper();
 }
 
+// ---- The rollback journal -------------------------------------------------------------
+//
+// "OVLJRNL1", the logo's size (8 bytes), the number of fields (4), then each field's offset
+// (8), length (4) and old bytes, and last the SHA-256 of everything before it; numbers
+// big-endian. A journal that does not check out was cut while it was written, before any
+// field of the logo was touched.
+
+const QByteArray kJournalMagic = QByteArrayLiteral("OVLJRNL1");
+inline constexpr qsizetype JournalHashBytes = 32;
+// Far above what an edit writes (a few words a section): a larger file is no journal of ours.
+inline constexpr qint64 MaxJournalBytes = 16 * 1024 * 1024;
+
+void put64(fs::ByteWriter& out, qint64 value)
+{
+    out.u32be(std::uint32_t(quint64(value) >> 32)).u32be(std::uint32_t(quint64(value) & 0xFFFFFFFFu));
+}
+
+qint64 get64(fs::ByteReader& in)
+{
+    const quint64 high = in.u32be();
+    return qint64(high << 32 | in.u32be());
+}
+
+QByteArray journalBytes(qint64 logoSize, const std::vector<LogoPatch>& patches, const std::vector<QByteArray>& before)
+{
+    fs::ByteWriter out;
+    out.bytes(kJournalMagic);
+    put64(out, logoSize);
+    out.u32be(std::uint32_t(patches.size()));
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        put64(out, patches[i].offset);
+        out.u32be(std::uint32_t(before[i].size()));
+        out.bytes(before[i]);
+    }
+    QByteArray bytes = out.take();
+    bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return bytes;
+}
+
+struct Journal {
+    qint64 logoSize = 0;
+    std::vector<LogoPatch> fields; // the old bytes at their offsets
+};
+
+// The journal's fields; none when the bytes are no whole journal.
+std::optional<Journal> parseJournal(QByteArrayView bytes)
+{
+    if (bytes.size() < kJournalMagic.size() + 12 + JournalHashBytes || !bytes.startsWith(kJournalMagic))
+        return std::nullopt;
+    const QByteArrayView body = bytes.first(bytes.size() - JournalHashBytes);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.last(JournalHashBytes))
+        return std::nullopt;
+    try {
+        fs::ByteReader in(body);
+        in.skip(kJournalMagic.size());
+        Journal j;
+        j.logoSize = get64(in);
+        const std::uint32_t count = in.u32be();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            LogoPatch field;
+            field.offset = qsizetype(get64(in));
+            field.bytes = in.bytes(qsizetype(in.u32be()));
+            if (field.offset < 0 || field.offset + field.bytes.size() > j.logoSize)
+                return std::nullopt;
+            j.fields.push_back(std::move(field));
+        }
+        return in.atEnd() ? std::optional<Journal>(std::move(j)) : std::nullopt;
+    } catch (const fs::ShortRead&) {
+        return std::nullopt;
+    }
+}
+
+// Has the folder's entries reach the disk (a journal made or removed).
+QString syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QString reason = syncFile(fd);
+    ::close(fd);
+    return reason;
+}
+
+// Removes the journal for good; the reason when it stays.
+QString removeJournal(const QString& journal)
+{
+    if (::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT)
+        return qt_error_string(errno);
+    return syncFolderOf(journal);
+}
+
+// Writes the journal whole and has it reach the disk, with its folder entry; the reason when
+// it could not be (the journal is then removed).
+QString writeJournal(const QString& journal, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QString reason = writeField(fd, 0, bytes);
+    if (reason.isEmpty())
+        reason = syncFile(fd);
+    ::close(fd);
+    if (reason.isEmpty())
+        reason = syncFolderOf(journal);
+    if (!reason.isEmpty())
+        ::unlink(QFile::encodeName(journal).constData());
+    return reason;
+}
+
 // A logo file opened for reading and writing, read by its sections where it lies; the
 // fields are written through its descriptor, never through the file's buffer.
 class OpenLogo {
@@ -91,15 +207,22 @@ public:
 
     LogoSource& source() { return *source_; }
 
-    // Writes every patch in place, then has it reach the disk. When a write or the sync
-    // fails, puts back the bytes that were there and has them reach the disk; when that
-    // fails too, says what the fields hold now.
+    // Writes every patch in place under a journal of the old bytes, then has them reach the
+    // disk. When a write or the sync fails, puts back the bytes that were there and has them
+    // reach the disk; when that fails too, says what the fields hold now and leaves the
+    // journal, which the next opening of the file plays back.
     void apply(const std::vector<LogoPatch>& patches)
     {
         std::vector<QByteArray> before;
         before.reserve(patches.size());
         for (const LogoPatch& p : patches)
             before.push_back(source_->view(p.offset, p.bytes.size()).toByteArray());
+        const QString journal = logoJournalPath(file_.fileName());
+        if (const QString reason = writeJournal(journal, journalBytes(source_->size(), patches, before));
+            !reason.isEmpty())
+            throw EditFailure(QStringLiteral("The file %1 cannot be written: its journal %2 cannot be: %3. It is as "
+                                             "it was.")
+                                  .arg(file_.fileName(), journal, reason));
         const int fd = file_.handle();
         std::size_t touched = 0; // patches that may have changed the file
         QString reason;
@@ -107,8 +230,12 @@ public:
             reason = writeField(fd, patches[touched].offset, patches[touched].bytes);
         if (reason.isEmpty()) {
             reason = syncFile(fd);
-            if (reason.isEmpty())
+            if (reason.isEmpty()) {
+                // The edit is whole on the disk; a journal that outlives this (a crash before
+                // its removal reached the disk) only puts the old bytes back.
+                removeJournal(journal);
                 return;
+            }
         }
         const QString headline = QStringLiteral("The file %1 cannot be written: %2.").arg(file_.fileName(), reason);
         QString putBack;
@@ -116,10 +243,14 @@ public:
             putBack = writeField(fd, patches[i].offset, before[i]);
         if (putBack.isEmpty())
             putBack = syncFile(fd);
+        if (putBack.isEmpty())
+            removeJournal(journal);
         const QString held = putBack.isEmpty() ? QString() : heldNow(patches, before, touched);
         if (held.isEmpty())
             throw EditFailure(headline + QStringLiteral(" It is as it was."));
-        throw EditFailure(headline + QStringLiteral(" Its old bytes could not be put back (%1): ").arg(putBack) + held);
+        throw EditFailure(
+            headline + QStringLiteral(" Its old bytes could not be put back (%1): ").arg(putBack) + held
+            + QStringLiteral(" They are kept in %1 and go back the next time the file is opened.").arg(journal));
     }
 
 private:
@@ -249,6 +380,8 @@ LogoEditPlan editInPlace(const QString& path, const std::function<LogoEditPlan(L
 {
     LogoEditPlan result;
     try {
+        if (const JournalPlayback back = playBackLogoJournal(path); !back.ok)
+            throw EditFailure(back.failure);
         OpenLogo logo(path);
         result = plan(logo.source());
         if (result.ok)
@@ -333,4 +466,63 @@ ClockConversion convertClockFormat(const QString& path, const QString& clockForm
     const LogoEditPlan result =
         editInPlace(path, [&](LogoSource& source) { return planClockConversion(source, clockFormat); });
     return {result.ok, result.ok ? result.clocks : 0, result.failure};
+}
+
+QString logoJournalPath(const QString& logoPath)
+{
+    return logoPath + QStringLiteral("-journal");
+}
+
+JournalPlayback playBackLogoJournal(const QString& logoPath)
+{
+    JournalPlayback result;
+    const QString journal = logoJournalPath(logoPath);
+    QFile file(journal);
+    if (!file.exists())
+        return result;
+    const auto failed = [&](const QString& why) {
+        result.ok = false;
+        result.failure = QStringLiteral("The file %1 was left half edited and cannot be put back from %2: %3.")
+                             .arg(logoPath, journal, why);
+        return result;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    const QByteArray bytes = file.size() <= MaxJournalBytes ? file.readAll() : QByteArray();
+    file.close();
+    const std::optional<Journal> j = parseJournal(bytes);
+    QFile logo(logoPath);
+    // A cut journal was being written when its edit stopped: no field was touched yet. One for
+    // a file of another size belongs to a file no longer there.
+    if (!j || !logo.exists() || logo.size() != j->logoSize) {
+        if (const QString why = removeJournal(journal); !why.isEmpty())
+            return failed(why);
+        return result;
+    }
+    if (!logo.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return failed(logo.errorString());
+    QString why;
+    for (const LogoPatch& field : j->fields)
+        if (why.isEmpty())
+            why = writeField(logo.handle(), field.offset, field.bytes);
+    if (why.isEmpty())
+        why = syncFile(logo.handle());
+    logo.close();
+    if (why.isEmpty())
+        why = removeJournal(journal);
+    if (!why.isEmpty())
+        return failed(why);
+    result.playedBack = true;
+    return result;
+}
+
+int playBackLogoJournals(const QString& folder)
+{
+    int played = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
+        const QString logo = dir.filePath(name.chopped(QStringLiteral("-journal").size()));
+        played += playBackLogoJournal(logo).playedBack ? 1 : 0;
+    }
+    return played;
 }

@@ -16,6 +16,14 @@
 // put back either, the text says what each written field holds. The fields are
 // written through the file's descriptor at their offsets, never through a
 // buffer that could write failed bytes again.
+//
+// Before the first field is written, the old bytes of every field and their
+// offsets go to a journal beside the file (logoJournalPath), which reaches the
+// disk first; it is removed once the edit has. A journal left by an edit that
+// was stopped (a crash, a kill, a failure that could not be undone) is played
+// back when the file is next opened for an edit, a thumbnail or an upload, and
+// when the local files pane lists its folder: the file is then the old one or
+// the whole edit, never half of it.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,8 +35,8 @@ namespace logofile {
 class LogoSource;
 }
 
-// The calls an edit writes with: pwrite(2) and fdatasync(2). Tests put calls
-// that fail in their place.
+// The calls an edit writes with: pwrite(2) and fdatasync(2), for the journal,
+// its folder and the logo alike. Tests put calls that fail in their place.
 struct LogoEditIo {
     qint64 (*writeAt)(int fd, const char* data, qint64 n, qint64 offset);
     int (*sync)(int fd);
@@ -99,3 +107,20 @@ struct ClockConversion {
 
 // Converts the file in place.
 ClockConversion convertClockFormat(const QString& path, const QString& clockFormat);
+
+// The journal of an in-place edit of the logo: its path with "-journal" after it.
+QString logoJournalPath(const QString& logoPath);
+
+struct JournalPlayback {
+    bool ok = true;          // false: a journal is there and could not be played back
+    bool playedBack = false; // old bytes were put back
+    QString failure;
+};
+
+// Puts back the old bytes a journal beside the logo holds, and removes the journal; a journal
+// that was cut while it was written (no field touched yet), or of a file of another size, is
+// removed only. Nothing to do without a journal.
+JournalPlayback playBackLogoJournal(const QString& logoPath);
+
+// Plays back every journal in the folder; how many put bytes back.
+int playBackLogoJournals(const QString& folder);

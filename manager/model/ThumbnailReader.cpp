@@ -1,9 +1,11 @@
 #include "manager/model/ThumbnailReader.h"
 
+#include "manager/model/LogoEdits.h"
 #include "manager/model/ThumbnailImage.h"
 
 #include "common/logofile/LogoFile.h"
 #include "platform/forms/ImageList.h"
+#include "platform/fs/ByteReader.h"
 #include "platform/gdi/PictureSurface.h"
 #include "platform/vb/Vb.h"
 
@@ -134,12 +136,20 @@ ThumbnailRead readThumbnailHead(QByteArrayView head, ThumbSource source, const Q
         return read; // a logo without a thumbnail
 
     try {
-        const LogoLayout layout = walkLogoFile(head, WalkMode::Head);
-        if (layout.sections.empty() || layout.sections[0].offset != ThumbnailTagOffset)
-            throw HeadFailure(QStringLiteral("The thumbnail section of the Logo File is not where it belongs."));
-        const SectionRef& section = layout.sections[0];
+        // The bytes from 8 to 27 (an effects section of whatever tag) are passed over: the
+        // thumbnail section stands at 28 and is read by its own length.
+        SectionRef section;
+        section.tag = tags::THMB;
+        section.offset = ThumbnailTagOffset;
+        if (head.size() < ThumbnailFieldsOffset)
+            throw HeadFailure(QStringLiteral("The Logo File ends inside the length of its THMB section."));
+        section.length = fs::ByteReader(head.sliced(ThumbnailTagOffset + 4, 4)).u32be();
         if (section.length >= 0x80000000u)
             throw HeadFailure(QStringLiteral("The thumbnail section of the Logo File has a bad length."));
+        section.bodyOffset = ThumbnailFieldsOffset;
+        section.extent = sectionExtent(tags::THMB, section.length);
+        if (section.extent > head.size() - section.bodyOffset)
+            throw HeadFailure(QStringLiteral("The THMB section of the Logo File runs past the end of the file."));
         ThumbnailSection t = decodeThumbnail(head, section);
         const auto size = thumbnailSize(t.Thumb_Standard);
         if (!size)
@@ -210,6 +220,7 @@ std::optional<clsThumbnailInfo> clsThumbProcess::GetThumbnailFromFile()
 {
     hasThumbnail_ = false;
     error_ = ThumbNoError;
+    playBackLogoJournal(filePath_); // an edit a crash stopped half way is undone first
     const QString debugHead = QStringLiteral("Error GetThumbnailFromFile ") + fileName_ + QStringLiteral(" # ");
     QString reason;
     const QByteArray head = readLocalLogoHead(filePath_, &reason);

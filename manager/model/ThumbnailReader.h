@@ -3,10 +3,11 @@
 // first bytes a unit sent for a thumbnail - into a clsThumbnailInfo and the
 // thumbnail's pixel bytes, and has the picture drawn (ThumbnailImage.h).
 //
-// Both sources walk the head with the logo file walker in its head mode, so
-// every length is checked against the bytes in hand; a head that ends after
-// the thumbnail section reads normally, one that ends inside it reads as "no
-// thumbnail". The pixels must fill the standard's picture.
+// Both sources read the thumbnail section at offset 28 by its own length,
+// checked against the bytes in hand, whatever the effects section before it is
+// tagged ("FAD4", "EFCT", ...); nothing after the section is read. A head that
+// ends after the thumbnail section reads normally, one that ends inside it
+// fails. The pixels must fill the standard's picture.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

@@ -79,8 +79,10 @@ UnitPasswordCipher UnitPasswordCipher::fromSettings(const orvanetalun::clsOrvans
     QByteArray key(KeySize, '\0');
     if (RAND_bytes(U(key), KeySize) != 1)
         return {};
-    if (!orvanetalun::writeSetting(&settings, kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
-        return {}; // a key that is not kept would make the written passwords unreadable
+    // On the disk before any password is protected under it, also while the start-up holds its
+    // settings back: a key that is not kept would make the written passwords unreadable.
+    if (!orvanetalun::writeSettingNow(&settings, kKeySection, kKeyName, QString::fromLatin1(key.toBase64())))
+        return {};
     return UnitPasswordCipher(key);
 }
 

@@ -31,7 +31,8 @@ public:
     explicit UnitPasswordCipher(const QByteArray& key);
 
     // The key stored in the settings store, made and stored when none (or no valid one) is
-    // there. A cipher without a key when a new key cannot be stored.
+    // there; a new key is on the disk before this returns, held settings or not. A cipher
+    // without a key when a new key cannot be stored.
     static UnitPasswordCipher fromSettings(const orvanetalun::clsOrvansRegistry& settings);
 
     bool hasKey() const { return key_.size() == KeySize; }

@@ -12,10 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace manager {
 
@@ -216,6 +222,15 @@ private:
     // scanned once).
     static Field fieldOf(QByteArrayView name)
     {
+        // the names as the store writes them, first
+        if (name == "IP")
+            return Field::IP;
+        if (name == "Name")
+            return Field::Name;
+        if (name == "UserName")
+            return Field::UserName;
+        if (name == "Password")
+            return Field::Password;
         for (const char c : name) {
             if (static_cast<unsigned char>(c) >= 0x80) {
                 const QString upper = QString::fromUtf8(name).toUpper();
@@ -284,7 +299,7 @@ private:
         ++unitsDepth_;
         if (unitsDepth_ == 1) {
             setQualifiedName(unitName_, name);
-            inUnit_ = upperIs(unitName_, "UNIT");
+            inUnit_ = unitName_ == "Unit" || upperIs(unitName_, "UNIT");
             if (inUnit_) {
                 unit_ = clsEntryInfo::create();
                 password_ = PasswordField::None;
@@ -508,15 +523,149 @@ private:
     ElementText memberText_;
 };
 
-// The lines of a text file; a final line break ends the last line and starts none.
-QStringList textLines(const QString& text)
+// The units list in the form the store writes it, read without the general parser: the
+// writer's declaration first, elements named in ASCII letters with at most a Name attribute,
+// text of printable ASCII, tabs and line feeds, no references. For such bytes the handler hears
+// what xml::readStream tells it of them. Anything else (a comment, a reference, a carriage
+// return, a byte past ASCII, a prefix, a tag that does not match, ...) ends the scan with
+// NotPlain, wherever it stands: the caller then reads the bytes afresh, with a new handler,
+// through the general parser, which gives every error its own text.
+class PlainUnitsScan {
+public:
+    enum Result { Read, Stopped, NotPlain };
+
+    static Result scan(QByteArrayView bytes, xml::StreamHandler& handler)
+    {
+        static const std::array<Kind, 256> kinds = makeKinds();
+        static constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\"?>";
+        if (!bytes.startsWith(kDeclaration))
+            return NotPlain;
+        const char* p = bytes.data() + kDeclaration.size();
+        const char* const end = bytes.data() + bytes.size();
+        std::vector<QByteArrayView> open;
+        const QList<xml::StreamHandler::Attribute> none;
+        QList<xml::StreamHandler::Attribute> named(1);
+        bool rootDone = false;
+        while (p < end) {
+            if (*p != '<') {
+                const char* const from = p;
+                while (p < end && (kinds[static_cast<unsigned char>(*p)] & Text))
+                    ++p;
+                if (p < end && *p != '<')
+                    return NotPlain; // a reference, a carriage return, a control byte or one past ASCII
+                const QByteArrayView text(from, p - from);
+                for (const char* gt = from; (gt = static_cast<const char*>(std::memchr(gt, '>', p - gt))); ++gt)
+                    if (gt - from >= 2 && gt[-1] == ']' && gt[-2] == ']')
+                        return NotPlain; // "]]>", which text may not hold
+                if (open.empty()) {
+                    if (!isBlank(text))
+                        return NotPlain;
+                } else if (!handler.characters(text, xml::NodeKind::Text)) {
+                    return Stopped;
+                }
+                continue;
+            }
+            if (++p == end)
+                return NotPlain;
+            const bool closing = *p == '/';
+            if (closing)
+                ++p;
+            const QByteArrayView name = letters(p, end);
+            if (name.isEmpty() || p == end)
+                return NotPlain;
+            if (closing) {
+                if (*p != '>' || open.empty() || open.back() != name)
+                    return NotPlain;
+                ++p;
+                open.pop_back();
+                if (!handler.endElement())
+                    return Stopped;
+                rootDone = open.empty();
+                continue;
+            }
+            if (rootDone)
+                return NotPlain; // a second document element
+            const QList<xml::StreamHandler::Attribute>* attributes = &none;
+            if (*p == ' ') {
+                static constexpr QByteArrayView kName = " Name=\"";
+                if (!QByteArrayView(p, end - p).startsWith(kName))
+                    return NotPlain;
+                p += kName.size();
+                const char* const from = p;
+                while (p < end && (kinds[static_cast<unsigned char>(*p)] & Value))
+                    ++p;
+                if (p == end || *p != '"')
+                    return NotPlain;
+                named[0] = {{{}, kName.sliced(1, 4), false}, QByteArrayView(from, p - from)};
+                attributes = &named;
+                ++p;
+            }
+            const bool empty = p < end && *p == '/';
+            if (empty)
+                ++p;
+            if (p == end || *p != '>')
+                return NotPlain;
+            ++p;
+            if (!handler.startElement({{}, name, false}, *attributes))
+                return Stopped;
+            if (empty) {
+                if (!handler.endElement())
+                    return Stopped;
+                rootDone = open.empty();
+            } else {
+                open.push_back(name);
+            }
+        }
+        return rootDone && open.empty() ? Read : NotPlain;
+    }
+
+private:
+    // What a byte is: in text that reads as it stands (tab, line feed and printable ASCII but
+    // for < and &), in an attribute value that does too (the parser makes blanks of tabs and
+    // line ends), or in both.
+    enum Kind : unsigned char { Other = 0, Text = 1, Value = 2, Both = Text | Value };
+
+    static std::array<Kind, 256> makeKinds()
+    {
+        std::array<Kind, 256> kinds{};
+        for (int c = 0x20; c < 0x80; ++c)
+            kinds[size_t(c)] = Both;
+        kinds['<'] = kinds['&'] = Other;
+        kinds['"'] = Text;
+        kinds['\t'] = kinds['\n'] = Text;
+        return kinds;
+    }
+    static QByteArrayView letters(const char*& p, const char* end)
+    {
+        const char* const from = p;
+        while (p < end && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
+            ++p;
+        return {from, p - from};
+    }
+};
+
+// The lines of a text file, as views into it: CR LF, CR and LF each end a line; a final line
+// break ends the last line and starts none.
+std::vector<QStringView> textLines(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(u'\r', u'\n');
-    QStringList lines = t.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    std::vector<QStringView> lines;
+    const QStringView all(text);
+    const qsizetype size = all.size();
+    // the next CR and the next LF at or after from; -1 when there is none
+    qsizetype cr = all.indexOf(u'\r');
+    qsizetype lf = all.indexOf(u'\n');
+    qsizetype from = 0;
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        lines.push_back(all.sliced(from, at - from));
+        from = at + (at == cr && lf == at + 1 ? 2 : 1);
+        if (cr >= 0 && cr < from)
+            cr = all.indexOf(u'\r', from);
+        if (lf >= 0 && lf < from)
+            lf = all.indexOf(u'\n', from);
+    }
+    if (from < size)
+        lines.push_back(all.sliced(from));
     return lines;
 }
 
@@ -530,6 +679,32 @@ bool readOldFile(const QString& path, QString* text)
         return false;
     *text = charset::fromAnsi(bytes);
     return true;
+}
+
+// Reads the units list at path into reader, made by make: the store's own form by the plain
+// scan; any other (or a file that cannot be mapped) by the general parser, into a reader made
+// afresh. What xml::readStreamFile returns.
+bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
+                   const std::function<void(std::optional<UnitsListReader>&)>& make, QString* error)
+{
+    make(reader);
+    QFile file(path);
+    const uchar* mapped = nullptr;
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= xml::Document::MaxFileSize)
+        mapped = file.map(0, file.size());
+    if (!mapped)
+        return xml::readStreamFile(path, *reader, error);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    switch (PlainUnitsScan::scan(bytes, *reader)) {
+    case PlainUnitsScan::Read: return true;
+    case PlainUnitsScan::Stopped:
+        if (error)
+            error->clear();
+        return false;
+    case PlainUnitsScan::NotPlain: break;
+    }
+    make(reader);
+    return xml::readStream(bytes, *reader, error);
 }
 
 } // namespace
@@ -576,9 +751,15 @@ const UnitPasswordCipher& clsVirudeUnitsManager::cipher()
 void clsVirudeUnitsManager::GetHardwareList()
 {
     const QString procedure = kSource + QStringLiteral(".GetHardwareList");
-    UnitsListReader reader([this]() -> const UnitPasswordCipher& { return cipher(); });
+    std::optional<UnitsListReader> made;
     QString error;
-    const bool read = xml::readStreamFile(fileName_, reader, &error);
+    const bool read = readUnitsList(
+        fileName_, made,
+        [this](std::optional<UnitsListReader>& r) {
+            r.emplace([this]() -> const UnitPasswordCipher& { return cipher(); });
+        },
+        &error);
+    UnitsListReader& reader = *made;
     if (reader.errorNumber != 0)
         throw vb::VbError(ErrUnitsList, procedure, reader.error);
     if (!read)
@@ -762,12 +943,19 @@ QString clsVirudeUnitsManager::SettleUnitsListFile(const QString& storedPath, co
     QString path = QDir(appDataFolder).filePath(kUnitsListFileName);
     if (QFileInfo(path).isFile()) {
         // A units list already there is the operator's: used when it reads, kept when not.
-        UnitsListReader probe([]() -> const UnitPasswordCipher& {
-            static const UnitPasswordCipher none;
-            return none;
-        });
+        std::optional<UnitsListReader> made;
         QString error;
-        if (xml::readStreamFile(path, probe, &error) && probe.isUnitsList)
+        const bool read = readUnitsList(
+            path, made,
+            [](std::optional<UnitsListReader>& r) {
+                r.emplace([]() -> const UnitPasswordCipher& {
+                    static const UnitPasswordCipher none;
+                    return none;
+                });
+            },
+            &error);
+        const UnitsListReader& probe = *made;
+        if (read && probe.isUnitsList)
             return path;
         const QString bad = path + QStringLiteral(".bad");
         QFile::remove(bad);
@@ -791,14 +979,14 @@ bool clsVirudeUnitsManager::ReadOldUnitsList(const QString& path, clsEntriesPtr&
     if (!readOldFile(path, &text))
         return false;
     auto list = std::make_shared<clsEntries>();
-    for (const QString& line : textLines(text)) {
+    for (const QStringView line : textLines(text)) {
         QStringList fields;
         qsizetype from = 0;
         for (int i = 0; i < 4; ++i) {
             const qsizetype comma = line.indexOf(u',', from);
             if (comma < 0)
                 return false; // fewer than four commas
-            fields << line.mid(from, comma - from);
+            fields << line.sliced(from, comma - from).toString();
             from = comma + 1;
         }
         if (list->ItemExists(fields[0]))
@@ -816,11 +1004,11 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
     if (!readOldFile(path, &text))
         return false;
     auto list = std::make_shared<clsGroups>();
-    for (const QString& line : textLines(text)) {
+    for (const QStringView line : textLines(text)) {
         const qsizetype comma = line.indexOf(u',');
         if (comma < 0)
             return false; // no comma after the name
-        const QString name = line.left(comma);
+        const QString name = line.first(comma).toString();
         if (list->ItemExists(name))
             continue;
         auto group = std::make_shared<clsGroup>();
@@ -836,7 +1024,7 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
             if (next < 0)
                 return false; // text after the last comma
             auto member = clsEntryInfo::create();
-            member->setIPAddress(line.sliced(from, next - from));
+            member->setIPAddress(line.sliced(from, next - from).toString());
             if (!members->TryAdd(member, member->IPAddress()))
                 return false; // a member repeated within the line
             from = next + 1;

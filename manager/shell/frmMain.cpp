@@ -49,6 +49,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 using manager::clsDeviceManager;
 using manager::UnitsManager;
@@ -486,6 +487,11 @@ void frmMain::Form_LoadPanes()
     // Loaded after the window showed, the children are fitted into its area now.
     if (shownOnce_)
         fitChildWindows();
+    panesLoaded_ = true;
+    if (void(frmMain::*open)() = std::exchange(afterPanes_, nullptr)) {
+        // From the event loop: the start-up's own step ends first.
+        QTimer::singleShot(0, this, [this, open] { guardedHandler(manager::kAppTitle, [&] { (this->*open)(); }); });
+    }
 }
 
 void frmMain::placeDebugWindow()
@@ -843,12 +849,20 @@ void frmMain::mnuDailyLog_Click()
 
 void frmMain::showAddUnit()
 {
+    if (!panesLoaded_) {
+        afterPanes_ = &frmMain::showAddUnit;
+        return;
+    }
     manager::frmAddHardware dialog(explorer_ ? explorer_->UnitsViews() : nullptr, this);
     showModal(dialog);
 }
 
 void frmMain::showAddGroup()
 {
+    if (!panesLoaded_) {
+        afterPanes_ = &frmMain::showAddGroup;
+        return;
+    }
     manager::frmAddGroup dialog(explorer_ ? explorer_->UnitsViews() : nullptr, this);
     showModal(dialog);
 }

@@ -159,6 +159,8 @@ private:
     QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
                       void (frmMain::*handler)());
     void listOpenWindows();
+    // Opened before the panes load (a shortcut at the first map), the dialog opens once they
+    // have: it adds to the store they load and shows the entry in their views.
     void showAddUnit();
     void showAddGroup();
     void showViews(const QString& key);
@@ -180,4 +182,7 @@ private:
     bool debugPlacementPending_ = false;
     bool shownOnce_ = false;
     bool closeRequested_ = false;
+    bool panesLoaded_ = false;
+    // A dialog asked for before the panes loaded, opened right after they have.
+    void (frmMain::*afterPanes_)() = nullptr;
 };

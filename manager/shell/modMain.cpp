@@ -1,5 +1,6 @@
 #include "manager/shell/modMain.h"
 
+#include "common/HeldSettings.h"
 #include "common/clsRegistryClone.h"
 #include "common/clsSystemFolder.h"
 #include "library/DefaultUnitLogin.h"
@@ -91,7 +92,7 @@ void Startup::finishStart()
 {
     if (std::exchange(panesPending_, false))
         loadPanes();
-    heldSettings_.reset();
+    endHeldWrites(heldSettings_, kAppTitle);
 }
 
 void Startup::loadPanes()

@@ -1,5 +1,7 @@
 #include "manager/units/UnitFields.h"
 
+#include "manager/model/clsVirudeUnitsManager.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +119,20 @@ QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons)
     for (QPushButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+QString takenUnitName(const QString& name, const QString& ownAddress)
+{
+    if (!UnitsManager || !UnitsManager->HardwareList())
+        return QString();
+    const QString wanted = name.trimmed();
+    for (const orvanetalun::clsEntryInfoPtr& unit : *UnitsManager->HardwareList()) {
+        if (unit && unit->IPAddress() != ownAddress
+            && unit->EntryText().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Unit name %1 is already used by unit %2. Try a different name.")
+                .arg(wanted, unit->IPAddress());
+    }
+    return QString();
 }
 
 } // namespace manager

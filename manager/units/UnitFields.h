@@ -52,6 +52,10 @@ struct UnitFields {
     void makeUnitFields(QWidget* parent, bool editableAddress);
 };
 
+// The refusal of a unit name that another unit of the store has already (outer blanks and
+// case aside), naming that unit; empty when the name is free. ownAddress: the unit named.
+QString takenUnitName(const QString& name, const QString& ownAddress);
+
 // A row of buttons, right-aligned, in the order given.
 QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons);
 

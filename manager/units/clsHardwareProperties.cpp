@@ -32,8 +32,10 @@ void clsHardwareProperties::Show()
 {
     logText_ = parent_ ? parent_->readLog(ipAddress_) : QString();
     if (!form_) {
-        form_ = new frmHardwareProperties;
-        if (QWidget* owner = parent_ ? parent_->OwnerWindow() : nullptr)
+        // A window of the main window's own, kept in front of it.
+        QWidget* owner = parent_ ? parent_->OwnerWindow() : nullptr;
+        form_ = new frmHardwareProperties(owner ? owner->window() : nullptr);
+        if (owner)
             forms::centreOnOwner(*form_, *owner->window());
         forms::keepInsideWorkArea(*form_);
     }

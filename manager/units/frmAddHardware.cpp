@@ -109,6 +109,10 @@ void frmAddHardware::cmdOK_Click()
     const QString user = txtLoginName->text().trimmed().isEmpty() ? login.userName : txtLoginName->text();
     const QString password = txtPassword->text().trimmed().isEmpty() ? login.password : txtPassword->text();
     const QString name = txtName->text().trimmed().isEmpty() ? address : txtName->text();
+    if (const QString taken = takenUnitName(name, address); !taken.isEmpty()) {
+        forms::MsgBox(taken, forms::vbCritical | forms::vbOKOnly);
+        return;
+    }
 
     auto entry = makeUnitEntry(address, name, user, password);
     auto shown = entry;

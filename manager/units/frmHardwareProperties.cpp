@@ -3,6 +3,7 @@
 #include "library/DefaultUnitLogin.h"
 #include "manager/units/PropertiesFallbackPassword.h"
 #include "manager/units/clsHardwareProperties.h"
+#include "platform/forms/MsgBox.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -60,23 +61,30 @@ void frmHardwareProperties::txtEdit_KeyPress()
     cmdApply->setEnabled(true);
 }
 
-void frmHardwareProperties::ApplyChanges()
+bool frmHardwareProperties::ApplyChanges()
 {
     if (!Parent || !Parent->UnitInfo())
-        return;
+        return true;
     const auto& unit = Parent->UnitInfo();
-    unit->setEntryText(txtName->text().trimmed().isEmpty() ? unit->IPAddress() : txtName->text());
+    const QString name = txtName->text().trimmed().isEmpty() ? unit->IPAddress() : txtName->text();
+    if (const QString taken = takenUnitName(name, unit->IPAddress()); !taken.isEmpty()) {
+        forms::MsgBox(taken, forms::vbCritical | forms::vbOKOnly);
+        return false;
+    }
+    unit->setEntryText(name);
     unit->setUserName(txtLoginName->text().trimmed().isEmpty() ? orvanetalun::defaultUnitLogin().userName
                                                                : txtLoginName->text());
     unit->setPassword(txtPassword->text().trimmed().isEmpty() ? propertiesFallbackPassword() : txtPassword->text());
     Parent->ReceiveEvents(PropertiesApplied);
     cmdApply->setEnabled(false);
+    return true;
 }
 
 void frmHardwareProperties::cmdOK_Click()
 {
-    if (cmdApply->isEnabled())
-        ApplyChanges();
+    // A refused change keeps the window open.
+    if (cmdApply->isEnabled() && !ApplyChanges())
+        return;
     cmdCancel_Click();
 }
 

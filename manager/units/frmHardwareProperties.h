@@ -22,7 +22,8 @@ public:
     clsHardwareProperties* Parent = nullptr;
 
     void txtEdit_KeyPress();
-    void ApplyChanges();
+    // False when the name is another unit's: nothing changes.
+    bool ApplyChanges();
     void cmdApply_Click() { ApplyChanges(); }
     void cmdOK_Click();
     void cmdCancel_Click();

@@ -1,5 +1,7 @@
 #include "platform/fs/AtomicFile.h"
 
+#include "platform/fs/CommitHook.h"
+
 #include <QFileInfo>
 
 namespace fs {
@@ -13,7 +15,14 @@ QFileDevice::Permissions modeOf(const QString& path)
     return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
+CommitHook commitHook = nullptr;
+
 } // namespace
+
+void setCommitHook(CommitHook hook)
+{
+    commitHook = hook;
+}
 
 AtomicFile::AtomicFile(const QString& path, ReadOnlyTarget readOnly) : path_(path), file_(path), readOnly_(readOnly)
 {
@@ -93,6 +102,8 @@ bool AtomicFile::commit()
     if (readOnly_ == ReadOnlyTarget::ReplaceKeepingMode)
         restoreMode(); // now the new file's
     oldMode_.reset();
+    if (commitHook)
+        commitHook(path_);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/Dib.h"
 
+#include "platform/Sanitizers.h"
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/LargePages.h"
 
@@ -228,7 +229,7 @@ std::shared_ptr<std::uint8_t[]> allocateBits(std::size_t size, bool zeroed)
 {
     if (size == 0)
         return {};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ORVANE_ADDRESS_SANITIZER
     if (size >= kLargePageSize && keptScopes == 0)
         if (std::shared_ptr<std::uint8_t[]> block = mapLargeBlock(size))
             return block;

@@ -1,4 +1,5 @@
 #include "platform/gdi/LargePages.h"
+#include "platform/Sanitizers.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -66,7 +67,7 @@ std::shared_ptr<std::uint8_t[]> mapLargeBlock(std::size_t size)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
 // The gap after each row, where a row that runs over its end is caught.
 constexpr std::size_t kRowGap = 32;
 void poison(const void* p, std::size_t size)

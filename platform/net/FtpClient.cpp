@@ -392,6 +392,7 @@ void FtpClient::closeSession(bool emitState)
     dropSockets();
     releaseTransfer(false);
     reader_.reset();
+    owedReplies_ = 0;
     current_.reset();
     queue_.clear();
     step_ = Step::Idle;
@@ -482,6 +483,12 @@ void FtpClient::onTimeout()
     case Step::DataConnecting:
         failSession(FtpErrTimedOut, QStringLiteral("Timed out opening the data connection"));
         return;
+    case Step::StoredSize:
+        if (!cancelRequested_) {
+            storedSizeLate();
+            return;
+        }
+        break;
     case Step::Transfer:
         if (!dataDone_) {
             failSession(FtpErrTimedOut,
@@ -489,14 +496,22 @@ void FtpClient::onTimeout()
             return;
         }
         [[fallthrough]];
-    default: failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the server's reply")); return;
+    default: break;
     }
+    failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the server's reply"));
 }
 
 void FtpClient::dispatch(const FtpReply& reply)
 {
     lastReply_ = reply.text;
     trace(u'<', reply.text);
+    if (owedReplies_ > 0 && !reply.preliminary()) {
+        // The late reply to a command given up on: replies come in order, so this is it.
+        --owedReplies_;
+        if (reply.code == 421)
+            failSession(421, reply.text);
+        return;
+    }
     switch (step_) {
     case Step::Greeting: onGreetingReply(reply); return;
     case Step::User: onUserReply(reply); return;

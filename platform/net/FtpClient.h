@@ -20,7 +20,10 @@
 //                      (SIZE, or "(n bytes)" in the 150 reply; 0 when unknown),
 //                      0 with the 226 reply
 //       Store          1 with the 150 reply, then 1 with bytes the server has
-//                      taken of the file's size, 0 with the 226 reply
+//                      taken of the file's size (acknowledged, less what its end
+//                      still holds unread as its window shows it), and, when it
+//                      stored less than the file, 1 with the size SIZE gave;
+//                      0 with the 226 reply
 //       List           0 with the 226 reply; the lines are in Listing()
 //     A transfer succeeds only when its data connection has ended AND the server
 //     confirmed it with a positive reply (and, where the size is known, every
@@ -32,6 +35,9 @@
 //     connection the server ended (or a confirmation it sent) before the client
 //     closed it, whatever the reply. A store whose SIZE is refused or gives no
 //     number succeeds with StoredSize() empty: the caller confirms it its own way.
+//     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
+//     the server confirmed the transfer, so a slow reply does not end the session;
+//     the late reply, when it comes, is passed over as the reply it is.
 //     A listing whose last line has no line end leaves that line out (ListingCut()).
 //
 //   Error(number, description)
@@ -120,6 +126,7 @@ struct FtpTimeouts {
     int connectMs = 15000;      // the control connection with its greeting; a data connection
     int replyMs = 30000;        // each reply to a command
     int transferIdleMs = 60000; // a transfer during which no byte moves
+    int storedSizeMs = 30000;   // the reply to SIZE of a file the server has just confirmed
 };
 
 class FtpClient : public QObject {
@@ -180,6 +187,8 @@ public:
     // was refused or gave no number), and SIZE's reply.
     const std::optional<qint64>& StoredSize() const { return storedSize_; }
     const QString& StoredSizeReply() const { return storedSizeReply_; }
+    // SIZE of the last store had no reply in time.
+    bool StoredSizeLate() const { return storedSizeLate_; }
     // The bytes of the last retrieval to memory (so far, after a cancel).
     const QByteArray& ReceivedData() const { return received_; }
     QByteArray TakeReceivedData() { return std::exchange(received_, {}); }
@@ -289,6 +298,10 @@ private:
     void onTransferReply(const FtpReply& r);
     void onCancellingReply(const FtpReply& r);
     void onStoredSizeReply(const FtpReply& r);
+    // SIZE of a confirmed store had no reply in time: the store ends without the figure.
+    void storedSizeLate();
+    // The stored size (or none) is known: the store ends, with a shortfall its error.
+    void endStore();
     void onQuitReply(const FtpReply& r);
     void loginAccepted(const FtpReply& r);
     void endLogout(const QString& reply);
@@ -315,6 +328,9 @@ private:
     void pumpStore();
     // Bytes of a store the server's end has acknowledged so far.
     qint64 acknowledged() const;
+    // Of those, the bytes the server's end still holds unread: how far its receive
+    // window has shrunk from the widest it was.
+    qint64 heldByServer();
     // Takes up what the server has acknowledged, with a progress report when it
     // grew; false when a handler ended or replaced the session.
     bool refreshCarried();
@@ -362,10 +378,12 @@ private:
     std::unique_ptr<QFile> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;
-    qint64 done_ = 0;    // bytes received; of a store, bytes the server acknowledged
-    qint64 written_ = 0; // of a store, bytes handed to the data socket
-    QTimer carryTimer_;  // follows a store's acknowledged bytes
-    qint64 total_ = 0;   // 0 when unknown
+    qint64 done_ = 0;         // bytes received; of a store, bytes the server acknowledged
+    qint64 written_ = 0;      // of a store, bytes handed to the data socket
+    qint64 taken_ = 0;        // of a store, bytes reported as taken: acknowledged less held unread
+    qint64 serverWindow_ = 0; // of a store, the widest receive window the server showed
+    QTimer carryTimer_;       // follows a store's acknowledged bytes
+    qint64 total_ = 0;        // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;
@@ -382,6 +400,8 @@ private:
     bool listingCut_ = false;
     std::optional<qint64> storedSize_;
     QString storedSizeReply_;
+    bool storedSizeLate_ = false;
+    int owedReplies_ = 0; // replies to commands given up on, passed over when they come
     QByteArray received_;
 };
 

@@ -10,11 +10,15 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace net {
 
@@ -86,6 +90,8 @@ void FtpClient::beginTransfer()
     releaseTransfer(false);
     done_ = 0;
     written_ = 0;
+    taken_ = 0;
+    serverWindow_ = 0;
     total_ = 0;
     sizeKnown_ = false;
     sizeReply_.clear();
@@ -94,6 +100,7 @@ void FtpClient::beginTransfer()
     if (r.op == FtpOpStore) {
         storedSize_.reset();
         storedSizeReply_.clear();
+        storedSizeLate_ = false;
         source_ = std::make_unique<QFile>(r.localPath);
         if (!source_->open(QIODevice::ReadOnly)) {
             endRequestWithError(FtpErrLocalFile,
@@ -355,6 +362,21 @@ qint64 FtpClient::acknowledged() const
     return std::clamp(written_ - qint64(unacknowledged), done_, written_);
 }
 
+qint64 FtpClient::heldByServer()
+{
+    if (!data_)
+        return 0;
+    const qintptr fd = data_->socketDescriptor();
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < socklen_t(offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd))
+        return 0;
+    // The server's window shrinks by what its end holds unread.
+    serverWindow_ = std::max<qint64>(serverWindow_, info.tcpi_snd_wnd);
+    return serverWindow_ - qint64(info.tcpi_snd_wnd);
+}
+
 bool FtpClient::refreshCarried()
 {
     const qint64 now = acknowledged();
@@ -363,7 +385,8 @@ bool FtpClient::refreshCarried()
     done_ = now;
     if (step_ == Step::Transfer && !finalReply_)
         arm(timeouts_.transferIdleMs);
-    return emitProgress(FtpOpStore, FtpStatusProgress, QString(), done_, total_);
+    taken_ = std::clamp(done_ - heldByServer(), taken_, done_);
+    return emitProgress(FtpOpStore, FtpStatusProgress, QString(), taken_, total_);
 }
 
 void FtpClient::onCarryTick()
@@ -456,7 +479,7 @@ void FtpClient::maybeFinishTransfer()
     if (current_->op == FtpOpStore) {
         // The server's own word on what it stored, for a shortfall too.
         dropData();
-        send(QStringLiteral("SIZE ") + current_->argument, Step::StoredSize, timeouts_.replyMs);
+        send(QStringLiteral("SIZE ") + current_->argument, Step::StoredSize, timeouts_.storedSizeMs);
         return;
     }
     completeTransfer();
@@ -476,8 +499,26 @@ void FtpClient::onStoredSizeReply(const FtpReply& r)
     }
     storedSizeReply_ = r.text;
     storedSize_ = parseSizeReply(r.text);
+    endStore();
+}
+
+void FtpClient::storedSizeLate()
+{
+    ++owedReplies_;
+    storedSizeLate_ = true;
+    storedSize_.reset();
+    storedSizeReply_ = QStringLiteral("no reply within %1 s").arg(double(timeouts_.storedSizeMs) / 1000.0);
+    endStore();
+}
+
+void FtpClient::endStore()
+{
     const QString confirmation = finalReply_ ? finalReply_->text : QString();
     const bool shortfall = storeCut_ || done_ != total_;
+    // A short file: the last progress is what the server says it kept.
+    if (storedSize_ && *storedSize_ < total_
+        && !emitProgress(FtpOpStore, FtpStatusProgress, QString(), *storedSize_, total_))
+        return;
     if (storedSize_ && *storedSize_ < total_) {
         endRequestWithError(
             FtpErrPartialTransfer,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -139,6 +140,17 @@ Place placeOf(Hive hive, const QStringList& levels)
 bool inSoftware(const QStringList& levels)
 {
     return levels.isEmpty() || sameName(levels[0], kSoftware);
+}
+
+void setIn(TreeNode& node, const QString& name, const QString& data, bool* changed)
+{
+    if (TreeValue* v = node.value(name)) {
+        *changed = v->data != data;
+        v->data = data;
+    } else {
+        node.values.append({name, data});
+        *changed = true;
+    }
 }
 
 // The parsed tree of a file read before, kept while the file is still the
@@ -274,10 +286,37 @@ private:
 // and whether the tree changed; inner is the key's path below the file's own key.
 using Change = std::function<Status(Tree&, const QStringList&, bool, bool*)>;
 
+// A held change of one value carries the value this process saw on the disk before it: when
+// the file holds another value by the time the change is written, another process wrote it
+// meanwhile and its newer value is kept.
+struct ValueSeen {
+    QString name;
+    std::optional<QString> data; // none: the key or value was missing
+};
+
 struct FileChange {
     QStringList inner;
     Change change;
+    std::optional<ValueSeen> seen;
 };
+
+// The value as the tree holds it; none when the key or the value is missing.
+std::optional<QString> valueIn(const Tree* tree, const QStringList& inner, const QString& name)
+{
+    const TreeNode* node = tree ? tree->find(inner) : nullptr;
+    const TreeValue* v = node ? node->value(name) : nullptr;
+    return v ? std::optional<QString>(v->data) : std::nullopt;
+}
+
+// Has the file's folder entry reach the disk, so that a file just put in place stays.
+void syncFolder(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 // Makes the changes on the file as it now is, under the lock, and writes it when one changed
 // it or it is new. With dropFailed a change that fails is left out; without, its status ends
@@ -302,9 +341,21 @@ Status writeChanges(const Place& place, const std::vector<FileChange>& changes, 
             return s;
         tree = current->clone();
     }
+    // Decided on the file as it is now, before any change is made on it.
+    std::vector<bool> superseded(changes.size(), false);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const FileChange& c = changes[i];
+        superseded[i] = c.seen && valueIn(existed ? &tree : nullptr, c.inner, c.seen->name) != c.seen->data;
+    }
     bool changed = false;
     bool made = existed; // the tree has a file to go to
-    for (const FileChange& c : changes) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const FileChange& c = changes[i];
+        if (superseded[i]) {
+            qCDebug(lcPlatformRegistry).noquote()
+                << "held setting" << c.seen->name << "not written to" << place.file << ": another program changed it";
+            continue;
+        }
         bool one = false;
         const Status s = c.change(tree, c.inner, made, &one);
         if (s != Status::Ok) {
@@ -329,8 +380,10 @@ Status writeChanges(const Place& place, const std::vector<FileChange>& changes, 
         }
     }
     forgetTree(place.file);
-    if (fs::writeFileAtomically(place.file, tree.serialize()))
+    if (fs::writeFileAtomically(place.file, tree.serialize())) {
+        syncFolder(place.companyDir);
         return Status::Ok;
+    }
     if (created)
         QFile::remove(place.file);
     return Status::IoError;
@@ -341,6 +394,7 @@ Status writeChanges(const Place& place, const std::vector<FileChange>& changes, 
 struct HeldFile {
     Place place;
     std::shared_ptr<const Tree> tree;
+    std::shared_ptr<const Tree> disk; // the file as this process last read or wrote it; null: none
     std::vector<FileChange> changes;
 };
 
@@ -362,8 +416,9 @@ HeldFile* heldFile(const QString& file)
     return it == heldFiles.end() ? nullptr : &*it;
 }
 
-// Makes a change on the held tree of its file, which starts as the file now is.
-Status holdChange(const Place& place, Change change)
+// Makes a change on the held tree of its file, which starts as the file now is. A change of
+// the value `name` remembers what the file held of it.
+Status holdChange(const Place& place, Change change, const QString* name)
 {
     const std::lock_guard<std::mutex> guard(heldMutex);
     HeldFile* held = heldFile(place.file);
@@ -389,21 +444,47 @@ Status holdChange(const Place& place, Change change)
     if (base && !changed)
         return Status::Ok;
     if (!held)
-        held = &heldFiles.emplace_back(HeldFile{place, nullptr, {}});
+        held = &heldFiles.emplace_back(HeldFile{place, nullptr, base, {}});
     // A new tree: a reader may still hold the one before.
     held->tree = std::make_shared<const Tree>(std::move(tree));
-    held->changes.push_back({place.inner, std::move(change)});
+    std::optional<ValueSeen> seen;
+    if (name)
+        seen = ValueSeen{*name, valueIn(held->disk.get(), place.inner, *name)};
+    held->changes.push_back({place.inner, std::move(change), std::move(seen)});
     return Status::Ok;
 }
 
 // Changes the file of a key of the user tree: at once under the lock, or on its held tree.
-// A new file is written even when the change leaves it empty.
-Status changeFile(const QStringList& levels, Change change)
+// A new file is written even when the change leaves it empty. `name`: the value it changes.
+Status changeFile(const QStringList& levels, Change change, const QString* name = nullptr)
 {
     const Place place = placeOf(Hive::CurrentUser, levels);
     if (holding())
-        return holdChange(place, std::move(change));
-    return writeChanges(place, {{place.inner, std::move(change)}}, false);
+        return holdChange(place, std::move(change), name);
+    return writeChanges(place, {{place.inner, std::move(change), std::nullopt}}, false);
+}
+
+// Makes the change on the file at once, held or not; a held tree of the file gets it too,
+// as does what this process knows the file holds.
+Status changeFileNow(const QStringList& levels, const Change& change)
+{
+    const Place place = placeOf(Hive::CurrentUser, levels);
+    const Status s = writeChanges(place, {{place.inner, change, std::nullopt}}, false);
+    if (s != Status::Ok)
+        return s;
+    const std::lock_guard<std::mutex> guard(heldMutex);
+    HeldFile* held = heldFile(place.file);
+    if (!held)
+        return Status::Ok;
+    const auto applied = [&](const std::shared_ptr<const Tree>& from) {
+        Tree tree = from ? from->clone() : Tree();
+        bool changed = false;
+        change(tree, place.inner, true, &changed);
+        return std::make_shared<const Tree>(std::move(tree));
+    };
+    held->tree = applied(held->tree);
+    held->disk = applied(held->disk);
+    return Status::Ok;
 }
 
 // The tree of the file as this process sees it: held, or on the disk.
@@ -639,17 +720,28 @@ Status Key::setValue(const QString& name, const QString& data) const
         return Status::NotFound;
     if (hive_ != Hive::CurrentUser || levels_.size() < 3)
         return Status::AccessDenied;
-    return changeFile(levels_, [name, data](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
-        TreeNode* node = tree.find(inner);
-        if (!existed || !node)
-            return Status::NotFound; // deleted since it was opened
-        if (TreeValue* v = node->value(name)) {
-            *changed = v->data != data;
-            v->data = data;
-        } else {
-            node->values.append({name, data});
-            *changed = true;
-        }
+    return changeFile(
+        levels_,
+        [name, data](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
+            TreeNode* node = tree.find(inner);
+            if (!existed || !node)
+                return Status::NotFound; // deleted since it was opened
+            setIn(*node, name, data, changed);
+            return Status::Ok;
+        },
+        &name);
+}
+
+Status Key::setValueNow(const QString& name, const QString& data) const
+{
+    if (!open_)
+        return Status::NotFound;
+    if (hive_ != Hive::CurrentUser || levels_.size() < 3)
+        return Status::AccessDenied;
+    return changeFileNow(levels_, [name, data](Tree& tree, const QStringList& inner, bool, bool* changed) {
+        bool made = false;
+        setIn(*tree.make(inner, &made), name, data, changed);
+        *changed = *changed || made;
         return Status::Ok;
     });
 }
@@ -662,18 +754,21 @@ Status Key::deleteValue(const QString& name) const
         return Status::AccessDenied;
     if (levels_.size() < 3)
         return Status::NotFound;
-    return changeFile(levels_, [name](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
-        TreeNode* node = existed ? tree.find(inner) : nullptr;
-        if (!node)
-            return Status::NotFound;
-        const auto it = std::find_if(node->values.begin(), node->values.end(),
-                                     [&](const TreeValue& v) { return sameName(v.name, name); });
-        if (it == node->values.end())
-            return Status::NotFound;
-        node->values.erase(it);
-        *changed = true;
-        return Status::Ok;
-    });
+    return changeFile(
+        levels_,
+        [name](Tree& tree, const QStringList& inner, bool existed, bool* changed) {
+            TreeNode* node = existed ? tree.find(inner) : nullptr;
+            if (!node)
+                return Status::NotFound;
+            const auto it = std::find_if(node->values.begin(), node->values.end(),
+                                         [&](const TreeValue& v) { return sameName(v.name, name); });
+            if (it == node->values.end())
+                return Status::NotFound;
+            node->values.erase(it);
+            *changed = true;
+            return Status::Ok;
+        },
+        &name);
 }
 
 Status Key::subkeyNames(QStringList* names) const

@@ -37,14 +37,20 @@ enum class Status {
     IoError,      // a file or folder could not be read or written
 };
 
+// Promise: a held write never replaces a value another process wrote after this one last read
+// it, and nothing is held that another file needs (Key::setValueNow writes such a value at once).
+//
 // While one of these is alive, writes to the per-user tree are held: every read in this
 // process sees them at once, and each file they change is written once, when the last one
 // ends or flushHeldWrites() runs. That write takes the lock, reads the file again and makes
-// the held changes on it in their order, so values another process wrote meanwhile are kept;
-// a held change that no longer applies there (its key deleted meanwhile) is dropped, and a
-// write that fails then is reported in the log. A change the hold does not keep (removing a
-// key, listing a company's programs) writes what is held first. For a start-up that stores
-// many values before its window is on the screen.
+// the held changes on it in their order, so values another process wrote meanwhile are kept:
+// a held change of a value is left out when the file no longer holds what this process saw
+// there before it (another program set or deleted it since), and a held change that no
+// longer applies (its key deleted meanwhile) is dropped. A change the hold does not keep
+// (removing a key, listing a company's programs) writes what is held first. A write that
+// fails when the hold ends goes to the log; a caller that holds writes ends the hold with
+// flushHeldWrites() and tells the user when it fails. For a start-up that stores many values
+// before its window is on the screen. Callers: the studio's and the manager's start-ups.
 class HeldWrites {
 public:
     HeldWrites();
@@ -94,6 +100,9 @@ public:
 
     Status value(const QString& name, QString* data) const;
     Status setValue(const QString& name, const QString& data) const;
+    // Writes the value (creating the key's missing levels) to its file at once, synced, also
+    // while writes are held: for a value that a file written at once depends on.
+    Status setValueNow(const QString& name, const QString& data) const;
     Status deleteValue(const QString& name) const;
     Status subkeyNames(QStringList* names) const;
     Status values(QList<NamedValue>* values) const;

@@ -5,6 +5,7 @@
 #include "studio/model/StudioState.h"
 
 #include "common/logofile/LogoEncoding.h"
+#include "platform/forms/CommonDialog.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/fs/AtomicFile.h"
@@ -131,6 +132,11 @@ void SaveLogo::cbSave_Click()
         forms::MsgBox(e.description(), forms::vbCritical);
         return;
     } catch (const vb::VbError& e) {
+        // A cancelled save dialog is the user's choice, not an error: nothing was touched.
+        if (e.number() == forms::cdlCancel) {
+            forms::setScreenMousePointer(forms::vbDefault);
+            return;
+        }
         qCDebug(lcStudioFormatting) << "SaveLogo::cbSave_Click failed:" << e.what();
     } catch (const std::exception& e) {
         qCDebug(lcStudioFormatting) << "SaveLogo::cbSave_Click failed:" << e.what();

@@ -4,6 +4,7 @@
 #include "studio/formatting/SaveLogo.h"
 #include "studio/model/StudioState.h"
 
+#include "platform/forms/CommonDialog.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
@@ -177,6 +178,12 @@ void frmAudioProcess::CmdSend_Click()
         host_.RememberLoadFolder(1);
         // The old file is replaced only when the new one is complete.
         WriteAudioLogo(path);
+    } catch (const vb::VbError& e) {
+        forms::setScreenMousePointer(forms::vbDefault);
+        // A cancelled save dialog is the user's choice, not an error.
+        if (e.number() != forms::cdlCancel)
+            forms::MsgBox(QStringLiteral("Error creating Audio Logo, Please try again"), forms::vbCritical);
+        return;
     } catch (const std::exception&) {
         forms::setScreenMousePointer(forms::vbDefault);
         forms::MsgBox(QStringLiteral("Error creating Audio Logo, Please try again"), forms::vbCritical);

@@ -19,7 +19,6 @@ namespace imaging {
 
 namespace {
 
-const QString NotValidGraphics = QStringLiteral("Not a Valid Graphics, or File Corrupt");
 const QString OnlyTrueColor =
     QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString SizesMustMatch = QStringLiteral("Fill and Key file sizes must be the same, Key import aborted");
@@ -67,7 +66,7 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 return;
             }
             if (decoder->LoadFile(path) != 1) {
-                message(NotValidGraphics);
+                message(refusalMessage(decoder->Refusal(), QSize(decoder->Width(), decoder->Height())));
                 failFillImport();
                 return;
             }

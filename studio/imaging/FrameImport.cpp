@@ -19,7 +19,6 @@ namespace imaging {
 
 namespace {
 
-const QString NotValidGraphics = QStringLiteral("Not a Valid Graphics, or File Corrupt");
 const QString OnlyTrueColor =
     QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
 const QString TooHigh = QStringLiteral("Animation must be less than 257 lines high.");
@@ -93,7 +92,7 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
             return true;
         }
         if (decoder->LoadFile(path) != 1) {
-            message(NotValidGraphics);
+            message(refusalMessage(decoder->Refusal(), QSize(decoder->Width(), decoder->Height())));
             frameRefusalCleanUp();
             return true;
         }
@@ -162,9 +161,11 @@ std::optional<ImportController::FrameSize> ImportController::measureFrame(const 
     refused = false;
     switch (loaderFor(path)) {
     case FrameLoader::Decoder: {
-        const std::optional<QSize> size = measurePicture(path);
+        PictureRefusal why = PictureRefusal::None;
+        QSize stated;
+        const std::optional<QSize> size = measurePicture(path, &why, &stated);
         if (!size) {
-            message(NotValidGraphics);
+            message(refusalMessage(why, stated));
             refused = true;
             return std::nullopt;
         }

@@ -6,93 +6,229 @@
 
 #include "studio/model/StudioLogging.h"
 
+#include "studio/imaging/PictureReaders.h"
+
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
-
-#include <png.h>
 
 namespace imaging {
 
 namespace {
 
-// The formats the decoder serves, as Qt's readers name them.
-bool servedFormat(const QByteArray& format)
-{
-    static const char* const served[] = {"bmp", "tif", "tiff", "jpg", "jpeg", "ico", "png", "gif"};
-    for (const char* name : served) {
-        if (format == name)
-            return true;
+// The file's bytes, mapped where the file system allows, else read.
+class FileBytes {
+public:
+    explicit FileBytes(const QString& path) : file_(orvanetalun::existingPathForm(path))
+    {
+        if (!file_.open(QIODevice::ReadOnly) || file_.size() <= 0)
+            return;
+        mapped_ = file_.map(0, file_.size());
+        if (mapped_) {
+            view_ = QByteArrayView(reinterpret_cast<const char*>(mapped_), file_.size());
+            return;
+        }
+        qCDebug(lcStudioImaging) << "picture: cannot map" << path << file_.errorString();
+        copy_ = file_.readAll();
+        if (copy_.size() == file_.size())
+            view_ = QByteArrayView(copy_);
     }
-    return false;
-}
+    ~FileBytes()
+    {
+        if (mapped_)
+            file_.unmap(mapped_);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
-bool takenSize(const QSize& size)
-{
-    return size.width() > 0 && size.height() > 0 && std::int64_t(size.width()) * size.height() <= kDecoderMaxPixels;
-}
+    QByteArrayView bytes() const { return view_; }
 
-// A reader for the file, or false when no served format reads it, the picture
-// it announces is too large, or its file is cut short of the pixels it announces.
-bool openReader(QImageReader& reader, const QString& path)
-{
-    reader.setFileName(orvanetalun::existingPathForm(path));
-    reader.setAllocationLimit(kDecoderAllocationLimitMB);
-    const QByteArray format = reader.canRead() ? reader.format().toLower() : QByteArray();
-    if (!servedFormat(format))
-        return false;
-    const QSize announced = reader.size();
-    if (announced.isValid() && !takenSize(announced))
-        return false;
-    return pictureBytesComplete(reader.fileName(), format);
-}
-
-// A PNG file of 8-bit RGB or RGBA rows, not interlaced and without a
-// transparency chunk, read a row at a time straight into the colour and alpha
-// rows: no picture of the whole file is made first. Qt's reader, over the same
-// PNG library, gives these files the same pixels; it reads every other kind.
-enum class PlainPng { Decoded, OtherKind, Failed };
-
-struct PngRows {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool alpha = false;
-    std::vector<std::uint8_t> row;
-    gdi::RowBytes* colour = nullptr;
-    gdi::RowBytes* alphaRows = nullptr;
+private:
+    QFile file_;
+    uchar* mapped_ = nullptr;
+    QByteArray copy_;
+    QByteArrayView view_;
 };
 
-void splitPngRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::uint8_t* c, std::uint8_t* k)
+QByteArray checkName(PictureFormat format)
 {
-    const std::size_t step = alpha ? 4 : 3;
-    for (std::int32_t x = 0; x < width; ++x, in += step, c += 3) {
-        c[0] = in[2];
-        c[1] = in[1];
-        c[2] = in[0];
-        if (alpha) {
-            k[0] = k[1] = k[2] = in[3];
-            k += 3;
-        }
+    switch (format) {
+    case PictureFormat::Bmp: return "bmp";
+    case PictureFormat::Png: return "png";
+    case PictureFormat::Jpeg: return "jpeg";
+    case PictureFormat::Gif: return "gif";
+    default: return {};
     }
 }
 
-[[noreturn]] void pngFailed(png_structp png, png_const_charp message)
+// Reads or measures the file through the reader of its format.
+PictureRead readPicture(QByteArrayView file, bool measureOnly)
 {
-    qCDebug(lcStudioImaging) << "PNG decoder:" << message;
-    png_longjmp(png, 1);
+    PictureRead out;
+    const PictureFormat format = pictureFormatOf(file);
+    if (format == PictureFormat::Unknown) {
+        out.refuse(PictureRefusal::NotPicture, QStringLiteral("no picture format the decoder serves"));
+        return out;
+    }
+    const auto read = [&](bool sizeOnly) {
+        switch (format) {
+        case PictureFormat::Bmp: return readBmp(file, out, sizeOnly);
+        case PictureFormat::Ico: return readIco(file, out, sizeOnly);
+        case PictureFormat::Png: return readPng(file, out, sizeOnly);
+        case PictureFormat::Jpeg: return readJpeg(file, out, sizeOnly);
+        case PictureFormat::Tiff: return readTiff(file, out, sizeOnly);
+        case PictureFormat::Gif: return readGif(file, out, sizeOnly);
+        case PictureFormat::Unknown: break;
+        }
+        return false;
+    };
+    // The header first: a picture beyond the size limit is refused for its
+    // size, whatever its bytes hold.
+    if (!read(true))
+        return out;
+    const QByteArray name = checkName(format);
+    if (!name.isEmpty() && !pictureBytesComplete(file, name)) {
+        out.refuse(PictureRefusal::Corrupt, QStringLiteral("the file does not hold the pixels its header states"));
+        return out;
+    }
+    // A JPEG without its end marker may be cut inside its last scan, which only
+    // a decode finds: it is measured by one.
+    const bool endMarker =
+        file.size() >= 2 && std::uint8_t(file[file.size() - 2]) == 0xFF && std::uint8_t(file[file.size() - 1]) == 0xD9;
+    if (!measureOnly) {
+        read(false);
+    } else if (format == PictureFormat::Jpeg && !endMarker) {
+        PictureRead decoded;
+        decoded.width = out.width;
+        decoded.height = out.height;
+        std::swap(decoded, out);
+        read(false);
+        std::swap(decoded, out);
+        if (decoded.refusal != PictureRefusal::None)
+            out.refuse(decoded.refusal, decoded.reason);
+    }
+    return out;
 }
 
-void pngWarning(png_structp, png_const_charp) {}
+class LibraryImageDecoder : public ImageDecoder {
+public:
+    std::int16_t LoadFile(const QString& path) override
+    {
+        *this = LibraryImageDecoder();
+        const FileBytes file(path);
+        if (file.bytes().isEmpty()) {
+            refusal_ = PictureRefusal::NotPicture;
+            return 0;
+        }
+        PictureRead read = readPicture(file.bytes(), false);
+        if (read.refusal != PictureRefusal::None) {
+            qCDebug(lcStudioImaging) << "picture refused:" << path << read.reason;
+            refusal_ = read.refusal;
+            if (read.refusal == PictureRefusal::TooLarge) {
+                width_ = read.width;
+                height_ = read.height;
+            }
+            return 0;
+        }
+        width_ = read.width;
+        height_ = read.height;
+        depth_ = read.alpha ? kDepth32 : kDepth24;
+        pixels_ = std::move(read.colour);
+        alpha_ = std::move(read.alphaRows);
+        return 1;
+    }
+
+    std::int32_t Width() const override { return width_; }
+    std::int32_t Height() const override { return height_; }
+    std::int32_t DepthCode() const override { return depth_; }
+    gdi::RowBytes PixelData() override { return std::exchange(pixels_, {}); }
+    gdi::RowBytes AlphaData() override { return std::exchange(alpha_, {}); }
+    PictureRefusal Refusal() const override { return refusal_; }
+
+private:
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t depth_ = 0;
+    PictureRefusal refusal_ = PictureRefusal::None;
+    gdi::RowBytes pixels_;
+    gdi::RowBytes alpha_;
+};
 
 } // namespace
+
+bool takenPictureSize(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= kDecoderMaxSide && height <= kDecoderMaxSide
+           && width * height <= kDecoderMaxPixels;
+}
+
+bool PictureRead::sized(std::int64_t w, std::int64_t h, bool withAlpha)
+{
+    width = std::int32_t(std::clamp<std::int64_t>(w, 0, INT32_MAX));
+    height = std::int32_t(std::clamp<std::int64_t>(h, 0, INT32_MAX));
+    alpha = withAlpha;
+    if (w <= 0 || h <= 0)
+        return refuse(PictureRefusal::Corrupt, QStringLiteral("a picture of no pixels"));
+    if (!takenPictureSize(w, h))
+        return refuse(PictureRefusal::TooLarge,
+                      QStringLiteral("%1 x %2 pixels is beyond the size limit").arg(w).arg(h));
+    return true;
+}
+
+bool PictureRead::start(std::int64_t w, std::int64_t h, bool withAlpha, bool measureOnly)
+{
+    if (!sized(w, h, withAlpha))
+        return false;
+    if (measureOnly)
+        return true;
+    try {
+        colour = pictureRows(width, height);
+        if (alpha)
+            alphaRows = pictureRows(width, height);
+    } catch (const std::bad_alloc&) {
+        return refuse(PictureRefusal::TooLarge, QStringLiteral("no memory for the picture"));
+    }
+    return true;
+}
+
+PictureFormat pictureFormatOf(QByteArrayView bytes)
+{
+    const auto starts = [&](std::string_view magic, qsizetype n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic.data(), std::size_t(n)) == 0;
+    };
+    using namespace std::string_view_literals;
+    if (starts("BM", 2))
+        return PictureFormat::Bmp;
+    if (starts("\x89PNG\r\n\x1a\n", 8))
+        return PictureFormat::Png;
+    if (starts("\xFF\xD8\xFF", 3))
+        return PictureFormat::Jpeg;
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return PictureFormat::Gif;
+    if (starts("II*\0"sv, 4) || starts("MM\0*"sv, 4))
+        return PictureFormat::Tiff;
+    if (starts("\0\0\1\0"sv, 4) && bytes.size() >= 6 && (bytes[4] != 0 || bytes[5] != 0))
+        return PictureFormat::Ico;
+    return PictureFormat::Unknown;
+}
+
+QString refusalMessage(PictureRefusal why, QSize size)
+{
+    if (why == PictureRefusal::TooLarge)
+        return QStringLiteral("The picture is too large: %1 x %2 pixels; the largest taken is 8192 x 4096 pixels")
+            .arg(size.width())
+            .arg(size.height());
+    if (why == PictureRefusal::Unsupported)
+        return QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+    return QStringLiteral("Not a Valid Graphics, or File Corrupt");
+}
 
 gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height)
 {
@@ -104,124 +240,6 @@ gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height)
             std::memset(rows.data() + stride * y + used, 0, stride - used);
     return rows;
 }
-
-namespace {
-
-// Only plain data lives in this frame: the PNG library leaves it by longjmp
-// on an error. The vectors are the caller's and sized before the rows come.
-PlainPng readPngRows(std::FILE* file, PngRows* out)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
-    if (!png)
-        return PlainPng::Failed;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return PlainPng::Failed;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PlainPng::Failed;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA)
-        || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE || png_get_valid(png, info, PNG_INFO_tRNS)
-        || !takenSize(QSize(int(width), int(height)))
-        || 4 * std::uint64_t(width) * height > std::uint64_t(kDecoderAllocationLimitMB) * 1024 * 1024) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PlainPng::OtherKind; // Qt's reader takes it, or refuses it, as for any other picture
-    }
-    out->width = std::int32_t(width);
-    out->height = std::int32_t(height);
-    out->alpha = type == PNG_COLOR_TYPE_RGB_ALPHA;
-    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-    try {
-        out->row.resize(png_get_rowbytes(png, info));
-        *out->colour = pictureRows(out->width, out->height);
-        if (out->alpha)
-            *out->alphaRows = pictureRows(out->width, out->height);
-    } catch (const std::bad_alloc&) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PlainPng::Failed;
-    }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, out->row.data(), nullptr);
-        splitPngRow(out->row.data(), out->width, out->alpha, out->colour->data() + stride * y,
-                    out->alpha ? out->alphaRows->data() + stride * y : nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return PlainPng::Decoded;
-}
-
-PlainPng readPlainPng(const QString& path, PngRows* out)
-{
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return PlainPng::OtherKind;
-    const PlainPng result = readPngRows(file, out);
-    std::fclose(file);
-    return result;
-}
-
-class QtImageDecoder : public ImageDecoder {
-public:
-    std::int16_t LoadFile(const QString& path) override
-    {
-        *this = QtImageDecoder();
-        QImageReader reader;
-        if (!openReader(reader, path))
-            return 0;
-        if (reader.format().toLower() == "png") {
-            PngRows rows;
-            rows.colour = &pixels_;
-            rows.alphaRows = &alpha_;
-            const PlainPng plain = readPlainPng(reader.fileName(), &rows);
-            if (plain == PlainPng::Failed) {
-                *this = QtImageDecoder();
-                return 0;
-            }
-            if (plain == PlainPng::Decoded) {
-                width_ = rows.width;
-                height_ = rows.height;
-                depth_ = rows.alpha ? kDepth32 : kDepth24;
-                return 1;
-            }
-        }
-        QImage image;
-        if (!reader.read(&image) || image.isNull() || !takenSize(image.size()))
-            return 0;
-
-        depth_ = image.hasAlphaChannel() ? kDepth32 : kDepth24;
-        image = image.convertToFormat(depth_ == kDepth32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (image.isNull())
-            return 0;
-        width_ = image.width();
-        height_ = image.height();
-
-        splitPictureRows(image, pixels_, depth_ == kDepth32 ? &alpha_ : nullptr);
-        return 1;
-    }
-
-    std::int32_t Width() const override { return width_; }
-    std::int32_t Height() const override { return height_; }
-    std::int32_t DepthCode() const override { return depth_; }
-    gdi::RowBytes PixelData() override { return std::exchange(pixels_, {}); }
-    gdi::RowBytes AlphaData() override { return std::exchange(alpha_, {}); }
-
-private:
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    std::int32_t depth_ = 0;
-    gdi::RowBytes pixels_;
-    gdi::RowBytes alpha_;
-};
-
-} // namespace
 
 namespace {
 
@@ -280,18 +298,24 @@ void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes*
 
 std::unique_ptr<ImageDecoder> createImageDecoder()
 {
-    return std::make_unique<QtImageDecoder>();
+    return std::make_unique<LibraryImageDecoder>();
 }
 
-std::optional<QSize> measurePicture(const QString& path)
+std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why, QSize* stated)
 {
-    QImageReader reader;
-    if (!openReader(reader, path))
+    const FileBytes file(path);
+    PictureRead read;
+    if (file.bytes().isEmpty())
+        read.refusal = PictureRefusal::NotPicture;
+    else
+        read = readPicture(file.bytes(), true);
+    if (why)
+        *why = read.refusal;
+    if (stated)
+        *stated = QSize(read.width, read.height);
+    if (read.refusal != PictureRefusal::None)
         return std::nullopt;
-    const QSize size = reader.size();
-    if (!takenSize(size))
-        return std::nullopt;
-    return size;
+    return QSize(read.width, read.height);
 }
 
 } // namespace imaging

@@ -4,9 +4,16 @@
 // its pixels as 24-bit DIB rows (blue, green, red, rows padded to 4 bytes, top
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
 // also hand over the alpha as grey 24-bit rows of the same layout; all others,
-// palette and greyscale pictures among them, are 24-bit (depth code 1). A file
-// that does not hold the pixel data its header announces is not read
-// (PictureBytes.h): no pixel handed over is left as the memory held it.
+// palette, greyscale and CMYK pictures among them, are 24-bit (depth code 1).
+// The pixels are exactly the file's at every depth: fewer bits than 8 are
+// scaled to the full 0-255 range, 16 bits rounded to 8, colour under alpha
+// kept unassociated. A file that does not hold the pixel data its header
+// announces (PictureBytes.h), and one a format library warns is corrupt or cut,
+// is not read: no pixel handed over is made up or left as the memory held it.
+// Decoding work is bounded by the picture's size, not by what the file repeats.
+//
+// Callers: the fill and key import (Get Logo, Get Key, the slate pictures), the
+// animation frame checks and previews, and the animation save's mask colour.
 #include "platform/gdi/LargePages.h"
 
 #include <QImage>
@@ -24,10 +31,19 @@ namespace imaging {
 inline constexpr std::int32_t kDepth24 = 1;
 inline constexpr std::int32_t kDepth32 = 2;
 
-// Memory a decode may take, in megabytes, and the largest picture taken, in
-// pixels (8192 x 4096): a picture beyond either is not read.
-inline constexpr int kDecoderAllocationLimitMB = 128;
+// The largest picture taken, in pixels (8192 x 4096), and the widest and
+// tallest: a picture beyond them is not read.
 inline constexpr std::int64_t kDecoderMaxPixels = 8192LL * 4096LL;
+inline constexpr std::int64_t kDecoderMaxSide = 65535;
+
+// Why a file was not read.
+enum class PictureRefusal {
+    None,
+    NotPicture,  // no format the decoder serves
+    Corrupt,     // cut, damaged, or a decoder's warning of corrupt data
+    TooLarge,    // beyond the size limit above
+    Unsupported, // a served format in a layout it does not take (floating-point samples, ...)
+};
 
 class ImageDecoder {
 public:
@@ -42,7 +58,14 @@ public:
     // The pixel arrays, handed over: a second call gives an empty array.
     virtual gdi::RowBytes PixelData() = 0;
     virtual gdi::RowBytes AlphaData() = 0;
+    // Why the last LoadFile refused its file; after a refusal for size,
+    // Width() and Height() give the size the file states.
+    virtual PictureRefusal Refusal() const { return PictureRefusal::NotPicture; }
 };
+
+// The message a refused picture shows: "Not a Valid Graphics, or File Corrupt"
+// for a file that is no picture or is damaged, the size limit for one too large.
+QString refusalMessage(PictureRefusal why, QSize size);
 
 using ImageDecoderFactory = std::function<std::unique_ptr<ImageDecoder>()>;
 
@@ -55,11 +78,13 @@ void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes*
 // the pixels are left as the memory holds them, the padding is zeroed.
 gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height);
 
-// The decoder built on Qt's image readers, with the allocation limit above.
+// The decoder built on the format libraries (PictureReaders.h).
 std::unique_ptr<ImageDecoder> createImageDecoder();
 
-// A picture's size as its file states it, read without decoding the pixels;
-// nothing when the decoder cannot read the file.
-std::optional<QSize> measurePicture(const QString& path);
+// A picture's size as its file states it, read without decoding the pixels
+// (a top-down BMP's height is its line count); nothing when the decoder would
+// refuse the file's header or its byte count, with the reason in `why` (and
+// for a picture beyond the size limit its size in `stated`).
+std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why = nullptr, QSize* stated = nullptr);
 
 } // namespace imaging

@@ -1,5 +1,6 @@
 #include "studio/imaging/PictureBytes.h"
 
+#include "studio/imaging/PictureReaders.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QFile>
@@ -7,30 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace imaging {
 
 namespace {
-
-std::uint32_t le16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
-std::uint32_t be16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 8 | p[1];
-}
-
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return be16(p) << 16 | be16(p + 2);
-}
 
 // ---- BMP ---------------------------------------------------------------------
 
@@ -104,10 +87,10 @@ bool bmpComplete(const std::uint8_t* p, std::size_t n)
         else if (infoSize == 40 && compression == 6)
             headerEnd += 16;
     } else {
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     }
     if (width <= 0 || height == 0 || bits == 0)
-        return true; // refused by Qt's reader, not cut
+        return true; // refused by the decoder, not cut
     const std::int64_t lines = height < 0 ? -height : height;
     if (bits <= 8)
         headerEnd += entryBytes * std::size_t(colours != 0 && colours < (1u << bits) ? colours : 1u << bits);
@@ -117,7 +100,7 @@ bool bmpComplete(const std::uint8_t* p, std::size_t n)
     if (compression == BmpRle8 || compression == BmpRle4)
         return rleStreamComplete(p + dataStart, n - dataStart, compression == BmpRle4, width, lines);
     if (compression != 0 && compression != 3 && compression != 6)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
     return std::uint64_t(lines) <= (n - dataStart) / stride;
 }
@@ -132,7 +115,7 @@ constexpr std::uint64_t DeflateBestRatio = 1032;
 bool pngComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 33 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     const std::uint64_t width = be32(p + 16), height = be32(p + 20);
     const std::uint64_t depth = p[24];
     std::uint64_t channels = 0;
@@ -166,7 +149,9 @@ bool pngComplete(const std::uint8_t* p, std::size_t n)
 struct JpegFrame {
     bool seen = false;
     bool huffmanDct = false;
-    std::uint64_t blocks = 0; // 8 x 8 blocks of every component
+    bool progressive = false;
+    std::uint64_t blocks = 0;      // 8 x 8 blocks of every component
+    std::vector<std::uint8_t> ids; // the components' identifiers
 };
 
 JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t length)
@@ -174,6 +159,7 @@ JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t leng
     JpegFrame f;
     f.seen = true;
     f.huffmanDct = marker == 0xC0 || marker == 0xC1 || marker == 0xC2;
+    f.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     if (length < 6)
         return f;
     const std::uint64_t height = be16(s + 1), width = be16(s + 3);
@@ -184,6 +170,7 @@ JpegFrame jpegFrame(std::uint8_t marker, const std::uint8_t* s, std::size_t leng
     for (std::size_t c = 0; c < count; ++c) {
         hMax = std::max<std::uint32_t>(hMax, s[6 + 3 * c + 1] >> 4);
         vMax = std::max<std::uint32_t>(vMax, s[6 + 3 * c + 1] & 15);
+        f.ids.push_back(s[6 + 3 * c]);
     }
     for (std::size_t c = 0; c < count; ++c) {
         const std::uint64_t h = std::max(1, s[6 + 3 * c + 1] >> 4), v = std::max(1, s[6 + 3 * c + 1] & 15);
@@ -198,20 +185,84 @@ bool isFrameMarker(std::uint8_t m)
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-// Every segment and scan lies inside the file and the end marker follows; with
-// Huffman coding, every block of the frame takes at least one bit of its scans.
+// What the scans have sent of each component: for a progressive frame the
+// point transform each coefficient is known to (-1: none yet), for a sequential
+// one whether the component has had its scan. A scan that sends again what was
+// sent, or refines out of order, is refused: its work is no part of a picture.
+class JpegScans {
+public:
+    explicit JpegScans(const JpegFrame& frame) : frame_(frame), known_(frame.ids.size() * 64, -1) {}
+
+    bool take(const std::uint8_t* s, std::size_t length)
+    {
+        if (++count_ > kJpegMaxScans || length < 1)
+            return false;
+        const std::size_t n = s[0];
+        if (length < 1 + 2 * n + 3)
+            return false;
+        const int ss = s[1 + 2 * n], se = s[2 + 2 * n], ah = s[3 + 2 * n] >> 4, al = s[3 + 2 * n] & 15;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto at = std::find(frame_.ids.begin(), frame_.ids.end(), s[1 + 2 * k]);
+            if (at == frame_.ids.end())
+                return false;
+            int* known = known_.data() + 64 * std::size_t(at - frame_.ids.begin());
+            if (!frame_.progressive) {
+                if (known[0] == 0)
+                    return false;
+                known[0] = 0;
+                continue;
+            }
+            if (ss > se || se > 63)
+                return false;
+            for (int c = ss; c <= se; ++c) {
+                if (ah == 0 ? known[c] != -1 : (known[c] != ah || al != ah - 1))
+                    return false;
+                known[c] = al;
+            }
+        }
+        return true;
+    }
+    // Every coefficient of every component sent to its last bit.
+    bool whole() const
+    {
+        if (!frame_.progressive) {
+            for (std::size_t c = 0; c < frame_.ids.size(); ++c)
+                if (known_[64 * c] != 0)
+                    return false;
+            return true;
+        }
+        return std::all_of(known_.begin(), known_.end(), [](int k) { return k == 0; });
+    }
+
+private:
+    const JpegFrame& frame_;
+    std::vector<int> known_;
+    int count_ = 0;
+};
+
+// Every segment and scan lies inside the file, and the end marker follows, or
+// the file ends right after the last scan's data; the scans send every
+// coefficient of every component, each once, at most kJpegMaxScans of them;
+// with Huffman coding, every block of the frame takes at least one bit of its
+// scans.
 bool jpegComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     JpegFrame frame;
+    std::optional<JpegScans> scans;
     std::uint64_t scanBytes = 0;
     std::size_t i = 2;
+    bool afterScan = false;
     while (true) {
-        if (i >= n)
-            return false;
+        if (i >= n) {
+            if (!afterScan)
+                return false;
+            break; // only the end marker is missing: the scans must be whole
+        }
+        afterScan = false;
         if (p[i] != 0xFF)
-            return true; // not a marker where one must stand: Qt's reader judges it
+            return true; // not a marker where one must stand: the decoder judges it
         while (i < n && p[i] == 0xFF)
             ++i; // fill bytes
         if (i >= n)
@@ -226,8 +277,12 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         const std::size_t length = be16(p + i);
         if (length < 2 || n - i < length)
             return false;
-        if (isFrameMarker(marker) && !frame.seen)
+        if (isFrameMarker(marker) && !frame.seen) {
             frame = jpegFrame(marker, p + i + 2, length - 2);
+            scans.emplace(frame);
+        }
+        if (marker == 0xDA && (!scans || !scans->take(p + i + 2, length - 2)))
+            return false;
         i += length;
         if (marker != 0xDA)
             continue;
@@ -235,11 +290,15 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         const std::size_t start = i;
         while (true) {
             const void* ff = std::memchr(p + i, 0xFF, n - i);
-            if (!ff)
-                return false;
+            if (!ff) {
+                i = n;
+                break;
+            }
             i = std::size_t(static_cast<const std::uint8_t*>(ff) - p);
-            if (i + 1 >= n)
-                return false;
+            if (i + 1 >= n) {
+                i = n;
+                break;
+            }
             const std::uint8_t next = p[i + 1];
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
                 i += 2;
@@ -248,7 +307,10 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
             break;
         }
         scanBytes += i - start;
+        afterScan = true;
     }
+    if (!scans || !scans->whole())
+        return false; // a picture of coefficients never sent
     return !frame.huffmanDct || frame.blocks <= 8 * scanBytes;
 }
 
@@ -278,7 +340,7 @@ std::int64_t gifSubBlocks(const std::uint8_t* p, std::size_t n, std::size_t& i)
 bool gifComplete(const std::uint8_t* p, std::size_t n)
 {
     if (n < 13 || std::memcmp(p, "GIF", 3) != 0)
-        return true; // Qt's reader refuses it
+        return true; // the decoder refuses it
     std::size_t i = 13;
     if (p[10] & 0x80)
         i += 3 * (std::size_t(2) << (p[10] & 7));
@@ -308,7 +370,7 @@ bool gifComplete(const std::uint8_t* p, std::size_t n)
                 return false;
             return pixels <= std::uint64_t(bytes) * 8 / codeBits * 4096;
         } else {
-            return true; // the trailer or a foreign block: Qt's reader judges it
+            return true; // the trailer or a foreign block: the decoder judges it
         }
     }
 }

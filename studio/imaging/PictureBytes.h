@@ -2,14 +2,14 @@
 // Checks, before a picture is decoded, that its file holds the pixel data its
 // header announces: a BMP the rows of its size (or an RLE stream that reaches
 // its end), a PNG every chunk up to IEND, a JPEG every segment and scan up to
-// its end marker, a GIF its first image's data up to the block that ends it.
+// its end marker (or the end of its last scan, when only the marker is
+// missing), every coefficient sent once by its scans, a GIF its first image's
+// data up to the block that ends it.
 // A claimed size that the bytes cannot hold, however well they compress, is
 // refused too, before any pixel memory is taken: a BMP's rows, a PNG's rows at
 // deflate's best ratio from its IDAT chunks, a JPEG's blocks at one bit each, a
-// GIF image's pixels at the longest string a code can stand for. Qt's readers
-// take such files whole and leave the missing pixels as the memory held them
-// (BMP) or fill them in (JPEG, GIF); TIFF and ICO files that are cut are
-// refused by their readers when decoded, not when measured.
+// GIF image's pixels at the longest string a code can stand for. TIFF and ICO
+// files that are cut are refused by their readers when decoded.
 #include <QByteArrayView>
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "platform/vb/Vb.h"
 #include "studio/link/ElapsedTime.h"
 #include "studio/link/LinkSettings.h"
+#include "studio/link/SendChecks.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QDateTime>
@@ -111,6 +112,8 @@ void FtpRemoteSend::uploadEnded()
 
 void FtpRemoteSend::SendFileFtp()
 {
+    if (RefuseWhileSending(SendRunning()))
+        return;
     if (UnitCheckRunning()) {
         sendAfterCheck_ = true;
         view_.SetSendButtonEnabled(false);
@@ -129,7 +132,7 @@ void FtpRemoteSend::SendFileFtp()
         forms::MsgBox(text, forms::vbOKOnly);
         return;
     }
-    StartUnitCheck(ip, [this, ip] { afterUnitCheck(ip); });
+    sendChecking_ = StartUnitCheck(ip, [this, ip] { afterUnitCheck(ip); });
 }
 
 bool FtpRemoteSend::StartUnitCheck(const QString& address, std::function<void()> done)
@@ -163,6 +166,7 @@ void FtpRemoteSend::startCheck(const QString& address, std::function<void()> don
 
 void FtpRemoteSend::afterUnitCheck(const QString& ip)
 {
+    sendChecking_ = false;
     const qint32 result = s_.HardwareCheckResult;
     const QString text = ShowUnitCheckVerdict(remote_, result, ip);
     if (result == 0) {
@@ -188,6 +192,8 @@ void FtpRemoteSend::LoginFtpRemote()
         ftp_.Abort();
         uploading_ = true;
         storeRequested_ = false;
+        uploadPath_ = remote_.DialogFileName();
+        uploadName_ = s_.CurrentFilePath;
         ftp_.Login(parts.join(u'.'), GuestUser, ftpPassword());
         s_.TransferStartTime = QDateTime::currentDateTime();
         view_.SetStatusText(4, QStringLiteral("FTP Login Sent to Remote "));
@@ -200,9 +206,7 @@ void FtpRemoteSend::LoginFtpRemote()
 void FtpRemoteSend::requestStore()
 {
     storeRequested_ = true;
-    const QString local = remote_.DialogFileName();
-    ftp_.Store(unitfiles::storedName(local), local);
-    view_.SetStatusText(4, QStringLiteral("Store Sent ") + local);
+    ftp_.Store(unitfiles::storedName(uploadPath_), uploadPath_);
 }
 
 QString FtpRemoteSend::elapsedText() const
@@ -244,9 +248,10 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
             uploadEnded();
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
+            view_.SetStatusText(4, QStringLiteral("Store Sent ") + unitfiles::storedName(uploadPath_));
             view_.SetStatusText(3, QStringLiteral("Logo Sent"));
             view_.RedrawMainWindow();
-            forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" Transferred."),
+            forms::MsgBox(QStringLiteral("Logo File ") + uploadName_ + QStringLiteral(" Transferred."),
                           forms::vbOKOnly);
         }
     } catch (...) {
@@ -267,7 +272,7 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
-            forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" not Transferred: ")
+            forms::MsgBox(QStringLiteral("Logo File ") + uploadName_ + QStringLiteral(" not Transferred: ")
                               + withoutFinalStop(text) + QStringLiteral(". Please resend logo."),
                           forms::vbOKOnly);
         }
@@ -276,10 +281,24 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
     }
 }
 
+QString FtpRemoteSend::StateText(qint32 state)
+{
+    QString meaning;
+    switch (state) {
+    case net::FtpStateClosed: meaning = QStringLiteral("FTP session closed"); break;
+    case net::FtpStateConnecting: meaning = QStringLiteral("FTP login under way"); break;
+    case net::FtpStateConnected: meaning = QStringLiteral("FTP logged in"); break;
+    case net::FtpStateClosing: meaning = QStringLiteral("FTP logging out"); break;
+    default: break;
+    }
+    const QString text = QStringLiteral("State = ") + QString::number(state);
+    return meaning.isEmpty() ? text : text + QStringLiteral(" (") + meaning + u')';
+}
+
 void FtpRemoteSend::Ftp1_State()
 {
     try {
-        view_.SetStatusText(3, QStringLiteral("State = ") + QString::number(ftp_.State()));
+        view_.SetStatusText(3, StateText(ftp_.State()));
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_State: SetStatusText failed";
     }

@@ -10,6 +10,10 @@
 // off by the greeting or by its own tick. The check and the upload share one
 // session: a send pressed while a check runs (the network panel's) follows
 // that check, and a check asked for while an upload runs follows the upload.
+// A send asked for while a send runs (SendRunning: its check, its wait for a
+// check, its upload) is refused and leaves the running one as it was. The
+// upload stores the file named when it started, under the name a unit stores
+// it by; status panel 4 names it only once the unit has confirmed the store.
 //
 // Settings (section "File"): FTPPassword (default "plom"), the password of
 // the guest login; UnitGreetingMark (default "Orvane"), the identification
@@ -66,6 +70,8 @@ public:
     bool UnitCheckRunning() const { return bool(checkDone_) || queuedCheck_.has_value(); }
     // A send pressed during a check waits for the check's end.
     bool SendWaiting() const { return sendAfterCheck_; }
+    // A send runs: its unit check, its wait for another check, or its upload.
+    bool SendRunning() const { return sendChecking_ || sendAfterCheck_ || uploading_; }
 
     // The upload login; the store follows the server's request for the password.
     void LoginFtpRemote();
@@ -77,6 +83,9 @@ public:
     void Ftp1_Error(qint32 code, const QString& text);
     void Ftp1_State();
     void CheckHWTimer_Timer();
+    // Status panel 3 for a state of Ftp1: "State = " and its number, then what it means
+    // ("State = 0 (FTP session closed)"), so that the text left after a check reads plainly.
+    static QString StateText(qint32 state);
 
     QString ftpPassword() const;
     QString greetingMark() const;
@@ -110,6 +119,10 @@ private:
     bool uploading_ = false;
     bool storeRequested_ = false;
     bool sendAfterCheck_ = false;
+    bool sendChecking_ = false; // the check is the send's own
+    // The upload's file, taken at its login, and the logo's name its messages give.
+    QString uploadPath_;
+    QString uploadName_;
     std::optional<QueuedCheck> queuedCheck_;
 };
 

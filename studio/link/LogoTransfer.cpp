@@ -105,6 +105,7 @@ void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
 {
     if (run_)
         return; // a repeated start while a transfer runs changes nothing
+    const QString path = std::exchange(requestedPath_, {});
     view_.SetStatusImage(2);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("File Transfer Enabled"));
@@ -120,7 +121,7 @@ void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
     }
     packSize_ = size;
 
-    auto file = std::make_shared<QFile>(remote_.DialogFileName());
+    auto file = std::make_shared<QFile>(path.isEmpty() ? remote_.DialogFileName() : path);
     if (!file->open(QIODevice::ReadOnly)) {
         failRun(FailFileOpen);
         return;
@@ -187,12 +188,14 @@ void LogoTransfer::onWait()
         }
         if (!portOpen()) {
             stopWait();
+            requestedPath_.clear();
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
             return;
         }
         if (link_.protocol().ConnectAttempts > 4) {
             stopWait();
+            requestedPath_.clear();
             link_.protocol().ConnectAttempts = 0;
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
@@ -380,6 +383,7 @@ void LogoTransfer::failRun(int failure)
 
 void LogoTransfer::onLinkClosed(CloseReason reason)
 {
+    requestedPath_.clear();
     if (!run_)
         return;
     // A closed port and a failed USB read are met (and reported) by the link

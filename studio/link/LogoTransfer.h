@@ -10,6 +10,10 @@
 // the USB library has no read signal. Each pack goes out when the one before
 // it has been sent (acknowledged on the sequenced serial link), from
 // SendPacket's continuation.
+//
+// One transfer at a time: a start asked for while one runs (Sending, from the
+// start to the run's end or the link's close) is refused and leaves it as it
+// was. The file sent is the one the dialog named when the transfer started.
 #include "platform/usb/UsbLibrary.h"
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
@@ -105,6 +109,8 @@ public:
     // Pack size for a block size request, or nullopt-like -1 when the request is out of range.
     static int PackSizeFor(quint8 sizeHigh, quint8 sizeLow, bool usb);
     bool Running() const { return run_ != nullptr; }
+    // A transfer runs: it waits for the unit, has asked for the transfer, or sends.
+    bool Sending() const { return run_ != nullptr || waiting_ != Wait::None || !requestedPath_.isEmpty(); }
     int PackSize() const { return packSize_; }
 
     // ---- USB receive polling ----
@@ -167,6 +173,8 @@ private:
     Wait waiting_ = Wait::None;
     bool checkScheduled_ = false;
     std::unique_ptr<Run> run_;
+    // The file of the transfer asked for, until its run starts or the link closes.
+    QString requestedPath_;
     int packSize_ = 0;
 };
 

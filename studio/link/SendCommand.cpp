@@ -4,6 +4,7 @@
 #include "studio/link/ElapsedTime.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LogoTransfer.h"
+#include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "studio/link/UnitLink.h"
 #include "studio/model/StudioLogging.h"
@@ -23,15 +24,31 @@ QString SendCommand::PacketLogPath(const StudioState& state)
     return QDir(folder).filePath(QStringLiteral("Out.bin"));
 }
 
+bool SendCommand::SendRunning() const
+{
+    return (tcp_ && tcp_->Sending()) || (ftp_ && ftp_->SendRunning()) || transfer_.Sending()
+           || (otherSend_ && otherSend_());
+}
+
 void SendCommand::btnSendCommand_Click()
 {
     try {
+        // Before anything of the running send (its status, its packet log) is touched.
+        if (RefuseWhileSending(SendRunning()))
+            return;
         const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
         const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
         // Nothing to send: no link and no file is opened (the packet log keeps
         // the last send's record) and Send stays as it is.
         if (!s_.LogoFileLoaded) {
             view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
+            return;
+        }
+        // The file may have changed since it was read: it is checked again as it leaves.
+        if (!CheckLogoBeforeSend(remote_.DialogFileName())) {
+            s_.LogoFileLoaded = false;
+            view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
+            view_.SendEnded(false);
             return;
         }
         if (!tcp && !ftp) {

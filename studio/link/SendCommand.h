@@ -50,9 +50,16 @@ public:
     void setTcp(TcpRemoteSend* tcp) { tcp_ = tcp; }
     void setFtp(FtpRemoteSend* ftp) { ftp_ = ftp; }
     void setPickHost(PickHost* pick) { pick_ = pick; }
+    // A send of the window's own beside these links (the Unit FTP Browser's upload).
+    void setOtherSend(std::function<bool()> running) { otherSend_ = std::move(running); }
+
+    // A send runs on any link: its start is past and its end has not come.
+    bool SendRunning() const;
 
     static QString PacketLogPath(const StudioState& state);
 
+    // Every send of the main window starts here: refused while another send
+    // runs and for a logo file the reader refuses (SendChecks.h).
     void btnSendCommand_Click();
     void bPreSel_Click();
 
@@ -65,6 +72,7 @@ private:
     TcpRemoteSend* tcp_ = nullptr;
     FtpRemoteSend* ftp_ = nullptr;
     PickHost* pick_ = nullptr;
+    std::function<bool()> otherSend_;
 };
 
 } // namespace unitlink

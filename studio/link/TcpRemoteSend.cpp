@@ -4,6 +4,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
+#include "studio/link/SendChecks.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ std::optional<QByteArray> TcpRemoteSend::BuildTransferBlock(const QByteArray& fi
 
 void TcpRemoteSend::SendFileTcp()
 {
+    if (RefuseWhileSending(Sending()))
+        return;
     try {
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
@@ -88,6 +91,7 @@ void TcpRemoteSend::SendFileTcp()
         }
         fileBytesLeft_ = file->size();
         blockFile_ = std::move(file);
+        sendingName_ = s_.CurrentFilePath;
         nameField_ = *field;
         connecting_ = true;
         tcpClient_.Connect();
@@ -203,7 +207,7 @@ void TcpRemoteSend::failSend(const QString& reason)
     view_.HideProgressWindow();
     view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
     view_.SendEnded(s_.LogoFileLoaded);
-    forms::MsgBox(QStringLiteral("Logo File ") + s_.CurrentFilePath + QStringLiteral(" not Transferred: ") + reason
+    forms::MsgBox(QStringLiteral("Logo File ") + sendingName_ + QStringLiteral(" not Transferred: ") + reason
                       + QStringLiteral(". Please resend logo."),
                   forms::vbOKOnly);
 }
@@ -237,13 +241,16 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
         }
         if (end < 0)
             break;
-        last = ShowReply(charset::fromAnsi(replyText_.left(end))) || last;
+        last = ShowReply(charset::fromAnsi(replyText_.left(std::min<qsizetype>(end, MaxReplyBytes)))) || last;
         replyText_.remove(0, end);
     }
-    if (!replyText_.isEmpty())
+    if (replyText_.size() >= MaxReplyBytes) {
+        replyText_.truncate(MaxReplyBytes);
         last = ShowReply(charset::fromAnsi(replyText_)) || last;
-    if (replyText_.size() >= MaxReplyBytes)
         replyText_.clear();
+    } else if (!replyText_.isEmpty()) {
+        last = ShowReply(charset::fromAnsi(replyText_)) || last;
+    }
     if (last && awaiting_) {
         awaiting_ = false;
         replyTimer_.stop();
@@ -293,8 +300,10 @@ bool TcpRemoteSend::ShowReply(const QString& text)
 
 void TcpRemoteSend::tcpClient_SendComplete()
 {
-    if (awaiting_)
-        replyTimer_.start();
+    // The connection's buffer also runs dry between the block's parts.
+    if (!awaiting_ || blockFile_ || !nameField_.isEmpty())
+        return;
+    replyTimer_.start();
     view_.SetStatusText(3, QStringLiteral("Send Complete!"));
 }
 

@@ -14,7 +14,8 @@
 // connection breaks before the "Logo" reply, closes the connection and the
 // progress window and says so once. Each send starts from a fresh connection
 // and a clean state: nothing of an earlier send (its block, its replies, its
-// events) reaches it.
+// events) reaches it. A send asked for while one runs (Sending) is refused and
+// never cuts it; "Send Complete!" is said only once the whole block has gone.
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
@@ -38,7 +39,8 @@ public:
     // The name field at the end of the block.
     static constexpr int NameFieldBytes = 16;
     // One data event reads at most this much; the rest comes with the next.
-    // A reply still growing beyond it is shown as it stands and dropped.
+    // No reply shown is longer: a longer one is cut here, and one still
+    // growing beyond it is shown cut and dropped.
     static constexpr qint64 MaxReplyBytes = 4096;
     static constexpr int ConnectTimeoutMs = 20000;
     // Longest time without progress (nothing read by the unit, no progress
@@ -92,6 +94,8 @@ public:
     bool Connecting() const { return connecting_; }
     // The block went out and the unit's "Logo" reply has not come yet.
     bool AwaitingUnit() const { return awaiting_; }
+    // A send runs: from its connection to the unit's last reply or its failure.
+    bool Sending() const { return connecting_ || awaiting_; }
 
 private:
     void onConnected();
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<QFile> blockFile_;
     qint64 fileBytesLeft_ = 0;
     QByteArray nameField_;
+    QString sendingName_; // the logo's name as the running send's messages give it
     bool connecting_ = false;
     QByteArray replyText_; // the reply still growing
     QTimer replyTimer_;

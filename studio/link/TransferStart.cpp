@@ -4,6 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/LogoTransfer.h"
+#include "studio/link/SendChecks.h"
 #include "studio/link/UnitLink.h"
 #include "studio/link/UsbReceive.h"
 
@@ -30,6 +31,8 @@ QByteArray LogoTransfer::BuildTransferRequest(const QString& fileName, quint32 l
 
 void LogoTransfer::StartTransfer()
 {
+    if (RefuseWhileSending(Sending()))
+        return;
     link_.protocol().ErrorCount = 0;
     if (usbMode()) {
         link_.protocol().UsbReady = false;
@@ -55,6 +58,7 @@ void LogoTransfer::StartTransfer()
         return;
     }
     link_.protocol().SnCount = 0;
+    requestedPath_ = remote_.DialogFileName();
     timers_.timeComCon->start();
     link_.protocol().ConnectAttempts = 2;
     if (link_.protocol().LinkUp)
@@ -66,7 +70,9 @@ void LogoTransfer::StartTransfer()
 void LogoTransfer::sendRequest()
 {
     // The file sent is the dialog's; the unit stores it under the name every link gives it.
-    const QString path = remote_.DialogFileName();
+    if (requestedPath_.isEmpty())
+        requestedPath_ = remote_.DialogFileName();
+    const QString path = requestedPath_;
     const qint64 size = QFileInfo(path).size();
     const QByteArray request = BuildTransferRequest(unitfiles::storedName(path),
                                                     quint32(std::clamp<qint64>(size, 0, 0xFFFFFFFFLL)), usbMode());

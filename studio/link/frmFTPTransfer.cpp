@@ -6,6 +6,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/FtpRemoteSend.h"
+#include "studio/link/SendChecks.h"
 #include "studio/model/StudioLogging.h"
 
 #include <QAction>
@@ -251,6 +252,7 @@ void frmFTPTransfer::DeleteFile()
 void frmFTPTransfer::UpLoadfile(const QString& localPath, const QString& remoteName)
 {
     ftp_.Store(remoteName, localPath);
+    uploading_ = true;
 }
 
 void frmFTPTransfer::SendFile()
@@ -268,6 +270,10 @@ void frmFTPTransfer::SendFile()
         const QString local = hooks_.dialogFileName ? hooks_.dialogFileName() : QString();
         const QString remote = unitfiles::storedName(local);
         if (remote.isEmpty() || !unitlisting::isSafeListingName(remote))
+            return;
+        if (RefuseWhileSending(uploading_ || (hooks_.sendRunning && hooks_.sendRunning())))
+            return;
+        if (!CheckLogoBeforeSend(local))
             return;
         UpLoadfile(local, remote);
     } catch (...) {
@@ -328,7 +334,8 @@ void frmFTPTransfer::ShowListing()
             row->setToolTip(1, l.size + QStringLiteral(" Bytes"));
             break;
         }
-        case LineKind::None: break;
+        case LineKind::None:
+        case LineKind::Unreadable: break; // the server forms are read by the engine only
         }
     }
     if (QTreeWidgetItem* root = nodes_.value(unitAddress_.toLower()))
@@ -348,6 +355,8 @@ void frmFTPTransfer::Ftp1_Progress(qint32 operation, qint32 status, const QStrin
             case net::FtpOpRetrieve: ShowStatus(1, 1); break;
             case net::FtpOpStore:
             case net::FtpOpDelete: {
+                if (operation == net::FtpOpStore)
+                    uploading_ = false;
                 ShowStatus(1, 1);
                 // Show the folder again: change to the selected folder, or
                 // list the one the session is in.
@@ -381,6 +390,8 @@ void frmFTPTransfer::Ftp1_Progress(qint32 operation, qint32 status, const QStrin
 void frmFTPTransfer::Ftp1_Error(qint32 number, const QString& description)
 {
     Q_UNUSED(description);
+    // Whatever failed, the session's upload has ended with it.
+    uploading_ = false;
     try {
         switch (number) {
         case net::FtpErrConnectionAborted: {
@@ -418,6 +429,8 @@ void frmFTPTransfer::Ftp1_Error(qint32 number, const QString& description)
 
 void frmFTPTransfer::Ftp1_State()
 {
+    if (ftp_.State() == net::FtpStateClosed)
+        uploading_ = false;
     if (reconnectRequested_ && ftp_.State() == net::FtpStateClosed)
         ConnectUnit();
 }

@@ -4,7 +4,8 @@
 // (Connect, Disconnect, Send, Refresh, Delete, View, DownLoad) and a status
 // bar. Reads the units' own listing format (common/UnitListing.h, browser
 // mode). Nothing in the studio opens it on its own; the main window offers it
-// from a menu item.
+// from a menu item. Its Send is refused while any send runs and for a logo
+// file the reader refuses, as every send is (SendChecks.h).
 #include "platform/net/FtpClient.h"
 #include "studio/model/StudioState.h"
 
@@ -32,6 +33,7 @@ public:
     struct Hooks {
         std::function<QString()> unitAddress;    // GetUnitIPAddress
         std::function<QString()> dialogFileName; // the main window's file dialog's file name
+        std::function<bool()> sendRunning;       // a send of the main window runs
     };
 
     // Loading the window connects at once.
@@ -41,6 +43,8 @@ public:
 
     // Stores the local file under the remote name in the unit's current folder.
     void UpLoadfile(const QString& localPath, const QString& remoteName);
+    // An upload of this window runs: from its store to its end or failure.
+    bool Uploading() const { return uploading_; }
     // Deletes the file of the selected row.
     void DeleteFile();
 
@@ -94,6 +98,7 @@ private:
     QString currentFolder_;
     QString commandReply_;
     bool reconnectRequested_ = false;
+    bool uploading_ = false;
     QTreeWidgetItem* currentNode_ = nullptr;
     int viewMode_ = 3; // 0 large icons, 1 small icons, 2 list, 3 report
 };

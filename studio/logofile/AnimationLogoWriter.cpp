@@ -46,6 +46,14 @@ void lowerToMultipleOf4(LogoPlacementRect& p)
         --p.PixelCount;
 }
 
+// The frame's first pixel in the formatted pictures: the pane's left in the
+// picture plus the samples the segment grid starts before it, made even.
+std::int16_t frameFirstPixel(const PaneGeometry& pane, int gridOffset, const QString& source)
+{
+    const std::int16_t first = vb::CInt(double(pane.Left) + gridOffset);
+    return first % 2 != 0 ? toWord16(std::int64_t(first) + 1, source) : first;
+}
+
 std::uint16_t firstChecked(const bool* checked, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -359,8 +367,9 @@ LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry
             p.LineCount = toWord16(p.LineCount - 1, source);
         p.FirstLine = 0;
     }
+    // The rectangle the frame occupies: the save has placed it in its band.
     p.PixelCount = vb::CInt(pane.Width);
-    p.FirstPixel = 0;
+    p.FirstPixel = frameFirstPixel(pane, 24, source);
     lowerToMultipleOf4(p);
     return p;
 }
@@ -376,9 +385,7 @@ LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeo
     }
     if (double(pane.Width) - double(pane.Width) * 0.05 > p.PixelCount) {
         p.PixelCount = vb::CInt(pane.Width);
-        p.FirstPixel = vb::CInt(double(pane.Left) + 24);
-        if (p.FirstPixel % 2 != 0)
-            p.FirstPixel = toWord16(std::int64_t(p.FirstPixel) + 1, source);
+        p.FirstPixel = frameFirstPixel(pane, 24, source);
     }
     lowerToMultipleOf4(p);
     return p;
@@ -397,9 +404,7 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneG
     }
     if (p.PixelCount < double(pane.Width) - double(pane.Width) * 0.05) {
         p.PixelCount = vb::CInt(pane.Width);
-        p.FirstPixel = vb::CInt(double(pane.Left) + (optimized ? 24 : 64));
-        if (p.FirstPixel % 2 != 0)
-            p.FirstPixel = toWord16(std::int64_t(p.FirstPixel) + 1, source);
+        p.FirstPixel = frameFirstPixel(pane, optimized ? 24 : 64, source);
     }
     lowerToMultipleOf4(p);
     return p;

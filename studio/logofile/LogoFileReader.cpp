@@ -256,6 +256,8 @@ LogoFileReadout readLogoSource(logofile::LogoSource& source)
             position(p.Logo_Position);
         } else {
             r.layout = QStringLiteral("old");
+            // An audio logo reads as an older file, once its data is whole.
+            logofile::checkAudioLogoData(source);
             readOlderLayout(source, r);
         }
     } catch (const fs::ShortRead&) {

@@ -1,5 +1,6 @@
 #include "studio/shell/Map.h"
 
+#include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmStart.h"
 
 #include "platform/forms/Twips.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,10 +186,13 @@ void Map::place()
 
 void Map::anchorToOwner()
 {
-    // The frame's right and bottom edges at the main window's inner right and
-    // bottom edges, measured with the size the layout gave this window.
+    // The frame's right and bottom edges at the main window's inner right edge
+    // and above its status bar, measured with the size the layout gave this
+    // window: the status panels stay in view.
     const QWidget* inner = owner_.centralWidget();
-    const QRect client = inner ? QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size()) : owner_.geometry();
+    QRect client = inner ? QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size()) : owner_.geometry();
+    if (const QWidget* status = owner_.sbStatus; status && status->isVisible())
+        client.setBottom(std::min(client.bottom(), status->mapToGlobal(QPoint(0, 0)).y() - 1));
     // Until the frame is known the main window's margins stand in for it.
     const QWidget& framed = isVisible() ? static_cast<const QWidget&>(*this) : owner_;
     const QSize outer = size() + (framed.frameGeometry().size() - framed.geometry().size());

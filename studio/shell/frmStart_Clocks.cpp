@@ -109,6 +109,11 @@ QList<QRect> frmStart::clockLogoControls() const
         add(c);
     for (const QCheckBox* c : ChkText)
         add(c);
+    // The segment select boxes over the work view, and the readouts of Logo Statistics on their own.
+    for (const QCheckBox* c : sGrabHand)
+        add(c);
+    add(lIT);
+    add(lIL);
     return places;
 }
 

@@ -30,7 +30,9 @@ void frmStart::mnuContents_Click()
     // folder only, never in the current folder.
     const QString path = helpFilePath();
     if (path.isEmpty()) {
-        forms::MsgBox(QStringLiteral("The help file TessalineHelp.HLP was not found. Please reinstall Tessaline."),
+        // No help file ships with the program: reinstalling would bring none.
+        forms::MsgBox(QStringLiteral("The help file TessalineHelp.HLP was not found beside Tessaline or in its data "
+                                     "folder. This version of Tessaline comes without a help file."),
                       forms::vbOKOnly | forms::vbExclamation);
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "studio/link/NetworkDiagnostics.h"
 #include "studio/link/ProgramLog.h"
+#include "studio/link/SendCommand.h"
 #include "studio/link/UnitPing.h"
 #include "studio/link/frmFTPTransfer.h"
 #include "studio/shell/AppInfo.h"
@@ -193,6 +194,7 @@ void frmStart::mnuFTPTransfer_Click()
         unitlink::frmFTPTransfer::Hooks hooks;
         hooks.unitAddress = [this] { return areas_->settings->GetUnitIPAddress(); };
         hooks.dialogFileName = [this] { return CD1.fileName(); };
+        hooks.sendRunning = [this] { return sendCommand().SendRunning(); };
         slot = new unitlink::frmFTPTransfer(state_, std::move(hooks), this, areas_->ftp->Ftp1().port());
     }
     if (!slot->isVisible())

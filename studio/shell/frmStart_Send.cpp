@@ -10,6 +10,7 @@
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/SendCommand.h"
 #include "studio/link/UsbDevices.h"
+#include "studio/link/frmFTPTransfer.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmCheckList.h"
@@ -250,6 +251,13 @@ void frmStart::wireSend()
 {
     send_.reset(new SendArea(*this, *areas_));
     SendArea& a = *send_;
+    // The Unit FTP Browser's upload counts as a send as the links' do.
+    a.send.setOtherSend([this] {
+        const auto it = windows.find(QStringLiteral("frmFTPTransfer"));
+        const auto* browser =
+            it == windows.end() ? nullptr : qobject_cast<const unitlink::frmFTPTransfer*>(it->second.data());
+        return browser && browser->Uploading();
+    });
 
     unitlink::LinkHooks hooks = areas_->hooks;
     hooks.TransferLogo = [this](quint8 high, quint8 low, quint8 window) {

@@ -14,6 +14,7 @@
 #include "studio/formatting/SaveLogo.h"
 #include "studio/imaging/ImagingController.h"
 #include "studio/link/LogoTransfer.h"
+#include "studio/link/SendCommand.h"
 #include "studio/link/UnitLink.h"
 #include "studio/link/frmProgress.h"
 #include "studio/slate/SlateChoices.h"
@@ -155,9 +156,11 @@ public:
     void pressSendButton(std::function<void(bool delivered)> finished) override
     {
         const bool network = w.mnuRemote->isChecked() || w.mnuFTP->isChecked();
+        // A send that runs already refuses this one; its end is not this file's.
+        const bool refused = w.sendCommand().SendRunning();
         pressButton(w.btnSendCommand);
         // The network sends report their end only on the window: their file is kept.
-        if (network || w.unitLink().protocol().LinkState == 4) {
+        if (refused || network || w.unitLink().protocol().LinkState == 4) {
             QTimer::singleShot(0, this, [finished] { finished(false); });
             return;
         }

@@ -243,9 +243,12 @@ void StandardsController::sResetScreen()
     frmStart& w = w_;
     StudioState& s = w.state();
     if (s.LogoFormatted) {
-        forms::MsgBox(QStringLiteral("Only valid with unformatted logos, please load a new logo or choose Undo Format "
-                                     "from the edit menu."),
-                      forms::vbOKOnly, studio::kAppTitle);
+        QString text = QStringLiteral("Only valid with unformatted logos, please load a new logo or choose Undo Format "
+                                      "from the edit menu.");
+        // A save ends what Undo Format can take back.
+        if (!w.mnuUndoForm->isEnabled())
+            text += QStringLiteral("\n\nUndo Format is not available for this logo now: please load a new logo.");
+        forms::MsgBox(text, forms::vbOKOnly, studio::kAppTitle);
         return;
     }
     const size_t e = static_cast<size_t>(s.CurrentLogo);
@@ -392,8 +395,11 @@ void StandardsController::MapUsedSegments()
 
 void StandardsController::CheckGraphicSize()
 {
-    const gdi::PictureSurface& frame = w_.pAnniLogo[0]->surface();
-    CheckGraphicSize(QSize(frame.pixelWidth(), frame.pixelHeight()));
+    // The preview loaders draw the frame in a box PreviewBorder pixels larger each way.
+    constexpr int PreviewBorder = 4;
+    const gdi::PictureSurface& preview = w_.pAnniLogo[0]->surface();
+    CheckGraphicSize(
+        QSize(std::max(0, preview.pixelWidth() - PreviewBorder), std::max(0, preview.pixelHeight() - PreviewBorder)));
 }
 
 void StandardsController::CheckGraphicSize(const QSize& frame)

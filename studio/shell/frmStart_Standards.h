@@ -46,7 +46,8 @@ public:
     // The segments the placed picture uses, into SegUsed and the segment boxes.
     void MapUsedSegments();
     // The animation's size check; the verdict is left in LogoFormatted. The
-    // frame size is that of the animation preview's picture.
+    // frame size is that of the frame the animation preview shows, without
+    // the preview's border.
     void CheckGraphicSize();
     void CheckGraphicSize(const QSize& frame);
     // Ticks the largest section selection for "Left", "Middle", "Right" or "All".

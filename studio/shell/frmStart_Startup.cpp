@@ -1,5 +1,6 @@
 // The program's start-up (Form_Load) and shut-down (Form_QueryUnload,
 // Form_Unload) and the window's small activation and mouse handlers.
+#include "common/HeldSettings.h"
 #include "common/clsRegistryClone.h"
 #include "common/clsSystemFolder.h"
 #include "common/frmAbout.h"
@@ -179,7 +180,7 @@ void frmStart::finishStart()
         setUpdatesEnabled(true);
         heldWindows_->release();
     }
-    heldSettings_.reset();
+    endHeldWrites(heldSettings_, studio::kAppTitle);
 }
 
 void frmStart::Form_LoadRest()

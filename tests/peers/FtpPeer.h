@@ -6,6 +6,8 @@
 // With no units it serves 127.0.0.1 from root(). With units, one process
 // plays every unit on one port, each on its own address 127.0.0.N with its
 // own root folder, scripted SITE replies, faults and command log.
+#include "tests/support/EventWait.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,14 +96,17 @@ inline QString peerScript()
 }
 
 // Runs events until pred() holds or the time is up; returns pred(). The time
-// is only an upper bound for a broken test, never a pace the test relies on.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
+// is only an upper bound for a broken test, never a pace the test relies on;
+// the pending events run at least once, however late the call comes.
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = testsupport::kEventWaitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    bool ranOnce = false;
     while (!pred()) {
-        if (deadline.hasExpired())
+        if (ranOnce && deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ranOnce = true;
         QThread::usleep(500);
     }
     return true;

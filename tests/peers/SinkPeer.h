@@ -32,7 +32,17 @@ public:
                                             QStringLiteral("--expect"), QString::number(expectBytes)});
         return port_ != 0;
     }
+    // The same, answering reply once told to (tell()) after all is in.
+    bool startHeld(qint64 expectBytes, const QString& reply)
+    {
+        port_ = startPeerProcess(process_, {QStringLiteral(ORVANE_TEST_PEERS_DIR "/sinkpeer.py"),
+                                            QStringLiteral("--expect"), QString::number(expectBytes),
+                                            QStringLiteral("--reply"), reply, QStringLiteral("--reply-when-told")});
+        return port_ != 0;
+    }
     quint16 port() const { return port_; }
+    // A held peer sends its reply.
+    void tell() { process_.write("reply\n"); }
 
     // True once the peer has reported what it took (all it expected, or what came
     // before the sender closed).

@@ -67,6 +67,15 @@ def parse_args():
 
 
 ARGS = parse_args()
+# The fixed answer's bytes, made before the peer takes its first command, so that a reply of
+# many megabytes begins at once on a busy machine too.
+FIRST_LINE = (ARGS.first_line + "\r\n").encode("cp1252", "replace")
+ANSWER = None
+if ARGS.answer_file:
+    with open(ARGS.answer_file, "rb") as f:
+        ANSWER = FIRST_LINE + f.read()
+elif ARGS.answer is not None:
+    ANSWER = FIRST_LINE + ARGS.answer.encode("cp1252", "replace")
 if not ARGS.host.startswith("127."):
     raise SystemExit("the crawl peer listens on loopback addresses only")
 
@@ -158,12 +167,7 @@ class Handler(socketserver.BaseRequestHandler):
         return data
 
     def reply(self, text):
-        if ARGS.answer is not None:
-            text = ARGS.answer
-        data = (ARGS.first_line + "\r\n" + text).encode("cp1252", "replace")
-        if ARGS.answer_file:
-            with open(ARGS.answer_file, "rb") as f:
-                data = (ARGS.first_line + "\r\n").encode("cp1252", "replace") + f.read()
+        data = ANSWER if ANSWER is not None else FIRST_LINE + text.encode("cp1252", "replace")
         self.replies += 1
         cut = ARGS.cut_reply in (0, self.replies)
         if ARGS.delay_ms:

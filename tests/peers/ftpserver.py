@@ -41,7 +41,8 @@ folder, scripted SITE replies, faults and command log:
             greeting; argument a shell pattern, any when absent), after
             letting "skip" of them pass, "times" times (0: always):
               reply        answer "reply" instead of running the command
-              delay        wait "seconds", then run it
+              delay        wait "seconds", then run it (the commands that
+                           come meanwhile wait behind it, in order)
               close        close the session without an answer
               silent       never answer
               close-after  run it, then close the session
@@ -364,7 +365,12 @@ class PeerHandler(FTPHandler):
         FTPHandler.found_terminator(self)
         self._arm_idle()
 
+    _held = None  # commands received while a delayed one waits
+
     def pre_process_command(self, line, cmd, arg):
+        if self._held is not None:
+            self._held.append((line, cmd, arg))
+            return None
         site_cmd, site_arg = cmd, arg
         if cmd == "SITE" and arg:
             site_cmd = "SITE %s" % arg.split(" ")[0].upper()
@@ -376,9 +382,17 @@ class PeerHandler(FTPHandler):
         if action == "reply":
             self.respond(fault.get("reply", "550 Refused."))
         elif action == "delay":
+            self._held = []
+
             def later():
-                if not self._closed:
-                    FTPHandler.pre_process_command(self, line, cmd, arg)
+                held, self._held = self._held, None
+                if self._closed:
+                    return
+                FTPHandler.pre_process_command(self, line, cmd, arg)
+                for item in held:
+                    if self._closed:
+                        return
+                    self.pre_process_command(*item)
             self.ioloop.call_later(float(fault.get("seconds", 1.0)), later, _errback=self.handle_error)
         elif action == "close":
             self.close()

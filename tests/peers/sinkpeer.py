@@ -6,7 +6,8 @@ it listens, accepts one connection and reads it --chunk bytes at a time until
 --expect bytes are in or the sender closes. It then prints
 "GOT <bytes> <sha256 hex> <last 16 bytes hex>" and keeps the connection open
 until it is killed (or --lifetime seconds have passed, so that a crashed test
-leaves no peer behind). With --reply TEXT it sends TEXT once all is in.
+leaves no peer behind). With --reply TEXT it sends TEXT once all is in; with
+--reply-when-told as well, only once a line comes on its standard input.
 """
 import argparse
 import hashlib
@@ -21,6 +22,7 @@ def main():
     p.add_argument("--expect", type=int, required=True)
     p.add_argument("--chunk", type=int, default=256 * 1024)
     p.add_argument("--reply", default=None)
+    p.add_argument("--reply-when-told", action="store_true")
     p.add_argument("--lifetime", type=float, default=300.0)
     args = p.parse_args()
     if not args.host.startswith("127."):
@@ -44,6 +46,8 @@ def main():
         last = (last + part)[-16:]
         got += len(part)
     print("GOT %d %s %s" % (got, digest.hexdigest(), last.hex()), flush=True)
+    if args.reply is not None and args.reply_when_told:
+        sys.stdin.readline()
     if args.reply is not None:
         conn.sendall(args.reply.encode("latin-1"))
     while conn.recv(65536):

@@ -75,10 +75,12 @@ QByteArray readFile(const QString& path)
 bool pumpUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
+    bool ranOnce = false;
     while (!done()) {
-        if (deadline.hasExpired())
+        if (ranOnce && deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ranOnce = true;
     }
     return true;
 }

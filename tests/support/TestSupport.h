@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include "tests/support/EventWait.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -30,8 +32,9 @@ bool underFileSizeLimit(long maxBytes, const std::function<void()>& body);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
-// Runs the event loop until done() holds; false when ms milliseconds pass first.
-bool pumpUntil(const std::function<bool()>& done, int ms = 5000);
+// Runs the event loop until done() holds; false when ms milliseconds pass first. The pending
+// events run at least once, however late the call comes.
+bool pumpUntil(const std::function<bool()>& done, int ms = kEventWaitMs);
 
 // The offscreen platform's screens for the tests: the primary one at the
 // platform's default 800x600, and far to its right one of each size in screenSizes().

@@ -176,6 +176,26 @@ TEST(LogoFileFormat, AudioLogoIsWordEncodedHeader)
     EXPECT_EQ(audio.mid(56), QByteArray(16000, '\0'));
 }
 
+TEST(LogoFileFormat, AudioLogoDataIsCheckedAsPixelDataIs)
+{
+    const QByteArray audio = audioLogoFileBytes();
+    auto check = [](const QByteArray& bytes) {
+        MemoryLogoSource source(bytes);
+        checkAudioLogoData(source);
+    };
+    // Cut anywhere, down to its widened magic: refused.
+    for (const qsizetype size : {qsizetype(8), qsizetype(100), qsizetype(8028), qsizetype(16000), qsizetype(16055)}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW(check(audio.left(size)), LogoFormatError);
+    }
+    EXPECT_NO_THROW(check(audio));
+    EXPECT_NO_THROW(check(audio + QByteArray(8, '\0')));
+    // Files that do not start as an audio logo are not its to judge.
+    EXPECT_NO_THROW(check(audio.left(7)));
+    EXPECT_NO_THROW(check(QByteArray("O\0V\0L\0\x1a\x01", 8)));
+    EXPECT_NO_THROW(check(QByteArray("OVL\x1a\0\2\0\1", 8)));
+}
+
 TEST(LogoFileFormat, EverySectionRoundTripsThroughWriterAndReader)
 {
     for (int standard = 0; standard < 4; ++standard) {
@@ -436,7 +456,9 @@ TEST(LogoFileFormat, PixelDataMustHoldWhatThePlacementAndImagesNeed)
         } catch (const LogoFormatError& e) {
             EXPECT_TRUE(e.reason().contains(QStringLiteral("holds %1 bytes").arg(c.neededBytes - 1)))
                 << e.reason().toStdString();
-            EXPECT_TRUE(e.reason().contains(QStringLiteral("need %1").arg(c.neededBytes))) << e.reason().toStdString();
+            // "its image ... needs", "its 3 images ... need"
+            const QString needs = need->images == 1 ? QStringLiteral("needs %1.") : QStringLiteral("need %1.");
+            EXPECT_TRUE(e.reason().endsWith(needs.arg(c.neededBytes))) << e.reason().toStdString();
         }
     }
 

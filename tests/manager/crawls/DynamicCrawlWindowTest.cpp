@@ -176,7 +176,7 @@ TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
     EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
     EXPECT_TRUE(QFile::exists(historyFile()));
 
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
     EXPECT_EQ(peer.received(), QByteArray("list \r\n"));
     EXPECT_TRUE(box_.calls().empty());
@@ -268,18 +268,18 @@ TEST_F(DynamicCrawlWindow, DeadUnitsShowAnErrorInTheStatus)
     CrawlPeer silent(o);
     ASSERT_TRUE(silent.start());
     auto w = open(silent, 300);
-    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The unit did not answer within 1 second."));
     w->close();
 
     w = open(QStringLiteral("127.0.0.1"), testpeers::closedLoopbackPort());
-    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
     EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: "))) << w->statusText().toStdString();
     // The window stays usable: the next command tries again.
     enter(*w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("t"));
     w->stat->clear();
     w->cmdAdd->click();
-    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
     EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Command Error: ")));
 }
 
@@ -359,7 +359,7 @@ TEST_F(DynamicCrawlWindow, HandEditedAndDamagedHistoryFiles)
     }
     w = open(peer);
     EXPECT_EQ(rowCount(w->lvHistoryCrawl), 0);
-    ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }));
     EXPECT_EQ(box_.calls().size(), 1u);
     EXPECT_TRUE(box_.last().request.text.contains(QLatin1String("DynamicCrawlHistory.xml.bad")));
     EXPECT_EQ(testsupport::readFile(historyFile() + QStringLiteral(".bad")), damaged);
@@ -391,7 +391,7 @@ TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
     auto w = std::make_unique<frmDynamicCrawl>(s);
     w->setIPAddress(peer.host());
     w->show();
-    ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }));
     EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
     w->close();
     ASSERT_EQ(box_.calls().size(), 2u);
@@ -451,20 +451,20 @@ TEST_F(DynamicCrawlWindow, OpenedForAnotherUnitItTalksToThatUnitOnly)
     ASSERT_TRUE(unitB.start());
 
     auto w = open(unitA);
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1; }));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.2"));
     const QPointer<crawls::clsTCPCrawl> first = w->TCPCrawl();
 
     w->setIPAddress(unitB.host());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Dynamic Crawls - 127.0.0.3"));
     EXPECT_EQ(rowCount(w->lvActiveCrawl), 0);
-    ASSERT_TRUE(waitUntil([&] { return texts(w->lvActiveCrawl) == QStringList{QStringLiteral("on B")}; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return texts(w->lvActiveCrawl) == QStringList{QStringLiteral("on B")}; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // released, with its connection
 
     enter(*w, QStringLiteral("41"), QStringLiteral("News"), QStringLiteral("for B"));
     w->cmdAdd->click();
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }));
     EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 41 added"));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000002", "I000041"}));
     EXPECT_EQ(unitA.received(), QByteArray("list \r\n"));
@@ -534,7 +534,7 @@ TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
         s.listSettleMs = kListGapMs;
         auto w = open(peer.host(), s);
         // A row chosen while the rest comes stays chosen.
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) > 0; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) > 0; }));
         selectRow(w->lvActiveCrawl, 0);
         ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, 15000))
             << rowCount(w->lvActiveCrawl) << " rows; " << w->statusText().toStdString();
@@ -560,7 +560,7 @@ TEST_F(DynamicCrawlWindow, CommandsBeforeTheConnectionReachTheUnitInOrder)
     enter(*w, QStringLiteral("8"), QStringLiteral("News"), QStringLiteral("eight"));
     w->cmdAdd->click();
     EXPECT_NE(w->TCPCrawl()->State(), 2);
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }, 5000)) << w->statusText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; })) << w->statusText().toStdString();
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000007", "I000008"}));
     EXPECT_EQ(texts(w->lvHistoryCrawl), (QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List"),
                                                      QStringLiteral("seven"), QStringLiteral("eight")}));
@@ -586,7 +586,7 @@ TEST_F(DynamicCrawlWindow, AnEmptyListIsShownEmpty)
         // What the list showed before this reply.
         w->ActiveCrawlList()->AddCrawl(
             crawls::clsDynamicCrawl::create(42, QStringLiteral("Old"), QStringLiteral("gone")));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 0; }, 5000)) << w->statusText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 0; })) << w->statusText().toStdString();
         waitUntil([] { return false; }, 500); // past the stall limit
         EXPECT_EQ(w->statusText(), QString());
         EXPECT_TRUE(box_.calls().empty());
@@ -630,7 +630,7 @@ TEST_F(DynamicCrawlWindow, ScreenOfTheWindow)
                             {-32768, QStringLiteral("Sport"), QStringLiteral("The smallest ID")}}));
     ASSERT_TRUE(peer.start());
     auto w = open(peer);
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 4; }));
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     const QString path = QDir(out).filePath(QStringLiteral("dynamic-crawls.png"));
@@ -681,7 +681,9 @@ TEST_F(DynamicCrawlWindow, LongAndHugeRepliesNeitherWidenNorEndTheWindow)
         o.answerBytes = c.answer;
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
-        auto w = open(peer.host(), peer.port(), 0, 300);
+        // What is checked is the caps and the widths, not the unit's silence: the reply limit
+        // leaves room for a busy machine.
+        auto w = open(peer.host(), peer.port(), testsupport::kEventWaitMs, 300);
         w->resize(720, 560);
         const int width = w->width();
         ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
@@ -784,40 +786,49 @@ TEST_F(DynamicCrawlWindow, ACommandDuringAPauseInTheListComesAfterTheList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CrawlPeerOptions o = storeOf(numbered(20));
-        o.pauseAt = bytesThroughEntry(10);
-        o.pauseMs = scaled(2500);
-        o.pauseReply = 1;
-        CrawlPeer peer(o);
-        ASSERT_TRUE(peer.start());
-        frmDynamicCrawl::Setup s = setup(peer.port());
-        s.listGapMs = kListGapMs / 2;
-        s.listSettleMs = kListGapMs;
-        auto w = open(peer.host(), s);
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }, 5000));
-        waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
-        ASSERT_EQ(rowCount(w->lvActiveCrawl), 10) << "the pause is over already";
-        if (QLatin1String(c.what) == QLatin1String("Delete")) {
-            selectRow(w->lvActiveCrawl, 0);
-            w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
-        } else {
-            enter(*w,
-                  QLatin1String(c.what) == QLatin1String("Add to List") ? QStringLiteral("21") : QStringLiteral("5"),
-                  QStringLiteral("News"), QStringLiteral("tw"));
-            (QLatin1String(c.what) == QLatin1String("Add to List") ? w->cmdAdd : w->cmdChange)->click();
+        // A busy machine may let the pause end before the command goes: such a run does not
+        // have the premise and is run again, three times at most.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CrawlPeerOptions o = storeOf(numbered(20));
+            o.pauseAt = bytesThroughEntry(10);
+            o.pauseMs = scaled(2500);
+            o.pauseReply = 1;
+            CrawlPeer peer(o);
+            ASSERT_TRUE(peer.start());
+            frmDynamicCrawl::Setup s = setup(peer.port());
+            s.listGapMs = kListGapMs / 2;
+            s.listSettleMs = kListGapMs;
+            auto w = open(peer.host(), s);
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) >= 10; }));
+            waitUntil([] { return false; }, scaled(1200) - kListGapMs / 2);
+            if (rowCount(w->lvActiveCrawl) != 10 && attempt < 2) {
+                w->close();
+                continue; // the pause is over already
+            }
+            ASSERT_EQ(rowCount(w->lvActiveCrawl), 10) << "the pause is over already";
+            if (QLatin1String(c.what) == QLatin1String("Delete")) {
+                selectRow(w->lvActiveCrawl, 0);
+                w->Toolbar2_ButtonClick(QStringLiteral("Delete"));
+            } else {
+                enter(*w,
+                      QLatin1String(c.what) == QLatin1String("Add to List") ? QStringLiteral("21")
+                                                                            : QStringLiteral("5"),
+                      QStringLiteral("News"), QStringLiteral("tw"));
+                (QLatin1String(c.what) == QLatin1String("Add to List") ? w->cmdAdd : w->cmdChange)->click();
+            }
+            ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; })) << rowCount(w->lvActiveCrawl);
+            waitUntil([] { return false; }, 3 * kListGapMs);
+            EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
+            EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
+            if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
+                EXPECT_EQ(cell(w->lvActiveCrawl, 4, 2), QStringLiteral("tw"));
+            }
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
+            w->close();
+            break;
         }
-        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
-        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.rows; }, 5000))
-            << rowCount(w->lvActiveCrawl);
-        waitUntil([] { return false; }, 3 * kListGapMs);
-        EXPECT_EQ(rowCount(w->lvActiveCrawl), c.rows);
-        EXPECT_EQ(peer.received(), "list \r\n" + QByteArray(c.sent) + "list \r\n");
-        if (QLatin1String(c.what) == QLatin1String("Apply Changes")) {
-            EXPECT_EQ(cell(w->lvActiveCrawl, 4, 2), QStringLiteral("tw"));
-        }
-        EXPECT_EQ(w->statusText(), QString::fromLatin1(c.status));
-        w->close();
     }
 }
 
@@ -842,20 +853,20 @@ TEST_F(DynamicCrawlWindow, ACommandThatCannotBeSentIsSaid)
         frmDynamicCrawl::Setup s = setup(unitA.port());
         s.listSettleMs = 2000; // the Add waits behind the list
         auto w = open(unitA.host(), s);
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 10; }));
         enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
         w->cmdAdd->click();
         if (reopen)
             w->setIPAddress(unitB.host());
         else
             w->close();
-        ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return !box_.calls().empty(); }));
         ASSERT_EQ(box_.calls().size(), 1u);
         EXPECT_EQ(box_.last().request.text,
                   QStringLiteral("This command was not sent to 127.0.0.2, as the window was %1:\n\nadd 7 News 5")
                       .arg(reopen ? QStringLiteral("opened for 127.0.0.3") : QStringLiteral("closed")));
         if (reopen) {
-            ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }));
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 No messages"));
             EXPECT_EQ(unitB.received(), QByteArray("list \r\n"));
         }

@@ -343,8 +343,9 @@ TEST_F(Confirmed, AnIdleSessionTheUnitEndsWith421IsAQuietDisconnect)
     clsEntries units;
     clsEntryInfoPtr u = confirmedUnit(kIdle);
     units.Add(u);
-    QStringList logouts;
+    QStringList logouts, ends;
     QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, [&](const QString& ip) { logouts << ip; });
+    QObject::connect(dm.get(), &clsDeviceManager::SessionEnded, [&](const QString& ip) { ends << ip; });
     // A login, as a click on the unit queues it; then nothing.
     auto login = std::make_shared<clsAction>();
     login->Action = ActionLogin;
@@ -355,7 +356,8 @@ TEST_F(Confirmed, AnIdleSessionTheUnitEndsWith421IsAQuietDisconnect)
     ASSERT_TRUE(
         waitUntil([&] { return dm->FTPConnections().ItemExists(kIdle) && !dm->FTPConnections().Item(kIdle)->Busy(); }));
     // The unit ends the session after two seconds without a command.
-    ASSERT_TRUE(waitUntil([&] { return !logouts.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !ends.isEmpty(); }, 15000));
+    EXPECT_TRUE(logouts.isEmpty()) << "no logout was asked for";
     EXPECT_FALSE(dm->FTPConnections().ItemExists(kIdle));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     // The next action logs in again.

@@ -362,6 +362,22 @@ protected:
         stall.rate = 100; // the first block, then a long pause
         for (const FtpUnit& u : {cutList, nameless, login, stall})
             o.units.push_back(u);
+        // SIZE after a confirmed store answered long after the client's limit (the commands
+        // after it wait behind it, as a busy unit's do).
+        FtpFault lateSize = fault(QStringLiteral("SIZE"), QStringLiteral("delay"));
+        lateSize.seconds = 3;
+        lateSize.times = 1;
+        o.units.push_back(withFaults(71, {lateSize}));
+        o.units.push_back(
+            withFaults(72, {lateSize, answer(QStringLiteral("LIST"), QStringLiteral("550 No listing."))}));
+        // Servers that are not units: pyftpdlib's own "ls -l" listing.
+        FtpUnit server = unitAt(73);
+        server.listing = QStringLiteral("normal");
+        server.bootFolder = false;
+        server.faults.push_back(noSize); // its stores are confirmed from its listing
+        o.units.push_back(server);
+        // Keeps 300,000 bytes of a store and confirms it.
+        o.units.push_back(withFaults(74, {fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), 300000)}));
 
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
@@ -1107,9 +1123,85 @@ TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
         EXPECT_TRUE(c.LastError().startsWith(QStringLiteral("Error Uploading file: CUT.OVL - #12002 ")))
             << c.LastError().toStdString();
         EXPECT_TRUE(c.LastError().contains(QString::fromLatin1(k.says))) << c.LastError().toStdString();
-        EXPECT_TRUE(c.LastError().endsWith(QStringLiteral(" 0 of 1 files were stored.")))
+        // Nothing whole is on the unit, or the unit took it whole and only its size is unconfirmed.
+        EXPECT_TRUE(c.LastError().endsWith(
+            k.unit == 55 ? QStringLiteral(" 0 of 1 files were stored and confirmed; the unit took 1 more without "
+                                          "confirming its size.")
+                         : QStringLiteral(" 0 of 1 files were stored.")))
             << c.LastError().toStdString();
     }
+}
+
+TEST_F(Connection, ASizeReplyAfterTheLimitIsNoDownUnit)
+{
+    const QByteArray bytes = randomBytes(300000, 71);
+    const QString file = writeFile(local.filePath(QStringLiteral("LATE.OVL")), bytes);
+    const struct {
+        const char* name;
+        int unit;
+        bool confirmed;
+    } cases[] = {
+        {"the folder's listing confirms it", 71, true},
+        {"the listing is refused", 72, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, ip);
+        net::FtpTimeouts t;
+        t.storedSizeMs = 200; // the unit answers SIZE 3 s late
+        c.FTP().setTimeouts(t);
+        ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(file, QStringLiteral("LATE.OVL"))}),
+                                 action(ActionCue, {named(QStringLiteral("NEXT"))})}));
+        // The session lives on: the next action ran on it.
+        EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT")));
+        EXPECT_EQ(c.Status(), QStringLiteral("2"));
+        EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("LATE.OVL"))), sha256(bytes));
+        EXPECT_TRUE(
+            unitLogOf(ip).contains(QStringLiteral("The unit took LATE.OVL but did not confirm its size in time")));
+        if (k.confirmed) {
+            EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+            EXPECT_TRUE(parent.find(net::FtpOpStore));
+            continue;
+        }
+        EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrPartialTransfer});
+        EXPECT_FALSE(parent.find(net::FtpOpStore));
+        EXPECT_EQ(c.LastError(),
+                  QStringLiteral("Error Uploading file: LATE.OVL - #12002 The unit took the file but did "
+                                 "not confirm its size in time (SIZE: no reply within 0.2 s), and the "
+                                 "folder's listing failed: 550 No listing. 0 of 1 files were stored "
+                                 "and confirmed; the unit took 1 more without confirming its size."));
+    }
+}
+
+TEST_F(Connection, AServerListingInTheUnixFormAndItsStoreCheck)
+{
+    // pyftpdlib lists "-rw-r--r--   1 owner group  2024 Jan 01 12:00 LOGO2024".
+    const QString ip = QStringLiteral("127.0.0.73");
+    peer_->putUnitFile(ip, QStringLiteral("LOGO2024"), QByteArray(2024, 'x'));
+    peer_->putUnitFile(ip, QStringLiteral("my logo 7.ovl"), QByteArray(7, 'y'));
+    QDir().mkpath(peer_->unitPath(ip, QStringLiteral("SUB 2")));
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionList)}));
+    ASSERT_TRUE(parent.find(net::FtpOpList));
+    EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+    QStringList rows;
+    for (const clsEntryInfoPtr& e : *c.Listing())
+        rows << QStringLiteral("%1|%2|%3").arg(int(e->EntryType())).arg(e->EntryText(), e->Size());
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2|SUB 2|"), QStringLiteral("3|LOGO2024|2024"),
+                                 QStringLiteral("3|my logo 7.ovl|7")}));
+    // A server's folders are no unit's default folder.
+    EXPECT_TRUE(c.DefaultFolder().isEmpty());
+
+    // Its stores are confirmed from that listing (it refuses SIZE).
+    const QByteArray bytes = randomBytes(5000, 73);
+    const QString file = writeFile(local.filePath(QStringLiteral("NEW2024")), bytes);
+    ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(file, QStringLiteral("NEW2024"))})}));
+    EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+    EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("NEW2024"))), sha256(bytes));
 }
 
 TEST_F(Connection, FirmwareRebootsOnlyOnceItsAppIsConfirmedWhole)
@@ -1332,4 +1424,24 @@ TEST_F(Connection, EveryErrorTextCarriesItsReason)
         EXPECT_EQ(c.LastError(), k.text);
         EXPECT_FALSE(c.LastError().contains(QStringLiteral("  ")));
     }
+}
+
+TEST_F(Connection, ACutUploadEndsOnWhatTheUnitKept)
+{
+    const QString ip = QStringLiteral("127.0.0.74");
+    const QString big = writeFile(local.filePath(QStringLiteral("KEPT.OVL")), randomBytes(4 * CutFileSize, 74));
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(big, QStringLiteral("KEPT.OVL"))})}));
+    EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrPartialTransfer}) << c.LastError().toStdString();
+    const qint64 kept = QFileInfo(peer_->unitPath(ip, QStringLiteral("KEPT.OVL"))).size();
+    ASSERT_EQ(kept, 300000);
+    const RecordingParent::Event* last = nullptr;
+    for (const RecordingParent::Event& e : parent.events)
+        if (e.op == net::FtpOpStore && e.second.isValid())
+            last = &e;
+    ASSERT_TRUE(last);
+    // The progress window's last figure, as "Upload Failed: ... % Done" shows it.
+    EXPECT_EQ(last->first.toLongLong(), kept);
+    EXPECT_EQ(last->second.toLongLong(), 4 * CutFileSize);
 }

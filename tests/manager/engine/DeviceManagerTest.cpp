@@ -351,8 +351,10 @@ TEST_F(Fanout, LogoutTakesTheConnectionOutBeforeItsEvent)
     existing(QStringLiteral("127.0.0.5"), ConnectionClosed);
     EXPECT_EQ(dm->ActiveConnections(), 1);
     std::vector<bool> storedInHandler;
-    QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete,
-                     [&](const QString& a) { storedInHandler.push_back(dm->FTPConnections().ItemExists(a)); });
+    auto stored = [&](const QString& a) { storedInHandler.push_back(dm->FTPConnections().ItemExists(a)); };
+    // A session that ended without a logout asked of it says so, after the same taking out.
+    QObject::connect(dm.get(), &clsDeviceManager::LogoutComplete, stored);
+    QObject::connect(dm.get(), &clsDeviceManager::SessionEnded, stored);
     dm->ConnectionRaiseEvents(ip, net::FtpOpLogout, 0, 2, {}, {}, false, 0);
     dm->ConnectionRaiseEvents(ip, net::FtpOpLogout, 0, 2, {}, {}, false, 0); // no longer stored: ignored
     EXPECT_EQ(storedInHandler, std::vector<bool>{false});

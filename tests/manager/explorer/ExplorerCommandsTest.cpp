@@ -15,7 +15,6 @@
 #include <QDirIterator>
 #include <QItemSelectionModel>
 #include <QProcess>
-#include <QStandardItem>
 #include <QStandardPaths>
 
 using namespace manager;
@@ -59,8 +58,9 @@ protected:
         QItemSelectionModel* selection = ftp().listvFTP->selectionModel();
         selection->clearSelection();
         for (const QString& key : keys) {
-            QStandardItem* item = list().row(list().FTPListItems().Item(key)->ControlKey());
-            selection->select(item->index(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            const int at = list().row(list().FTPListItems().Item(key)->ControlKey());
+            selection->select(list().ListView()->model()->index(at, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     std::vector<qint32> codes() const
@@ -287,7 +287,7 @@ protected:
         selection->clearSelection();
         for (const clsFTPListItemPtr& r : list().FTPListItems())
             if (r->EntryType() == 3)
-                selection->select(list().row(r->ControlKey())->index(),
+                selection->select(list().ListView()->model()->index(list().row(r->ControlKey()), 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QTemporaryDir local;

@@ -9,13 +9,13 @@
 #include "manager/explorer/ExplorerDropRules.h"
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "tests/common/logofile/SampleLogo.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMimeData>
-#include <QStandardItem>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -57,15 +57,15 @@ void selectRows(manager::frmFTP& ftp, const QStringList& keys)
     for (const QString& key : keys) {
         const clsFTPListItemPtr r = ftp.FTPList()->FTPListItems().Item(key);
         ASSERT_TRUE(r) << key.toStdString();
-        selection->select(ftp.FTPList()->row(r->ControlKey())->index(),
+        selection->select(ftp.FTPList()->ListView()->model()->index(ftp.FTPList()->row(r->ControlKey()), 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
-// The head of a logo file, then anything.
+// A logo file of no sections (header, end marker), then anything as its placement and data.
 QByteArray logoBytes(int size, quint32 seed)
 {
-    return QByteArray("OVL\x1A", 4) + testsupport::randomBytes(size, seed);
+    return QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + testsupport::randomBytes(size, seed);
 }
 
 const QString kA = QStringLiteral("127.0.0.61");
@@ -454,6 +454,83 @@ TEST_F(ExplorerDropsOnUnits, AFileNamedAsALogoThatIsNotOneGoesOnlyWhenTheUserSay
         ASSERT_TRUE(waitUntil([&] { return holds(0, sync, syncBytes); }, 10000)) << "the other file goes";
         ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
         EXPECT_EQ(QFile::exists(peer_->unitPath(unit(0), c.name)), c.uploaded);
+    }
+}
+
+// A logo cut inside its pixel data or before its sections end is refused on every road a drop takes, with
+// the reason, and the unit gets nothing of the drop; the whole logo goes.
+TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
+{
+    load({0});
+    host.pane = &pane;
+    const sample::PixelLayoutCase layout = sample::pixelLayouts().front();
+    const QByteArray whole = logofile::serializeLogoFile(layout.contents);
+    const QString folderKey = unit(0) + QStringLiteral("[boot]");
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(folderKey)) && !ftp().DeviceManager()->Busy(); }, 10000));
+
+    struct Road {
+        const char* name;
+        std::function<void(const QStringList&)> drop;
+    };
+    const auto localRows = [&](const QStringList& paths) {
+        pane.selected.clear();
+        for (const QString& p : paths)
+            pane.selected.push_back({p, QFileInfo(p).fileName()});
+    };
+    const Road roads[] = {
+        {"files on Units",
+         [&](const QStringList& p) { Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files(p)); }},
+        {"files on the unit", [&](const QStringList& p) { Dropper{ftp()}.onNode(unit(0), Dropper::files(p)); }},
+        {"files on a folder", [&](const QStringList& p) { Dropper{ftp()}.onNode(folderKey, Dropper::files(p)); }},
+        {"local rows on the unit",
+         [&](const QStringList& p) {
+             localRows(p);
+             Dropper{ftp()}.onNode(unit(0), manager::MakeDragData(manager::kLocalListName));
+         }},
+        {"local rows on the list",
+         [&](const QStringList& p) {
+             localRows(p);
+             list().setListType(3); // the unit's own listing, whatever a road before opened
+             list().setIPAddress(unit(0));
+             std::unique_ptr<QMimeData> rows(manager::MakeDragData(manager::kLocalListName));
+             ftp().FTPList()->myListView_OLEDragDrop(rows.get(), Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+         }},
+    };
+    const struct Cut {
+        const char* name;
+        qsizetype keep;
+        const char* reason;
+    } cuts[] = {
+        {"pixel data", whole.size() - 1, "its pixel data holds"},
+        {"sections", 30, "The Logo File ends inside"},
+    };
+    int round = 0;
+    for (const Road& road : roads) {
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(std::string(road.name) + ", cut in its " + cut.name);
+            ++round;
+            const QString cutName = QStringLiteral("CUT%1.OVL").arg(round);
+            const QString other = QStringLiteral("OTHER%1.OVL").arg(round);
+            const size_t asked = box.calls().size();
+            road.drop({localFile(other, whole), localFile(cutName, whole.left(cut.keep))});
+            ASSERT_EQ(box.calls().size(), asked + 1);
+            const QString text = box.calls().back().request.text;
+            EXPECT_TRUE(text.contains(cutName + QStringLiteral(" cannot be uploaded"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(cut.reason))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Nothing was uploaded."))) << text.toStdString();
+            // The whole logo alone goes by the same road; by then nothing of the refused drop has.
+            const QString sync = QStringLiteral("SYNC%1.OVL").arg(round);
+            road.drop({localFile(sync, whole)});
+            ASSERT_TRUE(waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, 10000))
+                << box.texts().join(u'\n').toStdString() << "\n"
+                << peer_->commands(unit(0)).join(u'\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+            EXPECT_EQ(folderOf(0, cutName), QStringLiteral("none"));
+            EXPECT_EQ(folderOf(0, other), QStringLiteral("none"));
+            EXPECT_FALSE(peer_->commands(unit(0)).join(u'\n').contains(cutName));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 
 using namespace explorertest;
@@ -295,9 +296,10 @@ TEST_F(ExplorerEvents, AFailedTransferKeepsItsWindowSayingSo)
     EXPECT_FALSE(progresses().ItemExists(kA));
 }
 
-// A success on the unit whose error the status bar shows replaces the error text, and once no
-// unit's failure stands the error panel stops flashing: every road a unit's success takes.
-TEST_F(ExplorerEvents, ASuccessReplacesTheErrorTextAndEndsTheFlashingItCaused)
+// A failure that names no work of its unit (raised outside any action) stands past every
+// success of that unit, with its text, the red lamp and the flashing panel; only the user's
+// Clear Warnings ends it, and with it every other unit's failure.
+TEST_F(ExplorerEvents, AFailureOfNoKnownWorkStandsPastEverySuccessUntilTheUserClearsIt)
 {
     struct Road {
         const char* name;
@@ -319,24 +321,37 @@ TEST_F(ExplorerEvents, ASuccessReplacesTheErrorTextAndEndsTheFlashingItCaused)
         emit dm().FTPError(kA, 3, refused);
         ASSERT_TRUE(reports.flashing);
         ASSERT_EQ(reports.texts.last(), refused);
+        EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
         road.succeed(dm(), kA);
-        EXPECT_NE(reports.texts.last(), refused);
-        EXPECT_FALSE(reports.flashing);
-        EXPECT_NE(reports.indicator, manager::ExplorerReports::Red);
-
-        // Another unit's failure still stands: its flashing goes on and the lamp stays red.
-        emit dm().FTPError(kB, 8, QStringLiteral("Unit 42 is down."));
-        emit dm().FTPError(kA, 3, refused);
-        road.succeed(dm(), kA);
-        EXPECT_NE(reports.texts.last(), refused);
         EXPECT_TRUE(reports.flashing);
         EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
-        road.succeed(dm(), kB);
+        EXPECT_EQ(node(kA)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
+        EXPECT_TRUE(std::none_of(reports.texts.begin(), reports.texts.end(), [](const QString& t) {
+            return t == QStringLiteral("Ready");
+        })) << reports.texts.join(u'\n').toStdString();
+
+        emit dm().FTPError(kB, 8, QStringLiteral("Unit 42 is down."));
+        ftp().ClearErrorLogos();
         EXPECT_FALSE(reports.flashing);
+        EXPECT_EQ(reports.texts.last(), QStringLiteral("Ready"));
+        EXPECT_EQ(reports.indicator, manager::ExplorerReports::Green);
+        EXPECT_EQ(node(kA)->StateIcon(), int32_t(orvanetalun::eStateIcon::tConnectedUnit));
+        EXPECT_EQ(node(kB)->StateIcon(), int32_t(orvanetalun::eStateIcon::tUnitError)) << "down, and still shown so";
+        reports.texts.clear();
     }
     // A success on a unit with no failure leaves another unit's error text as it is.
     emit dm().FTPError(kB, 3, QStringLiteral("550 no"));
     emit dm().LoginComplete(kA);
     EXPECT_EQ(reports.texts.last(), QStringLiteral("550 no"));
     EXPECT_TRUE(reports.flashing);
+}
+
+// A reply of several lines reaches the status bar and the unit's tool tip as one line.
+TEST_F(ExplorerEvents, AReplyOfSeveralLinesIsShownOnOneLine)
+{
+    emit dm().FTPError(
+        kA, 3, QStringLiteral("Unit 127.0.0.41: Error Login: #530 530-Too many clients.\r\n530 Try later.\r\n"));
+    const QString shown = QStringLiteral("Unit 127.0.0.41: Error Login: #530 530-Too many clients. 530 Try later.");
+    EXPECT_EQ(reports.texts.last(), shown);
+    EXPECT_EQ(tree().node(node(kA)->ControlKey())->toolTip(0), shown);
 }

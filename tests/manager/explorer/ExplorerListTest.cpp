@@ -4,14 +4,21 @@
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerUnitsViews.h"
 #include "manager/explorer/clsFTPTree.h"
+#include "tests/support/ThreadCpu.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QIcon>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace manager;
 using namespace explorertest;
@@ -51,13 +58,13 @@ protected:
     {
         QStringList t;
         for (int r = 0; r < view.model()->rowCount(); ++r)
-            t << view.model()->item(r)->text();
+            t << view.model()->at(r).text;
         return t;
     }
     QPoint centre(const QString& key)
     {
-        const QStandardItem* item = list.row(list.FTPListItems().Item(key)->ControlKey());
-        return view.currentView()->visualRect(item->index()).center();
+        const int row = list.row(list.FTPListItems().Item(key)->ControlKey());
+        return view.currentView()->visualRect(view.model()->index(row, 0)).center();
     }
     QWidget* viewport() { return view.currentView()->viewport(); }
 
@@ -98,16 +105,17 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     EXPECT_EQ(list.RowPicture("10.0.0.7/logo.ovl"), "OVL");
     EXPECT_EQ(list.RowPicture("10.0.0.7/logo.bmp"), "NotOVL");
     EXPECT_EQ(list.RowPicture("10.0.0.7/sub"), "ClosedFolder");
-    QStandardItem* sub = list.row("IP10.0.0.7/sub");
-    ASSERT_TRUE(sub);
-    EXPECT_EQ(view.model()->item(sub->row(), 1)->text(), QString()) << "a folder has no size";
-    EXPECT_EQ(sub->toolTip(), "10.0.0.7");
-    QStandardItem* ovl = list.row("IP10.0.0.7/logo.ovl");
-    ASSERT_TRUE(ovl);
-    EXPECT_EQ(ovl->data(Qt::UserRole).toString(), "10.0.0.7/logo.ovl");
-    EXPECT_EQ(view.model()->item(ovl->row(), 1)->text(), "1024");
-    EXPECT_EQ(ovl->toolTip(), "1024 Bytes");
-    EXPECT_FALSE(ovl->icon().isNull());
+    const int sub = list.row("IP10.0.0.7/sub");
+    ASSERT_GE(sub, 0);
+    const QAbstractItemModel& rows = *view.model();
+    EXPECT_EQ(rows.index(sub, 1).data().toString(), QString()) << "a folder has no size";
+    EXPECT_EQ(rows.index(sub, 0).data(Qt::ToolTipRole).toString(), "10.0.0.7");
+    const int ovl = list.row("IP10.0.0.7/logo.ovl");
+    ASSERT_GE(ovl, 0);
+    EXPECT_EQ(rows.index(ovl, 0).data(Qt::UserRole).toString(), "10.0.0.7/logo.ovl");
+    EXPECT_EQ(rows.index(ovl, 1).data().toString(), "1024");
+    EXPECT_EQ(rows.index(ovl, 0).data(Qt::ToolTipRole).toString(), "1024 Bytes");
+    EXPECT_FALSE(rows.index(ovl, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
     // An empty batch changes nothing, also without Append.
     list.AddItem(orvanetalun::clsEntries());
@@ -123,7 +131,7 @@ TEST_F(ExplorerList, ColumnsAndRowsFollowTheKindShown)
     EXPECT_EQ(headers(), QStringList({"Name", "IP Address"}));
     EXPECT_EQ(rowTexts(), QStringList({"Studio", "Nine"}));
     EXPECT_EQ(list.RowPicture("10.0.0.9"), "HardwareError");
-    EXPECT_EQ(view.model()->item(1, 1)->text(), "10.0.0.9");
+    EXPECT_EQ(view.model()->index(1, 1).data().toString(), "10.0.0.9");
 
     list.FTPListItems().Item(QStringLiteral("Studio"))->setEntryText(QStringLiteral("Studio B"));
     EXPECT_EQ(rowTexts().first(), "Studio B");
@@ -154,7 +162,7 @@ TEST_F(ExplorerList, TheCaptionsNameWhatTheColumnsHold)
     first.setListView(&fresh);
     first.AddItem(batch({entry(eEntryType::tHardware, "10.0.0.9", "Nine", "10.0.0.9")}), true);
     EXPECT_EQ(fresh.model()->headerData(1, Qt::Horizontal).toString(), "IP Address");
-    EXPECT_EQ(fresh.model()->item(0, 1)->text(), "10.0.0.9");
+    EXPECT_EQ(fresh.model()->index(0, 1).data().toString(), "10.0.0.9");
 }
 
 TEST_F(ExplorerList, AFailingEntryLeavesTheRestAdded)
@@ -401,3 +409,75 @@ TEST(ExplorerUnitsViewsTest, AnAddedUnitReachesTreeAndListOfItsKind)
 }
 
 } // namespace
+
+namespace {
+
+// The processor time of each turn of the event loop, by this thread, until done() holds.
+std::vector<qint64> turnsUntil(const std::function<bool()>& done)
+{
+    std::vector<qint64> turns;
+    QElapsedTimer bound;
+    bound.start();
+    while (!done() && bound.elapsed() < 120000) {
+        const qint64 before = testsupport::threadCpuMs();
+        QCoreApplication::processEvents();
+        turns.push_back(testsupport::threadCpuMs() - before);
+    }
+    return turns;
+}
+
+} // namespace
+
+// A folder of 100,000 files goes into the list and out of it again without holding the window:
+// every step, the call and each turn of the event loop after it, takes a bounded share of the
+// processor, and the rows come in the listing's order with their records.
+TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
+{
+    constexpr int kFiles = 100000;
+    // Far above a step's own cost (a few ms, some tens with the sanitizers), far below the
+    // whole fill's.
+    constexpr qint64 kStepMs = 400;
+    orvanetalun::clsEntries files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
+    }
+    QCoreApplication::processEvents();
+
+    qint64 before = testsupport::threadCpuMs();
+    list.AddItem(files);
+    EXPECT_LT(testsupport::threadCpuMs() - before, kStepMs) << "the call";
+    EXPECT_TRUE(list.Filling());
+    std::vector<qint64> turns = turnsUntil([&] { return !list.Filling(); });
+    ASSERT_FALSE(list.Filling());
+    EXPECT_GT(turns.size(), 1u);
+    EXPECT_LT(*std::max_element(turns.begin(), turns.end()), kStepMs);
+    ASSERT_EQ(view.model()->rowCount(), kFiles);
+    ASSERT_EQ(list.FTPListItems().Count(), kFiles);
+    for (int i : {0, 1, 4095, 4096, 77777, kFiles - 1}) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        EXPECT_EQ(view.model()->at(i).text, name);
+        EXPECT_EQ(view.model()->index(i, 1).data().toString(), QString::number(i));
+        EXPECT_EQ(list.row(MakeControlKey("10.0.0.7/" + name, QString())), i);
+        EXPECT_EQ(list.FTPListItems().Item(i + 1)->EntryText(), name);
+    }
+
+    // The next unit: the list is empty at once, and what it held is let go of step by step.
+    before = testsupport::threadCpuMs();
+    list.RemoveAll();
+    EXPECT_LT(testsupport::threadCpuMs() - before, kStepMs) << "emptying";
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(list.FTPListItems().Count(), 0);
+    turns = turnsUntil([&] { return view.model()->unfreed() == 0; });
+    ASSERT_EQ(view.model()->unfreed(), 0u);
+    EXPECT_LT(*std::max_element(turns.begin(), turns.end()), kStepMs);
+
+    // A fill cut short by the next list leaves only the next list.
+    list.AddItem(files);
+    ASSERT_TRUE(list.Filling());
+    list.AddItem(batch({entry(eEntryType::tFile, "10.0.0.8/a.ovl", "a.ovl", "10.0.0.8", "1")}));
+    EXPECT_FALSE(list.Filling());
+    turnsUntil([&] { return view.model()->unfreed() == 0; });
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(list.FTPListItems().Count(), 1);
+}

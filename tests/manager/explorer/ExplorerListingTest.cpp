@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QMimeData>
-#include <QStandardItem>
 #include <QTreeWidget>
 
 #include <functional>
@@ -150,16 +149,17 @@ protected:
             if (!connections.ItemExists(unit(n)))
                 return false;
             const manager::clsFTPConnectionPtr c = connections.Item(unit(n));
-            return !ftp().DeviceManager()->Busy() && !c->Busy() && c->Actions().Count() == 0 && listings(n) > before_;
+            return !ftp().DeviceManager()->Busy() && !c->Busy() && c->Actions().Count() == 0 && listings(n) > before_
+                   && !list().Filling();
         });
     }
     qsizetype before_ = 0;
     QStringList shownRows()
     {
         QStringList out;
-        QStandardItemModel* model = ftp().FTPList()->ListView()->model();
+        const manager::ExplorerRows* model = ftp().FTPList()->ListView()->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            out << model->item(r, 0)->text();
+            out << model->at(r).text;
         return out;
     }
 
@@ -256,11 +256,11 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
     ASSERT_TRUE(clickUnit(4));
     ASSERT_TRUE(listed(4));
     EXPECT_EQ(shownRows(), expected);
-    QStandardItemModel* model = ftp().FTPList()->ListView()->model();
+    const manager::ExplorerRows* model = ftp().FTPList()->ListView()->model();
     ASSERT_EQ(model->rowCount(), expected.size());
-    EXPECT_EQ(model->item(7, 1)->text(), QStringLiteral("0")); // F00007.OVL: 7 % 7 bytes
-    EXPECT_EQ(model->item(8, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(model->horizontalHeaderItem(1)->text(), QStringLiteral("Size"));
+    EXPECT_EQ(model->at(7).second, QStringLiteral("0")); // F00007.OVL: 7 % 7 bytes
+    EXPECT_EQ(model->at(8).second, QStringLiteral("1"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
     const QTreeWidgetItem* unitItem = tree().node(manager::MakeControlKey(unit(4)));
     ASSERT_NE(unitItem, nullptr);
     ASSERT_EQ(unitItem->childCount(), kManyFolders);
@@ -269,8 +269,9 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
         EXPECT_TRUE(node(unit(4) + manyFolder(i)));
     }
     // A row the user selects is the record's.
-    ftp().listvFTP->selectionModel()->select(list().row(manager::MakeControlKey(unit(4) + manyFile(5)))->index(),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ftp().listvFTP->selectionModel()->select(
+        list().ListView()->model()->index(list().row(manager::MakeControlKey(unit(4) + manyFile(5))), 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const manager::clsFTPListItemsPtr selected = list().SelectedItems();
     ASSERT_TRUE(selected);
     ASSERT_EQ(selected->Count(), 1);
@@ -314,7 +315,9 @@ protected:
         logo = data.filePath(QStringLiteral("LOGO.OVL"));
         QFile f(logo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(logofile::logoMagic().data(), logofile::logoMagic().size()) + "new logo");
+        // a logo of no sections (header, end marker), then its placement and data
+        f.write(QByteArray(logofile::logoMagic().data(), logofile::logoMagic().size()) + QByteArray(12, '\0')
+                + "new logo");
     }
     qsizetype stores(const QString& name) const
     {
@@ -372,7 +375,7 @@ TEST_F(ExplorerDropReplace, ADropOnTheListedFolderAsksBeforeItReplacesAFile)
         box.script({forms::vbYes});
         r.drop();
         ASSERT_EQ(box.texts(), QStringList{question});
-        ASSERT_TRUE(waitUntil([&] { return peer_->unitFileBytes(ip, r.onUnit).endsWith("new logo"); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return peer_->unitFileBytes(ip, r.onUnit).endsWith("new logo"); }))
             << peer_->commands(ip).join(u'\n').toStdString();
         ASSERT_TRUE(settled());
         // The drop answered No sent nothing.

@@ -10,7 +10,6 @@
 #include "manager/units/frmHardwareProperties.h"
 
 #include <QItemSelectionModel>
-#include <QStandardItem>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -52,7 +51,8 @@ protected:
             entry(eEntryType::tFile, kA + QStringLiteral("B.OVL"), QStringLiteral("B.OVL"), kA, QStringLiteral("9")));
         list().AddItem(rows);
         ftp().listvFTP->selectionModel()->select(
-            list().row(list().FTPListItems().Item(kA + QStringLiteral("A.OVL"))->ControlKey())->index(),
+            list().ListView()->model()->index(
+                list().row(list().FTPListItems().Item(kA + QStringLiteral("A.OVL"))->ControlKey()), 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -273,8 +273,9 @@ TEST_F(ExplorerMenus, RightClicksOnTheControlsOpenTheMenus)
 
     menu.script({QStringLiteral("Upgrade Firmware")});
     QTreeView* details = ftp().listvFTP->detailsView();
-    const QStandardItem* row = list().row(list().FTPListItems().Item(kB)->ControlKey());
-    explorertest::click(details->viewport(), details->visualRect(row->index()).center(), Qt::RightButton);
+    const int row = list().row(list().FTPListItems().Item(kB)->ControlKey());
+    explorertest::click(details->viewport(), details->visualRect(list().ListView()->model()->index(row, 0)).center(),
+                        Qt::RightButton);
     EXPECT_EQ(host.firmware, std::vector<QStringList>{QStringList{kB}});
 }
 

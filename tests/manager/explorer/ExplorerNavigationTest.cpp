@@ -6,11 +6,11 @@
 #include "manager/engine/Actions.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/UnitsViewsHost.h"
 #include "tests/peers/FtpPeer.h"
 
 #include <QLabel>
-#include <QStandardItem>
 #include <QTreeWidget>
 
 using namespace manager;
@@ -70,26 +70,34 @@ TEST_F(ExplorerClicks, AUnitWithoutAWorkingConnectionLogsInGoesUpAndLists)
     EXPECT_EQ(recorder.codesOf(kB), (std::vector<qint32>{ActionLogin, ActionFolderUp, ActionList}));
 }
 
-TEST_F(ExplorerClicks, AFolderChangesFolderOnlyWithAConnection)
+TEST_F(ExplorerClicks, AFolderChangesFolderWithASessionOrLogsInForIt)
 {
     ftp().FTPTree_NodeClicked(node(QStringLiteral("Units")));
     const clsTreeNodePtr folder = addFolder(kA, QStringLiteral("[LOGOS]"));
     const QStringList rows = rowKeys();
+    auto changesTo = [&](const QString& ip) {
+        const clsActionPtr change = recorder.steps[recorder.steps.size() - 2].action;
+        EXPECT_EQ(recorder.steps[recorder.steps.size() - 2].ip, ip);
+        ASSERT_EQ(change->Files()->Count(), 1);
+        EXPECT_EQ(change->Files()->Item(1)->DestFilePath(), QStringLiteral("[LOGOS]"));
+        EXPECT_EQ(change->Files()->Item(1)->EntryType(), orvanetalun::eEntryType::tFolder);
+    };
+
+    // Without a session (its unit ended it, say) the click logs in for it.
     ftp().FTPTree_NodeClicked(folder);
-    EXPECT_TRUE(recorder.steps.empty());
+    EXPECT_EQ(recorder.codesOf(kA), (std::vector<qint32>{ActionLogin, ActionChangeFolder, ActionList}));
+    changesTo(kA);
     EXPECT_EQ(rowKeys(), rows);
     EXPECT_EQ(caption(), QStringLiteral(" Units"));
     EXPECT_EQ(list().FolderNode(), folder);
     EXPECT_EQ(list().IPAddress(), kA);
     EXPECT_EQ(list().ListType(), 3);
 
-    connect(kA);
+    // With one, it changes folder on it.
+    recorder.steps.clear();
     ftp().FTPTree_NodeClicked(folder);
     EXPECT_EQ(recorder.codesOf(kA), (std::vector<qint32>{ActionChangeFolder, ActionList}));
-    const clsActionPtr change = ftp().DeviceManager()->FTPConnections().Item(kA)->Actions().Item(1);
-    ASSERT_EQ(change->Files()->Count(), 1);
-    EXPECT_EQ(change->Files()->Item(1)->DestFilePath(), QStringLiteral("[LOGOS]"));
-    EXPECT_EQ(change->Files()->Item(1)->EntryType(), orvanetalun::eEntryType::tFolder);
+    changesTo(kA);
 }
 
 TEST_F(ExplorerClicks, GroupsShowTheirStoredMembers)
@@ -242,6 +250,12 @@ TEST_F(ExplorerOnUnits, AUnitThenItsFolderThenNothingMore)
     ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(ip + QStringLiteral("[LOGOS]B.OVL")); }));
     EXPECT_TRUE(peer_->commands(ip).join(u'\n').contains(QStringLiteral("CWD [LOGOS]")));
     EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Unit 31\\[LOGOS]"));
+    // A rename of the listed unit renames it in the caption too.
+    auto renamed =
+        manager::makeUnitEntry(ip, QStringLiteral("Studio B"), QStringLiteral("Orvane"), QStringLiteral("pw"));
+    ftp().HardwarePropertiesManager_SaveHardwareChanges(renamed);
+    EXPECT_EQ(ftp().lblFTPList->text(), QStringLiteral(" Listing of: Studio B\\[LOGOS]"));
+    EXPECT_EQ(node(ip)->NodeText(), QStringLiteral("Studio B"));
     // The folder's own listing keeps the unit's folder nodes.
     EXPECT_TRUE(node(ip + QStringLiteral("[LOGOS]")));
 

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 using namespace explorertest;
@@ -60,12 +61,14 @@ class ExplorerOutcomes : public ExplorerWindowTest {
 protected:
     static constexpr int kFirst = 91;
     static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(kFirst + n); }
-    // Unit 0 is plain, unit 1 wants another password, unit 2 refuses its first store and
-    // unit 3 refuses every fade in and every store of REFUSED.OVL.
+    // Unit 0 is plain, unit 1 wants another password, unit 2 refuses its first store,
+    // unit 3 refuses every fade in and every store of REFUSED.OVL, and unit 4 has no room for
+    // another client.
+    static constexpr int kUnits = 5;
     static void SetUpTestSuite()
     {
         testpeers::FtpPeerOptions o;
-        for (int n = 0; n < 4; ++n) {
+        for (int n = 0; n < kUnits; ++n) {
             testpeers::FtpUnit u;
             u.address = unit(n);
             if (n == 1)
@@ -85,6 +88,12 @@ protected:
                 u.faults.push_back({QStringLiteral("STOR"), QStringLiteral("REFUSED.OVL"), QStringLiteral("reply"),
                                     QStringLiteral("553 Could not create file.")});
             }
+            if (n == 4)
+                u.faults.push_back({QStringLiteral("PASS"),
+                                    {},
+                                    QStringLiteral("reply"),
+                                    QStringLiteral("530 Sorry, the maximum number of clients (1) from your host are "
+                                                   "already connected.")});
             o.units.push_back(u);
         }
         peer_ = testpeers::startedPeer(o);
@@ -99,8 +108,8 @@ protected:
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
         std::vector<UnitRow> rows;
-        rows.reserve(4);
-        for (int n = 0; n < 4; ++n)
+        rows.reserve(kUnits);
+        for (int n = 0; n < kUnits; ++n)
             rows.push_back({unit(n), QStringLiteral("Unit %1").arg(n)});
         writeUnits(rows);
         auto s = setup();
@@ -169,6 +178,14 @@ TEST_F(ExplorerOutcomes, AFailedUnitKeepsItsReasonUntilItsNextActionSucceeds)
                   int32_t(orvanetalun::eStateIcon::tWarning));
     }
     EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+    // A server with no room for another client is no refusal of the password: its reason is
+    // shown as it gives it.
+    EXPECT_TRUE(tip(4).startsWith(QStringLiteral("Unit ") + unit(4) + QStringLiteral(" turned the session away: ")))
+        << tip(4).toStdString();
+    EXPECT_TRUE(
+        tip(4).contains(QStringLiteral("the maximum number of clients (1) from your host are already connected.")))
+        << tip(4).toStdString();
+    EXPECT_FALSE(tip(4).contains(QStringLiteral("refused the login"))) << tip(4).toStdString();
 
     // The store refused only once: unit 2's next upload succeeds and clears it.
     Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files({logo}));
@@ -244,9 +261,20 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
         return !ftp().DeviceManager()->Busy() && connections.ItemExists(unit(0)) && !connections.Item(unit(0))->Busy()
                && connections.Item(unit(0))->Actions().Count() == 0;
     };
-    EXPECT_TRUE(waitUntil(idle, 5000));
+    EXPECT_TRUE(waitUntil(idle));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
-    // The same session downloads the next file.
+    EXPECT_TRUE(tip(0).contains(QStringLiteral("A.OVL - #12003"))) << tip(0).toStdString();
+    // A listing is no download: the failure stands.
+    manager::QueueList(*ftp().DeviceManager(), unit(0));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStringList log = peer_->commands(unit(0));
+            return std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith(u"LIST"); })
+                   && idle();
+        },
+        5000));
+    EXPECT_EQ(picture(0), QStringLiteral("HardwareWarning"));
+    // The same session downloads the file again, and that ends the failure.
     const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));
     orvanetalun::clsEntries good;
     good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
@@ -254,6 +282,8 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
+    EXPECT_TRUE(tip(0).isEmpty()) << tip(0).toStdString();
+    EXPECT_EQ(picture(0), QStringLiteral("Hardware"));
 }
 
 // A file dropped on a folder the list does not show: the status line says how its upload
@@ -282,7 +312,8 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
         {
             QFile f(local);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("OVL\x1A", 4) + QByteArray(c.size - 4, 'x'));
+            // a logo of no sections (header, end marker), then its placement and data
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(c.size - 16, 'x'));
         }
         reports.texts.clear();
         Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::files({local}));

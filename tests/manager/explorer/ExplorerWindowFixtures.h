@@ -265,12 +265,16 @@ class ExplorerOnFakeUnit : public ExplorerWindowTest {
 protected:
     static void startUnit(const QString& address)
     {
-        testpeers::FtpPeerOptions o;
         testpeers::FtpUnit u;
         u.address = address;
+        startUnit(u);
+    }
+    static void startUnit(const testpeers::FtpUnit& u)
+    {
+        testpeers::FtpPeerOptions o;
         o.units.push_back(u);
         peer_ = testpeers::startedPeer(o);
-        address_ = address;
+        address_ = u.address;
     }
     static void TearDownTestSuite()
     {

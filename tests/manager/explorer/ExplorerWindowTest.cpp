@@ -15,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -85,7 +84,7 @@ TEST_F(ExplorerStartUp, TheUnitsListIsCaptionedForUnitsAlsoWhenEmpty)
     showAddedEntry(ftp().UnitsViews(), unit, ip);
     ASSERT_EQ(rowKeys(), QStringList{ip});
     EXPECT_EQ(caption(1), QStringLiteral("IP Address"));
-    EXPECT_EQ(list().ListView()->model()->item(0, 1)->text(), ip);
+    EXPECT_EQ(list().ListView()->model()->index(0, 1).data().toString(), ip);
 
     // The Groups root, then a unit's own folder.
     ftp().FTPTree_NodeClicked(node(clsFTPTree::kGroupsKey));
@@ -154,6 +153,51 @@ TEST_F(ExplorerStartUp, TheQuestionSaysWhyTheListWasRefused)
     EXPECT_EQ(box.last().request.text,
               QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?\n\n"
                              "The IP address 10.0.0.2 is listed for two units"));
+}
+
+// The question says what is wrong in words a user can act on: a NUL byte is named with its
+// place (the reader calls it a premature end), and the XML reader's advice to its own programmer
+// is never shown.
+TEST_F(ExplorerStartUp, TheQuestionNamesANulByteAndNeverTheReadersAdvice)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const QString recovery =
+        QStringLiteral("Unrecognized units file structure. Should Talun load the default settings?");
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<TalunData><Units>";
+    const Case cases[] = {
+        {"a NUL byte", head + QByteArray("\0</Units></TalunData>", 21),
+         QStringLiteral("The file holds a NUL byte (code 0) at byte %1, which a units list never holds: the file "
+                        "is damaged.")
+             .arg(head.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(unitsFile(), c.bytes);
+        settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"), unitsFile());
+        box.clear();
+        box.script({forms::vbNo});
+        EXPECT_FALSE(load());
+        ASSERT_EQ(box.calls().size(), 1u);
+        const QString text = box.last().request.text;
+        EXPECT_TRUE(text.startsWith(recovery + QStringLiteral("\n\n") + c.shown)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("XML_PARSE_HUGE"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Premature"))) << text.toStdString();
+        window.reset();
+    }
+    // The reader's words, as its versions give them.
+    for (const char* reason :
+         {"line 2: Name too long, use XML_PARSE_HUGE option", "line 2: Name too long use XML_PARSE_HUGE option",
+          "line 9: xmlSAX2Characters: huge text node (use XML_PARSE_HUGE option)"}) {
+        const QString plain = manager::plainUnitsListReason(QString::fromLatin1(reason), QString());
+        EXPECT_FALSE(plain.contains(QStringLiteral("XML_PARSE_HUGE"))) << plain.toStdString();
+        EXPECT_TRUE(plain.endsWith(QStringLiteral(" (the file holds more in one place than a units list ever does: "
+                                                  "it is damaged)")))
+            << plain.toStdString();
+    }
 }
 
 TEST_F(ExplorerStartUp, PasswordsThatCannotBeReadAreNamedOnce)

@@ -85,8 +85,8 @@ protected:
             pane->filevLocal->setPath(folder);
         const qsizetype want = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
         QFileSystemModel* model = pane->filevLocal->model();
-        const bool ok = testpeers::waitUntil(
-            [&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); }, 5000);
+        const bool ok =
+            testpeers::waitUntil([&] { return model->rowCount(model->index(folder)) >= want && (done || want > 0); });
         QObject::disconnect(watch);
         return ok;
     }
@@ -367,7 +367,7 @@ TEST_F(LocalPane, ScheduleToolGetsThePathAsOneArgument)
                                     + out.toUtf8() + ".tmp' '" + out.toUtf8() + "'\n"));
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     p.RunFileViewCommand(QStringLiteral("Set Schedule"), logo);
-    ASSERT_TRUE(testpeers::waitUntil([&] { return QFile::exists(out); }, 5000));
+    ASSERT_TRUE(testpeers::waitUntil([&] { return QFile::exists(out); }));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), logo + u'|');

@@ -202,6 +202,27 @@ TEST_F(ThumbPropertyTest, OneWindowPerFileAndNoDataLayout)
     EXPECT_TRUE(openWindows().empty());
 }
 
+// "OVL Property" is a window of its owner's main window, kept in front of it.
+TEST_F(ThumbPropertyTest, TheWindowBelongsToTheMainWindow)
+{
+    QWidget main;
+    QWidget pane(&main);
+    {
+        clsThumbManager manager;
+        manager.setOwnerWindow(&pane);
+        const QString path = write(QStringLiteral("a.ovl"), logoWith(1, 1, 1));
+        manager.ProcessThumbnailFromFile({}, QStringLiteral("a"), QStringLiteral("a.ovl"), eThumbnailType::tProperty,
+                                         path);
+        ASSERT_TRUE(manager.ThumbForms().ItemExists(QStringLiteral("a")));
+        frmThumbProperty* form = manager.ThumbForms().Item(QStringLiteral("a"))->ThumbPropertyForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->parentWidget(), &main);
+        EXPECT_TRUE(form->isWindow());
+    }
+    flushDeletes();
+    EXPECT_TRUE(openWindows().empty());
+}
+
 TEST_F(ThumbPropertyTest, ClosingTheViewClosesEveryWindow)
 {
     {
@@ -244,6 +265,43 @@ TEST_F(ThumbPropertyTest, ThumbnailListGetsPicturesWithoutWindows)
     EXPECT_EQ(list.find(QStringLiteral("logo.ovl"))->picture.size(), QSize(239, 134));
     EXPECT_EQ(manager.ThumbForms().Count(), 0);
     EXPECT_TRUE(openWindows().empty());
+}
+
+// A logo whose effects section has another tag than "FAD4" ("EFCT", as the units' own logos
+// carry) shows its thumbnail and layout in Properties and its picture in Thumbnails View.
+TEST_F(ThumbPropertyTest, ALogoWithAnotherEffectsTagShowsItsThumbnail)
+{
+    for (const char* tag : {"FAD4", "EFCT"}) {
+        SCOPED_TRACE(tag);
+        QByteArray bytes = logoWith(1, 1, 1);
+        bytes.replace(8, 4, QByteArray(tag, 4));
+        const QString name = QStringLiteral("%1.ovl").arg(QLatin1String(tag));
+        const QString path = write(name, bytes);
+
+        clsThumbManager properties;
+        properties.ProcessThumbnailFromFile({}, QStringLiteral("p"), name, eThumbnailType::tProperty, path);
+        ASSERT_EQ(openWindows().size(), 1u);
+        frmThumbProperty* form = openWindows()[0];
+        EXPECT_FALSE(form->Label1->isVisible()) << "No thumbnail info available";
+        EXPECT_TRUE(form->Frame2->isVisibleTo(form));
+        EXPECT_TRUE(form->SSTab1->isTabVisible(frmThumbProperty::TemperatureTab));
+        form->cmdOK->click();
+        flushDeletes();
+
+        forms::ImageList list;
+        clsThumbManager view;
+        view.setImgThumbnail(&list);
+        EXPECT_TRUE(view.ProcessThumbnailFromFile({}, QStringLiteral("1"), name, eThumbnailType::tThumbGroup, path));
+        ASSERT_NE(list.find(name), nullptr);
+        EXPECT_EQ(list.find(name)->tag, QStringLiteral("THUMB"));
+        EXPECT_EQ(list.find(name)->picture.size(), QSize(239, 134));
+        // From a unit: the downloaded head.
+        QByteArray head = bytes;
+        EXPECT_TRUE(view.ProcessThumbnail({}, QStringLiteral("2"), QStringLiteral("unit-") + name,
+                                          eThumbnailType::tThumbGroup, head));
+        ASSERT_NE(list.find(QStringLiteral("unit-") + name), nullptr);
+        EXPECT_EQ(list.find(QStringLiteral("unit-") + name)->tag, QStringLiteral("THUMB"));
+    }
 }
 
 TEST_F(ThumbPropertyTest, WarningDialogRefusesItsCloseBoxAndRemembersTheTick)

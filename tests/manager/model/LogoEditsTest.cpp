@@ -5,6 +5,7 @@
 
 #include "platform/vb/VbError.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <random>
 
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -480,64 +482,86 @@ private:
 
 } // namespace
 
+namespace {
+
+// The calls an edit makes besides its fields: the journal's write, its sync and its folder's
+// sync before the fields; the logo's sync and the folder's sync after the journal goes.
+constexpr int kJournalCalls = 3;
+constexpr int kCallsAfterFields = 2;
+
+struct Edit {
+    const char* name;
+    int alignment, trim; // alignment -1: the clock conversion
+    int writes;          // fields the edit writes, counted by hand
+};
+const Edit kEdits[] = {
+    {"Left", 1, 0, 1},         {"Right", 2, 0, 1},        {"Center", 3, 0, 1},
+    {"Trim SD Logo", 1, 4, 2}, {"Trim HD Logo", 1, 8, 2}, {"hh:MM AM", -1, 0, 1},
+};
+
+bool runEdit(const Edit& e, const QString& path, QString* failure)
+{
+    if (e.alignment < 0) {
+        const ClockConversion c = convertClockFormat(path, QString::fromLatin1(e.name));
+        *failure = c.failure;
+        return c.ok;
+    }
+    clsAlignLogo edit;
+    edit.setFilePath(path);
+    edit.setAlignmentType(e.alignment);
+    edit.setTrimLogoBox(e.trim);
+    const bool ok = edit.AlignLogo();
+    *failure = edit.failure();
+    return ok;
+}
+
+} // namespace
+
 // Every edit of the menu, with EIO at each of its writes and syncs in turn: the file
 // is byte for byte as it was and the text says so; when the old bytes cannot be put
-// back either, the text gives what each field the edit wrote holds now.
+// back either, the text gives what each field the edit wrote holds now, and the journal
+// left beside the file puts them back at the next opening.
 TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
 {
-    struct Edit {
-        const char* name;
-        int alignment, trim; // alignment -1: the clock conversion
-        int writes;          // fields the edit writes, counted by hand
-    };
-    const Edit edits[] = {
-        {"Left", 1, 0, 1},         {"Right", 2, 0, 1},        {"Center", 3, 0, 1},
-        {"Trim SD Logo", 1, 4, 2}, {"Trim HD Logo", 1, 8, 2}, {"hh:MM AM", -1, 0, 1},
-    };
     const QString original = build(QStringLiteral("original.ovl"), 720, 100);
     const QByteArray before = read(original);
     const QString path = dir.filePath(QStringLiteral("edited.ovl"));
+    const QString journal = logoJournalPath(path);
     const QString eio = qt_error_string(EIO);
-    auto run = [&](const Edit& e, QString* failure) {
-        if (e.alignment < 0) {
-            const ClockConversion c = convertClockFormat(path, QString::fromLatin1(e.name));
-            *failure = c.failure;
-            return c.ok;
-        }
-        clsAlignLogo edit;
-        edit.setFilePath(path);
-        edit.setAlignmentType(e.alignment);
-        edit.setTrimLogoBox(e.trim);
-        const bool ok = edit.AlignLogo();
-        *failure = edit.failure();
-        return ok;
-    };
     auto fresh = [&] {
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(original, path));
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     };
-    for (const Edit& e : edits) {
+    for (const Edit& e : kEdits) {
         SCOPED_TRACE(e.name);
         QByteArray edited;
+        const int calls = kJournalCalls + e.writes + kCallsAfterFields;
         {
             fresh();
             const IoGuard io(-1, false);
             QString failure;
-            ASSERT_TRUE(run(e, &failure)) << failure.toStdString();
-            // Each field is one write; then one sync.
-            EXPECT_EQ(InjectedIo::calls, e.writes + 1);
+            ASSERT_TRUE(runEdit(e, path, &failure)) << failure.toStdString();
+            // Each field is one write.
+            EXPECT_EQ(InjectedIo::calls, calls);
             edited = read(path);
             ASSERT_EQ(edited.size(), before.size());
+            EXPECT_FALSE(QFile::exists(journal));
         }
-        const int calls = e.writes + 1;
+        // Every call up to the logo's sync fails the edit; the last one (the folder's sync once
+        // the journal is gone) comes after the edit has reached the disk.
         for (int at = 0; at < calls; ++at) {
             SCOPED_TRACE(at);
             fresh();
             QString failure;
             {
                 const IoGuard io(at, false);
-                EXPECT_FALSE(run(e, &failure));
+                EXPECT_EQ(runEdit(e, path, &failure), at == calls - 1);
+            }
+            EXPECT_FALSE(QFile::exists(journal));
+            if (at == calls - 1) {
+                EXPECT_EQ(read(path), edited);
+                continue;
             }
             EXPECT_EQ(read(path), before);
             EXPECT_TRUE(failure.contains(eio)) << failure.toStdString();
@@ -547,13 +571,14 @@ TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
             fresh();
             {
                 const IoGuard io(at, true);
-                EXPECT_FALSE(run(e, &failure));
+                EXPECT_FALSE(runEdit(e, path, &failure));
             }
             const QByteArray now = read(path);
             if (now == before) {
                 EXPECT_TRUE(failure.endsWith(QStringLiteral("It is as it was."))) << failure.toStdString();
             } else {
                 EXPECT_TRUE(failure.contains(QStringLiteral("could not be put back"))) << failure.toStdString();
+                EXPECT_TRUE(failure.contains(journal)) << failure.toStdString();
             }
             const std::vector<LogoPatch> patches = planFor(e.alignment, e.trim, e.name, before).patches;
             ASSERT_EQ(int(patches.size()), e.writes);
@@ -569,14 +594,174 @@ TEST_F(LogoEditsTest, AFailedWriteOrSyncLeavesTheFileAsItWasOrSaysWhatItHolds)
                     << failure.toStdString();
             }
             EXPECT_EQ(now, explained); // no byte but the written fields differs
-            if (at == 0) {
-                EXPECT_EQ(now, before); // the first write failed: nothing reached the file
+            if (at < kJournalCalls) {
+                EXPECT_EQ(now, before); // the journal failed: nothing reached the file
             }
-            if (at == e.writes) {
+            if (at == calls - 2) {
                 EXPECT_EQ(now, edited); // every write made, the sync and the putting back failed
+            }
+            // The next opening puts the old bytes back from the journal.
+            const JournalPlayback back = playBackLogoJournal(path);
+            EXPECT_TRUE(back.ok) << back.failure.toStdString();
+            if (now != before) {
+                EXPECT_TRUE(back.playedBack);
+            }
+            EXPECT_EQ(read(path), before);
+            EXPECT_FALSE(QFile::exists(journal));
+        }
+    }
+}
+
+// Run by AKillAtAnyWriteOrSyncLeavesTheOldFileOrTheWholeEdit: the edit numbered
+// ORVANE_TEST_EDIT on ORVANE_TEST_EDIT_PATH, killed before its call numbered
+// ORVANE_TEST_EDIT_KILL (or, past its last call, once it has returned).
+TEST(LogoEditKill, Child)
+{
+    const QString path = qEnvironmentVariable("ORVANE_TEST_EDIT_PATH");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by AKillAtAnyWriteOrSyncLeavesTheOldFileOrTheWholeEdit";
+    static int killAt = qEnvironmentVariableIntValue("ORVANE_TEST_EDIT_KILL");
+    static int calls = 0;
+    struct KillingIo {
+        static void due()
+        {
+            if (calls++ == killAt)
+                ::kill(::getpid(), SIGKILL);
+        }
+        static qint64 writeAt(int fd, const char* data, qint64 n, qint64 offset)
+        {
+            due();
+            return ::pwrite(fd, data, std::size_t(n), off_t(offset));
+        }
+        static int sync(int fd)
+        {
+            due();
+            return ::fdatasync(fd);
+        }
+    };
+    logoEditIo() = {KillingIo::writeAt, KillingIo::sync};
+    QString failure;
+    runEdit(kEdits[qEnvironmentVariableIntValue("ORVANE_TEST_EDIT")], path, &failure);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// An edit killed before each of its writes and syncs, and once it has returned: the next
+// opening of the file finds the old file or the whole edit, never half of it, and no journal.
+TEST_F(LogoEditsTest, AKillAtAnyWriteOrSyncLeavesTheOldFileOrTheWholeEdit)
+{
+    const QString original = build(QStringLiteral("original.ovl"), 720, 300);
+    const QByteArray before = read(original);
+    const QString path = dir.filePath(QStringLiteral("killed.ovl"));
+    for (int index : {4, 5}) { // "Trim HD Logo" (two fields), "hh:MM AM" (one)
+        const Edit& e = kEdits[index];
+        SCOPED_TRACE(e.name);
+        QString failure;
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(original, path));
+        ASSERT_TRUE(runEdit(e, path, &failure)) << failure.toStdString();
+        const QByteArray edited = read(path);
+        ASSERT_NE(edited, before);
+        const int calls = kJournalCalls + e.writes + kCallsAfterFields;
+        for (int at = 0; at <= calls; ++at) {
+            SCOPED_TRACE(at);
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(original, path));
+            QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORVANE_TEST_EDIT_PATH"), path);
+            env.insert(QStringLiteral("ORVANE_TEST_EDIT"), QString::number(index));
+            env.insert(QStringLiteral("ORVANE_TEST_EDIT_KILL"), QString::number(at));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogoEditKill.Child")});
+            ASSERT_TRUE(child.waitForFinished(60000));
+            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+            const QByteArray left = read(path);
+            // Killed after the journal, before the logo's sync: the journal is there to play back.
+            if (at > kJournalCalls && at < calls - 1) {
+                EXPECT_TRUE(QFile::exists(logoJournalPath(path)));
+            }
+            const JournalPlayback back = playBackLogoJournal(path);
+            EXPECT_TRUE(back.ok) << back.failure.toStdString();
+            const QByteArray opened = read(path);
+            EXPECT_FALSE(QFile::exists(logoJournalPath(path)));
+            EXPECT_TRUE(opened == before || opened == edited);
+            if (at <= kJournalCalls) {
+                EXPECT_EQ(opened, before) << "no field was written yet";
+            }
+            if (at == calls) {
+                EXPECT_EQ(opened, edited) << "the edit had ended";
+            }
+            if (left != before && left != edited) {
+                EXPECT_TRUE(back.playedBack) << "a half edit is put back";
             }
         }
     }
+}
+
+// Journals that no edit can have finished writing, or that belong to another file, are removed
+// and touch nothing; a journal found when a file is opened for an edit is played back first.
+TEST_F(LogoEditsTest, AJournalIsPlayedBackOnlyWhenItIsWholeAndOfTheFile)
+{
+    const QString path = build(QStringLiteral("j.ovl"), 720, 100);
+    const QByteArray before = read(path);
+    const QString journal = logoJournalPath(path);
+    // A whole journal, made by an edit that fails after its first field and cannot put it back.
+    {
+        const IoGuard io(kJournalCalls + 1, true);
+        clsAlignLogo edit;
+        edit.setFilePath(path);
+        edit.setAlignmentType(1);
+        edit.setTrimLogoBox(8);
+        ASSERT_FALSE(edit.AlignLogo());
+    }
+    ASSERT_TRUE(QFile::exists(journal));
+    const QByteArray half = read(path);
+    ASSERT_NE(half, before);
+    const QByteArray whole = read(journal);
+    auto putJournal = [&](const QByteArray& bytes) {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    auto putLogo = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    QByteArray flipped = whole;
+    flipped[20] = char(flipped[20] ^ 1);
+    for (const QByteArray& torn : {QByteArray(), whole.left(whole.size() / 2), whole.chopped(1), flipped}) {
+        putLogo(half);
+        putJournal(torn);
+        const JournalPlayback back = playBackLogoJournal(path);
+        EXPECT_TRUE(back.ok);
+        EXPECT_FALSE(back.playedBack);
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(read(path), half);
+    }
+    // A journal of a file of another size belongs to a file no longer there.
+    putLogo(half + QByteArray(2, '\0'));
+    putJournal(whole);
+    EXPECT_FALSE(playBackLogoJournal(path).playedBack);
+    EXPECT_FALSE(QFile::exists(journal));
+
+    // An edit opening the file plays the journal back before it works on the old bytes.
+    putLogo(half);
+    putJournal(whole);
+    ASSERT_TRUE(align(path, 2, 0));
+    EXPECT_FALSE(QFile::exists(journal));
+    const QByteArray after = read(path);
+    const qsizetype placement = after.size() - placementFromEnd(100);
+    EXPECT_EQ(word(after, placement + 6), 720) << "the width the trim had half written is back";
+    EXPECT_EQ(word(after, placement + 10), 620);
+
+    // So does the start-up's look at the local folder.
+    putLogo(half);
+    putJournal(whole);
+    EXPECT_EQ(playBackLogoJournals(dir.path()), 1);
+    EXPECT_EQ(read(path), before);
 }
 
 // Each edit refuses a logo cut inside its pixel data, with the reason, and writes

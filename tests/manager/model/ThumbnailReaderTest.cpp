@@ -137,6 +137,38 @@ TEST_F(ThumbnailReaderTest, ForeignFilesAndLogosWithoutThumbnail)
     EXPECT_FALSE(missing.info);
 }
 
+// The bytes from 8 to 27 are passed over whatever their tag: a logo whose effects section is
+// tagged "EFCT" (or anything else) reads the same record and pixels as the one tagged "FAD4",
+// from a file and from a downloaded head.
+TEST_F(ThumbnailReaderTest, AnyEffectsTagBeforeTheThumbnailIsPassedOver)
+{
+    const QByteArray fad4 = logoBytes(0);
+    ASSERT_EQ(fad4.mid(8, 4), QByteArray("FAD4"));
+    const BothReads truth = readBoth(fad4);
+    ASSERT_TRUE(truth.file.info && truth.memory.info) << truth.file.failure.toStdString();
+    for (const char* tag : {"EFCT", "XXXX", "\0\0\0\0"}) {
+        SCOPED_TRACE(tag);
+        QByteArray other = fad4;
+        other.replace(8, 4, QByteArray(tag, 4));
+        const BothReads r = readBoth(other);
+        ASSERT_TRUE(r.file.info) << r.file.failure.toStdString();
+        ASSERT_TRUE(r.memory.info) << r.memory.failure.toStdString();
+        EXPECT_EQ(r.file.error, ThumbNoError);
+        EXPECT_EQ(*r.file.info, *truth.file.info);
+        EXPECT_EQ(*r.memory.info, *truth.memory.info);
+        EXPECT_EQ(r.file.pixels, truth.file.pixels);
+        EXPECT_EQ(r.memory.pixels, truth.memory.pixels);
+        // A head cut inside the thumbnail still fails, and nothing after it is read.
+        const BothReads cut = readBoth(other.left(200));
+        EXPECT_EQ(cut.file.error, ThumbReadFailed);
+        EXPECT_EQ(cut.memory.error, ThumbReadFailed);
+        const qsizetype thumbEnd = 36 + qsizetype(std::uint8_t(other[32])) * 16777216 + std::uint8_t(other[33]) * 65536
+                                   + std::uint8_t(other[34]) * 256 + std::uint8_t(other[35]);
+        const BothReads head = readBoth(other.left(thumbEnd) + QByteArray(3, '\xFF'));
+        EXPECT_TRUE(head.memory.info) << head.memory.failure.toStdString();
+    }
+}
+
 TEST_F(ThumbnailReaderTest, WordsOfBothSources)
 {
     QByteArray file = logoBytes(0, 2);

@@ -286,25 +286,74 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
          "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups><Group/></Groups></TalunData>",
          1501,
          {}},
+        {"laid out with blanks, tabs and line ends; > in a text",
+         "\n<TalunData>\n\t<Units>\n  <Unit>\n\t<IP>2.2.2.2</IP>\n<Name> a > b\tc\n</Name>\n  </Unit>\n</Units>\n"
+         "<Groups>\n<Group Name=\"G > H\">\n <Unit>2.2.2.2</Unit>\n</Group>\n<Group Name=\"\"/></Groups>\n"
+         "</TalunData>\n\n",
+         0,
+         {QStringLiteral("2.2.2.2| a > b\tc\n|") + login.userName + u'|' + login.password,
+          QStringLiteral("G > H:2.2.2.2"), QStringLiteral(":")}},
+        {"references, a carriage return and a tab in an attribute",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>a &amp; &#66;&lt;\r\nc</Name></Unit></Units>"
+         "<Groups><Group Name=\"x&quot;\ty\"/></Groups></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|a & B<\nc|") + login.userName + u'|' + login.password, QStringLiteral("x\" y:")}},
+        {"a carriage return in a text, a tab in an attribute",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>a\r\nb\rc</Name></Unit></Units>"
+         "<Groups><Group Name=\"x\ty\"/></Groups></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|a\nb\nc|") + login.userName + u'|' + login.password, QStringLiteral("x y:")}},
+        {"a name past ASCII",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name>B\xC3\xBCro</Name></Unit></Units>"
+         "</TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|B\u00fcro|") + login.userName + u'|' + login.password,
+          QStringLiteral("OldGroup:1.1.1.1")}},
+        {"attributes in single quotes, beside others, blanks in tags",
+         "<TalunData ><Units><Unit a='1'><IP >2.2.2.2</IP ></Unit></Units><Groups><Group x=\"1\" Name='G' />"
+         "</Groups></TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2||") + login.userName + u'|' + login.password, QStringLiteral("G:")}},
+        {"names with digits and a prefix",
+         "<TalunData><Units><Unit2><IP>9</IP></Unit2><Unit><x:IP xmlns:x=\"urn:x\">2.2.2.2</x:IP><IP>3.3.3.3</IP>"
+         "</Unit></Units></TalunData>",
+         0,
+         {QStringLiteral("3.3.3.3||") + login.userName + u'|' + login.password, QStringLiteral("OldGroup:1.1.1.1")}},
+        {"]]> in a text", "<TalunData><Units><Unit><IP>2]]>2</IP></Unit></Units></TalunData>", 1501, {}},
+        {"a control character in a text",
+         "<TalunData><Units><Unit><IP>2\x01</IP></Unit></Units></TalunData>",
+         1501,
+         {}},
+        {"text after the document element", "<TalunData><Units/></TalunData>x", 1501, {}},
+        {"a second document element", "<TalunData><Units/></TalunData><TalunData/>", 1501, {}},
+        {"a tag left open", "<TalunData><Units><Unit><IP>2.2.2.2</IP></Unit></Units>", 1501, {}},
+        {"a tag closed that was not open", "<TalunData><Units></Unit></Units></TalunData>", 1501, {}},
+        {"a tag cut short", "<TalunData><Units><Unit", 1501, {}},
+        {"an attribute value cut short", "<TalunData><Groups><Group Name=\"G", 1501, {}},
     };
-    for (const Case& c : cases) {
-        clsVirudeUnitsManager s;
-        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-        s.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("1.1.1.1"), QStringLiteral("Old"),
-                                                     QStringLiteral("u"), QStringLiteral("p")),
-                              QStringLiteral("1.1.1.1"));
-        auto g = std::make_shared<manager::clsGroup>();
-        g->setGroupName(QStringLiteral("OldGroup"));
-        auto m = orvanetalun::clsEntryInfo::create();
-        m->setIPAddress(QStringLiteral("1.1.1.1"));
-        g->MembersList()->Add(m, QStringLiteral("1.1.1.1"));
-        s.Groups()->Add(g, QStringLiteral("OldGroup"));
-        s.setFileName(write(QStringLiteral("case.xml"), head + c.body));
-        EXPECT_EQ(testsupport::vbErrorNumber([&] { s.GetHardwareList(); }), c.error) << c.what;
-        const QStringList expected = c.lists.isEmpty() ? previous : c.lists;
-        EXPECT_EQ(describe(s), expected) << c.what;
-        EXPECT_FALSE(s.DirtyUnitsFlag()) << c.what;
-    }
+    // Each case read as the store writes it (its own declaration first: the store's quick road
+    // where the bytes allow it) and with a comment before the document element (the general
+    // parser's road): both give the same.
+    for (const Case& c : cases)
+        for (const QByteArray& prefix : {head, head + "<!-- -->"}) {
+            clsVirudeUnitsManager s;
+            s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+            s.HardwareList()->Add(manager::makeUnitEntry(QStringLiteral("1.1.1.1"), QStringLiteral("Old"),
+                                                         QStringLiteral("u"), QStringLiteral("p")),
+                                  QStringLiteral("1.1.1.1"));
+            auto g = std::make_shared<manager::clsGroup>();
+            g->setGroupName(QStringLiteral("OldGroup"));
+            auto m = orvanetalun::clsEntryInfo::create();
+            m->setIPAddress(QStringLiteral("1.1.1.1"));
+            g->MembersList()->Add(m, QStringLiteral("1.1.1.1"));
+            s.Groups()->Add(g, QStringLiteral("OldGroup"));
+            s.setFileName(write(QStringLiteral("case.xml"), prefix + c.body));
+            const std::string what = c.what + std::string(prefix == head ? "" : ", after a comment");
+            EXPECT_EQ(testsupport::vbErrorNumber([&] { s.GetHardwareList(); }), c.error) << what;
+            const QStringList expected = c.lists.isEmpty() ? previous : c.lists;
+            EXPECT_EQ(describe(s), expected) << what;
+            EXPECT_FALSE(s.DirtyUnitsFlag()) << what;
+        }
 
     clsVirudeUnitsManager missing;
     missing.setFileName(path(QStringLiteral("none.xml")));

@@ -30,6 +30,7 @@
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -328,7 +330,8 @@ TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
     {
         QFile file(local);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("OVL\x1A", 4) + QByteArray(200, 'x'));
+        // a logo of no sections (header, end marker), then its placement and data
+        file.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(188, 'x'));
     }
     EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
     QMimeData data;
@@ -379,27 +382,313 @@ TEST_F(ProgramFixture, AUnitErrorFlashesTheLampUntilClearWarnings)
     EXPECT_EQ(node->StateIcon(), int32_t(orvanetalun::eStateIcon::tUnitError));
 }
 
-// The main window's bar after a failure that its unit then gets over: the 530 text goes, the
-// panel stops flashing and "Clear Warnings" is disabled, for a login and for a firmware upgrade.
-TEST_F(ProgramFixture, ASuccessEndsTheErrorItsUnitCaused)
-{
-    frmMain& w = startProgram();
-    const QString refused = QStringLiteral("Error Login: #530 530 Login incorrect.");
-    emit deviceManager().FTPError(kDefaultUnit, 3, refused);
-    EXPECT_EQ(panel("sbStatus"), refused);
-    EXPECT_TRUE(w.ErrTimer->isActive());
-    emit deviceManager().LoginComplete(kDefaultUnit);
-    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
-    EXPECT_FALSE(w.ErrTimer->isActive());
-    EXPECT_FALSE(w.cmdClearError->isEnabled());
+namespace {
 
-    emit deviceManager().FTPError(kDefaultUnit, 3, QStringLiteral("File System Error."));
-    w.ErrTimer_Timer();
-    EXPECT_EQ(panel("sbError"), QStringLiteral("FTP Error, Check Log Files..."));
-    emit deviceManager().FirmwareUpgradeDone(kDefaultUnit, 2);
-    EXPECT_FALSE(w.ErrTimer->isActive());
-    EXPECT_EQ(panel("sbError"), QString());
-    EXPECT_EQ(panel("sbStatus"), QStringLiteral("Ready"));
+// A fake unit in the peer's process, in the program's explorer and units list.
+class ProgramOnUnits : public ProgramFixture {
+protected:
+    bool startUnits(const testpeers::FtpPeerOptions& options)
+    {
+        startProgram();
+        window->resize(1366, 768);
+        window->show();
+        peer_ = std::make_unique<testpeers::FtpPeer>(options);
+        if (!peer_->start())
+            return false;
+        deviceManager().setFtpPort(peer_->port());
+        for (const testpeers::FtpUnit& u : options.units) {
+            auto unit = manager::makeUnitEntry(u.address, QStringLiteral("Studio ") + u.address.section(u'.', 3),
+                                               QStringLiteral("Orvane"), QStringLiteral("pw"));
+            manager::UnitsManager->HardwareList()->Add(orvanetalun::clsEntryInfoPtr(unit), u.address);
+            manager::showAddedEntry(window->explorer()->UnitsViews(), unit, QString());
+        }
+        return true;
+    }
+    void TearDown() override
+    {
+        if (window && peer_) {
+            manager::LogoutAllUnits(*ftp());
+            testpeers::waitUntil([&] { return deviceManager().FTPConnections().Count() == 0; }, 10000);
+        }
+        ProgramFixture::TearDown();
+        peer_.reset();
+    }
+    manager::clsTreeNodePtr node(const QString& key) { return ftp()->FTPTree()->TreeNodes().Item(key); }
+    // No action of the unit is queued or under way.
+    bool idle(const QString& ip)
+    {
+        manager::clsFTPConnections& connections = deviceManager().FTPConnections();
+        return !deviceManager().Busy()
+               && (!connections.ItemExists(ip)
+                   || (!connections.Item(ip)->Busy() && connections.Item(ip)->Actions().Count() == 0));
+    }
+    // A click on the node, and the listing it asks for shown.
+    bool open(const QString& key, const QString& ip)
+    {
+        const manager::clsTreeNodePtr n = node(key);
+        if (!n)
+            return false;
+        ftp()->FTPTree()->setCurrentNode(n);
+        ftp()->FTPTree_NodeClicked(n);
+        return testpeers::waitUntil([&] {
+            const manager::clsTreeNodePtr shown = ftp()->FTPList()->FolderNode();
+            return shown && shown->Key() == key && idle(ip)
+                   && (key == manager::clsFTPTree::kUnitsKey || ftp()->FTPList()->IPAddress() == ip);
+        });
+    }
+    bool loggedOut(const QString& ip)
+    {
+        if (deviceManager().FTPConnections().ItemExists(ip))
+            manager::QueueLogout(deviceManager(), ip);
+        return testpeers::waitUntil([&] { return !deviceManager().FTPConnections().ItemExists(ip); }, 10000);
+    }
+    qsizetype commandsOf(const QString& ip, const QString& word) const
+    {
+        const QStringList log = peer_->commands(ip);
+        return std::count_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(word); });
+    }
+    // A logo file of the given size in the test's own folder: a logo of no sections (header, end
+    // marker), then its placement and data.
+    QString logo(const QString& name, int size = 300)
+    {
+        QString path = files_.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray("OVL\x1A", 4) + QByteArray(12, '\0') + QByteArray(size - 16, 'x'));
+        return path;
+    }
+    void dropOnNode(const QString& key, const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QTreeWidgetItem* item = ftp()->FTPTree()->node(manager::MakeControlKey(key));
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        ftp()->treevFTP->scrollToItem(item);
+        ftp()->FTPTree()->myTreeView_OLEDragDrop(&data, Qt::NoButton, Qt::NoModifier,
+                                                 ftp()->treevFTP->visualItemRect(item).center());
+    }
+    // On the list's empty room (the folder it shows), or on the row of the record keyed so.
+    void dropOnList(const QString& path, const QString& rowKey = QString())
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        manager::clsFTPList& list = *ftp()->FTPList();
+        QAbstractItemView* view = ftp()->listvFTP->currentView();
+        QPoint at = view->viewport()->rect().bottomRight() - QPoint(2, 2);
+        if (!rowKey.isEmpty()) {
+            const manager::clsFTPListItemPtr record = list.FTPListItems().Item(rowKey);
+            ASSERT_TRUE(record) << rowKey.toStdString();
+            const QModelIndex row = view->model()->index(list.row(record->ControlKey()), 0);
+            ASSERT_TRUE(row.isValid());
+            view->scrollTo(row);
+            at = view->visualRect(row).center();
+        }
+        list.myListView_OLEDragDrop(&data, Qt::NoButton, Qt::NoModifier, at);
+    }
+    // The main window shows a failure of the unit: its text, the red lamp, the flashing
+    // panel and Clear Warnings to press.
+    ::testing::AssertionResult showsFailure(const QString& part)
+    {
+        const QString text = panel("sbStatus");
+        if (!text.contains(part))
+            return ::testing::AssertionFailure() << "status text: " << text.toStdString();
+        if (window->StatusBar->IndicatorColor() != manager::ExplorerReports::Red)
+            return ::testing::AssertionFailure() << "lamp " << window->StatusBar->IndicatorColor();
+        if (!window->ErrTimer->isActive() || !window->cmdClearError->isEnabled())
+            return ::testing::AssertionFailure() << "no flashing panel, Clear Warnings greyed";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult showsReady()
+    {
+        if (panel("sbStatus") != QStringLiteral("Ready"))
+            return ::testing::AssertionFailure() << "status text: " << panel("sbStatus").toStdString();
+        if (window->StatusBar->IndicatorColor() != manager::ExplorerReports::Green)
+            return ::testing::AssertionFailure() << "lamp " << window->StatusBar->IndicatorColor();
+        if (window->ErrTimer->isActive() || window->cmdClearError->isEnabled())
+            return ::testing::AssertionFailure() << "the panel flashes, Clear Warnings enabled";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<testpeers::FtpPeer> peer_;
+    QTemporaryDir files_;
+};
+
+enum class Fault { Refused, Cut, Unreached };
+
+struct FaultCase {
+    Fault fault;
+    const char* name;
+    QString address;
+    testpeers::FtpFault peerFault;
+    QString shown; // in the failure's text
+};
+
+const FaultCase kFaults[] = {
+    {Fault::Refused, "refused", QStringLiteral("127.0.0.171"),
+     testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("reply"), QStringLiteral("552 Disk full.")},
+     QStringLiteral("#552 Disk full.")},
+    {Fault::Cut, "cut", QStringLiteral("127.0.0.172"),
+     testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("cut"), {}, 0, 20000}, QStringLiteral("ALPHA")},
+    {Fault::Unreached, "unreached", QStringLiteral("127.0.0.173"),
+     testpeers::FtpFault{QStringLiteral("CONNECT"), {}, QStringLiteral("close"), {}},
+     QStringLiteral("Unit 127.0.0.173")},
+};
+
+class ProgramDropFailures : public ProgramOnUnits, public ::testing::WithParamInterface<FaultCase> {};
+
+} // namespace
+
+// A drop whose upload the unit refuses (552), cuts or never answers shows its failure in the
+// main window until the user clears it, on every drop target and whether or not the list
+// shows where it went: the listing queued after the upload does not end it.
+TEST_P(ProgramDropFailures, TheFailureStandsUntilClearWarnings)
+{
+    const FaultCase& f = GetParam();
+    testpeers::FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = f.address;
+    o.units.push_back(u);
+    o.units.back().faults.push_back(f.peerFault);
+    if (!startUnits(o))
+        GTEST_SKIP() << "the fake unit did not start";
+    const QString& ip = f.address;
+    const QString boot = ip + QStringLiteral("[boot]");
+    const QString alpha = logo(QStringLiteral("ALPHA.OVL"), 100000);
+    const QString units = manager::clsFTPTree::kUnitsKey;
+    struct Target {
+        const char* name;
+        QString shown; // the node the list shows before the drop
+        std::function<void()> drop;
+        bool listed;
+    };
+    std::vector<Target> targets = {
+        {"the unit's node, not listed", units, [&] { dropOnNode(ip, alpha); }, false},
+        {"the unit's row of the Units list", units, [&] { dropOnList(alpha, ip); }, false},
+    };
+    if (f.fault != Fault::Unreached) {
+        // A folder the tree shows is one the unit listed, over a session.
+        targets.push_back({"the unit's node, listed", ip, [&] { dropOnNode(ip, alpha); }, true});
+        targets.push_back({"a folder's node, not listed", ip, [&] { dropOnNode(boot, alpha); }, false});
+        targets.push_back({"a folder's node, listed", boot, [&] { dropOnNode(boot, alpha); }, true});
+        targets.push_back({"the list of a folder", boot, [&] { dropOnList(alpha); }, true});
+    }
+    for (const Target& t : targets) {
+        SCOPED_TRACE(std::string(f.name) + ", dropped on " + t.name);
+        ASSERT_TRUE(loggedOut(ip));
+        if (window->cmdClearError->isEnabled())
+            window->cmdClearError->click();
+        ASSERT_TRUE(showsReady());
+        if (t.shown != units) {
+            ASSERT_TRUE(open(ip, ip));
+        }
+        ASSERT_TRUE(open(t.shown, ip));
+        const qsizetype lists = commandsOf(ip, QStringLiteral("LIST"));
+        t.drop();
+        ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(f.shown) && idle(ip); }))
+            << panel("sbStatus").toStdString() << "\n"
+            << peer_->commands(ip).join(u'\n').toStdString();
+        if (t.listed && f.fault == Fault::Refused) {
+            // The listing after the upload has come.
+            ASSERT_TRUE(testpeers::waitUntil([&] {
+                return commandsOf(ip, QStringLiteral("LIST")) > lists && idle(ip);
+            })) << peer_->commands(ip).join(u'\n').toStdString();
+            EXPECT_EQ(ftp()->FTPList()->IPAddress(), ip);
+        }
+        EXPECT_TRUE(showsFailure(f.shown));
+        const int32_t state = node(ip)->StateIcon();
+        EXPECT_TRUE(state == int32_t(orvanetalun::eStateIcon::tWarning)
+                    || state == int32_t(orvanetalun::eStateIcon::tUnitError))
+            << state;
+        window->cmdClearError->click();
+        EXPECT_TRUE(showsReady());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramDropFailures, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The success that ends a unit's failure is the same work done again on the same file; a
+// listing, a login, a state query, a download or an upload of another file leave it.
+TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
+{
+    const QString ip = QStringLiteral("127.0.0.174");
+    testpeers::FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = ip;
+    // ALPHA's first store and the first fade in of LOGO1 are refused.
+    u.faults.push_back({QStringLiteral("STOR"), QStringLiteral("ALPHA"), QStringLiteral("reply"),
+                        QStringLiteral("552 Disk full."), 0, 0, 0, 1});
+    u.faults.push_back(
+        {QStringLiteral("SITE FADEIN"), {}, QStringLiteral("reply"), QStringLiteral("550 No such logo."), 0, 0, 0, 1});
+    o.units.push_back(u);
+    if (!startUnits(o))
+        GTEST_SKIP() << "the fake unit did not start";
+    ASSERT_TRUE(peer_->putUnitFile(ip, QStringLiteral("GAMMA"), "on the unit"));
+    const QString alpha = logo(QStringLiteral("ALPHA.OVL"));
+    const QString beta = logo(QStringLiteral("BETA.OVL"));
+    ASSERT_TRUE(open(ip, ip));
+    dropOnNode(ip, alpha);
+    ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(QStringLiteral("#552")) && idle(ip); }));
+    const QString failure = panel("sbStatus");
+    orvanetalun::clsEntries unit;
+    unit.Add(manager::UnitsManager->GetUnitInfo(ip));
+    auto file = [](const QString& name, const QString& folder = QString()) {
+        orvanetalun::clsEntries files;
+        auto e = orvanetalun::clsEntryInfo::create();
+        e->setEntryType(orvanetalun::eEntryType::tFile);
+        e->setSourceFileName(name);
+        e->setDestFileName(name);
+        e->setDestFilePath(folder);
+        files.Add(e);
+        return files;
+    };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        {"a listing", [&] { manager::QueueList(deviceManager(), ip); }},
+        {"an upload of another file", [&] { dropOnNode(ip, beta); }},
+        {"a state query", [&] { manager::QueueLogoState(deviceManager(), unit, file(QStringLiteral("BETA"))); }},
+        {"a download",
+         [&] { manager::QueueDownload(deviceManager(), unit, file(QStringLiteral("GAMMA"), files_.path())); }},
+        {"a logout and a login",
+         [&] {
+             manager::QueueLogout(deviceManager(), ip);
+             manager::QueueLogin(deviceManager(), ip);
+             manager::QueueList(deviceManager(), ip);
+         }},
+    };
+    for (const auto& [name, act] : others) {
+        SCOPED_TRACE(name);
+        const qsizetype commands = peer_->commands(ip).size();
+        act();
+        ASSERT_TRUE(testpeers::waitUntil([&] { return peer_->commands(ip).size() > commands && idle(ip); }));
+        EXPECT_EQ(panel("sbStatus"), failure);
+        EXPECT_TRUE(showsFailure(QStringLiteral("#552 Disk full.")));
+        EXPECT_EQ(node(ip)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
+    }
+    EXPECT_TRUE(QFileInfo::exists(files_.filePath(QStringLiteral("GAMMA"))));
+    EXPECT_EQ(peer_->unitFileBytes(ip, QStringLiteral("BETA")).size(), 300);
+
+    // ALPHA stored at last ends it.
+    dropOnNode(ip, alpha);
+    ASSERT_TRUE(testpeers::waitUntil(
+        [&] { return peer_->unitFileBytes(ip, QStringLiteral("ALPHA")).size() == 300 && idle(ip); }));
+    EXPECT_TRUE(showsReady() || panel("sbStatus").startsWith(QStringLiteral("Uploaded file: ALPHA")))
+        << panel("sbStatus").toStdString();
+    EXPECT_FALSE(window->cmdClearError->isEnabled());
+    EXPECT_FALSE(window->ErrTimer->isActive());
+    EXPECT_EQ(node(ip)->StateIcon(), int32_t(orvanetalun::eStateIcon::tConnectedUnit));
+
+    // A refused Fade In stands past an upload, and the same Fade In done ends it.
+    manager::QueueFadeIn(deviceManager(), unit, file(QStringLiteral("LOGO1")));
+    ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(QStringLiteral("#550")) && idle(ip); }));
+    dropOnNode(ip, beta);
+    ASSERT_TRUE(testpeers::waitUntil([&] { return commandsOf(ip, QStringLiteral("STOR BETA")) == 2 && idle(ip); }));
+    EXPECT_TRUE(showsFailure(QStringLiteral("#550 No such logo.")));
+    manager::QueueFadeIn(deviceManager(), unit, file(QStringLiteral("LOGO1")));
+    ASSERT_TRUE(testpeers::waitUntil([&] {
+        return panel("sbStatus").startsWith(QStringLiteral("Fade In done")) && idle(ip);
+    })) << panel("sbStatus").toStdString();
+    EXPECT_FALSE(window->cmdClearError->isEnabled());
+    EXPECT_EQ(window->StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
 }
 
 TEST_F(ProgramFixture, FirmwareResultsGoToTheFirmwareWindowMadeWhenNeeded)

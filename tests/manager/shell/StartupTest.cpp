@@ -1,11 +1,19 @@
+#include "common/HeldSettings.h"
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/explorer/clsFTPList.h"
+#include "manager/explorer/clsFTPTree.h"
+#include "manager/explorer/frmFTP.h"
 #include "manager/model/ManagerState.h"
+#include "manager/model/clsVirudeUnitsManager.h"
+#include "manager/shell/ExplorerAdapters.h"
 #include "manager/shell/WindowSettings.h"
 #include "manager/shell/frmDebug.h"
 #include "manager/shell/frmMain.h"
 #include "manager/shell/frmSplash.h"
 #include "manager/shell/modMain.h"
+#include "manager/units/frmAddHardware.h"
+#include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include "tests/manager/shell/ShellFixture.h"
 #include "tests/support/TestSupport.h"
@@ -303,6 +311,89 @@ TEST_F(StartupFixture, TheWindowIsOnTheScreenBeforeItsPanesLoad)
     EXPECT_TRUE(window->mnuLocalList->isChecked());
     EXPECT_TRUE(QFileInfo::exists(userSettingsFile()));
     manager::UnitsManager.reset();
+}
+
+// The settings the start-up held cannot be written when it ends (the settings folder's lock
+// cannot be taken): the user is told once, in a box, and the program goes on.
+TEST_F(StartupFixture, AFailedWriteOfTheHeldSettingsIsSaidOnce)
+{
+    {
+        manager::Startup first(state, manager::programLinks());
+        ASSERT_TRUE(first.Main(QString()));
+        ASSERT_TRUE(panesLoaded(first.MainWindow()));
+        manager::UnitsManager.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(box.texts().isEmpty()) << box.texts().join(u'\n').toStdString();
+    // A setting the next start stores again, held.
+    orvanetalun::clsOrvansRegistry store;
+    store.setAppName(QStringLiteral("Orvane TALUN Vova"));
+    ASSERT_TRUE(store.SaveSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath"), QStringLiteral("*")));
+    const QByteArray before = testsupport::readFile(userSettingsFile());
+
+    manager::ManagerState next;
+    manager::Startup startup(next, manager::programLinks());
+    ASSERT_TRUE(startup.Main(QString()));
+    const QString lock = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/.lock");
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    ASSERT_TRUE(panesLoaded(startup.MainWindow()));
+    EXPECT_FALSE(startup.ended());
+    const QString said = heldSettingsFailureText(registry::statusText(registry::Status::IoError));
+    EXPECT_EQ(box.texts().count(said), 1) << box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::readFile(userSettingsFile()), before);
+    QDir(lock).removeRecursively();
+    manager::UnitsManager.reset();
+}
+
+// Add New Unit asked for at the window's first map, before its panes have loaded (Ctrl+U at
+// once): whether the user answers before the panes are in or after, the unit goes into the
+// store the panes load, into Units.xml when saved, and into the tree and the Units list.
+TEST_F(StartupFixture, AddNewUnitAtTheFirstMapReachesTheTree)
+{
+    for (const bool answerAtOnce : {true, false}) {
+        SCOPED_TRACE(answerAtOnce ? "answered at once" : "answered after the panes loaded");
+        SetUp();
+        manager::Startup startup(state, manager::programLinks());
+        ASSERT_TRUE(startup.Main(QString()));
+        frmMain* window = startup.MainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->explorer(), nullptr) << "the panes load after the first map";
+        const QString ip = QStringLiteral("127.0.0.9");
+        int asked = 0;
+        window->showModal = [&](QDialog& dialog) {
+            auto* add = qobject_cast<manager::frmAddHardware*>(&dialog);
+            if (!add)
+                return int(QDialog::Rejected);
+            ++asked;
+            if (!answerAtOnce) {
+                EXPECT_TRUE(panesLoaded(window));
+            }
+            for (int i = 0; i < 4; ++i)
+                add->txtIPAddress[size_t(i)]->setText(ip.section(u'.', i, i));
+            add->txtName->setText(QStringLiteral("Studio 9"));
+            add->cmdOK_Click();
+            return add->result();
+        };
+        window->mnuAddNewUnit->trigger();
+        ASSERT_TRUE(panesLoaded(window));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return asked > 0; }, 30000));
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(manager::UnitsManager);
+        EXPECT_TRUE(manager::UnitsManager->HardwareList()->ItemExists(ip));
+        auto* panes = dynamic_cast<manager::ExplorerWindows*>(window->explorer());
+        ASSERT_NE(panes, nullptr);
+        manager::frmFTP* ftp = panes->ftp();
+        ASSERT_NE(ftp, nullptr);
+        ASSERT_TRUE(ftp->FTPTree()->TreeNodes().ItemExists(ip));
+        EXPECT_EQ(ftp->FTPTree()->TreeNodes().Item(ip)->NodeText(), QStringLiteral("Studio 9"));
+        EXPECT_TRUE(ftp->FTPList()->FTPListItems().ItemExists(ip)) << "the Units list shows it";
+        window->SaveListSettings(manager::UnitsManager->FileName());
+        QFile units(manager::UnitsManager->FileName());
+        ASSERT_TRUE(units.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(units.readAll().contains(ip.toLatin1()));
+        manager::UnitsManager.reset();
+    }
 }
 
 // Panes whose stored places lie beyond the main window's area (saved on a larger screen) are

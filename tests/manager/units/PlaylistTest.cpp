@@ -224,14 +224,11 @@ TEST_F(PlaylistDialog, WrittenFileReachesTheUnitThenAListing)
     ASSERT_TRUE(QFile::exists(local));
 
     // The upload, then a listing of the unit.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList log = peer_->commands(kUnit);
-            const qsizetype stor = log.indexOf(QRegularExpression(QStringLiteral("^STOR MORNING$")));
-            return stor >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^LIST")), stor) > stor;
-        },
-        8000))
-        << peer_->commands(kUnit).join(u'|').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList log = peer_->commands(kUnit);
+        const qsizetype stor = log.indexOf(QRegularExpression(QStringLiteral("^STOR MORNING$")));
+        return stor >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^LIST")), stor) > stor;
+    })) << peer_->commands(kUnit).join(u'|').toStdString();
     const QString remote = peer_->unitPath(kUnit, QStringLiteral("MORNING"));
     const QString hex = run(QStringLiteral("xxd"), {QStringLiteral("-g"), QStringLiteral("2"), remote});
     EXPECT_TRUE(hex.startsWith(QStringLiteral("00000000: 4f4b 501a 0001 0001 534e 4c41 0000 0020")))

@@ -95,7 +95,7 @@ TEST(Progress, QuickPercentagesShowTheLatestAMomentLater)
     p.setPercentDone(20.0f);
     p.setPercentDone(30.5f);
     EXPECT_FLOAT_EQ(p.PercentDone(), 30.5f); // the record holds every value
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return p.window()->lblPercent->text() == QStringLiteral("30.5"); }, 2000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return p.window()->lblPercent->text() == QStringLiteral("30.5"); }));
     EXPECT_EQ(p.window()->ProgressBar->value(), 30);
     p.setPercentDone(40.0f);
     p.setPercentDone(100.0f); // the end shows at once

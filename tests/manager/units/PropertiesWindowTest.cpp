@@ -5,6 +5,7 @@
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "manager/units/PropertiesFallbackPassword.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -148,6 +149,41 @@ TEST_F(PropertiesWindow, ApplyWithEmptyBoxesAndOk)
     EXPECT_EQ(propertiesFallbackPassword(), QStringLiteral("other"));
     loadPropertiesFallbackPassword([](const QString&, const QString&, const QString&) { return QString(); });
     EXPECT_EQ(propertiesFallbackPassword(), shippedPropertiesFallbackPassword());
+}
+
+// A rename to another unit's name is refused with a word, and the window stays open with
+// nothing changed; its owner's window keeps it in front.
+TEST_F(PropertiesWindow, ARenameToAnotherUnitsNameIsRefused)
+{
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard{box};
+    QWidget main;
+    main.resize(800, 600);
+    QWidget child(&main);
+    manager.setOwnerWindow(&child);
+    manager.ShowUnitProperties(QStringLiteral("10.0.0.2"));
+    frmHardwareProperties* w = window(QStringLiteral("10.0.0.2"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->parentWidget(), &main) << "the owner's own window";
+    EXPECT_TRUE(w->isWindow());
+    w->txtName->setText(QStringLiteral("name 10.0.0.1"));
+    w->txtEdit_KeyPress();
+    w->cmdOK_Click();
+    settle();
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text,
+              QStringLiteral("Unit name name 10.0.0.1 is already used by unit 10.0.0.1. Try a different name."));
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(UnitsManager->GetUnitInfo(QStringLiteral("10.0.0.2"))->EntryText(), QStringLiteral("Name 10.0.0.2"));
+    EXPECT_TRUE(manager.PropertiesCol().ItemExists(QStringLiteral("10.0.0.2"))) << "still open";
+    // Its own name, in another case, is no other unit's.
+    w->txtName->setText(QStringLiteral("NAME 10.0.0.2"));
+    w->txtEdit_KeyPress();
+    w->cmdOK_Click();
+    settle();
+    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_EQ(UnitsManager->GetUnitInfo(QStringLiteral("10.0.0.2"))->EntryText(), QStringLiteral("NAME 10.0.0.2"));
+    manager.UnloadAll();
 }
 
 TEST_F(PropertiesWindow, ClearLog)

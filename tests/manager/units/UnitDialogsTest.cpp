@@ -167,6 +167,33 @@ TEST_F(UnitDialogs, ANameLongerThanTheStoreTakesIsRefused)
     }
 }
 
+// A unit takes no name another unit has, whatever its case and outer blanks: the user is told
+// which unit has it, and nothing is added.
+TEST_F(UnitDialogs, ANameAnotherUnitHasIsRefused)
+{
+    for (const char* name : {"Seven", "seven", "  SEVEN "}) {
+        box.clear();
+        const int before = UnitsManager->HardwareList()->Count();
+        frmAddHardware dlg(&views);
+        fill(dlg, {"10", "0", "0", "8"});
+        dlg.txtName->setText(QString::fromLatin1(name));
+        dlg.cmdOK_Click();
+        ASSERT_EQ(box.calls().size(), 1u) << name;
+        EXPECT_EQ(box.last().request.text,
+                  QStringLiteral("Unit name %1 is already used by unit 10.0.0.7. Try a different name.")
+                      .arg(QString::fromLatin1(name).trimmed()));
+        EXPECT_EQ(UnitsManager->HardwareList()->Count(), before) << name;
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << name;
+    }
+    // An empty name is the address, which names no other unit.
+    box.clear();
+    frmAddHardware dlg(&views);
+    fill(dlg, {"10", "0", "0", "8"});
+    dlg.cmdOK_Click();
+    EXPECT_TRUE(box.calls().empty());
+    EXPECT_TRUE(UnitsManager->GetUnitInfo(QStringLiteral("10.0.0.8")));
+}
+
 TEST_F(UnitDialogs, EmptyBoxesGiveTheDefaults)
 {
     views.listType = 4; // the list shows groups: only the tree gets the unit

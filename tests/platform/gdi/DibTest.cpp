@@ -1,4 +1,5 @@
 #include "platform/gdi/Dib.h"
+#include "platform/Sanitizers.h"
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/LargePages.h"
 
@@ -497,7 +498,7 @@ TEST(LargePages, ABlockMostlyUsingItsLastLargePageIsMappedToItsEnd)
 // while large blocks are kept; outside it each picture's pages are fresh.
 TEST(Dib, LargeBlocksKeptReuseTheirPages)
 {
-#if defined(ORVANE_SANITIZE) || defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
 #else
     gdi::returnLargeBlocksToTheSystem(); // as the studio's start does

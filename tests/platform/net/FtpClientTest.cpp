@@ -748,6 +748,47 @@ TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
     c.Abort();
 }
 
+TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
+{
+    // A unit that reads at its pace: what its end of the connection holds unread is not its.
+    constexpr qint64 size = 16 * 1024 * 1024;
+    FtpPeerOptions o;
+    testpeers::FtpUnit slow = storeUnit(47);
+    slow.rate = 256 * 1024;
+    o.units.push_back(slow);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 47));
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(slow.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    c.Store(QStringLiteral("UP.OVL"), source);
+    ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 10; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Event& e : r.events)
+            if (e.kind == Event::Progress && e.op == FtpOpStore && e.done > 256 * 1024)
+                return true;
+        return false;
+    }));
+    qint64 reported = 0;
+    for (const Event& e : r.events)
+        if (e.kind == Event::Progress && e.op == FtpOpStore)
+            reported = std::max(reported, e.done);
+    c.Abort();
+    // The unit's own count of what it read, once it sees the connection end.
+    qint64 read = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer.commands(slow.address))
+            if (line.startsWith(QLatin1String("TRANSFER STOR UP.OVL ")))
+                read = line.section(u' ', 3, 3).toLongLong();
+        return read >= 0;
+    }));
+    // Its end holds some 100 kB at this pace; the estimate from its window comes within 30 kB.
+    EXPECT_LE(reported, read + 64 * 1024);
+}
+
 TEST(FtpClientFaults, ARetrievalHeldToItsSizesKeepsTheOldFileUnlessTheyAllAgree)
 {
     constexpr qint64 size = 300000;

@@ -515,6 +515,87 @@ TEST_F(RegistryTest, HeldWritesToAReadOnlyFileAreRefusedAtOnce)
     EXPECT_EQ(testsupport::readFile(file), before);
 }
 
+// Run as another program by HeldWritesKeepTheValuesAnotherProgramWroteMeanwhile: sets or
+// deletes the values it is given ("name=value", "name" alone deletes).
+TEST(RegistryChild, SetValues)
+{
+    const QByteArray root = qgetenv("ORVANE_REGISTRY_CHILD_CONFIG");
+    if (root.isEmpty())
+        GTEST_SKIP() << "only run as a child process";
+    testsupport::ScopedEnv env("XDG_CONFIG_HOME", root);
+    Key k;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, kApp + "\\S", &k), Status::Ok);
+    for (const QString& change : qEnvironmentVariable("ORVANE_REGISTRY_CHILD_VALUES").split(u';')) {
+        const qsizetype eq = change.indexOf(u'=');
+        if (eq < 0)
+            ASSERT_EQ(k.deleteValue(change), Status::Ok);
+        else
+            ASSERT_EQ(k.setValue(change.left(eq), change.mid(eq + 1)), Status::Ok);
+    }
+}
+
+// While this program holds its writes, another one sets and deletes values it also changes:
+// theirs stay; the values only this program changed get its last value.
+TEST_F(RegistryTest, HeldWritesKeepTheValuesAnotherProgramWroteMeanwhile)
+{
+    ASSERT_EQ(put(kApp + "\\S", "Set", "old"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\S", "Deleted", "old"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\S", "Mine", "old"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\S", "DeletedHere", "old"), Status::Ok);
+    ASSERT_EQ(put(kApp + "\\S", "Same", "old"), Status::Ok);
+    {
+        registry::HeldWrites held;
+        for (const char* name : {"Set", "Deleted", "Mine", "New", "Same"}) {
+            ASSERT_EQ(put(kApp + "\\S", name, "first"), Status::Ok);
+            ASSERT_EQ(put(kApp + "\\S", name, "mine"), Status::Ok);
+        }
+        Key k;
+        ASSERT_EQ(Key::open(Hive::CurrentUser, kApp + "\\S", &k), Status::Ok);
+        ASSERT_EQ(k.deleteValue("DeletedHere"), Status::Ok);
+
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVANE_REGISTRY_CHILD_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+        env.insert("ORVANE_REGISTRY_CHILD_VALUES", "Set=theirs;Deleted;New=theirs;Same=old;DeletedHere=theirs");
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RegistryChild.SetValues"});
+        ASSERT_TRUE(other.waitForFinished(120000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
+        EXPECT_EQ(get(kApp + "\\S", "Set"), "mine"); // this program reads its own while it holds
+    }
+    EXPECT_EQ(get(kApp + "\\S", "Set"), "theirs");
+    EXPECT_EQ(get(kApp + "\\S", "Deleted"), "<missing>");
+    EXPECT_EQ(get(kApp + "\\S", "New"), "theirs");
+    EXPECT_EQ(get(kApp + "\\S", "DeletedHere"), "theirs");
+    EXPECT_EQ(get(kApp + "\\S", "Mine"), "mine");
+    EXPECT_EQ(get(kApp + "\\S", "Same"), "mine"); // set again to the value seen: nobody changed it
+}
+
+// A value written now is on the disk at once while the rest stays held; reads see both, and
+// the end of the hold keeps it.
+TEST_F(RegistryTest, AValueWrittenNowReachesTheDiskWhileTheRestIsHeld)
+{
+    const QString file = registry::userRoot() + "/Tessaline.conf";
+    {
+        registry::HeldWrites held;
+        ASSERT_EQ(put(kApp + "\\Held", "A", "1"), Status::Ok);
+        Key k;
+        ASSERT_EQ(Key::create(Hive::CurrentUser, kApp + "\\Settings\\Deep", &k), Status::Ok);
+        EXPECT_FALSE(QFile::exists(file));
+        ASSERT_EQ(k.setValueNow("Key", "secret"), Status::Ok);
+        const QByteArray now = testsupport::readFile(file);
+        EXPECT_TRUE(now.contains("Key=secret")) << now.toStdString();
+        EXPECT_FALSE(now.contains("A=1")) << now.toStdString();
+        EXPECT_EQ(get(kApp + "\\Settings\\Deep", "Key"), "secret");
+        EXPECT_EQ(get(kApp + "\\Held", "A"), "1");
+        ASSERT_EQ(put(kApp + "\\Settings\\Deep", "Later", "2"), Status::Ok);
+    }
+    EXPECT_EQ(get(kApp + "\\Settings\\Deep", "Key"), "secret");
+    EXPECT_EQ(get(kApp + "\\Settings\\Deep", "Later"), "2");
+    EXPECT_EQ(get(kApp + "\\Held", "A"), "1");
+}
+
 // Run in child processes by ConcurrentProcessesKeepEachOthersValues.
 TEST(RegistryChild, WriteValues)
 {

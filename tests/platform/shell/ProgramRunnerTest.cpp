@@ -1,4 +1,5 @@
 #include "platform/shell/ProgramRunner.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/shell/ProgramRunnerDouble.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ QString writeStub(const QTemporaryDir& dir, const QString& out)
 
 QByteArray waitForFile(const QString& path)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(testsupport::kEventWaitMs);
     while (!deadline.hasExpired()) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))

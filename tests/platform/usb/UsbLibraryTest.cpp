@@ -1,7 +1,9 @@
 // The USB library over character devices (a pseudo-terminal stands in for the
 // device), the fake backend and the device watcher.
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,8 +77,9 @@ TEST_F(PtyDevice, ExistsOpenSendReadClose)
     EXPECT_EQ(QByteArray(got, 5), QByteArray("\x04LOGO", 5));
 
     ASSERT_EQ(::write(master, "\x1b\x00\x19\x00", 4), 4);
+    // The terminal layer hands the bytes on when the machine gets round to it.
     int n = usb::ReadNothing;
-    for (int i = 0; i < 100 && n == usb::ReadNothing; ++i) {
+    for (QDeadlineTimer deadline(testsupport::kEventWaitMs); n == usb::ReadNothing && !deadline.hasExpired();) {
         ::usleep(2000);
         n = lib->AsyncReadUSB(h, buffer);
     }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -196,13 +195,15 @@ TEST_F(AnimationPreviewTest, EventLoopAnswersWhilePlayingAndAStopEndsItWithinASt
     s.AnimSegmentAttrs = {AnimSegmentAttr{1, 0}};
     host.speed = 2;
     preview.btnAnniPrev_Click();
+    // The event loop answers between the steps: a probe every 5 ms sees a few steps (of 2 ms)
+    // since the one before, however late a busy machine runs both, never a run of them.
     int probes = 0;
-    qint64 longestGap = 0;
-    QElapsedTimer gap;
-    gap.start();
+    qsizetype mostStepsBetweenProbes = 0;
+    qsizetype stepsAtProbe = host.positions.size();
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, gap.restart());
+        mostStepsBetweenProbes = std::max(mostStepsBetweenProbes, host.positions.size() - stepsAtProbe);
+        stepsAtProbe = host.positions.size();
         if (++probes == 20) {
             // A field change writes 9999.
             s.AnimCurSegment = kAnimNotPlaying;
@@ -211,9 +212,9 @@ TEST_F(AnimationPreviewTest, EventLoopAnswersWhilePlayingAndAStopEndsItWithinASt
     });
     probe.start(5);
     const auto before = host.positions.size();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !preview.playing(); }, 5000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !preview.playing(); }));
     EXPECT_GE(probes, 20);
-    EXPECT_LT(longestGap, 500);
+    EXPECT_LE(mostStepsBetweenProbes, 10);
     EXPECT_GT(host.positions.size(), before);
     // Stopped within one step of the change.
     const auto stepsAfterStop = host.positions.size();

@@ -295,8 +295,12 @@ TEST(AudioLogo, AFailedSendChangesNothing)
         w.state.CurrentFilePath = QStringLiteral("keep");
         c.arrange(w);
         w.window->CmdSend_Click();
-        EXPECT_EQ(w.box.texts(), QStringList{"Error creating Audio Logo, Please try again"});
-        EXPECT_EQ(w.box.last().request.icon, forms::vbCritical);
+        if (QLatin1String(c.name) == QLatin1String("cancel")) {
+            EXPECT_TRUE(w.box.calls().empty()); // a cancel is no error
+        } else {
+            EXPECT_EQ(w.box.texts(), QStringList{"Error creating Audio Logo, Please try again"});
+            EXPECT_EQ(w.box.last().request.icon, forms::vbCritical);
+        }
         EXPECT_TRUE(w.host.checks.empty());
         EXPECT_TRUE(w.host.sent.isEmpty());
         EXPECT_EQ(testsupport::readFile(old), "previous");

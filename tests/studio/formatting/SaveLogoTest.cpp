@@ -218,7 +218,7 @@ TEST(SaveLogo, AFailedSaveLeavesThePreviousFiles)
         const char* message;
     };
     const Case cases[] = {
-        {"cancelled dialog", [](Fixture& f) { f.dialogs.cancelFile(); }, "Error creating Logo, Please try again"},
+        {"cancelled dialog", [](Fixture& f) { f.dialogs.cancelFile(); }, nullptr}, // no error: nothing shown
         {"no clock model",
          [](Fixture& f) {
              f.state.ACLKChoosen = true;
@@ -260,8 +260,12 @@ TEST(SaveLogo, AFailedSaveLeavesThePreviousFiles)
         c.arrange(f);
         f.dialogs.answerFile(f.target); // unused after a scripted cancel
         f.save.cbSave_Click();
-        EXPECT_EQ(f.box.texts(), QStringList{QString::fromLatin1(c.message)});
-        EXPECT_EQ(f.box.last().request.icon, forms::vbCritical);
+        if (c.message) {
+            EXPECT_EQ(f.box.texts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(f.box.last().request.icon, forms::vbCritical);
+        } else {
+            EXPECT_TRUE(f.box.calls().empty()) << f.box.texts().join(u'|').toStdString();
+        }
         EXPECT_EQ(testsupport::readFile(f.dir.filePath(QStringLiteral("logo.ovl"))), "previous logo bytes");
         if (QFileInfo(oldHands).isFile()) {
             EXPECT_EQ(testsupport::readFile(oldHands), "previous hands");

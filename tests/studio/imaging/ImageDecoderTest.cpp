@@ -1,9 +1,12 @@
 #include "studio/imaging/ImageDecoder.h"
 
+#include "tests/studio/imaging/PictureTable.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -369,14 +372,16 @@ TEST(ImageDecoder, APictureCutInsideItsPixelsIsRefused)
             }
         }
     }
-    // One byte short of the last row, or of the end marker, is a cut too.
-    for (const char* name : {"rgb100.bmp", "rgb100.jpg"}) {
-        SCOPED_TRACE(name);
-        const QByteArray whole = testsupport::readFile(fixture(name));
-        const QString path = writeBytes(dir, QStringLiteral("short.") + QFileInfo(QLatin1String(name)).suffix(),
-                                        whole.left(whole.size() - 1));
-        EXPECT_EQ(decode(path).result, 0);
-    }
+    // One byte short of the last row is a cut too; a JPEG one byte short of its
+    // end marker holds all its data and is read as one without the marker.
+    const QString bmp =
+        writeBytes(dir, QStringLiteral("short.bmp"), testsupport::readFile(fixture("rgb100.bmp")).chopped(1));
+    EXPECT_EQ(decode(bmp).result, 0);
+    const QString jpeg =
+        writeBytes(dir, QStringLiteral("short.jpg"), testsupport::readFile(fixture("rgb100.jpg")).chopped(1));
+    const Decoded shortJpeg = decode(jpeg);
+    EXPECT_EQ(shortJpeg.result, 1);
+    EXPECT_TRUE(shortJpeg.colour == decode(fixture("rgb100.jpg")).colour);
 }
 
 // A file whose header claims more pixels than its bytes can hold is refused
@@ -411,4 +416,119 @@ TEST(ImageDecoder, AClaimBeyondWhatTheBytesCanHoldIsRefusedWithoutItsMemory)
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
+namespace {
+
+// The expected pixels as the decoder's rows: blue, green, red, rows padded to 4.
+gdi::RowBytes expectedColour(const picturetable::Expected& e)
+{
+    const std::size_t stride = (std::size_t(e.width) * 3 + 3) & ~std::size_t(3);
+    gdi::RowBytes rows(stride * std::size_t(e.height), 0);
+    for (int y = 0; y < e.height; ++y)
+        for (int x = 0; x < e.width; ++x) {
+            std::uint8_t* p = rows.data() + stride * std::size_t(y) + 3 * std::size_t(x);
+            p[0] = e.blue(x, y);
+            p[1] = e.green(x, y);
+            p[2] = e.red(x, y);
+        }
+    return rows;
+}
+
+gdi::RowBytes expectedAlpha(const picturetable::Expected& e)
+{
+    const std::size_t stride = (std::size_t(e.width) * 3 + 3) & ~std::size_t(3);
+    gdi::RowBytes rows(stride * std::size_t(e.height), 0);
+    for (int y = 0; y < e.height; ++y)
+        for (int x = 0; x < e.width; ++x) {
+            std::uint8_t* p = rows.data() + stride * std::size_t(y) + 3 * std::size_t(x);
+            p[0] = p[1] = p[2] = e.alphaAt(x, y);
+        }
+    return rows;
+}
+
+// The first pixel where two row arrays differ, for the failure's message.
+std::string firstDifference(const gdi::RowBytes& ours, const gdi::RowBytes& truth, int width)
+{
+    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    for (std::size_t i = 0; i < std::min(ours.size(), truth.size()); ++i)
+        if (ours[i] != truth[i])
+            return "first difference at x " + std::to_string(i % stride / 3) + ", y " + std::to_string(i / stride)
+                   + ": " + std::to_string(ours[i]) + " for " + std::to_string(truth[i]);
+    return "sizes " + std::to_string(ours.size()) + " and " + std::to_string(truth.size());
+}
+
+} // namespace
+
+// Pictures written by outside tools come in with exactly the pixels their
+// sources hold or an independent decoder reads; broken ones are refused with
+// nothing handed over. The measured size is the decoded one.
+TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
+{
+    const std::vector<picturetable::Case> table = picturetable::cases();
+    ASSERT_GT(table.size(), 40u) << "the picture table was not made";
+    for (const picturetable::Case& c : table) {
+        SCOPED_TRACE(QFileInfo(c.file).fileName().toStdString() + ": " + c.note.toStdString());
+        const Decoded d = decode(c.file);
+        if (!c.taken) {
+            EXPECT_EQ(d.result, 0);
+            EXPECT_TRUE(d.colour.empty());
+            EXPECT_TRUE(d.alpha.empty());
+            const auto decoder = imaging::createImageDecoder();
+            decoder->LoadFile(c.file);
+            EXPECT_EQ(decoder->Refusal(),
+                      c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
+            continue;
+        }
+        const picturetable::Expected e = picturetable::expected(c.file);
+        ASSERT_GT(e.width, 0);
+        ASSERT_EQ(d.result, 1);
+        EXPECT_EQ(d.width, e.width);
+        EXPECT_EQ(d.height, e.height);
+        EXPECT_EQ(d.depth, e.alpha ? imaging::kDepth32 : imaging::kDepth24);
+        const gdi::RowBytes colour = expectedColour(e);
+        EXPECT_TRUE(d.colour == colour) << firstDifference(d.colour, colour, e.width);
+        if (e.alpha) {
+            const gdi::RowBytes alpha = expectedAlpha(e);
+            EXPECT_TRUE(d.alpha == alpha) << firstDifference(d.alpha, alpha, e.width);
+        }
+        EXPECT_EQ(imaging::measurePicture(c.file), QSize(e.width, e.height));
+    }
+}
+
+// Files whose decoding the picture's size must bound, not what they repeat or
+// inflate to: a progressive JPEG of 8192 x 4096 whose last scan comes 1,000
+// times more, and a 100 x 100 PNG whose image data inflates to 1 GiB, are
+// refused within a few seconds of this thread's processor time; a 16-bit PNG
+// of 8192 x 4096, inside the size limit, comes in exact within a second a
+// megapixel.
+TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork)
+{
+    const QString folder = picturetable::madeFolder(true);
+    ASSERT_FALSE(folder.isEmpty()) << "the hostile pictures were not made";
+    for (const char* name : {"repeated_scans.jpg", "inflates_far.png"}) {
+        SCOPED_TRACE(name);
+        const qint64 before = testsupport::threadCpuMs();
+        const Decoded d = decode(QDir(folder).filePath(QLatin1String(name)));
+        const qint64 spent = testsupport::threadCpuMs() - before;
+        EXPECT_EQ(d.result, 0);
+        EXPECT_LT(spent, 3000) << spent << " ms";
+    }
+    const qint64 before = testsupport::threadCpuMs();
+    const Decoded d = decode(QDir(folder).filePath(QStringLiteral("deep_8192x4096.png")));
+    const qint64 spent = testsupport::threadCpuMs() - before;
+    EXPECT_LT(spent, 33000) << spent << " ms";
+    ASSERT_EQ(d.result, 1);
+    ASSERT_EQ(d.width, 8192);
+    ASSERT_EQ(d.height, 4096);
+    EXPECT_EQ(d.depth, imaging::kDepth24);
+    ASSERT_EQ(d.colour.size(), std::size_t(8192) * 3 * 4096);
+    std::size_t wrong = 0;
+    for (std::size_t y = 0; y < 4096; ++y) {
+        const std::uint8_t* row = d.colour.data() + y * 8192 * 3;
+        const std::uint8_t v = std::uint8_t(y % 256);
+        for (std::size_t x = 0; x < 8192; ++x)
+            wrong += row[3 * x] != 7 || row[3 * x + 1] != 255 - v || row[3 * x + 2] != v;
+    }
+    EXPECT_EQ(wrong, 0u);
 }

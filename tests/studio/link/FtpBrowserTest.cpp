@@ -1,5 +1,8 @@
 // The unit FTP browser window against pyftpdlib answering listings as a unit.
+#include "common/logofile/LogoFile.h"
+#include "studio/link/SendChecks.h"
 #include "studio/link/frmFTPTransfer.h"
+#include "tests/common/logofile/SampleLogo.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
@@ -54,7 +57,27 @@ protected:
         frmFTPTransfer::Hooks hooks;
         hooks.unitAddress = [address] { return address; };
         hooks.dialogFileName = [this] { return dialogFileName; };
+        hooks.sendRunning = [this] { return mainSendRunning; };
         return std::make_unique<frmFTPTransfer>(state, hooks, nullptr, peer.port());
+    }
+
+    QString writeLocal(const char* name, const QByteArray& bytes)
+    {
+        QString path = local.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // The window in the unit's [LOGOS] folder, where Send stores.
+    void intoLogos(frmFTPTransfer& w)
+    {
+        ASSERT_TRUE(listed(w, {"LOGO1.OVL|20480", "notes.txt|77"}));
+        QTreeWidgetItem* logos = w.nodeByKey("127.0.0.1[LOGOS]");
+        w.TreeView1()->setCurrentItem(logos);
+        w.TreeView1_NodeClick(logos);
+        ASSERT_TRUE(listed(w, {"A.OVL|1234"}));
     }
 
     bool listed(frmFTPTransfer& w, const QStringList& rows)
@@ -67,6 +90,7 @@ protected:
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard;
     QString dialogFileName;
+    bool mainSendRunning = false;
     QTemporaryDir local;
 };
 
@@ -99,22 +123,19 @@ TEST_F(FtpBrowserTest, ListsChangesFolderSendsAndDeletes)
 
     // Send: the dialog's file (CurrentFilePath holds only its bare name),
     // stored under the name a unit stores it by, then the folder is shown again.
-    const QString path = local.filePath("NEW.OVL");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(3000, 'w'));
-    }
+    const QByteArray logo = logofile::serializeLogoFile(sample::plainStill(8, 16));
+    const QString path = writeLocal("NEW.OVL", logo);
     state.CurrentFilePath = QStringLiteral("NEW");
     dialogFileName = path;
     w->Toolbar1_ButtonClick("Send");
-    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "NEW|3000"}));
-    EXPECT_EQ(peer.fileBytes("[LOGOS]/NEW"), QByteArray(3000, 'w'));
+    const QString size = QString::number(logo.size());
+    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "NEW|" + size}));
+    EXPECT_EQ(peer.fileBytes("[LOGOS]/NEW"), logo);
 
     // Delete the selected row.
     w->ListView1()->setCurrentItem(w->ListView1()->topLevelItem(0));
     w->Toolbar1_ButtonClick("Delete");
-    ASSERT_TRUE(listed(*w, {"NEW|3000"}));
+    ASSERT_TRUE(listed(*w, {"NEW|" + size}));
     EXPECT_FALSE(QFile::exists(peer.pathOf("[LOGOS]/A.OVL")));
 
     // Back to the root: the tree is rebuilt with no duplicate nodes.
@@ -144,6 +165,46 @@ TEST_F(FtpBrowserTest, ListsChangesFolderSendsAndDeletes)
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, "FTP connection is not established.");
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);
+}
+
+// Send uploads nothing of a logo the reader refuses (the one Preview Select
+// refused is still the dialog's), nor while a send runs, its own or the main
+// window's; a file that is no logo goes as it is.
+TEST_F(FtpBrowserTest, SendRefusesACutLogoAndASecondSend)
+{
+    auto w = open();
+    ASSERT_NO_FATAL_FAILURE(intoLogos(*w));
+    const QByteArray logo = logofile::serializeLogoFile(sample::plainStill(102, 200));
+    dialogFileName = writeLocal("CUT.OVL", logo.left(logo.size() - 1));
+    w->Toolbar1_ButtonClick("Send");
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, "Logo File CUT.OVL not sent.\nThe Logo File is cut short: its pixel data holds "
+                                       "122399 bytes, but its image of 102 lines by 200 pixels needs 122400.");
+    EXPECT_FALSE(w->Ftp1().Busy());
+    EXPECT_FALSE(w->Uploading());
+
+    dialogFileName = writeLocal("WHOLE.OVL", logo);
+    mainSendRunning = true;
+    w->Toolbar1_ButtonClick("Send");
+    ASSERT_EQ(box.calls().size(), 2u);
+    EXPECT_EQ(box.last().request.text, unitlink::SendBusyText);
+    EXPECT_FALSE(w->Ftp1().Busy());
+
+    mainSendRunning = false;
+    w->Toolbar1_ButtonClick("Send");
+    EXPECT_TRUE(w->Uploading());
+    w->Toolbar1_ButtonClick("Send"); // while its own upload runs
+    ASSERT_EQ(box.calls().size(), 3u);
+    EXPECT_EQ(box.last().request.text, unitlink::SendBusyText);
+    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "WHOLE|" + QString::number(logo.size())}));
+    EXPECT_FALSE(w->Uploading());
+    EXPECT_EQ(peer.fileBytes("[LOGOS]/WHOLE"), logo);
+    EXPECT_FALSE(QFile::exists(peer.pathOf("[LOGOS]/CUT")));
+
+    dialogFileName = writeLocal("notes.txt", QByteArray(5, 'n'));
+    w->Toolbar1_ButtonClick("Send");
+    ASSERT_TRUE(listed(*w, {"A.OVL|1234", "WHOLE|" + QString::number(logo.size()), "notes.txt|5"}));
+    EXPECT_EQ(box.calls().size(), 3u);
 }
 
 TEST_F(FtpBrowserTest, SendRefusesANameThatIsNoPlainFileName)

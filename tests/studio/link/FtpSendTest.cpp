@@ -1,5 +1,6 @@
 // The FTP remote send and the unit check, against pyftpdlib on loopback.
 #include "studio/link/FtpRemoteSend.h"
+#include "studio/link/SendChecks.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
@@ -112,6 +113,8 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_FALSE(checkTimer->isActive());
     EXPECT_FALSE(state.HardwareCheckPending);
     EXPECT_EQ(state.HardwareCheckResult, 0);
+    // The outcome is shown a turn of the event loop after the check ends.
+    ASSERT_TRUE(waitUntil([&] { return !remote.networkStatus.isEmpty(); }));
     EXPECT_EQ(remote.networkStatus, QStringLiteral("Orvane Hardware Status: Ready"));
     EXPECT_EQ(remote.networkIcon, 8);
     EXPECT_FALSE(view.sendEnabled);
@@ -121,8 +124,11 @@ TEST_F(FtpSendTest, UnitWithTheMarkGetsTheLogoByteForByte)
     EXPECT_EQ(box.last().request.flags, forms::vbOKOnly);
     EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("LOGO1"))), sha256(file));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:FTP Login Sent to Remote ")));
-    EXPECT_TRUE(view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:FTP Transfer = 100.00% done...")));
+    // Named as the unit stores it, once the unit has confirmed the store.
+    EXPECT_GT(view.statusLog.indexOf(QStringLiteral("4:Store Sent LOGO1")),
+              view.statusLog.indexOf(QStringLiteral("3:FTP Transfer = 100.00% done...")))
+        << view.statusLog.join(u'|').toStdString();
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
     EXPECT_GT(view.redraws, 0);
     EXPECT_TRUE(remote.elapsed.startsWith(QStringLiteral("Elapsed Time = 00:00:")));
@@ -159,6 +165,8 @@ TEST_F(FtpSendTest, ServerWithoutTheMarkIsRefusedAndNothingIsSent)
     send->SendFileFtp();
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 1);
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+    waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     const QString text = QStringLiteral("Hardware at IP address 127.0.0.1 is not a valid Orvane hardware. Check the "
                                         "proper IP address in the front panel");
@@ -234,20 +242,68 @@ TEST_F(FtpSendTest, SilentServerIsUnknownHardware)
 
 TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
 {
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "552" : "550");
+        box.clear();
+        view.statusLog.clear();
+        FtpPeerOptions o;
+        o.banner = QStringLiteral("Orvane unit");
+        testpeers::FtpUnit unit;
+        unit.address = kUnit;
+        unit.bootFolder = false;
+        testpeers::FtpFault full;
+        full.command = QStringLiteral("STOR");
+        full.reply = QStringLiteral("552 Disk full.");
+        if (diskFull)
+            unit.faults.push_back(full);
+        o.units = {unit};
+        FtpPeer peer(o);
+        ASSERT_TRUE(started(peer));
+        if (!diskFull)
+            QDir(peer.unitRoot(kUnit)).mkdir(QStringLiteral("LOGO1")); // a folder in the way: 550
+        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+        send->SendFileFtp();
+        ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+        const QString text = box.last().request.text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Logo File LOGO1.OVL not Transferred: ")
+                                    + (diskFull ? QStringLiteral("552") : QStringLiteral("550"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(". Please resend logo.")));
+        EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
+        // Nothing the unit refused is said to be stored.
+        for (const QString& entry : view.statusLog)
+            EXPECT_FALSE(entry.startsWith(QStringLiteral("4:Store Sent"))) << entry.toStdString();
+        EXPECT_EQ(view.StatusText(3), QStringLiteral("Logo not Sent"));
+        EXPECT_TRUE(sessionClosed());
+        EXPECT_FALSE(send->Uploading());
+    }
+}
+
+// A send asked for during a send's unit check or its upload is refused: the
+// upload stores the file named when it started, and its messages name it.
+TEST_F(FtpSendTest, ASendAskedForWhileOneRunsIsRefused)
+{
     FtpPeerOptions o;
     o.banner = QStringLiteral("Orvane unit");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    QDir(peer.root()).mkdir(QStringLiteral("LOGO1")); // a folder in the way: 550
-    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+    const QByteArray file = logoBytes(200 * 1024);
+    chooseFile(QStringLiteral("LOGO1.OVL"), file);
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
-    const QString text = box.last().request.text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Logo File LOGO1.OVL not Transferred: 550"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(". Please resend logo.")));
-    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));
-    EXPECT_TRUE(sessionClosed());
-    EXPECT_FALSE(send->Uploading());
+    ASSERT_TRUE(send->SendRunning());
+    send->SendFileFtp(); // during the check
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, unitlink::SendBusyText);
+    ASSERT_TRUE(waitUntil([&] { return send->Uploading(); }));
+    chooseFile(QStringLiteral("OTHER.OVL"), logoBytes(10));
+    send->SendFileFtp(); // during the upload
+    ASSERT_EQ(box.calls().size(), 2u);
+    EXPECT_EQ(box.last().request.text, unitlink::SendBusyText);
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() == 3u; }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO1")), file);
+    EXPECT_FALSE(QFile::exists(peer.pathOf(QStringLiteral("OTHER"))));
+    EXPECT_FALSE(send->SendRunning());
 }
 
 TEST_F(FtpSendTest, StalledUploadEndsAtTheTimeLimit)
@@ -345,7 +401,7 @@ TEST_F(FtpSendTest, ReplyHandlerRules)
     EXPECT_EQ(remote.elapsed, QStringLiteral("Elapsed Time = 25:00:00"));
 
     send->Ftp1_State();
-    EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0"));
+    EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0 (FTP session closed)"));
 }
 
 TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
@@ -427,8 +483,10 @@ TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
     const QByteArray file = logoBytes(300 * 1024);
     chooseFile(QStringLiteral("LOGO1.OVL"), file);
     send->SendFileFtp();
-    ASSERT_TRUE(
-        waitUntil([&] { return view.statusLog.contains(QStringLiteral("4:Store Sent ") + remote.dialogFileName); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(view.statusLog.begin(), view.statusLog.end(),
+                           [](const QString& e) { return e.startsWith(QStringLiteral("3:FTP Transfer = ")); });
+    }));
     ASSERT_TRUE(send->Uploading());
 
     bool checked = false;

@@ -7,6 +7,7 @@
 #include "studio/link/LinkFrame.h"
 #include "studio/link/UnitLink.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
 
@@ -181,13 +182,15 @@ protected:
 
 // Runs events until the condition holds; firing AckPause stands in for its 50 ms.
 template <class Cond>
-bool pumpUntil(unitlink::LinkTimers& timers, Cond cond, int ms = 5000)
+bool pumpUntil(unitlink::LinkTimers& timers, Cond cond, int ms = testsupport::kEventWaitMs)
 {
     QDeadlineTimer deadline(ms);
+    bool ranOnce = false;
     while (!cond()) {
-        if (deadline.hasExpired())
+        if (ranOnce && deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ranOnce = true;
         if (auto* pause = dynamic_cast<unitlink::ManualLinkTimer*>(timers.AckPause.get()))
             pause->fire();
     }

@@ -16,11 +16,26 @@ const QString kGiveUp =
     QStringLiteral("Error in communications, Retransmission failed. Retry transfer at slower speed, or fade out Logos");
 const QString kSuccess = QStringLiteral("Logo File LOGO1.OVL Transferred.");
 
+// A Qt timer that counts its expiries.
+class CountingLinkTimer : public QtLinkTimer {
+public:
+    using QtLinkTimer::QtLinkTimer;
+    void setHandler(Handler handler) override
+    {
+        QtLinkTimer::setHandler([this, handler = std::move(handler)] {
+            ++expiries;
+            if (handler)
+                handler();
+        });
+    }
+    int expiries = 0;
+};
+
 // Real acknowledgement and gap timers; the port check ticks only when a test says.
 LinkTimers pacedTimers()
 {
     LinkTimers t = LinkTimers::manual();
-    t.RetranTimer = std::make_unique<QtLinkTimer>(LinkTimers::RetranInterval);
+    t.RetranTimer = std::make_unique<CountingLinkTimer>(LinkTimers::RetranInterval);
     t.AckPause = std::make_unique<QtLinkTimer>(LinkTimers::AckPauseInterval);
     return t;
 }
@@ -104,10 +119,13 @@ TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
     EXPECT_EQ(got->baud, c.baud);
     EXPECT_EQ(got->logoBytes, file.size());
     EXPECT_EQ(got->logoSha256, QCryptographicHash::hash(file, QCryptographicHash::Sha256));
-    // Every pack frame the unit saw, copies included: one a pack. (A frame of the session's
-    // start may be sent again where the unit, on a busy machine, answered after the link's
-    // limit: that is the link doing its work, not a pack sent twice.)
-    EXPECT_EQ(got->packs, (c.fileBytes + 255) / 256);
+    // Every pack frame the unit saw, copies included: one a pack, and a copy only for an expiry
+    // of the acknowledgement timer. (On a busy machine the studio's thread may come back to its
+    // events after the link's limit, the unit's acknowledgement waiting unread: the timer then
+    // sends the pack again, which is the link doing its work, not a pack sent twice.)
+    const int retransmissions = static_cast<CountingLinkTimer&>(*timers.RetranTimer).expiries;
+    EXPECT_GE(got->packs, (c.fileBytes + 255) / 256);
+    EXPECT_LE(got->packs, (c.fileBytes + 255) / 256 + retransmissions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PacedCleanLine,

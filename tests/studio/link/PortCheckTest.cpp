@@ -87,6 +87,7 @@ TEST_F(PortCheckTest, WaitsForTheOutstandingAcknowledgementAndTheBuffers)
     fake->setHoldOutput(true);
     comm.Output("x");
     inject(linktest::unitFrame(0x42, QByteArray(1, char(seq)) + QByteArray(1, '\0'))); // the acknowledgement
+    ASSERT_TRUE(testpeers::waitUntil([&] { return !view.statusLog.filter(QStringLiteral("SN Count")).isEmpty(); }));
     testpeers::waitUntil([] { return false; }, 60);
     EXPECT_TRUE(check.TickWaiting()); // now waiting for the output to leave
     EXPECT_EQ(view.statusLog.filter(QStringLiteral("SN Count")).size(), 1);

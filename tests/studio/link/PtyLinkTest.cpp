@@ -76,7 +76,10 @@ protected:
         });
     }
 
-    bool pump(const std::function<bool()>& cond, int ms = 10000) { return pumpUntil(timers, cond, ms); }
+    bool pump(const std::function<bool()>& cond, int ms = testsupport::kEventWaitMs)
+    {
+        return pumpUntil(timers, cond, ms);
+    }
 
     void bringUp()
     {

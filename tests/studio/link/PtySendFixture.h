@@ -56,7 +56,10 @@ protected:
         remote.dialogFileName = f.fileName();
     }
 
-    bool pump(const std::function<bool()>& cond, int ms = 10000) { return linktest::pumpUntil(timers, cond, ms); }
+    bool pump(const std::function<bool()>& cond, int ms = testsupport::kEventWaitMs)
+    {
+        return linktest::pumpUntil(timers, cond, ms);
+    }
 
     QTemporaryDir dir;
     emu::UnitEmulator unit;

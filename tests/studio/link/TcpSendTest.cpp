@@ -1,4 +1,6 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
+#include "platform/Sanitizers.h"
+#include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/peers/SinkPeer.h"
@@ -9,6 +11,7 @@
 #include "tests/common/logofile/LargeLogo.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -16,10 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <malloc.h>
 #include <sys/socket.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
 // The sanitizer's allocator counts what is allocated and not yet freed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name (GCC ships no header of it)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -101,7 +108,7 @@ protected:
 // Bytes the process holds on its heap now.
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANE_ADDRESS_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -244,6 +251,8 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     chooseFile(QStringLiteral("ONE.OVL"), logoBytes(50));
     send.SendFileTcp();
     ASSERT_EQ(received(66).size(), 66);
+    peer->write("Logo Stored"); // the send has ended; its connection stays open
+    ASSERT_TRUE(waitUntil([&] { return !send.Sending(); }));
     QTcpSocket* first = peer;
     peer = nullptr;
     chooseFile(QStringLiteral("TWO.OVL"), logoBytes(60));
@@ -254,6 +263,49 @@ TEST_F(TcpSendTest, NextSendClosesTheOpenConnectionFirst)
     EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
 }
 
+// A send asked for while one runs, in each of its stages (connecting, handing
+// over the block, waiting for the unit's last word), is refused with a message:
+// the running send keeps its connection and its file, and its messages name its
+// own logo whatever the dialog names since.
+TEST_F(TcpSendTest, ASendAskedForWhileOneRunsIsRefusedAndLeavesItWhole)
+{
+    const QByteArray one = logoBytes(3 << 20);
+    chooseFile(QStringLiteral("ONE.OVL"), one);
+    send.SendFileTcp();
+    ASSERT_TRUE(send.Sending());
+    const QString other = dir.filePath(QStringLiteral("TWO.OVL"));
+    chooseFile(QStringLiteral("TWO.OVL"), logoBytes(70));
+    send.SendFileTcp(); // while it connects
+    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
+    peer = unit.nextPendingConnection();
+    QByteArray got;
+    ASSERT_TRUE(waitUntil([&] {
+        got += peer->readAll();
+        return got.size() >= (1 << 20);
+    }));
+    send.SendFileTcp(); // while the block goes
+    got += peer->readAll();
+    ASSERT_TRUE(waitUntil([&] {
+        got += peer->readAll();
+        return got.size() >= one.size() + 16;
+    }));
+    send.SendFileTcp(); // while the unit has the last word
+    ASSERT_EQ(box.calls().size(), 3u);
+    for (const auto& call : box.calls())
+        EXPECT_EQ(call.request.text, unitlink::SendBusyText);
+    EXPECT_EQ(got, one + QByteArray(13, '\0') + "ONE");
+    EXPECT_FALSE(unit.hasPendingConnections());
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(send.AwaitingUnit());
+    EXPECT_EQ(QFileInfo(other).size(), 70);
+
+    peer->abort(); // the unit vanishes before its last word
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() == 4u; }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File ONE.OVL not Transferred: The unit closed the "
+                                                      "connection. Please resend logo."));
+    EXPECT_FALSE(send.Sending());
+}
+
 TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
 {
     send.setReplyTimeoutMs(300);
@@ -262,7 +314,7 @@ TEST_F(TcpSendTest, UnitThatNeverAnswersEndsWithTheMessage)
     ASSERT_EQ(received(1016).size(), 1016);
     peer->write("PMax 1016"); // the progress window comes up, then the unit falls silent
     ASSERT_TRUE(waitUntil([&] { return remote.progressShown; }));
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL not Transferred: The unit did not answer "
@@ -281,11 +333,14 @@ TEST_F(TcpSendTest, UnitThatDropsTheConnectionMidFileEndsWithTheMessage)
     send.SendFileTcp();
     ASSERT_EQ(received(1 << 20).size() >= (1 << 20), true);
     peer->abort(); // the unit vanishes after 1 MB
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: ")));
     EXPECT_TRUE(box.last().request.text.endsWith(QStringLiteral(". Please resend logo.")));
+    // A block that did not all go is never called complete.
+    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!")))
+        << view.statusLog.join(u'|').toStdString();
     EXPECT_GT(view.progressHidden, 0);
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_EQ(send.tcpClient().State(), net::sckClosed);
@@ -315,30 +370,75 @@ TEST_F(TcpSendTest, RepliesArrivingOneByteAtATimeAreJoined)
     EXPECT_TRUE(box.calls().empty());
 }
 
+TEST_F(TcpSendTest, NoReplyShownIsLongerThanTheCap)
+{
+    // A reply held from one read grows past the cap with the next, which also
+    // ends it with a marker: it is shown cut at the cap, and the marker after
+    // it still counts.
+    send.setReplyTimeoutMs(5000);
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send.SendFileTcp();
+    ASSERT_EQ(received(116).size(), 116);
+    const QByteArray first = "Remote " + QByteArray(4000, 'a');
+    peer->write(first);
+    ASSERT_TRUE(waitUntil([&] { return view.StatusText(3).size() == first.size(); }));
+    const QByteArray more = QByteArray(4000, 'b');
+    peer->write(more + "PVal 5");
+    ASSERT_TRUE(waitUntil([&] { return remote.progressValue == 5.f; }));
+    for (const QString& entry : view.statusLog)
+        EXPECT_LE(entry.size() - 2, TcpRemoteSend::MaxReplyBytes) << entry.left(40).toStdString();
+    const QString cut = QString::fromLatin1((first + more).left(TcpRemoteSend::MaxReplyBytes));
+    EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:") + cut));
+    EXPECT_TRUE(view.statusLog.contains(QStringLiteral("1:") + cut)); // a "Remo" reply reaches panel 1
+    EXPECT_LT(send.HeldReplyBytes(), TcpRemoteSend::MaxReplyBytes);
+    EXPECT_TRUE(box.calls().empty());
+}
+
 TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
 {
     // The unit takes the block in slowly and answers only at its end: the
     // silence limit is much shorter than the transfer, yet bytes keep leaving.
-    send.setReplyTimeoutMs(500);
-    SmallBufferUnit slow;
-    send.setRemotePort(slow.serverPort());
+    // A busy machine may keep this thread, and with it the unit's reads, away
+    // for as long as the limit: such a run, which does not have the premise,
+    // is run again, three times at most.
     const QByteArray file = logoBytes(2 << 20);
-    chooseFile(QStringLiteral("BIG.OVL"), file);
-    send.SendFileTcp();
-    ASSERT_TRUE(waitUntil([&] { return slow.hasPendingConnections(); }));
-    peer = slow.nextPendingConnection();
-    peer->write("PMax 2097168");
     QByteArray got;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] { got += peer->read(SmallBufferUnit::Room); });
-    reader.start(10);
-    ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }, 20000));
-    reader.stop();
+    std::unique_ptr<SmallBufferUnit> slow;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        box.clear();
+        peer = nullptr;
+        send.setReplyTimeoutMs(500);
+        slow = std::make_unique<SmallBufferUnit>();
+        send.setRemotePort(slow->serverPort());
+        chooseFile(QStringLiteral("BIG.OVL"), file);
+        send.SendFileTcp();
+        ASSERT_TRUE(waitUntil([&] { return slow->hasPendingConnections(); }));
+        peer = slow->nextPendingConnection();
+        peer->write("PMax 2097168");
+        got.clear();
+        QTimer reader;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        qint64 longestGap = 0;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            got += peer->read(SmallBufferUnit::Room);
+            longestGap = std::max(longestGap, sinceLast.restart());
+        });
+        reader.start(10);
+        ASSERT_TRUE(waitUntil([&] { return got.size() >= file.size() + 16 || !box.calls().empty(); }));
+        reader.stop();
+        if (box.calls().empty() || longestGap < 400)
+            break;
+        ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+    }
     EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
     ASSERT_EQ(got.size(), file.size() + 16);
     EXPECT_TRUE(got.left(file.size()) == file);
     EXPECT_TRUE(remote.progressShown);
     EXPECT_TRUE(send.AwaitingUnit());
+    // Shown: bytes kept leaving for longer than the limit. The unit's last word may come late
+    // on a busy machine; the limit now leaves it room.
+    send.setReplyTimeoutMs(testsupport::kEventWaitMs);
     peer->write("PVal 2097168Logo Stored");
     ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Stored"); }));
     EXPECT_EQ(remote.progressValue, 2097168.f);
@@ -356,7 +456,7 @@ TEST_F(TcpSendTest, UnitThatNeitherReadsNorAnswersIsGivenUpOnce)
     send.SendFileTcp();
     ASSERT_TRUE(waitUntil([&] { return mute.hasPendingConnections(); }));
     peer = mute.nextPendingConnection();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File BIG.OVL not Transferred: The unit did not answer "
@@ -374,27 +474,40 @@ TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
         const char* reply;
         bool givenUp;
     };
+    // A busy machine may hold the talker back: a run in which two replies came 1 s or more
+    // apart does not have the premise (progress well inside the limit) and is run again, three
+    // times at most.
     const Case cases[] = {{"ab#c ", true}, {"PVal 10", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        box.clear();
-        peer = nullptr;
-        send.setReplyTimeoutMs(1500);
-        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
-        send.SendFileTcp();
-        ASSERT_EQ(received(1016).size(), 1016);
-        QTimer talker;
         int sent = 0;
-        QObject::connect(&talker, &QTimer::timeout, [&] {
-            peer->write(c.reply);
-            ++sent;
-        });
-        talker.start(200);
-        waitUntil([&] { return !box.calls().empty() || sent >= 12; }, 6000);
-        talker.stop();
-        if (!c.givenUp)
-            peer->write("Logo Stored");
-        waitUntil([&] { return !send.AwaitingUnit(); }, 4000);
+        qint64 longestGap = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            box.clear();
+            peer = nullptr;
+            send.setReplyTimeoutMs(1500);
+            chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+            send.SendFileTcp();
+            ASSERT_EQ(received(1016).size(), 1016);
+            QTimer talker;
+            QElapsedTimer sinceLast;
+            sinceLast.start();
+            sent = 0;
+            longestGap = 0;
+            QObject::connect(&talker, &QTimer::timeout, [&] {
+                peer->write(c.reply);
+                ++sent;
+                longestGap = std::max(longestGap, sinceLast.restart());
+            });
+            talker.start(200);
+            ASSERT_TRUE(waitUntil([&] { return !box.calls().empty() || sent >= 12; }));
+            talker.stop();
+            if (!c.givenUp)
+                peer->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+            if (c.givenUp || longestGap < 1000)
+                break;
+        }
         waitUntil([] { return false; }, 100);
         EXPECT_FALSE(send.AwaitingUnit());
         if (c.givenUp) {

@@ -98,7 +98,7 @@ TEST_F(UnitFaults, UnitThatVanishesAtAPackEndsTheSendOnce)
         return isPack(f) && ++packs == 5 ? emu::Fault::HangUp : emu::Fault::None;
     };
     startSend();
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 5000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     settle();
     expectOneFailure(kGiveUp);
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 2"));
@@ -110,7 +110,7 @@ TEST_F(UnitFaults, EveryCopyOfOnePackDamagedGivesUpAtTheRetryLimit)
         return isPack(f) && f.body.mid(2) == pack(5) ? emu::Fault::Corrupt : emu::Fault::None;
     };
     startSend();
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 5000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     settle();
     expectOneFailure(kGiveUp);
     // The first copy and at most the retry limit's repeats, each refused.
@@ -185,7 +185,8 @@ TEST_F(UnitFaults, UnitSilentAfterItsSerialNumberEndsAfterTheConnectionAttempts)
     while (box.calls().empty() && ticks < 6) {
         ASSERT_TRUE(LinkTimers::manualOf(timers.timeComCon).fire());
         ++ticks;
-        pump([&] { return !check->TickWaiting() && !box.calls().empty(); }, 200);
+        ASSERT_TRUE(pump([&] { return !check->TickWaiting(); }));
+        settle(0); // what the tick's end posted
     }
     EXPECT_LE(ticks, 4);
     settle(100);

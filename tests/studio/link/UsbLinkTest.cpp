@@ -59,7 +59,7 @@ protected:
         state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
     }
 
-    bool pump(const std::function<bool()>& cond) { return pumpUntil(timers, cond, 5000); }
+    bool pump(const std::function<bool()>& cond) { return pumpUntil(timers, cond); }
     QList<QByteArray> packs() const
     {
         QList<QByteArray> out;

@@ -102,10 +102,11 @@ TEST(AnimationSequence, LevelsPaddingAndLimits)
 
 TEST(AnimationPlacement, StoredRectangleOfEachWriter)
 {
-    // The builder's writer: the pane's width from pixel 0, its height from line 0 when taller.
-    EXPECT_EQ(animationLogoPlacement({0, 40, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{0, 60, 0, 100}));
-    EXPECT_EQ(animationLogoPlacement({3, 70, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{3, 70, 0, 100}));
-    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {0, 0, 64, 61}), (LogoPlacementRect{0, 60, 0, 64}));
+    // The builder's writer: the pane's width from its first pixel (Left + 24 made
+    // even), its height from line 0 when taller.
+    EXPECT_EQ(animationLogoPlacement({0, 40, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{0, 60, 24, 100}));
+    EXPECT_EQ(animationLogoPlacement({3, 70, 8, 20}, {68, 0, 101, 60}), (LogoPlacementRect{3, 70, 92, 100}));
+    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {57, 0, 64, 61}), (LogoPlacementRect{0, 60, 82, 64}));
     // From files: 95 % of the width decides, the first pixel is Left + 24 made even.
     EXPECT_EQ(animationFromFilesPlacement({2, 100, 10, 722}, {0, 0, 760, 50}), (LogoPlacementRect{2, 100, 10, 720}));
     EXPECT_EQ(animationFromFilesPlacement({2, 10, 10, 90}, {7, 0, 100, 51}), (LogoPlacementRect{0, 50, 32, 100}));
@@ -143,7 +144,10 @@ protected:
 
         in.outputPath = folder + QStringLiteral("anim.ovl");
         const PaneGeometry pane{0, 0, float(kWidth), float(kHeight)};
-        in.unformattedPane = in.unformattedPane0 = pane;
+        // The fake host's formatted pictures hold the frame from their first pixel:
+        // an SD frame placed 24 samples left of the picture, where the segment grid starts.
+        in.unformattedPane = PaneGeometry{-24, 0, float(kWidth), float(kHeight)};
+        in.unformattedPane0 = pane;
         in.formattedPane = in.formattedPane0 = PaneGeometry{10, 100, float(kWidth), float(kHeight)};
         in.reader.keyPaneWidth = float(kWidth);
         in.reader.keyPaneHeight = float(kHeight);

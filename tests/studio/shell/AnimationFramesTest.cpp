@@ -1,7 +1,8 @@
 // "Save Animation" on a real main window keeps every frame: at 525, 625 and
 // 720p, on both product series, in one box and in all boxes, with mask keys and key
 // pictures of their own, every image of the saved file is the image a
-// one-frame save of its own frame writes at the same settings, and images of
+// one-frame save of its own frame writes at the same settings (and at 525 and
+// 625 the image of the still the still writer makes of it), and images of
 // frames that differ differ.
 #include "tests/studio/shell/SavedAnimation.h"
 #include "tests/studio/shell/ShellFixture.h"
@@ -20,6 +21,7 @@ namespace {
 
 using savedanimation::SavedAnimation;
 using savedanimation::takeApart;
+using savedanimation::takeApartStill;
 
 constexpr int kMaskRed = 7, kMaskGreen = 8, kMaskBlue = 9;
 
@@ -118,8 +120,21 @@ protected:
         return testsupport::readFile(target);
     }
 
+    // The frame the window holds formatted, saved as a still logo.
+    QByteArray saveStill(frmStart& w, const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        QFile::remove(target);
+        w.cAnni1->setChecked(false);
+        dialogs_.answerFile(target);
+        box_.setDefaultAnswer(forms::vbNo);
+        w.cbSave->click();
+        return testsupport::readFile(target);
+    }
+
     // A save of the case's frames, each image against a one-frame save of its
-    // frame.
+    // frame and, at 525 and 625, against the still the still writer makes of
+    // the frame as the save formatted it.
     void everyImageIsItsOwnFrame(const FramesCase& c)
     {
         SCOPED_TRACE(
@@ -172,6 +187,15 @@ protected:
                 ASSERT_EQ(one.imageCount, 1);
                 EXPECT_EQ(one.placement, all.placement);
                 EXPECT_TRUE(one.images[0] == all.images[i]) << "image " << i << " is not its own frame";
+                if (c.bytesPerPixel == 6) {
+                    const SavedAnimation still =
+                        takeApartStill(saveStill(*w, QStringLiteral("STILL%1.OVL").arg(i)), c.bytesPerPixel);
+                    ASSERT_TRUE(still.error.isEmpty()) << still.error.toStdString();
+                    // The first pixel and the size the two store.
+                    EXPECT_EQ(still.placement.mid(10, 6).toHex().toStdString(),
+                              all.placement.mid(10, 6).toHex().toStdString());
+                    EXPECT_TRUE(still.images[0] == all.images[i]) << "image " << i << " is not the still of its frame";
+                }
                 for (std::size_t j = 0; j < i; ++j)
                     EXPECT_FALSE(all.images[j] == all.images[i]) << "images " << j << " and " << i << " are the same";
             }
@@ -204,10 +228,12 @@ TEST_F(AnimationFrames, EveryImageIsItsOwnFrameAt1080i)
     everyImageIsItsOwnFrame({"2", "7300", true, true, 1920, 1080, 3});
 }
 
-// 1080i with frames smaller than the picture, in one box and in all boxes: the
-// stored rectangle lies on the formatted frame, so its images are not blank.
+// 1080i with frames smaller than the picture, in one box and in all boxes, and
+// in one box on the 7200 series: the stored rectangle lies on the formatted
+// frame, so its images are not blank.
 TEST_F(AnimationFrames, EverySmallImageIsItsOwnFrameAt1080i)
 {
     everyImageIsItsOwnFrame({"2", "7300", false, true, 128, 64, 3});
     everyImageIsItsOwnFrame({"2", "7300", true, false, 128, 64, 3});
+    everyImageIsItsOwnFrame({"2", "7200", false, false, 128, 64, 3});
 }

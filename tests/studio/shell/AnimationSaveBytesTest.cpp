@@ -92,6 +92,17 @@ protected:
         return testsupport::readFile(target);
     }
 
+    // The frame the window holds formatted, saved as a still logo.
+    QByteArray saveStill(frmStart& w, const QString& name)
+    {
+        const QString target = dir.filePath(name);
+        w.cAnni1->setChecked(false);
+        dialogs_.answerFile(target);
+        box_.setDefaultAnswer(forms::vbNo);
+        w.cbSave->click();
+        return testsupport::readFile(target);
+    }
+
     static QByteArray sha256(const QByteArray& bytes)
     {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -140,7 +151,8 @@ public:
 // The bytes a 625 and a 1080i save of a few frames write, pinned. The pins
 // are checked first: the sequence is the one worked out by hand for the
 // frames, each masked frame's image is the image a one-frame save of it
-// writes, and the four images all differ. The 1080i frames are full size.
+// writes and (at 625) holds the image of the still the still writer makes of
+// the frame, and the four images all differ. The 1080i frames are full size.
 TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
 {
     const struct {
@@ -151,7 +163,7 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
         qsizetype size;
         const char* sha256;
     } cases[] = {
-        {"1", 3, 96, 48, false, 6, 138332, "727b52af205643b10962e9aae8671931752ac3ecd7c8512dc083ad47640e5d70"},
+        {"1", 3, 96, 48, false, 6, 138332, "9ed41963292e9de8d27aae982af5d85cb73d1841b48115313a922c13ba384d61"},
         {"2", 3, 1920, 1080, true, 3, 24883304, "ee987af0f05747efaf622f5b927c71709dbf3bf0e91c9051e867e4afdf65f1f9"},
     };
     // One segment at full level, played once: images 0, 1, 1, 2, 3 (frame 1
@@ -192,6 +204,14 @@ TEST_F(AnimationSaveBytes, SmallMultiFrameSavesKeepTheirBytes)
             ASSERT_EQ(one.images.size(), 1u) << one.error.toStdString();
             EXPECT_EQ(one.placement, all.placement);
             EXPECT_TRUE(one.images[0] == all.images[i]) << "image " << i << " is not its own frame";
+            if (c.bytesPerPixel == 6) {
+                const savedanimation::SavedAnimation still = savedanimation::takeApartStill(
+                    saveStill(*w, QStringLiteral("STILL%1.OVL").arg(i)), c.bytesPerPixel);
+                ASSERT_TRUE(still.error.isEmpty()) << still.error.toStdString();
+                EXPECT_TRUE(savedanimation::holdsStill(all, i, still))
+                    << "image " << i << " does not hold the still of its frame, placements "
+                    << all.placement.toHex().toStdString() << " and " << still.placement.toHex().toStdString();
+            }
         }
         for (std::size_t i = 0; i < all.images.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)

@@ -178,14 +178,14 @@ TEST_F(AnimationWiring, PreviewPlaysOnThePageAndTheSliderSnaps)
     const QImage shown = w->pAnniLogo[0]->surface().image();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(7, 8, 9));
     EXPECT_EQ(shown.pixelColor(3, 2), QColor(20, 0, 0)); // the first frame's marker
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }, 3000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }));
     EXPECT_EQ(w->tPS->text(), " 1");
     EXPECT_EQ(w->tPF->text(), " 3");
     // A field change stops a playback at its next step.
     w->btnAnniPrev->click();
     w->udtNumFr[3]->setValue(2);
     EXPECT_EQ(s.AnimCurSegment, kAnimNotPlaying);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }, 500));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !w->animationPreview().playing(); }));
 
     // Image Preview off hides the panel and stores the choice.
     w->mnuImagePreview->trigger();

@@ -49,7 +49,7 @@ public:
     int freedUnderBox = 0;
 };
 
-bool pump(const std::function<bool()>& done, int ms = 30000)
+bool pump(const std::function<bool()>& done, int ms = testsupport::kEventWaitMs)
 {
     return testsupport::pumpUntil(done, ms);
 }

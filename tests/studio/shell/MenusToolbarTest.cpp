@@ -280,6 +280,9 @@ TEST_F(ShellTest, HelpOpensTheInstalledFileAndSaysWhenItIsMissing)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(box_.texts().size(), 1);
     EXPECT_TRUE(box_.texts().front().contains(QStringLiteral("TessalineHelp.HLP")));
+    // No help file ships: the message sends nobody to reinstall for one.
+    EXPECT_FALSE(box_.texts().front().contains(QStringLiteral("reinstall")));
+    EXPECT_TRUE(box_.texts().front().contains(QStringLiteral("comes without a help file")));
 
     const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tessaline");
     QDir().mkpath(folder);

@@ -4,6 +4,7 @@
 
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/shell/BandContainer.h"
+#include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
 
@@ -465,8 +466,10 @@ TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
         EXPECT_FALSE(frame.intersects(titleBar))
             << text(frame).toStdString() << " over " << text(titleBar).toStdString();
         EXPECT_TRUE(w->screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
-        std::vector<const QWidget*> controls{w->Frame8, w->Command1, w->cbTrim, w->cbSave};
+        std::vector<const QWidget*> controls{w->Frame8, w->lIL, w->lIT, w->Command1, w->cbTrim, w->cbSave};
         for (const QCheckBox* c : w->ChkText)
+            controls.push_back(c);
+        for (const QCheckBox* c : w->sGrabHand)
             controls.push_back(c);
         // The page's options and tools in its bands.
         for (const BandContainer* band : {w->CBtools[0], w->CBtools[1]})
@@ -495,6 +498,37 @@ TEST_F(ScreenLayoutTest, ClockWindowKeepsClearAndGoesWithItsPage)
                 ASSERT_TRUE(after);
                 EXPECT_TRUE(after->isVisible());
             }
+        }
+    }
+}
+
+// View > Map Overview of each HD standard at full size, on both screens:
+// the map sits in the main window's inner right corner above the status bar,
+// so that every status panel stays in view, and on the screen.
+TEST_F(ScreenLayoutTest, MapOverviewLeavesTheStatusPanelsInView)
+{
+    put("File", "Zoom", "0");
+    for (const QSize& size : testsupport::screenSizes()) {
+        for (const int standard : {2, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 standard %2").arg(size.height()).arg(standard).toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            w->selectStandard(standard);
+            QApplication::processEvents();
+            w->mnuMapOver->trigger();
+            QApplication::processEvents();
+            Map* map = Map::find(*w);
+            ASSERT_NE(map, nullptr);
+            ASSERT_TRUE(map->isVisible());
+            const QRect frame = map->frameGeometry();
+            const QRect status(w->sbStatus->mapToGlobal(QPoint(0, 0)), w->sbStatus->size());
+            EXPECT_FALSE(frame.intersects(status))
+                << text(frame).toStdString() << " over " << text(status).toStdString();
+            EXPECT_TRUE(w->screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
+            const QWidget* inner = w->centralWidget();
+            EXPECT_EQ(frame.right(), inner->mapToGlobal(QPoint(inner->width() - 1, 0)).x());
+            EXPECT_EQ(frame.bottom(), status.top() - 1);
+            map->close();
         }
     }
 }

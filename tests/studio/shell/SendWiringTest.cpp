@@ -39,7 +39,7 @@ const QString UsbDevice = QStringLiteral("\\\\.\\KtUSB1-003");
 
 bool pump(const std::function<bool()>& done)
 {
-    return testsupport::pumpUntil(done, 30000);
+    return testsupport::pumpUntil(done);
 }
 
 class SendWiring : public ShellTest {

@@ -80,7 +80,7 @@ TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
     EXPECT_NO_THROW(logofile::parseLogoFile(file));
     EXPECT_TRUE(w->state().LogoFormatted);
     unit.startSession();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File Promo Transferred."))
         << box_.texts().join(QLatin1Char('|')).toStdString();
     const std::optional<emu::UnitReport> got = unit.report();

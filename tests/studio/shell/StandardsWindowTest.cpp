@@ -239,11 +239,19 @@ TEST_F(StandardsWindowTest, ResetRefusesAFormattedLogo)
     auto w = start();
     w->Picture5[0]->surface().move(200, 100);
     w->state().LogoFormatted = true;
+    const QString refusal = QStringLiteral(
+        "Only valid with unformatted logos, please load a new logo or choose Undo Format from the edit menu.");
     box_.clear();
+    w->mnuUndoForm->setEnabled(true);
     StandardsController(*w).sResetScreen();
-    EXPECT_EQ(box_.texts(), QStringList{QStringLiteral(
-                                "Only valid with unformatted logos, please load a new logo or choose Undo Format "
-                                "from the edit menu.")});
+    EXPECT_EQ(box_.texts(), QStringList{refusal});
+    // After a save Undo Format is greyed: the message does not send the user to it alone.
+    box_.clear();
+    w->mnuUndoForm->setEnabled(false);
+    w->mnuResetLogo->trigger();
+    EXPECT_EQ(box_.texts(), QStringList{refusal
+                                        + QStringLiteral("\n\nUndo Format is not available for this logo "
+                                                         "now: please load a new logo.")});
     EXPECT_DOUBLE_EQ(w->Picture5[0]->surface().left(), 200);
     w->state().LogoFormatted = false;
     StandardsController(*w).sResetScreen();

@@ -7,6 +7,7 @@
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/TestSupport.h"
 
+#include "common/HeldSettings.h"
 #include "platform/registry/Registry.h"
 
 #include <QAction>
@@ -106,6 +107,26 @@ TEST_F(ShellTest, TheStartFinishesByItselfOnceTheWindowIsShownWithWhatItsOrderLe
         EXPECT_TRUE(box_.calls().empty());
         w.reset();
     }
+}
+
+// The settings the start-up held cannot be written when it ends (the settings folder's lock
+// cannot be taken): the user is told once, in a box, and the window works on.
+TEST_F(ShellTest, AFailedWriteOfTheHeldSettingsIsSaidOnce)
+{
+    auto w = std::make_unique<frmStart>();
+    w->Form_Load();
+    ASSERT_TRUE(w->startPending());
+    const QString lock = registry::userRoot() + QStringLiteral("/.lock");
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+    w->show();
+    w->finishStart();
+    EXPECT_FALSE(w->startPending());
+    EXPECT_FALSE(w->unloaded());
+    const QString said = heldSettingsFailureText(registry::statusText(registry::Status::IoError));
+    EXPECT_EQ(box_.texts().count(said), 1) << box_.texts().join(u'\n').toStdString();
+    QDir(lock).removeRecursively();
+    w.reset();
 }
 
 TEST_F(ShellTest, AWindowClosedBeforeItsStartFinishedRunsNoMoreOfIt)

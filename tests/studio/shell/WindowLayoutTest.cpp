@@ -4,6 +4,7 @@
 
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/Map.h"
+#include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmCheckList.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,7 +110,8 @@ TEST_F(ShellTest, MapOverviewMeetsTheMainWindowsInnerCorner)
     const QRect client(inner->mapToGlobal(QPoint(0, 0)), inner->size());
     const QRect frame = map->frameGeometry();
     EXPECT_EQ(frame.right(), client.right());
-    EXPECT_EQ(frame.bottom(), client.bottom());
+    // Above the status bar, which stays in view.
+    EXPECT_EQ(frame.bottom(), w->sbStatus->mapToGlobal(QPoint(0, 0)).y() - 1);
     EXPECT_EQ(frame.size(), map->size() + (map->frameGeometry().size() - map->geometry().size()));
 }
 
@@ -154,8 +156,7 @@ TEST_F(ShellTest, LocalIpListColumnsShowTheirHeadersAndTheAddressRefreshesIt)
     for (int i = 0; i < 4; ++i)
         w->tIP[size_t(i)]->setText(QLatin1String(parts[i]));
     EXPECT_TRUE(testsupport::pumpUntil(
-        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); },
-        5000));
+        [&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) != QStringLiteral("stale"); }));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Network Diagnostics Disabled."));
 }
 

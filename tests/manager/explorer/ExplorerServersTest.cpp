@@ -1,0 +1,192 @@
+// Sessions and servers as the explorer meets them, each played by pyftpdlib in a process of
+// its own: a session the unit ends by itself (its idle time-out, 421), after which the explorer
+// keeps the unit's node and the list and every command logs in again in the folder the list
+// shows; and a server that is no unit, listing in the Unix "ls -l" form.
+#include "tests/manager/explorer/ExplorerWindowFixtures.h"
+
+#include "manager/engine/modActions.h"
+#include "manager/explorer/ExplorerCommands.h"
+#include "tests/peers/FtpPeer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QStandardItem>
+
+using namespace explorertest;
+using testpeers::waitUntil;
+
+class ExplorerSessionEnd : public ExplorerOnFakeUnit {
+protected:
+    static QString unit() { return address_; }
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.121");
+        u.idle = 2; // seconds without a command before it ends the session with 421
+        startUnit(u);
+    }
+    void SetUp() override
+    {
+        ExplorerOnFakeUnit::SetUp();
+        if (!window)
+            return;
+        host.pane = &pane;
+        pane.folder = data.filePath(QStringLiteral("down"));
+        QDir().mkpath(pane.folder);
+        QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::SessionEnded,
+                         [this](const QString& ip) { ended << ip; });
+        QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::FTPError,
+                         [this](const QString&, qint32, const QString& text) { errors << text; });
+    }
+    bool idle()
+    {
+        manager::clsFTPConnections& c = ftp().DeviceManager()->FTPConnections();
+        return !ftp().DeviceManager()->Busy() && c.ItemExists(unit()) && !c.Item(unit())->Busy()
+               && c.Item(unit())->Actions().Count() == 0;
+    }
+    // Waits for the unit to end its idle session, and checks that the explorer kept its place.
+    void sessionEndsQuietly(const QStringList& rows, const QString& shown)
+    {
+        const qsizetype before = ended.size();
+        ASSERT_TRUE(waitUntil([&] { return ended.size() > before; }, 20000));
+        EXPECT_FALSE(ftp().DeviceManager()->FTPConnections().ItemExists(unit()));
+        EXPECT_EQ(listed(), rows);
+        EXPECT_EQ(tree().CurrentNode(), node(shown));
+        EXPECT_TRUE(node(unit() + QStringLiteral("[LOGOS]"))) << "the unit keeps its folders";
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
+    QStringList listed()
+    {
+        QStringList out;
+        for (const auto& r : list().FTPListItems())
+            out << r->EntryText();
+        out.sort();
+        return out;
+    }
+    void select(const QString& name)
+    {
+        QItemSelectionModel* selection = ftp().listvFTP->selectionModel();
+        selection->clearSelection();
+        for (const auto& r : list().FTPListItems()) {
+            if (r->EntryText() == name)
+                selection->select(list().ListView()->model()->index(list().row(r->ControlKey()), 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void click(const QString& key)
+    {
+        tree().setCurrentNode(node(key));
+        ftp().FTPTree_NodeClicked(node(key));
+    }
+
+    QStringList ended;
+    QStringList errors;
+};
+
+TEST_F(ExplorerSessionEnd, EveryCommandAfterTheUnitEndsTheSessionLogsInAgainWhereTheListIs)
+{
+    // The same names at the top and in [LOGOS], with other bytes: a command in the wrong
+    // folder shows.
+    peer_->putUnitFile(unit(), QStringLiteral("C.OVL"), "top C");
+    peer_->putUnitFile(unit(), QStringLiteral("D.OVL"), "top D");
+    peer_->putUnitFile(unit(), QStringLiteral("[LOGOS]/C.OVL"), "logos C");
+    peer_->putUnitFile(unit(), QStringLiteral("[LOGOS]/D.OVL"), "logos D");
+    const QString logos = unit() + QStringLiteral("[LOGOS]");
+
+    click(unit());
+    ASSERT_TRUE(waitUntil([&] { return bool(node(logos)) && idle(); }));
+    click(logos);
+    ASSERT_TRUE(waitUntil([&] {
+        return listed() == QStringList{QStringLiteral("C.OVL"), QStringLiteral("D.OVL")} && idle();
+    }));
+    sessionEndsQuietly({QStringLiteral("C.OVL"), QStringLiteral("D.OVL")}, logos);
+
+    // Download: from [LOGOS], where the list is.
+    select(QStringLiteral("C.OVL"));
+    manager::DownloadSelectedFiles(ftp());
+    const QString got = QDir(pane.folder).filePath(QStringLiteral("C.OVL"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(got) && idle(); }));
+    EXPECT_EQ(testsupport::readFile(got), QByteArray("logos C"));
+    sessionEndsQuietly({QStringLiteral("C.OVL"), QStringLiteral("D.OVL")}, logos);
+
+    // Delete: in [LOGOS] too.
+    box.script({forms::vbYes});
+    select(QStringLiteral("D.OVL"));
+    manager::DeleteSelectedFiles(ftp());
+    ASSERT_TRUE(
+        waitUntil([&] { return !QFile::exists(peer_->unitPath(unit(), QStringLiteral("[LOGOS]/D.OVL"))) && idle(); }));
+    EXPECT_TRUE(QFile::exists(peer_->unitPath(unit(), QStringLiteral("D.OVL"))));
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("C.OVL")}; }));
+    sessionEndsQuietly({QStringLiteral("C.OVL")}, logos);
+
+    // A click on the folder lists it again, and one on the unit lists its top.
+    peer_->putUnitFile(unit(), QStringLiteral("[LOGOS]/E.OVL"), "logos E");
+    click(logos);
+    ASSERT_TRUE(waitUntil([&] {
+        return listed() == QStringList{QStringLiteral("C.OVL"), QStringLiteral("E.OVL")} && idle();
+    }));
+    sessionEndsQuietly({QStringLiteral("C.OVL"), QStringLiteral("E.OVL")}, logos);
+    click(unit());
+    ASSERT_TRUE(waitUntil([&] { return listed().contains(QStringLiteral("D.OVL")) && idle(); }));
+    EXPECT_EQ(testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("C.OVL"))), QByteArray("top C"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+class ExplorerUnixServer : public ExplorerOnFakeUnit {
+protected:
+    static QString unit() { return address_; }
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.122");
+        u.listing = QStringLiteral("normal"); // pyftpdlib's own LIST
+        u.bootFolder = false;
+        startUnit(u);
+    }
+    bool settled()
+    {
+        return waitUntil([&] {
+            auto& connections = ftp().DeviceManager()->FTPConnections();
+            return !ftp().DeviceManager()->Busy()
+                   && (!connections.ItemExists(unit())
+                       || (!connections.Item(unit())->Busy() && connections.Item(unit())->Actions().Count() == 0));
+        });
+    }
+};
+
+TEST_F(ExplorerUnixServer, ItsFilesAndFoldersAreShownByNameAndADropAsksBeforeItReplacesOne)
+{
+    peer_->putUnitFile(unit(), QStringLiteral("LOGO2024"), "old logo");
+    QDir().mkpath(peer_->unitPath(unit(), QStringLiteral("pub")));
+    tree().setCurrentNode(node(unit()));
+    ftp().FTPTree_NodeClicked(node(unit()));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(unit() + QStringLiteral("pub"))); }));
+    ASSERT_TRUE(settled());
+    const manager::clsFTPListItemPtr row = list().FTPListItems().Item(unit() + QStringLiteral("LOGO2024"));
+    ASSERT_TRUE(row) << rowKeys().join(u' ').toStdString();
+    EXPECT_EQ(row->EntryText(), QStringLiteral("LOGO2024"));
+    EXPECT_EQ(row->Size(), QStringLiteral("8"));
+
+    const QString local = data.filePath(QStringLiteral("LOGO2024"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new logo bytes");
+    }
+    const QString question = QStringLiteral("LOGO2024 is already on unit Unit 122 (127.0.0.122). Replace it?");
+    box.script({forms::vbNo});
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_EQ(box.texts(), QStringList{question});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("LOGO2024"))), QByteArray("old logo"));
+    EXPECT_FALSE(peer_->commands(unit()).contains(QStringLiteral("STOR LOGO2024")));
+    box.clear();
+    box.script({forms::vbYes});
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_EQ(box.texts(), QStringList{question});
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("LOGO2024"))) == "new logo bytes";
+    }));
+    ASSERT_TRUE(settled());
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The picture table: pictures written by tools from outside the project
+// (make_pictures.py beside this header), each with what the studio must make
+// of it and, for those it takes, the pixels an independent decoder or the
+// source gives. The table is made once per version of the script, in a folder
+// of the temporary directory that every test process shares.
+#include "tests/support/TestSupport.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <vector>
+
+namespace picturetable {
+
+struct Case {
+    QString file; // a path
+    bool taken = false;
+    bool tooLarge = false; // refused for its size
+    QString note;
+};
+
+// Pixels expected: RGBA, top row first.
+struct Expected {
+    int width = 0, height = 0;
+    bool alpha = false;
+    QByteArray rgba;
+    std::uint8_t red(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x)]); }
+    std::uint8_t green(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x) + 1]); }
+    std::uint8_t blue(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x) + 2]); }
+    std::uint8_t alphaAt(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x) + 3]); }
+};
+
+inline QString script()
+{
+    return testsupport::dataPath(QStringLiteral("../studio/imaging/make_pictures.py"));
+}
+
+// Runs the script into a folder named by its hash unless that folder is made;
+// an empty string when it fails. `hostile` makes the large hostile files.
+inline QString madeFolder(bool hostile = false)
+{
+    QFile file(script());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString name = QStringLiteral("orvane-pictures-%1%2")
+                             .arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
+    QString folder = QDir::temp().filePath(name);
+    const QString done = QDir(folder).filePath(QStringLiteral("made"));
+    if (QFile::exists(done))
+        return folder;
+    // Made apart, then renamed into place: processes running at once each make
+    // their own, and one of them wins.
+    QTemporaryDir work(QDir::temp().filePath(name + QStringLiteral("-XXXXXX")));
+    work.setAutoRemove(true);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{script(), work.path()};
+    if (hostile)
+        args << QStringLiteral("--hostile");
+    run.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        qWarning("make_pictures.py failed: %s", run.readAll().constData());
+        return {};
+    }
+    QFile marker(QDir(work.path()).filePath(QStringLiteral("made")));
+    if (!marker.open(QIODevice::WriteOnly))
+        return {};
+    marker.close();
+    if (QDir().rename(work.path(), folder))
+        work.setAutoRemove(false);
+    return QFile::exists(done) ? folder : QString();
+}
+
+inline std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    const QString folder = madeFolder();
+    QFile list(QDir(folder).filePath(QStringLiteral("cases.tsv")));
+    if (folder.isEmpty() || !list.open(QIODevice::ReadOnly))
+        return all;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 3)
+            all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", f[1] == "toolarge",
+                           QString::fromUtf8(f[2])});
+    }
+    return all;
+}
+
+inline Expected expected(const QString& file)
+{
+    Expected e;
+    QFile f(file + QStringLiteral(".expect"));
+    if (!f.open(QIODevice::ReadOnly))
+        return e;
+    const QList<QByteArray> head = f.readLine().trimmed().split(' ');
+    if (head.size() != 3)
+        return e;
+    e.width = head[0].toInt();
+    e.height = head[1].toInt();
+    e.alpha = head[2] == "1";
+    e.rgba = f.readAll();
+    if (e.rgba.size() != qsizetype(e.width) * e.height * 4)
+        return {};
+    return e;
+}
+
+} // namespace picturetable
