@@ -20,10 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -591,5 +593,45 @@ TEST_F(ScreenLayoutTest, WizardSlateFormatsAlikeFromTheClockAndSlatePages)
         ASSERT_EQ(quarters[4].size(), quarters[1].size());
         for (std::size_t k = 0; k < quarters[1].size(); ++k)
             EXPECT_TRUE(quarters[4][k] == quarters[1][k]) << (k == 0 ? "fill" : "key and fill");
+    }
+}
+
+// The size readouts of Logo Statistics for a picture of a whole HD frame (four
+// digits each) on the Logo and Temperature && Clocks pages at both screen
+// sizes: each shows its whole text inside its frame.
+TEST_F(ScreenLayoutTest, LogoStatisticsShowTheirWholeText)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("frame.png"));
+    ASSERT_EQ(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("1920x1080"),
+                                          QStringLiteral("xc:rgb(20,120,220)"), QStringLiteral("PNG24:") + png}),
+              0);
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    for (const QSize& size : testsupport::screenSizes()) {
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectStandard(2);
+        w->selectView(0);
+        box_.script({forms::vbNo}); // no key file
+        dialogs.answerFile(png);
+        w->Command1->click();
+        ASSERT_TRUE(w->state().PictureLoaded) << box_.texts().join(QLatin1Char('|')).toStdString();
+        for (const int page : {0, 4}) {
+            SCOPED_TRACE(QStringLiteral("%1 page %2").arg(size.height()).arg(page).toStdString());
+            w->selectView(page);
+            QApplication::processEvents();
+            EXPECT_EQ(w->lIH->text(), QStringLiteral("Height: Lines  1080"));
+            EXPECT_EQ(w->lIW->text(), QStringLiteral("Width: Pixels  1920"));
+            for (const QLabel* l : {w->lIH, w->lIW, w->lIT, w->lIL}) {
+                EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                    << l->text().toStdString() << " in " << l->width();
+                EXPECT_TRUE(w->Frame8->rect().contains(QRect(l->mapTo(w->Frame8, QPoint(0, 0)), l->size())))
+                    << l->text().toStdString();
+            }
+        }
     }
 }
