@@ -129,6 +129,7 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
             env.emplace_back(*e);
     env.push_back("DISPLAY=" + display.toStdString());
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
