@@ -3,15 +3,12 @@
 // full 1080i view or a 1:1 standard shows it, and whichever road brought it in.
 #include "tests/studio/shell/ShellFixture.h"
 
-#include "studio/slatewizard/frmSlate.h"
-
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextEdit>
 
 namespace {
 
@@ -43,15 +40,11 @@ std::string readouts(const frmStart& w)
 
 TEST_F(ShellTest, LogoStatisticsGiveThePictureSizeInEveryView)
 {
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
-    if (convert.isEmpty() || identify.isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
     QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("logo.png"));
-    ASSERT_EQ(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("300x200"),
-                                          QStringLiteral("xc:rgb(20,120,220)"), QStringLiteral("PNG24:") + png}),
-              0);
+    const QString png = flatPicture(dir.filePath(QStringLiteral("logo.png")), QSize(300, 200));
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (png.isEmpty() || identify.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
     // The file's size as ImageMagick reads it back.
     QProcess id;
     id.start(identify, {QStringLiteral("-format"), QStringLiteral("%w %h"), png});
@@ -79,13 +72,8 @@ TEST_F(ShellTest, LogoStatisticsGiveThePictureSizeInEveryView)
         ASSERT_TRUE(w->state().PictureLoaded) << box_.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(readouts(*w), readouts(lines, pixels));
         // The wizard's slate: one box of the grid, as wide as the slate's work picture.
-        w->mnuSlate->trigger();
-        auto* wizard = qobject_cast<frmSlate*>(w->windows[QStringLiteral("frmSlate")].data());
+        const frmSlate* wizard = wizardSlate(*w, QStringLiteral("Slate"));
         ASSERT_TRUE(wizard);
-        wizard->pPreview_MouseDown(1, 0, 100, 100); // box 1
-        wizard->bNext_Click();
-        wizard->rtEnter->setPlainText(QStringLiteral("Slate"));
-        wizard->bCancel_Click(); // Done
         const StudioState& s = w->state();
         ASSERT_TRUE(s.FillBitmap);
         EXPECT_EQ(s.FillBitmap->width(), int(wizard->selection().width / 2));

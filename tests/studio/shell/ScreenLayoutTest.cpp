@@ -7,7 +7,6 @@
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
-#include "studio/slatewizard/frmSlate.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -20,17 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QWheelEvent>
 
 #include <map>
@@ -563,13 +559,7 @@ TEST_F(ScreenLayoutTest, WizardSlateFormatsAlikeFromTheClockAndSlatePages)
                     w->ChkText[std::size_t(box)]->setChecked(true);
             QApplication::processEvents();
             ASSERT_EQ(w->state().CurrentLogo, 1);
-            w->mnuSlate->trigger();
-            auto* wizard = qobject_cast<frmSlate*>(w->windows[QStringLiteral("frmSlate")].data());
-            ASSERT_TRUE(wizard);
-            wizard->pPreview_MouseDown(1, 0, 100, 100); // box 1
-            wizard->bNext_Click();
-            wizard->rtEnter->setPlainText(QStringLiteral("Slate\nSecond line of it"));
-            wizard->bCancel_Click(); // Done
+            ASSERT_TRUE(wizardSlate(*w, QStringLiteral("Slate\nSecond line of it")));
             slateLines = int(std::abs(w->state().DibHeight));
             ASSERT_GT(slateLines, 8);
             w->sGrabHand[0]->setChecked(true);
@@ -601,14 +591,10 @@ TEST_F(ScreenLayoutTest, WizardSlateFormatsAlikeFromTheClockAndSlatePages)
 // sizes: each shows its whole text inside its frame.
 TEST_F(ScreenLayoutTest, LogoStatisticsShowTheirWholeText)
 {
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
     QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("frame.png"));
-    ASSERT_EQ(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("1920x1080"),
-                                          QStringLiteral("xc:rgb(20,120,220)"), QStringLiteral("PNG24:") + png}),
-              0);
+    const QString png = flatPicture(dir.filePath(QStringLiteral("frame.png")), QSize(1920, 1080));
+    if (png.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
     forms::FakeCommonDialogs dialogs;
     forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
     for (const QSize& size : testsupport::screenSizes()) {
