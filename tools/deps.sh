@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   imagemagick xxd poppler-utils
   libjpeg-turbo-progs libtiff-tools netpbm
-  xvfb xauth libxcb1-dev socat x11-utils
+  xvfb xauth libxcb1-dev socat x11-utils openbox
   locales
   clang-tidy clang-format
   clang libclang-rt-dev

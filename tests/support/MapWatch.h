@@ -3,7 +3,9 @@
 // client of it that starts a program there and records each top-level window
 // the program maps, by the X server's own map events, with the time from the
 // program's start.
+#include <QPoint>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,29 @@ private:
     int pid_ = -1;
     QString display_;
 };
+
+// A window manager (openbox) on a display of the caller's own; ended when this goes.
+class WindowManager {
+public:
+    WindowManager() = default;
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Starts it and waits, at most limitMs, until it manages the screen (it names itself on
+    // the root window); false with a reason when it is not installed or does not come.
+    bool start(const QString& display, int limitMs, QString* error);
+
+private:
+    int pid_ = -1;
+};
+
+// Where a top-level window lies on the screen as the X server has it: its outermost
+// ancestor below the root (the window manager's frame, or the window itself when it has
+// none), in root coordinates. Empty when the display or the window cannot be read.
+QRect frameOnScreen(const QString& display, std::uint32_t window);
+// The origin of window's own area in root coordinates, by the X server.
+QPoint originOnScreen(const QString& display, std::uint32_t window);
 
 // Starts program on screen's display and records every window it maps until
 // done(maps so far, seconds since the start) says so, the program ends, or limitMs passes; then ends the
