@@ -215,6 +215,7 @@ TEST_F(PtyLink, AnAcknowledgementWaitingUnreadAtTheTimeOutEndsTheWait)
     bringUp();
     const int before = int(unit.dataFrames().size());
     unit.autoAck = false;
+    unit.scripted = false;
     std::vector<SendOutcome> outcomes;
     link->SendPacket(transferRequest("A.OVL", 10), PacketKindData, [&](SendOutcome o) { outcomes.push_back(o); });
     ASSERT_TRUE(pump([&] { return unit.dataFrames().size() == before + 1 && timers.RetranTimer->isActive(); }));
