@@ -23,10 +23,12 @@ QString seconds(int ms)
 clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpClient(this))
 {
     tcp_->SetConnectTimeout(ConnectTimeoutMs);
-    gapTimer_.setSingleShot(true);
-    replyTimer_.setSingleShot(true);
-    settleTimer_.setSingleShot(true);
-    listTimer_.setSingleShot(true);
+    for (auto [timer, name] : {std::pair{&gapTimer_, "gapTimer"}, std::pair{&replyTimer_, "replyTimer"},
+                               std::pair{&settleTimer_, "settleTimer"}, std::pair{&listTimer_, "listTimer"}}) {
+        timer->setParent(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setSingleShot(true);
+    }
     connect(&listTimer_, &QTimer::timeout, this, &clsTCPCrawl::onListGap);
     connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyGap);
     connect(&settleTimer_, &QTimer::timeout, this, &clsTCPCrawl::onSettled);
