@@ -250,8 +250,8 @@ TEST(TcpCrawl, AnAnswerWaitingUnreadWhenALimitRunsOutIsTakenFirst)
         QByteArray rest;     // what waits unread then
     };
     const Case cases[] = {
-        {"replyTimer", false, {}, {}, "5 No message 1\r\n"},
-        {"gapTimer", false, {}, "5 No mess", "age 1\r\n"},
+        {"replyTimer", false, {}, {}, "x\r\n5 No message 1\r\n"},
+        {"gapTimer", false, {}, "x\r\n5 No mess", "age 1\r\n"},
         {"listTimer", true, "CRAWL\r\n 1 News 10\r\n Crawl 1 xx\r\n\r\n", " 2 News 10\r\n Cra", "wl 2 xx\r\n\r\n"},
     };
     for (const Case& k : cases) {
