@@ -54,6 +54,8 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError e)
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
+    timer_.setParent(this);
+    timer_.setObjectName(QStringLiteral("replyTimer"));
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &FtpClient::onTimeout);
     carryTimer_.setInterval(50);
