@@ -54,10 +54,13 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError e)
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
-    timer_.setParent(this);
-    timer_.setObjectName(QStringLiteral("replyTimer"));
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &FtpClient::onTimeout);
+    // Before a limit ends the step, what the connections already hold is taken: the data
+    // connection's first, as it comes before the reply that follows it.
+    timer_.setTake([this] {
+        takeSocketEvents(data_);
+        takeSocketEvents(control_);
+    });
+    timer_.setExpired([this] { onTimeout(); });
     carryTimer_.setInterval(50);
     connect(&carryTimer_, &QTimer::timeout, this, &FtpClient::onCarryTick);
 }
