@@ -54,15 +54,17 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError e)
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
-    // Before a limit ends the step, what the connections already hold is taken: the data
-    // connection's first, as it comes before the reply that follows it.
-    timer_.setTake([this] {
-        takeSocketEvents(data_);
-        takeSocketEvents(control_);
-    });
+    // Before a limit ends the step, what the connections already hold is taken.
+    timer_.setTake([this] { TakeWaiting(); });
     timer_.setExpired([this] { onTimeout(); });
     carryTimer_.setInterval(50);
     connect(&carryTimer_, &QTimer::timeout, this, &FtpClient::onCarryTick);
+}
+
+void FtpClient::TakeWaiting()
+{
+    takeSocketEvents(data_);
+    takeSocketEvents(control_);
 }
 
 FtpClient::~FtpClient()

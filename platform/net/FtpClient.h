@@ -142,6 +142,9 @@ public:
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
 
+    // Raises now what the connections already hold, as their events would (the data
+    // connection's first): a caller's own limit on a reply calls it before it gives up.
+    void TakeWaiting();
     void setTimeouts(const FtpTimeouts& t) { timeouts_ = t; }
     const FtpTimeouts& timeouts() const { return timeouts_; }
     // The server's control port for the next Login.

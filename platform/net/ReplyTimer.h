@@ -8,9 +8,10 @@
 // and only waits for the event loop, which may serve the timer first on a busy machine.
 //
 // Callers: TcpRemoteSend (the unit's replies), clsTCPCrawl (the reply limit, the reply and
-// list gaps, the list's settling), FtpClient (each step's limit, the transfer's idle limit) and,
-// through LinkTimer, the serial link's acknowledgement time-out, its connection attempts and
-// the transfer confirmation.
+// list gaps, the list's settling), FtpClient (each step's limit, the transfer's idle limit; so
+// also the manager's unit sessions, clsFTPConnection) and, through LinkTimer, the serial link's
+// acknowledgement time-out, its connection attempts, the transfer confirmation and the FTP
+// send's unit check (CheckHWTimer).
 #include <QTimer>
 
 #include <functional>
