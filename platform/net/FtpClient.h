@@ -53,9 +53,9 @@
 // Store asked for during the login starts once the login has succeeded).
 // Every wait has a time limit (FtpTimeouts); running over it is error 10060
 // and ends the session. A limit that runs out first takes what the connections
-// already hold (net::ReplyTimer), so a reply that has arrived is never late. Text arguments holding CR, LF or NUL are refused with
-// vb::VbError 5 before anything is sent, as are operations with bad
-// arguments. Commands travel in the ANSI code page.
+// already hold (net::ReplyTimer), so a reply that has arrived is never late. Text arguments holding CR, LF or NUL are
+// refused with vb::VbError 5 before anything is sent, as are operations with bad arguments. Commands travel in the ANSI
+// code page.
 //
 // Handlers may call any member, Abort and a new Login included, from inside
 // these signals; the session stops what it was doing when they do.

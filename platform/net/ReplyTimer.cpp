@@ -43,8 +43,7 @@ void ReplyTimer::stop()
     timer_.stop();
 }
 
-void expireAfterTaking(const quint64& touches, const std::function<void()>& take,
-                       const std::function<void()>& expired)
+void expireAfterTaking(const quint64& touches, const std::function<void()>& take, const std::function<void()>& expired)
 {
     const quint64 before = touches;
     if (take)

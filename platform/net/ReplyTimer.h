@@ -48,8 +48,7 @@ private:
 
 // The promise for a timer of another kind whose starts and stops count up touches: runs take,
 // then expired unless touches moved meanwhile.
-void expireAfterTaking(const quint64& touches, const std::function<void()>& take,
-                       const std::function<void()>& expired);
+void expireAfterTaking(const quint64& touches, const std::function<void()>& take, const std::function<void()>& expired);
 
 // Runs now, as the event loop would, the socket's events that are due: what has arrived,
 // room for bytes queued to send, the end of a connection attempt. Returns whether any ran.

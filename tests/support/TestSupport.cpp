@@ -13,9 +13,9 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <csignal>

@@ -907,29 +907,30 @@ std::vector<testpeers::CrawlPeerEntry> everyId()
 // and parses it by itself: the entries in order; none when it could not.
 std::vector<testpeers::CrawlPeerEntry> entriesFetchedApart(const CrawlPeer& peer)
 {
-    const QString script = QStringLiteral("import socket,sys\n"
-                                          "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
-                                          "s.sendall(b'list \\r\\n')\n"
-                                          "s.shutdown(socket.SHUT_WR)\n"
-                                          "s.settimeout(120)\n"
-                                          "parts=[]\n"
-                                          "while True:\n"
-                                          "    d=s.recv(1<<20)\n"
-                                          "    if not d: break\n"
-                                          "    parts.append(d)\n"
-                                          "data=b''.join(parts)\n"
-                                          "assert data.startswith(b'CRAWL\\r\\n')\n"
-                                          "pos=7;out=[]\n"
-                                          "while pos<len(data):\n"
-                                          "    eol=data.index(b'\\r\\n',pos)\n"
-                                          "    blank,ident,group,size=data[pos:eol].decode('cp1252').split(' ')\n"
-                                          "    assert blank=='' and data[eol+2:eol+3]==b' '\n"
-                                          "    start=eol+3;end=start+int(size)\n"
-                                          "    assert data[end:end+4]==b'\\r\\n\\r\\n'\n"
-                                          "    text=data[start:end].decode('cp1252').encode('utf-8')\n"
-                                          "    out.append(b'%d %s %d\\n%s\\n'%(int(ident),group.encode('utf-8'),len(text),text))\n"
-                                          "    pos=end+4\n"
-                                          "sys.stdout.buffer.write(b''.join(out))\n");
+    const QString script =
+        QStringLiteral("import socket,sys\n"
+                       "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+                       "s.sendall(b'list \\r\\n')\n"
+                       "s.shutdown(socket.SHUT_WR)\n"
+                       "s.settimeout(120)\n"
+                       "parts=[]\n"
+                       "while True:\n"
+                       "    d=s.recv(1<<20)\n"
+                       "    if not d: break\n"
+                       "    parts.append(d)\n"
+                       "data=b''.join(parts)\n"
+                       "assert data.startswith(b'CRAWL\\r\\n')\n"
+                       "pos=7;out=[]\n"
+                       "while pos<len(data):\n"
+                       "    eol=data.index(b'\\r\\n',pos)\n"
+                       "    blank,ident,group,size=data[pos:eol].decode('cp1252').split(' ')\n"
+                       "    assert blank=='' and data[eol+2:eol+3]==b' '\n"
+                       "    start=eol+3;end=start+int(size)\n"
+                       "    assert data[end:end+4]==b'\\r\\n\\r\\n'\n"
+                       "    text=data[start:end].decode('cp1252').encode('utf-8')\n"
+                       "    out.append(b'%d %s %d\\n%s\\n'%(int(ident),group.encode('utf-8'),len(text),text))\n"
+                       "    pos=end+4\n"
+                       "sys.stdout.buffer.write(b''.join(out))\n");
     QProcess p;
     p.start(testpeers::pythonPath(), {QStringLiteral("-c"), script, peer.host(), QString::number(peer.port())});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
@@ -978,8 +979,7 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     frmDynamicCrawl::Setup s = setup(peer.port());
     s.replyTimeoutMs = 60000; // not a test of time: the sanitizers' build parses slowly
     auto w = open(peer.host(), s);
-    ASSERT_TRUE(
-        waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }))
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }))
         << rowCount(w->lvActiveCrawl) << " rows";
     waitUntil([] { return false; }, 300); // nothing comes after
     EXPECT_EQ(w->statusText(), QString());
