@@ -979,7 +979,8 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     frmDynamicCrawl::Setup s = setup(peer.port());
     s.replyTimeoutMs = 60000; // not a test of time: the sanitizers' build parses slowly
     auto w = open(peer.host(), s);
-    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }))
+    ASSERT_TRUE(
+        waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }, 120000))
         << rowCount(w->lvActiveCrawl) << " rows";
     waitUntil([] { return false; }, 300); // nothing comes after
     EXPECT_EQ(w->statusText(), QString());
