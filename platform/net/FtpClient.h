@@ -52,13 +52,15 @@
 // Operations asked for while another one runs wait their turn in order (so a
 // Store asked for during the login starts once the login has succeeded).
 // Every wait has a time limit (FtpTimeouts); running over it is error 10060
-// and ends the session. Text arguments holding CR, LF or NUL are refused with
-// vb::VbError 5 before anything is sent, as are operations with bad
-// arguments. Commands travel in the ANSI code page.
+// and ends the session. A limit that runs out first takes what the connections
+// already hold (net::ReplyTimer), so a reply that has arrived is never late. Text arguments holding CR, LF or NUL are
+// refused with vb::VbError 5 before anything is sent, as are operations with bad arguments. Commands travel in the ANSI
+// code page.
 //
 // Handlers may call any member, Abort and a new Login included, from inside
 // these signals; the session stops what it was doing when they do.
 #include "platform/net/FtpReply.h"
+#include "platform/net/ReplyTimer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -140,6 +142,9 @@ public:
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
 
+    // Raises now what the connections already hold, as their events would (the data
+    // connection's first): a caller's own limit on a reply calls it before it gives up.
+    void TakeWaiting();
     void setTimeouts(const FtpTimeouts& t) { timeouts_ = t; }
     const FtpTimeouts& timeouts() const { return timeouts_; }
     // The server's control port for the next Login.
@@ -366,7 +371,7 @@ private:
     // own signal is still being emitted further down the stack.
     int socketEvents_ = 0;
     std::vector<QPointer<QTcpSocket>> parked_;
-    QTimer timer_;
+    ReplyTimer timer_{this, QStringLiteral("replyTimer")};
     FtpReplyReader reader_;
     QString lastReply_;
 

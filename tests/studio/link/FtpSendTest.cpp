@@ -5,6 +5,7 @@
 #include "tests/studio/link/NetLinkTestSupport.h"
 
 #include "platform/serial/SerialComm.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
 
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,32 @@ TEST_F(FtpSendTest, SilentServerIsUnknownHardware)
     EXPECT_EQ(box.last().request.text,
               QStringLiteral("Unknown hardware detected at IP address 127.0.0.1. No unit answered at 127.0.0.1."));
     EXPECT_EQ(send->Ftp1().State(), net::FtpStateClosed);
+}
+
+TEST_F(FtpSendTest, AGreetingWaitingUnreadWhenTheCheckTimeRunsOutPassesTheCheck)
+{
+    // The unit has greeted with the mark when the check time runs out, before the studio's
+    // thread reads the greeting: the check takes it first, and the unit is known.
+    QTcpServer unit;
+    ASSERT_TRUE(unit.listen(QHostAddress::LocalHost));
+    send->setFtpPort(unit.serverPort());
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send->SendFileFtp();
+    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(unit.nextPendingConnection());
+    int client = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QTcpSocket* s : send->Ftp1().findChildren<QTcpSocket*>())
+            if (s->state() == QAbstractSocket::ConnectedState)
+                client = int(s->socketDescriptor());
+        return client >= 0;
+    }));
+    peer->write("220 " + FtpRemoteSend::MarkDefault.toLatin1() + " ready\r\n");
+    ASSERT_TRUE(peer->flush());
+    ASSERT_TRUE(testsupport::holdUntilReadable(client));
+    ASSERT_TRUE(checkTimer->fire());
+    ASSERT_TRUE(checkEnded());
+    EXPECT_EQ(state.HardwareCheckResult, 0);
 }
 
 TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
