@@ -38,6 +38,9 @@
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;
 //     the late reply, when it comes, is passed over as the reply it is.
+//     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
+//     was refused (the opening reply's or the listing's size is checked), and
+//     its late reply is passed over the same way: a slow unit is not a lost one.
 //     A listing whose last line has no line end leaves that line out (ListingCut()).
 //
 //   Error(number, description)
@@ -127,6 +130,7 @@ struct FtpTimeouts {
     int replyMs = 30000;        // each reply to a command
     int transferIdleMs = 60000; // a transfer during which no byte moves
     int storedSizeMs = 30000;   // the reply to SIZE of a file the server has just confirmed
+    int sizeMs = 30000;         // the reply to SIZE before a retrieval
 };
 
 class FtpClient : public QObject {
@@ -300,6 +304,8 @@ private:
     void onStoredSizeReply(const FtpReply& r);
     // SIZE of a confirmed store had no reply in time: the store ends without the figure.
     void storedSizeLate();
+    // SIZE before a retrieval had no reply in time: the retrieval goes on without it.
+    void sizeLate();
     // The stored size (or none) is known: the store ends, with a shortfall its error.
     void endStore();
     void onQuitReply(const FtpReply& r);

@@ -154,7 +154,7 @@ void FtpClient::onTypeReply(const FtpReply& r)
 void FtpClient::afterType()
 {
     if (current_->op == FtpOpRetrieve) {
-        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.replyMs);
+        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.sizeMs);
         return;
     }
     sendPasv();
@@ -176,6 +176,19 @@ void FtpClient::onSizeReply(const FtpReply& r)
     } else if (current_->listedSize >= 0) {
         total_ = current_->listedSize; // for the progress reports
     }
+    sendPasv();
+}
+
+void FtpClient::sizeLate()
+{
+    ++owedReplies_;
+    if (cancelRequested_) {
+        endCancelled();
+        return;
+    }
+    sizeReply_ = QStringLiteral("no reply within %1 s").arg(double(timeouts_.sizeMs) / 1000.0);
+    if (current_->listedSize >= 0)
+        total_ = current_->listedSize; // for the progress reports
     sendPasv();
 }
 
