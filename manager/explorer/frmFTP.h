@@ -285,7 +285,7 @@ private:
     // A blink of the status indicator; counter counts the handler's events.
     void blink(int16_t& counter);
     void toggleIndicator();
-    void setStateIcon(const QString& ipAddress, int32_t state, bool removeFolders);
+    void setStateIcon(const QString& ipAddress, int32_t state);
     // A unit's failure stands, on its picture, its tool tip, the status text and the flashing
     // error panel, until the user clears the warnings or the same work succeeds again on that
     // unit (sameWorkDone): no other success clears it, neither a listing, a login nor a state

@@ -170,25 +170,13 @@ void frmFTP::DeviceManager_LoginComplete(const QString& ip)
     clearUnitErrorsDoneBy(ip);
     // A failure that still stands keeps its picture.
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit);
-    if (ftpTree_) {
-        if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
-            node->setStateIcon(state);
-    }
-    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit));
 }
 
 void frmFTP::DeviceManager_SessionEnded(const QString& ip)
 {
-    if (!ftpTree_)
-        return;
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
-    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
-        node->setStateIcon(state);
-    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut));
 }
 
 void frmFTP::DeviceManager_LogoutComplete(const QString& ip)
