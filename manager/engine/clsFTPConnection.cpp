@@ -7,6 +7,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -1348,22 +1349,44 @@ void clsFTPConnection::listingFinished(const Context& c)
 {
     listing_ = std::make_shared<clsEntries>();
     unreadableLines_.clear();
-    unitlisting::ListingReader reader;
-    for (const QString& line : ftp_->Listing()) {
-        clsEntryInfoPtr e = CheckEntryInfo(line, reader);
+    listingLines_ = ftp_->Listing();
+    listingCut_ = ftp_->ListingCut();
+    listingAt_ = 0;
+    listingReader_ = unitlisting::ListingReader();
+    readListingSlice(c);
+}
+
+void clsFTPConnection::readListingSlice(const Context& c)
+{
+    // A slice of the lines at a time, so that a long listing never holds the window; the
+    // task stays the listing's meanwhile, and a session that ends drops the next slice.
+    QElapsedTimer slice;
+    slice.start();
+    while (listingAt_ < listingLines_.size()) {
+        clsEntryInfoPtr e = CheckEntryInfo(listingLines_.at(listingAt_++), listingReader_);
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
+        if ((listingAt_ % 256) == 0 && slice.elapsed() >= ListingSliceMs && listingAt_ < listingLines_.size()) {
+            post([this, c] { readListingSlice(c); });
+            return;
+        }
     }
-    if (!reader.unitForm() && currentFolder_ == QLatin1String("***"))
+    listingLines_.clear();
+    listingDone(c);
+}
+
+void clsFTPConnection::listingDone(const Context& c)
+{
+    if (!listingReader_.unitForm() && currentFolder_ == QLatin1String("***"))
         currentFolder_.clear(); // a server names no folder: the session is where it logged in
-    if (!ftp_->ListingCut() && unreadableLines_.isEmpty()) {
+    if (!listingCut_ && unreadableLines_.isEmpty()) {
         endAction(c, net::FtpOpList);
         return;
     }
     // What came is shown; a cut last line or a line in no known form is not, and the error
     // says so. The count is taken first: the explorer takes the listing in the report.
     QString text;
-    if (ftp_->ListingCut())
+    if (listingCut_)
         text = QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
                    .arg(listing_->Count());
     else
@@ -1774,6 +1797,7 @@ void clsFTPConnection::sessionClosed()
         return;
     closedReported_ = true;
     ++generation_;
+    listingLines_.clear(); // a listing still being read goes with the session
     fadeOutTimer_.stop();
     if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
         if (actionErrorCode_ == 0)

@@ -383,13 +383,14 @@ private:
     // The running transfer.
     std::unique_ptr<QFile> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
-    QByteArray listingBytes_;
-    qint64 done_ = 0;         // bytes received; of a store, bytes the server acknowledged
-    qint64 written_ = 0;      // of a store, bytes handed to the data socket
-    qint64 taken_ = 0;        // of a store, bytes reported as taken: acknowledged less held unread
-    qint64 serverWindow_ = 0; // of a store, the widest receive window the server showed
-    QTimer carryTimer_;       // follows a store's acknowledged bytes
-    qint64 total_ = 0;        // 0 when unknown
+    QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
+    QStringList listingLines_; // and its lines so far
+    qint64 done_ = 0;          // bytes received; of a store, bytes the server acknowledged
+    qint64 written_ = 0;       // of a store, bytes handed to the data socket
+    qint64 taken_ = 0;         // of a store, bytes reported as taken: acknowledged less held unread
+    qint64 serverWindow_ = 0;  // of a store, the widest receive window the server showed
+    QTimer carryTimer_;        // follows a store's acknowledged bytes
+    qint64 total_ = 0;         // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;
