@@ -1214,6 +1214,7 @@ void clsFTPConnection::startStoreCheck(const QString& shortfall)
     checkShortfall_ = shortfall;
     checkSizeReply_ = ftp_->StoredSizeReply();
     checkSizeLate_ = ftp_->StoredSizeLate();
+    checkConfirmation_ = ftp_->StoreConfirmation();
     if (checkSizeLate_)
         unitLog(QStringLiteral("The unit took ") + currentFileName_
                 + QStringLiteral(" but did not confirm its size in time (SIZE: ") + checkSizeReply_
@@ -1246,14 +1247,10 @@ void clsFTPConnection::storeCheckListed()
     }
     const qint64 local = checkLocalSize_;
     if (!checkShortfall_.isEmpty()) {
-        // A shortfall: the listing gives what the unit holds.
-        const QString text = listed && *listed < local
-                                 ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
-                                       .arg(*listed)
-                                       .arg(local)
-                                       .arg(checkShortfall_)
-                                 : checkShortfall_;
-        storeCheckFailed(net::FtpErrPartialTransfer, text);
+        // A shortfall: the listing gives what the unit holds, the one figure (the socket's
+        // count of the bytes acknowledged before the unit ended the transfer is left out).
+        storeCheckFailed(net::FtpErrPartialTransfer,
+                         listed && *listed < local ? listedShortfall(*listed, local) : checkShortfall_);
         return;
     }
     if (listed && *listed == local) {
@@ -1262,17 +1259,29 @@ void clsFTPConnection::storeCheckListed()
         return;
     }
     QString text;
-    if (listed) {
-        text = (*listed < local ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows")
-                                : QStringLiteral("%1 bytes were stored of a file of %2 bytes, as the folder's "
-                                                 "listing shows"))
+    if (listed && *listed < local) {
+        text = listedShortfall(*listed, local);
+    } else if (listed) {
+        text = QStringLiteral("%1 bytes were stored of a file of %2 bytes, as the folder's listing shows (SIZE: %3)")
                    .arg(*listed)
                    .arg(local)
-               + QStringLiteral(" (SIZE: ") + checkSizeReply_ + u')';
+                   .arg(checkSizeReply_);
     } else {
         text = unconfirmedSize(shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
     }
     storeCheckFailed(net::FtpErrPartialTransfer, text, !listed);
+}
+
+QString clsFTPConnection::listedShortfall(qint64 listed, qint64 local) const
+{
+    QStringList replies;
+    if (!checkConfirmation_.trimmed().isEmpty())
+        replies << checkConfirmation_.trimmed();
+    replies << QStringLiteral("SIZE: ") + checkSizeReply_.trimmed();
+    return QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
+        .arg(listed)
+        .arg(local)
+        .arg(replies.join(QStringLiteral("; ")));
 }
 
 void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description, bool taken)

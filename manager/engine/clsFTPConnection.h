@@ -213,6 +213,8 @@ private:
     // own error, which the listing's figure then completes.
     void startStoreCheck(const QString& shortfall);
     void storeCheckListed();
+    // A store the folder's listing shows shorter than the file: that figure, with the replies.
+    QString listedShortfall(qint64 listed, qint64 local) const;
     // taken: the unit confirmed the transfer, only the size is not confirmed.
     void storeCheckFailed(qint32 number, const QString& description, bool taken = false);
     // What is known of a store the unit confirmed without confirming its size.
@@ -307,6 +309,7 @@ private:
     unitlisting::ListingReader listingReader_;
     QString checkShortfall_;
     QString checkSizeReply_;
+    QString checkConfirmation_;   // the unit's reply to the store being checked
     bool checkSizeLate_ = false;  // SIZE had no reply in time
     qint32 takenUnconfirmed_ = 0; // of the current upload: files taken whose size is not confirmed
     qint64 checkLocalSize_ = 0;

@@ -193,6 +193,8 @@ public:
     const QString& StoredSizeReply() const { return storedSizeReply_; }
     // SIZE of the last store had no reply in time.
     bool StoredSizeLate() const { return storedSizeLate_; }
+    // The server's reply that confirmed the last store (empty when none came).
+    const QString& StoreConfirmation() const { return storeConfirmation_; }
     // The bytes of the last retrieval to memory (so far, after a cancel).
     const QByteArray& ReceivedData() const { return received_; }
     QByteArray TakeReceivedData() { return std::exchange(received_, {}); }
@@ -407,6 +409,7 @@ private:
     bool listingCut_ = false;
     std::optional<qint64> storedSize_;
     QString storedSizeReply_;
+    QString storeConfirmation_;
     bool storedSizeLate_ = false;
     int owedReplies_ = 0; // replies to commands given up on, passed over when they come
     QByteArray received_;

@@ -102,6 +102,7 @@ void FtpClient::beginTransfer()
         storedSize_.reset();
         storedSizeReply_.clear();
         storedSizeLate_ = false;
+        storeConfirmation_.clear();
         source_ = std::make_unique<QFile>(r.localPath);
         if (!source_->open(QIODevice::ReadOnly)) {
             endRequestWithError(FtpErrLocalFile,
@@ -546,6 +547,7 @@ void FtpClient::storedSizeLate()
 void FtpClient::endStore()
 {
     const QString confirmation = finalReply_ ? finalReply_->text : QString();
+    storeConfirmation_ = confirmation;
     const bool shortfall = storeCut_ || done_ != total_;
     // A short file: the last progress is what the server says it kept.
     if (storedSize_ && *storedSize_ < total_
