@@ -1179,7 +1179,9 @@ void clsFTPConnection::thumbnailCutOff(const Context& c)
 {
     thumbnailData_ = ftp_->TakeReceivedData();
     // A thumbnail goes to memory: the line names the file's place on the unit and the bytes read.
-    const QString onUnit = currentFolder_.isEmpty() ? taskFile_ : currentFolder_ + u'/' + taskFile_;
+    // ("***": the session has not learnt its folder, so the name alone.)
+    const bool folderKnown = !currentFolder_.isEmpty() && currentFolder_ != QLatin1String("***");
+    const QString onUnit = folderKnown ? currentFolder_ + u'/' + taskFile_ : taskFile_;
     unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit
             + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
     if (parent_) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -600,6 +601,11 @@ TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
     EXPECT_EQ(cut.data, big.left(cut.data.size()));
     EXPECT_TRUE(parent.thumbnails[1].data.isEmpty()); // not a logo: nothing fetched
     EXPECT_EQ(parent.thumbnails[2].data, exact);      // the limit itself is not cut
+    // Each thumbnail's log line names its file on the unit and where its bytes went.
+    const QString log = unitLogOf(ip);
+    EXPECT_TRUE(log.contains(QStringLiteral("Downloaded thumbnail of: EXACT.OVL to: memory (100000 bytes)")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("to: *(\r?\n|$)")))) << log.toStdString();
     const auto* end = parent.find(net::FtpOpRetrieve);
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->thumbnail);
