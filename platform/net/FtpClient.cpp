@@ -496,6 +496,7 @@ void FtpClient::onTimeout()
             return;
         }
         break;
+    case Step::Size: sizeLate(); return;
     case Step::Transfer:
         if (!dataDone_) {
             failSession(FtpErrTimedOut,
