@@ -155,12 +155,10 @@ qsizetype decodeBase64In(View text, unsigned char* out)
         const unsigned c1 = code(i + 1);
         const unsigned c2 = code(i + 2);
         const unsigned c3 = code(i + 3);
-        if ((c0 | c1 | c2 | c3) >= value.size())
-            return -1;
-        const int v0 = value[c0];
-        const int v1 = value[c1];
-        const int v2 = value[c2];
-        const int v3 = value[c3];
+        const int v0 = c0 < value.size() ? value[c0] : -1;
+        const int v1 = c1 < value.size() ? value[c1] : -1;
+        const int v2 = c2 < value.size() ? value[c2] : -1;
+        const int v3 = c3 < value.size() ? value[c3] : -1;
         if ((v0 | v1 | v2 | v3) < 0)
             return -1;
         const unsigned quad = unsigned(v0) << 18 | unsigned(v1) << 12 | unsigned(v2) << 6 | unsigned(v3);
