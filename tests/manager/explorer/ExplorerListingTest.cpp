@@ -10,6 +10,7 @@
 #include "manager/explorer/ExplorerReports.h"
 #include "platform/charset/Charset.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ThreadCpu.h"
 
 #include <QLabel>
@@ -307,6 +308,9 @@ protected:
     // Far above a turn's own cost (some tens of ms with the sanitizers), far below reading
     // the whole listing in one piece.
     static constexpr qint64 kTurnMs = 400;
+    // A hundred thousand rows under the sanitizers on two busy cores take minutes of the
+    // window's 20 ms slices: the bound ends a broken run only.
+    static constexpr int kRoadWaitMs = 5 * testsupport::kEventWaitMs;
     static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(151 + n); }
     static QString file(int i) { return QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0')); }
     static void SetUpTestSuite()
@@ -369,7 +373,7 @@ protected:
         longest = testsupport::threadCpuMs() - before;
         QElapsedTimer bound;
         bound.start();
-        while (!done() && bound.elapsed() < testsupport::kEventWaitMs) {
+        while (!done() && bound.elapsed() < kRoadWaitMs) {
             before = testsupport::threadCpuMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             longest = std::max(longest, testsupport::threadCpuMs() - before);
