@@ -5,6 +5,7 @@
 // the server, so that the window manager handles it as it handles the mouse.
 #include "tests/manager/shell/ShellFixture.h"
 
+#include "manager/explorer/clsFTPList.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "manager/explorer/frmFTP.h"
 #include "manager/explorer/frmLocal.h"
@@ -195,6 +196,11 @@ TEST_F(PropertiesWindowsUnderWm, WholeClearAndAboveTheMainWindow)
     ASSERT_TRUE(testsupport::pumpUntil([&] { return framed(w) && local->filevLocal->Items().contains(logo); }));
     const QRect work = w.screen()->availableGeometry();
 
+    const QString kUnit = QStringLiteral("192.168.0.100"); // of the default units list; never dialled here
+    const auto unitProperties = [&]() -> QWidget* {
+        const QList<manager::frmHardwareProperties*> open = w.findChildren<manager::frmHardwareProperties*>();
+        return open.size() == 1 && open[0]->isVisible() ? open[0] : nullptr;
+    };
     struct Road {
         const char* name;
         std::function<void()> open;
@@ -214,13 +220,17 @@ TEST_F(PropertiesWindowsUnderWm, WholeClearAndAboveTheMainWindow)
         {"unit-properties",
          [&] {
              menu.script({QStringLiteral("Properties")});
-             panes.ftp()->FTPTree_NodeRightClicked(
-                 panes.ftp()->FTPTree()->TreeNodes().Item(QStringLiteral("192.168.0.100")));
+             panes.ftp()->FTPTree_NodeRightClicked(panes.ftp()->FTPTree()->TreeNodes().Item(kUnit));
          },
-         [&]() -> QWidget* {
-             const QList<manager::frmHardwareProperties*> open = w.findChildren<manager::frmHardwareProperties*>();
-             return open.size() == 1 && open[0]->isVisible() ? open[0] : nullptr;
-         }},
+         unitProperties},
+        {"unit-properties-list",
+         [&] {
+             menu.script({QStringLiteral("Properties")});
+             for (const manager::clsFTPListItemPtr& row : panes.ftp()->FTPList()->FTPListItems())
+                 if (row->IPAddress() == kUnit)
+                     panes.ftp()->FTPList_ItemRightClicked(row);
+         },
+         unitProperties},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -277,6 +287,9 @@ TEST_F(PropertiesWindowsUnderWm, WholeClearAndAboveTheMainWindow)
             [&] { return reached.presses > 0 && reached.releases > 0 && QApplication::activeWindow() == &w; }));
         // A turn for the window manager's restacking.
         testsupport::pumpUntil([] { return false; }, 300);
+        if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
+            w.screen()->grabWindow(0).save(
+                QStringLiteral("%1/manager-%2-wm-%3-clicked.png").arg(out, road.name, height));
         const int mainAt = mapwatch::stackingIndex(display, std::uint32_t(w.winId()));
         const int shownAt = mapwatch::stackingIndex(display, std::uint32_t(shown->winId()));
         EXPECT_GE(mainAt, 0);
