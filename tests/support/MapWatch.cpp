@@ -1,7 +1,9 @@
 #include "tests/support/MapWatch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -387,6 +389,41 @@ std::vector<MappedWindow> watchMaps(const QString& display, const QString& progr
         run.waitForFinished(5000);
     }
     return maps;
+}
+
+bool windowManagerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+QString runUnderWindowManager(QSize size, const QString& filter, const char* marker, int limitMs, bool* passed)
+{
+    *passed = false;
+    QString error;
+    VirtualScreen screen;
+    if (!screen.start(size, limitMs, &error))
+        return error;
+    WindowManager manager;
+    if (!manager.start(screen.display(), limitMs, &error))
+        return error;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QLatin1String(marker), QString::number(size.height()));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!run.waitForFinished(limitMs)) {
+        run.kill();
+        run.waitForFinished(5000);
+        return QStringLiteral("the run did not end: ") + QString::fromLocal8Bit(run.readAll());
+    }
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    *passed = run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."));
+    return out;
 }
 
 std::vector<MappedWindow> ownWindows(const std::vector<MappedWindow>& maps)

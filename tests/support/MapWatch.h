@@ -72,6 +72,14 @@ int stackingIndex(const QString& display, std::uint32_t window);
 // first. False when the display cannot be reached or has no XTEST.
 bool clickAt(const QString& display, QPoint at);
 
+// Whether Xvfb and openbox are installed.
+bool windowManagerInstalled();
+// Runs this test executable again with only the cases of filter, on the xcb platform of a
+// virtual screen of that size under openbox, with `marker` set to the screen's height in its
+// environment; waits at most limitMs for it. Its output, or what kept it from running; in
+// *passed whether it ended well with one case passed.
+QString runUnderWindowManager(QSize size, const QString& filter, const char* marker, int limitMs, bool* passed);
+
 // Starts program on screen's display and records every window it maps until
 // done(maps so far, seconds since the start) says so, the program ends, or limitMs passes; then ends the
 // program. An empty list with error set when the display cannot be watched.

@@ -24,9 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -137,33 +135,15 @@ TEST(PropertiesWindowsUnderAWindowManager, OpenWholeOnTheScreenAndStayAboveTheMa
 {
     if (qEnvironmentVariableIsSet(kChild))
         GTEST_SKIP() << "the run under the window manager";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (!mapwatch::windowManagerInstalled())
         GTEST_SKIP() << "Xvfb or openbox is not installed";
     for (const QSize& size : testsupport::screenSizes()) {
         SCOPED_TRACE(size.height());
-        QString error;
-        mapwatch::VirtualScreen screen;
-        ASSERT_TRUE(screen.start(size, testsupport::kEventWaitMs, &error)) << error.toStdString();
-        mapwatch::WindowManager manager;
-        ASSERT_TRUE(manager.start(screen.display(), testsupport::kEventWaitMs, &error)) << error.toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), screen.display());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QLatin1String(kChild), QString::number(size.height()));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=PropertiesWindowsUnderWm.WholeClearAndAboveTheMainWindow")});
-        if (!run.waitForFinished(3 * testsupport::kEventWaitMs)) {
-            run.kill();
-            run.waitForFinished(5000);
-            FAIL() << "the run did not end";
-        }
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        EXPECT_TRUE(run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+        bool passed = false;
+        const QString out = mapwatch::runUnderWindowManager(
+            size, QStringLiteral("PropertiesWindowsUnderWm.WholeClearAndAboveTheMainWindow"), kChild,
+            3 * testsupport::kEventWaitMs, &passed);
+        EXPECT_TRUE(passed) << out.toStdString();
     }
 }
 
