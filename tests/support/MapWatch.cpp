@@ -421,7 +421,7 @@ QString runUnderWindowManager(QSize size, const QString& filter, const char* mar
         run.waitForFinished(5000);
         return QStringLiteral("the run did not end: ") + QString::fromLocal8Bit(run.readAll());
     }
-    const QString out = QString::fromLocal8Bit(run.readAll());
+    QString out = QString::fromLocal8Bit(run.readAll());
     *passed = run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."));
     return out;
 }

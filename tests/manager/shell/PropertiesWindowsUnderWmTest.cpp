@@ -14,6 +14,7 @@
 #include "manager/shell/modMain.h"
 #include "manager/units/frmHardwareProperties.h"
 #include "tests/common/logofile/SampleLogo.h"
+#include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,15 +38,11 @@ namespace {
 // Set in the run the test starts on the virtual screen: the screen's height.
 constexpr char kChild[] = "ORVANE_TEST_PROPERTIES_UNDER_WM";
 
+using testsupport::framed;
+
 QString text(const QRect& r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool framed(const QWidget& w)
-{
-    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed()
-           && w.frameGeometry().size() != w.geometry().size();
+    return testsupport::rectText(r);
 }
 
 QString nameOf(const QWidget& w)

@@ -6,6 +6,7 @@
 
 #include "studio/clocks/frmAnalogClock.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,15 +23,11 @@ namespace {
 // Set in the run the test starts on the virtual screen.
 constexpr char kChild[] = "ORVANE_TEST_UNDER_WM";
 
+using testsupport::framed;
+
 QString text(const QRect& r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool framed(const QWidget& w)
-{
-    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed()
-           && w.frameGeometry().size() != w.geometry().size();
+    return testsupport::rectText(r);
 }
 
 } // namespace
