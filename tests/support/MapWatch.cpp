@@ -1,9 +1,12 @@
 #include "tests/support/MapWatch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -94,6 +97,21 @@ bool hasProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
     return reply && xcb_get_property_value_length(reply.get()) > 0;
 }
 
+// window's outermost ancestor below the root (itself when it has none); none when unreadable.
+xcb_window_t outermost(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_window_t w = window;
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+}
+
 } // namespace
 
 VirtualScreen::~VirtualScreen()
@@ -176,16 +194,9 @@ QRect frameOnScreen(const QString& display, std::uint32_t window)
     x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(x.c))
         return {};
-    xcb_window_t w = window;
-    for (;;) {
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(x.c, xcb_query_tree(x.c, w), nullptr), &std::free);
-        if (!tree)
-            return {};
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        w = tree->parent;
-    }
+    const xcb_window_t w = outermost(x.c, window);
+    if (w == XCB_WINDOW_NONE)
+        return {};
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
         xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr), &std::free);
     if (!g)
@@ -203,6 +214,64 @@ QPoint originOnScreen(const QString& display, std::uint32_t window)
     std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> r(
         xcb_translate_coordinates_reply(x.c, xcb_translate_coordinates(x.c, window, root, 0, 0), nullptr), &std::free);
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+}
+
+int stackingIndex(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return -1;
+    const xcb_window_t frame = outermost(x.c, window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(x.c, xcb_query_tree(x.c, root), nullptr), &std::free);
+    if (!tree || frame == XCB_WINDOW_NONE)
+        return -1;
+    // The root's children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < n; ++i)
+        if (children[i] == frame)
+            return i;
+    return -1;
+}
+
+bool clickAt(const QString& display, QPoint at)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return false;
+    static const char kName[] = "XTEST";
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
+        xcb_query_extension_reply(x.c, xcb_query_extension(x.c, sizeof kName - 1, kName), nullptr), &std::free);
+    if (!extension || !extension->present)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    // XTEST's FakeInput (minor opcode 2), 36 bytes: the event's type and detail at 4 and 5,
+    // its time (0: now) at 8, the root at 12, the position at 24 and 26; the rest zero.
+    const auto fake = [&](std::uint8_t type, std::uint8_t detail) {
+        std::uint8_t request[36] = {};
+        request[1] = 2;
+        request[4] = type;
+        request[5] = detail;
+        std::memcpy(request + 12, &root, sizeof root);
+        const std::int16_t position[2] = {std::int16_t(at.x()), std::int16_t(at.y())};
+        std::memcpy(request + 24, position, sizeof position);
+        // xcb fills in the major opcode and the length, and uses the two slots before the request.
+        iovec parts[3] = {};
+        parts[2].iov_base = request;
+        parts[2].iov_len = sizeof request;
+        const xcb_protocol_request_t info{1, nullptr, extension->major_opcode, 1};
+        xcb_send_request(x.c, 0, parts + 2, &info);
+    };
+    fake(XCB_MOTION_NOTIFY, 0);
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    // A round trip: the server has taken all three.
+    std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    return !xcb_connection_has_error(x.c);
 }
 
 bool VirtualScreen::start(QSize screen, int limitMs, QString* error)
@@ -320,6 +389,41 @@ std::vector<MappedWindow> watchMaps(const QString& display, const QString& progr
         run.waitForFinished(5000);
     }
     return maps;
+}
+
+bool windowManagerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+QString runUnderWindowManager(QSize size, const QString& filter, const char* marker, int limitMs, bool* passed)
+{
+    *passed = false;
+    QString error;
+    VirtualScreen screen;
+    if (!screen.start(size, limitMs, &error))
+        return error;
+    WindowManager manager;
+    if (!manager.start(screen.display(), limitMs, &error))
+        return error;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QLatin1String(marker), QString::number(size.height()));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!run.waitForFinished(limitMs)) {
+        run.kill();
+        run.waitForFinished(5000);
+        return QStringLiteral("the run did not end: ") + QString::fromLocal8Bit(run.readAll());
+    }
+    QString out = QString::fromLocal8Bit(run.readAll());
+    *passed = run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."));
+    return out;
 }
 
 std::vector<MappedWindow> ownWindows(const std::vector<MappedWindow>& maps)

@@ -6,18 +6,16 @@
 
 #include "studio/clocks/frmAnalogClock.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QWindow>
 
 namespace {
@@ -25,15 +23,11 @@ namespace {
 // Set in the run the test starts on the virtual screen.
 constexpr char kChild[] = "ORVANE_TEST_UNDER_WM";
 
+using testsupport::framed;
+
 QString text(const QRect& r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool framed(const QWidget& w)
-{
-    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed()
-           && w.frameGeometry().size() != w.geometry().size();
+    return testsupport::rectText(r);
 }
 
 } // namespace
@@ -42,32 +36,15 @@ TEST(ClockWindowUnderAWindowManager, OpensClearOfTheSelectBoxesAndReadouts)
 {
     if (qEnvironmentVariableIsSet(kChild))
         GTEST_SKIP() << "the run under the window manager";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (!mapwatch::windowManagerInstalled())
         GTEST_SKIP() << "Xvfb or openbox is not installed";
     for (const QSize& size : testsupport::screenSizes()) {
         SCOPED_TRACE(size.height());
-        QString error;
-        mapwatch::VirtualScreen screen;
-        ASSERT_TRUE(screen.start(size, testsupport::kEventWaitMs, &error)) << error.toStdString();
-        mapwatch::WindowManager manager;
-        ASSERT_TRUE(manager.start(screen.display(), testsupport::kEventWaitMs, &error)) << error.toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), screen.display());
-        env.insert(QLatin1String(kChild), QStringLiteral("%1").arg(size.height()));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=ClockWindowUnderWm.KeepsClearOfTheControls")});
-        if (!run.waitForFinished(2 * testsupport::kEventWaitMs)) {
-            run.kill();
-            run.waitForFinished(5000);
-            FAIL() << "the run did not end";
-        }
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        EXPECT_TRUE(run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+        bool passed = false;
+        const QString out =
+            mapwatch::runUnderWindowManager(size, QStringLiteral("ClockWindowUnderWm.KeepsClearOfTheControls"), kChild,
+                                            2 * testsupport::kEventWaitMs, &passed);
+        EXPECT_TRUE(passed) << out.toStdString();
     }
 }
 
