@@ -534,7 +534,7 @@ TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
         // A row chosen while the rest comes stays chosen.
         ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) > 0; }));
         selectRow(w->lvActiveCrawl, 0);
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, testsupport::kEventWaitMs))
             << rowCount(w->lvActiveCrawl) << " rows; " << w->statusText().toStdString();
         EXPECT_EQ(cell(w->lvActiveCrawl, c.entries - 1, 2), QStringLiteral("Crawl %1").arg(c.entries));
         EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), 1);
@@ -684,14 +684,14 @@ TEST_F(DynamicCrawlWindow, LongAndHugeRepliesNeitherWidenNorEndTheWindow)
         auto w = open(peer.host(), peer.port(), testsupport::kEventWaitMs, 300);
         w->resize(720, 560);
         const int width = w->width();
-        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, testsupport::kEventWaitMs));
         for (const bool add : {false, true}) {
             SCOPED_TRACE(add ? "Add to List" : "the list");
             if (add) {
                 w->stat->clear();
                 enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
                 w->cmdAdd->click();
-                ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+                ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, testsupport::kEventWaitMs));
             }
             for (int i = 0; i < 5; ++i)
                 QApplication::processEvents();
@@ -732,11 +732,12 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
         auto w = open(peer.host(), setup(peer.port()));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1000; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1000; }, testsupport::kEventWaitMs));
         enter(*w, QStringLiteral("2000"), QStringLiteral("News"), QStringLiteral("new"));
         w->cmdAdd->click();
         if (c.reset) {
-            ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Error")); }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Error")); },
+                                  testsupport::kEventWaitMs))
                 << w->statusText().toStdString();
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The list is incomplete: the unit ended the "
                                                       "connection after 500 entries (connection reset by peer)."));
@@ -753,13 +754,13 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
             w->stat->clear();
             enter(*w, QStringLiteral("2001"), QStringLiteral("News"), QStringLiteral("newer"));
             w->cmdAdd->click();
-            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1002; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1002; }, testsupport::kEventWaitMs));
             EXPECT_FALSE(w->activeListStale());
             EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls"));
             for (const int row : {0, 1001})
                 EXPECT_FALSE(w->lvActiveCrawl->model()->index(row, 2).data(Qt::ForegroundRole).isValid());
         } else {
-            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 500; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 500; }, testsupport::kEventWaitMs));
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 2000 added"));
             EXPECT_FALSE(w->activeListStale());
         }

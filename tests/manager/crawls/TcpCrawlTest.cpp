@@ -446,7 +446,8 @@ TEST(TcpCrawl, RepliesWrittenALineAtATimeArriveWhole)
     ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
     EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")});
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 4; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 4; }, testsupport::kEventWaitMs))
         << ev.errors.join(u'|').toStdString();
     EXPECT_TRUE(ev.errors.isEmpty());
 }
@@ -489,8 +490,9 @@ TEST(TcpCrawl, TenThousandLongCrawlsAreListed)
     Events ev(c);
     c.List();
     // A pause in the stream at an entry boundary may hand on a part first.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !ev.errors.isEmpty() || (!ev.lists.empty() && ev.lists.back()->Count() == 10000); }, 20000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !ev.errors.isEmpty() || (!ev.lists.empty() && ev.lists.back()->Count() == 10000); },
+                  testsupport::kEventWaitMs))
         << ev.errors.join(u'|').toStdString();
     EXPECT_TRUE(ev.errors.isEmpty());
     EXPECT_EQ(ev.lists.back()->Item(10000)->CrawlText().size(), 110);

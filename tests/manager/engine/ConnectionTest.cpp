@@ -637,7 +637,7 @@ TEST_F(Connection, StateOnAirFadesOutAndWaitsWhileOthersGoOn)
     fade.Actions().Add(action(ActionState, {named(QStringLiteral("A.OVL"))}));
     fade.Actions().Add(action(ActionCue, {named(QStringLiteral("B.OVL"))}));
     fade.SetNextAction();
-    ASSERT_TRUE(waitUntil([&] { return !fade.Busy() && fade.Actions().Count() == 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !fade.Busy() && fade.Actions().Count() == 0; }, testsupport::kEventWaitMs));
 
     const QStringList wire = peer_->commands(fadeIp);
     const qsizetype state = wire.indexOf(QStringLiteral("SITE STATE A.OVL"));
@@ -828,8 +828,8 @@ TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
         c.Actions().Add(k.make(*this));
         c.Actions().Add(action(ActionCue, {named(QStringLiteral("NEXT"))}));
         c.SetNextAction();
-        ASSERT_TRUE(
-            waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); },
+                              testsupport::kEventWaitMs));
         if (k.error != 0) {
             ASSERT_FALSE(parent.errors.empty());
             EXPECT_EQ(parent.errors.front(), k.error);

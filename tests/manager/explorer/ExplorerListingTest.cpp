@@ -125,7 +125,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::LogoutAllUnits(*window);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
         }
     }
     qsizetype listings(int n) const
@@ -349,7 +350,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::LogoutAllUnits(*window);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
         }
     }
     manager::clsFTPConnectionPtr connection(int n)

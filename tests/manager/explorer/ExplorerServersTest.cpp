@@ -49,7 +49,7 @@ protected:
     void sessionEndsQuietly(const QStringList& rows, const QString& shown)
     {
         const qsizetype before = ended.size();
-        ASSERT_TRUE(waitUntil([&] { return ended.size() > before; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ended.size() > before; }, testsupport::kEventWaitMs));
         EXPECT_FALSE(ftp().DeviceManager()->FTPConnections().ItemExists(unit()));
         EXPECT_EQ(listed(), rows);
         EXPECT_EQ(tree().CurrentNode(), node(shown));

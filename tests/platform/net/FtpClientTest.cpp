@@ -784,7 +784,7 @@ TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
     ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 2; }));
     QElapsedTimer clock;
     clock.start();
-    waitUntil([&] { return clock.elapsed() > 1000; }, 5000);
+    waitUntil([&] { return clock.elapsed() > 1000; }, testsupport::kEventWaitMs);
     qint64 reported = 0;
     for (const Event& e : r.events)
         if (e.kind == Event::Progress && e.op == FtpOpStore)

@@ -456,14 +456,14 @@ TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
 
     remote.address[3] = QStringLiteral("2");
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File LOGO1.OVL not Transferred: ")))
         << box.last().request.text.toStdString();
     EXPECT_TRUE(view.sendEnabled);
 
     remote.address[3] = QStringLiteral("3");
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, testsupport::kEventWaitMs));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1"))), sha256(file));
     EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1")));
@@ -519,7 +519,7 @@ TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
 
     bool checked = false;
     EXPECT_TRUE(send->StartUnitCheck(testpeers::unitAddress(1), [&] { checked = true; }));
-    ASSERT_TRUE(waitUntil([&] { return checked; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return checked; }, testsupport::kEventWaitMs));
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(peer.unitFileBytes(testpeers::unitAddress(1), QStringLiteral("LOGO1")), file);
