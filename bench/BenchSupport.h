@@ -239,12 +239,27 @@ private:
     QTimer watch_;
 };
 
+// Whether this run is the test run's once-over (ORVANE_BENCH_ONCE): one pair at the smallest
+// size, which shows that a benchmark runs, ends by itself and gets its output right.
+inline bool onceOver()
+{
+    return !qEnvironmentVariableIsEmpty("ORVANE_BENCH_ONCE");
+}
+
+// A benchmark's input size: `full` in a measuring run, `once` in the once-over, which takes the
+// same road on a smaller input. The benchmarks' names give the full size.
+template <typename T>
+T sized(T full, T once)
+{
+    return onceOver() ? once : full;
+}
+
 // Whether the limits a benchmark keeps (a stall, a parse time, a ratio) are judged in this run:
 // in a run of a plain build, never under the sanitizers (whose times are no measure) nor in the
-// test run's once-over (ORVANE_BENCH_ONCE, one pair at the smallest size).
+// once-over.
 inline bool limitsJudged()
 {
-    return !ORVANE_ADDRESS_SANITIZER && qEnvironmentVariableIsEmpty("ORVANE_BENCH_ONCE");
+    return !ORVANE_ADDRESS_SANITIZER && !onceOver();
 }
 
 // Limits not kept in a judged run so far.

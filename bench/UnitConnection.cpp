@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr qint64 FileBytes = 200LL * 1000 * 1000;
+const qint64 FileBytes = benchsupport::sized<qint64>(200LL * 1000 * 1000, 5 * 1000 * 1000);
 const QString kUnit = QStringLiteral("127.0.0.40");
 
 struct Shared {

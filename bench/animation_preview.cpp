@@ -83,7 +83,7 @@ double play(frmStart& w)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-constexpr int kFrames = 100;
+const int kFrames = benchsupport::sized(100, 10);
 constexpr int kIntervalMs = 15;
 
 const QStringList& hdFrames()

@@ -151,7 +151,7 @@ struct Bench {
 };
 Bench* bench = nullptr;
 QString self;
-constexpr int kBenchFrames = 10;
+const int kBenchFrames = benchsupport::sized(10, 3);
 constexpr int kWidth = 720, kHeight = 576;
 
 // The exit code of program run to its end, or -1 when it did not end normally.

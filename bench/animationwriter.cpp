@@ -87,7 +87,7 @@ struct Animation {
     animtest::FakeAnimationHost host{s, window()};
 };
 
-constexpr int k525Frames = 100;
+const int k525Frames = benchsupport::sized(100, 8);
 
 // The animations, each written once for the run, before the first clock starts.
 Animation& animation525()
@@ -98,7 +98,7 @@ Animation& animation525()
 
 Animation& animation625()
 {
-    static Animation a(30, 720, 576, standards::k625, "PNG");
+    static Animation a(benchsupport::sized(30, 4), 720, 576, standards::k625, "PNG");
     return a;
 }
 

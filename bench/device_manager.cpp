@@ -40,14 +40,14 @@
 
 namespace {
 
-constexpr qint64 FileBytes = 20LL * 1000 * 1000;
+const qint64 FileBytes = benchsupport::sized<qint64>(20LL * 1000 * 1000, 1000 * 1000);
 constexpr int MaxUnits = 250;
 constexpr int WaitMs = 600000; // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
 using testpeers::unitAddress;
 
-constexpr int FaultMixUnits = 100;
+const int FaultMixUnits = benchsupport::sized(100, 10);
 
 // Units 127.0.0.1 .. 127.0.0.count; every tenth one fails in its own way.
 testpeers::FtpPeerOptions faultMix(int count)

@@ -314,8 +314,8 @@ double longestStall(const testpeers::CrawlPeerOptions& options, const std::funct
     clock.start();
     tick.start();
     window.show();
-    const bool came = turnUntil([&] { return done(window); }, 60000);
-    turnUntil([] { return false; }, 200); // what follows the end
+    const bool came = turnUntil([&] { return done(window); }, 600000); // a bound for a broken run only
+    turnUntil([] { return false; }, 200);                              // what follows the end
     tick.stop();
     window.close();
     return came ? double(worst) / 1e6 : -1;
@@ -335,8 +335,14 @@ void printStalls()
     }
     testpeers::CrawlPeerOptions line;
     line.answerBytes = "5 " + QByteArray(1 << 20, 'm') + "\r\n";
+    // The largest list a unit holds; the once-over takes a sixteenth of it.
+    const int crawls = benchsupport::sized(65536, 4096);
+    const std::string largestWhat = QStringLiteral("%L1 crawls of 460 characters (%2 MB)")
+                                        .arg(crawls)
+                                        .arg((crawls * 470 + 500000) / 1000000)
+                                        .toStdString();
     testpeers::CrawlPeerOptions largest;
-    for (int i = 0; i < 65536; ++i)
+    for (int i = 0; i < crawls; ++i)
         largest.store.push_back({i - 32768, QStringLiteral("Group"), QString(460, QChar(u'a' + i % 26))});
     const struct {
         const char* what;
@@ -345,8 +351,10 @@ void printStalls()
     } cases[] = {
         {"20 MB of noise after a 5", &noise, status},
         {"a 1 MB status line", &line, status},
-        {"65,536 crawls of 460 characters (31 MB)", &largest,
-         [](frmDynamicCrawl& w) { return w.lvActiveCrawl->model()->rowCount() == 65536 || !w.statusText().isEmpty(); }},
+        {largestWhat.c_str(), &largest,
+         [crawls](frmDynamicCrawl& w) {
+             return w.lvActiveCrawl->model()->rowCount() == crawls || !w.statusText().isEmpty();
+         }},
     };
     for (const auto& c : cases) {
         const double ms = longestStall(*c.options, c.done);

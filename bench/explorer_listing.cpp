@@ -1,9 +1,10 @@
 // What a user waits for on a unit whose folder lists 100,000 files, in the units explorer on
 // the live engine against a fake unit (pyftpdlib, tests/peers): the click on the unit until
 // its listing is shown, the longest stall of the event loop meanwhile, and the click on the
-// next unit (the list emptied, that unit's login queued), beside curl listing the same folder
-// of the same fake unit, in alternating pairs. Prints the median times, the median and spread
-// of each ratio to curl's listing, and the stalls of the fastest run.
+// next unit (the list emptied, that unit's login queued), and the click on the next unit while
+// the listing is still being read, beside curl listing the same folder of the same fake unit,
+// in alternating pairs. Prints the median times, the median and spread of each ratio to curl's
+// listing, and the longest stalls, each with whether it kept to 100 ms.
 #include "bench/BenchSupport.h"
 #include "bench/ExplorerBench.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -41,11 +42,12 @@ struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(2)};
     QTemporaryDir dir;
     QString curl;
-    std::vector<double> left; // each run's click on the next unit, in the order of the pairs
-    double shown = 0;         // best click to listing shown
-    double stall = 0;         // the longest stall of the best run
-    double bestLeft = 0;      // best click on the next unit
-    double leftStall = 0;     // its longest stall
+    std::vector<double> left;  // each run's click on the next unit, in the order of the pairs
+    double shown = 0;          // best click to listing shown
+    double stall = 0;          // the longest stall of the best run
+    double bestLeft = 0;       // best click on the next unit
+    double leftStall = 0;      // its longest stall
+    double meanwhileStall = 0; // the longest stall at a click on the next unit while a listing is read
 };
 
 Shared* shared = nullptr;
@@ -158,6 +160,34 @@ double explorerListing()
         shared->bestLeft = left;
         shared->leftStall = leftStall;
     }
+
+    // Meanwhile: the unit logged in afresh and clicked, and the next unit clicked while the
+    // listing is still being read into entries; it is let go of when it is read.
+    manager::clsFTPConnections& connections = ftp->DeviceManager()->FTPConnections();
+    manager::QueueLogout(*ftp->DeviceManager(), unitAddress(1));
+    testpeers::waitUntil([&] { return !connections.ItemExists(unitAddress(1)); }, 30000);
+    tree.setCurrentNode(first);
+    ftp->FTPTree_NodeClicked(first);
+    if (!testpeers::waitUntil(
+            [&] {
+                return connections.ItemExists(unitAddress(1)) && connections.Item(unitAddress(1))->ReadingListing();
+            },
+            WaitMs)) {
+        std::fprintf(stderr, "the listing was not read\n");
+        return -1;
+    }
+    meter.start();
+    tree.setCurrentNode(second);
+    ftp->FTPTree_NodeClicked(second);
+    testpeers::waitUntil(
+        [&] { return !connections.Item(unitAddress(1))->Busy() && !list.Filling() && !ftp->DeviceManager()->Busy(); },
+        WaitMs);
+    shared->meanwhileStall = std::max(shared->meanwhileStall, meter.stop());
+    if (list.FTPListItems().Count() >= Files) {
+        std::fprintf(stderr, "the listing of the unit left was shown\n");
+        return -1;
+    }
+
     manager::LogoutAllUnits(*ftp);
     testpeers::waitUntil([&] { return ftp->DeviceManager()->FTPConnections().Count() == 0; }, 30000);
     ftp->Form_QueryUnload();
@@ -200,12 +230,13 @@ int main(int argc, char** argv)
     std::printf("\nthe explorer / curl listing the same folder:\n");
     benchsupport::printPaired("ExplorerListing100000", "click on the unit to its 100,000 files shown / curl");
     benchsupport::printPaired("ExplorerLeaving100000", "click on the next unit (the list emptied) / curl");
-    // The list fills a slice of time at a time and empties with one reset: no stall of its own
-    // should reach 100 ms.
-    std::printf("the longest stall of the fastest showing %.0f ms; of the fastest leaving %.0f ms "
-                "(limit 100 ms: %s, %s)\n",
-                shared->stall * 1000, shared->leftStall * 1000, shared->stall < 0.1 ? "kept" : "not kept",
-                shared->leftStall < 0.1 ? "kept" : "not kept");
+    // The listing's lines are read as they come and into entries a slice at a time, the list
+    // fills a slice at a time and empties with one reset: no stall should reach 100 ms.
+    const char* format = "%6.0f ms (limit %.0f ms: %s)";
+    benchsupport::keepLimit("longest stall, the fastest showing", shared->stall * 1000, 100, format);
+    benchsupport::keepLimit("longest stall, the fastest leaving", shared->leftStall * 1000, 100, format);
+    benchsupport::keepLimit("longest stall, the next unit while a listing is read", shared->meanwhileStall * 1000, 100,
+                            format);
     delete shared;
-    return 0;
+    return benchsupport::limitsStatus();
 }

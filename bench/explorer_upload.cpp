@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr qint64 FileBytes = 20LL * 1000 * 1000;
-constexpr int Units = 100;
+const qint64 FileBytes = benchsupport::sized<qint64>(20LL * 1000 * 1000, 1000 * 1000);
+const int Units = benchsupport::sized(100, 10);
 constexpr int WaitMs = 600000; // an upper bound for a broken run only
 const QString kName = QStringLiteral("UP.OVL");
 
@@ -54,11 +54,12 @@ struct Shared {
 
 Shared* shared = nullptr;
 
-// A 1080i logo file of FileBytes: its pictures' samples a fixed pattern.
+// A 1080i logo file of FileBytes (in the once-over, of 80 lines): its pictures' samples a fixed
+// pattern.
 bool writeLogoFile(const QString& path)
 {
     logofile::LogoFileContents c;
-    c.placement->Logo_HDHeight = 1080;
+    c.placement->Logo_HDHeight = benchsupport::sized(1080, 80);
     c.placement->Logo_HDWidth = 1920;
     const qsizetype frame = serializeLogoFile(c).size();
     c.pixelData = QByteArray(FileBytes - frame, Qt::Uninitialized);

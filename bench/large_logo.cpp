@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int Frames = 99;
+const int Frames = benchsupport::sized(99, 3);
 
 struct Shared {
     QTemporaryDir dir;

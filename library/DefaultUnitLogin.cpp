@@ -1,5 +1,6 @@
 #include "library/DefaultUnitLogin.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace orvanetalun {
@@ -18,6 +19,9 @@ UnitLogin& currentLogin()
     return login;
 }
 
+// Counts the replacements of the login from 1 on.
+std::atomic<unsigned> loginVersion{1};
+
 } // namespace
 
 UnitLogin shippedUnitLogin()
@@ -31,10 +35,26 @@ UnitLogin defaultUnitLogin()
     return currentLogin();
 }
 
+void assignDefaultUnitLogin(QString& userName, QString& password)
+{
+    // Each thread keeps a copy, taken afresh under the lock once the login was replaced.
+    thread_local unsigned seen = 0;
+    thread_local UnitLogin copy;
+    const unsigned version = loginVersion.load(std::memory_order_acquire);
+    if (version != seen) {
+        std::lock_guard<std::mutex> lock(loginMutex());
+        copy = currentLogin();
+        seen = version;
+    }
+    userName = copy.userName;
+    password = copy.password;
+}
+
 void setDefaultUnitLogin(const UnitLogin& login)
 {
     std::lock_guard<std::mutex> lock(loginMutex());
     currentLogin() = login;
+    loginVersion.fetch_add(1, std::memory_order_release);
 }
 
 void loadDefaultUnitLogin(const std::function<QString(const QString&, const QString&, const QString&)>& getSetting)

@@ -23,6 +23,8 @@ UnitLogin shippedUnitLogin();
 
 // The login new entries start with now.
 UnitLogin defaultUnitLogin();
+// The same, put into userName and password.
+void assignDefaultUnitLogin(QString& userName, QString& password);
 
 // Replaces the login new entries start with.
 void setDefaultUnitLogin(const UnitLogin& login);

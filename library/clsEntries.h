@@ -45,6 +45,9 @@ public:
 
     int32_t Count() const { return items_.Count(); }
 
+    // Room for count keyed members in all, so that adding up to that many rebuilds no index.
+    void Reserve(int32_t count) { items_.Reserve(count); }
+
     void Remove(int position) { items_.Remove(position); }
     void Remove(const QString& key) { items_.Remove(key); }
     void Remove(const char* key) { items_.Remove(key); }

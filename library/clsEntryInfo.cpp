@@ -26,9 +26,7 @@ void clsEntryInfo::Class_Initialize()
     setStateIcon(eStateIcon::tLogedOut);
     silentFirmwareUpgrade_ = false;
     silentFileUpload_ = false;
-    const UnitLogin login = defaultUnitLogin();
-    userName_ = login.userName;
-    password_ = login.password;
+    assignDefaultUnitLogin(userName_, password_);
 }
 
 } // namespace orvanetalun

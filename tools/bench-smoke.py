@@ -8,7 +8,8 @@ Of every benchmark family (the name before the first "/") it runs the instance w
 the smallest arguments, for as few iterations as the benchmark allows. A benchmark
 that fails, is skipped with an error, does not run or does not end within --timeout
 seconds fails. The limits a benchmark keeps (a stall, a parse time, a ratio) are printed, not
-judged: the run sets ORVANE_BENCH_ONCE (see benchsupport::keepLimit).
+judged: the run sets ORVANE_BENCH_ONCE (see benchsupport::keepLimit), under which some roads
+take a smaller input than their names give (benchsupport::sized).
 An executable that is not a Google Benchmark (no benchmark list) runs with ARGS.
 """
 import argparse
@@ -56,6 +57,8 @@ def main():
         return subprocess.run([a.bench] + a.args, timeout=a.timeout).returncode
     chosen = smallest(names)
     print("bench-smoke: " + ", ".join(chosen), flush=True)
+    print("bench-smoke: some roads take a smaller input here than their names give"
+          " (benchsupport::sized); the figures are no measure", flush=True)
     pattern = "^(" + "|".join(ere_escape(n) for n in chosen) + ")$"
     with tempfile.TemporaryDirectory() as folder:
         report = os.path.join(folder, "results.json")

@@ -8,12 +8,12 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev libpng-dev
   libjpeg62-turbo-dev libtiff-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib python3-fonttools python3-pil curl
+  python3 python3-pyftpdlib python3-fonttools python3-pil python3-cryptography curl
   unrtf xxd
   fonts-dejavu-core fonts-liberation2
   imagemagick xxd poppler-utils
   libjpeg-turbo-progs libtiff-tools netpbm
-  xvfb xauth libxcb1-dev socat x11-utils
+  xvfb xauth libxcb1-dev socat x11-utils openbox
   locales
   clang-tidy clang-format
   clang libclang-rt-dev

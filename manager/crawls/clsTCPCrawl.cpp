@@ -23,14 +23,13 @@ QString seconds(int ms)
 clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpClient(this))
 {
     tcp_->SetConnectTimeout(ConnectTimeoutMs);
-    gapTimer_.setSingleShot(true);
-    replyTimer_.setSingleShot(true);
-    settleTimer_.setSingleShot(true);
-    listTimer_.setSingleShot(true);
-    connect(&listTimer_, &QTimer::timeout, this, &clsTCPCrawl::onListGap);
-    connect(&gapTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyGap);
-    connect(&settleTimer_, &QTimer::timeout, this, &clsTCPCrawl::onSettled);
-    connect(&replyTimer_, &QTimer::timeout, this, &clsTCPCrawl::onReplyTimeout);
+    // Each limit takes what the connection already holds before it ends anything.
+    for (net::ReplyTimer* timer : {&gapTimer_, &replyTimer_, &settleTimer_, &listTimer_})
+        timer->setTake([this] { tcp_->TakeWaiting(); });
+    listTimer_.setExpired([this] { onListGap(); });
+    gapTimer_.setExpired([this] { onReplyGap(); });
+    settleTimer_.setExpired([this] { onSettled(); });
+    replyTimer_.setExpired([this] { onReplyTimeout(); });
     connect(tcp_, &net::TcpClient::Connected, this, &clsTCPCrawl::onConnected);
     connect(tcp_, &net::TcpClient::DataArrival, this, &clsTCPCrawl::onDataArrival);
     connect(tcp_, &net::TcpClient::Error, this, &clsTCPCrawl::onSocketError);

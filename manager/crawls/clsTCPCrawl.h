@@ -26,14 +26,16 @@
 // - A list cut by a reset or a socket error ends in CommandError
 //   ErrListIncomplete, saying how many entries came; a clean close after an
 //   entry is the list's end.
+// - Each limit and gap, when it runs out, first takes what the connection already
+//   holds (net::ReplyTimer): an answer that has arrived is never a silence.
 #include "manager/crawls/CrawlReplyCollector.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
+#include "platform/net/ReplyTimer.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -137,10 +139,10 @@ private:
     void fail(qint32 number, const QString& description);
 
     net::TcpClient* tcp_;
-    QTimer gapTimer_;
-    QTimer replyTimer_;
-    QTimer settleTimer_;
-    QTimer listTimer_; // the open list's quiet gap
+    net::ReplyTimer gapTimer_{this, QStringLiteral("gapTimer")};
+    net::ReplyTimer replyTimer_{this, QStringLiteral("replyTimer")};
+    net::ReplyTimer settleTimer_{this, QStringLiteral("settleTimer")};
+    net::ReplyTimer listTimer_{this, QStringLiteral("listTimer")}; // the open list's quiet gap
     QString messageGroup_;
     int16_t messageId_ = 0;
     QString message_;

@@ -7,6 +7,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -1178,7 +1179,9 @@ void clsFTPConnection::thumbnailCutOff(const Context& c)
 {
     thumbnailData_ = ftp_->TakeReceivedData();
     // A thumbnail goes to memory: the line names the file's place on the unit and the bytes read.
-    const QString onUnit = currentFolder_.isEmpty() ? taskFile_ : currentFolder_ + u'/' + taskFile_;
+    // ("***": the session has not learnt its folder, so the name alone.)
+    const bool folderKnown = !currentFolder_.isEmpty() && currentFolder_ != QLatin1String("***");
+    const QString onUnit = folderKnown ? currentFolder_ + u'/' + taskFile_ : taskFile_;
     unitLog(QStringLiteral("Downloaded thumbnail of: ") + onUnit
             + QStringLiteral(" to: memory (%1 bytes)").arg(thumbnailData_.size()));
     if (parent_) {
@@ -1213,6 +1216,7 @@ void clsFTPConnection::startStoreCheck(const QString& shortfall)
     checkShortfall_ = shortfall;
     checkSizeReply_ = ftp_->StoredSizeReply();
     checkSizeLate_ = ftp_->StoredSizeLate();
+    checkConfirmation_ = ftp_->StoreConfirmation();
     if (checkSizeLate_)
         unitLog(QStringLiteral("The unit took ") + currentFileName_
                 + QStringLiteral(" but did not confirm its size in time (SIZE: ") + checkSizeReply_
@@ -1245,14 +1249,10 @@ void clsFTPConnection::storeCheckListed()
     }
     const qint64 local = checkLocalSize_;
     if (!checkShortfall_.isEmpty()) {
-        // A shortfall: the listing gives what the unit holds.
-        const QString text = listed && *listed < local
-                                 ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
-                                       .arg(*listed)
-                                       .arg(local)
-                                       .arg(checkShortfall_)
-                                 : checkShortfall_;
-        storeCheckFailed(net::FtpErrPartialTransfer, text);
+        // A shortfall: the listing gives what the unit holds, the one figure (the socket's
+        // count of the bytes acknowledged before the unit ended the transfer is left out).
+        storeCheckFailed(net::FtpErrPartialTransfer,
+                         listed && *listed < local ? listedShortfall(*listed, local) : checkShortfall_);
         return;
     }
     if (listed && *listed == local) {
@@ -1261,17 +1261,29 @@ void clsFTPConnection::storeCheckListed()
         return;
     }
     QString text;
-    if (listed) {
-        text = (*listed < local ? QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows")
-                                : QStringLiteral("%1 bytes were stored of a file of %2 bytes, as the folder's "
-                                                 "listing shows"))
+    if (listed && *listed < local) {
+        text = listedShortfall(*listed, local);
+    } else if (listed) {
+        text = QStringLiteral("%1 bytes were stored of a file of %2 bytes, as the folder's listing shows (SIZE: %3)")
                    .arg(*listed)
                    .arg(local)
-               + QStringLiteral(" (SIZE: ") + checkSizeReply_ + u')';
+                   .arg(checkSizeReply_);
     } else {
         text = unconfirmedSize(shown ? QStringLiteral("gives no size for it") : QStringLiteral("does not show it"));
     }
     storeCheckFailed(net::FtpErrPartialTransfer, text, !listed);
+}
+
+QString clsFTPConnection::listedShortfall(qint64 listed, qint64 local) const
+{
+    QStringList replies;
+    if (!checkConfirmation_.trimmed().isEmpty())
+        replies << checkConfirmation_.trimmed();
+    replies << QStringLiteral("SIZE: ") + checkSizeReply_.trimmed();
+    return QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
+        .arg(listed)
+        .arg(local)
+        .arg(replies.join(QStringLiteral("; ")));
 }
 
 void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description, bool taken)
@@ -1348,22 +1360,44 @@ void clsFTPConnection::listingFinished(const Context& c)
 {
     listing_ = std::make_shared<clsEntries>();
     unreadableLines_.clear();
-    unitlisting::ListingReader reader;
-    for (const QString& line : ftp_->Listing()) {
-        clsEntryInfoPtr e = CheckEntryInfo(line, reader);
+    listingLines_ = ftp_->Listing();
+    listingCut_ = ftp_->ListingCut();
+    listingAt_ = 0;
+    listingReader_ = unitlisting::ListingReader();
+    readListingSlice(c);
+}
+
+void clsFTPConnection::readListingSlice(const Context& c)
+{
+    // A slice of the lines at a time, so that a long listing never holds the window; the
+    // task stays the listing's meanwhile, and a session that ends drops the next slice.
+    QElapsedTimer slice;
+    slice.start();
+    while (listingAt_ < listingLines_.size()) {
+        clsEntryInfoPtr e = CheckEntryInfo(listingLines_.at(listingAt_++), listingReader_);
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
+        if ((listingAt_ % 256) == 0 && slice.elapsed() >= ListingSliceMs && listingAt_ < listingLines_.size()) {
+            post([this, c] { readListingSlice(c); });
+            return;
+        }
     }
-    if (!reader.unitForm() && currentFolder_ == QLatin1String("***"))
+    listingLines_.clear();
+    listingDone(c);
+}
+
+void clsFTPConnection::listingDone(const Context& c)
+{
+    if (!listingReader_.unitForm() && currentFolder_ == QLatin1String("***"))
         currentFolder_.clear(); // a server names no folder: the session is where it logged in
-    if (!ftp_->ListingCut() && unreadableLines_.isEmpty()) {
+    if (!listingCut_ && unreadableLines_.isEmpty()) {
         endAction(c, net::FtpOpList);
         return;
     }
     // What came is shown; a cut last line or a line in no known form is not, and the error
     // says so. The count is taken first: the explorer takes the listing in the report.
     QString text;
-    if (ftp_->ListingCut())
+    if (listingCut_)
         text = QStringLiteral("**Error List: The listing is incomplete: its last line was cut off (%1 entries shown)")
                    .arg(listing_->Count());
     else
@@ -1774,6 +1808,7 @@ void clsFTPConnection::sessionClosed()
         return;
     closedReported_ = true;
     ++generation_;
+    listingLines_.clear(); // a listing still being read goes with the session
     fadeOutTimer_.stop();
     if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
         if (actionErrorCode_ == 0)

@@ -37,6 +37,8 @@ class clsFTPConnection : public QObject {
 public:
     // A thumbnail download is cut after this many bytes (this many is kept whole).
     static constexpr qint64 ThumbnailLimit = 100000;
+    // The longest slice of a listing read into entries at one turn of the event loop.
+    static constexpr qint64 ListingSliceMs = 20;
 
     // A connection whose unit log goes to logFilesFolder. Owned through the
     // pointer; releasing it logs the session out (or ends it when it is busy)
@@ -107,6 +109,8 @@ public:
 
     // A task is in flight (or a wait runs).
     bool Busy() const { return task_ != Task::None; }
+    // A finished listing is being read into entries.
+    bool ReadingListing() const { return !listingLines_.isEmpty(); }
     // The session's own logout runs.
     bool LogoutUnderWay() const { return task_ == Task::Logout; }
     // The session was ended by a logout asked of it (not by the unit, a cut or a failure).
@@ -209,12 +213,17 @@ private:
     // own error, which the listing's figure then completes.
     void startStoreCheck(const QString& shortfall);
     void storeCheckListed();
+    // A store the folder's listing shows shorter than the file: that figure, with the replies.
+    QString listedShortfall(qint64 listed, qint64 local) const;
     // taken: the unit confirmed the transfer, only the size is not confirmed.
     void storeCheckFailed(qint32 number, const QString& description, bool taken = false);
     // What is known of a store the unit confirmed without confirming its size.
     QString unconfirmedSize(const QString& listingSays) const;
     void deleteFinished();
+    // A finished listing is read into entries a slice of ListingSliceMs at a time.
     void listingFinished(const Context& c);
+    void readListingSlice(const Context& c);
+    void listingDone(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
     void siteReplyFinished(const Context& c, const QString& reply);
     void siteReplyOther(const Context& c, const clsSiteCommandReply& r);
@@ -294,8 +303,13 @@ private:
     bool ending_ = false;         // the head leaves the queue with its outcome reported
     qint32 actionErrorCode_ = 0;
     QStringList unreadableLines_; // of the listing being read: the lines in no known form
+    QStringList listingLines_;    // the listing being read, and the next line's index
+    qsizetype listingAt_ = 0;
+    bool listingCut_ = false;
+    unitlisting::ListingReader listingReader_;
     QString checkShortfall_;
     QString checkSizeReply_;
+    QString checkConfirmation_;   // the unit's reply to the store being checked
     bool checkSizeLate_ = false;  // SIZE had no reply in time
     qint32 takenUnconfirmed_ = 0; // of the current upload: files taken whose size is not confirmed
     qint64 checkLocalSize_ = 0;

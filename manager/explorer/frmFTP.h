@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -285,7 +287,9 @@ private:
     // A blink of the status indicator; counter counts the handler's events.
     void blink(int16_t& counter);
     void toggleIndicator();
-    void setStateIcon(const QString& ipAddress, int32_t state, bool removeFolders);
+    void setStateIcon(const QString& ipAddress, int32_t state);
+    // A click on a node of unit next (empty: no unit's) leaves the unit the list shows.
+    void leaveListedUnit(const QString& next);
     // A unit's failure stands, on its picture, its tool tip, the status text and the flashing
     // error panel, until the user clears the warnings or the same work succeeds again on that
     // unit (sameWorkDone): no other success clears it, neither a listing, a login nor a state
@@ -323,7 +327,10 @@ private:
     };
     QHash<QString, QList<UnitError>> unitErrors_; // by address, the latest last; none empty
     QString statusErrorUnit_;                     // the unit whose error the status text shows
-    QString captionUnit_;                         // the unit the caption names, and its folder part
+    // The units the user clicked away from while their listing was under way: such a listing
+    // is let go of when it comes, unless the user came back first.
+    QSet<QString> leftUnits_;
+    QString captionUnit_; // the unit the caption names, and its folder part
     QString captionFolder_;
 
     Owned<clsDeviceManager> deviceManager_;

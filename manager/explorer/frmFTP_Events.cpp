@@ -243,14 +243,11 @@ void frmFTP::DeviceManager_ThumbnailDownloaded(const QString& ip, const QString&
 
 // ---- errors ----
 
-void frmFTP::setStateIcon(const QString& ip, int32_t state, bool removeFolders)
+void frmFTP::setStateIcon(const QString& ip, int32_t state)
 {
     if (ftpTree_) {
-        if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
-            if (removeFolders)
-                ftpTree_->RemoveAllChildern(node);
+        if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
             node->setStateIcon(state);
-        }
     }
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
         UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
@@ -294,7 +291,7 @@ void frmFTP::clearUnitErrorsDoneBy(const QString& ip)
     if (found->isEmpty()) {
         unitErrors_.erase(found);
         // The unit did the work: it is on line, whatever its picture said.
-        setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit), false);
+        setStateIcon(ip, int32_t(eStateIcon::tConnectedUnit));
     }
     unitErrorsChanged(ip);
 }
@@ -345,8 +342,10 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
         // A transfer that failed keeps its window, which says so.
         if (progressManager_ && progressManager_->Progresses().ItemExists(ip))
             progressManager_->Progresses().Item(ip)->setFailed();
+        // A unit that is down keeps its folders and the list: the user's place stands, and the
+        // next command logs in again.
         const int32_t state = int32_t(kind == kUnitDown ? eStateIcon::tUnitError : eStateIcon::tWarning);
-        setStateIcon(ip, state, kind == kUnitDown);
+        setStateIcon(ip, state);
         keepUnitError(ip, state, message, deviceManager_ ? deviceManager_->ReportedWork() : ActionWork{});
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_FTPError failed:" << e.what();
@@ -359,7 +358,7 @@ void frmFTP::DeviceManager_LogoCommandComplete(const QString& ip, const QString&
 {
     clearUnitErrorsDoneBy(ip);
     const auto failed = unitErrors_.constFind(ip);
-    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit), false);
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit));
     if (setup_.reports && statusErrorUnit_.isEmpty())
         setup_.reports->setStatusText(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
 }

@@ -36,7 +36,9 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
     if (!node || !ftpTree_ || !ftpList_ || !deviceManager_ || !UnitsManager)
         return;
     clsDeviceManager& dm = *deviceManager_;
-    switch (node->NodeType()) {
+    const int32_t type = node->NodeType();
+    leaveListedUnit(type == kUnit || type == kFolder ? node->IPAddress() : QString());
+    switch (type) {
     case kUnit: {
         dm.setCurrentNode(vb::ObjectRef(node));
         ftpList_->setFolderNode(node);
@@ -112,6 +114,17 @@ void frmFTP::FTPTree_NodeClicked(const clsTreeNodePtr& node)
     }
 }
 
+void frmFTP::leaveListedUnit(const QString& next)
+{
+    leftUnits_.remove(next);
+    const QString shown = ftpList_->IPAddress();
+    if (shown.isEmpty() || shown == next)
+        return;
+    clsFTPConnections& connections = deviceManager_->FTPConnections();
+    if (connections.ItemExists(shown) && connections.Item(shown)->Busy())
+        leftUnits_.insert(shown);
+}
+
 void frmFTP::FTPList_ItemClicked(const clsFTPListItemPtr& item)
 {
     if (!item || !ftpTree_)
@@ -143,6 +156,11 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
             return;
         const clsFTPConnectionPtr c = connections.Item(ip);
         clearUnitErrorsDoneBy(ip);
+        if (leftUnits_.remove(ip)) {
+            // The user went on from this unit while it was listed: what the list shows stands.
+            c->setListing(nullptr);
+            return;
+        }
         ftpList_->RemoveAll();
         const clsTreeNodePtr asked = c->CurrentNode().as<clsTreeNode>();
         const clsTreeNodePtr current = ftpTree_->CurrentNode();
@@ -170,25 +188,13 @@ void frmFTP::DeviceManager_LoginComplete(const QString& ip)
     clearUnitErrorsDoneBy(ip);
     // A failure that still stands keeps its picture.
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit);
-    if (ftpTree_) {
-        if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
-            node->setStateIcon(state);
-    }
-    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit));
 }
 
 void frmFTP::DeviceManager_SessionEnded(const QString& ip)
 {
-    if (!ftpTree_)
-        return;
     const auto failed = unitErrors_.constFind(ip);
-    const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
-    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
-        node->setStateIcon(state);
-    if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
-        UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
+    setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut));
 }
 
 void frmFTP::DeviceManager_LogoutComplete(const QString& ip)

@@ -86,7 +86,8 @@ void fillOffset(std::array<QLabel*, 4>& labels, int flag, int hours, int minutes
 
 } // namespace
 
-frmThumbProperty::frmThumbProperty(QWidget* parent) : QWidget(parent, Qt::Window)
+frmThumbProperty::frmThumbProperty(QWidget* parent)
+    : QWidget(parent ? parent->window() : nullptr, parent ? Qt::Dialog : Qt::Window)
 {
     setWindowTitle(QStringLiteral("OVL Property"));
     auto* outer = new QVBoxLayout(this);

@@ -22,6 +22,7 @@ class PictureBox;
 class frmThumbProperty : public QWidget {
     Q_OBJECT
 public:
+    // With a parent, a dialog of the parent's window, which the window manager keeps above it.
     explicit frmThumbProperty(QWidget* parent = nullptr);
 
     enum Tab { LogoTab = 0, TemperatureTab = 1, DigitalClockTab = 2, AnalogClockTab = 3 };

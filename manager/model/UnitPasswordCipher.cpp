@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -146,10 +147,29 @@ qsizetype decodeBase64In(View text, unsigned char* out)
     qsizetype body = text.size();
     if (body % 4 == 0 && body > 0 && code(body - 1) == '=')
         body -= body >= 2 && code(body - 2) == '=' ? 2 : 1;
+    qsizetype written = 0;
+    qsizetype i = 0;
+    // four characters to three bytes at a time, then what is left bit by bit
+    for (; i + 4 <= body; i += 4) {
+        const unsigned c0 = code(i);
+        const unsigned c1 = code(i + 1);
+        const unsigned c2 = code(i + 2);
+        const unsigned c3 = code(i + 3);
+        const int v0 = c0 < value.size() ? value[c0] : -1;
+        const int v1 = c1 < value.size() ? value[c1] : -1;
+        const int v2 = c2 < value.size() ? value[c2] : -1;
+        const int v3 = c3 < value.size() ? value[c3] : -1;
+        if ((v0 | v1 | v2 | v3) < 0)
+            return -1;
+        const unsigned quad = unsigned(v0) << 18 | unsigned(v1) << 12 | unsigned(v2) << 6 | unsigned(v3);
+        out[written] = static_cast<unsigned char>(quad >> 16);
+        out[written + 1] = static_cast<unsigned char>(quad >> 8);
+        out[written + 2] = static_cast<unsigned char>(quad);
+        written += 3;
+    }
     unsigned int bits = 0;
     int count = 0; // bits held
-    qsizetype written = 0;
-    for (qsizetype i = 0; i < body; ++i) {
+    for (; i < body; ++i) {
         const unsigned c = code(i);
         const int v = c < value.size() ? value[c] : -1;
         if (v < 0)
@@ -193,8 +213,11 @@ std::optional<QString> UnitPasswordCipher::unprotectBase64(View base64) const
         || EVP_DecryptFinal_ex(ctx, out.data() + total, &len) != 1)
         return std::nullopt; // wrong key or altered text
     total += len;
+    const QByteArrayView bytes(out.data(), total);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return QString::fromLatin1(bytes); // ASCII, which is UTF-8 as it stands
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString plain = utf8(QByteArrayView(out.data(), total));
+    QString plain = utf8(bytes);
     if (utf8.hasError())
         return std::nullopt;
     return plain;

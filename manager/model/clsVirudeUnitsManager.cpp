@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -1018,13 +1019,16 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         qsizetype lastText = line.size() - 1;
         while (lastText > comma && line.at(lastText).isSpace())
             --lastText;
-        qsizetype from = comma + 1;
-        while (from <= lastText) {
-            const qsizetype next = line.indexOf(u',', from);
-            if (next < 0)
+        const QChar* const text = line.data();
+        const QChar* const end = text + lastText + 1;
+        const QChar* from = text + comma + 1;
+        members->Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)));
+        while (from < end) {
+            const QChar* const next = std::find(from, end, u',');
+            if (next == end)
                 return false; // text after the last comma
             auto member = clsEntryInfo::create();
-            member->setIPAddress(line.sliced(from, next - from).toString());
+            member->setIPAddress(QString(from, next - from));
             if (!members->TryAdd(member, member->IPAddress()))
                 return false; // a member repeated within the line
             from = next + 1;

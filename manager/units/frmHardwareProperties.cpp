@@ -15,7 +15,8 @@
 
 namespace manager {
 
-frmHardwareProperties::frmHardwareProperties(QWidget* parent) : QWidget(parent, Qt::Window)
+frmHardwareProperties::frmHardwareProperties(QWidget* parent)
+    : QWidget(parent ? parent->window() : nullptr, parent ? Qt::Dialog : Qt::Window)
 {
     setObjectName(QStringLiteral("frmHardwareProperties"));
     setWindowTitle(QStringLiteral("Unit Properties"));

@@ -16,6 +16,7 @@ class clsHardwareProperties;
 class frmHardwareProperties : public QWidget, public UnitFields {
     Q_OBJECT
 public:
+    // With a parent, a dialog of the parent's window, which the window manager keeps above it.
     explicit frmHardwareProperties(QWidget* parent = nullptr);
 
     // The record of this window; none once the record let go of it.

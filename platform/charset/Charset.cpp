@@ -1,5 +1,8 @@
 #include "platform/charset/Charset.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace charset {
 
 namespace {
@@ -59,10 +62,19 @@ QByteArray toAnsi(QStringView text)
 
 QString fromAnsi(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* p = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        p[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
+    // Latin-1 but for the bytes 0x80 to 0x9F, which are put right afterwards when there are any.
+    QString out = QString::fromLatin1(bytes);
+    // the ASCII run up front, eight bytes at a time
+    qsizetype ascii = 0;
+    for (std::uint64_t word = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&word, bytes.data() + ascii, 8);
+        if (word & 0x8080808080808080U)
+            break;
+    }
+    char16_t* const p = ascii < out.size() ? reinterpret_cast<char16_t*>(out.data()) : nullptr;
+    for (qsizetype i = ascii; p && i < out.size(); ++i)
+        if (p[i] >= 0x80 && p[i] <= 0x9F)
+            p[i] = kHigh[p[i] - 0x80];
     return out;
 }
 

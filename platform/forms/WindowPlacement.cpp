@@ -110,6 +110,63 @@ QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& k
     return best;
 }
 
+QRect shrunkClearOf(const QRect& outer, const QSize& least, const QRect& area, const QList<QRect>& keepClear)
+{
+    QList<QRect> clear;
+    for (const QRect& k : keepClear)
+        if (!k.isEmpty() && k.intersects(area))
+            clear.append(k & area);
+    QList<int> lefts{area.left(), std::clamp(outer.left(), area.left(), area.right())};
+    QList<int> tops{area.top(), std::clamp(outer.top(), area.top(), area.bottom())};
+    for (const QRect& k : clear) {
+        lefts << k.right() + 1;
+        tops << k.bottom() + 1;
+    }
+    // The widest clear run from `left` along the rows top .. top + height - 1, and
+    // the tallest down the columns left .. left + width - 1.
+    auto widthFrom = [&](int left, int top, int height) {
+        int right = area.right() + 1;
+        for (const QRect& k : clear)
+            if (k.bottom() >= top && k.top() < top + height && k.right() >= left)
+                right = std::min(right, k.left());
+        return right - left;
+    };
+    auto heightFrom = [&](int left, int top, int width) {
+        int bottom = area.bottom() + 1;
+        for (const QRect& k : clear)
+            if (k.right() >= left && k.left() < left + width && k.bottom() >= top)
+                bottom = std::min(bottom, k.top());
+        return bottom - top;
+    };
+    QRect best;
+    qint64 bestArea = 0, bestDistance = 0;
+    auto consider = [&](const QRect& r) {
+        if (r.width() < least.width() || r.height() < least.height())
+            return;
+        const qint64 size = qint64(r.width()) * r.height();
+        const qint64 d = qint64(std::abs(r.left() - outer.left())) + qint64(std::abs(r.top() - outer.top()));
+        if (size > bestArea || (size == bestArea && d < bestDistance)) {
+            best = r;
+            bestArea = size;
+            bestDistance = d;
+        }
+    };
+    for (const int left : lefts) {
+        for (const int top : tops) {
+            if (left > area.right() || top > area.bottom())
+                continue;
+            // As wide as it may be, then as tall; and as tall as it may be, then as wide.
+            const int wide = std::min(outer.width(), widthFrom(left, top, least.height()));
+            if (wide > 0)
+                consider(QRect(left, top, wide, std::min(outer.height(), heightFrom(left, top, wide))));
+            const int tall = std::min(outer.height(), heightFrom(left, top, least.width()));
+            if (tall > 0)
+                consider(QRect(left, top, std::min(outer.width(), widthFrom(left, top, tall)), tall));
+        }
+    }
+    return best;
+}
+
 void keepInsideWorkArea(QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();

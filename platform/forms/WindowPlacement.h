@@ -43,6 +43,13 @@ QRect placedClearOf(const QRect& outer, const QRect& area, const QRect& keepClea
 // frame's place.
 QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& keepClear);
 
+// Where a window whose frame is `outer` fits inside `area` covering none of
+// `keepClear` when it may be made smaller, down to `least`: of the places that
+// line up with the area's or the places' edges, the largest, and of equal ones
+// the nearest to `outer`. Returns the frame's place and size; empty when no
+// place of at least `least` is clear.
+QRect shrunkClearOf(const QRect& outer, const QSize& least, const QRect& area, const QList<QRect>& keepClear);
+
 // The primary screen's work area in twips; empty without a screen.
 QRect workAreaTwips();
 

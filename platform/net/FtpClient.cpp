@@ -54,10 +54,17 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError e)
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &FtpClient::onTimeout);
+    // Before a limit ends the step, what the connections already hold is taken.
+    timer_.setTake([this] { TakeWaiting(); });
+    timer_.setExpired([this] { onTimeout(); });
     carryTimer_.setInterval(50);
     connect(&carryTimer_, &QTimer::timeout, this, &FtpClient::onCarryTick);
+}
+
+void FtpClient::TakeWaiting()
+{
+    takeSocketEvents(data_);
+    takeSocketEvents(control_);
 }
 
 FtpClient::~FtpClient()
@@ -489,6 +496,7 @@ void FtpClient::onTimeout()
             return;
         }
         break;
+    case Step::Size: sizeLate(); return;
     case Step::Transfer:
         if (!dataDone_) {
             failSession(FtpErrTimedOut,

@@ -38,6 +38,9 @@
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;
 //     the late reply, when it comes, is passed over as the reply it is.
+//     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
+//     was refused (the opening reply's or the listing's size is checked), and
+//     its late reply is passed over the same way: a slow unit is not a lost one.
 //     A listing whose last line has no line end leaves that line out (ListingCut()).
 //
 //   Error(number, description)
@@ -52,13 +55,15 @@
 // Operations asked for while another one runs wait their turn in order (so a
 // Store asked for during the login starts once the login has succeeded).
 // Every wait has a time limit (FtpTimeouts); running over it is error 10060
-// and ends the session. Text arguments holding CR, LF or NUL are refused with
-// vb::VbError 5 before anything is sent, as are operations with bad
-// arguments. Commands travel in the ANSI code page.
+// and ends the session. A limit that runs out first takes what the connections
+// already hold (net::ReplyTimer), so a reply that has arrived is never late. Text arguments holding CR, LF or NUL are
+// refused with vb::VbError 5 before anything is sent, as are operations with bad arguments. Commands travel in the ANSI
+// code page.
 //
 // Handlers may call any member, Abort and a new Login included, from inside
 // these signals; the session stops what it was doing when they do.
 #include "platform/net/FtpReply.h"
+#include "platform/net/ReplyTimer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -127,6 +132,7 @@ struct FtpTimeouts {
     int replyMs = 30000;        // each reply to a command
     int transferIdleMs = 60000; // a transfer during which no byte moves
     int storedSizeMs = 30000;   // the reply to SIZE of a file the server has just confirmed
+    int sizeMs = 30000;         // the reply to SIZE before a retrieval
 };
 
 class FtpClient : public QObject {
@@ -140,6 +146,9 @@ public:
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
 
+    // Raises now what the connections already hold, as their events would (the data
+    // connection's first): a caller's own limit on a reply calls it before it gives up.
+    void TakeWaiting();
     void setTimeouts(const FtpTimeouts& t) { timeouts_ = t; }
     const FtpTimeouts& timeouts() const { return timeouts_; }
     // The server's control port for the next Login.
@@ -189,6 +198,8 @@ public:
     const QString& StoredSizeReply() const { return storedSizeReply_; }
     // SIZE of the last store had no reply in time.
     bool StoredSizeLate() const { return storedSizeLate_; }
+    // The server's reply that confirmed the last store (empty when none came).
+    const QString& StoreConfirmation() const { return storeConfirmation_; }
     // The bytes of the last retrieval to memory (so far, after a cancel).
     const QByteArray& ReceivedData() const { return received_; }
     QByteArray TakeReceivedData() { return std::exchange(received_, {}); }
@@ -300,6 +311,8 @@ private:
     void onStoredSizeReply(const FtpReply& r);
     // SIZE of a confirmed store had no reply in time: the store ends without the figure.
     void storedSizeLate();
+    // SIZE before a retrieval had no reply in time: the retrieval goes on without it.
+    void sizeLate();
     // The stored size (or none) is known: the store ends, with a shortfall its error.
     void endStore();
     void onQuitReply(const FtpReply& r);
@@ -366,7 +379,7 @@ private:
     // own signal is still being emitted further down the stack.
     int socketEvents_ = 0;
     std::vector<QPointer<QTcpSocket>> parked_;
-    QTimer timer_;
+    ReplyTimer timer_{this, QStringLiteral("replyTimer")};
     FtpReplyReader reader_;
     QString lastReply_;
 
@@ -377,13 +390,14 @@ private:
     // The running transfer.
     std::unique_ptr<QFile> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
-    QByteArray listingBytes_;
-    qint64 done_ = 0;         // bytes received; of a store, bytes the server acknowledged
-    qint64 written_ = 0;      // of a store, bytes handed to the data socket
-    qint64 taken_ = 0;        // of a store, bytes reported as taken: acknowledged less held unread
-    qint64 serverWindow_ = 0; // of a store, the widest receive window the server showed
-    QTimer carryTimer_;       // follows a store's acknowledged bytes
-    qint64 total_ = 0;        // 0 when unknown
+    QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
+    QStringList listingLines_; // and its lines so far
+    qint64 done_ = 0;          // bytes received; of a store, bytes the server acknowledged
+    qint64 written_ = 0;       // of a store, bytes handed to the data socket
+    qint64 taken_ = 0;         // of a store, bytes reported as taken: acknowledged less held unread
+    qint64 serverWindow_ = 0;  // of a store, the widest receive window the server showed
+    QTimer carryTimer_;        // follows a store's acknowledged bytes
+    qint64 total_ = 0;         // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;
@@ -400,6 +414,7 @@ private:
     bool listingCut_ = false;
     std::optional<qint64> storedSize_;
     QString storedSizeReply_;
+    QString storeConfirmation_;
     bool storedSizeLate_ = false;
     int owedReplies_ = 0; // replies to commands given up on, passed over when they come
     QByteArray received_;

@@ -96,11 +96,13 @@ void FtpClient::beginTransfer()
     sizeKnown_ = false;
     sizeReply_.clear();
     listingBytes_.clear();
+    listingLines_.clear();
     const Request& r = *current_;
     if (r.op == FtpOpStore) {
         storedSize_.reset();
         storedSizeReply_.clear();
         storedSizeLate_ = false;
+        storeConfirmation_.clear();
         source_ = std::make_unique<QFile>(r.localPath);
         if (!source_->open(QIODevice::ReadOnly)) {
             endRequestWithError(FtpErrLocalFile,
@@ -154,7 +156,7 @@ void FtpClient::onTypeReply(const FtpReply& r)
 void FtpClient::afterType()
 {
     if (current_->op == FtpOpRetrieve) {
-        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.replyMs);
+        send(QStringLiteral("SIZE ") + current_->argument, Step::Size, timeouts_.sizeMs);
         return;
     }
     sendPasv();
@@ -176,6 +178,19 @@ void FtpClient::onSizeReply(const FtpReply& r)
     } else if (current_->listedSize >= 0) {
         total_ = current_->listedSize; // for the progress reports
     }
+    sendPasv();
+}
+
+void FtpClient::sizeLate()
+{
+    ++owedReplies_;
+    if (cancelRequested_) {
+        endCancelled();
+        return;
+    }
+    sizeReply_ = QStringLiteral("no reply within %1 s").arg(double(timeouts_.sizeMs) / 1000.0);
+    if (current_->listedSize >= 0)
+        total_ = current_->listedSize; // for the progress reports
     sendPasv();
 }
 
@@ -302,9 +317,27 @@ void FtpClient::onDataReadyRead()
         return;
     done_ += bytes.size();
     if (current_->op == FtpOpList) {
-        listingBytes_.append(bytes);
-        if (listingBytes_.size() > MaxListingBytes)
+        if (done_ > MaxListingBytes) {
             abandonTransfer(FtpErrProtocol, QStringLiteral("The listing is longer than %1 bytes").arg(MaxListingBytes));
+            return;
+        }
+        // The whole lines are read as they come, so that the end of a long listing costs
+        // no more than any of its reads; a line's start waits for its end.
+        listingBytes_.append(bytes);
+        const qsizetype end = listingBytes_.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        qsizetype from = 0;
+        while (from <= end) {
+            const qsizetype lineEnd = listingBytes_.indexOf('\n', from);
+            qsizetype length = lineEnd - from;
+            if (length > 0 && listingBytes_.at(lineEnd - 1) == '\r')
+                --length;
+            if (length > 0)
+                listingLines_.append(charset::fromAnsi(QByteArrayView(listingBytes_).sliced(from, length)));
+            from = lineEnd + 1;
+        }
+        listingBytes_.remove(0, end + 1);
         return;
     }
     if (current_->op != FtpOpRetrieve)
@@ -514,6 +547,7 @@ void FtpClient::storedSizeLate()
 void FtpClient::endStore()
 {
     const QString confirmation = finalReply_ ? finalReply_->text : QString();
+    storeConfirmation_ = confirmation;
     const bool shortfall = storeCut_ || done_ != total_;
     // A short file: the last progress is what the server says it kept.
     if (storedSize_ && *storedSize_ < total_
@@ -577,18 +611,9 @@ void FtpClient::completeTransfer()
         return;
     }
     if (op == FtpOpList) {
-        listing_.clear();
         // A last line without its line end was cut off on the way.
-        listingCut_ = !listingBytes_.isEmpty() && !listingBytes_.endsWith('\n');
-        if (listingCut_)
-            listingBytes_.truncate(listingBytes_.lastIndexOf('\n') + 1);
-        for (const QByteArray& raw : listingBytes_.split('\n')) {
-            QByteArray line = raw;
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (!line.isEmpty())
-                listing_.append(charset::fromAnsi(line));
-        }
+        listingCut_ = !listingBytes_.isEmpty();
+        listing_ = std::exchange(listingLines_, {});
         listingBytes_.clear();
     }
     const qint64 done = done_;

@@ -1,5 +1,6 @@
 #include "platform/net/TcpClient.h"
 
+#include "platform/net/ReplyTimer.h"
 #include "platform/vb/VbError.h"
 
 #include <QEvent>
@@ -113,6 +114,23 @@ QByteArray TcpClient::GetData(qint64 maxBytes)
 qint64 TcpClient::BytesReceived() const
 {
     return socket_ ? socket_->bytesAvailable() : 0;
+}
+
+void TcpClient::TakeWaiting()
+{
+    if (!socket_)
+        return;
+    QPointer<TcpClient> self(this);
+    takeSocketEvents(socket_);
+    // What the handlers left of it is raised now too, for as long as they take some.
+    while (self && socket_) {
+        const qint64 before = socket_->bytesAvailable();
+        if (before <= 0)
+            return;
+        emit DataArrival(qint32(qMin<qint64>(before, INT32_MAX)));
+        if (!self || !socket_ || socket_->bytesAvailable() >= before)
+            return;
+    }
 }
 
 void TcpClient::onConnected()

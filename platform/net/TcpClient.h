@@ -79,6 +79,11 @@ public:
     // Takes up to maxBytes of the received bytes (all with a negative count).
     QByteArray GetData(qint64 maxBytes = -1);
     qint64 BytesReceived() const;
+    // Raises now what the connection already holds, as its events would (net::takeSocketEvents):
+    // bytes that have arrived (DataArrival, again while its handlers take some of them), room
+    // for the bytes to send (BytesSent), the peer's close. A reply limit calls it before it
+    // gives up (net::ReplyTimer).
+    void TakeWaiting();
     // The peer ended the connection with a reset rather than a clean close
     // (Linux: the connection was gone, not half-closed, when it was seen to
     // end); false until it has ended.

@@ -154,6 +154,12 @@ int SerialComm::OutputWireMs() const
     return left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
 }
 
+void SerialComm::TakeWaiting()
+{
+    if (device_->isOpen())
+        device_->takeWaiting();
+}
+
 void SerialComm::onDeviceReadyRead()
 {
     const QByteArray bytes = device_->readAll();

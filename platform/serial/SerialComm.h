@@ -74,6 +74,10 @@ public:
     // Sends the bytes; error 8012 when closed.
     void Output(const QByteArray& bytes);
 
+    // Takes now what the line already holds, with the comm events it raises (a reply limit
+    // calls it before it gives up; see net::ReplyTimer); nothing while the port is closed.
+    void TakeWaiting();
+
     int InBufferCount() const { return int(inBuffer_.size()); }
     int OutBufferCount() const;
     // Milliseconds (rounded up) until every byte handed to Output so far has

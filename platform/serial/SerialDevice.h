@@ -32,6 +32,9 @@ public:
     virtual QByteArray readAll() = 0;
     // Bytes handed to write() that have not left the port yet.
     virtual qint64 pendingOutput() const = 0;
+    // Reads now what the line already holds (readyRead as its event would); nothing to
+    // do for a device whose bytes reach it otherwise.
+    virtual void takeWaiting() {}
 
 signals:
     // New bytes can be taken with readAll().

@@ -388,6 +388,13 @@ void TermiosSerialDevice::onReadable()
         emit readyRead();
 }
 
+void TermiosSerialDevice::takeWaiting()
+{
+    // The read is non-blocking: a line with nothing in it gives nothing.
+    if (fd_ >= 0 && readNotifier_ && readNotifier_->isEnabled())
+        onReadable();
+}
+
 QByteArray TermiosSerialDevice::readAll()
 {
     QByteArray out;

@@ -31,6 +31,7 @@ public:
     void write(const QByteArray& bytes) override;
     QByteArray readAll() override;
     qint64 pendingOutput() const override;
+    void takeWaiting() override;
 
     // How long output may stay blocked by clear-to-send before ctsTimeout (ms).
     void setCtsTimeoutMs(int ms) { ctsTimeoutMs_ = ms; }

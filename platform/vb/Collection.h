@@ -38,10 +38,28 @@ private:
     std::variant<int, QString> value_;
 };
 
-// Case-insensitive form of a key, used for look-ups.
+// Case-insensitive form of a key, used for look-ups: QString::toCaseFolded(). ASCII text is
+// folded here (A-Z to a-z, the rest as it stands), and a key with nothing to fold is the same
+// string, not a copy.
 inline QString collectionKeyFold(const QString& key)
 {
-    return key.toCaseFolded();
+    const char16_t* const text = reinterpret_cast<const char16_t*>(key.constData());
+    const qsizetype size = key.size();
+    qsizetype plain = 0; // characters up front that fold to themselves
+    while (plain < size && text[plain] < 0x80 && char16_t(text[plain] - u'A') >= 26)
+        ++plain;
+    if (plain == size)
+        return key;
+    for (qsizetype i = plain; i < size; ++i)
+        if (text[i] >= 0x80)
+            return key.toCaseFolded();
+    QString folded(size, Qt::Uninitialized);
+    char16_t* const out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return folded;
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "studio/clocks/TextElements.h"
 
 #include "studio/clocks/frmAnalogClock.h"
+#include "studio/formatting/CommandSupport.h"
 #include "studio/logofile/TextElementData.h"
 #include "studio/model/StudioState.h"
 
@@ -448,13 +449,12 @@ void TextElements::RenderFormattedText()
     }
     drawPaneText(TextPane::FormattedFill0, {0, 1, 10});
     drawPaneText(TextPane::FormattedCombo0, {2, 3, 11});
-    // The quarter panes are scaled copies of their full-size twins.
+    // The quarter panes are 4:1 copies of their full-size twins, as the format made them.
     for (auto [quarter, full] : {std::pair{TextPane::FormattedFill1, TextPane::FormattedFill0},
                                  std::pair{TextPane::FormattedCombo1, TextPane::FormattedCombo0}}) {
         gdi::PictureSurface& to = host_.textPane(quarter);
         gdi::PictureSurface& from = host_.textPane(full);
-        gdi::stretchBlt(&to.hdc(), 0, 0, whole(to.width()), whole(to.height()), &from.hdc(), 0, 0, whole(from.width()),
-                        whole(from.height()), gdi::SrcCopy);
+        formatting::support::quarterCopy(from, to, from.pixelWidth(), from.pixelHeight());
         to.refresh();
     }
     host_.textImagesChanged();

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -682,13 +684,34 @@ void frmAnalogClock::placeClearOfOwnerControls()
     const QScreen* screen = owner->screen();
     if (controls.isEmpty() || !screen)
         return;
-    // Before the first show the owner's frame margins stand in for the window's own.
-    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : owner;
+    // The frame as the window manager made it; until it has, the owner's stands in for it.
+    const QSize own = frameGeometry().size() - geometry().size();
+    const QWidget* framed = isVisible() && !own.isNull() ? static_cast<const QWidget*>(this) : owner;
     const QSize frame = framed->frameGeometry().size() - framed->geometry().size();
     const QRect outer(pos(), size() + frame);
-    const QRect place = forms::placedClearOf(outer, screen->availableGeometry(), controls);
+    const QRect area = screen->availableGeometry();
+    QRect place = forms::placedClearOf(outer, area, controls);
+    const bool covers =
+        std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return place.intersects(c); });
+    // Where no place at its size is clear, the window is made smaller, as far as its contents allow.
+    if (covers) {
+        const QSize least = minimumSizeHint().expandedTo(minimumSize()) + frame;
+        if (const QRect shrunk = forms::shrunkClearOf(outer, least, area, controls); !shrunk.isEmpty()) {
+            place = shrunk;
+            resize(shrunk.size() - frame);
+        }
+    }
     move(place.topLeft());
     placedAt_ = pos();
+    placedMargins_ = own;
+}
+
+void frmAnalogClock::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A frame that the window manager made after the window was placed places it again.
+    if (placingClear_ && isVisible() && frameGeometry().size() - geometry().size() != placedMargins_)
+        placeClearOfOwnerControls();
 }
 
 bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)

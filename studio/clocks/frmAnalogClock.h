@@ -149,6 +149,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -169,4 +170,5 @@ private:
     ClocksHost& host_;
     bool placingClear_ = false; // no place of the user's yet
     QPoint placedAt_;           // where placeClearOfOwnerControls put it last
+    QSize placedMargins_;       // the frame's margins it was placed with (none before it was framed)
 };

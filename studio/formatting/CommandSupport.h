@@ -43,7 +43,9 @@ private:
     bool& flag_;
 };
 
-// Element 0 of a pane pair (w x h) stretched into element 1 at a quarter of its size.
+// Element 0 of a pane pair (w x h) stretched into element 1 at a quarter of its size: every
+// quarter view is this 4:1 copy (w / 4 x h / 4, rounded), whatever the quarter pane's own size.
+// Callers: the format's pictures, the key commands' views, the clock logos' formatted text.
 void quarterCopy(gdi::PictureSurface& full, gdi::PictureSurface& quarter, std::int32_t w, std::int32_t h);
 // The picture of `dc` (w x h) shown in `view` and at a quarter in `quarter`;
 // false, the error shown, when it cannot be copied.

@@ -5,6 +5,7 @@
 #include "studio/formatting/SlateFilters.h"
 #include "studio/imaging/DibToolkit.h"
 #include "studio/imaging/ImageDecoder.h"
+#include "studio/imaging/SizeReadouts.h"
 #include "studio/model/StudioState.h"
 
 #include "platform/forms/CommonDialog.h"
@@ -226,8 +227,8 @@ void KeyCommands::showNewLogo()
     host.pressViewButton(kFillViewButton);
     gdi::PictureSurface& fill = host.Picture5(cur);
     fill.move(0, 0);
-    host.setSizeReadouts(QStringLiteral("Height: Lines ") + vb::Str(std::floor(fill.height())),
-                         QStringLiteral("Width: Pixels ") + vb::Str(std::floor(fill.width())));
+    const imaging::SizeReadouts size = imaging::sizeReadouts(host.Picture5(0));
+    host.setSizeReadouts(size.height, size.width);
     fill.setVisible(true);
     host.resetScrollBars();
     host.setCheckListItem(0, 1);

@@ -4,6 +4,7 @@
 // scaled to the full 0-255 range), 24-bit pixels, rows bottom-up or top-down.
 // An icon's first image is read, a BMP or a PNG; a BMP icon's mask, or its
 // 32-bit alpha, is its alpha.
+#include "studio/imaging/BmpRle.h"
 #include "studio/imaging/PictureReaders.h"
 
 #include <algorithm>
@@ -149,43 +150,11 @@ bool readRle(const BmpHeader& h, const std::uint8_t* p, std::size_t n, PictureRe
     const std::int64_t width = h.width, lines = out.height;
     std::vector<std::uint8_t> index(std::size_t(width) * std::size_t(lines), 0);
     const bool four = h.compression == BiRle4;
-    std::size_t i = 0;
-    std::int64_t line = 0, x = 0;
-    const auto put = [&](std::uint32_t v) {
-        if (x < width && line < lines)
-            index[std::size_t(line) * std::size_t(width) + std::size_t(x)] = std::uint8_t(v);
-        ++x;
-    };
-    while (line < lines && !(line == lines - 1 && x >= width)) {
-        if (n - i < 2)
-            return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP RLE stream cut short"));
-        const std::uint8_t count = p[i], code = p[i + 1];
-        i += 2;
-        if (count != 0) {
-            for (int k = 0; k < count && x < width; ++k)
-                put(four ? (k % 2 == 0 ? code >> 4 : code & 15) : code);
-        } else if (code == 0) {
-            ++line;
-            x = 0;
-        } else if (code == 1) {
-            break;
-        } else if (code == 2) {
-            if (n - i < 2)
-                return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP RLE stream cut short"));
-            x += p[i];
-            line += p[i + 1];
-            i += 2;
-        } else {
-            const std::size_t bytes = four ? (std::size_t(code) + 1) / 2 : code;
-            const std::size_t padded = (bytes + 1) & ~std::size_t(1);
-            if (n - i < padded)
-                return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP RLE stream cut short"));
-            for (int k = 0; k < code; ++k)
-                put(four ? (k % 2 == 0 ? p[i + std::size_t(k / 2)] >> 4 : p[i + std::size_t(k / 2)] & 15)
-                         : p[i + std::size_t(k)]);
-            i += padded;
-        }
-    }
+    const bool whole = walkBmpRle(p, n, four, width, lines, [&](std::int64_t line, std::int64_t x, std::uint8_t v) {
+        index[std::size_t(line) * std::size_t(width) + std::size_t(x)] = v;
+    });
+    if (!whole)
+        return out.refuse(PictureRefusal::Corrupt, QStringLiteral("BMP RLE stream cut short"));
     // RLE rows are stored bottom-up.
     for (std::int64_t y = 0; y < lines; ++y) {
         const std::int64_t from = h.height < 0 ? y : lines - 1 - y;

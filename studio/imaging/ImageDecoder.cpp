@@ -106,8 +106,6 @@ PictureRead readPicture(QByteArrayView file, bool measureOnly)
         read(false);
     } else if (format == PictureFormat::Jpeg && !endMarker) {
         PictureRead decoded;
-        decoded.width = out.width;
-        decoded.height = out.height;
         std::swap(decoded, out);
         read(false);
         std::swap(decoded, out);

@@ -1,5 +1,6 @@
 #include "studio/imaging/PictureBytes.h"
 
+#include "studio/imaging/BmpRle.h"
 #include "studio/imaging/PictureReaders.h"
 #include "studio/model/StudioLogging.h"
 
@@ -19,43 +20,6 @@ namespace {
 
 constexpr std::uint32_t BmpRle8 = 1;
 constexpr std::uint32_t BmpRle4 = 2;
-
-// An RLE stream must end with its end-of-bitmap code, or once its last line is
-// given, inside the file; pixels it skips are set by the reader.
-bool rleStreamComplete(const std::uint8_t* p, std::size_t n, bool four, std::int64_t width, std::int64_t height)
-{
-    std::size_t i = 0;
-    std::int64_t line = 0, x = 0;
-    while (line < height && !(line == height - 1 && x >= width)) {
-        if (n - i < 2)
-            return false;
-        const std::uint8_t count = p[i], code = p[i + 1];
-        i += 2;
-        if (count != 0) {
-            x += count; // a run of one value
-        } else if (code == 0) {
-            ++line; // end of line
-            x = 0;
-        } else if (code == 1) {
-            return true; // end of bitmap
-        } else if (code == 2) {
-            if (n - i < 2)
-                return false;
-            x += p[i];
-            line += p[i + 1];
-            i += 2;
-        } else {
-            // `code` pixels given one by one, padded to a whole word
-            const std::size_t bytes = four ? (std::size_t(code) + 1) / 2 : code;
-            const std::size_t padded = (bytes + 1) & ~std::size_t(1);
-            if (n - i < padded)
-                return false;
-            i += padded;
-            x += code;
-        }
-    }
-    return true;
-}
 
 bool bmpComplete(const std::uint8_t* p, std::size_t n)
 {
@@ -98,7 +62,8 @@ bool bmpComplete(const std::uint8_t* p, std::size_t n)
     if (dataStart > n)
         return false;
     if (compression == BmpRle8 || compression == BmpRle4)
-        return rleStreamComplete(p + dataStart, n - dataStart, compression == BmpRle4, width, lines);
+        return walkBmpRle(p + dataStart, n - dataStart, compression == BmpRle4, width, lines,
+                          [](std::int64_t, std::int64_t, std::uint8_t) {}); // the reader sets the pixels
     if (compression != 0 && compression != 3 && compression != 6)
         return true; // the decoder refuses it
     const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;

@@ -1,22 +1,11 @@
 // Intake of a picture the studio drew into the panes and work pictures itself.
 #include "studio/imaging/DibToolkit.h"
 #include "studio/imaging/ImagingController.h"
+#include "studio/imaging/SizeReadouts.h"
 
 #include <cmath>
 
 namespace imaging {
-
-namespace {
-
-// A whole number as the readouts show it: a leading blank when not negative.
-QString readoutNumber(double value)
-{
-    const double whole = std::floor(value);
-    const QString digits = QString::number(whole, 'f', 0);
-    return whole < 0 ? digits : QLatin1Char(' ') + digits;
-}
-
-} // namespace
 
 void ImagingController::ImportScreenPicture()
 {
@@ -32,10 +21,9 @@ void ImagingController::ImportScreenPicture()
     s.LogoFormatted = false;
     s.KeySupplied = true;
     s.KeyLoaded = true;
-    gdi::PictureSurface& current = host.Picture5(host.CurrentLogo());
-    host.setSizeReadouts(QStringLiteral("Height: Lines ") + readoutNumber(current.height()),
-                         QStringLiteral("Width: Pixels ") + readoutNumber(current.width()));
-    current.setVisible(true);
+    const SizeReadouts size = sizeReadouts(fill0);
+    host.setSizeReadouts(size.height, size.width);
+    host.Picture5(host.CurrentLogo()).setVisible(true);
     host.setCheckListItem(0, 1);
     for (int item = 1; item <= 5; ++item)
         host.setCheckListItem(item, 0);

@@ -34,6 +34,8 @@ FtpRemoteSend::FtpRemoteSend(StudioState& state, LinkSettings& settings, LinkVie
       checkTimer_(checkTimer ? std::move(checkTimer) : std::make_unique<QtLinkTimer>(CheckInterval))
 {
     checkTimer_->setHandler([this] { CheckHWTimer_Timer(); });
+    // A greeting that has arrived counts, however late the thread reads it.
+    checkTimer_->setTake([this] { ftp_.TakeWaiting(); });
     connect(&ftp_, &net::FtpClient::Progress, this, &FtpRemoteSend::Ftp1_Progress);
     connect(&ftp_, &net::FtpClient::Error, this, &FtpRemoteSend::Ftp1_Error);
     connect(&ftp_, &net::FtpClient::StateChanged, this, &FtpRemoteSend::Ftp1_State);
@@ -42,6 +44,7 @@ FtpRemoteSend::FtpRemoteSend(StudioState& state, LinkSettings& settings, LinkVie
 FtpRemoteSend::~FtpRemoteSend()
 {
     checkTimer_->setHandler({});
+    checkTimer_->setTake({});
     checkTimer_->stop();
     ftp_.disconnect(this);
 }

@@ -7,7 +7,8 @@
 //
 // The check's wait is a state: StartUnitCheck returns at once and its
 // continuation runs, from the event loop, once CheckHWTimer has been switched
-// off by the greeting or by its own tick. The check and the upload share one
+// off by the greeting or by its own tick; the tick takes a greeting that has
+// arrived unread before it gives up on the unit. The check and the upload share one
 // session: a send pressed while a check runs (the network panel's) follows
 // that check, and a check asked for while an upload runs follows the upload.
 // A send asked for while a send runs (SendRunning: its check, its wait for a

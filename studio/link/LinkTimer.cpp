@@ -12,6 +12,7 @@ QtLinkTimer::QtLinkTimer(int intervalMs) : interval_(intervalMs)
 
 void QtLinkTimer::startAfter(int ms)
 {
+    touched();
     timer_.start(ms);
 }
 
@@ -23,7 +24,7 @@ void QtLinkTimer::expired()
     if (!handler_)
         return;
     try {
-        handler_();
+        expire(handler_);
     } catch (...) {
         qCDebug(lcStudioLink) << "QtLinkTimer: tick handler failed";
         // a tick handler reports its own failures; none leaves the timer event
@@ -34,8 +35,7 @@ bool ManualLinkTimer::fire()
 {
     if (!active_)
         return false;
-    if (handler_)
-        handler_();
+    expire(handler_);
     return true;
 }
 

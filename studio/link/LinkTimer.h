@@ -1,6 +1,12 @@
 #pragma once
 // Timers of the link as the main window keeps them. Each is a LinkTimer so that
 // tests can drive time by hand (ManualLinkTimer) instead of waiting for it.
+//
+// A timer that waits for the unit has a take step (setTake) and keeps the promise of
+// net::ReplyTimer: at each expiry what the line already holds is taken first, and the tick
+// handler runs only if that neither restarted nor stopped the timer.
+#include "platform/net/ReplyTimer.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -21,15 +27,35 @@ public:
     virtual int interval() const = 0;
     // The tick handler; it runs on every expiry while the timer is on.
     virtual void setHandler(Handler handler) = 0;
+    // What an expiry takes before its handler (the unit's answers waiting on the line).
+    void setTake(Handler take) { take_ = std::move(take); }
+
+protected:
+    // Every start and stop.
+    void touched() { ++touches_; }
+    // One expiry: the take step, then handler unless that started or stopped the timer.
+    void expire(const Handler& handler) const { net::expireAfterTaking(touches_, take_, handler); }
+
+private:
+    Handler take_;
+    quint64 touches_ = 0;
 };
 
 // A repeating Qt timer, as the window's timer controls are.
 class QtLinkTimer : public LinkTimer {
 public:
     explicit QtLinkTimer(int intervalMs);
-    void start() override { timer_.start(interval_); }
+    void start() override
+    {
+        touched();
+        timer_.start(interval_);
+    }
     void startAfter(int ms) override;
-    void stop() override { timer_.stop(); }
+    void stop() override
+    {
+        touched();
+        timer_.stop();
+    }
     bool isActive() const override { return timer_.isActive(); }
     int interval() const override { return interval_; }
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
@@ -49,16 +75,21 @@ public:
     void start() override { startAfter(interval_); }
     void startAfter(int ms) override
     {
+        touched();
         active_ = true;
         ++starts_;
         lastStartMs_ = ms;
     }
-    void stop() override { active_ = false; }
+    void stop() override
+    {
+        touched();
+        active_ = false;
+    }
     bool isActive() const override { return active_; }
     int interval() const override { return interval_; }
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
 
-    // Expires once when on; returns whether it was on.
+    // Expires once when on, as a real expiry does; returns whether it was on.
     bool fire();
     int starts() const { return starts_; }
     // The delay of the last start.

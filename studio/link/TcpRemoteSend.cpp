@@ -25,9 +25,9 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     connect(&tcpClient_, &net::TcpClient::Connected, this, &TcpRemoteSend::onConnected);
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::onConnectFailed);
     connect(&tcpClient_, &net::TcpClient::Closed, this, &TcpRemoteSend::onClosed);
-    replyTimer_.setSingleShot(true);
     replyTimer_.setInterval(ReplyTimeoutMs);
-    connect(&replyTimer_, &QTimer::timeout, this, [this] {
+    replyTimer_.setTake([this] { tcpClient_.TakeWaiting(); });
+    replyTimer_.setExpired([this] {
         if (awaiting_)
             failSend(QStringLiteral("The unit did not answer in time"));
     });

@@ -9,13 +9,15 @@
 // then the unit's replies until its "Logo" reply. ReplyTimeoutMs is the
 // longest time without progress: each batch of bytes the unit takes in and
 // each progress reply ("PMax", "PVal") restarts it, so a slow unit that keeps
-// reading is never given up, while one that only sends other text is. A send
+// reading is never given up, while one that only sends other text is; when it
+// runs out, what the connection already holds is taken first (net::ReplyTimer). A send
 // that runs out of time, or whose
 // connection breaks before the "Logo" reply, closes the connection and the
 // progress window and says so once. Each send starts from a fresh connection
 // and a clean state: nothing of an earlier send (its block, its replies, its
 // events) reaches it. A send asked for while one runs (Sending) is refused and
 // never cuts it; "Send Complete!" is said only once the whole block has gone.
+#include "platform/net/ReplyTimer.h"
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/RemoteLinkView.h"
@@ -25,7 +27,6 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -121,7 +122,7 @@ private:
     QString sendingName_; // the logo's name as the running send's messages give it
     bool connecting_ = false;
     QByteArray replyText_; // the reply still growing
-    QTimer replyTimer_;
+    net::ReplyTimer replyTimer_{this, QStringLiteral("replyTimer")};
     bool awaiting_ = false;
 };
 

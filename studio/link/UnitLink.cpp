@@ -14,6 +14,9 @@ UnitLink::UnitLink(StudioState& state, serial::SerialComm& comm, LinkTimers& tim
 {
     timers_.RetranTimer->setHandler([this] { RetranTimer_Timer(); });
     timers_.AckPause->setHandler([this] { AckPause_Timer(); });
+    // The waits for the unit's answers take what the line already holds before they give up.
+    for (LinkTimer* wait : unitWaits())
+        wait->setTake([this] { comm_.TakeWaiting(); });
     connect(&comm_, &serial::SerialComm::OnComm, this, &UnitLink::OnCommEvent);
     connect(&comm_, &serial::SerialComm::OutputDrained, this, &UnitLink::frameLeftPort);
     connect(&comm_, &serial::SerialComm::PortOpenChanged, this, &UnitLink::stateChanged);
@@ -27,6 +30,13 @@ UnitLink::~UnitLink()
 {
     timers_.RetranTimer->setHandler({});
     timers_.AckPause->setHandler({});
+    for (LinkTimer* wait : unitWaits())
+        wait->setTake({});
+}
+
+std::array<LinkTimer*, 3> UnitLink::unitWaits() const
+{
+    return {timers_.RetranTimer.get(), timers_.timeComCon.get(), timers_.WaitTime.get()};
 }
 
 QByteArray UnitLink::ParseIdentCode(const QString& text)

@@ -212,6 +212,9 @@ private:
         bool draining = true;       // the frame has not left the port yet
     };
 
+    // The timers that wait for the unit over the line: the acknowledgement time-out, the
+    // connection attempts, the transfer confirmation.
+    std::array<LinkTimer*, 3> unitWaits() const;
     void sendUsb(const QByteArray& data, SendDone done);
     void sendSerial(const QByteArray& data, PacketKind kind, SendDone done);
     void writeSerialFrame(const QByteArray& data, PacketKind kind);

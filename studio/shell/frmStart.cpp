@@ -337,8 +337,14 @@ void frmStart::buildTopBands()
     lIW = named(new QLabel(QStringLiteral("Width:"), Frame8), QStringLiteral("lIW"));
     lIT = named(new QLabel(QStringLiteral("Top: Line"), Frame8), QStringLiteral("lIT"));
     lIL = named(new QLabel(QStringLiteral("Left: Pixel"), Frame8), QStringLiteral("lIL"));
-    for (QLabel* l : {lIH, lIW, lIT, lIL})
-        l->setMinimumWidth(90);
+    // Room for the longest readout each shows (a picture of up to five-digit sizes), so that
+    // a new number never waits for the band to be laid out again to show whole.
+    const std::pair<QLabel*, QString> widest[] = {{lIH, QStringLiteral("Height: Lines  00000")},
+                                                  {lIW, QStringLiteral("Width: Pixels  00000")},
+                                                  {lIT, QStringLiteral("Top: Line  00000")},
+                                                  {lIL, QStringLiteral("Left: Pixel  00000")}};
+    for (const auto& [l, text] : widest)
+        l->setMinimumWidth(std::max(90, l->fontMetrics().horizontalAdvance(text)));
     g8->addWidget(lIH, 0, 0);
     g8->addWidget(lIW, 0, 1);
     g8->addWidget(lIT, 1, 0);

@@ -9,6 +9,7 @@
 
 #include "common/HandlerGuard.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -102,9 +103,13 @@ QList<QRect> frmStart::clockLogoControls() const
         if (c && c->isVisible())
             places.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
     };
-    // The bands hold the page's options and tools: the top one and, on the clock page, the side one.
-    for (const QWidget* c : {static_cast<const QWidget*>(CBtools[0]), static_cast<const QWidget*>(CBtools[1]),
-                             static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
+    // The bands' options and tools, the top one's and, on the clock page, the side one's: their
+    // empty room may be covered, which a small screen needs.
+    for (const BandContainer* band : {CBtools[0], CBtools[1]})
+        if (band->isVisible())
+            for (const QAbstractButton* b : band->findChildren<QAbstractButton*>())
+                add(b);
+    for (const QWidget* c : {static_cast<const QWidget*>(Frame8), static_cast<const QWidget*>(Command1),
                              static_cast<const QWidget*>(cbTrim), static_cast<const QWidget*>(cbSave)})
         add(c);
     for (const QCheckBox* c : ChkText)

@@ -10,6 +10,7 @@
 #include "studio/formatting/FormattingController.h"
 #include "studio/formatting/SaveLogo.h"
 #include "studio/formatting/frmAudioProcess.h"
+#include "studio/imaging/SizeReadouts.h"
 #include "studio/logofile/AnimationLogoWriter.h"
 #include "studio/logofile/HdLogoWriter.h"
 #include "studio/logofile/LogoThumbnail.h"
@@ -338,9 +339,9 @@ public:
         pane0.move(left, 0);
         if (s.VideoStandard == 2)
             w.Picture5[1]->surface().move(left / 4.0, 0);
-        const gdi::PictureSurface& current = w.Picture5[e]->surface();
-        w.lIH->setText(QStringLiteral("Height: Lines ") + vb::Str(std::trunc(current.height())));
-        w.lIW->setText(QStringLiteral("Width: Pixels ") + vb::Str(std::trunc(current.width())));
+        const imaging::SizeReadouts size = imaging::sizeReadouts(pane0);
+        w.lIH->setText(size.height);
+        w.lIW->setText(size.width);
         // The panes are the Logo page's; the page on view stays the user's.
         w.showCurrentPageOnly();
         w.Picture5[e]->show();

@@ -69,6 +69,8 @@ public:
     void sendPacket(const QByteArray& data);
     // A sequenced frame with a sequence number of the caller's choice (no toggle).
     void sendSequenced(const QByteArray& data, quint8 sequence);
+    // An acknowledgement of the PC's sequence number, written at once (with autoAck off).
+    void sendAck(quint8 sequence) { sendControl(0x42, sequence); }
     // Bytes as they stand: garbage, a raw SYN, a hand-made frame.
     void sendRaw(const QByteArray& bytes);
     // Later writes go out in chunks of n bytes, one chunk per event-loop turn (0: whole).

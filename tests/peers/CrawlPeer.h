@@ -7,8 +7,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -58,11 +56,8 @@ public:
     {
         if (!dir_.isValid())
             return false;
-        QJsonArray store;
-        for (const CrawlPeerEntry& e : options_.store)
-            store.append(QJsonArray{e.id, e.group, e.text});
         QFile f(dir_.filePath(QStringLiteral("store.json")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(store).toJson()) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(storeJson(options_.store)) < 0)
             return false;
         f.close();
         QStringList args{QStringLiteral(ORVANE_TEST_PEERS_DIR "/crawlpeer.py"),
@@ -128,6 +123,39 @@ public:
     }
 
 private:
+    // The store as JSON, [[id, group, text], ...], written directly: a list of every ID takes a
+    // fraction of the time Qt's JSON classes need for it.
+    static QByteArray storeJson(const std::vector<CrawlPeerEntry>& store)
+    {
+        QByteArray out;
+        out.reserve(qsizetype(store.size()) * 64);
+        out += '[';
+        for (const CrawlPeerEntry& e : store) {
+            if (out.size() > 1)
+                out += ',';
+            out += '[' + QByteArray::number(e.id) + ',';
+            appendJsonString(out, e.group);
+            out += ',';
+            appendJsonString(out, e.text);
+            out += ']';
+        }
+        out += ']';
+        return out;
+    }
+    static void appendJsonString(QByteArray& out, const QString& text)
+    {
+        out += '"';
+        for (const char c : text.toUtf8()) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            if (uchar(c) < 0x20)
+                out += "\\u00" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            else
+                out += c;
+        }
+        out += '"';
+    }
+
     QString logPath() const { return dir_.filePath(QStringLiteral("received.log")); }
 
     CrawlPeerOptions options_;

@@ -1,10 +1,14 @@
 #include "tests/support/MapWatch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -74,17 +79,199 @@ QSize windowSize(xcb_connection_t* c, xcb_window_t w)
     return reply ? QSize(reply->width, reply->height) : QSize();
 }
 
+// Ends a process of ours: asked first, then made to.
+void endProcess(int pid)
+{
+    kill(pid, SIGTERM);
+    if (!reap(pid, 5000)) {
+        kill(pid, SIGKILL);
+        reap(pid, 2000);
+    }
+}
+
+bool hasProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
+    return reply && xcb_get_property_value_length(reply.get()) > 0;
+}
+
+// window's outermost ancestor below the root (itself when it has none); none when unreadable.
+xcb_window_t outermost(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_window_t w = window;
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+}
+
 } // namespace
 
 VirtualScreen::~VirtualScreen()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        if (!reap(pid_, 5000)) {
-            kill(pid_, SIGKILL);
-            reap(pid_, 2000);
-        }
+    if (pid_ > 0)
+        endProcess(pid_);
+}
+
+WindowManager::~WindowManager()
+{
+    if (pid_ > 0)
+        endProcess(pid_);
+}
+
+bool WindowManager::start(const QString& display, int limitMs, QString* error)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c)) {
+        *error = QStringLiteral("no connection to the X server ") + display;
+        return false;
     }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t named = atom(x.c, "_NET_SUPPORTING_WM_CHECK");
+    xcb_flush(x.c);
+
+    // The program's environment with the display in place of ours.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display.toStdString());
+    std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {"openbox", "--sm-disable", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "openbox", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        *error = QStringLiteral("openbox could not be started: ") + QString::fromLocal8Bit(std::strerror(spawned));
+        return false;
+    }
+    pid_ = pid;
+    // The manager names itself on the root window once it manages the screen.
+    const int fd = xcb_get_file_descriptor(x.c);
+    QElapsedTimer clock;
+    clock.start();
+    while (!hasProperty(x.c, root, named)) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            *error = QStringLiteral("openbox ended at its start");
+            return false;
+        }
+        if (clock.elapsed() >= limitMs || xcb_connection_has_error(x.c)) {
+            *error = QStringLiteral("openbox did not take the screen");
+            return false;
+        }
+        // Woken by the root window's property changes; a tenth of a second at most, to see it end.
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, int(std::min<qint64>(100, limitMs - clock.elapsed())));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
+            std::free(event);
+    }
+    return true;
+}
+
+QRect frameOnScreen(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return {};
+    const xcb_window_t w = outermost(x.c, window);
+    if (w == XCB_WINDOW_NONE)
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr), &std::free);
+    if (!g)
+        return {};
+    return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
+QPoint originOnScreen(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> r(
+        xcb_translate_coordinates_reply(x.c, xcb_translate_coordinates(x.c, window, root, 0, 0), nullptr), &std::free);
+    return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+}
+
+int stackingIndex(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return -1;
+    const xcb_window_t frame = outermost(x.c, window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(x.c, xcb_query_tree(x.c, root), nullptr), &std::free);
+    if (!tree || frame == XCB_WINDOW_NONE)
+        return -1;
+    // The root's children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < n; ++i)
+        if (children[i] == frame)
+            return i;
+    return -1;
+}
+
+bool clickAt(const QString& display, QPoint at)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return false;
+    static const char kName[] = "XTEST";
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
+        xcb_query_extension_reply(x.c, xcb_query_extension(x.c, sizeof kName - 1, kName), nullptr), &std::free);
+    if (!extension || !extension->present)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    // XTEST's FakeInput (minor opcode 2), 36 bytes: the event's type and detail at 4 and 5,
+    // its time (0: now) at 8, the root at 12, the position at 24 and 26; the rest zero.
+    const auto fake = [&](std::uint8_t type, std::uint8_t detail) {
+        std::uint8_t request[36] = {};
+        request[1] = 2;
+        request[4] = type;
+        request[5] = detail;
+        std::memcpy(request + 12, &root, sizeof root);
+        const std::int16_t position[2] = {std::int16_t(at.x()), std::int16_t(at.y())};
+        std::memcpy(request + 24, position, sizeof position);
+        // xcb fills in the major opcode and the length, and uses the two slots before the request.
+        iovec parts[3] = {};
+        parts[2].iov_base = request;
+        parts[2].iov_len = sizeof request;
+        const xcb_protocol_request_t info{1, nullptr, extension->major_opcode, 1};
+        xcb_send_request(x.c, 0, parts + 2, &info);
+    };
+    fake(XCB_MOTION_NOTIFY, 0);
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+    // A round trip: the server has taken all three.
+    std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    return !xcb_connection_has_error(x.c);
 }
 
 bool VirtualScreen::start(QSize screen, int limitMs, QString* error)
@@ -202,6 +389,41 @@ std::vector<MappedWindow> watchMaps(const QString& display, const QString& progr
         run.waitForFinished(5000);
     }
     return maps;
+}
+
+bool windowManagerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+QString runUnderWindowManager(QSize size, const QString& filter, const char* marker, int limitMs, bool* passed)
+{
+    *passed = false;
+    QString error;
+    VirtualScreen screen;
+    if (!screen.start(size, limitMs, &error))
+        return error;
+    WindowManager manager;
+    if (!manager.start(screen.display(), limitMs, &error))
+        return error;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QLatin1String(marker), QString::number(size.height()));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!run.waitForFinished(limitMs)) {
+        run.kill();
+        run.waitForFinished(5000);
+        return QStringLiteral("the run did not end: ") + QString::fromLocal8Bit(run.readAll());
+    }
+    QString out = QString::fromLocal8Bit(run.readAll());
+    *passed = run.exitCode() == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test."));
+    return out;
 }
 
 std::vector<MappedWindow> ownWindows(const std::vector<MappedWindow>& maps)

@@ -2,8 +2,10 @@
 // A virtual X server of the caller's own (Xvfb, on a local socket only) and a
 // client of it that starts a program there and records each top-level window
 // the program maps, by the X server's own map events, with the time from the
-// program's start.
+// program's start; and what a test reads of the screen's frames or does with its mouse.
+#include <QPoint>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,44 @@ private:
     int pid_ = -1;
     QString display_;
 };
+
+// A window manager (openbox) on a display of the caller's own; ended when this goes.
+class WindowManager {
+public:
+    WindowManager() = default;
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Starts it and waits, at most limitMs, until it manages the screen (it names itself on
+    // the root window); false with a reason when it is not installed or does not come.
+    bool start(const QString& display, int limitMs, QString* error);
+
+private:
+    int pid_ = -1;
+};
+
+// Where a top-level window lies on the screen as the X server has it: its outermost
+// ancestor below the root (the window manager's frame, or the window itself when it has
+// none), in root coordinates. Empty when the display or the window cannot be read.
+QRect frameOnScreen(const QString& display, std::uint32_t window);
+// The origin of window's own area in root coordinates, by the X server.
+QPoint originOnScreen(const QString& display, std::uint32_t window);
+// Where window's frame (as frameOnScreen takes it) stands in the root's stacking order,
+// counted from the bottom; -1 when the display or the window cannot be read.
+int stackingIndex(const QString& display, std::uint32_t window);
+// A press and release of the first mouse button at `at` (root coordinates), made through the
+// server's XTEST extension as the mouse makes them, so that the window manager sees them
+// first. False when the display cannot be reached or has no XTEST.
+bool clickAt(const QString& display, QPoint at);
+
+// Whether Xvfb and openbox are installed.
+bool windowManagerInstalled();
+// Runs this test executable again with only the cases of filter, on the xcb platform of a
+// virtual screen of that size under openbox, with `marker` set to the screen's height in its
+// environment; waits at most limitMs for it. Its output, or what kept it from running; in
+// *passed whether it ended well with one case passed.
+QString runUnderWindowManager(QSize size, const QString& filter, const char* marker, int limitMs, bool* passed);
 
 // Starts program on screen's display and records every window it maps until
 // done(maps so far, seconds since the start) says so, the program ends, or limitMs passes; then ends the

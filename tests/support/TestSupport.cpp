@@ -14,10 +14,13 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -83,6 +86,26 @@ bool pumpUntil(const std::function<bool()>& done, int ms)
         ranOnce = true;
     }
     return true;
+}
+
+bool holdUntilReadable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, kEventWaitMs) == 1;
+}
+
+bool expireTimer(QTimer* timer)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    return true;
+}
+
+QTimer* timerOf(const QObject& owner, const char* name)
+{
+    return owner.findChild<QTimer*>(QString::fromLatin1(name));
 }
 
 QList<QSize> screenSizes()

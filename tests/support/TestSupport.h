@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QObject;
 class QScreen;
+class QTimer;
 class QWidget;
 
 namespace testsupport {
@@ -35,6 +37,16 @@ QByteArray readFile(const QString& path);
 // Runs the event loop until done() holds; false when ms milliseconds pass first. The pending
 // events run at least once, however late the call comes.
 bool pumpUntil(const std::function<bool()>& done, int ms = kEventWaitMs);
+
+// Holds this thread, and so its event loop, until fd has bytes to read (a peer's answer that
+// the program has not read yet); false when nothing came within kEventWaitMs.
+bool holdUntilReadable(int fd);
+// Expires a running timer now, as its event does, whatever else the event loop holds: a timer
+// served before the answer it waits for, as a busy machine may order them. False when the
+// timer is missing or stopped.
+bool expireTimer(QTimer* timer);
+// The timer named name among owner's children (a time limit the program keeps), or nullptr.
+QTimer* timerOf(const QObject& owner, const char* name);
 
 // The offscreen platform's screens for the tests: the primary one at the
 // platform's default 800x600, and far to its right one of each size in screenSizes().

@@ -133,7 +133,8 @@ TEST(AnimTextSend, TwoUnitsGetTheStateQueryThenTheLogo)
     const QString out = dir.filePath(QStringLiteral("Teaser.ovl"));
     dialogs.answerFile(out);
     w.Command8_Click();
-    ASSERT_TRUE(testpeers::waitUntil([&] { return sender.finished == 2 || !sender.errors.isEmpty(); }, 20000));
+    ASSERT_TRUE(testpeers::waitUntil([&] { return sender.finished == 2 || !sender.errors.isEmpty(); },
+                                     testsupport::kEventWaitMs));
     EXPECT_TRUE(sender.errors.isEmpty()) << sender.errors.join(QLatin1Char('\n')).toStdString();
 
     const QByteArray logo = testsupport::readFile(out);

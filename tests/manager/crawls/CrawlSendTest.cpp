@@ -240,7 +240,8 @@ TEST(CrawlSendRoad, AnUploadTheUnitDidNotConfirmIsNotFadedIn)
         ASSERT_GT(QFileInfo(r.logoPath).size(), 100);
         // Every unit logged out again, nothing left queued.
         ASSERT_TRUE(testpeers::waitUntil(
-            [&] { return units.dm->FTPConnections().Count() == 0 && units.dm->Actions().Count() == 0; }, 30000))
+            [&] { return units.dm->FTPConnections().Count() == 0 && units.dm->Actions().Count() == 0; },
+            testsupport::kEventWaitMs))
             << errors.join(u'\n').toStdString();
         for (const QString& ip : units.ips) {
             SCOPED_TRACE(ip.toStdString());

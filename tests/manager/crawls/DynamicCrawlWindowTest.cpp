@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -536,7 +534,7 @@ TEST_F(DynamicCrawlWindow, ListsThatComeSlowlyAreShownWhole)
         // A row chosen while the rest comes stays chosen.
         ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) > 0; }));
         selectRow(w->lvActiveCrawl, 0);
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == c.entries; }, testsupport::kEventWaitMs))
             << rowCount(w->lvActiveCrawl) << " rows; " << w->statusText().toStdString();
         EXPECT_EQ(cell(w->lvActiveCrawl, c.entries - 1, 2), QStringLiteral("Crawl %1").arg(c.entries));
         EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), 1);
@@ -686,14 +684,14 @@ TEST_F(DynamicCrawlWindow, LongAndHugeRepliesNeitherWidenNorEndTheWindow)
         auto w = open(peer.host(), peer.port(), testsupport::kEventWaitMs, 300);
         w->resize(720, 560);
         const int width = w->width();
-        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, testsupport::kEventWaitMs));
         for (const bool add : {false, true}) {
             SCOPED_TRACE(add ? "Add to List" : "the list");
             if (add) {
                 w->stat->clear();
                 enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("seven"));
                 w->cmdAdd->click();
-                ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, 20000));
+                ASSERT_TRUE(waitUntil([&] { return !w->statusText().isEmpty(); }, testsupport::kEventWaitMs));
             }
             for (int i = 0; i < 5; ++i)
                 QApplication::processEvents();
@@ -734,11 +732,12 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
         CrawlPeer peer(o);
         ASSERT_TRUE(peer.start());
         auto w = open(peer.host(), setup(peer.port()));
-        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1000; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1000; }, testsupport::kEventWaitMs));
         enter(*w, QStringLiteral("2000"), QStringLiteral("News"), QStringLiteral("new"));
         w->cmdAdd->click();
         if (c.reset) {
-            ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Error")); }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return w->statusText().startsWith(QLatin1String("Command Error")); },
+                                  testsupport::kEventWaitMs))
                 << w->statusText().toStdString();
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Error: The list is incomplete: the unit ended the "
                                                       "connection after 500 entries (connection reset by peer)."));
@@ -755,13 +754,13 @@ TEST_F(DynamicCrawlWindow, AListCutByAResetKeepsTheRowsShownBefore)
             w->stat->clear();
             enter(*w, QStringLiteral("2001"), QStringLiteral("News"), QStringLiteral("newer"));
             w->cmdAdd->click();
-            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1002; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 1002; }, testsupport::kEventWaitMs));
             EXPECT_FALSE(w->activeListStale());
             EXPECT_EQ(w->Frame1->title(), QStringLiteral("Active Crawls"));
             for (const int row : {0, 1001})
                 EXPECT_FALSE(w->lvActiveCrawl->model()->index(row, 2).data(Qt::ForegroundRole).isValid());
         } else {
-            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 500; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 500; }, testsupport::kEventWaitMs));
             EXPECT_EQ(w->statusText(), QStringLiteral("Command Successful: 1 Message 2000 added"));
             EXPECT_FALSE(w->activeListStale());
         }
@@ -883,15 +882,20 @@ namespace {
 std::vector<testpeers::CrawlPeerEntry> everyId()
 {
     const QString letters = QStringLiteral("abcdefghij klmnopqrst uvwxyz \u00e9\u20ac\u00fc ABCDEFGHIJ 0123456789");
+    // Text i is the letters at i + 3k, k = 0, 1, ...: the start of cycles[i % letters.size()].
+    std::vector<QString> cycles;
+    for (qsizetype from = 0; from < letters.size(); ++from) {
+        QString cycle;
+        for (int k = 0; k < 460; ++k)
+            cycle += letters[(from + 3 * k) % letters.size()];
+        cycles.push_back(cycle);
+    }
     std::vector<testpeers::CrawlPeerEntry> store;
     store.reserve(65536);
     for (int i = 0; i < 65536; ++i) {
         const int id = int((qint64(i) * 40503) % 65536) - 32768; // 40503 is odd: each ID once
         const int length = i % 1000 == 0 ? 460 : 1 + (i * 7919) % 199;
-        QString text;
-        text.reserve(length);
-        for (int k = 0; k < length; ++k)
-            text += letters[(i + 3 * k) % letters.size()];
+        QString text = cycles[size_t(i % letters.size())].left(length);
         text[0] = u'T';
         text[length - 1] = u'.';
         store.push_back({id, QStringLiteral("G%1").arg(i % 97), text});
@@ -900,39 +904,51 @@ std::vector<testpeers::CrawlPeerEntry> everyId()
 }
 
 // A list request to the peer from a socket client in a process of its own, which reads the
-// reply until it has been quiet for a second and parses it by itself: the entries, in order,
-// as JSON [id, group, text]; an empty array when it could not.
-QJsonArray entriesFetchedApart(const CrawlPeer& peer)
+// reply until the peer closes the connection (as it does once the client has ended its side)
+// and parses it by itself: the entries in order; none when it could not.
+std::vector<testpeers::CrawlPeerEntry> entriesFetchedApart(const CrawlPeer& peer)
 {
-    const QString script = QStringLiteral("import json,socket,sys\n"
-                                          "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
-                                          "s.sendall(b'list \\r\\n')\n"
-                                          "s.settimeout(60)\n"
-                                          "data=s.recv(65536)\n"
-                                          "s.settimeout(1)\n"
-                                          "try:\n"
-                                          "    while True:\n"
-                                          "        d=s.recv(1<<20)\n"
-                                          "        if not d: break\n"
-                                          "        data+=d\n"
-                                          "except socket.timeout:\n"
-                                          "    pass\n"
-                                          "assert data.startswith(b'CRAWL\\r\\n')\n"
-                                          "pos=7;out=[]\n"
-                                          "while pos<len(data):\n"
-                                          "    eol=data.index(b'\\r\\n',pos)\n"
-                                          "    blank,ident,group,size=data[pos:eol].decode('cp1252').split(' ')\n"
-                                          "    assert blank=='' and data[eol+2:eol+3]==b' '\n"
-                                          "    start=eol+3;end=start+int(size)\n"
-                                          "    assert data[end:end+4]==b'\\r\\n\\r\\n'\n"
-                                          "    out.append([int(ident),group,data[start:end].decode('cp1252')])\n"
-                                          "    pos=end+4\n"
-                                          "json.dump(out,sys.stdout)\n");
+    const QString script =
+        QStringLiteral("import socket,sys\n"
+                       "s=socket.create_connection((sys.argv[1],int(sys.argv[2])))\n"
+                       "s.sendall(b'list \\r\\n')\n"
+                       "s.shutdown(socket.SHUT_WR)\n"
+                       "s.settimeout(120)\n"
+                       "parts=[]\n"
+                       "while True:\n"
+                       "    d=s.recv(1<<20)\n"
+                       "    if not d: break\n"
+                       "    parts.append(d)\n"
+                       "data=b''.join(parts)\n"
+                       "assert data.startswith(b'CRAWL\\r\\n')\n"
+                       "pos=7;out=[]\n"
+                       "while pos<len(data):\n"
+                       "    eol=data.index(b'\\r\\n',pos)\n"
+                       "    blank,ident,group,size=data[pos:eol].decode('cp1252').split(' ')\n"
+                       "    assert blank=='' and data[eol+2:eol+3]==b' '\n"
+                       "    start=eol+3;end=start+int(size)\n"
+                       "    assert data[end:end+4]==b'\\r\\n\\r\\n'\n"
+                       "    text=data[start:end].decode('cp1252').encode('utf-8')\n"
+                       "    out.append(b'%d %s %d\\n%s\\n'%(int(ident),group.encode('utf-8'),len(text),text))\n"
+                       "    pos=end+4\n"
+                       "sys.stdout.buffer.write(b''.join(out))\n");
     QProcess p;
     p.start(testpeers::pythonPath(), {QStringLiteral("-c"), script, peer.host(), QString::number(peer.port())});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    // An entry a record: "<id> <group> <length of the text in UTF-8>\n<text>\n".
+    const QByteArray out = p.readAllStandardOutput();
+    std::vector<testpeers::CrawlPeerEntry> entries;
+    for (qsizetype pos = 0; pos < out.size();) {
+        const qsizetype eol = out.indexOf('\n', pos);
+        const QList<QByteArray> head = out.mid(pos, eol - pos).split(' ');
+        if (eol < 0 || head.size() != 3)
+            return {};
+        const qsizetype size = head[2].toLongLong();
+        entries.push_back({head[0].toInt(), QString::fromUtf8(head[1]), QString::fromUtf8(out.mid(eol + 1, size))});
+        pos = eol + 1 + size + 1;
+    }
+    return entries;
 }
 
 // The list key of an ID as the Parts give it: six digits, the sign before them.
@@ -953,13 +969,12 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     const std::vector<testpeers::CrawlPeerEntry> store = everyId();
     CrawlPeer peer(storeOf(store));
     ASSERT_TRUE(peer.start());
-    const QJsonArray sent = entriesFetchedApart(peer);
-    ASSERT_EQ(sent.size(), qsizetype(store.size())) << "the other client read another list";
+    const std::vector<testpeers::CrawlPeerEntry> sent = entriesFetchedApart(peer);
+    ASSERT_EQ(sent.size(), store.size()) << "the other client read another list";
     for (size_t i = 0; i < store.size(); ++i) {
-        const QJsonArray e = sent[qsizetype(i)].toArray();
-        ASSERT_EQ(e[0].toInt(), store[i].id) << i;
-        ASSERT_EQ(e[1].toString(), store[i].group) << i;
-        ASSERT_EQ(e[2].toString(), store[i].text) << i;
+        ASSERT_EQ(sent[i].id, store[i].id) << i;
+        ASSERT_EQ(sent[i].group, store[i].group) << i;
+        ASSERT_EQ(sent[i].text, store[i].text) << i;
     }
 
     frmDynamicCrawl::Setup s = setup(peer.port());
@@ -976,19 +991,19 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     const QAbstractItemModel* rows = w->lvActiveCrawl->model();
     int wrong = 0;
     for (int r = 0; r < rows->rowCount() && wrong < 5; ++r) {
-        const QJsonArray e = sent[r].toArray();
-        const int id = e[0].toInt();
+        const testpeers::CrawlPeerEntry& e = sent[size_t(r)];
+        const int id = e.id;
         const QModelIndex first = rows->index(r, 0);
         const bool right = first.data().toString() == QString::number(id)
-                           && rows->index(r, 1).data().toString() == e[1].toString()
-                           && rows->index(r, 2).data().toString() == e[2].toString()
+                           && rows->index(r, 1).data().toString() == e.group
+                           && rows->index(r, 2).data().toString() == e.text
                            && first.data(crawls::clsDynamicCrawlList::RowKeyRole).toString() == rowKeyOf(id)
                            && first.data(crawls::clsDynamicCrawlList::RowTagRole).toInt() == id;
         if (!right) {
             ++wrong;
             ADD_FAILURE() << "row " << r << ": " << first.data().toString().toStdString() << " "
                           << rows->index(r, 1).data().toString().toStdString() << ", expected " << id << " "
-                          << e[1].toString().toStdString();
+                          << e.group.toStdString();
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -1007,11 +1022,11 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     QMouseEvent release(QEvent::MouseButtonRelease, at.center(), vp->mapToGlobal(at.center()), Qt::RightButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &release);
-    const QJsonArray lastSent = sent.last().toArray();
-    EXPECT_EQ(w->txtID->text(), QString::number(lastSent[0].toInt()));
-    EXPECT_EQ(w->txtMessage->text(), lastSent[2].toString());
+    const testpeers::CrawlPeerEntry& lastSent = sent.back();
+    EXPECT_EQ(w->txtID->text(), QString::number(lastSent.id));
+    EXPECT_EQ(w->txtMessage->text(), lastSent.text);
     ASSERT_NE(w->ActiveCrawlList()->SelectedCrawl(), nullptr);
-    EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), lastSent[0].toInt());
+    EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl()->ID(), lastSent.id);
     EXPECT_EQ(peer.received(), QByteArray("list \r\nlist \r\n")); // the other client's and the window's
     EXPECT_TRUE(box_.calls().empty());
 }

@@ -65,7 +65,7 @@ public:
         const auto c = QObject::connect(dm.get(), &manager::clsDeviceManager::LoginComplete,
                                         [&](const QString& done) { loggedIn |= done == ip; });
         manager::QueueLogin(*dm, ip);
-        const bool ok = testpeers::waitUntil([&] { return loggedIn; }, 20000);
+        const bool ok = testpeers::waitUntil([&] { return loggedIn; }, testsupport::kEventWaitMs);
         QObject::disconnect(c);
         return ok;
     }
@@ -81,7 +81,7 @@ public:
                         return false;
                 return dm->Actions().Count() == 0;
             },
-            30000);
+            testsupport::kEventWaitMs);
     }
 
     // Each unit saw the state query, the upload of the local file under its name without

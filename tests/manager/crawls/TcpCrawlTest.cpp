@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,68 @@ TEST(TcpCrawl, OversizedRepliesAndUnitsThatHangUp)
     EXPECT_EQ(ev.errors.last(), QStringLiteral("The unit closed the connection without an answer."));
 }
 
+TEST(TcpCrawl, AnAnswerWaitingUnreadWhenALimitRunsOutIsTakenFirst)
+{
+    // The unit's answer, or the rest of it, has arrived when a limit runs out before the
+    // client's thread reads it: the limit takes it first, and nothing is given up.
+    struct Case {
+        const char* timer;
+        bool list;
+        QByteArray handedOn; // a list handed on before, whose late entries follow
+        QByteArray first;    // what the client has read when the limit runs out
+        QByteArray rest;     // what waits unread then
+    };
+    const Case cases[] = {
+        {"replyTimer", false, {}, {}, "x\r\n5 No message 1\r\n"},
+        {"gapTimer", false, {}, "x\r\n5 No mess", "age 1\r\n"},
+        {"listTimer", true, "CRAWL\r\n 1 News 10\r\n Crawl 1 xx\r\n\r\n", " 2 News 10\r\n Cra", "wl 2 xx\r\n\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.timer);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        clsTCPCrawl c;
+        c.setIPAddress(QStringLiteral("127.0.0.1"));
+        c.setPort(server.serverPort());
+        // No limit runs out by itself here: the one of the case is made to.
+        c.setTimeLimits(0, testsupport::kEventWaitMs, testsupport::kEventWaitMs, testsupport::kEventWaitMs);
+        Events ev(c);
+        if (k.list)
+            c.List();
+        else
+            c.RemoveMessage(1);
+        ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
+        ASSERT_TRUE(waitUntil([&] { return unit->bytesAvailable() > 0; }));
+        if (!k.handedOn.isEmpty()) {
+            unit->write(k.handedOn);
+            ASSERT_TRUE(waitUntil([&] { return ev.lists.size() == 1; }));
+        }
+        QTimer* limit = testsupport::timerOf(c, k.timer);
+        ASSERT_NE(limit, nullptr);
+        if (!k.first.isEmpty()) {
+            unit->write(k.first);
+            ASSERT_TRUE(waitUntil([&] { return limit->isActive(); }));
+        }
+        unit->write(k.rest);
+        ASSERT_TRUE(unit->flush());
+        int client = -1;
+        for (const QTcpSocket* s : c.findChildren<QTcpSocket*>())
+            if (s->state() == QAbstractSocket::ConnectedState)
+                client = int(s->socketDescriptor());
+        ASSERT_TRUE(testsupport::holdUntilReadable(client));
+        ASSERT_TRUE(testsupport::expireTimer(limit));
+        ASSERT_TRUE(waitUntil([&] { return !ev.errors.isEmpty() || ev.total() == (k.list ? 2 : 1); }));
+        EXPECT_TRUE(ev.errors.isEmpty()) << ev.errors.join(u'|').toStdString();
+        if (k.list) {
+            ASSERT_EQ(ev.lists.size(), 2u);
+            EXPECT_EQ(ev.lists[1]->Count(), 2);
+        } else {
+            EXPECT_EQ(ev.failures, QStringList{QStringLiteral("5 No message 1\r\n")});
+        }
+    }
+}
+
 TEST(TcpCrawl, AnIdTooLargeToHoldIsASkippedRowNotAnAbort)
 {
     QTcpServer server;
@@ -383,7 +446,8 @@ TEST(TcpCrawl, RepliesWrittenALineAtATimeArriveWhole)
     ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
     EXPECT_EQ(ev.successes, QStringList{QStringLiteral("1 Message 9 added\r\n")});
     c.List();
-    ASSERT_TRUE(waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 4; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !ev.lists.empty() && ev.lists.back()->Count() == 4; }, testsupport::kEventWaitMs))
         << ev.errors.join(u'|').toStdString();
     EXPECT_TRUE(ev.errors.isEmpty());
 }
@@ -426,8 +490,9 @@ TEST(TcpCrawl, TenThousandLongCrawlsAreListed)
     Events ev(c);
     c.List();
     // A pause in the stream at an entry boundary may hand on a part first.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !ev.errors.isEmpty() || (!ev.lists.empty() && ev.lists.back()->Count() == 10000); }, 20000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !ev.errors.isEmpty() || (!ev.lists.empty() && ev.lists.back()->Count() == 10000); },
+                  testsupport::kEventWaitMs))
         << ev.errors.join(u'|').toStdString();
     EXPECT_TRUE(ev.errors.isEmpty());
     EXPECT_EQ(ev.lists.back()->Item(10000)->CrawlText().size(), 110);

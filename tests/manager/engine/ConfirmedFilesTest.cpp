@@ -317,7 +317,7 @@ TEST_F(Confirmed, ACopyOrMoveWhoseDownloadFailsEndsWithAnErrorNamingTheTarget)
             QStringLiteral("%1 Unit %1: %2 was not %3 from %4, its download failed")
                 .arg(kTarget, c.name, c.kind == ActionRemoteMove ? QStringLiteral("moved") : QStringLiteral("copied"),
                      c.source);
-        ASSERT_TRUE(waitUntil([&] { return !errorsNaming(said).isEmpty(); }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return !errorsNaming(said).isEmpty(); }, testsupport::kEventWaitMs))
             << c.name.toStdString() << '\n'
             << errors.join(u'\n').toStdString();
         // The source's session stays logged in, as after any download; nothing is left to run.
@@ -356,7 +356,7 @@ TEST_F(Confirmed, AnIdleSessionTheUnitEndsWith421IsAQuietDisconnect)
     ASSERT_TRUE(
         waitUntil([&] { return dm->FTPConnections().ItemExists(kIdle) && !dm->FTPConnections().Item(kIdle)->Busy(); }));
     // The unit ends the session after two seconds without a command.
-    ASSERT_TRUE(waitUntil([&] { return !ends.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !ends.isEmpty(); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(logouts.isEmpty()) << "no logout was asked for";
     EXPECT_FALSE(dm->FTPConnections().ItemExists(kIdle));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace manager;
 using orvanetalun::clsEntryInfo;
@@ -194,6 +197,7 @@ net::FtpTimeouts shortTimeouts()
     t.connectMs = 600;
     t.replyMs = 600;
     t.transferIdleMs = 600;
+    t.sizeMs = 600;
     return t;
 }
 
@@ -370,6 +374,12 @@ protected:
         o.units.push_back(withFaults(71, {lateSize}));
         o.units.push_back(
             withFaults(72, {lateSize, answer(QStringLiteral("LIST"), QStringLiteral("550 No listing."))}));
+        // The same before a download, a thumbnail and after a firmware image, 1 s late.
+        FtpFault slowSize = lateSize;
+        slowSize.seconds = 1;
+        for (const int n : {75, 76})
+            o.units.push_back(withFaults(n, {slowSize}));
+        o.units.push_back(withFaults(77, {slowSize}, fw));
         // Servers that are not units: pyftpdlib's own "ls -l" listing.
         FtpUnit server = unitAt(73);
         server.listing = QStringLiteral("normal");
@@ -591,6 +601,11 @@ TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)
     EXPECT_EQ(cut.data, big.left(cut.data.size()));
     EXPECT_TRUE(parent.thumbnails[1].data.isEmpty()); // not a logo: nothing fetched
     EXPECT_EQ(parent.thumbnails[2].data, exact);      // the limit itself is not cut
+    // Each thumbnail's log line names its file on the unit and where its bytes went.
+    const QString log = unitLogOf(ip);
+    EXPECT_TRUE(log.contains(QStringLiteral("Downloaded thumbnail of: EXACT.OVL to: memory (100000 bytes)")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("to: *(\r?\n|$)")))) << log.toStdString();
     const auto* end = parent.find(net::FtpOpRetrieve);
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->thumbnail);
@@ -622,7 +637,7 @@ TEST_F(Connection, StateOnAirFadesOutAndWaitsWhileOthersGoOn)
     fade.Actions().Add(action(ActionState, {named(QStringLiteral("A.OVL"))}));
     fade.Actions().Add(action(ActionCue, {named(QStringLiteral("B.OVL"))}));
     fade.SetNextAction();
-    ASSERT_TRUE(waitUntil([&] { return !fade.Busy() && fade.Actions().Count() == 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !fade.Busy() && fade.Actions().Count() == 0; }, testsupport::kEventWaitMs));
 
     const QStringList wire = peer_->commands(fadeIp);
     const qsizetype state = wire.indexOf(QStringLiteral("SITE STATE A.OVL"));
@@ -813,8 +828,8 @@ TEST_F(Connection, EveryFaultEndsTheActionAndClearsBusy)
         c.Actions().Add(k.make(*this));
         c.Actions().Add(action(ActionCue, {named(QStringLiteral("NEXT"))}));
         c.SetNextAction();
-        ASSERT_TRUE(
-            waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && (c.Actions().Count() == 0 || parent.find(net::FtpOpLogout)); },
+                              testsupport::kEventWaitMs));
         if (k.error != 0) {
             ASSERT_FALSE(parent.errors.empty());
             EXPECT_EQ(parent.errors.front(), k.error);
@@ -1098,8 +1113,12 @@ TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
         bool stored;
         const char* says; // in the error, when not stored
     } cases[] = {
-        {"cut 200 kB short, 226, SIZE refused", 51, false, "Only 848576 of 1048576 bytes were stored"},
-        {"cut 1 byte short, 226, SIZE refused", 52, false, "Only 1048575 of 1048576 bytes were stored"},
+        {"cut 200 kB short, 226, SIZE refused", 51, false,
+         "Only 848576 of 1048576 bytes were stored, as the folder's listing shows (226 Transfer complete.; SIZE: "
+         "502 Command not implemented.)"},
+        {"cut 1 byte short, 226, SIZE refused", 52, false,
+         "Only 1048575 of 1048576 bytes were stored, as the folder's listing shows (226 Transfer complete.; SIZE: "
+         "502 Command not implemented.)"},
         {"cut to 200 kB, 226, a false SIZE", 53, false, "The transfer was cut"},
         {"whole, SIZE refused: the folder's listing confirms it", 54, true, ""},
         {"whole, SIZE and the listing refused", 55, false, "SIZE gave none (502 Command not implemented.)"},
@@ -1123,6 +1142,8 @@ TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
         EXPECT_TRUE(c.LastError().startsWith(QStringLiteral("Error Uploading file: CUT.OVL - #12002 ")))
             << c.LastError().toStdString();
         EXPECT_TRUE(c.LastError().contains(QString::fromLatin1(k.says))) << c.LastError().toStdString();
+        // One count of the bytes: what the unit holds, never the socket's beside it.
+        EXPECT_FALSE(c.LastError().contains(QStringLiteral("bytes were sent"))) << c.LastError().toStdString();
         // Nothing whole is on the unit, or the unit took it whole and only its size is unconfirmed.
         EXPECT_TRUE(c.LastError().endsWith(
             k.unit == 55 ? QStringLiteral(" 0 of 1 files were stored and confirmed; the unit took 1 more without "
@@ -1172,6 +1193,71 @@ TEST_F(Connection, ASizeReplyAfterTheLimitIsNoDownUnit)
                                  "not confirm its size in time (SIZE: no reply within 0.2 s), and the "
                                  "folder's listing failed: 550 No listing. 0 of 1 files were stored "
                                  "and confirmed; the unit took 1 more without confirming its size."));
+    }
+}
+
+TEST_F(Connection, ALateSizeReplyIsNoDownUnitOnAnyRoad)
+{
+    // The unit answers SIZE 1 s late, long after the client's 0.2 s: each road goes on.
+    const QByteArray bytes = randomBytes(300000, 75);
+    const QString target = local.filePath(QStringLiteral("late"));
+    QDir().mkpath(target);
+    const QString image = writeFile(local.filePath(QStringLiteral("late.bin")), randomBytes(CutFileSize, 77));
+    const struct {
+        const char* name;
+        int unit;
+        std::function<std::vector<clsActionPtr>()> actions;
+    } cases[] = {
+        {"a download of a listed file", 75,
+         [&] {
+             return std::vector<clsActionPtr>{
+                 action(ActionDownload, {download(QStringLiteral("LATE.OVL"), target, QStringLiteral("LATE.OVL"),
+                                                  QString::number(bytes.size()))})};
+         }},
+        {"a thumbnail", 76,
+         [] { return std::vector<clsActionPtr>{action(ActionThumbnail, {named(QStringLiteral("LATE.OVL"))})}; }},
+        {"a firmware image, confirmed by the listing of [boot]", 77,
+         [&] {
+             auto fw = fileEntry();
+             fw->setSourceFilePath(image);
+             fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+             return std::vector<clsActionPtr>{action(ActionFirmwareUpgrade, {fw})};
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        peer_->putUnitFile(ip, QStringLiteral("LATE.OVL"), bytes);
+        RecordingParent parent;
+        parent.releaseOnClose = false; // a session that ends leaves the connection to read
+        clsFTPConnection& c = connect(parent, ip);
+        net::FtpTimeouts t;
+        t.sizeMs = 200;
+        t.storedSizeMs = 200;
+        c.FTP().setTimeouts(t);
+        std::vector<clsActionPtr> actions = k.actions();
+        const bool firmware = k.unit == 77;
+        if (!firmware)
+            actions.push_back(action(ActionCue, {named(QStringLiteral("NEXT"))}));
+        ASSERT_TRUE(run(parent, actions));
+        EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+        if (firmware) {
+            ASSERT_EQ(parent.firmware.size(), 1u);
+            EXPECT_EQ(parent.firmware[0].kind, 2) << parent.firmware[0].message.toStdString();
+            continue;
+        }
+        // The session lives on: the next action ran on it.
+        EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT")));
+        EXPECT_EQ(c.Status(), QStringLiteral("2"));
+        EXPECT_EQ(peer_->commands(ip).count(QStringLiteral("SIZE LATE.OVL")), 1);
+        if (k.unit == 75) {
+            EXPECT_EQ(sha256(testsupport::readFile(target + QStringLiteral("/LATE.OVL"))), sha256(bytes));
+        } else {
+            ASSERT_EQ(parent.thumbnails.size(), 1u);
+            const QByteArray& head = parent.thumbnails[0].data;
+            EXPECT_GT(head.size(), clsFTPConnection::ThumbnailLimit);
+            EXPECT_EQ(head, bytes.left(head.size()));
+        }
     }
 }
 

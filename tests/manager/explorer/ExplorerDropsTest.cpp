@@ -232,7 +232,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::LogoutAllUnits(*window);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
         }
     }
     QString localFile(const QString& name, const QByteArray& bytes)
@@ -276,8 +277,8 @@ TEST_F(ExplorerDropsOnUnits, FilesOnUnitsReachEveryUnit)
                     return false;
             return true;
         },
-        20000));
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+        testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     // connected while they work (a finished queue logs the units out again)
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(iconAtLogin[unit(n)], int32_t(orvanetalun::eStateIcon::tConnectedUnit)) << n;
@@ -290,10 +291,10 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAFolderNodeGoIntoThatFolder)
     tree().setCurrentNode(node(ip));
     ftp().FTPTree_NodeClicked(node(ip));
     const QString folderKey = ip + QStringLiteral("[boot]");
-    ASSERT_TRUE(waitUntil([&] { return bool(node(folderKey)); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(folderKey)); }, testsupport::kEventWaitMs));
     const QByteArray bytes = testsupport::randomBytes(5000, 63);
     Dropper{ftp()}.onNode(folderKey, Dropper::files({localFile(QStringLiteral("IN.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/IN.OVL"), bytes); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/IN.OVL"), bytes); }, testsupport::kEventWaitMs));
     const QStringList log = peer_->commands(ip);
     const qsizetype cwd = log.lastIndexOf(QStringLiteral("CWD [boot]"));
     const qsizetype stor = log.lastIndexOf(QStringLiteral("STOR IN.OVL"));
@@ -306,9 +307,10 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAGroupReachOnlyItsMembers)
     load({0, 1, 2}, {{QStringLiteral("Ends"), {unit(0), unit(2)}}});
     const QByteArray bytes = testsupport::randomBytes(3000, 64);
     Dropper{ftp()}.onNode(QStringLiteral("Ends"), Dropper::files({localFile(QStringLiteral("G.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil(
-        [&] { return holds(0, QStringLiteral("G.OVL"), bytes) && holds(2, QStringLiteral("G.OVL"), bytes); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return holds(0, QStringLiteral("G.OVL"), bytes) && holds(2, QStringLiteral("G.OVL"), bytes); },
+                  testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(1), QStringLiteral("G.OVL"))));
 }
 
@@ -320,10 +322,10 @@ TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
     tree().setCurrentNode(node(unit(0)));
     ftp().FTPTree_NodeClicked(node(unit(0)));
     const QString key = unit(0) + QStringLiteral("COPY.OVL");
-    ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(key); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(key); }, testsupport::kEventWaitMs));
     selectRows(ftp(), {key});
     Dropper{ftp()}.onNode(unit(1), Dropper::remoteRows());
-    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("COPY.OVL"), bytes); }, testsupport::kEventWaitMs));
     EXPECT_EQ(
         sha256(testsupport::readFile(QDir(data.filePath(QStringLiteral("Temp"))).filePath(QStringLiteral("COPY.OVL")))),
         sha256(bytes))
@@ -331,7 +333,7 @@ TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
     EXPECT_TRUE(holds(0, QStringLiteral("COPY.OVL"), bytes)) << "a drop never moves";
 
     // the same plan as a move also deletes the file on its unit
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     QFile::remove(peer_->unitPath(unit(1), QStringLiteral("COPY.OVL")));
     manager::DropWorld world;
     world.list.ipAddress = unit(0);
@@ -346,7 +348,7 @@ TEST_F(ExplorerDropsOnUnits, FileRowsCopyAndMoveBetweenUnits)
             return holds(1, QStringLiteral("COPY.OVL"), bytes)
                    && !QFile::exists(peer_->unitPath(unit(0), QStringLiteral("COPY.OVL")));
         },
-        10000));
+        testsupport::kEventWaitMs));
 }
 
 TEST_F(ExplorerDropsOnUnits, FirmwareQuestionLeavesTheOtherUnitsWorking)
@@ -378,15 +380,16 @@ TEST_F(ExplorerDropsOnUnits, FirmwareQuestionLeavesTheOtherUnitsWorking)
     ftp().DeviceManager()->Actions().Add(action);
     ftp().DeviceManager()->SetNextAction();
 
-    ASSERT_TRUE(waitUntil([&] { return box.openCount() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return box.openCount() == 1; }, testsupport::kEventWaitMs));
     EXPECT_TRUE(box.openRequest().text.contains(QStringLiteral(" not combatable with product ")));
-    ASSERT_TRUE(waitUntil([&] { return progressWhileOpen >= 3; }, 10000)) << "the other unit reports on";
+    ASSERT_TRUE(waitUntil([&] { return progressWhileOpen >= 3; }, testsupport::kEventWaitMs))
+        << "the other unit reports on";
     ASSERT_TRUE(ftp().DeviceManager()->FTPConnections().Item(unit(4))->Busy()) << "the asked unit waits";
     EXPECT_TRUE(box.answerOpen(forms::vbNo));
     EXPECT_EQ(reports.upgradeInfo,
               QStringList{QStringLiteral("Error in ") + unit(4)
                           + QStringLiteral(": Firmware upgrade aborted due to incompatible firmware file.")});
-    ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("SLOW.OVL"), big); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("SLOW.OVL"), big); }, testsupport::kEventWaitMs));
     EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(4), QStringLiteral("[boot]/app"))));
 }
 
@@ -398,8 +401,8 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoOneFolderConnectedOrNot)
     // unit 0 is connected and its top folder is shown; unit 1 has no connection
     tree().setCurrentNode(node(unit(0)));
     ftp().FTPTree_NodeClicked(node(unit(0)));
-    ASSERT_TRUE(waitUntil([&] { return bool(node(unit(0) + QStringLiteral("[LOGOS]"))); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(unit(0) + QStringLiteral("[LOGOS]"))); }, testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     ASSERT_TRUE(ftp().DeviceManager()->FTPConnections().ItemExists(unit(0)));
     ASSERT_FALSE(ftp().DeviceManager()->FTPConnections().ItemExists(unit(1)));
 
@@ -412,7 +415,7 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoOneFolderConnectedOrNot)
             return folderOf(0, QStringLiteral("ON0.OVL")) != QStringLiteral("none")
                    && folderOf(1, QStringLiteral("ON1.OVL")) != QStringLiteral("none");
         },
-        10000));
+        testsupport::kEventWaitMs));
     EXPECT_EQ(folderOf(0, QStringLiteral("ON0.OVL")), QString()) << "the unit's top folder";
     EXPECT_EQ(folderOf(1, QStringLiteral("ON1.OVL")), QString()) << "the unit's top folder";
     EXPECT_TRUE(box.calls().empty()) << "logo files are not questioned";
@@ -451,8 +454,9 @@ TEST_F(ExplorerDropsOnUnits, AFileNamedAsALogoThatIsNotOneGoesOnlyWhenTheUserSay
             EXPECT_TRUE(asked.text.contains(c.name)) << asked.text.toStdString();
             EXPECT_EQ(asked.buttons, forms::vbYesNo);
         }
-        ASSERT_TRUE(waitUntil([&] { return holds(0, sync, syncBytes); }, 10000)) << "the other file goes";
-        ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return holds(0, sync, syncBytes); }, testsupport::kEventWaitMs))
+            << "the other file goes";
+        ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
         EXPECT_EQ(QFile::exists(peer_->unitPath(unit(0), c.name)), c.uploaded);
     }
 }
@@ -468,7 +472,8 @@ TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
     const QString folderKey = unit(0) + QStringLiteral("[boot]");
     tree().setCurrentNode(node(unit(0)));
     ftp().FTPTree_NodeClicked(node(unit(0)));
-    ASSERT_TRUE(waitUntil([&] { return bool(node(folderKey)) && !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return bool(node(folderKey)) && !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
 
     struct Road {
         const char* name;
@@ -523,10 +528,11 @@ TEST_F(ExplorerDropsOnUnits, ACutLogoIsUploadedOnNoRoad)
             // The whole logo alone goes by the same road; by then nothing of the refused drop has.
             const QString sync = QStringLiteral("SYNC%1.OVL").arg(round);
             road.drop({localFile(sync, whole)});
-            ASSERT_TRUE(waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, 10000))
+            ASSERT_TRUE(
+                waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, testsupport::kEventWaitMs))
                 << box.texts().join(u'\n').toStdString() << "\n"
                 << peer_->commands(unit(0)).join(u'\n').toStdString();
-            ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
             EXPECT_EQ(folderOf(0, cutName), QStringLiteral("none"));
             EXPECT_EQ(folderOf(0, other), QStringLiteral("none"));
             EXPECT_FALSE(peer_->commands(unit(0)).join(u'\n').contains(cutName));
@@ -542,8 +548,8 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoItsTopFolderWhereverItsSessionIs)
     tree().setCurrentNode(node(unit(0)));
     ftp().FTPTree_NodeClicked(node(unit(0)));
     const QString logos = unit(0) + QStringLiteral("[LOGOS]");
-    ASSERT_TRUE(waitUntil([&] { return bool(node(logos)); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(logos)); }, testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     tree().setCurrentNode(node(logos));
     ftp().FTPTree_NodeClicked(node(logos));
     manager::clsFTPConnections& connections = ftp().DeviceManager()->FTPConnections();
@@ -553,16 +559,16 @@ TEST_F(ExplorerDropsOnUnits, FilesOnAUnitGoIntoItsTopFolderWhereverItsSessionIs)
                    && connections.Item(unit(0))->CurrentFolder() == QStringLiteral("[LOGOS]")
                    && list().FTPListItems().ItemExists(logos + QStringLiteral("KEEP.OVL"));
         },
-        10000));
+        testsupport::kEventWaitMs));
 
     const QByteArray bytes = logoBytes(1500, 76);
     Dropper{ftp()}.onNode(unit(0), Dropper::files({localFile(QStringLiteral("TOP.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("TOP.OVL"), bytes); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("TOP.OVL"), bytes); }, testsupport::kEventWaitMs))
         << "the unit's top folder; in [LOGOS]: " << QFile::exists(peer_->unitPath(unit(0), "[LOGOS]/TOP.OVL"));
 
     // A folder node still stores into its folder.
     Dropper{ftp()}.onNode(logos, Dropper::files({localFile(QStringLiteral("IN.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/IN.OVL"), bytes); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/IN.OVL"), bytes); }, testsupport::kEventWaitMs))
         << reports.texts.join(u'\n').toStdString();
 }
 
@@ -575,7 +581,7 @@ protected:
         tree().setCurrentNode(node(unit(0)));
         ftp().FTPTree_NodeClicked(node(unit(0)));
         const QString key = unit(0) + folder;
-        if (!waitUntil([&] { return bool(node(key)) && !ftp().DeviceManager()->Busy(); }, 10000))
+        if (!waitUntil([&] { return bool(node(key)) && !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs))
             return false;
         tree().setCurrentNode(node(key));
         ftp().FTPTree_NodeClicked(node(key));
@@ -586,7 +592,7 @@ protected:
                        && connections.Item(unit(0))->CurrentFolder() == folder
                        && list().FTPListItems().ItemExists(key + marker);
             },
-            10000);
+            testsupport::kEventWaitMs);
     }
     qsizetype storesOf(const QString& name) { return peer_->commands(unit(0)).count(QStringLiteral("STOR ") + name); }
 };
@@ -600,15 +606,16 @@ TEST_F(ExplorerDropsInAFolder, FilesOnTheListedFoldersOwnNodeGoIntoThatFolder)
     const QByteArray bytes = logoBytes(1500, 82);
     Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[LOGOS]"),
                           Dropper::files({localFile(QStringLiteral("OWN.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/OWN.OVL"), bytes); }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return holds(0, QStringLiteral("[LOGOS]/OWN.OVL"), bytes); }, testsupport::kEventWaitMs))
         << peer_->commands(unit(0)).join(u'\n').toStdString() << "\n"
         << reports.texts.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(storesOf(QStringLiteral("OWN.OVL")), 1);
     EXPECT_EQ(folderOf(0, QStringLiteral("OWN.OVL")), QStringLiteral("[LOGOS]"));
     // the list shows the folder again, with the new file
-    EXPECT_TRUE(
-        waitUntil([&] { return list().FTPListItems().ItemExists(unit(0) + QStringLiteral("[LOGOS]OWN.OVL")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(unit(0) + QStringLiteral("[LOGOS]OWN.OVL")); },
+                          testsupport::kEventWaitMs));
 }
 
 TEST_F(ExplorerDropsInAFolder, FilesOnAnotherFoldersNodeGoIntoThatFolder)
@@ -620,9 +627,10 @@ TEST_F(ExplorerDropsInAFolder, FilesOnAnotherFoldersNodeGoIntoThatFolder)
     const QByteArray bytes = logoBytes(1500, 84);
     Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"),
                           Dropper::files({localFile(QStringLiteral("OTHER.OVL"), bytes)}));
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/OTHER.OVL"), bytes); }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return holds(0, QStringLiteral("[boot]/OTHER.OVL"), bytes); }, testsupport::kEventWaitMs))
         << peer_->commands(unit(0)).join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(storesOf(QStringLiteral("OTHER.OVL")), 1);
     EXPECT_EQ(folderOf(0, QStringLiteral("OTHER.OVL")), QStringLiteral("[boot]"));
 }
@@ -636,7 +644,8 @@ TEST_F(ExplorerDropsInAFolder, AnotherFoldersNodeListsThatFolder)
     const QString boot = unit(0) + QStringLiteral("[boot]");
     tree().setCurrentNode(node(boot));
     ftp().FTPTree_NodeClicked(node(boot));
-    EXPECT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(boot + QStringLiteral("BOOT.BIN")); }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(boot + QStringLiteral("BOOT.BIN")); },
+                          testsupport::kEventWaitMs))
         << peer_->commands(unit(0)).join(u'\n').toStdString();
 }
 
@@ -648,9 +657,10 @@ TEST_F(ExplorerDropsInAFolder, FileRowsOnAnotherFoldersNodeAreCopiedIntoThatFold
     ASSERT_TRUE(openFolder(QStringLiteral("[LOGOS]"), QStringLiteral("KEEP.OVL")));
     selectRows(ftp(), {unit(0) + QStringLiteral("[LOGOS]KEEP.OVL")});
     Dropper{ftp()}.onNode(unit(0) + QStringLiteral("[boot]"), Dropper::remoteRows());
-    ASSERT_TRUE(waitUntil([&] { return holds(0, QStringLiteral("[boot]/KEEP.OVL"), bytes); }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return holds(0, QStringLiteral("[boot]/KEEP.OVL"), bytes); }, testsupport::kEventWaitMs))
         << peer_->commands(unit(0)).join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(storesOf(QStringLiteral("KEEP.OVL")), 1);
     EXPECT_TRUE(holds(0, QStringLiteral("[LOGOS]/KEEP.OVL"), bytes));
 }

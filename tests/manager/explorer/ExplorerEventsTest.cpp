@@ -186,7 +186,7 @@ TEST_F(ExplorerEvents, ErrorsSetStatePicturesOnNodeAndEntry)
     emit dm().FTPError(kB, 8, QStringLiteral("down"));
     EXPECT_EQ(node(kB)->StateIcon(), int32_t(orvanetalun::eStateIcon::tUnitError));
     EXPECT_EQ(entryIcon(kB), int32_t(orvanetalun::eStateIcon::tUnitError));
-    EXPECT_FALSE(node(kB + QStringLiteral("LOGOS"))) << "a unit down loses its folders";
+    EXPECT_TRUE(node(kB + QStringLiteral("LOGOS"))) << "a unit down keeps its folders: the next command logs in";
     EXPECT_EQ(tree().NodePicture(kB), QStringLiteral("HardwareError"));
 
     ftp().ClearErrorLogos();

@@ -10,10 +10,14 @@
 #include "manager/explorer/ExplorerReports.h"
 #include "platform/charset/Charset.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <QLabel>
 #include <QMimeData>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -121,7 +125,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::LogoutAllUnits(*window);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
         }
     }
     qsizetype listings(int n) const
@@ -291,6 +296,129 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
         EXPECT_FALSE(node(unit(4) + manyFolder(i)));
     EXPECT_TRUE(node(unit(5)));
     EXPECT_TRUE(node(unit(4)));
+}
+
+// ---- a folder of 100,000 files ----
+
+// Unit 0 holds 100,000 files, unit 1 one. Every turn of the window's event loop, from the
+// click on the unit through the last byte of its listing to the last row shown, and the click
+// on the next unit while the listing is still read, takes a bounded share of the processor.
+class ExplorerLongListing : public ExplorerWindowTest {
+protected:
+    static constexpr int kFiles = 100000;
+    // Far above a turn's own cost (some tens of ms with the sanitizers), far below reading
+    // the whole listing in one piece.
+    static constexpr qint64 kTurnMs = 400;
+    // A hundred thousand rows under the sanitizers on two busy cores take minutes of the
+    // window's 20 ms slices: the bound ends a broken run only.
+    static constexpr int kRoadWaitMs = 5 * testsupport::kEventWaitMs;
+    static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(151 + n); }
+    static QString file(int i) { return QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0')); }
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpPeerOptions o;
+        for (int n = 0; n < 2; ++n) {
+            testpeers::FtpUnit u;
+            u.address = unit(n);
+            u.bootFolder = false;
+            o.units.push_back(u);
+        }
+        peer_ = testpeers::startedPeer(o);
+        if (!peer_)
+            return;
+        const QString root = peer_->unitRoot(unit(0));
+        for (int i = 0; i < kFiles; ++i)
+            putRawFile(root, file(i).toLatin1(), {});
+        peer_->putUnitFile(unit(1), QStringLiteral("ONLY.OVL"), "only");
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{unit(0), QStringLiteral("Many")}, {unit(1), QStringLiteral("One")}});
+        auto s = setup();
+        s.connectionHooks.reset();
+        s.ftpPort = peer_->port();
+        ASSERT_TRUE(load(std::move(s)));
+    }
+    void TearDown() override
+    {
+        if (peer_ && window && window->DeviceManager()) {
+            manager::LogoutAllUnits(*window);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
+        }
+    }
+    manager::clsFTPConnectionPtr connection(int n)
+    {
+        auto& connections = ftp().DeviceManager()->FTPConnections();
+        return connections.ItemExists(unit(n)) ? connections.Item(unit(n)) : nullptr;
+    }
+    bool idle(int n)
+    {
+        const manager::clsFTPConnectionPtr c = connection(n);
+        return c && !c->Busy() && c->Actions().Count() == 0;
+    }
+    // The processor time of the click, then the longest turn of the event loop until done.
+    qint64 clickAndTurns(int n, const std::function<bool()>& done)
+    {
+        const manager::clsTreeNodePtr unitNode = node(unit(n));
+        qint64 longest = 0;
+        qint64 before = testsupport::threadCpuMs();
+        tree().setCurrentNode(unitNode);
+        ftp().FTPTree_NodeClicked(unitNode);
+        longest = testsupport::threadCpuMs() - before;
+        QElapsedTimer bound;
+        bound.start();
+        while (!done() && bound.elapsed() < kRoadWaitMs) {
+            before = testsupport::threadCpuMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            longest = std::max(longest, testsupport::threadCpuMs() - before);
+        }
+        EXPECT_TRUE(done());
+        return longest;
+    }
+    QStringList shown()
+    {
+        QStringList out;
+        for (const auto& r : list().FTPListItems())
+            out << r->EntryText();
+        return out;
+    }
+
+    static inline testpeers::FtpPeer* peer_ = nullptr;
+};
+
+TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
+{
+    // The next unit, clicked while the long listing is still being read: its one file is all
+    // the list shows, and the long listing is let go of.
+    const qint64 reading = clickAndTurns(0, [&] {
+        const manager::clsFTPConnectionPtr c = connection(0);
+        return c && c->ReadingListing();
+    });
+    EXPECT_LT(reading, kTurnMs) << "up to the last byte of the listing";
+    const qint64 leaving = clickAndTurns(1, [&] { return idle(0) && idle(1) && !list().Filling(); });
+    EXPECT_LT(leaving, kTurnMs) << "the click on the next unit and the turns after it";
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
+    EXPECT_EQ(list().ListView()->model()->rowCount(), 1);
+
+    // The whole road, the unit logged in afresh: the click to its last row shown.
+    manager::QueueLogout(*ftp().DeviceManager(), unit(0));
+    ASSERT_TRUE(waitUntil([&] { return !connection(0); }));
+    const qint64 showing =
+        clickAndTurns(0, [&] { return idle(0) && list().FTPListItems().Count() == kFiles && !list().Filling(); });
+    EXPECT_LT(showing, kTurnMs) << "the click to the last row shown";
+    const QStringList rows = shown();
+    ASSERT_EQ(rows.size(), kFiles);
+    for (int i : {0, 1, 255, 256, 77777, kFiles - 1})
+        EXPECT_EQ(rows[i], file(i));
+    EXPECT_EQ(list().ListView()->model()->rowCount(), kFiles);
 }
 
 // ---- drops that would replace a listed file ----

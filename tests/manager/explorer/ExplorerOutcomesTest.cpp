@@ -122,7 +122,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::LogoutAllUnits(*window);
-            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
         }
     }
     // Every queue worked off and every unit logged out.
@@ -130,7 +131,7 @@ protected:
     {
         return waitUntil(
             [&] { return !ftp().DeviceManager()->Busy() && ftp().DeviceManager()->FTPConnections().Count() == 0; },
-            20000);
+            testsupport::kEventWaitMs);
     }
     QString picture(int n) { return tree().NodePicture(unit(n)); }
     QString tip(int n) { return tree().node(manager::MakeControlKey(unit(n)))->toolTip(0); }
@@ -250,7 +251,7 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
     manager::QueueDownload(*ftp().DeviceManager(), units({0}), files);
     const QString expected =
         QStringLiteral("Unit ") + unit(0) + QStringLiteral(": Error Downloading file: A.OVL - #12003 ");
-    ASSERT_TRUE(waitUntil([&] { return reports.countOf(expected) > 0; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return reports.countOf(expected) > 0; }, testsupport::kEventWaitMs))
         << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(expected), 1);
     EXPECT_EQ(reports.countOf(plain + QStringLiteral("/in/A.OVL: ")), 1) << reports.texts.join(u'\n').toStdString();
@@ -272,14 +273,15 @@ TEST_F(ExplorerOutcomes, ADownloadThatCannotBeWrittenNamesTheFileAndWhy)
             return std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith(u"LIST"); })
                    && idle();
         },
-        5000));
+        testsupport::kEventWaitMs));
     EXPECT_EQ(picture(0), QStringLiteral("HardwareWarning"));
     // The same session downloads the file again, and that ends the failure.
     const qsizetype logins = peer_->commands(unit(0)).count(QStringLiteral("USER Orvane"));
     orvanetalun::clsEntries good;
     good.Add(fileEntry(QStringLiteral("A.OVL"), data.path()));
     manager::QueueDownload(*ftp().DeviceManager(), units({0}), good);
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(data.filePath(QStringLiteral("A.OVL"))) && idle(); },
+                          testsupport::kEventWaitMs));
     EXPECT_EQ(ftp().ProgressManager()->Progresses().Count(), 0);
     EXPECT_EQ(peer_->commands(unit(0)).count(QStringLiteral("USER Orvane")), logins) << "no new login";
     EXPECT_TRUE(tip(0).isEmpty()) << tip(0).toStdString();
@@ -299,7 +301,8 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
     auto openUnit = [&](int n) {
         tree().setCurrentNode(node(unit(n)));
         ftp().FTPTree_NodeClicked(node(unit(n)));
-        return waitUntil([&] { return bool(node(unit(n) + QStringLiteral("[boot]"))) && idle(n); }, 10000);
+        return waitUntil([&] { return bool(node(unit(n) + QStringLiteral("[boot]"))) && idle(n); },
+                         testsupport::kEventWaitMs);
     };
     struct Case {
         QString name;
@@ -322,7 +325,7 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
                 return QFileInfo(peer_->unitPath(unit(0), QStringLiteral("[boot]/") + c.name)).size() == c.size
                        && idle(0);
             },
-            20000));
+            testsupport::kEventWaitMs));
         ASSERT_FALSE(reports.texts.isEmpty());
         EXPECT_EQ(reports.texts.back(), QStringLiteral("Uploaded file: ") + c.name + QStringLiteral(" to Unit 0 (")
                                             + unit(0) + QStringLiteral(")."))
@@ -341,9 +344,10 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
     }
     reports.texts.clear();
     Dropper{ftp()}.onNode(unit(3) + QStringLiteral("[boot]"), Dropper::files({local}));
-    ASSERT_TRUE(waitUntil([&] { return reports.countOf(QStringLiteral("553 Could not create file.")) > 0; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return reports.countOf(QStringLiteral("553 Could not create file.")) > 0; },
+                          testsupport::kEventWaitMs))
         << reports.texts.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return idle(3); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return idle(3); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(reports.texts.back().contains(QStringLiteral("REFUSED.OVL - #553 Could not create file.")))
         << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(QStringLiteral("Uploaded file: ")), 0);

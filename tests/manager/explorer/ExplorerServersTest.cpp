@@ -49,7 +49,7 @@ protected:
     void sessionEndsQuietly(const QStringList& rows, const QString& shown)
     {
         const qsizetype before = ended.size();
-        ASSERT_TRUE(waitUntil([&] { return ended.size() > before; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ended.size() > before; }, testsupport::kEventWaitMs));
         EXPECT_FALSE(ftp().DeviceManager()->FTPConnections().ItemExists(unit()));
         EXPECT_EQ(listed(), rows);
         EXPECT_EQ(tree().CurrentNode(), node(shown));
@@ -131,6 +131,42 @@ TEST_F(ExplorerSessionEnd, EveryCommandAfterTheUnitEndsTheSessionLogsInAgainWher
     ASSERT_TRUE(waitUntil([&] { return listed().contains(QStringLiteral("D.OVL")) && idle(); }));
     EXPECT_EQ(testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("C.OVL"))), QByteArray("top C"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A unit that goes off while its folder is listed: the next command finds it down.
+class ExplorerUnitDown : public ExplorerSessionEnd {
+protected:
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.123");
+        startUnit(u);
+    }
+};
+
+TEST_F(ExplorerUnitDown, ADownUnitKeepsItsNodeAndTheListAndSaysSo)
+{
+    peer_->putUnitFile(unit(), QStringLiteral("[LOGOS]/C.OVL"), "logos C");
+    const QString logos = unit() + QStringLiteral("[LOGOS]");
+    click(unit());
+    ASSERT_TRUE(waitUntil([&] { return bool(node(logos)) && idle(); }));
+    click(logos);
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("C.OVL")} && idle(); }));
+
+    // The unit goes off: its session ends, and the download after it finds nobody there.
+    delete peer_;
+    peer_ = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }));
+    select(QStringLiteral("C.OVL"));
+    manager::DownloadSelectedFiles(ftp());
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() && !ftp().DeviceManager()->Busy(); }));
+    EXPECT_TRUE(errors.back().startsWith(QStringLiteral("Unit ") + unit() + QStringLiteral(" is down: ")))
+        << errors.back().toStdString();
+    EXPECT_EQ(tree().node(manager::MakeControlKey(unit()))->toolTip(0), errors.back());
+    // The user's place stands: the unit's folders, the folder shown and its rows.
+    EXPECT_TRUE(node(logos)) << "the unit keeps its folders";
+    EXPECT_EQ(tree().CurrentNode(), node(logos));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("C.OVL")});
 }
 
 class ExplorerUnixServer : public ExplorerOnFakeUnit {

@@ -295,7 +295,8 @@ protected:
     {
         if (peer_ && window && window->DeviceManager()) {
             manager::QueueLogout(*window->DeviceManager(), ip);
-            testpeers::waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; }, 10000);
+            testpeers::waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                                 testsupport::kEventWaitMs);
         }
     }
 

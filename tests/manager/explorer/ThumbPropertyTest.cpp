@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,7 @@ TEST_F(ThumbPropertyTest, TheWindowBelongsToTheMainWindow)
 {
     QWidget main;
     QWidget pane(&main);
+    main.show();
     {
         clsThumbManager manager;
         manager.setOwnerWindow(&pane);
@@ -218,6 +220,11 @@ TEST_F(ThumbPropertyTest, TheWindowBelongsToTheMainWindow)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->parentWidget(), &main);
         EXPECT_TRUE(form->isWindow());
+        // What the window manager keeps above its owner.
+        EXPECT_EQ(form->windowType(), Qt::Dialog);
+        ASSERT_TRUE(form->windowHandle());
+        ASSERT_TRUE(main.windowHandle());
+        EXPECT_EQ(form->windowHandle()->transientParent(), main.windowHandle());
     }
     flushDeletes();
     EXPECT_TRUE(openWindows().empty());

@@ -827,3 +827,134 @@ TEST_F(UnitsStore, ImportRefusesControlCharactersAndKeepsTheOldFile)
         EXPECT_EQ(testsupport::readFile(target), before) << c.what;
     }
 }
+
+TEST_F(UnitsStore, OldGroupsListsReadAsAModelReadsThem)
+{
+    // The model writes random groups lists (Windows-1252 names and members in case variants,
+    // repeated groups, blanks, CR, LF and CR LF, long lines, malformed lines) and reads them
+    // by the rules of the format, printing what the store should make of each.
+    const QByteArray model = R"(import random, re, sys
+sys.stdout.reconfigure(encoding='utf-8')
+LATIN = bytes(range(0xA0, 0x100)).decode('latin-1')
+HIGH = {b: bytes([b]).decode('cp1252') for b in range(0x80, 0xA0) if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
+def decode(data):
+    return ''.join(HIGH.get(b, chr(b)) for b in data)
+def read(text):
+    lines = re.split(r'\r\n|\r|\n', text)
+    if lines and lines[-1] == '':
+        lines.pop()
+    groups, seen = [], set()
+    for line in lines:
+        if ',' not in line:
+            return None
+        name, rest = line.split(',', 1)
+        if name.lower() in seen:
+            continue
+        members, keys = [], set()
+        while rest.strip(' \t'):
+            if ',' not in rest:
+                return None
+            member, rest = rest.split(',', 1)
+            if member.lower() in keys:
+                return None
+            keys.add(member.lower())
+            members.append(member)
+        seen.add(name.lower())
+        groups.append(name + ':' + ','.join(members))
+    return groups
+names = ['North', 'NORTH', 'north', 'S\u00fcd', 'S\u00dcD', '\u0160kola', '\u0161KOLA', '\u0152uvre', '\u0178acht', 'Studio 1']
+extra = [[], ['unit-a', 'z\u017e'], ['\u0153il']]
+twice = [['unit-a', 'UNIT-A'], ['\u0153il', '\u0152IL'], ['z\u017e', 'Z\u017d']]
+rng = random.Random(int(sys.argv[2]))
+out = b''
+for n in range(rng.randint(1, 12)):
+    line = rng.choice(names) + str(rng.randint(0, 3))
+    pool = ['10.%d.%d.%d' % (rng.randint(0, 1), rng.randint(0, 255), i) for i in range(rng.choice([0, 3, 40, 1500]))]
+    pool += rng.choice(twice) if rng.random() < 0.05 else rng.choice(extra)
+    rng.shuffle(pool)
+    line += ',' + ''.join(m + ',' for m in pool)
+    line += rng.choice(['', '', ' ', ' \t', 'x' if rng.random() < 0.1 else ''])
+    if rng.random() < 0.03:
+        line = line.replace(',', ';')
+    out += line.encode('cp1252') + rng.choice([b'\r\n', b'\n', b'\r'])
+if rng.random() < 0.5:
+    out = out.rstrip(b'\r\n')
+open(sys.argv[1], 'wb').write(out)
+groups = read(decode(out))
+print('FAIL' if groups is None else '\n'.join(['OK'] + groups))
+)";
+    int failed = 0;
+    for (int seed = 0; seed < 24; ++seed) {
+        const QString file = path(QStringLiteral("GroupsList%1.txt").arg(seed));
+        const ToolRun py = run(python(), {QStringLiteral("-c"), QString::fromUtf8(model), file, QString::number(seed)});
+        ASSERT_EQ(py.exitCode, 0) << py.out.constData();
+        const QStringList expected = QString::fromUtf8(py.out).split(u'\n', Qt::SkipEmptyParts);
+        manager::clsGroupsPtr groups;
+        const bool read = manager::readOldGroupsList(file, groups);
+        ASSERT_EQ(read, expected.value(0) == QLatin1String("OK")) << "seed " << seed;
+        if (!read) {
+            ++failed;
+            continue;
+        }
+        QStringList got{QStringLiteral("OK")};
+        for (const manager::clsGroupPtr& g : *groups) {
+            QStringList members;
+            for (const clsEntryInfoPtr& m : *g->MembersList()) {
+                members << m->IPAddress();
+                // reached by its address in any case, as the same entry
+                EXPECT_EQ(g->MembersList()->Item(m->IPAddress().toUpper()), m);
+                EXPECT_EQ(g->MembersList()->Item(m->IPAddress().toLower()), m);
+            }
+            got << g->GroupName() + u':' + members.join(u',');
+            EXPECT_EQ(groups->Item(g->GroupName().toUpper()), g);
+        }
+        EXPECT_EQ(got, expected) << "seed " << seed;
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_LT(failed, 24);
+}
+
+TEST_F(UnitsStore, PasswordsReadAndWrittenAsAnotherAesGcmReadsThem)
+{
+    // Passwords protected by Python's cryptography under the same key (ASCII, UTF-8, empty,
+    // long, bytes that are no UTF-8) and one stored plain; the store reads them, and the file
+    // it writes back decodes in Python to the same bytes.
+    const QByteArray tool = R"(import base64, os, sys, xml.etree.ElementTree as ET
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+aes = AESGCM(b'k' * 32)
+if sys.argv[1] == 'write':
+    words = [b'plain', 'p\u00e4ss \u20ac'.encode(), b'', b'x' * 200, b'\xff\xfe']
+    units = ''.join('<Unit><IP>10.0.0.%d</IP><Name>U</Name><UserName>u</UserName><Password>AESGCM1:%s</Password></Unit>'
+                    % (i + 1, base64.b64encode(n + aes.encrypt(n, w, None)).decode())
+                    for i, w, n in ((i, w, os.urandom(12)) for i, w in enumerate(words)))
+    units += '<Unit><IP>10.0.0.9</IP><Name>U</Name><UserName>u</UserName><Password>legacy</Password></Unit>'
+    open(sys.argv[2], 'w').write('<?xml version="1.0"?>\n<TalunData><Units>' + units + '</Units><Groups/></TalunData>\n')
+else:
+    for u in ET.parse(sys.argv[2]).getroot().findall('Units/Unit'):
+        p = u.find('Password').text or ''
+        assert p.startswith('AESGCM1:'), p
+        raw = base64.b64decode(p[8:], validate=True)
+        print(aes.decrypt(raw[:12], raw[12:], None).hex())
+)";
+    const QString file = path(QStringLiteral("Units.xml"));
+    const ToolRun written =
+        run(python(), {QStringLiteral("-c"), QString::fromUtf8(tool), QStringLiteral("write"), file});
+    ASSERT_EQ(written.exitCode, 0) << written.out.constData();
+    clsVirudeUnitsManager read;
+    ASSERT_EQ(loadInto(read, file), 0);
+    QStringList passwords;
+    for (const clsEntryInfoPtr& e : *read.HardwareList())
+        passwords << e->Password();
+    EXPECT_EQ(passwords, (QStringList{QStringLiteral("plain"), QStringLiteral("p\u00e4ss \u20ac"), QString(),
+                                      QString(200, u'x'), QString(), QStringLiteral("legacy")}));
+    EXPECT_EQ(read.UnreadablePasswords(), QStringList{QStringLiteral("10.0.0.5")});
+
+    ASSERT_TRUE(read.SaveUnitsListToFile(file, manager::UnitsFileCurrent));
+    const ToolRun back = run(python(), {QStringLiteral("-c"), QString::fromUtf8(tool), QStringLiteral("read"), file});
+    ASSERT_EQ(back.exitCode, 0) << back.out.constData();
+    EXPECT_EQ(back.out, QByteArray("706c61696e\n"
+                                   "70c3a47373"
+                                   "20e282ac\n"
+                                   "\n")
+                            + QByteArray(200, 'x').toHex() + "\nfffe\n" + QByteArray("legacy").toHex() + '\n');
+}

@@ -63,9 +63,10 @@ bool startAndEnd(manager::ManagerState& state, const std::function<void()>& runn
     if (!startup.Main(QString()))
         return false;
     frmMain* window = startup.MainWindow();
-    const bool in = window
-                    && testsupport::pumpUntil(
-                        [window] { return window->explorer() && window->explorer()->LocalPane() != nullptr; }, 30000);
+    const bool in =
+        window
+        && testsupport::pumpUntil([window] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
+                                  testsupport::kEventWaitMs);
     if (in && running)
         running();
     return in;

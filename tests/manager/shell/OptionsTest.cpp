@@ -260,7 +260,7 @@ TEST_F(Options, DeletedUnitLogsAreReopenedByTheNextLineOfALiveConnection)
     bool loggedIn = false;
     QObject::connect(&dm, &clsDeviceManager::LoginComplete, [&](const QString&) { loggedIn = true; });
     QueueLogin(dm, ip);
-    ASSERT_TRUE(waitUntil([&] { return loggedIn; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loggedIn; }, testsupport::kEventWaitMs));
 
     auto upload = [&](const QString& name) {
         const QString path = data.filePath(name);
@@ -283,7 +283,8 @@ TEST_F(Options, DeletedUnitLogsAreReopenedByTheNextLineOfALiveConnection)
         return QString::fromLatin1(p.readAllStandardOutput());
     };
     upload(QStringLiteral("A.OVL"));
-    ASSERT_TRUE(waitUntil([&] { return cat().contains(QStringLiteral("Uploaded file: ")); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return cat().contains(QStringLiteral("Uploaded file: ")); }, testsupport::kEventWaitMs));
 
     frmOptions dialog(context(&dm));
     dialog.Command1_Click();
@@ -292,7 +293,7 @@ TEST_F(Options, DeletedUnitLogsAreReopenedByTheNextLineOfALiveConnection)
     ASSERT_TRUE(dm.FTPConnections().ItemExists(ip)); // the session lives on
 
     upload(QStringLiteral("B.OVL"));
-    ASSERT_TRUE(waitUntil([&] { return cat().contains(QStringLiteral("B.OVL")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cat().contains(QStringLiteral("B.OVL")); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(cat().contains(QStringLiteral("Uploaded file: ")));
     EXPECT_FALSE(cat().contains(QStringLiteral("A.OVL")));
     UnitsManager.reset();

@@ -323,7 +323,8 @@ TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
     f.FTPTree()->setCurrentNode(unitNode);
     f.FTPTree_NodeClicked(unitNode);
     const QString boot = ip + QStringLiteral("[boot]");
-    ASSERT_TRUE(testpeers::waitUntil([&] { return bool(f.FTPTree()->TreeNodes().Item(boot)) && idle(); }, 10000));
+    ASSERT_TRUE(testpeers::waitUntil([&] { return bool(f.FTPTree()->TreeNodes().Item(boot)) && idle(); },
+                                     testsupport::kEventWaitMs));
 
     QTemporaryDir files;
     const QString local = files.filePath(QStringLiteral("SMALL.OVL"));
@@ -341,7 +342,8 @@ TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
     f.treevFTP->scrollToItem(item);
     f.FTPTree()->myTreeView_OLEDragDrop(&data, Qt::NoButton, Qt::NoModifier, f.treevFTP->visualItemRect(item).center());
     ASSERT_TRUE(testpeers::waitUntil(
-        [&] { return QFileInfo(peer.unitPath(ip, QStringLiteral("[boot]/SMALL"))).size() == 204 && idle(); }, 10000))
+        [&] { return QFileInfo(peer.unitPath(ip, QStringLiteral("[boot]/SMALL"))).size() == 204 && idle(); },
+        testsupport::kEventWaitMs))
         << peer.commands(ip).join(u'\n').toStdString() << "\n"
         << panel("sbStatus").toStdString();
     // named as the unit holds it, its extension stripped as the program's options say
@@ -349,7 +351,7 @@ TEST_F(ProgramFixture, ASmallUploadShowsItsOutcomeInTheStatusBar)
     EXPECT_EQ(w.StatusBar->IndicatorColor(), manager::ExplorerReports::Green);
     EXPECT_FALSE(f.ProgressManager()->Progresses().ItemExists(ip));
     manager::QueueLogout(deviceManager(), ip);
-    testpeers::waitUntil([&] { return connections.Count() == 0; }, 10000);
+    testpeers::waitUntil([&] { return connections.Count() == 0; }, testsupport::kEventWaitMs);
 }
 
 TEST_F(ProgramFixture, AUnitErrorFlashesTheLampUntilClearWarnings)
@@ -408,7 +410,8 @@ protected:
     {
         if (window && peer_) {
             manager::LogoutAllUnits(*ftp());
-            testpeers::waitUntil([&] { return deviceManager().FTPConnections().Count() == 0; }, 10000);
+            testpeers::waitUntil([&] { return deviceManager().FTPConnections().Count() == 0; },
+                                 testsupport::kEventWaitMs);
         }
         ProgramFixture::TearDown();
         peer_.reset();
@@ -440,7 +443,8 @@ protected:
     {
         if (deviceManager().FTPConnections().ItemExists(ip))
             manager::QueueLogout(deviceManager(), ip);
-        return testpeers::waitUntil([&] { return !deviceManager().FTPConnections().ItemExists(ip); }, 10000);
+        return testpeers::waitUntil([&] { return !deviceManager().FTPConnections().ItemExists(ip); },
+                                    testsupport::kEventWaitMs);
     }
     qsizetype commandsOf(const QString& ip, const QString& word) const
     {
@@ -1130,7 +1134,7 @@ TEST_F(ProgramFixture, ScreenForTheReadme)
             manager::showAddedEntry(w.explorer()->UnitsViews(), unit, QString());
             manager::QueueLogin(deviceManager(), ip);
         }
-        testpeers::waitUntil([&] { return deviceManager().ActiveConnections() == 3; }, 10000);
+        testpeers::waitUntil([&] { return deviceManager().ActiveConnections() == 3; }, testsupport::kEventWaitMs);
     }
     w.StartErrorFlashing();
     w.ErrTimer_Timer();
@@ -1420,7 +1424,7 @@ TEST(ProgramStartup, AUnitsListThatCannotBeMadeEndsTheProgram)
         startup.onEnded = [&ends] { ++ends; };
         ASSERT_TRUE(startup.Main(QString()));
         EXPECT_TRUE(box.texts().isEmpty());
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, 30000));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, testsupport::kEventWaitMs));
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Fatal Error: Units List could not be found or created.")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

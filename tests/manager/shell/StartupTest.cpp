@@ -87,7 +87,8 @@ protected:
     static bool panesLoaded(frmMain* window)
     {
         return testsupport::pumpUntil(
-            [window] { return window->explorer() && window->explorer()->LocalPane() != nullptr; }, 30000);
+            [window] { return window->explorer() && window->explorer()->LocalPane() != nullptr; },
+            testsupport::kEventWaitMs);
     }
     manager::ManagerState state;
     forms::FakeMessageBox box;
@@ -107,7 +108,8 @@ TEST_F(StartupFixture, SlashDebugInAnyCaseStartsDebugMode)
         EXPECT_EQ(s.CommandLineArgs.size(), 2);
         ASSERT_NE(startup.MainWindow(), nullptr);
         // The debug window comes with the rest of the load, once the main window is on the screen.
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.MainWindow()->debugWindow() != nullptr; }, 30000));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.MainWindow()->debugWindow() != nullptr; },
+                                           testsupport::kEventWaitMs));
         frmDebug* debug = startup.MainWindow()->debugWindow();
         EXPECT_TRUE(manager::IsFormLoaded(QStringLiteral("FRMDEBUG")));
         // The lower third of the child area.
@@ -377,7 +379,7 @@ TEST_F(StartupFixture, AddNewUnitAtTheFirstMapReachesTheTree)
         };
         window->mnuAddNewUnit->trigger();
         ASSERT_TRUE(panesLoaded(window));
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return asked > 0; }, 30000));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return asked > 0; }, testsupport::kEventWaitMs));
         EXPECT_EQ(asked, 1);
         ASSERT_TRUE(manager::UnitsManager);
         EXPECT_TRUE(manager::UnitsManager->HardwareList()->ItemExists(ip));
@@ -490,7 +492,7 @@ TEST_F(StartupFixture, AFailureAfterTheWindowIsShownTakesTheErrorPath)
     startup.onEnded = [&ends] { ++ends; };
     ASSERT_TRUE(startup.Main(QString()));
     QPointer<frmMain> window = startup.MainWindow();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, 30000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return startup.ended(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(box.texts(), QStringList{QStringLiteral("Sub Main Error# 5 no explorer")});
     EXPECT_EQ(box.last().request.icon, forms::vbCritical);

@@ -379,7 +379,7 @@ TEST_F(FirmwareWindow, MatchingUnitsGetTheFirmwareAndRebootAnUnknownModelDoesNot
         return peer.commands(ip).contains(QStringLiteral("SITE reboot reboot reboot"));
     };
     ASSERT_TRUE(waitUntil([&] { return rebooted(units[0]) && rebooted(units[1]) && dm->FTPConnections().Count() == 0; },
-                          20000));
+                          testsupport::kEventWaitMs));
     const QByteArray image = sha256Of(fileBytes(path));
     EXPECT_EQ(sha256Of(peer.unitFileBytes(units[0], QStringLiteral("[boot]/app"))), image);
     EXPECT_EQ(sha256Of(peer.unitFileBytes(units[1], QStringLiteral("[boot]/app"))), image);

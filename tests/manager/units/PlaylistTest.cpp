@@ -212,7 +212,7 @@ TEST_F(PlaylistDialog, WrittenFileReachesTheUnitThenAListing)
     bool loggedIn = false;
     QObject::connect(dm.get(), &clsDeviceManager::LoginComplete, [&](const QString&) { loggedIn = true; });
     QueueLogin(*dm, kUnit);
-    ASSERT_TRUE(waitUntil([&] { return loggedIn; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loggedIn; }, testsupport::kEventWaitMs));
 
     window->txtFileName->setText(QStringLiteral("MORNING"));
     window->cmbWaveFile->setCurrentIndex(1);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -160,12 +161,18 @@ TEST_F(PropertiesWindow, ARenameToAnotherUnitsNameIsRefused)
     QWidget main;
     main.resize(800, 600);
     QWidget child(&main);
+    main.show();
     manager.setOwnerWindow(&child);
     manager.ShowUnitProperties(QStringLiteral("10.0.0.2"));
     frmHardwareProperties* w = window(QStringLiteral("10.0.0.2"));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->parentWidget(), &main) << "the owner's own window";
     EXPECT_TRUE(w->isWindow());
+    // What the window manager keeps above its owner.
+    EXPECT_EQ(w->windowType(), Qt::Dialog);
+    ASSERT_TRUE(w->windowHandle());
+    ASSERT_TRUE(main.windowHandle());
+    EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle());
     w->txtName->setText(QStringLiteral("name 10.0.0.1"));
     w->txtEdit_KeyPress();
     w->cmdOK_Click();

@@ -48,6 +48,9 @@ TEST(Charset, EveryByteStringSurvivesARoundTrip)
         all.append(char(v));
     const QString text = charset::fromAnsi(all);
     EXPECT_EQ(text.size(), 256);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(text[v].unicode(), charset::toUnicode(static_cast<unsigned char>(v))) << v;
+    EXPECT_EQ(charset::fromAnsi("plain ASCII"), QStringLiteral("plain ASCII"));
     EXPECT_EQ(charset::toAnsi(text), all);
     EXPECT_TRUE(charset::isAnsi(text));
 }

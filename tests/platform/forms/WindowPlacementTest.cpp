@@ -78,6 +78,36 @@ TEST(WindowPlacement, PlacedClearOfSeveralPlaces)
               QRect(829, 0, 537, 631));
 }
 
+// Made smaller to be clear: at 1366 x 768 a 756 x 652 frame fits beside a
+// column of boxes (right edge 740) and below a row of buttons (bottom 129) only
+// when it is narrower; checked by hand against the rectangles.
+TEST(WindowPlacement, ShrunkClearOfTheLargestClearPlace)
+{
+    const QRect area(0, 0, 1366, 768);
+    const QList<QRect> keep{QRect(0, 0, 1366, 30), QRect(12, 60, 1054, 70), QRect(290, 150, 451, 260)};
+    const QRect outer(610, 116, 756, 652);
+    struct Case {
+        const char* name;
+        QSize least;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Right of the boxes, from below the buttons to the bottom: 625 x 638.
+        {"beside the boxes", QSize(518, 631), QRect(741, 130, 625, 638)},
+        // Not as narrow as that: below the boxes only, which is too low.
+        {"too wide to fit", QSize(700, 631), QRect()},
+        // Below everything, at its full width: 756 x 358.
+        {"below the boxes", QSize(700, 300), QRect(610, 410, 756, 358)},
+    };
+    for (const Case& c : cases) {
+        const QRect r = forms::shrunkClearOf(outer, c.least, area, keep);
+        EXPECT_EQ(r, c.expected) << c.name;
+        for (const QRect& k : keep)
+            EXPECT_FALSE(r.intersects(k)) << c.name;
+        EXPECT_TRUE(r.isEmpty() || area.contains(r)) << c.name;
+    }
+}
+
 TEST(WindowPlacement, KeepInsideWorkAreaMovesAWindowPlacedAboveTheScreen)
 {
     QWidget window;

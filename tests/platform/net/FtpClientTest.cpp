@@ -515,6 +515,53 @@ TEST(FtpClientFaults, SilentServerRunsIntoTheTimeLimit)
     EXPECT_TRUE(r.error()->text.contains(QStringLiteral("greeting")));
 }
 
+TEST(FtpClientFaults, AReplyWaitingUnreadWhenTheLimitRunsOutIsTakenFirst)
+{
+    // The server's greeting, or its reply to USER, has arrived when the step's limit runs out
+    // before the client's thread reads it: the limit takes it first and the login goes on.
+    for (const bool greeting : {true, false}) {
+        SCOPED_TRACE(greeting ? "greeting" : "reply to USER");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        FtpClient c;
+        FtpTimeouts t = c.timeouts();
+        t.connectMs = t.replyMs = testsupport::kEventWaitMs; // none runs out by itself
+        c.setTimeouts(t);
+        Recorder r(c);
+        logInAnonymous(c, server.serverPort());
+        ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
+        auto client = [&] {
+            for (const QTcpSocket* s : c.findChildren<QTcpSocket*>())
+                if (s->state() == QAbstractSocket::ConnectedState)
+                    return int(s->socketDescriptor());
+            return -1;
+        };
+        ASSERT_TRUE(waitUntil([&] { return client() >= 0; }));
+        QByteArray got;
+        if (!greeting) {
+            unit->write("220 ready\r\n");
+            ASSERT_TRUE(waitUntil([&] {
+                got += unit->readAll();
+                return got.contains("USER anonymous\r\n");
+            }));
+        }
+        unit->write(greeting ? "220 ready\r\n" : "230 logged in\r\n");
+        ASSERT_TRUE(unit->flush());
+        ASSERT_TRUE(testsupport::holdUntilReadable(client()));
+        ASSERT_TRUE(testsupport::expireTimer(testsupport::timerOf(c, "replyTimer")));
+        if (greeting) {
+            ASSERT_TRUE(waitUntil([&] {
+                got += unit->readAll();
+                return got.contains("USER anonymous\r\n") || r.error();
+            }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return c.State() == FtpStateConnected || r.error(); }));
+        }
+        EXPECT_FALSE(r.error()) << r.error()->text.toStdString();
+    }
+}
+
 TEST(FtpClientFaults, ServerClosingMidRetrieveLeavesTheLocalFile)
 {
     FtpPeerOptions o;
@@ -737,7 +784,7 @@ TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
     ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 2; }));
     QElapsedTimer clock;
     clock.start();
-    waitUntil([&] { return clock.elapsed() > 1000; }, 5000);
+    waitUntil([&] { return clock.elapsed() > 1000; }, testsupport::kEventWaitMs);
     qint64 reported = 0;
     for (const Event& e : r.events)
         if (e.kind == Event::Progress && e.op == FtpOpStore)

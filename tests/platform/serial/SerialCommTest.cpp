@@ -227,7 +227,7 @@ TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame
             }
             return got.size() >= queued.size() + frame.size() && drained > 0;
         },
-        10000));
+        testsupport::kEventWaitMs));
     EXPECT_EQ(got, queued + frame);
     // The frame written after the change went out under it.
     EXPECT_EQ(frameSpeed, speed_t(B115200));

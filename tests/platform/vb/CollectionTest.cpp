@@ -1,5 +1,7 @@
 #include "platform/vb/Collection.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +40,32 @@ TEST(VbCollection, ItemByPositionAndCaseInsensitiveKey)
     EXPECT_EQ(items(c), (std::vector<int>{10, 20, 30}));
     EXPECT_TRUE(c.Exists(QStringLiteral("A")));
     EXPECT_FALSE(c.Exists(QString()));
+}
+
+TEST(VbCollection, KeysFoldAsQtFoldsThem)
+{
+    // ASCII of every kind, the ASCII letters' Unicode look-alikes (Kelvin sign, long s, dotted
+    // capital I), letters past ASCII after ASCII, and texts without a letter
+    QStringList keys{QStringLiteral("10.0.0.1"),
+                     QStringLiteral("Unit-A"),
+                     QStringLiteral("ZZ top@[`{"),
+                     QStringLiteral("abc"),
+                     QString::fromUtf16(u"\u212Aelvin"),
+                     QString::fromUtf16(u"Ma\u017Fs"),
+                     QString::fromUtf16(u"\u0130stanbul"),
+                     QString::fromUtf16(u"STRA\u00DFE"),
+                     QString::fromUtf16(u"Caf\u00C9"),
+                     QString::fromUtf16(u"\u0152IL"),
+                     QStringLiteral(" \t,")};
+    for (int c = 0; c < 0x80; ++c)
+        keys << QStringLiteral("x") + QChar(c) + QStringLiteral("Y");
+    for (const QString& key : keys) {
+        EXPECT_EQ(vb::collectionKeyFold(key), key.toCaseFolded()) << key.toStdString();
+        Col col;
+        col.Add(1, key);
+        for (const QString& other : {key.toUpper(), key.toLower()})
+            EXPECT_EQ(col.Exists(other), other.toCaseFolded() == key.toCaseFolded()) << key.toStdString();
+    }
 }
 
 TEST(VbCollection, AddBeforeAndAfter)

@@ -72,13 +72,16 @@ TEST_F(ScreenPicture, OnTheSlatePageTheCombinedPictureIsNotRebuilt)
     EXPECT_TRUE(state.KeyLoaded);
 }
 
-TEST_F(ScreenPicture, ReadoutsAndVisibilityFollowTheCurrentPane)
+// The readouts give the logo's own size under the quarter view too; the pane on view is shown.
+TEST_F(ScreenPicture, ReadoutsGiveTheFullSizeAndTheCurrentPaneIsShown)
 {
     drawnSlate(10, 6);
+    host.picture5[0].resize(10.5, 6);
+    host.picture5[1].resize(2.625, 1.5);
     host.currentLogo = 1;
     imaging.ImportScreenPicture();
-    EXPECT_EQ(host.widthReadout, QStringLiteral("Width: Pixels  2")); // 2.5 rounded down
-    EXPECT_EQ(host.heightReadout, QStringLiteral("Height: Lines  1"));
+    EXPECT_EQ(host.widthReadout, QStringLiteral("Width: Pixels  10")); // 10.5 rounded down
+    EXPECT_EQ(host.heightReadout, QStringLiteral("Height: Lines  6"));
     EXPECT_TRUE(host.picture5[1].visible());
     EXPECT_FALSE(host.picture5[0].visible());
 }

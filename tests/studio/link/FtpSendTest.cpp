@@ -5,6 +5,7 @@
 #include "tests/studio/link/NetLinkTestSupport.h"
 
 #include "platform/serial/SerialComm.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/FakeSerialDevice.h"
 
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -240,6 +242,32 @@ TEST_F(FtpSendTest, SilentServerIsUnknownHardware)
     EXPECT_EQ(send->Ftp1().State(), net::FtpStateClosed);
 }
 
+TEST_F(FtpSendTest, AGreetingWaitingUnreadWhenTheCheckTimeRunsOutPassesTheCheck)
+{
+    // The unit has greeted with the mark when the check time runs out, before the studio's
+    // thread reads the greeting: the check takes it first, and the unit is known.
+    QTcpServer unit;
+    ASSERT_TRUE(unit.listen(QHostAddress::LocalHost));
+    send->setFtpPort(unit.serverPort());
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send->SendFileFtp();
+    ASSERT_TRUE(waitUntil([&] { return unit.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(unit.nextPendingConnection());
+    int client = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QTcpSocket* s : send->Ftp1().findChildren<QTcpSocket*>())
+            if (s->state() == QAbstractSocket::ConnectedState)
+                client = int(s->socketDescriptor());
+        return client >= 0;
+    }));
+    peer->write("220 " + FtpRemoteSend::MarkDefault.toLatin1() + " ready\r\n");
+    ASSERT_TRUE(peer->flush());
+    ASSERT_TRUE(testsupport::holdUntilReadable(client));
+    ASSERT_TRUE(checkTimer->fire());
+    ASSERT_TRUE(checkEnded());
+    EXPECT_EQ(state.HardwareCheckResult, 0);
+}
+
 TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)
 {
     for (const bool diskFull : {false, true}) {
@@ -428,14 +456,14 @@ TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
 
     remote.address[3] = QStringLiteral("2");
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(box.last().request.text.startsWith(QStringLiteral("Logo File LOGO1.OVL not Transferred: ")))
         << box.last().request.text.toStdString();
     EXPECT_TRUE(view.sendEnabled);
 
     remote.address[3] = QStringLiteral("3");
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return box.calls().size() >= 2; }, testsupport::kEventWaitMs));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(sha256(peer.unitFileBytes(testpeers::unitAddress(3), QStringLiteral("LOGO1"))), sha256(file));
     EXPECT_TRUE(peer.commands(testpeers::unitAddress(3)).contains(QStringLiteral("STOR LOGO1")));
@@ -491,7 +519,7 @@ TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
 
     bool checked = false;
     EXPECT_TRUE(send->StartUnitCheck(testpeers::unitAddress(1), [&] { checked = true; }));
-    ASSERT_TRUE(waitUntil([&] { return checked; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return checked; }, testsupport::kEventWaitMs));
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(peer.unitFileBytes(testpeers::unitAddress(1), QStringLiteral("LOGO1")), file);

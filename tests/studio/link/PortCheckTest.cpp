@@ -16,7 +16,7 @@ protected:
     // The tick's waits look again on a short timer; this runs events until it has ended.
     bool tickEnds()
     {
-        return testpeers::waitUntil([&] { return !check.TickWaiting(); }, 10000);
+        return testpeers::waitUntil([&] { return !check.TickWaiting(); }, testsupport::kEventWaitMs);
     }
 
     PortCheck check;

@@ -4,6 +4,10 @@
 
 #include <QElapsedTimer>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 using namespace linktest;
 using namespace unitlink;
 
@@ -202,6 +206,33 @@ TEST_F(PtyLink, SilentUnitGivesUpWithTheMessage)
         EXPECT_EQ(f.wire, frames[0].wire);
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_EQ(view.StatusText(1), QStringLiteral("Port Closed 2"));
+}
+
+TEST_F(PtyLink, AnAcknowledgementWaitingUnreadAtTheTimeOutEndsTheWait)
+{
+    // The unit acknowledges, and the time-out comes before the studio reads the line: the
+    // acknowledgement waiting there counts, and the pack is not sent again.
+    bringUp();
+    const int before = int(unit.dataFrames().size());
+    unit.autoAck = false;
+    unit.scripted = false;
+    std::vector<SendOutcome> outcomes;
+    link->SendPacket(transferRequest("A.OVL", 10), PacketKindData, [&](SendOutcome o) { outcomes.push_back(o); });
+    ASSERT_TRUE(pump([&] { return unit.dataFrames().size() == before + 1 && timers.RetranTimer->isActive(); }));
+    unit.sendAck(quint8(unit.dataFrames().last().body[1]));
+    // The acknowledgement is on the studio's side of the line, unread.
+    const int line = ::open(unit.slavePath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+    pollfd p{line, POLLIN, 0};
+    const int ready = ::poll(&p, 1, testsupport::kEventWaitMs);
+    ::close(line);
+    ASSERT_EQ(ready, 1);
+    ASSERT_TRUE(LinkTimers::manualOf(timers.RetranTimer).fire());
+    EXPECT_EQ(outcomes, std::vector<SendOutcome>{SendOutcome::Acknowledged});
+    EXPECT_EQ(link->protocol().RetryCount, 0);
+    pump([] { return false; }, 100);
+    EXPECT_EQ(unit.dataFrames().size(), before + 1);
+    EXPECT_TRUE(box.calls().empty());
 }
 
 TEST_F(PtyLinkRealTimers, SilentUnitEndsWithinBoundedTime)

@@ -6,6 +6,7 @@
 #include "tests/peers/SinkPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include "tests/common/logofile/LargeLogo.h"
@@ -104,6 +105,15 @@ protected:
     QTcpSocket* peer = nullptr;
     TcpRemoteSend send{state, view, remote};
 };
+
+// The descriptor of the client's open connection.
+int openSocketOf(const net::TcpClient& client)
+{
+    for (const QTcpSocket* s : client.findChildren<QTcpSocket*>())
+        if (s->state() == QAbstractSocket::ConnectedState)
+            return int(s->socketDescriptor());
+    return -1;
+}
 
 // Bytes the process holds on its heap now.
 std::size_t heapInUse()
@@ -445,6 +455,46 @@ TEST_F(TcpSendTest, SlowUnitThatKeepsReadingIsNotGivenUp)
     EXPECT_FALSE(send.AwaitingUnit());
     EXPECT_TRUE(view.sendEnabled);
     EXPECT_TRUE(box.calls().empty());
+}
+
+TEST_F(TcpSendTest, AnAnswerWaitingUnreadAtTheLimitIsTakenBeforeTheSendGivesUp)
+{
+    // The unit answers, and the limit runs out before the studio's thread reads the answer:
+    // the limit takes what waits first, and gives up only on a unit that sent no progress.
+    struct Case {
+        const char* answer;
+        bool givenUp;
+        bool awaiting;
+    };
+    const Case cases[] = {{"Logo Stored", false, false}, {"PVal 500", false, true}, {"ab#c ", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        box.clear();
+        peer = nullptr;
+        send.setReplyTimeoutMs(testsupport::kEventWaitMs);
+        chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
+        send.SendFileTcp();
+        ASSERT_EQ(received(1016).size(), 1016);
+        ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+        peer->write(c.answer);
+        ASSERT_TRUE(peer->flush());
+        ASSERT_TRUE(testsupport::holdUntilReadable(openSocketOf(send.tcpClient())));
+        ASSERT_TRUE(testsupport::expireTimer(testsupport::timerOf(send, "replyTimer")));
+        EXPECT_EQ(!box.calls().empty(), c.givenUp);
+        EXPECT_EQ(send.AwaitingUnit(), c.awaiting);
+        if (c.givenUp)
+            EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL not Transferred: The unit did "
+                                                              "not answer in time. Please resend logo."));
+        else if (c.awaiting)
+            EXPECT_EQ(remote.progressValue, 500.f);
+        else
+            EXPECT_EQ(view.StatusText(3), QStringLiteral("Stored"));
+        send.setReplyTimeoutMs(testsupport::kEventWaitMs);
+        if (send.AwaitingUnit()) {
+            peer->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+        }
+    }
 }
 
 TEST_F(TcpSendTest, UnitThatNeitherReadsNorAnswersIsGivenUpOnce)

@@ -217,7 +217,7 @@ TEST_F(AnimationWiring, PreviewShowsEachFrameInItsTurn)
             shown.push_back(red);
         return !w->animationPreview().playing() || shown.size() > 8;
     };
-    ASSERT_TRUE(testsupport::pumpUntil(look, 10000));
+    ASSERT_TRUE(testsupport::pumpUntil(look, testsupport::kEventWaitMs));
     // After the playback the editor's own frame is shown again.
     const std::vector<int> order{20, 60, 40, 80};
     ASSERT_GE(shown.size(), order.size());
@@ -256,8 +256,9 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
                 || w->sbStatus->panelText(3).startsWith("Sending"));
 
     unit.startSession();
-    ASSERT_TRUE(testsupport::pumpUntil(
-        [&] { return box_.texts().contains(QStringLiteral("Logo File ANIM1 Transferred.")); }, 30000))
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return box_.texts().contains(QStringLiteral("Logo File ANIM1 Transferred.")); },
+                               testsupport::kEventWaitMs))
         << box_.texts().join(" | ").toStdString();
     const std::optional<emu::UnitReport> got = unit.report();
     ASSERT_TRUE(got);

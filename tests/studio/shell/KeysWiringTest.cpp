@@ -54,7 +54,7 @@ TEST_F(KeysWiringTest, GetLogoFilterSoftKeyAndDelete)
     const size_t e = size_t(w->state().CurrentLogo);
     EXPECT_TRUE(w->Picture5[e]->surface().visible());
     EXPECT_TRUE(w->mnuFillOnly->isChecked());
-    EXPECT_EQ(w->lIH->text(), e == 0 ? QStringLiteral("Height: Lines  5") : QStringLiteral("Height: Lines  1"));
+    EXPECT_EQ(w->lIH->text(), QStringLiteral("Height: Lines  5")); // the picture's lines in either view
     EXPECT_TRUE(w->mnuSoftKey->isEnabled());
 
     w->mnuLPC->trigger();

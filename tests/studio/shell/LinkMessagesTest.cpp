@@ -102,7 +102,7 @@ TEST_F(LinkMessages, AnFtpSendThatNobodyAnswersSaysSo)
         w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
         ASSERT_NO_FATAL_FAILURE(pickLogo(*w));
         w->btnSendCommand->click();
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, testsupport::kEventWaitMs));
         const QString expected =
             QStringLiteral("Unknown hardware detected at IP address 127.0.0.1. No unit answered at 127.0.0.1.");
         EXPECT_EQ(box_.last().request.text, expected) << box_.texts().join(u'|').toStdString();
@@ -121,7 +121,7 @@ TEST_F(LinkMessages, ARefusedTcpConnectionSaysWhy)
     w->tcpRemoteSend().setRemotePort(freePort());
     ASSERT_NO_FATAL_FAILURE(pickLogo(*w));
     w->btnSendCommand->click();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(box_.last().request.text, QStringLiteral("TCP State Error  9. Please try again!\n\nConnection refused"));
     EXPECT_TRUE(w->btnSendCommand->isEnabled());
 }
@@ -167,7 +167,7 @@ TEST_F(LinkMessages, PanelFourIsClearedWhenTheLinkChangesAfterAnFtpSend)
     w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
     ASSERT_NO_FATAL_FAILURE(pickLogo(*w));
     w->btnSendCommand->click();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 30000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, testsupport::kEventWaitMs));
     ASSERT_TRUE(w->sbStatus->panelText(4).startsWith(QStringLiteral("Store Sent ")))
         << w->sbStatus->panelText(4).toStdString();
     w->mnuRemote->trigger();

@@ -42,7 +42,7 @@ namespace {
 
 bool pump(const std::function<bool()>& done)
 {
-    return testsupport::pumpUntil(done, 30000);
+    return testsupport::pumpUntil(done, testsupport::kEventWaitMs);
 }
 
 QByteArray sha256(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 // Options > FTP address frame.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "platform/forms/PictureBox.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/shell/BandContainer.h"
 #include "studio/shell/Map.h"
@@ -27,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -529,6 +533,91 @@ TEST_F(ScreenLayoutTest, MapOverviewLeavesTheStatusPanelsInView)
             EXPECT_EQ(frame.right(), inner->mapToGlobal(QPoint(inner->width() - 1, 0)).x());
             EXPECT_EQ(frame.bottom(), status.top() - 1);
             map->close();
+        }
+    }
+}
+
+// The wizard's slate formatted in the 1080i quarter view at both screen sizes,
+// started from the Temperature && Clocks page with clock logos chosen and from
+// the Slate page: the two roads give the same quarter pictures, and no row of
+// them is black where the slate has content.
+TEST_F(ScreenLayoutTest, WizardSlateFormatsAlikeFromTheClockAndSlatePages)
+{
+    put("Slate", "Back", "65280"); // a green slate on the black of the rest of the box
+    put("File", "Zoom", "1");
+    for (const QSize& size : testsupport::screenSizes()) {
+        std::map<int, std::vector<QImage>> quarters;
+        int slateLines = 0;
+        for (const int page : {4, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 page %2").arg(size.height()).arg(page).toStdString());
+            auto w = startOn(size);
+            ASSERT_TRUE(w);
+            w->selectStandard(2);
+            w->selectView(page);
+            if (page == 4)
+                for (const int box : {0, 1, 3}) // temperature, digital clock, date
+                    w->ChkText[std::size_t(box)]->setChecked(true);
+            QApplication::processEvents();
+            ASSERT_EQ(w->state().CurrentLogo, 1);
+            ASSERT_TRUE(wizardSlate(*w, QStringLiteral("Slate\nSecond line of it")));
+            slateLines = int(std::abs(w->state().DibHeight));
+            ASSERT_GT(slateLines, 8);
+            w->sGrabHand[0]->setChecked(true);
+            w->cbTrim->click(); // Format
+            ASSERT_TRUE(w->state().LogoFormatted) << box_.texts().join(QLatin1Char('|')).toStdString();
+            QApplication::processEvents();
+            std::vector<QImage>& shown = quarters[page];
+            for (const forms::PictureBox* pane : {w->PictPixnew[1], w->PictPixnewCombo[1]})
+                shown.push_back(pane->surface().image().convertToFormat(QImage::Format_RGB32));
+            // Each row of the quarter view stands for four lines of the picture.
+            for (const QImage& q : shown) {
+                for (int row = 0; 4 * row < slateLines && row < q.height(); ++row) {
+                    bool black = true;
+                    for (int x = 0; x < q.width() && black; ++x)
+                        black = (q.pixel(x, row) & 0xFFFFFF) == 0;
+                    EXPECT_FALSE(black) << "row " << row << " of " << q.height();
+                }
+            }
+        }
+        SCOPED_TRACE(size.height());
+        ASSERT_EQ(quarters[4].size(), quarters[1].size());
+        for (std::size_t k = 0; k < quarters[1].size(); ++k)
+            EXPECT_TRUE(quarters[4][k] == quarters[1][k]) << (k == 0 ? "fill" : "key and fill");
+    }
+}
+
+// The size readouts of Logo Statistics for a picture of a whole HD frame (four
+// digits each) on the Logo and Temperature && Clocks pages at both screen
+// sizes: each shows its whole text inside its frame.
+TEST_F(ScreenLayoutTest, LogoStatisticsShowTheirWholeText)
+{
+    QTemporaryDir dir;
+    const QString png = flatPicture(dir.filePath(QStringLiteral("frame.png")), QSize(1920, 1080));
+    if (png.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    for (const QSize& size : testsupport::screenSizes()) {
+        auto w = startOn(size);
+        ASSERT_TRUE(w);
+        w->selectStandard(2);
+        w->selectView(0);
+        box_.script({forms::vbNo}); // no key file
+        dialogs.answerFile(png);
+        w->Command1->click();
+        ASSERT_TRUE(w->state().PictureLoaded) << box_.texts().join(QLatin1Char('|')).toStdString();
+        for (const int page : {0, 4}) {
+            SCOPED_TRACE(QStringLiteral("%1 page %2").arg(size.height()).arg(page).toStdString());
+            w->selectView(page);
+            QApplication::processEvents();
+            EXPECT_EQ(w->lIH->text(), QStringLiteral("Height: Lines  1080"));
+            EXPECT_EQ(w->lIW->text(), QStringLiteral("Width: Pixels  1920"));
+            for (const QLabel* l : {w->lIH, w->lIW, w->lIT, w->lIL}) {
+                EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                    << l->text().toStdString() << " in " << l->width();
+                EXPECT_TRUE(w->Frame8->rect().contains(QRect(l->mapTo(w->Frame8, QPoint(0, 0)), l->size())))
+                    << l->text().toStdString();
+            }
         }
     }
 }

@@ -1,13 +1,19 @@
 #pragma once
 // A main window started on a settings tree of the test's own making.
 #include "studio/shell/frmStart.h"
+#include "studio/slatewizard/frmSlate.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -41,6 +47,29 @@ protected:
             w->finishStart();
         }
         return w;
+    }
+
+    // Create-A-Slate through the wizard: box 1 of the grid, the text, then Done.
+    static frmSlate* wizardSlate(frmStart& w, const QString& text)
+    {
+        w.mnuSlate->trigger();
+        auto* wizard = qobject_cast<frmSlate*>(w.windows[QStringLiteral("frmSlate")].data());
+        if (!wizard)
+            return nullptr;
+        wizard->pPreview_MouseDown(1, 0, 100, 100); // box 1
+        wizard->bNext_Click();
+        wizard->rtEnter->setPlainText(text);
+        wizard->bCancel_Click(); // Done
+        return wizard;
+    }
+
+    // A PNG of one colour of that size, written by ImageMagick; empty when it is not installed.
+    static QString flatPicture(const QString& path, const QSize& size)
+    {
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        const QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                               QStringLiteral("xc:rgb(20,120,220)"), QStringLiteral("PNG24:") + path};
+        return !convert.isEmpty() && QProcess::execute(convert, args) == 0 ? path : QString();
     }
 
     orvanetalun::clsOrvansRegistry store_;

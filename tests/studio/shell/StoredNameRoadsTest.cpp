@@ -201,7 +201,8 @@ TEST_P(StoredNameRoads, TheUnitStoresTheFileUnderItsNameWithoutExtension)
     if (link == Link::Serial)
         unit.startSession();
     ASSERT_TRUE(testsupport::pumpUntil(
-        [&] { return box_.calls().size() > asked || w->sbStatus->panelText(3) == QStringLiteral("Stored"); }, 30000))
+        [&] { return box_.calls().size() > asked || w->sbStatus->panelText(3) == QStringLiteral("Stored"); },
+        testsupport::kEventWaitMs))
         << box_.texts().join(QLatin1Char('|')).toStdString();
     testsupport::pumpUntil([] { return false; }, 50);
 
