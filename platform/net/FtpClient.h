@@ -23,6 +23,7 @@
 //                      taken of the file's size (acknowledged, less what its end
 //                      still holds unread as its window shows it), and, when it
 //                      stored less than the file, 1 with the size SIZE gave;
+//                      when it took the whole file, the last 1 has the whole size;
 //                      0 with the 226 reply
 //       List           0 with the 226 reply; the lines are in Listing()
 //     A transfer succeeds only when its data connection has ended AND the server

@@ -571,6 +571,13 @@ void FtpClient::endStore()
                                                        .arg(confirmation));
         return;
     }
+    // Every byte acknowledged and the transfer confirmed: the server has the whole file,
+    // whatever the estimate of what its end still held unread at the last progress.
+    if (taken_ < total_) {
+        taken_ = total_;
+        if (!emitProgress(FtpOpStore, FtpStatusProgress, QString(), total_, total_))
+            return;
+    }
     // Confirmed by SIZE, or (SIZE refused) left to the caller to confirm.
     completeTransfer();
 }
