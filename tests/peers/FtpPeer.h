@@ -52,7 +52,7 @@ struct FtpUnit {
     int state = 1;    // STATE digit
     int fadeOut = 25; // FADE_OUT and FRAMES value
     QString crawl = QStringLiteral("NO CRAWL");
-    QString mode = QStringLiteral("normal"); // a mode of ftpserver.py, "hold-stor" say
+    QString mode = QStringLiteral("normal");          // a mode of ftpserver.py, "hold-stor" say
     std::vector<std::pair<QString, QString>> replies; // SITE word -> reply template
     std::vector<FtpFault> faults;
 };
