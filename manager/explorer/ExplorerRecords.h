@@ -136,6 +136,8 @@ public:
         return records_.Exists(index.key()) ? records_.Item(index.key()) : Ptr();
     }
     int32_t Count() const { return records_.Count(); }
+    // Room for count keyed records in all: adding up to that many rebuilds no index.
+    void Reserve(int32_t count) { records_.Reserve(count); }
     // Removes the record at a position or under a key; nothing happens when there is none.
     void Remove(const vb::IndexKey& index)
     {

@@ -44,6 +44,8 @@ public:
     void setCaptions(const QStringList& captions);
     // Appends rows after the last one, in their order: one insertion.
     void append(std::vector<Row> rows);
+    // Room for count rows in all, so that the appends up to that many move no rows.
+    void reserve(size_t count) { rows_.reserve(count); }
     const Row& at(int row) const { return rows_[size_t(row)]; }
     // Replaces a row's cells in place.
     void replace(int row, Row cells);

@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace manager {
@@ -273,6 +274,12 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
         if (entry)
             pending_.push_back(entry);
     }
+    // Room for every row to come: no slice of the fill rebuilds an index or moves the rows.
+    const qsizetype coming = qsizetype(pending_.size() - pendingAt_);
+    items_.Reserve(int32_t(std::min<qsizetype>(items_.Count() + coming, std::numeric_limits<int32_t>::max())));
+    rows_.reserve(rows_.size() + coming);
+    if (view_)
+        view_->model()->reserve(size_t(view_->model()->rowCount() + coming));
     fillSome(kFillSliceMs);
 }
 

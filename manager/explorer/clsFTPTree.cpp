@@ -126,7 +126,6 @@ QTreeWidgetItem* clsFTPTree::parentItemOf(const clsEntryInfo& entry) const
 bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why, NewItems* batch)
 {
     const QString& key = entry.Key();
-    const QString controlKey = MakeControlKey(key);
     QTreeWidgetItem* parentItem = nullptr;
     bool topLevel = false;
     QString picture;
@@ -160,6 +159,7 @@ bool clsFTPTree::addOne(const clsEntryInfo& entry, QString* why, NewItems* batch
         *why = QStringLiteral("its parent has no node");
         return false;
     }
+    const QString controlKey = MakeControlKey(key);
     if (items_.contains(controlKey)) {
         *why = QStringLiteral("the key %1 is taken").arg(controlKey);
         return false;

@@ -11,6 +11,7 @@
 #include "manager/explorer/ExplorerHost.h"
 #include "manager/explorer/ExplorerRecords.h"
 #include "manager/explorer/ExplorerReports.h"
+#include "manager/explorer/ListingRelease.h"
 
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/ImageList.h"
@@ -197,6 +198,8 @@ public:
 
     // ---- members (none before the load and after the close) ----
     clsDeviceManager* DeviceManager() const { return deviceManager_.get(); }
+    // Entries of listings let go of and not freed yet.
+    int64_t UnfreedListingEntries() const { return listingRelease_.unfreed(); }
     clsFTPTree* FTPTree() const { return ftpTree_.get(); }
     clsFTPList* FTPList() const { return ftpList_.get(); }
     clsHardwarePropertiesManager* HardwarePropertiesManager() const { return propertiesManager_.get(); }
@@ -330,7 +333,8 @@ private:
     // The units the user clicked away from while their listing was under way: such a listing
     // is let go of when it comes, unless the user came back first.
     QSet<QString> leftUnits_;
-    QString captionUnit_; // the unit the caption names, and its folder part
+    ListingRelease listingRelease_; // the listings shown or let go of, freed in steps
+    QString captionUnit_;           // the unit the caption names, and its folder part
     QString captionFolder_;
 
     Owned<clsDeviceManager> deviceManager_;

@@ -156,9 +156,11 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
             return;
         const clsFTPConnectionPtr c = connections.Item(ip);
         clearUnitErrorsDoneBy(ip);
+        orvanetalun::clsEntriesPtr listing = c->Listing();
+        c->setListing(nullptr);
         if (leftUnits_.remove(ip)) {
             // The user went on from this unit while it was listed: what the list shows stands.
-            c->setListing(nullptr);
+            listingRelease_.release(listing);
             return;
         }
         ftpList_->RemoveAll();
@@ -166,7 +168,6 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
         const clsTreeNodePtr current = ftpTree_->CurrentNode();
         if (current && current->NodeType() == kUnit && asked)
             ftpTree_->RemoveAllChildern(asked);
-        const orvanetalun::clsEntriesPtr listing = c->Listing();
         if (listing) {
             ftpTree_->AddNode(*listing);
             ftpList_->AddItem(*listing);
@@ -175,7 +176,7 @@ void frmFTP::DeviceManager_ListComplete(const QString& ip)
         setListingCaption(ip, !folder.isEmpty() && folder != QLatin1String("***")
                                   ? QString(QStringLiteral("\\") + folder)
                                   : QString());
-        c->setListing(nullptr);
+        listingRelease_.release(listing);
     } catch (const vb::VbError& e) {
         qCDebug(lcManagerExplorer) << "frmFTP::DeviceManager_ListComplete failed:" << e.what();
         if (setup_.debugMode)

@@ -23,6 +23,7 @@
 //                      taken of the file's size (acknowledged, less what its end
 //                      still holds unread as its window shows it), and, when it
 //                      stored less than the file, 1 with the size SIZE gave;
+//                      when it took the whole file, the last 1 has the whole size;
 //                      0 with the 226 reply
 //       List           0 with the 226 reply; the lines are in Listing()
 //     A transfer succeeds only when its data connection has ended AND the server
@@ -41,7 +42,8 @@
 //     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.
-//     A listing whose last line has no line end leaves that line out (ListingCut()).
+//     A listing whose last line has no line end leaves that line out (ListingCut()). A
+//     listing is read ListingReadBytes at most at a turn of the event loop.
 //
 //   Error(number, description)
 //       a refusal (4xx, 5xx): the reply code, and the reply text as description
@@ -141,6 +143,8 @@ public:
     static constexpr quint16 DefaultPort = 21;
     // Largest listing and largest retrieval to memory.
     static constexpr qint64 MaxListingBytes = 16 * 1024 * 1024;
+    // The most of a listing read (and its lines decoded) at one turn of the event loop.
+    static constexpr qint64 ListingReadBytes = 128 * 1024;
     static constexpr qint64 MaxMemoryRetrieveBytes = 256 * 1024 * 1024;
 
     explicit FtpClient(QObject* parent = nullptr);

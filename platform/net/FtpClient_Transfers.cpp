@@ -232,6 +232,10 @@ void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
         return;
     }
     data_ = new QTcpSocket(this);
+    // A listing is taken a piece at a turn: the lines of a long one that arrived at once are
+    // never all decoded in one turn of the event loop.
+    if (current_->op == FtpOpList)
+        data_->setReadBufferSize(ListingReadBytes);
     connect(data_, &QTcpSocket::connected, this, socketEvent(&FtpClient::onDataConnected));
     connect(data_, &QTcpSocket::readyRead, this, socketEvent(&FtpClient::onDataReadyRead));
     connect(data_, &QTcpSocket::bytesWritten, this, socketEvent(&FtpClient::onDataBytesWritten));
@@ -570,6 +574,13 @@ void FtpClient::endStore()
                                                        .arg(total_)
                                                        .arg(confirmation));
         return;
+    }
+    // Every byte acknowledged and the transfer confirmed: the server has the whole file,
+    // whatever the estimate of what its end still held unread at the last progress.
+    if (taken_ < total_) {
+        taken_ = total_;
+        if (!emitProgress(FtpOpStore, FtpStatusProgress, QString(), total_, total_))
+            return;
     }
     // Confirmed by SIZE, or (SIZE refused) left to the caller to confirm.
     completeTransfer();

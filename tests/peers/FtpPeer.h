@@ -52,6 +52,7 @@ struct FtpUnit {
     int state = 1;    // STATE digit
     int fadeOut = 25; // FADE_OUT and FRAMES value
     QString crawl = QStringLiteral("NO CRAWL");
+    QString mode = QStringLiteral("normal");          // a mode of ftpserver.py, "hold-stor" say
     std::vector<std::pair<QString, QString>> replies; // SITE word -> reply template
     std::vector<FtpFault> faults;
 };
@@ -224,7 +225,8 @@ private:
                           {"model", u.model},
                           {"state", u.state},
                           {"fade_out", u.fadeOut},
-                          {"crawl", u.crawl}};
+                          {"crawl", u.crawl},
+                          {"mode", u.mode}};
             if (!u.password.isEmpty())
                 o.insert(QStringLiteral("password"), u.password);
             QJsonObject replies;

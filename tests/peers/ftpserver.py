@@ -12,6 +12,8 @@ modes:
   close-retr   closes the session after sending --limit bytes of a RETR
   close-stor   closes the session after receiving --limit bytes of a STOR
   stall-stor   stops reading a STOR's data after the first chunk
+  hold-stor    reads a STOR's data only once the client has closed its end:
+               every byte is acknowledged while the unit holds it unread
   unit         LIST answers as a unit does: "LISTING OF <folder>" (blank
                for the top folder), then one line per folder (its name,
                as "[NAME]" on disk) and "NAME   SIZE" per file, one byte a
@@ -32,6 +34,7 @@ folder, scripted SITE replies, faults and command log:
   home      the folder a login starts in (below the root)
   rate      bytes per second its transfers move at, evenly (0: as fast as
             they can)
+  mode      one of the modes above, for this unit alone (normal when absent)
   idle      seconds without a command after which it ends the session with
             "421 Control connection timed out." (0: the server's 600)
   replies   SITE reply templates by command word, with {arg}, {model},
@@ -88,7 +91,7 @@ def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--root", default=".")
     p.add_argument("--mode", default="normal",
-                   choices=["normal", "silent", "close-retr", "close-stor", "stall-stor", "unit"])
+                   choices=["normal", "silent", "close-retr", "close-stor", "stall-stor", "hold-stor", "unit"])
     p.add_argument("--banner", default="pyftpdlib ready.")
     p.add_argument("--anon-password", default=None,
                    help="the password every login must give")
@@ -263,6 +266,14 @@ class PeerDTP(DTPHandler):
             self.ac_in_buffer_size = min(65536, room)
             DTPHandler.handle_read(self)
             return
+        if self.cmd_channel.unit.mode == "hold-stor" and self.receive and not self._released:
+            if not self._client_closed():
+                # Looked at again shortly; the client's close ends the hold.
+                self.del_channel()
+                self._pacer = self.ioloop.call_later(0.01, lambda: self._resume(self.ioloop.READ),
+                                                     _errback=self.handle_error)
+                return
+            self._released = True
         if self.cmd_channel.unit.mode == "stall-stor" and self.tot_bytes_received > 0:
             # Stop reading: the client's writes back up and stall.
             self.modify_ioloop_events(0)
@@ -277,6 +288,13 @@ class PeerDTP(DTPHandler):
             self._pace(self.tot_bytes_received - before, self.ioloop.READ)
 
     handle_read_event = handle_read
+
+    _released = False
+
+    def _client_closed(self):
+        """True once the client has ended its side (the connection is in CLOSE_WAIT)."""
+        info = self.socket.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 8)
+        return info[0] == 8  # TCP_CLOSE_WAIT
 
     def _pace(self, n, events):
         """Pauses the channel for as long as n bytes take at the unit's rate."""

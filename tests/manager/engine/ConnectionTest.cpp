@@ -388,6 +388,10 @@ protected:
         o.units.push_back(server);
         // Keeps 300,000 bytes of a store and confirms it.
         o.units.push_back(withFaults(74, {fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), 300000)}));
+        // Reads a store's data only once the client has sent it all.
+        FtpUnit hold = unitAt(78);
+        hold.mode = QStringLiteral("hold-stor");
+        o.units.push_back(hold);
 
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
@@ -1530,4 +1534,27 @@ TEST_F(Connection, ACutUploadEndsOnWhatTheUnitKept)
     // The progress window's last figure, as "Upload Failed: ... % Done" shows it.
     EXPECT_EQ(last->first.toLongLong(), kept);
     EXPECT_EQ(last->second.toLongLong(), 4 * CutFileSize);
+}
+
+TEST_F(Connection, AConfirmedUploadEndsItsProgressAtTheWholeFile)
+{
+    // Every byte acknowledged while the unit still holds them unread: the progress
+    // window's last figure is the whole file once the unit has confirmed it.
+    const QString ip = QStringLiteral("127.0.0.78");
+    const QByteArray bytes = randomBytes(48 * 1024, 78);
+    const QString file = writeFile(local.filePath(QStringLiteral("HELD.OVL")), bytes);
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionUpload, {upload(file, QStringLiteral("HELD.OVL"))})}));
+    EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+    QFile kept(peer_->unitPath(ip, QStringLiteral("HELD.OVL")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    const RecordingParent::Event* last = nullptr;
+    for (const RecordingParent::Event& e : parent.events)
+        if (e.op == net::FtpOpStore && e.second.isValid())
+            last = &e;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->first.toLongLong(), bytes.size());
+    EXPECT_EQ(last->second.toLongLong(), bytes.size());
 }

@@ -403,7 +403,8 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
         return c && c->ReadingListing();
     });
     EXPECT_LT(reading, kTurnMs) << "up to the last byte of the listing";
-    const qint64 leaving = clickAndTurns(1, [&] { return idle(0) && idle(1) && !list().Filling(); });
+    const qint64 leaving =
+        clickAndTurns(1, [&] { return idle(0) && idle(1) && !list().Filling() && ftp().UnfreedListingEntries() == 0; });
     EXPECT_LT(leaving, kTurnMs) << "the click on the next unit and the turns after it";
     EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
     EXPECT_EQ(list().ListView()->model()->rowCount(), 1);
@@ -411,14 +412,23 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
     // The whole road, the unit logged in afresh: the click to its last row shown.
     manager::QueueLogout(*ftp().DeviceManager(), unit(0));
     ASSERT_TRUE(waitUntil([&] { return !connection(0); }));
-    const qint64 showing =
-        clickAndTurns(0, [&] { return idle(0) && list().FTPListItems().Count() == kFiles && !list().Filling(); });
+    const qint64 showing = clickAndTurns(0, [&] {
+        return idle(0) && list().FTPListItems().Count() == kFiles && !list().Filling()
+               && ftp().UnfreedListingEntries() == 0;
+    });
     EXPECT_LT(showing, kTurnMs) << "the click to the last row shown";
     const QStringList rows = shown();
     ASSERT_EQ(rows.size(), kFiles);
     for (int i : {0, 1, 255, 256, 77777, kFiles - 1})
         EXPECT_EQ(rows[i], file(i));
     EXPECT_EQ(list().ListView()->model()->rowCount(), kFiles);
+
+    // On to the next unit from the whole list: the rows and records let go of go in steps too.
+    const qint64 next = clickAndTurns(1, [&] {
+        return idle(1) && !list().Filling() && list().ListView()->model()->unfreed() == 0 && shown().size() == 1;
+    });
+    EXPECT_LT(next, kTurnMs) << "the click on the next unit from the whole list";
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
 }
 
 // ---- drops that would replace a listed file ----

@@ -836,6 +836,38 @@ TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
     EXPECT_LE(reported, read + 64 * 1024);
 }
 
+TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)
+{
+    // A unit that reads the data only once the client has sent the whole file: every byte
+    // is acknowledged while its end still holds them unread, so no progress on the way can
+    // count them all; the confirmation and SIZE then say the unit has them.
+    constexpr qint64 size = 48 * 1024;
+    FtpPeerOptions o;
+    o.mode = QStringLiteral("hold-stor");
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QByteArray bytes = randomBytes(size, 48);
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), bytes);
+    FtpClient c;
+    Recorder r(c);
+    logInAnonymous(c, peer.port());
+    c.Store(QStringLiteral("UP.OVL"), source);
+    ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpStore) || r.error(); }));
+    ASSERT_FALSE(r.error()) << r.error()->text.toStdString();
+    EXPECT_EQ(peer.fileBytes(QStringLiteral("UP.OVL")), bytes);
+    const Event* last = nullptr;
+    for (const Event& e : r.events) {
+        if (e.kind == Event::Progress && e.op == FtpOpStore && e.status == FtpStatusFinished)
+            break;
+        if (e.kind == Event::Progress && e.op == FtpOpStore && e.status == FtpStatusProgress && e.total != 0)
+            last = &e;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->done, size);
+    EXPECT_EQ(last->total, size);
+}
+
 TEST(FtpClientFaults, ARetrievalHeldToItsSizesKeepsTheOldFileUnlessTheyAllAgree)
 {
     constexpr qint64 size = 300000;

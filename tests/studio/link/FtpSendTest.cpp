@@ -432,6 +432,29 @@ TEST_F(FtpSendTest, ReplyHandlerRules)
     EXPECT_EQ(view.StatusText(3), QStringLiteral("State = 0 (FTP session closed)"));
 }
 
+TEST_F(FtpSendTest, ALogoTheUnitReadsOnlyAtTheEndIsLoggedWhole)
+{
+    // Every byte is acknowledged while the unit still holds them unread: the last figure
+    // logged is still the whole logo once the unit confirms it.
+    FtpPeerOptions o;
+    o.mode = QStringLiteral("hold-stor");
+    o.banner = QStringLiteral("ORVANE logo inserter ready.");
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    const QByteArray file = logoBytes(48 * 1024);
+    chooseFile(QStringLiteral("LOGO2.OVL"), file);
+    send->SendFileFtp();
+    ASSERT_TRUE(checkEnded());
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO2.OVL Transferred."));
+    EXPECT_EQ(peer.fileBytes(QStringLiteral("LOGO2")), file);
+    const auto figure = std::find_if(view.statusLog.rbegin(), view.statusLog.rend(), [](const QString& line) {
+        return line.startsWith(QLatin1String("3:FTP Transfer = "));
+    });
+    ASSERT_NE(figure, view.statusLog.rend()) << view.statusLog.join(u'|').toStdString();
+    EXPECT_EQ(*figure, QStringLiteral("3:FTP Transfer = 100.00% done...")) << view.statusLog.join(u'|').toStdString();
+}
+
 TEST_F(FtpSendTest, SendAfterAFailedOneStartsFromACleanSession)
 {
     FtpPeerOptions o;
