@@ -45,7 +45,7 @@ void put64(QByteArray& bytes, qsizetype at, quint64 value)
         bytes[at + i] = char(value >> (56 - 8 * i));
 }
 
-QByteArray withCheck(QByteArray body)
+QByteArray withCheck(const QByteArray& body)
 {
     return body + QCryptographicHash::hash(body, QCryptographicHash::Sha256);
 }

@@ -306,8 +306,8 @@ JournalPlayback playBackLocked(int fd, bool writable, const QString& logoPath)
         const bool regular = ::fstat(jfd, &st) == 0 && S_ISREG(st.st_mode);
         bool readable = regular;
         if (regular && st.st_size <= MaxLogoJournalBytes) {
-            // Read to its end, one byte past its bound at most: a journal that grows is not ours.
-            bytes.resize(qsizetype(MaxLogoJournalBytes) + 1);
+            // Read to its end, one byte past its size at most: a journal that grows is not ours.
+            bytes.resize(qsizetype(st.st_size) + 1);
             qsizetype got = 0;
             while (got < bytes.size()) {
                 const ssize_t n = ::read(jfd, bytes.data() + got, std::size_t(bytes.size() - got));
@@ -326,8 +326,10 @@ JournalPlayback playBackLocked(int fd, bool writable, const QString& logoPath)
             return passOver(QStringLiteral("is not a file"));
         if (!readable)
             return passOver(QStringLiteral("cannot be read"));
-        if (st.st_size > MaxLogoJournalBytes || bytes.size() > MaxLogoJournalBytes)
+        if (st.st_size > MaxLogoJournalBytes)
             return notOurs(QStringLiteral("is larger than any journal of an edit"));
+        if (bytes.size() > st.st_size)
+            return notOurs(QStringLiteral("grew while it was read"));
     }
     const std::optional<LogoJournal> j = parseLogoJournal(bytes);
     if (!j)

@@ -26,7 +26,7 @@ QString removeLogoJournal(const QString& logoPath)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return qt_error_string(errno);
-    const QString reason = ::fsync(fd) == 0 ? QString() : qt_error_string(errno);
+    QString reason = ::fsync(fd) == 0 ? QString() : qt_error_string(errno);
     ::close(fd);
     return reason;
 }

@@ -243,6 +243,14 @@ inline const std::vector<Case>& cases()
              p.expected = get(p.logo);
              return p;
          }},
+        {"a journal file larger than any edit writes",
+         [](const QDir& d) {
+             Prepared p = halfEdited(d);
+             const QByteArray j = QFile::encodeName(logoJournalPath(p.logo));
+             EXPECT_EQ(::truncate(j.constData(), off_t(MaxLogoJournalBytes) + 1), 0);
+             p.expected = get(p.logo);
+             return p;
+         }},
         {"a symbolic link to /dev/zero",
          [](const QDir& d) {
              return withName(d, [](const QByteArray& j) { return ::symlink("/dev/zero", j.constData()) == 0; });
