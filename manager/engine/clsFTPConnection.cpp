@@ -4,6 +4,7 @@
 #include "library/PathNames.h"
 #include "manager/engine/SiteCommandReply.h"
 #include "manager/model/FileNames.h"
+#include "manager/model/LogoJournalName.h"
 #include "platform/vb/VbError.h"
 
 #include <QDir>
@@ -1163,6 +1164,9 @@ void clsFTPConnection::endAction(const Context& c, qint32 operation, const QVari
 void clsFTPConnection::downloadFinished()
 {
     debug(QStringLiteral("Finished DownLoading file in FTP: ") + ipAddress_);
+    // The file in the folder is a new one: an edit journal of the one it replaced is no longer its.
+    if (const QString stays = removeLogoJournal(taskTarget_); !stays.isEmpty())
+        debug(QStringLiteral("The edit journal of %1 cannot be removed: %2").arg(taskTarget_, stays));
     unitLog(QStringLiteral("Downloaded file: ") + taskFile_ + QStringLiteral(" to: ") + taskTarget_);
     dailyLog(QStringLiteral("Downloaded file: ") + taskFile_);
     finishTask();

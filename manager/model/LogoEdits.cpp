@@ -1,5 +1,7 @@
 #include "manager/model/LogoEdits.h"
 
+#include "manager/model/ManagerLogging.h"
+
 #include "common/logofile/LogoFile.h"
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
@@ -9,15 +11,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,74 +95,99 @@ QString hexBytes(QByteArrayView bytes)
 
 // ---- The rollback journal -------------------------------------------------------------
 //
-// "OVLJRNL1", the logo's size (8 bytes), the number of fields (4), then each field's offset
-// (8), length (4) and old bytes, and last the SHA-256 of everything before it; numbers
-// big-endian. A journal that does not check out was cut while it was written, before any
-// field of the logo was touched.
+// "OVLJRNL2", the logo's device, inode, size and modification time (in nanoseconds) before the
+// edit (8 bytes each), the digest of its sampled bytes as the edit leaves them (32), the number
+// of fields (4), then each field's offset (8), length (4), old bytes and new bytes, and last the
+// SHA-256 of everything before it; numbers big-endian. A journal that does not check out was cut
+// while it was written, before any field of the logo was touched, or is no journal of ours.
 
-const QByteArray kJournalMagic = QByteArrayLiteral("OVLJRNL1");
+const QByteArray kJournalMagic = QByteArrayLiteral("OVLJRNL2");
 inline constexpr qsizetype JournalHashBytes = 32;
-// Far above what an edit writes (a few words a section): a larger file is no journal of ours.
-inline constexpr qint64 MaxJournalBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype JournalHeadBytes = 8 + 4 * 8 + LogoJournal::DigestBytes + 4;
+// An edit writes a 2-byte word a field; a few bytes more are read as a field, a longer one is
+// no journal of ours.
+inline constexpr qsizetype MaxJournalFieldBytes = 16;
+// The digest covers the file's first and last bytes: the whole of every file but the largest,
+// whose pixel data is passed over in its middle, so that an edit reads a bounded part.
+inline constexpr qint64 DigestHeadBytes = 4 * 1024 * 1024;
+inline constexpr qint64 DigestTailBytes = 1024 * 1024;
 
-void put64(fs::ByteWriter& out, qint64 value)
+void put64(fs::ByteWriter& out, quint64 value)
 {
-    out.u32be(std::uint32_t(quint64(value) >> 32)).u32be(std::uint32_t(quint64(value) & 0xFFFFFFFFu));
+    out.u32be(std::uint32_t(value >> 32)).u32be(std::uint32_t(value & 0xFFFFFFFFu));
 }
 
-qint64 get64(fs::ByteReader& in)
+quint64 get64(fs::ByteReader& in)
 {
     const quint64 high = in.u32be();
-    return qint64(high << 32 | in.u32be());
+    return high << 32 | in.u32be();
 }
 
-QByteArray journalBytes(qint64 logoSize, const std::vector<LogoPatch>& patches, const std::vector<QByteArray>& before)
+// Reads n bytes at offset through the descriptor, retried when a signal cuts the call short;
+// false when the file holds fewer or cannot be read.
+bool readAt(int fd, char* into, qint64 n, qint64 offset)
 {
-    fs::ByteWriter out;
-    out.bytes(kJournalMagic);
-    put64(out, logoSize);
-    out.u32be(std::uint32_t(patches.size()));
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        put64(out, patches[i].offset);
-        out.u32be(std::uint32_t(before[i].size()));
-        out.bytes(before[i]);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, into, std::size_t(n), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        n -= got;
+        offset += got;
     }
-    QByteArray bytes = out.take();
-    bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    return bytes;
+    return true;
 }
 
-struct Journal {
-    qint64 logoSize = 0;
-    std::vector<LogoPatch> fields; // the old bytes at their offsets
+// The SHA-256 of the file's size and of its first DigestHeadBytes and last DigestTailBytes (the
+// whole file when it is smaller), read with every field at the bytes given; empty when the file
+// cannot be read.
+QByteArray sampledDigest(int fd, qint64 size, const std::vector<LogoJournalField>& fields)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    {
+        fs::ByteWriter head;
+        put64(head, quint64(size));
+        hash.addData(head.take());
+    }
+    const qint64 tailFrom = std::max(std::min(size, DigestHeadBytes), size - DigestTailBytes);
+    const std::pair<qint64, qint64> ranges[] = {{0, std::min(size, DigestHeadBytes)}, {tailFrom, size}};
+    QByteArray chunk;
+    for (const auto& [from, to] : ranges) {
+        for (qint64 at = from; at < to;) {
+            const qint64 n = std::min<qint64>(64 * 1024, to - at);
+            chunk.resize(qsizetype(n));
+            if (!readAt(fd, chunk.data(), n, at))
+                return {};
+            for (const LogoJournalField& f : fields) {
+                const qint64 first = std::max(at, f.offset);
+                const qint64 last = std::min(at + n, f.offset + qint64(f.after.size()));
+                for (qint64 i = first; i < last; ++i)
+                    chunk[qsizetype(i - at)] = f.after[qsizetype(i - f.offset)];
+            }
+            hash.addData(chunk);
+            at += n;
+        }
+    }
+    return hash.result();
+}
+
+// What the journal needs of the logo it names: its open file's identity.
+struct LogoIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
 };
 
-// The journal's fields; none when the bytes are no whole journal.
-std::optional<Journal> parseJournal(QByteArrayView bytes)
+std::optional<LogoIdentity> identityOf(int fd)
 {
-    if (bytes.size() < kJournalMagic.size() + 12 + JournalHashBytes || !bytes.startsWith(kJournalMagic))
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const QByteArrayView body = bytes.first(bytes.size() - JournalHashBytes);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.last(JournalHashBytes))
-        return std::nullopt;
-    try {
-        fs::ByteReader in(body);
-        in.skip(kJournalMagic.size());
-        Journal j;
-        j.logoSize = get64(in);
-        const std::uint32_t count = in.u32be();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            LogoPatch field;
-            field.offset = qsizetype(get64(in));
-            field.bytes = in.bytes(qsizetype(in.u32be()));
-            if (field.offset < 0 || field.offset + field.bytes.size() > j.logoSize)
-                return std::nullopt;
-            j.fields.push_back(std::move(field));
-        }
-        return in.atEnd() ? std::optional<Journal>(std::move(j)) : std::nullopt;
-    } catch (const fs::ShortRead&) {
-        return std::nullopt;
-    }
+    return LogoIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // Has the folder's entries reach the disk (a journal made or removed).
@@ -176,54 +210,238 @@ QString removeJournal(const QString& journal)
     return syncFolderOf(journal);
 }
 
-// Writes the journal whole and has it reach the disk, with its folder entry; the reason when
-// it could not be (the journal is then removed).
+// Writes the journal whole under a name of its own in the folder, has it reach the disk and
+// renames it over the journal's name (whatever that held), with the folder entry; the reason
+// when it could not be (nothing of it is then left).
 QString writeJournal(const QString& journal, const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QByteArray temporary = QFile::encodeName(journal) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return qt_error_string(errno);
     QString reason = writeField(fd, 0, bytes);
     if (reason.isEmpty())
         reason = syncFile(fd);
     ::close(fd);
-    if (reason.isEmpty())
-        reason = syncFolderOf(journal);
+    if (reason.isEmpty() && ::rename(temporary.constData(), QFile::encodeName(journal).constData()) != 0)
+        reason = qt_error_string(errno);
+    if (!reason.isEmpty()) {
+        ::unlink(temporary.constData());
+        return reason;
+    }
+    reason = syncFolderOf(journal);
     if (!reason.isEmpty())
         ::unlink(QFile::encodeName(journal).constData());
     return reason;
 }
 
-// A logo file opened for reading and writing, read by its sections where it lies; the
-// fields are written through its descriptor, never through the file's buffer.
+// Takes the edit lock of the logo (an exclusive flock(2) on its open file): false when another
+// edit or playback holds it. Held until the descriptor is closed.
+bool lockLogo(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        // A file system without locks is edited as before; only a held lock keeps a second writer out.
+        return errno != EWOULDBLOCK;
+    }
+}
+
+// Says a journal's fate in the log once for each journal and fate, however many roads meet it.
+void sayOnce(const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> said;
+    const QMutexLocker lock(&mutex);
+    if (said.size() < 4096 && !said.contains(text)) {
+        said.insert(text);
+        qCWarning(lcManagerModel).noquote() << text;
+    }
+}
+
+bool isHandsFile(LogoSource& source)
+{
+    return source.size() >= 8 && startsWithLogoMagic(source.view(0, 4)) && source.view(4, 4) == "ACLK";
+}
+
+// Offsets of the placement fields inside the block.
+inline constexpr qsizetype WidthField = 6;
+inline constexpr qsizetype HDLeftField = 10;
+
+// The playback of the journal beside a logo opened (fd) and locked by the caller.
+JournalPlayback playBackLocked(int fd, bool writable, const QString& logoPath)
+{
+    JournalPlayback result;
+    const QString journal = logoJournalPath(logoPath);
+    // Neither a journal of ours nor one that can be read: left where it is, said once.
+    const auto passOver = [&](const QString& why) {
+        result.note = QStringLiteral("The journal %1 beside %2 %3; it was passed over and the file left as it is.")
+                          .arg(journal, logoPath, why);
+        sayOnce(result.note);
+        return result;
+    };
+    // A journal of another file, one cut while it was written (no field touched yet), or one
+    // made by hand: removed, the logo untouched.
+    const auto notOurs = [&](const QString& why) {
+        result.note =
+            QStringLiteral("The journal %1 %2; it was removed and %3 left as it is.").arg(journal, why, logoPath);
+        if (const QString stays = removeJournal(journal); !stays.isEmpty())
+            result.note = QStringLiteral("The journal %1 %2 and cannot be removed (%3); %4 was left as it is.")
+                              .arg(journal, why, stays, logoPath);
+        sayOnce(result.note);
+        return result;
+    };
+    const int jfd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (jfd < 0) {
+        if (errno == ENOENT)
+            return result;
+        return passOver(errno == ELOOP ? QStringLiteral("is a symbolic link")
+                                       : QStringLiteral("cannot be opened (%1)").arg(qt_error_string(errno)));
+    }
+    QByteArray bytes;
+    {
+        struct stat st {};
+        const bool regular = ::fstat(jfd, &st) == 0 && S_ISREG(st.st_mode);
+        bool readable = regular;
+        if (regular && st.st_size <= MaxLogoJournalBytes) {
+            // Read to its end, one byte past its size at most: a journal that grows is not ours.
+            bytes.resize(qsizetype(st.st_size) + 1);
+            qsizetype got = 0;
+            while (got < bytes.size()) {
+                const ssize_t n = ::read(jfd, bytes.data() + got, std::size_t(bytes.size() - got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    readable = false;
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            bytes.truncate(got);
+        }
+        ::close(jfd);
+        if (!regular)
+            return passOver(QStringLiteral("is not a file"));
+        if (!readable)
+            return passOver(QStringLiteral("cannot be read"));
+        if (st.st_size > MaxLogoJournalBytes)
+            return notOurs(QStringLiteral("is larger than any journal of an edit"));
+        if (bytes.size() > st.st_size)
+            return notOurs(QStringLiteral("grew while it was read"));
+    }
+    const std::optional<LogoJournal> j = parseLogoJournal(bytes);
+    if (!j)
+        return notOurs(QStringLiteral("is no whole journal of an edit"));
+    const std::optional<LogoIdentity> logo = identityOf(fd);
+    if (!logo || logo->device != j->device || logo->inode != j->inode || logo->size != j->size
+        || logo->mtimeNs < j->mtimeNs)
+        return notOurs(QStringLiteral("was made for another file"));
+    {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return passOver(QStringLiteral("names a file that cannot be read"));
+        FileLogoSource source(file);
+        if (const QString why = journalFieldsRefusal(*j, source); !why.isEmpty())
+            return notOurs(QStringLiteral("holds fields that no edit of the file writes (%1)").arg(why));
+    }
+    bool touched = false;
+    for (const LogoJournalField& f : j->fields) {
+        QByteArray now(f.before.size(), '\0');
+        if (!readAt(fd, now.data(), now.size(), f.offset))
+            return passOver(QStringLiteral("names a file that cannot be read"));
+        if (now != f.before && now != f.after)
+            return notOurs(
+                QStringLiteral("does not match the file: offset %1 holds %2").arg(f.offset).arg(hexBytes(now)));
+        touched = touched || now != f.before;
+    }
+    const QByteArray digest = sampledDigest(fd, logo->size, j->fields);
+    if (digest.isEmpty())
+        return passOver(QStringLiteral("names a file that cannot be read"));
+    if (digest != j->digest)
+        return notOurs(QStringLiteral("was made for another file of the same size"));
+
+    // The journal is ours: the file is the one edited, each field old or new.
+    const auto failed = [&](const QString& why) {
+        result.ok = false;
+        result.failure = QStringLiteral("The file %1 was left half edited and cannot be put back from %2: %3.")
+                             .arg(logoPath, journal, why);
+        return result;
+    };
+    if (touched) {
+        if (!writable)
+            return failed(QStringLiteral("the file cannot be opened for writing"));
+        QString why;
+        for (const LogoJournalField& f : j->fields)
+            if (why.isEmpty())
+                why = writeField(fd, f.offset, f.before);
+        if (why.isEmpty())
+            why = syncFile(fd);
+        if (!why.isEmpty())
+            return failed(why);
+        result.playedBack = true;
+    }
+    if (const QString stays = removeJournal(journal); !stays.isEmpty()) {
+        // The file is as it was before the edit; the journal that stays plays back nothing more.
+        result.note = QStringLiteral("The journal %1 cannot be removed (%2); %3 is as it was before its edit.")
+                          .arg(journal, stays, logoPath);
+        sayOnce(result.note);
+    }
+    return result;
+}
+
+// A logo file opened for reading and writing and locked against other edits and playbacks,
+// read by its sections where it lies; the fields are written through its descriptor, never
+// through the file's buffer.
 class OpenLogo {
 public:
     explicit OpenLogo(const QString& path) : file_(path)
     {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             throw EditFailure(QStringLiteral("The file %1 cannot be opened for writing.").arg(path));
+        if (!identityOf(file_.handle()))
+            throw EditFailure(QStringLiteral("%1 is not a file.").arg(path));
+        if (!lockLogo(file_.handle()))
+            throw EditFailure(
+                QStringLiteral("The file %1 is being edited by another program. It is as it was.").arg(path));
+        // An edit stopped half way is undone before the old bytes are read.
+        if (const JournalPlayback back = playBackLocked(file_.handle(), true, path); !back.ok)
+            throw EditFailure(back.failure);
         source_.emplace(file_);
     }
 
     LogoSource& source() { return *source_; }
 
-    // Writes every patch in place under a journal of the old bytes, then has them reach the
-    // disk. When a write or the sync fails, puts back the bytes that were there and has them
+    // Writes every patch in place under a journal of the old and new bytes, then has them reach
+    // the disk. When a write or the sync fails, puts back the bytes that were there and has them
     // reach the disk; when that fails too, says what the fields hold now and leaves the
-    // journal, which the next opening of the file plays back.
+    // journal, which the next opening of the file plays back. The lock is held throughout.
     void apply(const std::vector<LogoPatch>& patches)
     {
+        const int fd = file_.handle();
+        const std::optional<LogoIdentity> id = identityOf(fd);
+        if (!id)
+            throw EditFailure(QStringLiteral("The file %1 cannot be read.").arg(file_.fileName()));
+        LogoJournal j;
+        j.device = id->device;
+        j.inode = id->inode;
+        j.size = id->size;
+        j.mtimeNs = id->mtimeNs;
         std::vector<QByteArray> before;
         before.reserve(patches.size());
-        for (const LogoPatch& p : patches)
+        for (const LogoPatch& p : patches) {
             before.push_back(source_->view(p.offset, p.bytes.size()).toByteArray());
+            j.fields.push_back({p.offset, before.back(), p.bytes});
+        }
+        j.digest = sampledDigest(fd, id->size, j.fields);
+        if (j.digest.isEmpty())
+            throw EditFailure(QStringLiteral("The file %1 cannot be read.").arg(file_.fileName()));
         const QString journal = logoJournalPath(file_.fileName());
-        if (const QString reason = writeJournal(journal, journalBytes(source_->size(), patches, before));
-            !reason.isEmpty())
+        if (const QString reason = writeJournal(journal, logoJournalBytes(j)); !reason.isEmpty())
             throw EditFailure(QStringLiteral("The file %1 cannot be written: its journal %2 cannot be: %3. It is as "
                                              "it was.")
                                   .arg(file_.fileName(), journal, reason));
-        const int fd = file_.handle();
         std::size_t touched = 0; // patches that may have changed the file
         QString reason;
         for (; touched < patches.size() && reason.isEmpty(); ++touched)
@@ -311,10 +529,6 @@ LogoLayout walkForEdit(LogoSource& source)
     return layout;
 }
 
-// Offsets of the placement fields inside the block.
-inline constexpr qsizetype WidthField = 6;
-inline constexpr qsizetype HDLeftField = 10;
-
 } // namespace
 
 LogoEditIo& logoEditIo()
@@ -380,11 +594,9 @@ LogoEditPlan editInPlace(const QString& path, const std::function<LogoEditPlan(L
 {
     LogoEditPlan result;
     try {
-        if (const JournalPlayback back = playBackLogoJournal(path); !back.ok)
-            throw EditFailure(back.failure);
         OpenLogo logo(path);
         result = plan(logo.source());
-        if (result.ok)
+        if (result.ok && !result.patches.empty())
             logo.apply(result.patches);
     } catch (const EditFailure& e) {
         result.ok = false;
@@ -404,6 +616,10 @@ LogoEditPlan clsAlignLogo::plan(QByteArrayView file) const
 LogoEditPlan clsAlignLogo::plan(LogoSource& source) const
 {
     return planned([&](LogoEditPlan& plan) {
+        // A hands file holds no placement: what a walk finds there are the hands' own bytes.
+        if (isHandsFile(source))
+            throw EditFailure(QStringLiteral("The file is a Hands File, not a Logo File: only logo files are aligned "
+                                             "or trimmed."));
         const LogoLayout layout = walkForEdit(source);
         const PlacementBlock& p = *layout.placement;
         const std::int32_t width = usedField(p.Logo_Width);
@@ -468,51 +684,154 @@ ClockConversion convertClockFormat(const QString& path, const QString& clockForm
     return {result.ok, result.ok ? result.clocks : 0, result.failure};
 }
 
-QString logoJournalPath(const QString& logoPath)
+std::optional<LogoJournal> parseLogoJournal(QByteArrayView bytes)
 {
-    return logoPath + QStringLiteral("-journal");
+    if (bytes.size() < JournalHeadBytes + JournalHashBytes || bytes.size() > MaxLogoJournalBytes
+        || !bytes.startsWith(kJournalMagic))
+        return std::nullopt;
+    const QByteArrayView body = bytes.first(bytes.size() - JournalHashBytes);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.last(JournalHashBytes))
+        return std::nullopt;
+    try {
+        fs::ByteReader in(body);
+        in.skip(kJournalMagic.size());
+        LogoJournal j;
+        j.device = get64(in);
+        j.inode = get64(in);
+        const quint64 size = get64(in);
+        j.mtimeNs = qint64(get64(in));
+        if (size > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        j.size = qint64(size);
+        j.digest = in.bytes(LogoJournal::DigestBytes);
+        const std::uint32_t count = in.u32be();
+        if (count == 0 || count > std::uint32_t(logofile::MaxSections))
+            return std::nullopt;
+        qint64 lastEnd = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const quint64 offset = get64(in);
+            const std::uint32_t length = in.u32be();
+            // Inside the file, in file order and apart, with no sum that can overflow.
+            if (length == 0 || length > MaxJournalFieldBytes || offset > size || length > size - offset
+                || qint64(offset) < lastEnd)
+                return std::nullopt;
+            LogoJournalField field;
+            field.offset = qint64(offset);
+            field.before = in.bytes(qsizetype(length));
+            field.after = in.bytes(qsizetype(length));
+            lastEnd = field.offset + length;
+            j.fields.push_back(std::move(field));
+        }
+        return in.atEnd() ? std::optional<LogoJournal>(std::move(j)) : std::nullopt;
+    } catch (const fs::ShortRead&) {
+        return std::nullopt;
+    }
+}
+
+QByteArray logoJournalBytes(const LogoJournal& j)
+{
+    fs::ByteWriter out;
+    out.bytes(kJournalMagic);
+    put64(out, j.device);
+    put64(out, j.inode);
+    put64(out, quint64(j.size));
+    put64(out, quint64(j.mtimeNs));
+    out.bytes(j.digest.leftJustified(LogoJournal::DigestBytes, '\0', true));
+    out.u32be(std::uint32_t(j.fields.size()));
+    for (const LogoJournalField& f : j.fields) {
+        put64(out, quint64(f.offset));
+        out.u32be(std::uint32_t(f.before.size()));
+        out.bytes(f.before);
+        out.bytes(f.after.leftJustified(f.before.size(), '\0', true));
+    }
+    QByteArray bytes = out.take();
+    bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return bytes;
+}
+
+QString journalFieldsRefusal(const LogoJournal& journal, LogoSource& logo)
+{
+    try {
+        if (logo.size() < 4 || !startsWithLogoMagic(logo.view(0, 4)))
+            return QStringLiteral("the file is not a Logo File");
+        if (isHandsFile(logo))
+            return QStringLiteral("the file is a Hands File");
+        const LogoLayout layout = walkLogoFile(logo);
+        std::vector<qint64> offsets;
+        for (const LogoJournalField& f : journal.fields) {
+            if (f.before.size() != 2 || f.after.size() != 2)
+                return QStringLiteral("a field at offset %1 is not a word").arg(f.offset);
+            offsets.push_back(f.offset);
+        }
+        // Align and trim: HDLeft, after the width when trimmed.
+        if (layout.placement) {
+            const qint64 width = layout.placementOffset + WidthField;
+            const qint64 left = layout.placementOffset + HDLeftField;
+            if (offsets == std::vector<qint64>{left} || offsets == std::vector<qint64>{width, left})
+                return {};
+        }
+        // The clock conversion: the format word of every DCLK section, each given one code.
+        std::vector<qint64> clocks;
+        for (const SectionRef& s : layout.sections)
+            if (s.tag == tags::DCLK && s.extent >= 2)
+                clocks.push_back(s.bodyOffset);
+        if (!clocks.empty() && offsets == clocks) {
+            const QByteArray code = journal.fields.front().after;
+            const bool oneCode = std::all_of(journal.fields.begin(), journal.fields.end(),
+                                             [&](const LogoJournalField& f) { return f.after == code; });
+            const int value = std::uint8_t(code[0]) * 256 + std::uint8_t(code[1]);
+            if (oneCode && value >= 4 && value <= 7)
+                return {};
+        }
+        return QStringLiteral("its fields are not the placement or clock fields of the file");
+    } catch (const LogoFormatError& e) {
+        return e.reason();
+    }
 }
 
 JournalPlayback playBackLogoJournal(const QString& logoPath)
 {
     JournalPlayback result;
-    const QString journal = logoJournalPath(logoPath);
-    QFile file(journal);
-    if (!file.exists())
+    const QByteArray journal = QFile::encodeName(logoJournalPath(logoPath));
+    struct stat st {};
+    if (::lstat(journal.constData(), &st) != 0 && errno == ENOENT)
         return result;
-    const auto failed = [&](const QString& why) {
-        result.ok = false;
-        result.failure = QStringLiteral("The file %1 was left half edited and cannot be put back from %2: %3.")
-                             .arg(logoPath, journal, why);
-        return result;
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
-    const QByteArray bytes = file.size() <= MaxJournalBytes ? file.readAll() : QByteArray();
-    file.close();
-    const std::optional<Journal> j = parseJournal(bytes);
-    QFile logo(logoPath);
-    // A cut journal was being written when its edit stopped: no field was touched yet. One for
-    // a file of another size belongs to a file no longer there.
-    if (!j || !logo.exists() || logo.size() != j->logoSize) {
-        if (const QString why = removeJournal(journal); !why.isEmpty())
-            return failed(why);
+    const QByteArray path = QFile::encodeName(logoPath);
+    bool writable = true;
+    int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        const int why = errno;
+        if (why == ENOENT || why == ENOTDIR) {
+            // The logo is gone: its journal belongs to no file.
+            if (removeJournal(logoJournalPath(logoPath)).isEmpty())
+                sayOnce(QStringLiteral("The journal %1 names a file no longer there; it was removed.")
+                            .arg(logoJournalPath(logoPath)));
+            return result;
+        }
+        result.note = QStringLiteral("The journal %1 was passed over: %2 cannot be opened (%3).")
+                          .arg(logoJournalPath(logoPath), logoPath, qt_error_string(why));
+        sayOnce(result.note);
         return result;
     }
-    if (!logo.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return failed(logo.errorString());
-    QString why;
-    for (const LogoPatch& field : j->fields)
-        if (why.isEmpty())
-            why = writeField(logo.handle(), field.offset, field.bytes);
-    if (why.isEmpty())
-        why = syncFile(logo.handle());
-    logo.close();
-    if (why.isEmpty())
-        why = removeJournal(journal);
-    if (!why.isEmpty())
-        return failed(why);
-    result.playedBack = true;
+    if (!identityOf(fd)) {
+        ::close(fd);
+        result.note = QStringLiteral("The journal %1 was passed over: %2 is not a file.")
+                          .arg(logoJournalPath(logoPath), logoPath);
+        sayOnce(result.note);
+        return result;
+    }
+    if (!lockLogo(fd)) {
+        // Another program is editing the file now: its journal is its own to remove.
+        ::close(fd);
+        result.busy = true;
+        return result;
+    }
+    result = playBackLocked(fd, writable, logoPath);
+    ::close(fd);
     return result;
 }
 
@@ -520,7 +839,9 @@ int playBackLogoJournals(const QString& folder)
 {
     int played = 0;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
+    // Journals of every kind of name: a link or a pipe is met by the playback, never opened.
+    for (const QString& name : dir.entryList({QStringLiteral("*-journal")},
+                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString logo = dir.filePath(name.chopped(QStringLiteral("-journal").size()));
         played += playBackLogoJournal(logo).playedBack ? 1 : 0;
     }

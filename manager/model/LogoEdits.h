@@ -17,18 +17,32 @@
 // written through the file's descriptor at their offsets, never through a
 // buffer that could write failed bytes again.
 //
-// Before the first field is written, the old bytes of every field and their
-// offsets go to a journal beside the file (logoJournalPath), which reaches the
-// disk first; it is removed once the edit has. A journal left by an edit that
-// was stopped (a crash, a kill, a failure that could not be undone) is played
-// back when the file is next opened for an edit, a thumbnail or an upload, and
-// when the local files pane lists its folder: the file is then the old one or
-// the whole edit, never half of it.
+// Before the first field is written, a journal beside the file (logoJournalPath) records the
+// file it was made for (its device, inode, size and modification time, and a digest of its
+// bytes as the edit leaves them) and each field's offset, old and new bytes; it reaches the
+// disk first and is removed once the edit has. The edit holds the file's lock (an exclusive
+// flock) from before the journal is written until it is removed; an edit of a file another
+// program edits is refused.
+//
+// A journal left by an edit that was stopped (a crash, a kill, a failure that could not be
+// undone) is played back when the file is next opened for an edit, a thumbnail or an upload,
+// and when the local files pane lists its folder: the file is then the old one or the whole
+// edit, never half of it. A playback takes the same lock without waiting and passes over a
+// file being edited. It puts bytes back only when the journal is whole and names the file
+// that is there (same device, inode, size, a modification time no earlier, the same digest),
+// its fields are exactly the fields one edit kind writes in the file's own layout, and each
+// holds its old or its new bytes. Any other journal is no journal of ours: it is removed and
+// the file left untouched. A journal name that is not a file, or cannot be read, is never
+// opened as one: it is passed over. Either is said once in the log (orvane.manager.model);
+// "left half edited" is said only of a journal of ours that could not be put back.
+#include "manager/model/LogoJournalName.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace logofile {
@@ -108,18 +122,46 @@ struct ClockConversion {
 // Converts the file in place.
 ClockConversion convertClockFormat(const QString& path, const QString& clockFormat);
 
-// The journal of an in-place edit of the logo: its path with "-journal" after it.
-QString logoJournalPath(const QString& logoPath);
+// A journal as its reader finds it.
+struct LogoJournalField {
+    qint64 offset = 0;
+    QByteArray before; // the bytes the field held before the edit
+    QByteArray after;  // the bytes the edit writes, as many
+};
+struct LogoJournal {
+    static constexpr qsizetype DigestBytes = 32;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0; // the logo's modification time before the edit
+    // SHA-256 of the logo's size and of its first 4 MB and last 1 MB (all of a smaller file)
+    // with every field at its new bytes.
+    QByteArray digest;
+    std::vector<LogoJournalField> fields; // in file order, apart, each inside the file
+};
+// Far above what an edit writes (a word for each of at most 65536 sections).
+inline constexpr qint64 MaxLogoJournalBytes = 4 * 1024 * 1024;
+
+// The journal's records; none when the bytes are no whole journal (cut, of another version,
+// made by hand without its check, or with a field outside the file it names).
+std::optional<LogoJournal> parseLogoJournal(QByteArrayView bytes);
+QByteArray logoJournalBytes(const LogoJournal& journal);
+// Why the journal's fields are not the fields one edit kind writes in this logo (walked here):
+// HDLeft, or the width and HDLeft, of its placement block; or the format word of each of its
+// DCLK sections, all given one of the four codes. Empty when they are.
+QString journalFieldsRefusal(const LogoJournal& journal, logofile::LogoSource& logo);
 
 struct JournalPlayback {
-    bool ok = true;          // false: a journal is there and could not be played back
+    bool ok = true;          // false: a journal of the file is there and could not be played back
     bool playedBack = false; // old bytes were put back
+    bool busy = false;       // another program is editing the file: its journal was passed over
     QString failure;
+    QString note; // what was said in the log of a journal passed over or removed
 };
 
-// Puts back the old bytes a journal beside the logo holds, and removes the journal; a journal
-// that was cut while it was written (no field touched yet), or of a file of another size, is
-// removed only. Nothing to do without a journal.
+// Puts back the old bytes a journal of the logo holds, and removes the journal; a journal that
+// is not the logo's own is removed only, and a name that is no file is passed over (see above).
+// Nothing to do without a journal.
 JournalPlayback playBackLogoJournal(const QString& logoPath);
 
 // Plays back every journal in the folder; how many put bytes back.

@@ -11,8 +11,12 @@
 
 QString logoUploadRefusal(const QString& path)
 {
-    if (const JournalPlayback back = playBackLogoJournal(path); !back.ok)
+    const JournalPlayback back = playBackLogoJournal(path);
+    if (!back.ok)
         return back.failure;
+    // Half written now: what would go to the unit is neither the old file nor the edited one.
+    if (back.busy)
+        return QStringLiteral("The file %1 is being edited by another program.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -2,7 +2,7 @@
 // The check every upload makes of a local file before it is queued: a logo file (one that
 // starts with the logo magic) must walk whole and hold all the pixel data its placement needs,
 // the same check the in-place edits make. A journal an edit left beside it is played back
-// first. Files of other kinds pass.
+// first, and a file another program is editing now is refused. Files of other kinds pass.
 #include <QString>
 
 namespace orvanetalun {

@@ -1,5 +1,6 @@
 // The unit connection against the fake units of tests/peers on 127.0.0.x.
 #include "manager/engine/clsFTPConnection.h"
+#include "tests/manager/model/JournalCases.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -576,6 +577,29 @@ TEST_F(Connection, UnsafeListedNamesAreRefusedOnDownload)
     for (const QString& line : peer_->commands(ip))
         EXPECT_FALSE(line.contains(QStringLiteral("evil")) || line.contains(QStringLiteral("a/b")))
             << line.toStdString();
+}
+
+// A logo fetched again from the unit over one that an edit left half done: the journal of the
+// file it replaced goes with it, and nothing plays it into the new one (of the same size).
+TEST_F(Connection, ADownloadOverALogoRemovesItsEditJournal)
+{
+    const QString ip = QStringLiteral("127.0.0.12");
+    const QByteArray fetched = journalcases::logo(0, 'Q');
+    peer_->putUnitFile(ip, QStringLiteral("A.OVL"), fetched);
+    const QString target = local.filePath(QStringLiteral("fetched"));
+    QDir().mkpath(target);
+    const journalcases::Prepared half = journalcases::halfEdited(QDir(target));
+    ASSERT_EQ(half.expected.size(), fetched.size());
+    ASSERT_TRUE(QFile::exists(logoJournalPath(half.logo)));
+    RecordingParent parent;
+    connect(parent, ip);
+    ASSERT_TRUE(
+        run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("/"))}),
+                     action(ActionDownload, {download(QStringLiteral("A.OVL"), target, QStringLiteral("A.OVL"))})}));
+    EXPECT_EQ(journalcases::get(half.logo), fetched) << unitLogOf(ip).toStdString();
+    EXPECT_FALSE(QFile::exists(logoJournalPath(half.logo)));
+    EXPECT_FALSE(playBackLogoJournal(half.logo).playedBack);
+    EXPECT_EQ(journalcases::get(half.logo), fetched);
 }
 
 TEST_F(Connection, ThumbnailsAreCutAfterTheLimit)

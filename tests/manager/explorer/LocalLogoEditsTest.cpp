@@ -164,3 +164,38 @@ TEST_F(LocalLogoEditsTest, TruncatedAndCorruptedLogosAreRefusedUntouched)
         EXPECT_EQ(read(path).size(), bad.size());
     }
 }
+
+// Hands files of the three clock formats, as the format's writer makes them: every edit of the
+// Logo Alignment menu refuses them in words that say why and leaves every byte (the hour hand's
+// key level at bytes 26-27 among them); Convert to 12 hours finds no clock to convert.
+TEST_F(LocalLogoEditsTest, HandsFilesAreRefusedByEveryAlignmentEdit)
+{
+    for (std::uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(int(format));
+        logofile::AnalogClockSection clock;
+        clock.clockFormat = format;
+        clock.radius = 4;
+        clock.hourSteps = 2;
+        clock.minuteSteps = 2;
+        clock.secondSteps = format == 2 ? 2 : 0;
+        clock.hourColour = {0x0200, 0x0100, 0x0100, logofile::HandsKeyLevel};
+        clock.handImages = QByteArray(int(logofile::handImageBytes(4, 2, 2, clock.secondSteps)), '\x7F');
+        const QByteArray bytes = logofile::handsFileBytes(clock);
+        ASSERT_EQ(logofile::decodeHandsFile(bytes), clock);
+        const QString path = put(bytes, QStringLiteral("hands.ovh"));
+        for (const auto& [alignment, trim] :
+             {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 0}, std::pair{1, 4}, std::pair{1, 8}}) {
+            SCOPED_TRACE(alignment * 100 + trim);
+            AlignOrTrimLogo(path, alignment, trim);
+            EXPECT_EQ(box.last().request.text,
+                      QStringLiteral("Logo was not aligned/trimmed successfully.\nThe file is a Hands File, not a Logo "
+                                     "File: only logo files are aligned or trimmed."));
+            EXPECT_EQ(box.last().request.icon, forms::vbExclamation);
+            EXPECT_EQ(read(path), bytes);
+        }
+        EXPECT_FALSE(Convert_12HourClock(path, QStringLiteral("hh:MM AM")));
+        EXPECT_EQ(box.last().request.text, QStringLiteral("Logo hands.ovh has no digital clock to convert."));
+        EXPECT_EQ(read(path), bytes);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    }
+}

@@ -6,6 +6,7 @@
 #include "manager/explorer/frmLocal.h"
 
 #include "tests/common/logofile/SampleLogo.h"
+#include "tests/manager/model/JournalCases.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -454,4 +455,61 @@ TEST_F(LocalPane, EditsOfSeveralSelectedFilesActOnTheFirstAndSaySo)
     box.clear();
     p.RunFileViewCommand(QStringLiteral("Left"), paths[1]);
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo B.OVL was Left aligned successfully."));
+}
+
+TEST(JournalPause, Child)
+{
+    journalcases::pausedEditChild();
+}
+
+// The pane's start on its folder plays back only a logo's own journal: every case of the
+// journal as it stands when the program starts, with each said once in the log at most.
+TEST_F(LocalPane, ItsStartPutsBackOnlyAFilesOwnJournal)
+{
+    using namespace journalcases;
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const Prepared p = c.make(QDir(folder.path()));
+        const LogWatch log;
+        pane.reset();
+        settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("LocalFilePath"), folder.path());
+        frmLocal::Setup s = setup();
+        s.appDataFolder = folder.path();
+        pane = std::make_unique<frmLocal>(s);
+        pane->Form_Load();
+        pane->show();
+        EXPECT_EQ(get(p.logo), p.expected);
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(logoJournalPath(p.logo)).constData(), &st) == 0, p.journalStays);
+        EXPECT_EQ(log.naming(logoJournalPath(p.logo)), p.ours ? 0 : 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(box.calls().empty());
+    }
+}
+
+// A second program's edit held half way while the pane starts on its folder: the journal is
+// left to the edit, which then ends whole.
+TEST_F(LocalPane, ItsStartLeavesAnEditOfAnotherProgramToIt)
+{
+    using namespace journalcases;
+    for (int at : kPauses) {
+        SCOPED_TRACE(at);
+        QTemporaryDir folder;
+        const QString logo = QDir(folder.path()).filePath(QStringLiteral("A.OVL"));
+        ASSERT_TRUE(put(logo, pausedLogo()));
+        PausedEdit edit(logo, at, QStringLiteral("JournalPause.Child"));
+        ASSERT_TRUE(edit.held());
+        const QByteArray meanwhile = get(logo);
+        pane.reset();
+        settings->SaveSetting(QStringLiteral("Data"), QStringLiteral("LocalFilePath"), folder.path());
+        frmLocal::Setup s = setup();
+        s.appDataFolder = folder.path();
+        pane = std::make_unique<frmLocal>(s);
+        pane->Form_Load();
+        EXPECT_EQ(get(logo), meanwhile);
+        EXPECT_TRUE(QFile::exists(logoJournalPath(logo)));
+        EXPECT_TRUE(edit.finished());
+        EXPECT_EQ(get(logo), pausedLogoEdited());
+        EXPECT_FALSE(QFile::exists(logoJournalPath(logo)));
+    }
 }
