@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QTreeView>
 
 namespace manager {
 
@@ -40,15 +39,40 @@ void prepare(QAbstractItemView* view, ExplorerRows* model, QItemSelectionModel* 
 
 } // namespace
 
+ExplorerDetailsView::ExplorerDetailsView(QWidget* parent) : QTableView(parent)
+{
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* captions = horizontalHeader();
+    captions->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    captions->setHighlightSections(false);
+    captions->setSectionsClickable(false);
+    captions->setSectionsMovable(true);
+    captions->setStretchLastSection(false);
+}
+
+void ExplorerDetailsView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    // Every row takes the height the first row's cells ask for, taken when the first rows come.
+    if (start == 0 && !parent.isValid()) {
+        const int height = sizeHintForRow(0);
+        if (height > 0 && height != verticalHeader()->defaultSectionSize())
+            verticalHeader()->setDefaultSectionSize(height);
+    }
+}
+
 ExplorerListView::ExplorerListView(QWidget* parent)
     : QStackedWidget(parent), model_(new ExplorerRows(this)), selection_(new QItemSelectionModel(model_, this)),
-      details_(new DragView<QTreeView>(this)), icons_(new DragView<QListView>(this))
+      details_(new DragView<ExplorerDetailsView>(this)), icons_(new DragView<QListView>(this))
 {
     prepare(details_, model_, selection_);
     prepare(icons_, model_, selection_);
-    details_->setRootIsDecorated(false);
-    details_->setUniformRowHeights(true);
-    details_->header()->setStretchLastSection(false);
     icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setWrapping(true);

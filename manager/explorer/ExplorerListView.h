@@ -7,15 +7,28 @@
 #include <QList>
 #include <QSize>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <functional>
 
 class QAbstractItemView;
+class QHeaderView;
 class QItemSelectionModel;
 class QListView;
-class QTreeView;
 
 namespace manager {
+
+// The details view: rows of one height, each row selected whole, a header of captions. Rows
+// appended at the end cost it only their own sections (a tree view lays out every row it holds
+// again at each insertion), so a listing put in a slice at a time costs each turn that slice.
+class ExplorerDetailsView : public QTableView {
+public:
+    explicit ExplorerDetailsView(QWidget* parent = nullptr);
+    QHeaderView* header() const { return horizontalHeader(); }
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+};
 
 class ExplorerListView : public QStackedWidget {
     Q_OBJECT
@@ -27,7 +40,7 @@ public:
 
     ExplorerRows* model() const { return model_; }
     QItemSelectionModel* selectionModel() const { return selection_; }
-    QTreeView* detailsView() const { return details_; }
+    ExplorerDetailsView* detailsView() const { return details_; }
     QListView* iconView() const { return icons_; }
     // The view that shows the rows now.
     QAbstractItemView* currentView() const;
@@ -43,7 +56,7 @@ public:
 private:
     ExplorerRows* model_;
     QItemSelectionModel* selection_;
-    QTreeView* details_;
+    ExplorerDetailsView* details_;
     QListView* icons_;
     int mode_ = Details;
 };

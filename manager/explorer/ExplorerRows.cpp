@@ -32,6 +32,7 @@ int ExplorerRows::columnCount(const QModelIndex& parent) const
 
 QVariant ExplorerRows::data(const QModelIndex& index, int role) const
 {
+    ++asked_;
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
     const Row& r = rows_[size_t(index.row())];
@@ -61,6 +62,7 @@ QVariant ExplorerRows::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags ExplorerRows::flags(const QModelIndex& index) const
 {
+    ++asked_;
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;

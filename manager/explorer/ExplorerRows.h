@@ -55,6 +55,8 @@ public:
     void clear();
     // Rows let go of and not freed yet.
     size_t unfreed() const { return freeing_.size(); }
+    // How often the views have asked for a cell's data or flags: the work a view does for rows.
+    quint64 cellsAsked() const { return asked_; }
 
 private:
     void freeSome();
@@ -63,6 +65,7 @@ private:
     std::vector<Row> freeing_;
     QStringList captions_;
     QTimer freeTimer_;
+    mutable quint64 asked_ = 0;
 };
 
 } // namespace manager

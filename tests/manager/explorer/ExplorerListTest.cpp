@@ -4,6 +4,7 @@
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerUnitsViews.h"
 #include "manager/explorer/clsFTPTree.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ThreadCpu.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace manager;
@@ -480,4 +482,66 @@ TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
     turnsUntil([&] { return view.model()->unfreed() == 0; });
     EXPECT_EQ(view.model()->rowCount(), 1);
     EXPECT_EQ(list.FTPListItems().Count(), 1);
+}
+
+// The details view's work at each turn of a fill is bounded by the rows that turn brings, not
+// by the rows shown so far: a view that laid out every row again at each insertion asked for
+// each row's cells at every turn. The rows keep one height, the one the first row asks for.
+TEST_F(ExplorerList, AHundredThousandFilesCostTheViewOnlyTheRowsOfEachTurn)
+{
+    constexpr int kFiles = 100000;
+    // Cells a paint of the rows on screen asks for (some tens of rows, two columns, a few
+    // roles each), far below the rows of the whole list.
+    constexpr quint64 kPaintCells = 4096;
+    orvanetalun::clsEntries files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
+    }
+    ASSERT_EQ(view.currentView(), view.detailsView());
+    QCoreApplication::processEvents();
+
+    ExplorerRows& rows = *view.model();
+    list.AddItem(files);
+    ASSERT_TRUE(list.Filling());
+    int shown = 0;
+    quint64 asked = rows.cellsAsked();
+    int turns = 0;
+    // The turn whose cells asked most exceeded its own rows: the cells, the rows it brought and
+    // the rows shown after it.
+    qint64 worstExcess = std::numeric_limits<qint64>::min();
+    QString worst;
+    QElapsedTimer bound;
+    bound.start();
+    while ((list.Filling() || turns == 0) && bound.elapsed() < testsupport::kEventWaitMs) {
+        QCoreApplication::processEvents();
+        ++turns;
+        const qint64 added = rows.rowCount() - shown;
+        const qint64 cells = qint64(rows.cellsAsked() - asked);
+        if (cells - added > worstExcess) {
+            worstExcess = cells - added;
+            worst = QStringLiteral("turn %1: %2 cells asked for %3 rows, %4 rows shown")
+                        .arg(turns)
+                        .arg(cells)
+                        .arg(added)
+                        .arg(rows.rowCount());
+        }
+        shown = rows.rowCount();
+        asked = rows.cellsAsked();
+    }
+    ASSERT_FALSE(list.Filling());
+    EXPECT_GT(turns, 3);
+    EXPECT_LE(worstExcess, qint64(kPaintCells)) << worst.toStdString();
+    ASSERT_EQ(rows.rowCount(), kFiles);
+    QCoreApplication::processEvents();
+
+    QAbstractItemView& details = *view.detailsView();
+    const int height = details.sizeHintForRow(0);
+    EXPECT_GT(height, 0);
+    for (int row : {0, 1, kFiles / 2, kFiles - 1})
+        EXPECT_EQ(details.visualRect(rows.index(row, 0)).height(), height) << row;
+    details.scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = details.visualRect(rows.index(kFiles - 1, 1));
+    EXPECT_TRUE(details.viewport()->rect().intersects(last));
 }

@@ -272,7 +272,7 @@ TEST_F(ExplorerMenus, RightClicksOnTheControlsOpenTheMenus)
     EXPECT_EQ(crawls.editor, std::vector<QStringList>{QStringList{kA}});
 
     menu.script({QStringLiteral("Upgrade Firmware")});
-    QTreeView* details = ftp().listvFTP->detailsView();
+    auto* details = ftp().listvFTP->detailsView();
     const int row = list().row(list().FTPListItems().Item(kB)->ControlKey());
     explorertest::click(details->viewport(), details->visualRect(list().ListView()->model()->index(row, 0)).center(),
                         Qt::RightButton);

@@ -1245,7 +1245,7 @@ TEST_F(ProgramFixture, LayoutOnTheGivenScreen)
     const QRect area = w.mdiArea->viewport()->rect();
 
     // The units list: each column two fifths of the list, never narrower than its caption.
-    QTreeView* details = ftp()->listvFTP->detailsView();
+    auto* details = ftp()->listvFTP->detailsView();
     for (int column = 0; column < 2; ++column) {
         const QString caption = details->model()->headerData(column, Qt::Horizontal).toString();
         EXPECT_GE(details->columnWidth(column), details->header()->fontMetrics().horizontalAdvance(caption)) << column;
