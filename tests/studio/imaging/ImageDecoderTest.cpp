@@ -483,7 +483,9 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
         }
         const picturetable::Expected e = picturetable::expected(c.file);
         ASSERT_GT(e.width, 0);
-        ASSERT_EQ(d.result, 1);
+        EXPECT_EQ(d.result, 1);
+        if (d.result != 1)
+            continue;
         EXPECT_EQ(d.width, e.width);
         EXPECT_EQ(d.height, e.height);
         EXPECT_EQ(d.depth, e.alpha ? imaging::kDepth32 : imaging::kDepth24);
