@@ -30,19 +30,18 @@ QString picture()
 
 bool makePicture(int width, int height)
 {
-    const QString script = QStringLiteral(
-        "import random, sys\n"
-        "from PIL import Image\n"
-        "w, h = int(sys.argv[2]), int(sys.argv[3])\n"
-        "rng = random.Random(1)\n"
-        "noise = Image.frombytes('L', (w, h), rng.randbytes(w * h)).point(lambda v: v // 8)\n"
-        "ramp = Image.linear_gradient('L').resize((w, h))\n"
-        "Image.merge('RGB', (ramp, noise, ramp.transpose(Image.Transpose.FLIP_LEFT_RIGHT)))"
-        ".save(sys.argv[1], compression='tiff_lzw')\n");
-    return benchsupport::runProgram(QStringLiteral("/usr/bin/python3"),
-                                    {QStringLiteral("-c"), script, picture(), QString::number(width),
-                                     QString::number(height)},
-                                    120000);
+    const QString script =
+        QStringLiteral("import random, sys\n"
+                       "from PIL import Image\n"
+                       "w, h = int(sys.argv[2]), int(sys.argv[3])\n"
+                       "rng = random.Random(1)\n"
+                       "noise = Image.frombytes('L', (w, h), rng.randbytes(w * h)).point(lambda v: v // 8)\n"
+                       "ramp = Image.linear_gradient('L').resize((w, h))\n"
+                       "Image.merge('RGB', (ramp, noise, ramp.transpose(Image.Transpose.FLIP_LEFT_RIGHT)))"
+                       ".save(sys.argv[1], compression='tiff_lzw')\n");
+    return benchsupport::runProgram(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), script, picture(), QString::number(width), QString::number(height)}, 120000);
 }
 
 double pillowDecode()
@@ -69,12 +68,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Pillow could not write the picture\n");
         return 1;
     }
-    benchsupport::registerPaired(
-        "DecodeLzwTiff", benchsupport::wallClock([] {
-            const auto decoder = imaging::createImageDecoder();
-            return decoder->LoadFile(picture()) == 1 && !decoder->PixelData().empty();
-        }),
-        [] { return pillowDecode(); });
+    benchsupport::registerPaired("DecodeLzwTiff", benchsupport::wallClock([] {
+                                     const auto decoder = imaging::createImageDecoder();
+                                     return decoder->LoadFile(picture()) == 1 && !decoder->PixelData().empty();
+                                 }),
+                                 [] { return pillowDecode(); });
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
         benchsupport::printPaired("DecodeLzwTiff", "LZW TIFF decode / Pillow's Image.open().load()");
     });

@@ -172,7 +172,9 @@ TEST_F(PictureTableRoads, AnimationFramesAndKeysAreTakenWithAndWithoutImagePrevi
                 continue;
             }
             const picturetable::Expected e = picturetable::expected(c.file);
-            ASSERT_TRUE(s.FrameAccepted) << box_.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(s.FrameAccepted) << box_.texts().join(QLatin1Char('|')).toStdString();
+            if (!s.FrameAccepted)
+                continue;
             EXPECT_TRUE(box_.texts().isEmpty());
             if (preview) {
                 EXPECT_EQ(differences(s.FillBitmap, colourOf(e)), 0);
