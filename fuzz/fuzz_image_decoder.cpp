@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t rows = std::size_t((w * 3 + 3) & ~std::int64_t(3)) * std::size_t(h);
     if (colour.size() != rows || alpha.size() != (decoder->DepthCode() == imaging::kDepth32 ? rows : 0))
         __builtin_trap();
-    if (imaging::measurePicture(path) != QSize(int(w), int(h)))
+    if (imaging::measurePicture(path) != QSize(int(w), int(h)) || imaging::checkPicture(path) != QSize(int(w), int(h)))
         __builtin_trap();
     return 0;
 }

@@ -163,7 +163,8 @@ std::optional<ImportController::FrameSize> ImportController::measureFrame(const 
     case FrameLoader::Decoder: {
         PictureRefusal why = PictureRefusal::None;
         QSize stated;
-        const std::optional<QSize> size = measurePicture(path, &why, &stated);
+        // Decoded whole, previewed or not: a broken frame is refused where it is picked.
+        const std::optional<QSize> size = checkPicture(path, &why, &stated);
         if (!size) {
             message(refusalMessage(why, stated));
             refused = true;

@@ -4,9 +4,11 @@
 // no colour, data that ends before the image is whole. The picture has the
 // logical screen's size, the first image drawn at its place on a background
 // (transparent when the image has a transparent colour, which makes the
-// picture 32-bit); an image that leaves the screen is refused.
+// picture 32-bit); an image that leaves the screen is refused, but a screen of
+// 0 x 0 or one smaller than an image at its corner grows to the image.
 #include "studio/imaging/PictureReaders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -194,10 +196,17 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
     if (!map || map->ColorCount <= 0)
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF without a colour table"));
-    const std::int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
-    if (image.Width <= 0 || image.Height <= 0 || image.Left < 0 || image.Top < 0
-        || std::int64_t(image.Left) + image.Width > screenWidth
-        || std::int64_t(image.Top) + image.Height > screenHeight)
+    std::int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
+    if (image.Width <= 0 || image.Height <= 0 || image.Left < 0 || image.Top < 0)
+        return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF image of no pixels"));
+    // A screen of 0 x 0, or smaller than an image at its corner, is the image's
+    // (as other readers take it); an image placed past its screen is refused.
+    const bool atCorner = image.Left == 0 && image.Top == 0;
+    if (atCorner || (screenWidth == 0 && screenHeight == 0)) {
+        screenWidth = std::max<std::int64_t>(screenWidth, std::int64_t(image.Left) + image.Width);
+        screenHeight = std::max<std::int64_t>(screenHeight, std::int64_t(image.Top) + image.Height);
+    }
+    if (std::int64_t(image.Left) + image.Width > screenWidth || std::int64_t(image.Top) + image.Height > screenHeight)
         return out.refuse(PictureRefusal::Corrupt, QStringLiteral("GIF image outside its screen"));
     const bool alpha = transparent >= 0;
     if (!out.start(screenWidth, screenHeight, alpha, measureOnly) || measureOnly)

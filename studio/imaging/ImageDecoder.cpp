@@ -11,6 +11,11 @@
 #include <QFile>
 #include <QImage>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -23,38 +28,68 @@ namespace imaging {
 
 namespace {
 
-// The file's bytes, mapped where the file system allows, else read.
+std::function<void(qint64, qint64)>& readHook()
+{
+    static std::function<void(qint64, qint64)> hook;
+    return hook;
+}
+
+// The file's bytes, read whole through checked reads a piece at a time (never
+// mapped: a file another program cuts meanwhile would fault a mapping's
+// reader). Only a regular file is read; one that holds fewer bytes than its
+// size at the open is cut and refused as corrupt.
 class FileBytes {
 public:
-    explicit FileBytes(const QString& path) : file_(orvanetalun::existingPathForm(path))
+    explicit FileBytes(const QString& path)
     {
-        if (!file_.open(QIODevice::ReadOnly) || file_.size() <= 0)
+        const QByteArray native = QFile::encodeName(orvanetalun::existingPathForm(path));
+        // Not blocking: a FIFO's open would wait for a writer.
+        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
             return;
-        mapped_ = file_.map(0, file_.size());
-        if (mapped_) {
-            view_ = QByteArrayView(reinterpret_cast<const char*>(mapped_), file_.size());
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+            ::close(fd);
             return;
         }
-        qCDebug(lcStudioImaging) << "picture: cannot map" << path << file_.errorString();
-        copy_ = file_.readAll();
-        if (copy_.size() == file_.size())
-            view_ = QByteArrayView(copy_);
+        const qint64 size = st.st_size;
+        try {
+            copy_.resize(qsizetype(size));
+        } catch (const std::bad_alloc&) {
+            ::close(fd);
+            refusal_ = PictureRefusal::TooLarge;
+            return;
+        }
+        qint64 done = 0;
+        while (done < size) {
+            if (const auto& hook = readHook())
+                hook(done, size);
+            const std::size_t want = std::size_t(std::min<qint64>(size - done, kPictureReadPiece));
+            const ssize_t got = ::read(fd, copy_.data() + done, want);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        ::close(fd);
+        if (done < size) {
+            qCDebug(lcStudioImaging) << "picture: file cut while read" << path << done << "of" << size;
+            copy_ = {};
+            refusal_ = PictureRefusal::Corrupt;
+            return;
+        }
+        view_ = QByteArrayView(copy_);
     }
-    ~FileBytes()
-    {
-        if (mapped_)
-            file_.unmap(mapped_);
-    }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
 
     QByteArrayView bytes() const { return view_; }
+    // Why no bytes: a cut file (Corrupt), no memory (TooLarge), else NotPicture.
+    PictureRefusal refusal() const { return refusal_; }
 
 private:
-    QFile file_;
-    uchar* mapped_ = nullptr;
     QByteArray copy_;
     QByteArrayView view_;
+    PictureRefusal refusal_ = PictureRefusal::NotPicture;
 };
 
 QByteArray checkName(PictureFormat format)
@@ -122,7 +157,7 @@ public:
         *this = LibraryImageDecoder();
         const FileBytes file(path);
         if (file.bytes().isEmpty()) {
-            refusal_ = PictureRefusal::NotPicture;
+            refusal_ = file.refusal();
             return 0;
         }
         PictureRead read = readPicture(file.bytes(), false);
@@ -210,7 +245,7 @@ PictureFormat pictureFormatOf(QByteArrayView bytes)
         return PictureFormat::Jpeg;
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return PictureFormat::Gif;
-    if (starts("II*\0"sv, 4) || starts("MM\0*"sv, 4))
+    if (starts("II*\0"sv, 4) || starts("MM\0*"sv, 4) || starts("II+\0"sv, 4) || starts("MM\0+"sv, 4))
         return PictureFormat::Tiff;
     if (starts("\0\0\1\0"sv, 4) && bytes.size() >= 6 && (bytes[4] != 0 || bytes[5] != 0))
         return PictureFormat::Ico;
@@ -299,14 +334,16 @@ std::unique_ptr<ImageDecoder> createImageDecoder()
     return std::make_unique<LibraryImageDecoder>();
 }
 
-std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why, QSize* stated)
+namespace {
+
+std::optional<QSize> pictureSize(const QString& path, bool measureOnly, PictureRefusal* why, QSize* stated)
 {
     const FileBytes file(path);
     PictureRead read;
     if (file.bytes().isEmpty())
-        read.refusal = PictureRefusal::NotPicture;
+        read.refusal = file.refusal();
     else
-        read = readPicture(file.bytes(), true);
+        read = readPicture(file.bytes(), measureOnly);
     if (why)
         *why = read.refusal;
     if (stated)
@@ -314,6 +351,23 @@ std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why, QS
     if (read.refusal != PictureRefusal::None)
         return std::nullopt;
     return QSize(read.width, read.height);
+}
+
+} // namespace
+
+std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why, QSize* stated)
+{
+    return pictureSize(path, true, why, stated);
+}
+
+std::optional<QSize> checkPicture(const QString& path, PictureRefusal* why, QSize* stated)
+{
+    return pictureSize(path, false, why, stated);
+}
+
+void setPictureReadHook(std::function<void(qint64, qint64)> hook)
+{
+    readHook() = std::move(hook);
 }
 
 } // namespace imaging

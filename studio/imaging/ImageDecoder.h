@@ -87,4 +87,17 @@ std::unique_ptr<ImageDecoder> createImageDecoder();
 // for a picture beyond the size limit its size in `stated`).
 std::optional<QSize> measurePicture(const QString& path, PictureRefusal* why = nullptr, QSize* stated = nullptr);
 
+// The same after a whole decode, its pixels let go: nothing for a file whose
+// pixels do not come (a broken frame picked while previews are off).
+std::optional<QSize> checkPicture(const QString& path, PictureRefusal* why = nullptr, QSize* stated = nullptr);
+
+// The file is read whole into memory through checked reads of this many bytes
+// at a time, never mapped; a read that comes short of the size the open found
+// refuses the file as cut (Corrupt).
+inline constexpr qint64 kPictureReadPiece = qint64(1) << 20;
+
+// For tests: called before each piece of a picture's file is read, with the
+// bytes read so far and the file's size; an empty function removes it.
+void setPictureReadHook(std::function<void(qint64 done, qint64 size)> hook);
+
 } // namespace imaging

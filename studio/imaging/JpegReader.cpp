@@ -36,13 +36,19 @@ struct JpegErrors {
 
 // Warnings of corrupt or missing data end the decode as errors do. The end of
 // the file is a warning too: the byte check has let through only a file whose
-// scans are whole, so there it is only the missing end marker.
+// scans are whole, so with Huffman coding it is only the missing end marker.
+// An arithmetic decoder that runs out of data is fed zeros and warns of
+// nothing else: there the end of the file refuses it. Extraneous bytes before
+// a marker are passed over by every decoder and refuse nothing.
 void jpegMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace messages
     const int code = info->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
+    if (code == JWRN_JPEG_EOF && reinterpret_cast<j_decompress_ptr>(info)->arith_code)
+        jpegFailed(info);
+    if (code == JWRN_JPEG_EOF || code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC
+        || code == JWRN_EXTRANEOUS_DATA)
         return;
     jpegFailed(info);
 }

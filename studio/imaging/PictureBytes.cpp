@@ -2,9 +2,6 @@
 
 #include "studio/imaging/BmpRle.h"
 #include "studio/imaging/PictureReaders.h"
-#include "studio/model/StudioLogging.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -190,13 +187,18 @@ public:
     // Every coefficient of every component sent to its last bit.
     bool whole() const
     {
-        if (!frame_.progressive) {
-            for (std::size_t c = 0; c < frame_.ids.size(); ++c)
-                if (known_[64 * c] != 0)
-                    return false;
-            return true;
-        }
+        if (!frame_.progressive)
+            return sent();
         return std::all_of(known_.begin(), known_.end(), [](int k) { return k == 0; });
+    }
+    // Every component has had its scan, or, progressive, the first scan of its
+    // DC coefficient: a scan script may leave the rest unsent.
+    bool sent() const
+    {
+        for (std::size_t c = 0; c < frame_.ids.size(); ++c)
+            if (known_[64 * c] == -1)
+                return false;
+        return true;
     }
 
 private:
@@ -219,6 +221,7 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
     std::uint64_t scanBytes = 0;
     std::size_t i = 2;
     bool afterScan = false;
+    bool endMarker = false;
     while (true) {
         if (i >= n) {
             if (!afterScan)
@@ -226,15 +229,22 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
             break; // only the end marker is missing: the scans must be whole
         }
         afterScan = false;
-        if (p[i] != 0xFF)
-            return true; // not a marker where one must stand: the decoder judges it
+        if (p[i] != 0xFF) {
+            // Extraneous bytes before a marker, which decoders pass over: so does the check.
+            const void* ff = std::memchr(p + i, 0xFF, n - i);
+            if (!ff)
+                return false;
+            i = std::size_t(static_cast<const std::uint8_t*>(ff) - p);
+        }
         while (i < n && p[i] == 0xFF)
             ++i; // fill bytes
         if (i >= n)
             return false;
         const std::uint8_t marker = p[i++];
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            endMarker = true;
             break;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (n - i < 2)
@@ -274,7 +284,9 @@ bool jpegComplete(const std::uint8_t* p, std::size_t n)
         scanBytes += i - start;
         afterScan = true;
     }
-    if (!scans || !scans->whole())
+    // A file cut after a scan looks like one whose script sends no more: only
+    // one that ends with its end marker may leave coefficients unsent.
+    if (!scans || !(endMarker ? scans->sent() : scans->whole()))
         return false; // a picture of coefficients never sent
     return !frame.huffmanDct || frame.blocks <= 8 * scanBytes;
 }
@@ -355,28 +367,6 @@ bool pictureBytesComplete(QByteArrayView file, const QByteArray& format)
     if (format == "gif")
         return gifComplete(p, n);
     return true;
-}
-
-bool pictureBytesComplete(const QString& path, const QByteArray& format)
-{
-    if (format != "bmp" && format != "png" && format != "jpg" && format != "jpeg" && format != "gif")
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() == 0)
-        return false;
-    const uchar* mapped = file.map(0, file.size());
-    if (!mapped) {
-        // A file system that cannot map files: the bytes are read instead.
-        qCDebug(lcStudioImaging) << "picture check: cannot map" << path << file.errorString();
-        const QByteArray bytes = file.readAll();
-        return bytes.size() == file.size() && pictureBytesComplete(QByteArrayView(bytes), format);
-    }
-    const bool complete =
-        pictureBytesComplete(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), format);
-    file.unmap(const_cast<uchar*>(mapped));
-    return complete;
 }
 
 } // namespace imaging

@@ -51,6 +51,11 @@ std::uint64_t filteredBytes(std::uint64_t width, std::uint64_t height, std::uint
     return total;
 }
 
+// The ancillary chunks libpng knows, all but tRNS (the alpha of a palette or
+// of one colour): passed over as unknown chunks are.
+const png_byte kPassedOver[] = "bKGD\0cHRM\0cICP\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                               "sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt\0acTL\0fcTL\0fdAT";
+
 struct PngSource {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -117,6 +122,14 @@ PngResult readPngRows(PngSource& source, PngState& state, bool measureOnly, std:
         return PngResult::Failed;
     }
     png_set_read_fn(png, &source, readFromMemory);
+    // Only the chunks the pixels need are read: text, profiles and every other
+    // ancillary chunk are passed over unread (a text chunk is not inflated),
+    // and what libpng keeps of any chunk is capped.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPassedOver, int(sizeof kPassedOver / 5));
+    png_set_user_limits(png, png_uint_32(kDecoderMaxSide), png_uint_32(kDecoderMaxSide));
+    png_set_chunk_cache_max(png, 128);
+    png_set_chunk_malloc_max(png, png_alloc_size_t(1) << 20);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

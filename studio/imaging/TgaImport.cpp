@@ -175,6 +175,7 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
         split.setImageWidth(header.width);
         split.setImagePadding(s.RowPadding);
         split.setPixelOffset(header.pixelOffset());
+        split.setRightFirst(header.rightFirst());
         split.setProgress(progress);
         try {
             split.SperateKey(s.TgaBytes);
@@ -318,6 +319,7 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
         split.setImageWidth(w);
         split.setImagePadding(s.RowPadding);
         split.setPixelOffset(header.pixelOffset());
+        split.setRightFirst(header.rightFirst());
         try {
             split.SperateKey(s.TgaBytes);
         } catch (const vb::VbError&) {

@@ -100,7 +100,14 @@ bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding
     out.assign(stride * std::size_t(h.height), 0);
     const auto* src = reinterpret_cast<const std::uint8_t*>(file.data()) + start;
     for (std::int32_t y = 0; y < h.height; ++y) {
-        std::memcpy(out.data() + stride * std::size_t(y), src + rowBytes * std::size_t(y), rowBytes);
+        std::uint8_t* row = out.data() + stride * std::size_t(y);
+        const std::uint8_t* in = src + rowBytes * std::size_t(y);
+        if (!h.rightFirst()) {
+            std::memcpy(row, in, rowBytes);
+        } else {
+            for (std::size_t x = 0, from = rowBytes - 3; x < rowBytes; x += 3, from -= 3)
+                std::memcpy(row + x, in + from, 3);
+        }
         if (rowDone)
             rowDone(y);
     }
@@ -133,9 +140,12 @@ void cls32BitTGA::SperateKey(std::vector<std::uint8_t>& source)
     alpha_.assign(std::size_t(stride * h), 0);
     const std::uint8_t* in = source.data() + offset_;
     for (std::int64_t y = 0; y < h; ++y) {
-        std::uint8_t* colour = rgb_.data() + y * stride;
-        std::uint8_t* key = alpha_.data() + y * stride;
-        for (std::int64_t x = 0; x < w; ++x, in += 4, colour += 3, key += 3) {
+        std::uint8_t* colourRow = rgb_.data() + y * stride;
+        std::uint8_t* keyRow = alpha_.data() + y * stride;
+        for (std::int64_t x = 0; x < w; ++x, in += 4) {
+            const std::int64_t at = 3 * (rightFirst_ ? w - 1 - x : x);
+            std::uint8_t* colour = colourRow + at;
+            std::uint8_t* key = keyRow + at;
             colour[0] = in[0];
             colour[1] = in[1];
             colour[2] = in[2];
@@ -171,6 +181,7 @@ TgaPicture readTga(QByteArrayView file, TgaUse use)
     split.setImageHeight(picture.header.height);
     split.setImagePadding(picture.padding);
     split.setPixelOffset(picture.header.pixelOffset());
+    split.setRightFirst(picture.header.rightFirst());
     std::vector<std::uint8_t> source(file.begin(), file.end());
     try {
         split.SperateKey(source);

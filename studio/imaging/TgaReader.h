@@ -55,6 +55,8 @@ struct TgaHeader {
 
     // Descriptor bit 5: the first row in the file is the top row.
     bool topFirst() const { return (descriptor & 0x20) != 0; }
+    // Descriptor bit 4: each row in the file runs from right to left.
+    bool rightFirst() const { return (descriptor & 0x10) != 0; }
     int bytesPerPixel() const { return depth / 8; }
     // Where the pixels start: after the header and the image ID.
     std::int64_t pixelOffset() const { return kTgaHeaderSize + idLength; }
@@ -110,6 +112,8 @@ public:
     // Offset of the first pixel in the source (after the header and image ID).
     std::int64_t PixelOffset() const { return offset_; }
     void setPixelOffset(std::int64_t value) { offset_ = value; }
+    // Rows stored right to left (descriptor bit 4) come out left to right.
+    void setRightFirst(bool value) { rightFirst_ = value; }
 
     gdi::RowBytes BMPAlpha() const { return alpha_; }
     gdi::RowBytes BMPRGB() const { return rgb_; }
@@ -128,6 +132,7 @@ private:
     std::int32_t height_ = 0;
     std::int32_t padding_ = 0;
     std::int64_t offset_ = kTgaHeaderSize;
+    bool rightFirst_ = false;
     std::function<void(std::int32_t)> progress_;
 };
 

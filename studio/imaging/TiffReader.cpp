@@ -3,7 +3,8 @@
 // or planar, grey (either sense), palette, RGB and CMYK, with an extra alpha
 // sample kept unassociated (an associated one is divided out). A CMYK picture
 // has no alpha of its own. Other photometric kinds without alpha go through
-// libtiff's RGBA reader. The first directory is read.
+// libtiff's RGBA reader (YCbCr among them); Lab is not taken. Classic TIFF
+// and BigTIFF. The first directory is read.
 #include "studio/imaging/PictureReaders.h"
 
 #include "studio/model/StudioLogging.h"
@@ -165,7 +166,7 @@ void putRow(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c,
             const std::uint32_t i = std::min<std::uint32_t>(v[0], (1u << l.bits) - 1);
             const auto entry = [&](int ch) {
                 const std::uint32_t e = l.map[ch][i];
-                return l.map8 ? std::uint8_t(e) : scaleTo8(e, 16);
+                return std::uint8_t(l.map8 ? e : e >> 8); // a 16-bit entry's high byte, as libtiff's tools take it
             };
             r = entry(0);
             g = entry(1);
@@ -206,6 +207,52 @@ void putRow(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c,
     }
 }
 
+// Rows of the commonest layouts, without a choice per pixel: contiguous 8-bit
+// samples of grey, RGB, and RGB with unassociated alpha.
+void putGrey8(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c, std::uint8_t*)
+{
+    const std::uint8_t* in = planes[0];
+    for (std::uint32_t x = 0; x < l.width; ++x, c += 3)
+        c[0] = c[1] = c[2] = in[x];
+}
+
+void putRgb8(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c, std::uint8_t*)
+{
+    const std::uint8_t* in = planes[0];
+    for (std::uint32_t x = 0; x < l.width; ++x, in += 3, c += 3) {
+        c[0] = in[2];
+        c[1] = in[1];
+        c[2] = in[0];
+    }
+}
+
+void putRgba8(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c, std::uint8_t* k)
+{
+    const std::uint8_t* in = planes[0];
+    for (std::uint32_t x = 0; x < l.width; ++x, in += 4, c += 3, k += 3) {
+        c[0] = in[2];
+        c[1] = in[1];
+        c[2] = in[0];
+        k[0] = k[1] = k[2] = in[3];
+    }
+}
+
+using RowPut = void (*)(const Layout&, const std::uint8_t* const*, std::uint8_t*, std::uint8_t*);
+
+// The row converter of a picture, chosen once.
+RowPut rowPutOf(const Layout& l)
+{
+    if (l.bits != 8 || l.planar)
+        return putRow;
+    if (l.colour == Colour::Grey && l.samples == 1)
+        return putGrey8;
+    if (l.colour == Colour::Rgb && l.samples == 3)
+        return putRgb8;
+    if (l.colour == Colour::Rgb && l.samples == 4 && l.alpha && !l.associated)
+        return putRgba8;
+    return putRow;
+}
+
 // Reads the picture a band of rows at a time: a strip, or a row of tiles.
 bool readSamples(TIFF* tif, const Layout& l, TiffSource& source, PictureRead& out)
 {
@@ -237,6 +284,7 @@ bool readSamples(TIFF* tif, const Layout& l, TiffSource& source, PictureRead& ou
         if (tile.size() < tileRowBytes * band)
             return out.refuse(PictureRefusal::Corrupt, QStringLiteral("TIFF tile size"));
     }
+    const RowPut put = rowPutOf(l);
     for (std::uint32_t y0 = 0; y0 < l.height; y0 += band) {
         const std::uint32_t count = std::min(band, l.height - y0);
         for (int p = 0; p < planes; ++p) {
@@ -255,17 +303,34 @@ bool readSamples(TIFF* tif, const Layout& l, TiffSource& source, PictureRead& ou
                 if (got != tmsize_t(tile.size()) || source.failed)
                     return out.refuse(PictureRefusal::Corrupt,
                                       source.reason.isEmpty() ? QStringLiteral("TIFF tile cut short") : source.reason);
-                const std::size_t at = std::size_t(x0) * std::size_t(perPlane) * std::size_t(l.bits) / 8;
-                const std::size_t n = std::min(tileRowBytes, rowBytes - at);
-                for (std::uint32_t r = 0; r < count; ++r)
-                    std::memcpy(to + rowBytes * r + at, tile.data() + tileRowBytes * r, n);
+                const std::size_t bitsAt = std::size_t(x0) * std::size_t(perPlane) * std::size_t(l.bits);
+                if (bitsAt % 8 == 0) {
+                    const std::size_t at = bitsAt / 8;
+                    const std::size_t n = std::min(tileRowBytes, rowBytes - at);
+                    for (std::uint32_t r = 0; r < count; ++r)
+                        std::memcpy(to + rowBytes * r + at, tile.data() + tileRowBytes * r, n);
+                    continue;
+                }
+                // Tiles whose rows end inside a byte: the row's bits are placed one by one.
+                const std::size_t rowBits = std::size_t(l.width) * std::size_t(perPlane) * std::size_t(l.bits);
+                const std::size_t n = std::min<std::size_t>(
+                    std::size_t(tileWidth) * std::size_t(perPlane) * std::size_t(l.bits), rowBits - bitsAt);
+                for (std::uint32_t r = 0; r < count; ++r) {
+                    std::uint8_t* row = to + rowBytes * r;
+                    const std::uint8_t* from = tile.data() + tileRowBytes * r;
+                    for (std::size_t b = 0; b < n; ++b) {
+                        const std::size_t d = bitsAt + b;
+                        const std::uint8_t bit = std::uint8_t((from[b / 8] >> (7 - b % 8)) & 1);
+                        row[d / 8] = std::uint8_t((row[d / 8] & ~(0x80 >> (d % 8))) | (bit << (7 - d % 8)));
+                    }
+                }
             }
         }
         for (std::uint32_t r = 0; r < count; ++r) {
             const std::uint8_t* planeRows[5] = {};
             for (int p = 0; p < planes && p < 5; ++p)
                 planeRows[p] = rows.data() + rowBytes * bandRows * std::size_t(p) + rowBytes * r;
-            putRow(l, planeRows, out.colourRow(y0 + r), out.alphaRow(y0 + r));
+            put(l, planeRows, out.colourRow(y0 + r), out.alphaRow(y0 + r));
         }
     }
     return true;
@@ -287,6 +352,33 @@ bool readThroughRgba(TIFF* tif, const Layout& l, TiffSource& source, PictureRead
             c[3 * x + 2] = std::uint8_t(TIFFGetR(in[x]));
         }
     }
+    return true;
+}
+
+// The tiles, all of them together, cover the picture and little more: a row
+// of tiles each as large as the picture (an 8192 x 1 picture in 1 x 1,081,344
+// tiles) would be work its size does not bound. Strips are read a band of the
+// picture's rows at a time and need no such bound.
+bool withinPictureWork(TIFF* tif, const Layout& l, PictureRead& out)
+{
+    if (!TIFFIsTiled(tif))
+        return true;
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    if (tileWidth == 0 || tileLength == 0)
+        return out.refuse(PictureRefusal::Corrupt, QStringLiteral("TIFF tiles of no pixels"));
+    const std::uint64_t across = (std::uint64_t(l.width) + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (std::uint64_t(l.height) + tileLength - 1) / tileLength;
+    const std::uint64_t tilePixels = std::uint64_t(tileWidth) * tileLength * across * down;
+    const std::uint64_t pixels = std::uint64_t(l.width) * l.height;
+    if (tilePixels > 4 * pixels + (std::uint64_t(1) << 22))
+        return out.refuse(PictureRefusal::Corrupt,
+                          QStringLiteral("TIFF tiles of %1 x %2 cover %3 pixels for a picture of %4")
+                              .arg(tileWidth)
+                              .arg(tileLength)
+                              .arg(tilePixels)
+                              .arg(pixels));
     return true;
 }
 
@@ -329,6 +421,18 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
         l.colourSamples = 4;
         break;
     }
+    case PHOTOMETRIC_YCBCR:
+        // Three samples of colour, turned into RGB by libtiff's RGBA reader.
+        viaRgba = true;
+        l.colourSamples = 3;
+        break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        // libtiff's RGBA reader turns Lab into colours tens of levels from
+        // what the file holds: not taken.
+        return out.refuse(PictureRefusal::Unsupported,
+                          QStringLiteral("TIFF of Lab colour (photometric %1)").arg(photometric));
     default: viaRgba = true; break;
     }
     if (samples < l.colourSamples || samples > 5)
@@ -355,6 +459,10 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
         for (std::uint32_t i = 0; i < (1u << bits) && l.map8; ++i)
             l.map8 = l.map[0][i] < 256 && l.map[1][i] < 256 && l.map[2][i] < 256;
     }
+    if (!out.start(l.width, l.height, l.alpha, true))
+        return false;
+    if (!withinPictureWork(tif, l, out))
+        return false;
     if (!out.start(l.width, l.height, l.alpha, measureOnly) || measureOnly)
         return out.refusal == PictureRefusal::None;
     try {

@@ -476,13 +476,16 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
             EXPECT_TRUE(d.alpha.empty());
             const auto decoder = imaging::createImageDecoder();
             decoder->LoadFile(c.file);
-            EXPECT_EQ(decoder->Refusal(),
-                      c.tooLarge ? imaging::PictureRefusal::TooLarge : imaging::PictureRefusal::Corrupt);
+            EXPECT_EQ(decoder->Refusal(), c.tooLarge      ? imaging::PictureRefusal::TooLarge
+                                          : c.unsupported ? imaging::PictureRefusal::Unsupported
+                                                          : imaging::PictureRefusal::Corrupt);
             continue;
         }
         const picturetable::Expected e = picturetable::expected(c.file);
         ASSERT_GT(e.width, 0);
-        ASSERT_EQ(d.result, 1);
+        EXPECT_EQ(d.result, 1);
+        if (d.result != 1)
+            continue;
         EXPECT_EQ(d.width, e.width);
         EXPECT_EQ(d.height, e.height);
         EXPECT_EQ(d.depth, e.alpha ? imaging::kDepth32 : imaging::kDepth24);
@@ -506,13 +509,27 @@ TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork
 {
     const QString folder = picturetable::madeFolder(true);
     ASSERT_FALSE(folder.isEmpty()) << "the hostile pictures were not made";
-    for (const char* name : {"repeated_scans.jpg", "inflates_far.png"}) {
+    for (const char* name :
+         {"repeated_scans.jpg", "inflates_far.png", "text_chunks.png", "tiles_far_1.tif", "tiles_far_16.tif"}) {
         SCOPED_TRACE(name);
+        const long peak = peakKilobytes();
         const qint64 before = testsupport::threadCpuMs();
         const Decoded d = decode(QDir(folder).filePath(QLatin1String(name)));
         const qint64 spent = testsupport::threadCpuMs() - before;
-        EXPECT_EQ(d.result, 0);
         EXPECT_LT(spent, 3000) << spent << " ms";
+        // The file's bytes and little more.
+        const long grown = peakKilobytes() - peak;
+        EXPECT_LT(grown, 96 * 1024) << "the peak grew by " << grown << " kB";
+        // A text chunk is no pixel: the 1 x 1 picture under its 1,000 comes in.
+        if (QLatin1String(name) == QLatin1String("text_chunks.png")) {
+            ASSERT_EQ(d.result, 1);
+            EXPECT_EQ(d.colour.size(), 4u);
+            EXPECT_EQ(d.colour[0], 0x30);
+            EXPECT_EQ(d.colour[1], 0x20);
+            EXPECT_EQ(d.colour[2], 0x10);
+            continue;
+        }
+        EXPECT_EQ(d.result, 0);
     }
     const qint64 before = testsupport::threadCpuMs();
     const Decoded d = decode(QDir(folder).filePath(QStringLiteral("deep_8192x4096.png")));
@@ -531,4 +548,38 @@ TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork
             wrong += row[3 * x] != 7 || row[3 * x + 1] != 255 - v || row[3 * x + 2] != v;
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+// A picture another program cuts to half while it is read is refused as
+// corrupt, decoded or measured, in every format; before, the file was mapped
+// and the reader died of a bus error past the new end. A FIFO is not waited on.
+TEST(ImageDecoder, APictureCutWhileReadIsRefusedAsCorruptAndAFifoIsNotRead)
+{
+    const QStringList large = picturetable::largePictures();
+    ASSERT_EQ(large.size(), 5) << "the large pictures were not made";
+    QTemporaryDir dir;
+    for (const QString& picture : large) {
+        SCOPED_TRACE(QFileInfo(picture).fileName().toStdString());
+        ASSERT_EQ(decode(picture).result, 1);
+        {
+            picturetable::CutWhileRead cut(picture, dir.path());
+            const auto decoder = imaging::createImageDecoder();
+            EXPECT_EQ(decoder->LoadFile(cut.path()), 0);
+            EXPECT_EQ(cut.cuts(), 1);
+            EXPECT_EQ(decoder->Refusal(), imaging::PictureRefusal::Corrupt);
+            EXPECT_TRUE(decoder->PixelData().empty());
+        }
+        {
+            picturetable::CutWhileRead cut(picture, dir.path());
+            imaging::PictureRefusal why = imaging::PictureRefusal::None;
+            EXPECT_FALSE(imaging::measurePicture(cut.path(), &why));
+            EXPECT_EQ(cut.cuts(), 1);
+            EXPECT_EQ(why, imaging::PictureRefusal::Corrupt);
+        }
+    }
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    const auto decoder = imaging::createImageDecoder();
+    EXPECT_EQ(decoder->LoadFile(fifo), 0); // returns: no writer is waited for
+    EXPECT_EQ(decoder->Refusal(), imaging::PictureRefusal::NotPicture);
 }

@@ -4,14 +4,17 @@
 // of it and, for those it takes, the pixels an independent decoder or the
 // source gives. The table is made once per version of the script, in a folder
 // of the temporary directory that every test process shares.
+#include "studio/imaging/ImageDecoder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -22,7 +25,8 @@ namespace picturetable {
 struct Case {
     QString file; // a path
     bool taken = false;
-    bool tooLarge = false; // refused for its size
+    bool tooLarge = false;    // refused for its size
+    bool unsupported = false; // refused as a layout not taken
     QString note;
 };
 
@@ -36,6 +40,16 @@ struct Expected {
     std::uint8_t blue(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x) + 2]); }
     std::uint8_t alphaAt(int x, int y) const { return std::uint8_t(rgba[4 * (y * width + x) + 3]); }
 };
+
+// The message a refused picture of the table shows.
+inline QString refusalText(const Case& c)
+{
+    if (c.tooLarge)
+        return QStringLiteral("The picture is too large: 8193 x 4096 pixels; the largest taken is 8192 x 4096 pixels");
+    if (c.unsupported)
+        return QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+    return QStringLiteral("Not a Valid Graphics, or File Corrupt");
+}
 
 inline QString script()
 {
@@ -90,10 +104,53 @@ inline std::vector<Case> cases()
         const QList<QByteArray> f = line.split('\t');
         if (f.size() == 3)
             all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", f[1] == "toolarge",
-                           QString::fromUtf8(f[2])});
+                           f[1] == "unsupported", QString::fromUtf8(f[2])});
     }
     return all;
 }
+
+// Pictures of a few MB, one of each format, for cutting while they are read.
+inline QStringList largePictures()
+{
+    QStringList all;
+    const QString folder = madeFolder();
+    QFile list(QDir(folder).filePath(QStringLiteral("large.tsv")));
+    if (folder.isEmpty() || !list.open(QIODevice::ReadOnly))
+        return all;
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (!line.isEmpty())
+            all << QDir(folder).filePath(QString::fromUtf8(line));
+    return all;
+}
+
+// Cuts a copy of a picture to half its size from another process (truncate)
+// once the decoder has read its first piece, while the scope lives.
+class CutWhileRead {
+public:
+    // The copy, in `dir`, that is cut.
+    CutWhileRead(const QString& picture, const QString& dir)
+        : copy_(QDir(dir).filePath(QStringLiteral("cut-") + QFileInfo(picture).fileName()))
+    {
+        QFile::remove(copy_);
+        QFile::copy(picture, copy_);
+        imaging::setPictureReadHook([this](qint64 done, qint64 size) {
+            if (done == 0 || cuts_ > 0)
+                return;
+            ++cuts_;
+            QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(size / 2), copy_});
+        });
+    }
+    ~CutWhileRead() { imaging::setPictureReadHook({}); }
+    CutWhileRead(const CutWhileRead&) = delete;
+    CutWhileRead& operator=(const CutWhileRead&) = delete;
+
+    QString path() const { return copy_; }
+    int cuts() const { return cuts_; }
+
+private:
+    QString copy_;
+    int cuts_ = 0;
+};
 
 inline Expected expected(const QString& file)
 {

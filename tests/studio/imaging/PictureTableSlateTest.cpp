@@ -34,10 +34,7 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
         window.cd1 = c.file;
         importer.ImportFillAndKey(QStringLiteral("oGraphic"));
         if (!c.taken) {
-            EXPECT_EQ(messages(),
-                      QStringList{c.tooLarge ? QStringLiteral("The picture is too large: 8193 x 4096 pixels; "
-                                                              "the largest taken is 8192 x 4096 pixels")
-                                             : QStringLiteral("Not a Valid Graphics, or File Corrupt")});
+            EXPECT_EQ(messages(), QStringList{picturetable::refusalText(c)});
             EXPECT_EQ(gdi::getPixel(&target.hdc(), kLeft, kTop), backdrop);
             continue;
         }
@@ -48,5 +45,34 @@ TEST_F(ImportFixture, SlatePicturesOfThePictureTableAreDrawnExactly)
                 wrong += gdi::getPixel(&target.hdc(), kLeft + x, kTop + y)
                          != gdi::rgb(e.red(x, y), e.green(x, y), e.blue(x, y));
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A slate picture another program cuts to half while it is read is refused as
+// corrupt and draws nothing.
+TEST_F(ImportFixture, ASlatePictureCutByAnotherProgramWhileReadIsRefused)
+{
+    const QStringList large = picturetable::largePictures();
+    ASSERT_EQ(large.size(), 5) << "the large pictures were not made";
+    QTemporaryDir dir;
+    const gdi::ColorRef backdrop = gdi::rgb(1, 2, 3);
+    for (const QString& picture : large) {
+        SCOPED_TRACE(QFileInfo(picture).fileName().toStdString());
+        gdi::PictureSurface& target = window.pixnew[0];
+        target.setWidth(50);
+        target.setHeight(30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 50; ++x)
+                gdi::setPixel(&target.hdc(), x, y, backdrop);
+        window.slateTarget.IsTransparent = 0;
+        window.slateTarget.SlateDrawX = 0;
+        window.slateTarget.SlateDrawY = 0;
+        picturetable::CutWhileRead cut(picture, dir.path());
+        box.clear();
+        window.cd1 = cut.path();
+        importer.ImportFillAndKey(QStringLiteral("oGraphic"));
+        EXPECT_EQ(cut.cuts(), 1);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Not a Valid Graphics, or File Corrupt")});
+        EXPECT_EQ(gdi::getPixel(&target.hdc(), 10, 10), backdrop);
     }
 }

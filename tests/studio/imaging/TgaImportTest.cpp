@@ -4,7 +4,11 @@
 
 #include "platform/vb/VbError.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -236,4 +240,39 @@ TEST_F(TgaImport, OtherKindsAndMissingFiles)
     window.cd1 = dir.filePath(QStringLiteral("no/such/folder/a.tga"));
     EXPECT_THROW(importer.ImportTga(QStringLiteral("Image")), vb::VbError);
     expectUnchanged(before);
+}
+
+// A file whose rows run right to left (descriptor bit 4) shows as its source,
+// not mirrored: ImageMagick's files, each row reversed and the bit set.
+TEST_F(TgaImport, RowsStoredRightToLeftShowAsTheirSource)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"rgb24.tga", "rgb24_tl.tga", "rgba32.tga", "rgba32_tl_id.tga"}) {
+        SCOPED_TRACE(name);
+        QByteArray bytes = testsupport::readFile(data(name));
+        const int idLength = std::uint8_t(bytes[0]);
+        const int width = std::uint8_t(bytes[12]) | std::uint8_t(bytes[13]) << 8;
+        const int height = std::uint8_t(bytes[14]) | std::uint8_t(bytes[15]) << 8;
+        const int pixel = std::uint8_t(bytes[16]) / 8;
+        bytes[17] = char(bytes[17] | 0x10);
+        for (int y = 0; y < height; ++y) {
+            char* row = bytes.data() + 18 + idLength + qsizetype(y) * width * pixel;
+            for (int l = 0, r = width - 1; l < r; ++l, --r)
+                std::swap_ranges(row + l * pixel, row + (l + 1) * pixel, row + r * pixel);
+        }
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        box.clear();
+        importTga(path);
+        EXPECT_TRUE(messages().isEmpty());
+        ASSERT_TRUE(s.PictureLoaded);
+        const QImage source = pixel == 4 ? rgbaSource() : rgbSource();
+        EXPECT_EQ(colourDifferences(shown(s.FillBitmap), source), 0);
+        if (pixel == 4) {
+            EXPECT_EQ(colourDifferences(shown(s.KeyBitmap), alphaAsGrey(source)), 0);
+        }
+    }
 }

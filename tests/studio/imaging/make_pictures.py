@@ -54,6 +54,10 @@ def too_large(name, note):
     cases.append((name, "toolarge", note))
 
 
+def unsupported(name, note):
+    cases.append((name, "unsupported", note))
+
+
 def noise_rgb(w, h, seed, levels=None):
     rng = random.Random(seed)
     pick = (lambda: rng.choice(levels)) if levels else (lambda: rng.randrange(256))
@@ -105,6 +109,40 @@ def hostile():
     ihdr = struct.pack(">IIBBBBB", 100, 100, 8, 2, 0, 0, 0)
     write("inflates_far.png", b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", bytes(data))
           + png_chunk(b"IEND", b""))
+    # A 1 x 1 PNG with 1,000 zTXt chunks before its pixels, each inflating to 7.9 MB of zeros.
+    text = b"Comment\0\0" + zlib.compress(bytes(7_900_000), 9)
+    ihdr1 = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)
+    write("text_chunks.png", b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr1) + png_chunk(b"zTXt", text) * 1000
+          + png_chunk(b"IDAT", zlib.compress(b"\0\x10\x20\x30")) + png_chunk(b"IEND", b""))
+
+    # Tiled TIFFs whose every tile offset points at one deflate stream of zeros: a row of tiles each
+    # about as large as the picture (per tile within it), far more work than the picture together.
+    def tiled_tiff(width, height, tile_w, tile_l):
+        across, down = -(-width // tile_w), -(-height // tile_l)
+        count = across * down
+        stream = zlib.compress(bytes(tile_w * tile_l), 9)
+        entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 8), (262, 3, 1), (277, 3, 1),
+                   (322, 4, tile_w), (323, 4, tile_l), (324, 4, None), (325, 4, None)]
+        ifd_size = 2 + 12 * len(entries) + 4
+        offsets_at = 8 + ifd_size
+        counts_at = offsets_at + 4 * count
+        data_at = counts_at + 4 * count
+        ifd = struct.pack("<H", len(entries))
+        for tag, kind, value in entries:
+            if tag == 324:
+                ifd += struct.pack("<HHII", tag, 4, count, offsets_at)
+            elif tag == 325:
+                ifd += struct.pack("<HHII", tag, 4, count, counts_at)
+            elif kind == 3:
+                ifd += struct.pack("<HHIHH", tag, 3, 1, value, 0)
+            else:
+                ifd += struct.pack("<HHII", tag, 4, 1, value)
+        ifd += struct.pack("<I", 0)
+        return (b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<%dI" % count, *([data_at] * count))
+                + struct.pack("<%dI" % count, *([len(stream)] * count)) + stream)
+
+    write("tiles_far_1.tif", tiled_tiff(8192, 1, 1, 1081344))
+    write("tiles_far_16.tif", tiled_tiff(8192, 1024, 16, 2162688))
     # A 16-bit RGB PNG of 8192 x 4096, inside the size limit, from netpbm; its pixels a ramp a row.
     header = b"P6 8192 4096 65535\n"
     proc = subprocess.Popen(["pnmtopng", "-compression", "1"], stdin=subprocess.PIPE,
@@ -258,11 +296,104 @@ pstart = psos + 2 + struct.unpack_from(">H", pwhole, psos + 2)[0]
 write("cut_last_scan.jpg", pwhole[:pstart + (len(pwhole) - 2 - pstart) // 10] + b"\xff\xd9")
 refused("cut_last_scan.jpg", "progressive JPEG's last scan cut to 10 %, end marker put back")
 write("cut_scans.jpg", pwhole[:psos] + b"\xff\xd9")
-refused("cut_scans.jpg", "progressive JPEG without its last scan, lacking its end marker too")
+expect("cut_scans.jpg", Image.open(path("cut_scans.jpg")).convert("RGB"),
+       "progressive JPEG without its last refinement scan, its end marker there: a script may leave it unsent")
 write("cut_scans_no_eoi.jpg", pwhole[:psos])
 refused("cut_scans_no_eoi.jpg", "progressive JPEG ending after a scan that is not its last")
 write("repeated_scan.jpg", pwhole[:-2] + pwhole[psos:-2] + b"\xff\xd9")
 refused("repeated_scan.jpg", "progressive JPEG whose last scan comes twice")
+
+# Extraneous bytes before a marker, which libjpeg passes over with a warning (Pillow's decode).
+for marker, name in ((b"\xff\xdb", "extraneous_dqt.jpg"), (b"\xff\xda", "extraneous_sos.jpg")):
+    at = whole.find(marker)
+    write(name, whole[:at] + b"\x00\x11\x22" + whole[at:])
+    expect(name, Image.open(path(name)).convert("RGB"), "JPEG with 3 extraneous bytes before a marker")
+# Progressive scan scripts that leave coefficients unsent, as the format allows (Pillow's decode).
+scripts = {
+    "unsent_ac_33_63.jpg": "0 1 2: 0 0 0 0;\n0: 1 32 0 0;\n1: 1 32 0 0;\n2: 1 32 0 0;\n",
+    "unsent_last_bit.jpg": "0 1 2: 0 0 0 1;\n0: 1 63 0 1;\n1: 1 63 0 0;\n2: 1 63 0 0;\n0 1 2: 0 0 1 0;\n",
+    "dc_only.jpg": "0 1 2: 0 0 0 0;\n",
+    "chroma_dc_only.jpg": "0 1 2: 0 0 0 0;\n0: 1 63 0 0;\n",
+}
+for name, script in scripts.items():
+    write(name + ".scans", script.encode())
+    run("cjpeg", "-scans", path(name + ".scans"), "-outfile", path(name), path("src.ppm"))
+    expect(name, Image.open(path(name)).convert("RGB"), "progressive JPEG whose script leaves coefficients unsent")
+# Arithmetic coding: whole (Pillow's decode), and cut inside its scan without its end marker, where the
+# decoder is fed zeros.
+run("cjpeg", "-arithmetic", "-outfile", path("arithmetic.jpg"), path("src.ppm"))
+expect("arithmetic.jpg", Image.open(path("arithmetic.jpg")).convert("RGB"), "arithmetic-coded JPEG")
+run("cjpeg", "-arithmetic", "-progressive", "-outfile", path("arithmetic_progressive.jpg"), path("src.ppm"))
+expect("arithmetic_progressive.jpg", Image.open(path("arithmetic_progressive.jpg")).convert("RGB"),
+       "progressive arithmetic-coded JPEG")
+arith = open(path("arithmetic.jpg"), "rb").read()
+asos = arith.rfind(b"\xff\xda")
+astart = asos + 2 + struct.unpack_from(">H", arith, asos + 2)[0]
+for tenths in (1, 5, 9):
+    name = "arithmetic_cut_%d0.jpg" % tenths
+    write(name, arith[:astart + (len(arith) - 2 - astart) * tenths // 10])
+    refused(name, "arithmetic-coded JPEG cut to %d0 %% of its scan, no end marker" % tenths)
+write("arithmetic_no_eoi.jpg", arith[:-2])
+refused("arithmetic_no_eoi.jpg", "arithmetic-coded JPEG without its end marker: a cut cannot be told from it")
+
+# TIFF: BigTIFF, uncompressed YCbCr (libtiff's tiff2rgba is the truth), palette from Pillow, 1-bit tiles
+# whose width is no multiple of 8 (made by hand: libtiff's writers take widths of 16s only).
+run("tiffcp", "-8", path("rgb.tif"), path("big.tif"))
+expect("big.tif", rgb, "BigTIFF from tiffcp -8")
+run("tiffcp", "-8", "-c", "lzw", "-t", "-w", "16", "-l", "16", path("rgba_lzw.tif"), path("big_tiled_rgba.tif"))
+expect("big_tiled_rgba.tif", rgba, "tiled RGBA BigTIFF")
+run(CONVERT, path("src_rgb.png"), "-colorspace", "YCbCr", "-compress", "none", path("ycbcr.tif"))
+run("tiff2rgba", "-c", "none", path("ycbcr.tif"), path("ycbcr_rgba.tif"))
+expect("ycbcr.tif", Image.open(path("ycbcr_rgba.tif")).convert("RGB"), "uncompressed YCbCr TIFF, as tiff2rgba reads it")
+run(CONVERT, path("src_rgb.png"), "-colorspace", "Lab", path("lab.tif"))
+unsupported("lab.tif", "CIE L*a*b* TIFF: libtiff's RGBA reader turns it tens of levels off what ImageMagick reads")
+quantized = rgb.quantize(256)
+quantized.save(path("pal_pillow.tif"))
+expect("pal_pillow.tif", quantized.convert("RGB"), "palette TIFF from Pillow: its 16-bit map's high byte")
+
+
+def one_bit_tiled(width, height, tile_w, tile_l, pixels):
+    across, down = -(-width // tile_w), -(-height // tile_l)
+    row_bytes = (tile_w + 7) // 8
+    tiles = []
+    for ty in range(down):
+        for tx in range(across):
+            data = bytearray()
+            for r in range(tile_l):
+                bits = 0
+                for c in range(tile_w):
+                    x, y = tx * tile_w + c, ty * tile_l + r
+                    v = pixels[y * width + x] if x < width and y < height else 0
+                    bits = bits << 1 | v
+                bits <<= row_bytes * 8 - tile_w
+                data += bits.to_bytes(row_bytes, "big")
+            tiles.append(bytes(data))
+    count = len(tiles)
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 1), (259, 3, 1), (262, 3, 1), (277, 3, 1),
+               (322, 4, tile_w), (323, 4, tile_l)]
+    n = len(entries) + 2
+    offsets_at = 8 + 2 + 12 * n + 4
+    counts_at = offsets_at + 4 * count
+    data_at = counts_at + 4 * count
+    ifd = struct.pack("<H", n)
+    for tag, kind, value in entries:
+        ifd += struct.pack("<HHIHH", tag, 3, 1, value, 0) if kind == 3 else struct.pack("<HHII", tag, 4, 1, value)
+    ifd += struct.pack("<HHII", 324, 4, count, offsets_at) + struct.pack("<HHII", 325, 4, count, counts_at)
+    ifd += struct.pack("<I", 0)
+    offsets, at = [], data_at
+    for t in tiles:
+        offsets.append(at)
+        at += len(t)
+    return (b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<%dI" % count, *offsets)
+            + struct.pack("<%dI" % count, *[len(t) for t in tiles]) + b"".join(tiles))
+
+
+rng = random.Random(30)
+bits = [rng.randrange(2) for _ in range(20 * 20)]
+write("mono_tiles_12.tif", one_bit_tiled(20, 20, 12, 16, bits))
+mono_tiles = Image.new("RGB", (20, 20))
+mono_tiles.putdata([(255, 255, 255) if b else (0, 0, 0) for b in bits])
+expect("mono_tiles_12.tif", mono_tiles, "1-bit TIFF in tiles 12 wide")
 
 gif = open(path("plain.gif"), "rb").read()
 # The first image's data: after the image descriptor (and its local table) and the code size.
@@ -322,6 +453,10 @@ write("gif_clears_only.gif", tiny_gif([4] * 12 + [5]))
 refused("gif_clears_only.gif", "GIF LZW stream of clear codes only")
 write("gif_no_table.gif", tiny_gif([4, 1, 2, 6, 5], table=False))
 refused("gif_no_table.gif", "GIF without a colour table")
+write("gif_screen_0x0.gif", tiny_gif([4, 1, 2, 6, 5], screen=(0, 0)))
+expect("gif_screen_0x0.gif", ok, "GIF of a 0 x 0 logical screen: the image's size")
+write("gif_screen_small.gif", tiny_gif([4, 1, 2, 6, 5], screen=(1, 1)))
+expect("gif_screen_small.gif", ok, "GIF whose logical screen is smaller than its image at the corner")
 write("gif_outside.gif", tiny_gif([4, 1, 2, 6, 5], image=(1, 1, 2, 2)))
 refused("gif_outside.gif", "GIF image outside its screen")
 write("gif_too_large.gif", tiny_gif([4, 1, 2, 6, 5], screen=(8193, 4096)))
@@ -335,6 +470,18 @@ part = png[idat + 8: idat + 8 + length // 10]
 chunk = struct.pack(">I", len(part)) + b"IDAT" + part + struct.pack(">I", zlib.crc32(b"IDAT" + part))
 write("cut_idat.png", png[:idat] + chunk + b"\x00\x00\x00\x00IEND\xaeB`\x82")
 refused("cut_idat.png", "PNG image data cut to 10 %, its end put back")
+
+# Pictures of a few MB each, for cutting while they are read (large.tsv lists them; not in the table).
+noise_rng = random.Random(20)
+big = Image.frombytes("RGB", (1024, 768), noise_rng.randbytes(1024 * 768 * 3))
+large = []
+for name, save in (("large.bmp", lambda f: big.save(f)), ("large.png", lambda f: big.save(f, compress_level=1)),
+                   ("large.tif", lambda f: big.save(f)), ("large.jpg", lambda f: big.save(f, quality=100)),
+                   ("large.gif", lambda f: big.resize((2048, 1536)).quantize(256).save(f))):
+    save(path(name))
+    large.append(name)
+with open(path("large.tsv"), "w") as f:
+    f.write("\n".join(large) + "\n")
 
 with open(path("cases.tsv"), "w") as f:
     for c in cases:

@@ -17,13 +17,11 @@
 namespace {
 
 const QString NotValid = QStringLiteral("Not a Valid Graphics, or File Corrupt");
-const QString TooLarge =
-    QStringLiteral("The picture is too large: 8193 x 4096 pixels; the largest taken is 8192 x 4096 pixels");
 
 // The message a refused picture of the table shows.
 QString refusal(const picturetable::Case& c)
 {
-    return c.tooLarge ? TooLarge : NotValid;
+    return picturetable::refusalText(c);
 }
 const QString KeyPrompt = QStringLiteral("Is there an associated Key file for this graphic");
 
@@ -168,16 +166,15 @@ TEST_F(PictureTableRoads, AnimationFramesAndKeysAreTakenWithAndWithoutImagePrevi
             w->CD1.setFileName(c.file);
             w->CheckFileType(QStringLiteral("Annimation"));
             if (!c.taken) {
-                // Without a preview a frame is only measured: one whose header
-                // and byte count are whole is taken here and refused when saved.
-                if (preview || c.tooLarge || !s.FrameAccepted) {
-                    EXPECT_FALSE(s.FrameAccepted);
-                    EXPECT_EQ(box_.texts(), QStringList{refusal(c)});
-                }
+                // Previewed or not, a broken frame is refused where it is picked.
+                EXPECT_FALSE(s.FrameAccepted);
+                EXPECT_EQ(box_.texts(), QStringList{refusal(c)});
                 continue;
             }
             const picturetable::Expected e = picturetable::expected(c.file);
-            ASSERT_TRUE(s.FrameAccepted) << box_.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(s.FrameAccepted) << box_.texts().join(QLatin1Char('|')).toStdString();
+            if (!s.FrameAccepted)
+                continue;
             EXPECT_TRUE(box_.texts().isEmpty());
             if (preview) {
                 EXPECT_EQ(differences(s.FillBitmap, colourOf(e)), 0);
@@ -190,6 +187,69 @@ TEST_F(PictureTableRoads, AnimationFramesAndKeysAreTakenWithAndWithoutImagePrevi
             w->CheckFileType(QStringLiteral("AnimationKey"));
             EXPECT_TRUE(s.FrameAccepted) << box_.texts().join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(box_.texts().isEmpty());
+        }
+    }
+}
+
+// A picture another program cuts to half while the studio reads it (an editor
+// saving over it truncates first) is refused as corrupt on every road, with
+// nothing taken: Get Logo, Get Key, and the animation frame and key checks with
+// Image Preview on and off. Before, the file was mapped and the studio died of
+// a bus error.
+TEST_F(PictureTableRoads, APictureCutByAnotherProgramWhileReadIsRefusedOnEveryRoad)
+{
+    const QStringList large = picturetable::largePictures();
+    ASSERT_EQ(large.size(), 5) << "the large pictures were not made";
+    for (const QString& picture : large) {
+        SCOPED_TRACE(QFileInfo(picture).fileName().toStdString());
+        {
+            SCOPED_TRACE("Get Logo");
+            picturetable::CutWhileRead cut(picture, dir.path());
+            box_.clear();
+            box_.setDefaultAnswer(forms::vbNo);
+            w->state().PictureLoaded = false;
+            dialogs.answerFile(cut.path());
+            w->mnuGetLogo->trigger();
+            EXPECT_EQ(cut.cuts(), 1);
+            EXPECT_EQ(box_.texts(), QStringList{NotValid});
+            EXPECT_FALSE(w->state().PictureLoaded);
+        }
+        {
+            SCOPED_TRACE("Get Key");
+            const QString fill = fillOfSize(64, 48);
+            picturetable::CutWhileRead cut(picture, dir.path());
+            box_.clear();
+            box_.script({forms::vbYes});
+            box_.setDefaultAnswer(forms::vbOK);
+            dialogs.answerFile(fill);
+            dialogs.answerFile(cut.path());
+            w->mnuGetLogo->trigger();
+            EXPECT_EQ(cut.cuts(), 1);
+            ASSERT_TRUE(w->state().PictureLoaded);
+            EXPECT_TRUE(box_.texts().contains(NotValid)) << box_.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(w->state().KeyFromFile);
+        }
+        for (const bool preview : {true, false}) {
+            for (const char* kind : {"Annimation", "AnimationKey"}) {
+                SCOPED_TRACE(std::string(kind) + (preview ? ", preview on" : ", preview off"));
+                StudioState& s = w->state();
+                s.ImagePreviewOn = preview;
+                AnimFileEntry placeholder;
+                placeholder.FileName = QStringLiteral("Not Selected");
+                s.AnimFillFiles = {placeholder};
+                if (QLatin1String(kind) == QLatin1String("AnimationKey")) {
+                    const QFileInfo first(fillOfSize(1024, 768));
+                    s.AnimFillFiles.push_back(AnimFileEntry{first.fileName(), first.absolutePath() + QLatin1Char('/')});
+                }
+                picturetable::CutWhileRead cut(picture, dir.path());
+                box_.clear();
+                box_.setDefaultAnswer(forms::vbOK);
+                w->CD1.setFileName(cut.path());
+                w->CheckFileType(QLatin1String(kind));
+                EXPECT_EQ(cut.cuts(), 1);
+                EXPECT_FALSE(s.FrameAccepted);
+                EXPECT_EQ(box_.texts(), QStringList{NotValid});
+            }
         }
     }
 }
