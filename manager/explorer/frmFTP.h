@@ -326,8 +326,18 @@ private:
     struct UnitError {
         int32_t state = 0;
         QString reason;
-        ActionWork work; // what failed
+        ActionWork work;   // what failed
+        quint64 order = 0; // raised with every failure: the latest has the highest
     };
+    // The status text and the lamp tell of every unit at once: while a failure stands the text
+    // shows the latest standing one first (a success after it is said beside it, never instead)
+    // and the lamp stays red. The unit of the latest standing failure, empty when none stands.
+    QString latestFailedUnit() const;
+    // Shows the latest standing failure (and statusErrorUnit_ becomes its unit); Ready when none.
+    void showStandingFailure();
+    // A success's words: alone, or after the standing failure.
+    void showSuccess(const QString& words);
+    quint64 errorOrder_ = 0;
     QHash<QString, QList<UnitError>> unitErrors_; // by address, the latest last; none empty
     QString statusErrorUnit_;                     // the unit whose error the status text shows
     // The units the user clicked away from while their listing was under way: such a listing
