@@ -9,6 +9,16 @@
 // reports operation 7. The steps that give other events a turn before they
 // go on are continuations posted to the event loop.
 //
+// A session stays in the folder its login gave, the unit's top: PWD after the login names it
+// (LoginFolder), a folder up and the step to the top before an upload are a CWD back to it (a
+// CDUP only where PWD named none), and a folder up there is refused as the units refuse it;
+// nothing above it is asked for. A store the unit took whole but confirmed after the reply
+// limit, or one whose session the unit cut, is counted only once a new session's SIZE says
+// what the unit holds (its last progress is that figure). A file action's failure is the work
+// of its failed and unreached files alone, so doing those again ends it. Callers: the
+// explorer's clicks (Login, Folder Up, List), changes of folder, drops and uploads (the top
+// folder, the default folder), remote copies and moves, and the firmware upgrade.
+//
 // Everything is reported to the owner through ConnectionParent.
 #include "common/UnitListing.h"
 #include "manager/engine/ActionWork.h"

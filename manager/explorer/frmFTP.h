@@ -299,7 +299,9 @@ private:
     // query. Cleared by: Clear Warnings and a click on the error panel (ClearErrorLogos, through
     // clearUnitErrors); the end of an upload, a download, a Fade In, Fade Out or Cue, a firmware
     // upgrade, a login and a listing (clearUnitErrorsDoneBy, with the work the device manager
-    // reports for the event).
+    // reports for the event). A file action's failure names only its own failed files, so
+    // doing those again, alone, ends it. While any failure stands the status text shows the
+    // latest standing one first and the lamp stays red (showStandingFailure, showSuccess).
     void keepUnitError(const QString& ipAddress, int32_t state, const QString& reason, const ActionWork& work);
     void clearUnitErrorsDoneBy(const QString& ipAddress);
     void clearUnitErrors(const QString& ipAddress);

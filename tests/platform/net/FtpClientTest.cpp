@@ -984,8 +984,8 @@ TEST(FtpClientFaults, EveryLineOfATrickledTransferRestartsItsIdleLimit)
 {
     // Each line comes 0.2 s after the last; the whole transfer takes far longer than the idle
     // limit, which only a gap of that length may reach.
-    constexpr int lines = 25;
-    constexpr int idleMs = 1500;
+    constexpr int lines = 12;
+    constexpr int idleMs = 1000;
     QByteArray body;
     for (int i = 0; i < lines; ++i)
         body += QByteArrayLiteral("line ") + QByteArray::number(i) + "\r\n";
