@@ -122,8 +122,22 @@ const QRegularExpression& unixLine()
 const QRegularExpression& dosLine()
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}\\s+\\d{1,2}:\\d{2}\\s*(?:[AaPp][Mm])?\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
+        QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}\\s+(\\d{1,2}:\\d{2}(?:\\s*[AaPp][Mm])?)\\s+(<DIR>|\\d+)\\s+(\\S.*)$"));
     return re;
+}
+
+// IIS puts a name 22 columns after the end of the time: <DIR> or the size right-aligned in
+// the columns before, then one blank. A name's own leading blanks are kept there.
+constexpr qsizetype DosNameColumn = 22;
+
+QString dosName(const QString& line, const QRegularExpressionMatch& m)
+{
+    const qsizetype column = m.capturedEnd(1) + DosNameColumn;
+    const qsizetype tokenEnd = m.capturedEnd(2);
+    if (tokenEnd < column && line.size() > column
+        && QStringView(line).sliced(tokenEnd, column - tokenEnd).trimmed().isEmpty())
+        return line.mid(column);
+    return m.captured(3);
 }
 
 } // namespace
@@ -154,10 +168,11 @@ ListingLine parseServerLine(const QString& line)
         return ListingLine{}; // a device, a pipe, a socket
     }
     if (const QRegularExpressionMatch m = dosLine().match(line); m.hasMatch()) {
-        const QString sizeOrDir = m.captured(1);
+        const QString sizeOrDir = m.captured(2);
+        const QString name = dosName(line, m);
         if (sizeOrDir == QLatin1String("<DIR>"))
-            return serverEntry(LineKind::Folder, m.captured(2), QString());
-        return serverEntry(LineKind::File, m.captured(2), sizeOrDir);
+            return serverEntry(LineKind::Folder, name, QString());
+        return serverEntry(LineKind::File, name, sizeOrDir);
     }
     ListingLine out;
     static const QRegularExpression total(QStringLiteral("^total\\s+\\d+\\s*$"));

@@ -319,6 +319,7 @@ void clsFTPConnection::SetNextAction()
     actionFailures_.clear();
     takenUnconfirmed_ = 0;
     confirmedStores_.clear();
+    doneFiles_.clear();
     actionErrorCode_ = 0;
     DoActions();
 }
@@ -727,22 +728,52 @@ void clsFTPConnection::StartLogout()
     post([this] { ftp_->Logout(); });
 }
 
+void clsFTPConnection::loginDone(const Context& c)
+{
+    RemoveAction();
+    report(c, net::FtpOpLogin);
+    task_ = Task::None;
+    SetNextAction();
+}
+
 void clsFTPConnection::StartFolderUp()
 {
     folderUpPending_ = true;
+    if (atTopFolder()) {
+        // Nothing above the login folder is the unit's: a step up from there is refused,
+        // as the units themselves refuse it, and never sent to a server that would go up.
+        post([this] {
+            model_ = 1;
+            task_ = Task::None;
+            folderUpPending_ = false;
+            RemoveAction();
+            nextOrClosed();
+        });
+        return;
+    }
+    if (!loginFolder_.isEmpty()) {
+        StartChangeFolder(loginFolder_, Task::FolderUp);
+        return;
+    }
     ftp_->ParentFolder();
 }
 
 bool clsFTPConnection::atTopFolder() const
 {
-    // A new session is where the login put it, the top folder.
-    return currentFolder_.isEmpty() || currentFolder_ == QLatin1String("***");
+    // A new session is where the login put it, the top folder; an upload's change to the
+    // default folder leaves it.
+    return !inDefaultFolder_ && (currentFolder_.isEmpty() || currentFolder_ == QLatin1String("***"));
 }
 
 void clsFTPConnection::StartTopFolder()
 {
-    // The units' folders lie one level below the top, so one step up reaches it.
+    // Back to the login folder; without its name, one step up, as the units' folders lie
+    // one level below their top.
     debug(QStringLiteral("Prepare for Change FTP Folder in ") + ipAddress_);
+    if (!loginFolder_.isEmpty()) {
+        StartChangeFolder(loginFolder_, Task::TopFolder);
+        return;
+    }
     task_ = Task::TopFolder;
     ftp_->ParentFolder();
 }
@@ -944,10 +975,16 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
             case net::FtpOpLogin:
                 if (task_ != Task::Login)
                     return;
-                RemoveAction();
-                report(c, net::FtpOpLogin);
-                task_ = Task::None;
-                SetNextAction();
+                // Where the login put the session: its top, never left upwards.
+                task_ = Task::LoginFolder;
+                loginFolder_.clear();
+                ftp_->Command(QStringLiteral("PWD"));
+                return;
+            case net::FtpOpRawCommand:
+                if (task_ != Task::LoginFolder)
+                    return;
+                loginFolder_ = net::parseFolderReply(reply).value_or(QString());
+                loginDone(c);
                 return;
             case net::FtpOpLogout:
                 if (task_ == Task::Logout)
@@ -976,7 +1013,10 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
                 return;
             case net::FtpOpSiteCommand: siteReplyFinished(c, reply); return;
             case net::FtpOpChangeFolder:
-            case net::FtpOpParentFolder: folderChangeFinished(c, operation); return;
+            case net::FtpOpParentFolder:
+                // A folder up is a CWD back to the login folder where PWD named it.
+                folderChangeFinished(c, task_ == Task::FolderUp ? qint32(net::FtpOpParentFolder) : operation);
+                return;
             default: return;
             }
         }
@@ -1026,6 +1066,8 @@ void clsFTPConnection::FTP_State()
 {
     const qint32 s = ftp_->State();
     if (s == net::FtpStateClosed) {
+        if (task_ == Task::LateCheck)
+            return; // the check's outcome ends the session's work
         sessionClosed();
         return;
     }
@@ -1047,6 +1089,23 @@ void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
         debug(ipAddress_ + QStringLiteral("- the unit closed the idle session: ") + description);
         if (ftp_->State() == net::FtpStateClosed)
             sessionClosed();
+        return;
+    }
+    if (task_ == Task::LoginFolder && number < 1000 && connected()) {
+        // PWD refused: the folder is not known, and a folder up is a CDUP.
+        loginFolder_.clear();
+        loginDone(c);
+        return;
+    }
+    if (task_ == Task::Upload && number == net::FtpErrTimedOut && ftp_->StoreReplyLate() && firmwareStage_ == 0) {
+        // The unit took every byte; its word came too late. What it holds is asked, not assumed.
+        startLateCheck(description, false);
+        return;
+    }
+    if (task_ == Task::Upload && number == net::FtpErrConnectionAborted && firmwareStage_ == 0
+        && ftp_->State() == net::FtpStateClosed) {
+        // The unit cut the session inside the store: the last figure is what it kept, asked.
+        startLateCheck(description, true);
         return;
     }
     if (task_ == Task::Upload && number == net::FtpErrPartialTransfer && !ftp_->StoredSize() && connected()) {
@@ -1120,7 +1179,8 @@ void clsFTPConnection::taskFailed(qint32 number, const QString& description)
     }
     // While the session is open a failed file lets the action go on with its
     // next one; a unit that is down, a closed session or a refused folder ends it.
-    const bool down = number == net::FtpErrNotConnected || number == net::FtpErrTimedOut;
+    // A transfer that stalled after the unit answered its command is no unit that is down.
+    const bool down = number == net::FtpErrNotConnected || (number == net::FtpErrTimedOut && !ftp_->Stalled());
     const bool ends = down || folderRefused || ftp_->State() == net::FtpStateClosed;
     failTask(text, down ? qint32(net::FtpErrNotConnected) : (n != 0 ? n : number), ends, d);
 }
@@ -1142,6 +1202,10 @@ void clsFTPConnection::dropUploadForRefusedFolder()
 
 void clsFTPConnection::finishTask()
 {
+    // A file done: a failure of its action names only the files that were not.
+    const QString done = task_ == Task::Upload ? storedNameKey(currentFileName_) : taskFile_.toUpper();
+    if (!done.isEmpty())
+        doneFiles_ << done;
     taskFile_.clear();
     taskTarget_.clear();
     if (currentAction_)
@@ -1310,6 +1374,132 @@ void clsFTPConnection::uploadFinished()
     finishTask();
 }
 
+void clsFTPConnection::startLateCheck(const QString& why, bool cut)
+{
+    task_ = Task::LateCheck;
+    lateWhy_ = why.trimmed();
+    lateCut_ = cut;
+    lateStage_ = 0;
+    if (cut)
+        unitLog(QStringLiteral("The session ended inside the upload of %1 (%2); a new session asks what the unit kept")
+                    .arg(currentFileName_, lateWhy_));
+    else
+        unitLog(QStringLiteral("The unit took all %1 bytes of %2, but its confirmation did not come in time (%3); a "
+                               "new session asks what it holds")
+                    .arg(checkLocalSize_)
+                    .arg(currentFileName_, lateWhy_));
+    // The folder the store went to: the login folder, and the folder below it the session was in.
+    QStringList folders;
+    if (!loginFolder_.isEmpty())
+        folders << loginFolder_;
+    const QString below = inDefaultFolder_ ? defaultFolder_ : (atTopFolder() ? QString() : currentFolder_);
+    if (!below.isEmpty())
+        folders << below;
+    lateCheck_ = std::make_unique<net::FtpClient>();
+    lateCheck_->setPort(ftp_->port());
+    lateCheck_->setTimeouts(ftp_->timeouts());
+    connect(lateCheck_.get(), &net::FtpClient::Progress, this,
+            [this](qint32 operation, qint32 status, const QString& reply, qint64, qint64) {
+                lateCheckProgress(operation, status, reply);
+            });
+    connect(lateCheck_.get(), &net::FtpClient::Error, this, &clsFTPConnection::lateCheckError);
+    try {
+        lateCheck_->Login(ipAddress_, userName_, password_);
+        for (const QString& f : folders)
+            lateCheck_->ChangeFolder(f);
+        lateCheck_->Command(QStringLiteral("TYPE I"));
+        lateCheck_->Command(QStringLiteral("SIZE ") + currentFileName_);
+        lateSizeStage_ = 1 + int(folders.size()) + 1;
+    } catch (const vb::VbError& e) {
+        lateCheckDone(std::nullopt, false, e.description());
+    }
+}
+
+void clsFTPConnection::lateCheckProgress(qint32 operation, qint32 status, const QString& reply)
+{
+    if (status != net::FtpStatusFinished || task_ != Task::LateCheck)
+        return;
+    if (operation != net::FtpOpLogin && operation != net::FtpOpChangeFolder && operation != net::FtpOpRawCommand)
+        return;
+    if (lateStage_++ < lateSizeStage_)
+        return;
+    const std::optional<qint64> held = net::parseSizeReply(reply);
+    lateCheckDone(held, held.has_value(), reply);
+}
+
+void clsFTPConnection::lateCheckError(qint32 number, const QString& description)
+{
+    if (task_ != Task::LateCheck)
+        return;
+    // SIZE refused with 550: the unit holds no such file. Any other failure tells nothing.
+    const bool noFile = lateStage_ == lateSizeStage_ && number == 550;
+    lateCheckDone(std::nullopt, noFile, failureItem({}, number, description));
+}
+
+void clsFTPConnection::lateCheckDone(std::optional<qint64> held, bool known, const QString& reply)
+{
+    if (lateCheck_) {
+        QObject::disconnect(lateCheck_.get(), nullptr, this, nullptr);
+        lateCheck_->Abort();
+        lateCheck_.release()->deleteLater(); // its own signal may still be on the stack
+    }
+    const QString name = currentFileName_;
+    const QString said = reply.trimmed();
+    task_ = Task::Upload;
+    if (held && *held < checkLocalSize_ && checkLocalSize_ > 0) {
+        // The transfer's last figure: what the unit kept.
+        report(context(), net::FtpOpStore, qint32(*held), qint32(checkLocalSize_));
+    }
+    if (held && *held == checkLocalSize_) {
+        const QString key = storedNameKey(name);
+        confirmedStores_ << key;
+        doneFiles_ << key;
+        clearUnconfirmed(key);
+        unitLog(QStringLiteral("Uploaded file: ") + taskFile_
+                + QStringLiteral(" (confirmed by a new session: %1)").arg(said));
+        dailyLog(QStringLiteral("Uploaded file: ") + taskFile_);
+        taskFile_.clear();
+        taskTarget_.clear();
+        task_ = Task::None;
+        const Context c = context();
+        bool left = false;
+        if (currentAction_) {
+            ++currentAction_->GoodTasksCount;
+            for (const clsEntryInfoPtr& e : *currentAction_->Files())
+                left = left || e->EntryType() == eEntryType::tFile;
+        }
+        if (currentAction_ && !left && currentAction_->ErrorTasksCount == 0 && actionFailures_.isEmpty()) {
+            ending_ = true;
+            RemoveAction();
+            ending_ = false;
+            report(c, net::FtpOpStore);
+        }
+        sessionClosed();
+        return;
+    }
+    QString found;
+    qint32 code = lateCut_ ? qint32(net::FtpErrConnectionAborted) : qint32(net::FtpErrPartialTransfer);
+    if (held) {
+        found = QStringLiteral("a new session finds %1 of its %2 bytes on the unit (%3)")
+                    .arg(*held)
+                    .arg(checkLocalSize_)
+                    .arg(said);
+    } else if (known) {
+        found = QStringLiteral("a new session finds no such file on the unit (%1)").arg(said);
+    } else if (!lateCut_) {
+        // Nothing is known either way: the unit took every byte without confirming the file.
+        ++takenUnconfirmed_;
+        code = net::FtpErrTimedOut;
+        found = QStringLiteral("whether the unit holds it is not known: a new session could not ask (%1)").arg(said);
+    } else {
+        code = net::FtpErrConnectionAborted;
+        found = QStringLiteral("what the unit kept is not known: a new session could not ask (%1)").arg(said);
+    }
+    const qint32 number = lateCut_ ? qint32(net::FtpErrConnectionAborted) : qint32(net::FtpErrTimedOut);
+    const QString item = failureItem(name, number, lateWhy_ + QStringLiteral("; ") + found);
+    failTask(QStringLiteral("**Error Uploading file: ") + item, code, true, item);
+}
+
 void clsFTPConnection::deleteFinished()
 {
     unitLog(QStringLiteral("Deleted file: ") + taskFile_);
@@ -1433,10 +1623,12 @@ void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
     if (firmwareStage_ != 0)
         return;
     if (defaultFolderPending_ && task_ == Task::DefaultFolder) {
+        inDefaultFolder_ = true;
         task_ = Task::None;
         DoActions();
         return;
     }
+    inDefaultFolder_ = false;
     if (task_ == Task::TopFolder) {
         currentFolder_.clear();
         task_ = Task::None;
@@ -1673,8 +1865,15 @@ void clsFTPConnection::failTask(const QString& logText, qint32 errorCode, bool d
         return;
     }
     lastError_ = logText.startsWith(QLatin1String("**")) ? logText.mid(2) : logText;
+    const bool sessionFailed = currentAction_ && sessionAction(currentAction_->Action);
     if (dropAction)
         RemoveAction();
+    // A login or a change of folder that ended the session names the work it stopped.
+    if (closed && sessionFailed) {
+        const QString stopped = stoppedWorkWords();
+        if (!stopped.isEmpty())
+            lastError_ = sentence(lastError_) + stopped;
+    }
     if (parent_ && errorCode != 0)
         raiseError(errorCode);
     if (closed) {
@@ -1738,8 +1937,34 @@ void clsFTPConnection::reportActionFailures(const QString& closedReason)
     lastError_ = text;
     unitLog(QStringLiteral("**") + text);
     dailyLog(QStringLiteral("**") + text);
+    // The failure is the work of the files that failed or were not reached: doing those
+    // again ends it.
+    if (reportedWork_.action == action)
+        reportedWork_.files.removeIf([&](const QString& name) { return doneFiles_.contains(name); });
     if (parent_)
         raiseError(code);
+}
+
+QString clsFTPConnection::stoppedWorkWords() const
+{
+    if (!actions_)
+        return {};
+    for (const clsActionPtr& a : *actions_) {
+        if (!a || sessionAction(a->Action) || !reportsFilesTogether(a->Action))
+            continue;
+        const ActionWork work = workOf(*a, parent_ && parent_->StripExtensionFlag());
+        if (work.files.isEmpty())
+            continue;
+        QStringList names;
+        for (const clsEntryInfoPtr& e : *a->Files()) {
+            if (e && e->EntryType() == eEntryType::tFile)
+                names << (a->Action == ActionUpload || a->Action == ActionFadeIn ? e->DestFileName()
+                                                                                 : e->SourceFileName());
+        }
+        return u' ' + notReachedWord(a->Action) + names.join(QStringLiteral(", "))
+               + QStringLiteral(". 0 of %1 files were %2.").arg(names.size()).arg(doneWord(a->Action));
+    }
+    return {};
 }
 
 void clsFTPConnection::goOnAfterFailure()
@@ -1831,6 +2056,7 @@ void clsFTPConnection::sessionClosed()
     task_ = Task::None;
     folderUpPending_ = false;
     defaultFolderPending_ = false;
+    inDefaultFolder_ = false;
     fadeOutPending_ = false;
     firmwareStage_ = 0;
     firmwareRebooting_ = false;

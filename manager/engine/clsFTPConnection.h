@@ -9,6 +9,16 @@
 // reports operation 7. The steps that give other events a turn before they
 // go on are continuations posted to the event loop.
 //
+// A session stays in the folder its login gave, the unit's top: PWD after the login names it
+// (LoginFolder), a folder up and the step to the top before an upload are a CWD back to it (a
+// CDUP only where PWD named none), and a folder up there is refused as the units refuse it;
+// nothing above it is asked for. A store the unit took whole but confirmed after the reply
+// limit, or one whose session the unit cut, is counted only once a new session's SIZE says
+// what the unit holds (its last progress is that figure). A file action's failure is the work
+// of its failed and unreached files alone, so doing those again ends it. Callers: the
+// explorer's clicks (Login, Folder Up, List), changes of folder, drops and uploads (the top
+// folder, the default folder), remote copies and moves, and the firmware upgrade.
+//
 // Everything is reported to the owner through ConnectionParent.
 #include "common/UnitListing.h"
 #include "manager/engine/ActionWork.h"
@@ -27,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace manager {
 
@@ -67,6 +78,8 @@ public:
     qint16 Index() const { return index_; }
     void setIndex(qint16 index) { index_ = index; }
     const QString& CurrentFolder() const { return currentFolder_; }
+    // The folder the login gave (PWD's answer), the unit's top; empty when PWD named none.
+    const QString& LoginFolder() const { return loginFolder_; }
     // The unit log's line of the last failure (the reply's code and text or the client's
     // error), without its "**" mark; empty before any.
     const QString& LastError() const { return lastError_; }
@@ -127,6 +140,7 @@ private:
         None,
         Starting, // a task about to start (its continuation is posted)
         Login,
+        LoginFolder, // PWD after the login: the folder the session must not leave
         Logout,
         FolderUp,
         ChangeFolder,
@@ -136,6 +150,7 @@ private:
         Upload,
         Download,
         UploadCheck, // the folder's listing, to confirm a store whose SIZE was refused
+        LateCheck,   // a session of its own asks SIZE of a store whose confirmation came too late
         Thumbnail,
         Delete,
         Site,
@@ -170,6 +185,8 @@ private:
     void StartChangeFolder(const QString& folder, Task task = Task::ChangeFolder);
     // The session is in the unit's top folder, as far as it knows.
     bool atTopFolder() const;
+    // The login and its PWD are done: the next action starts.
+    void loginDone(const Context& c);
     // Steps up to the top folder for the upload that stores there; the upload goes on after.
     void StartTopFolder();
     void StartList();
@@ -219,6 +236,14 @@ private:
     void storeCheckFailed(qint32 number, const QString& description, bool taken = false);
     // What is known of a store the unit confirmed without confirming its size.
     QString unconfirmedSize(const QString& listingSays) const;
+    // The session ended waiting for the unit's word on a store it had taken whole: a new
+    // session asks the unit what it holds before the file is counted (why: the session's error).
+    // cut: the session ended inside the store; the check gives the figure of what the unit kept.
+    void startLateCheck(const QString& why, bool cut);
+    void lateCheckProgress(qint32 operation, qint32 status, const QString& reply);
+    void lateCheckError(qint32 number, const QString& description);
+    // held: the size SIZE gave (none: the unit does not hold it, or, known false, it is not known).
+    void lateCheckDone(std::optional<qint64> held, bool known, const QString& reply);
     void deleteFinished();
     // A finished listing is read into entries a slice of ListingSliceMs at a time.
     void listingFinished(const Context& c);
@@ -257,6 +282,9 @@ private:
     // its code and reason); empty: logText less its "**Error ...: " head.
     void failTask(const QString& logText, qint32 errorCode, bool dropAction = false, const QString& item = {});
     void goOnAfterFailure();
+    // Of a session that ended in a login or a change of folder: " Not sent: A, B. 0 of 2 files
+    // were stored." for the first file action it stopped; empty when none waits.
+    QString stoppedWorkWords() const;
     // The one error of a file action with failures: every file that failed or
     // was not sent, and how many of its files were done.
     void reportActionFailures(const QString& closedReason = {});
@@ -287,6 +315,9 @@ private:
     vb::ObjectRef currentNode_;
     qint16 index_ = 0;
     QString currentFolder_ = QStringLiteral("***");
+    // The folder the login gave, as PWD named it (empty: not known). The unit's top: the
+    // session returns to it with CWD and never steps above it.
+    QString loginFolder_;
     qint32 model_ = 0;
     QString password_;
     QString userName_;
@@ -300,6 +331,7 @@ private:
     std::unique_ptr<clsLog> unitLog_;
     QStringList actionFailures_;  // of the current file action: "NAME - #code reason"
     QStringList confirmedStores_; // of the current upload: the stored names confirmed, in capitals
+    QStringList doneFiles_;       // of the current file action: the names done, in capitals
     bool ending_ = false;         // the head leaves the queue with its outcome reported
     qint32 actionErrorCode_ = 0;
     QStringList unreadableLines_; // of the listing being read: the lines in no known form
@@ -307,6 +339,11 @@ private:
     qsizetype listingAt_ = 0;
     bool listingCut_ = false;
     unitlisting::ListingReader listingReader_;
+    std::unique_ptr<net::FtpClient> lateCheck_; // the session that asks after a late confirmation
+    QString lateWhy_;                           // the error that ended the store's session
+    bool lateCut_ = false;                      // the session ended inside the store
+    int lateStage_ = 0;                         // replies the check had: login, folders, TYPE, SIZE
+    int lateSizeStage_ = 0;                     // the stage SIZE's reply comes at
     QString checkShortfall_;
     QString checkSizeReply_;
     QString checkConfirmation_;   // the unit's reply to the store being checked
@@ -320,6 +357,7 @@ private:
     bool thumbnailCancelled_ = false;
     bool folderUpPending_ = false;
     bool defaultFolderPending_ = false;
+    bool inDefaultFolder_ = false; // the session is in the default folder an upload changed to
     bool fadeOutPending_ = false;
     qint32 firmwareStage_ = 0;
     bool firmwareRebooting_ = false; // the image is stored, the reboot command is out

@@ -299,7 +299,9 @@ private:
     // query. Cleared by: Clear Warnings and a click on the error panel (ClearErrorLogos, through
     // clearUnitErrors); the end of an upload, a download, a Fade In, Fade Out or Cue, a firmware
     // upgrade, a login and a listing (clearUnitErrorsDoneBy, with the work the device manager
-    // reports for the event).
+    // reports for the event). A file action's failure names only its own failed files, so
+    // doing those again, alone, ends it. While any failure stands the status text shows the
+    // latest standing one first and the lamp stays red (showStandingFailure, showSuccess).
     void keepUnitError(const QString& ipAddress, int32_t state, const QString& reason, const ActionWork& work);
     void clearUnitErrorsDoneBy(const QString& ipAddress);
     void clearUnitErrors(const QString& ipAddress);
@@ -326,8 +328,18 @@ private:
     struct UnitError {
         int32_t state = 0;
         QString reason;
-        ActionWork work; // what failed
+        ActionWork work;   // what failed
+        quint64 order = 0; // raised with every failure: the latest has the highest
     };
+    // The status text and the lamp tell of every unit at once: while a failure stands the text
+    // shows the latest standing one first (a success after it is said beside it, never instead)
+    // and the lamp stays red. The unit of the latest standing failure, empty when none stands.
+    QString latestFailedUnit() const;
+    // Shows the latest standing failure (and statusErrorUnit_ becomes its unit); Ready when none.
+    void showStandingFailure();
+    // A success's words: alone, or after the standing failure.
+    void showSuccess(const QString& words);
+    quint64 errorOrder_ = 0;
     QHash<QString, QList<UnitError>> unitErrors_; // by address, the latest last; none empty
     QString statusErrorUnit_;                     // the unit whose error the status text shows
     // The units the user clicked away from while their listing was under way: such a listing

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cmath>
 
 using orvanetalun::eStateIcon;
@@ -112,6 +113,11 @@ void frmFTP::toggleIndicator()
 {
     if (!setup_.reports)
         return;
+    // A standing failure keeps the lamp red: it shows the worst state standing.
+    if (!unitErrors_.isEmpty()) {
+        setup_.reports->setIndicatorColor(ExplorerReports::Red);
+        return;
+    }
     const int now = setup_.reports->IndicatorColor();
     setup_.reports->setIndicatorColor(now == ExplorerReports::Unlit    ? ExplorerReports::Yellow
                                       : now == ExplorerReports::Yellow ? ExplorerReports::Unlit
@@ -174,9 +180,8 @@ void frmFTP::DeviceManager_UploadComplete(const QString& ip)
     QString name;
     if (deviceManager_ && deviceManager_->FTPConnections().ItemExists(ip))
         name = deviceManager_->FTPConnections().Item(ip)->CurrentFileName();
-    if (setup_.reports && statusErrorUnit_.isEmpty() && !name.isEmpty())
-        setup_.reports->setStatusText(QStringLiteral("Uploaded file: ") + name + QStringLiteral(" to ") + unitTitle(ip)
-                                      + u'.');
+    if (!name.isEmpty())
+        showSuccess(QStringLiteral("Uploaded file: ") + name + QStringLiteral(" to ") + unitTitle(ip) + u'.');
 }
 
 void frmFTP::DeviceManager_DownloadProgress(const QString& ip, qint32 done, qint32)
@@ -225,8 +230,10 @@ void frmFTP::DeviceManager_ThumbnailProgress(const QString&)
 
 void frmFTP::DeviceManager_ThumbnailComplete(const QString&)
 {
-    if (setup_.reports && statusErrorUnit_.isEmpty())
+    if (setup_.reports && unitErrors_.isEmpty())
         setup_.reports->SetToReady();
+    else
+        showStandingFailure();
 }
 
 void frmFTP::DeviceManager_ThumbnailDownloaded(const QString& ip, const QString& key, const QString& fileName,
@@ -276,7 +283,7 @@ void frmFTP::keepUnitError(const QString& ip, int32_t state, const QString& reas
     QList<UnitError>& errors = unitErrors_[ip];
     // The same work failing again stands once, with its latest reason.
     errors.removeIf([&](const UnitError& e) { return e.work.known() && sameWorkDone(e.work, work); });
-    errors.append(UnitError{state, reason, work});
+    errors.append(UnitError{state, reason, work, ++errorOrder_});
     showUnitErrorTip(ip, reason);
 }
 
@@ -316,11 +323,9 @@ void frmFTP::unitErrorsChanged(const QString& ip)
         return;
     }
     if (statusErrorUnit_ == ip) {
-        // The unit's error text gives way; another unit's failure keeps the lamp red.
+        // The unit's error text gives way to another unit's standing failure, or to Ready.
         statusErrorUnit_.clear();
-        setup_.reports->SetToReady();
-        if (!unitErrors_.isEmpty())
-            setup_.reports->setIndicatorColor(ExplorerReports::Red);
+        showStandingFailure();
     }
     if (unitErrors_.isEmpty()) {
         setup_.reports->StopErrorIndication();
@@ -359,8 +364,58 @@ void frmFTP::DeviceManager_LogoCommandComplete(const QString& ip, const QString&
     clearUnitErrorsDoneBy(ip);
     const auto failed = unitErrors_.constFind(ip);
     setStateIcon(ip, failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tConnectedUnit));
-    if (setup_.reports && statusErrorUnit_.isEmpty())
-        setup_.reports->setStatusText(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
+    showSuccess(command + QStringLiteral(" done on ") + unitTitle(ip) + u'.');
+}
+
+QString frmFTP::latestFailedUnit() const
+{
+    QString unit;
+    quint64 latest = 0;
+    for (auto it = unitErrors_.cbegin(); it != unitErrors_.cend(); ++it) {
+        for (const UnitError& e : it.value()) {
+            if (e.order >= latest) {
+                latest = e.order;
+                unit = it.key();
+            }
+        }
+    }
+    return unit;
+}
+
+void frmFTP::showStandingFailure()
+{
+    if (!setup_.reports)
+        return;
+    const QString unit = latestFailedUnit();
+    if (unit.isEmpty()) {
+        statusErrorUnit_.clear();
+        setup_.reports->SetToReady();
+        return;
+    }
+    const QList<UnitError>& errors = unitErrors_[unit];
+    const auto latest = std::max_element(errors.cbegin(), errors.cend(),
+                                         [](const UnitError& a, const UnitError& b) { return a.order < b.order; });
+    statusErrorUnit_ = unit;
+    setup_.reports->setStatusText(latest->reason);
+    setup_.reports->setIndicatorColor(ExplorerReports::Red);
+}
+
+void frmFTP::showSuccess(const QString& words)
+{
+    if (!setup_.reports)
+        return;
+    if (unitErrors_.isEmpty()) {
+        if (statusErrorUnit_.isEmpty())
+            setup_.reports->setStatusText(words);
+        return;
+    }
+    // The failure first: a success elsewhere does not make it go away.
+    statusErrorUnit_ = latestFailedUnit();
+    const QList<UnitError>& errors = unitErrors_[statusErrorUnit_];
+    const auto latest = std::max_element(errors.cbegin(), errors.cend(),
+                                         [](const UnitError& a, const UnitError& b) { return a.order < b.order; });
+    setup_.reports->setStatusText(latest->reason + QStringLiteral(" Since then: ") + words);
+    setup_.reports->setIndicatorColor(ExplorerReports::Red);
 }
 
 // ---- schedules and firmware ----

@@ -150,6 +150,8 @@ void FtpClient::Login(const QString& host, const QString& user, const QString& p
     // A session that is still closing ends here, without a report of its own.
     closeSession(false);
     host_ = host.trimmed();
+    stalled_ = false;
+    storeReplyLate_ = false;
     user_ = user;
     password_ = password;
     type_ = QChar();
@@ -499,14 +501,32 @@ void FtpClient::onTimeout()
     case Step::Size: sizeLate(); return;
     case Step::Transfer:
         if (!dataDone_) {
-            failSession(FtpErrTimedOut,
-                        QStringLiteral("The transfer stalled: no data moved for %1 ms").arg(timeouts_.transferIdleMs));
+            stalled_ = true;
+            failSession(FtpErrTimedOut, QStringLiteral("%1 stalled: no data moved for %2 ms")
+                                            .arg(stalledTransfer())
+                                            .arg(timeouts_.transferIdleMs));
             return;
         }
         [[fallthrough]];
     default: break;
     }
+    // Every byte of a store was taken and its data connection closed cleanly: only the
+    // server's word is missing, which is no word that the file is lost.
+    storeReplyLate_ = step_ == Step::Transfer && current_ && current_->op == FtpOpStore && dataDone_ && storeClosing_
+                      && !storeCut_ && done_ == total_;
     failSession(FtpErrTimedOut, QStringLiteral("Timed out waiting for the server's reply"));
+}
+
+QString FtpClient::stalledTransfer() const
+{
+    if (!current_)
+        return QStringLiteral("The transfer");
+    switch (current_->op) {
+    case FtpOpList: return QStringLiteral("The listing");
+    case FtpOpRetrieve: return QStringLiteral("The download of ") + current_->argument;
+    case FtpOpStore: return QStringLiteral("The upload of ") + current_->argument;
+    default: return QStringLiteral("The transfer");
+    }
 }
 
 void FtpClient::dispatch(const FtpReply& reply)

@@ -57,7 +57,11 @@
 // Operations asked for while another one runs wait their turn in order (so a
 // Store asked for during the login starts once the login has succeeded).
 // Every wait has a time limit (FtpTimeouts); running over it is error 10060
-// and ends the session. A limit that runs out first takes what the connections
+// and ends the session. A transfer's idle limit (transferIdleMs) ends it only after
+// that long with no data: every read of a listing's or a retrieval's data, and every
+// growth of what a store's server acknowledged, starts it again; a stall's words name
+// the transfer ("The listing stalled: ..."). Callers: the manager's unit sessions
+// (clsFTPConnection), the studio's FTP browser and its FTP send. A limit that runs out first takes what the connections
 // already hold (net::ReplyTimer), so a reply that has arrived is never late. Text arguments holding CR, LF or NUL are
 // refused with vb::VbError 5 before anything is sent, as are operations with bad arguments. Commands travel in the ANSI
 // code page.
@@ -207,6 +211,13 @@ public:
     // The bytes of the last retrieval to memory (so far, after a cancel).
     const QByteArray& ReceivedData() const { return received_; }
     QByteArray TakeReceivedData() { return std::exchange(received_, {}); }
+    // The session was ended by a transfer's idle limit: the server had answered the
+    // transfer's command, it is no unit that cannot be reached. Cleared by Login.
+    bool Stalled() const { return stalled_; }
+    // The session was ended by the limit on the server's reply to a store whose every byte
+    // the server had acknowledged, its data connection closed by the client: the server may
+    // well hold the whole file (a caller asks, on a session of its own). Cleared by Login.
+    bool StoreReplyLate() const { return storeReplyLate_; }
     // The last reply the server sent.
     const QString& LastReply() const { return lastReply_; }
 
@@ -298,6 +309,8 @@ private:
     void onControlClosed();
     void onControlError();
     void onTimeout();
+    // "The listing", "The download of NAME", "The upload of NAME": what a stall names.
+    QString stalledTransfer() const;
     void dispatch(const FtpReply& reply);
 
     // The reply handlers.
@@ -420,6 +433,8 @@ private:
     QString storedSizeReply_;
     QString storeConfirmation_;
     bool storedSizeLate_ = false;
+    bool stalled_ = false;
+    bool storeReplyLate_ = false;
     int owedReplies_ = 0; // replies to commands given up on, passed over when they come
     QByteArray received_;
 };

@@ -227,8 +227,12 @@ void FtpClient::onEpsvReply(const FtpReply& r)
 void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
 {
     if (!port) {
+        const QString fault = passivePortFault(r.text);
         endRequestWithError(FtpErrProtocol,
-                            QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text));
+                            fault.isEmpty()
+                                ? QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text)
+                                : QStringLiteral("The server's passive mode reply names no port to connect to (%1): %2")
+                                      .arg(fault, r.text));
         return;
     }
     data_ = new QTcpSocket(this);
@@ -320,6 +324,9 @@ void FtpClient::onDataReadyRead()
     if (bytes.isEmpty())
         return;
     done_ += bytes.size();
+    // Every byte that moves restarts the idle limit, on a listing as on a retrieval.
+    if (step_ == Step::Transfer && !finalReply_)
+        arm(timeouts_.transferIdleMs);
     if (current_->op == FtpOpList) {
         if (done_ > MaxListingBytes) {
             abandonTransfer(FtpErrProtocol, QStringLiteral("The listing is longer than %1 bytes").arg(MaxListingBytes));
@@ -358,8 +365,6 @@ void FtpClient::onDataReadyRead()
                         QStringLiteral("Cannot write the file %1: %2").arg(current_->localPath, sink_->errorString()));
         return;
     }
-    if (step_ == Step::Transfer && !finalReply_)
-        arm(timeouts_.transferIdleMs);
     emitProgress(FtpOpRetrieve, FtpStatusProgress, QString(), done_, total_);
 }
 

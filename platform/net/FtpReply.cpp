@@ -152,6 +152,36 @@ std::optional<quint16> parsePasvPort(QStringView reply)
     return quint16(port);
 }
 
+QString passivePortFault(QStringView reply)
+{
+    const int code = ftpReplyCode(reply);
+    if (code == 227) {
+        static const QRegularExpression six(QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"
+                                                           "\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+        const auto m = six.match(reply.mid(3));
+        if (!m.hasMatch())
+            return {};
+        for (int i = 1; i <= 6; ++i) {
+            if (m.captured(i).size() > 3 || m.captured(i).toInt() > 255)
+                return QStringLiteral("%1 is no byte of an address or a port").arg(m.captured(i));
+        }
+        if (m.captured(5).toInt() == 0 && m.captured(6).toInt() == 0)
+            return QStringLiteral("it names port 0");
+        return {};
+    }
+    if (code == 229) {
+        static const QRegularExpression number(QStringLiteral("\\(([^\\d\\s])\\1\\1(\\d+)\\1\\)"));
+        const auto m = number.match(reply);
+        if (!m.hasMatch())
+            return {};
+        bool ok = false;
+        const qint64 port = m.captured(2).toLongLong(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return QStringLiteral("it names port %1").arg(m.captured(2));
+    }
+    return {};
+}
+
 std::optional<quint16> parseEpsvPort(QStringView reply)
 {
     if (ftpReplyCode(reply) != 229)
@@ -182,6 +212,34 @@ std::optional<qint64> parseSizeReply(QStringView reply)
     if (!ok || n < 0)
         return std::nullopt;
     return n;
+}
+
+std::optional<QString> parseFolderReply(QStringView reply)
+{
+    if (ftpReplyCode(reply) != 257)
+        return std::nullopt;
+    const qsizetype open = reply.indexOf(u'"');
+    if (open < 0)
+        return std::nullopt;
+    QString folder;
+    for (qsizetype i = open + 1; i < reply.size(); ++i) {
+        const QChar c = reply.at(i);
+        if (c == u'\r' || c == u'\n')
+            return std::nullopt;
+        if (c != u'"') {
+            folder += c;
+            continue;
+        }
+        if (i + 1 < reply.size() && reply.at(i + 1) == u'"') {
+            folder += c;
+            ++i;
+            continue;
+        }
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> parseOpeningSize(QStringView reply)

@@ -62,11 +62,19 @@ private:
 // peer, so a server cannot point it elsewhere.
 std::optional<quint16> parsePasvPort(QStringView reply);
 
+// Why the port a passive reply names (227 or 229) cannot be used, when it was read and is
+// none (port 0, a number past 255 or 65535); empty when the reply can be used or not be read.
+QString passivePortFault(QStringView reply);
+
 // The port of a "229 Entering Extended Passive Mode (|||port|)" reply.
 std::optional<quint16> parseEpsvPort(QStringView reply);
 
 // The size a "213 <size>" reply gives; nothing for another text.
 std::optional<qint64> parseSizeReply(QStringView reply);
+
+// The folder a "257 "<folder>" ..." reply to PWD names, a doubled quote in it read as one;
+// nothing for another text, an unclosed quote or an empty name.
+std::optional<QString> parseFolderReply(QStringView reply);
 
 // The "(<n> bytes)" size that many servers put in the 150 reply to RETR.
 std::optional<qint64> parseOpeningSize(QStringView reply);

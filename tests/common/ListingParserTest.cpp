@@ -170,6 +170,12 @@ TEST(ListingParser, ServerListingsInTheCommonForms)
         // IIS in its DOS form.
         {"01-01-24  12:00PM                 2024 LOGO2024", LineKind::File, "LOGO2024", "2024"},
         {"01-01-2024  09:05       <DIR>          SUB", LineKind::Folder, "SUB", ""},
+        // IIS keeps a name's leading blanks in its name column (22 after the time's end).
+        {"01-01-24  12:00PM                   17  lead.ovl", LineKind::File, " lead.ovl", "17"},
+        {"01-01-24  12:00PM                   17    two blanks", LineKind::File, "   two blanks", "17"},
+        {"12-31-26  11:59PM       <DIR>           SUB", LineKind::Folder, " SUB", ""},
+        // Another server's own spacing: the name after its blanks, as before.
+        {"01-01-24  12:00PM 17 short.ovl", LineKind::File, "short.ovl", "17"},
         // Names a command or a path must never get.
         {"-rw-r--r--   1 ftp ftp 5 Jan  1 12:00 ../up", LineKind::None, "", ""},
         // Neither form.

@@ -31,9 +31,9 @@ namespace testpeers {
 struct FtpFault {
     QString command;                          // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
     QString argument;                         // a shell pattern; empty: any argument
-    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut, cut-226
+    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut, cut-226, trickle
     QString reply;                            // for "reply": the whole reply line, "552 Disk full."
-    double seconds = 0;                       // for "delay"
+    double seconds = 0;                       // for "delay"; for "trickle" the gap between lines
     qint64 bytes = 0;                         // for "cut"
     int skip = 0;                             // matching commands let through first
     int times = 0;                            // how often it applies; 0: always

@@ -51,6 +51,11 @@ folder, scripted SITE replies, faults and command log:
               close-after  run it, then close the session
               cut          run the transfer, but close the session after
                            "bytes" bytes of data
+              trickle      run the transfer (RETR or LIST), sending its data a
+                           line at a time with "seconds" between the lines
+              late-226     run the transfer, but hold its final reply back for
+                           "seconds" after its data ("bytes" given: a STOR keeps
+                           only that many)
               cut-226      run the transfer (STOR, RETR or LIST), but close its
                            data connection after "bytes" bytes and answer
                            "226 Transfer complete." all the same (a stored
@@ -231,6 +236,18 @@ class PeerDTP(DTPHandler):
         return None
 
     def send(self, data):
+        trickle = self.cmd_channel.trickle
+        if trickle is not None and not self.receive:
+            end = data.find(b"\n")
+            if end >= 0:
+                data = data[:end + 1]
+            n = DTPHandler.send(self, data)
+            self.sent += n or 0
+            if n and not self._closed and self._pacer is None:
+                self.del_channel()
+                self._pacer = self.ioloop.call_later(trickle, lambda: self._resume(self.ioloop.WRITE),
+                                                     _errback=self.handle_error)
+            return n
         short = self.cmd_channel.short_send
         if short is not None and not self.receive:
             room = short - self.sent
@@ -335,6 +352,7 @@ class PeerHandler(FTPHandler):
 
     unit = None
     cut_bytes = None
+    trickle = None
     short_store = None
     short_send = None
 
@@ -425,6 +443,14 @@ class PeerHandler(FTPHandler):
         elif action == "cut":
             self.cut_bytes = int(fault.get("bytes", 65536))
             FTPHandler.pre_process_command(self, line, cmd, arg)
+        elif action == "late-226":
+            self.late_final = float(fault.get("seconds", 1.0))
+            if cmd == "STOR" and fault.get("bytes"):
+                self.short_store = int(fault["bytes"])
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        elif action == "trickle":
+            self.trickle = float(fault.get("seconds", 0.5))
+            FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "cut-226":
             if cmd == "STOR":
                 self.short_store = int(fault.get("bytes", 65536))
@@ -434,8 +460,19 @@ class PeerHandler(FTPHandler):
         return None
 
     _close_after_transfer = False
+    late_final = None
+
+    def respond(self, resp, *args, **kwargs):
+        late = self.late_final
+        if late is not None and resp[:3] in ("226", "250"):
+            self.late_final = None
+            self.ioloop.call_later(late, lambda: self._closed or FTPHandler.respond(self, resp, *args, **kwargs),
+                                   _errback=self.handle_error)
+            return
+        FTPHandler.respond(self, resp, *args, **kwargs)
 
     def _on_dtp_close(self):
+        self.trickle = None
         FTPHandler._on_dtp_close(self)
         if self._close_after_transfer:
             self.close_when_done()

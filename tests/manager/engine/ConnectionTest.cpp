@@ -267,6 +267,10 @@ protected:
         FtpFault noParent = fault(QStringLiteral("CDUP"), QStringLiteral("reply"));
         noParent.reply = QStringLiteral("550 No parent folder.");
         other.faults.push_back(noParent);
+        // Nor PWD: a folder up from a folder is a CDUP.
+        FtpFault noPwd = fault(QStringLiteral("PWD"), QStringLiteral("reply"));
+        noPwd.reply = QStringLiteral("500 Unknown command.");
+        other.faults.push_back(noPwd);
         FtpUnit folders = unitAt(21); // the default folder before an upload
         o.units = {up, logos, thumbs, fade, slow, firmware, unknown, inject, crawl, other, folders};
 
@@ -942,7 +946,9 @@ TEST_F(Connection, FoldersRefusalsAndTheDefaultFolder)
     const QStringList wire = peer_->commands(ip);
     EXPECT_EQ(wire.count(QStringLiteral("STOR X.OVL")), 1); // once, though the change ran in between
     EXPECT_LT(wire.indexOf(QStringLiteral("CWD [LOGOS]")), wire.indexOf(QStringLiteral("STOR X.OVL")));
-    EXPECT_GT(wire.indexOf(QStringLiteral("CDUP")), wire.indexOf(QStringLiteral("STOR X.OVL"))); // and back
+    // and back to the login folder PWD named
+    EXPECT_GT(wire.lastIndexOf(QStringLiteral("CWD /")), wire.indexOf(QStringLiteral("STOR X.OVL")));
+    EXPECT_FALSE(wire.contains(QStringLiteral("CDUP")));
     EXPECT_TRUE(p2.find(net::FtpOpStore));
 }
 
@@ -1097,11 +1103,13 @@ TEST_F(Connection, AnUploadIntoTheTopFolderStepsUpFirstWhereverTheSessionIs)
         QString ip;
         QString folder; // where the session is before the upload; "" a new session
         bool stepsUp;
+        QString stepUp; // the command of the step: back to the login folder PWD named, or CDUP
     };
     const Case cases[] = {
-        {"in a folder", QStringLiteral("127.0.0.21"), QStringLiteral("[LOGOS]"), true},
-        {"a new session, at the login folder", QStringLiteral("127.0.0.21"), QString(), false},
-        {"no folder above (550 to CDUP)", QStringLiteral("127.0.0.20"), QStringLiteral("[X]"), true},
+        {"in a folder", QStringLiteral("127.0.0.21"), QStringLiteral("[LOGOS]"), true, QStringLiteral("CWD /")},
+        {"a new session, at the login folder", QStringLiteral("127.0.0.21"), QString(), false, QStringLiteral("CWD /")},
+        {"no PWD, no folder above (550 to CDUP)", QStringLiteral("127.0.0.20"), QStringLiteral("[X]"), true,
+         QStringLiteral("CDUP")},
     };
     int round = 0;
     for (const Case& k : cases) {
@@ -1124,8 +1132,12 @@ TEST_F(Connection, AnUploadIntoTheTopFolderStepsUpFirstWhereverTheSessionIs)
         EXPECT_EQ(peer_->unitFileBytes(k.ip, name), QByteArray("top"));
         EXPECT_FALSE(QFile::exists(peer_->unitPath(k.ip, QStringLiteral("[LOGOS]/") + name)));
         const QStringList wire = peer_->commands(k.ip).mid(sent);
-        EXPECT_EQ(wire.count(QStringLiteral("CDUP")), k.stepsUp ? 1 : 0) << wire.join(u' ').toStdString();
-        EXPECT_EQ(wire.filter(QStringLiteral("CWD")).size(), 0) << "no change to the default folder";
+        EXPECT_EQ(wire.count(k.stepUp), k.stepsUp ? 1 : 0) << wire.join(u' ').toStdString();
+        EXPECT_EQ(wire.filter(QStringLiteral("CWD")).size(), wire.count(QStringLiteral("CWD /")))
+            << "no change to the default folder";
+        if (k.stepUp != QStringLiteral("CDUP")) {
+            EXPECT_EQ(wire.count(QStringLiteral("CDUP")), 0) << "never a step above the login folder";
+        }
         EXPECT_EQ(c.CurrentFolder(), k.folder.isEmpty() ? QStringLiteral("***") : QString());
         EXPECT_TRUE(parent.errors.empty());
         EXPECT_TRUE(parent.find(net::FtpOpStore));
@@ -1518,10 +1530,10 @@ TEST_F(Connection, EveryErrorTextCarriesItsReason)
          68,
          {action(ActionDownload,
                  {download(QStringLiteral("SLOW.OVL"), target, QStringLiteral("SLOW.OVL"), QStringLiteral("300000"))})},
-         net::FtpErrNotConnected,
+         net::FtpErrTimedOut, // the unit answered RETR: it is not down
          QStringLiteral(
-             "Error Downloading file: SLOW.OVL - #10060 The transfer stalled: no data moved for 600 ms. 0 of 1 "
-             "files were downloaded.")},
+             "Error Downloading file: SLOW.OVL - #10060 The download of SLOW.OVL stalled: no data moved for 600 ms. 0 "
+             "of 1 files were downloaded.")},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

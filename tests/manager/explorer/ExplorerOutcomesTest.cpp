@@ -29,7 +29,13 @@ struct Reports : manager::ExplorerReports {
             onText(text);
     }
     int IndicatorColor() const override { return indicator; }
-    void setIndicatorColor(int value) override { indicator = value; }
+    void setIndicatorColor(int value) override
+    {
+        indicator = value;
+        if (onLamp)
+            onLamp(value);
+    }
+    std::function<void(int)> onLamp; // called as each lamp is set
     void SetToReady() override
     {
         indicator = Green;
@@ -174,7 +180,8 @@ TEST_F(ExplorerOutcomes, AFailedUnitKeepsItsReasonUntilItsNextActionSucceeds)
         EXPECT_EQ(picture(f.unit), QStringLiteral("HardwareWarning"));
         EXPECT_TRUE(tip(f.unit).startsWith(QStringLiteral("Unit ") + unit(f.unit))) << tip(f.unit).toStdString();
         EXPECT_TRUE(tip(f.unit).contains(f.reason)) << tip(f.unit).toStdString();
-        EXPECT_EQ(reports.countOf(tip(f.unit)), 1) << reports.texts.join(u'\n').toStdString();
+        // Shown when it came, and again first of all when a later one gave way or a success followed.
+        EXPECT_GE(reports.countOf(tip(f.unit)), 1) << reports.texts.join(u'\n').toStdString();
         EXPECT_EQ(int32_t(manager::UnitsManager->GetUnitInfo(unit(f.unit))->StateIcon()),
                   int32_t(orvanetalun::eStateIcon::tWarning));
     }
@@ -351,4 +358,179 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
     EXPECT_TRUE(reports.texts.back().contains(QStringLiteral("REFUSED.OVL - #553 Could not create file.")))
         << reports.texts.join(u'\n').toStdString();
     EXPECT_EQ(reports.countOf(QStringLiteral("Uploaded file: ")), 0);
+}
+
+// Failures of several units at once: the status text, the lamp and Clear Warnings tell the truth
+// about all of them. Unit 0 refuses the first store of BETA.OVL, unit 1 every store of it.
+class ExplorerStandingFailures : public ExplorerWindowTest {
+protected:
+    static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(131 + n); }
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpPeerOptions o;
+        for (int n = 0; n < 3; ++n) {
+            testpeers::FtpUnit u;
+            u.address = unit(n);
+            if (n == 2) { // closes every session before its greeting
+                testpeers::FtpFault close;
+                close.command = QStringLiteral("CONNECT");
+                close.action = QStringLiteral("close");
+                u.faults.push_back(close);
+                o.units.push_back(u);
+                continue;
+            }
+            testpeers::FtpFault refuse;
+            refuse.command = QStringLiteral("STOR");
+            refuse.argument = QStringLiteral("BETA.OVL");
+            refuse.reply = QStringLiteral("553 Could not create file.");
+            refuse.times = n == 0 ? 1 : 0;
+            u.faults.push_back(refuse);
+            o.units.push_back(u);
+        }
+        peer_ = testpeers::startedPeer(o);
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer_;
+        peer_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{unit(0), QStringLiteral("U0")}, {unit(1), QStringLiteral("U1")}, {unit(2), QStringLiteral("U2")}});
+        auto s = setup();
+        s.connectionHooks.reset();
+        s.ftpPort = peer_->port();
+        s.reports = &reports;
+        ASSERT_TRUE(load(std::move(s)));
+        for (const QString& name : {QStringLiteral("ALPHA.OVL"), QStringLiteral("BETA.OVL")}) {
+            QFile f(data.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(name.toLatin1());
+        }
+    }
+    void TearDown() override
+    {
+        if (peer_ && window && window->DeviceManager()) {
+            manager::LogoutAllUnits(*window);
+            waitUntil([&] { return window->DeviceManager()->FTPConnections().Count() == 0; },
+                      testsupport::kEventWaitMs);
+        }
+    }
+    bool settled()
+    {
+        return waitUntil(
+            [&] { return !ftp().DeviceManager()->Busy() && ftp().DeviceManager()->FTPConnections().Count() == 0; },
+            testsupport::kEventWaitMs);
+    }
+    void drop(int n, const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << data.filePath(name);
+        Dropper{ftp()}.onNode(unit(n), Dropper::files(paths));
+    }
+    orvanetalun::clsEntries units(int n)
+    {
+        orvanetalun::clsEntries out;
+        out.Add(manager::UnitsManager->GetUnitInfo(unit(n)));
+        return out;
+    }
+    QString tip(int n) { return tree().node(manager::MakeControlKey(unit(n)))->toolTip(0); }
+    QString shown() const { return reports.texts.isEmpty() ? QString() : reports.texts.back(); }
+
+    static inline testpeers::FtpPeer* peer_ = nullptr;
+    Reports reports;
+};
+
+TEST_F(ExplorerStandingFailures, NoSuccessHidesAnotherUnitsFailureAndRedoingTheFailedFilesEndsIt)
+{
+    const QString alpha = QStringLiteral("ALPHA.OVL");
+    const QString beta = QStringLiteral("BETA.OVL");
+    drop(1, {alpha, beta});
+    ASSERT_TRUE(settled());
+    const QString failed1 = tip(1);
+    ASSERT_TRUE(failed1.contains(QStringLiteral("1 of 2 files were stored"))) << failed1.toStdString();
+    drop(0, {alpha, beta});
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(tip(0).contains(QStringLiteral("1 of 2 files were stored"))) << tip(0).toStdString();
+    EXPECT_EQ(shown(), tip(0));
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+
+    // BETA alone, done again on unit 0: that was its failure, which ends; unit 1's stands and
+    // comes first in the status text.
+    drop(0, {beta});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(peer_->unitFileBytes(unit(0), beta), QByteArray("BETA.OVL"));
+    EXPECT_TRUE(tip(0).isEmpty()) << tip(0).toStdString();
+    EXPECT_EQ(tip(1), failed1);
+    EXPECT_TRUE(shown().startsWith(failed1)) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Uploaded file: BETA.OVL to U0 (") + unit(0) + u')'))
+        << shown().toStdString();
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+
+    // A logo command done on unit 0 says so after the failure that stands.
+    orvanetalun::clsEntries files;
+    files.Add(fileEntry(alpha));
+    manager::QueueFadeIn(*ftp().DeviceManager(), units(0), files);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(shown().startsWith(failed1)) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Fade In done on U0 (") + unit(0) + QStringLiteral(").")))
+        << shown().toStdString();
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+
+    // Clear Warnings: none stands.
+    ftp().ClearErrorLogos();
+    EXPECT_EQ(shown(), QStringLiteral("Ready"));
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Green);
+    EXPECT_TRUE(tip(1).isEmpty());
+}
+
+TEST_F(ExplorerStandingFailures, TheLampStaysRedWhileAFailureStandsWhateverElseRuns)
+{
+    drop(1, {QStringLiteral("ALPHA.OVL"), QStringLiteral("BETA.OVL")});
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(reports.indicator, manager::ExplorerReports::Red);
+    std::vector<int> lamps;
+    // Every lamp the user sees from here: through a thumbnail, a Fade In, a login and a logout.
+    reports.onText = [&](const QString&) { lamps.push_back(reports.indicator); };
+    int yellow = 0; // the lamp never blinks yellow beside the red failure
+    reports.onLamp = [&](int lamp) { yellow += lamp == manager::ExplorerReports::Yellow; };
+    orvanetalun::clsEntries files;
+    files.Add(fileEntry(QStringLiteral("ALPHA.OVL")));
+    files.Item(1)->setSize(QStringLiteral("9"));
+    manager::QueueThumbnail(*ftp().DeviceManager(), units(1), files, 1);
+    // A thumbnail's session stays open for the next one.
+    const auto idle = [&] {
+        return waitUntil([&] {
+            manager::clsFTPConnections& c = ftp().DeviceManager()->FTPConnections();
+            return !ftp().DeviceManager()->Busy()
+                   && (!c.ItemExists(unit(1)) || (!c.Item(unit(1))->Busy() && c.Item(unit(1))->Actions().Count() == 0));
+        });
+    };
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red) << "after the thumbnail";
+    manager::QueueFadeIn(*ftp().DeviceManager(), units(1), files);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red) << "after a Fade In";
+    manager::QueueLogin(*ftp().DeviceManager(), unit(1));
+    ASSERT_TRUE(idle());
+    manager::QueueLogout(*ftp().DeviceManager(), unit(1));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red) << "after a login and a logout";
+    for (const int lamp : lamps)
+        EXPECT_EQ(lamp, manager::ExplorerReports::Red);
+    EXPECT_EQ(yellow, 0);
+    reports.onText = nullptr;
+    reports.onLamp = nullptr;
+}
+
+TEST_F(ExplorerStandingFailures, ALoginThatFailsNamesTheUploadItStopped)
+{
+    drop(2, {QStringLiteral("ALPHA.OVL"), QStringLiteral("BETA.OVL")});
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(tip(2).contains(QStringLiteral("Error Login: #10053"))) << tip(2).toStdString();
+    EXPECT_TRUE(tip(2).contains(QStringLiteral("Not sent: ALPHA.OVL, BETA.OVL. 0 of 2 files were stored.")))
+        << tip(2).toStdString();
 }

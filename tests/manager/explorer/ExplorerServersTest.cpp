@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
@@ -225,4 +226,246 @@ TEST_F(ExplorerUnixServer, ItsFilesAndFoldersAreShownByNameAndADropAsksBeforeItR
         return testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("LOGO2024"))) == "new logo bytes";
     }));
     ASSERT_TRUE(settled());
+}
+
+// A server that does not keep its user in the login folder (a vsftpd without chroot): CDUP
+// goes up from there. The session stays in the folder the login gave, whatever is clicked.
+class ExplorerLoginFolder : public ExplorerUnixServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.124");
+        u.listing = QStringLiteral("normal");
+        u.bootFolder = false;
+        u.home = QStringLiteral("home/op"); // the login lands here; the server lets it climb
+        startUnit(u);
+    }
+    QStringList listedFiles()
+    {
+        QStringList out;
+        for (const auto& r : list().FTPListItems())
+            out << r->EntryText();
+        out.sort();
+        return out;
+    }
+    void click(const QString& key)
+    {
+        tree().setCurrentNode(node(key));
+        ftp().FTPTree_NodeClicked(node(key));
+    }
+};
+
+TEST_F(ExplorerLoginFolder, EveryClickListsTheLoginFolderAndADropStoresThere)
+{
+    peer_->putUnitFile(unit(), QStringLiteral("ROOT.OVL"), "machine top");
+    peer_->putUnitFile(unit(), QStringLiteral("home/OTHER.OVL"), "another user's");
+    peer_->putUnitFile(unit(), QStringLiteral("home/op/OP.OVL"), "the operator's");
+    peer_->putUnitFile(unit(), QStringLiteral("home/op/pub/IN.OVL"), "in a folder");
+    const QStringList home{QStringLiteral("OP.OVL"), QStringLiteral("pub")};
+    for (int i = 1; i <= 5; ++i) {
+        click(unit());
+        ASSERT_TRUE(waitUntil([&] { return bool(node(unit() + QStringLiteral("pub"))); })) << "click " << i;
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(listedFiles(), home) << "click " << i;
+    }
+    // Into its folder and back: the unit's top is the login folder.
+    click(unit() + QStringLiteral("pub"));
+    ASSERT_TRUE(waitUntil([&] { return listedFiles() == QStringList{QStringLiteral("IN.OVL")}; }));
+    ASSERT_TRUE(settled());
+    click(unit());
+    ASSERT_TRUE(waitUntil([&] { return listedFiles() == home; }));
+    ASSERT_TRUE(settled());
+
+    const QString local = data.filePath(QStringLiteral("NEW.OVL"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dropped");
+    }
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_TRUE(waitUntil([&] {
+        return testsupport::readFile(peer_->unitPath(unit(), QStringLiteral("home/op/NEW.OVL"))) == "dropped";
+    }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(), QStringLiteral("NEW.OVL"))));
+    EXPECT_FALSE(QFile::exists(peer_->unitPath(unit(), QStringLiteral("home/NEW.OVL"))));
+    EXPECT_FALSE(peer_->commands(unit()).contains(QStringLiteral("CDUP"))) << "never a step up from the login folder";
+}
+
+// A unit whose listing trickles in, a line every 0.2 s, for far longer than the sessions'
+// idle limit; then one whose listing stops.
+class ExplorerTrickledListing : public ExplorerUnixServer {
+protected:
+    static constexpr int Files = 20;
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.125");
+        u.bootFolder = false;
+        testpeers::FtpFault slow;
+        slow.command = QStringLiteral("LIST");
+        slow.action = QStringLiteral("trickle");
+        slow.seconds = 0.2;
+        slow.times = 1;
+        testpeers::FtpFault stops = slow;
+        stops.seconds = 600; // the second line never comes
+        u.faults = {slow, stops};
+        startUnit(u);
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{ip, QStringLiteral("Unit 125")}});
+        auto s = setup();
+        manager::ConnectionHooks hooks;
+        hooks.create = [](const QString& folder) {
+            auto c = manager::clsFTPConnection::create(folder);
+            net::FtpTimeouts t;
+            t.transferIdleMs = 1500;
+            c->FTP().setTimeouts(t);
+            return c;
+        };
+        s.connectionHooks = hooks;
+        s.ftpPort = peer_->port();
+        ASSERT_TRUE(load(std::move(s)));
+        QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::FTPError,
+                         [this](const QString&, qint32, const QString& text) { errors << text; });
+    }
+    QStringList errors;
+};
+
+TEST_F(ExplorerTrickledListing, AListingThatFlowsEndsOnlyWhenItStopsAndAStallIsNoDownUnit)
+{
+    QStringList names;
+    for (int i = 0; i < Files; ++i) {
+        names << QStringLiteral("F%1.OVL").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(peer_->putUnitFile(unit(), names.back(), "x"));
+    }
+    tree().setCurrentNode(node(unit()));
+    ftp().FTPTree_NodeClicked(node(unit()));
+    ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().Count() == Files || !errors.isEmpty(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    QStringList shown;
+    for (const auto& r : list().FTPListItems())
+        shown << r->EntryText();
+    shown.sort();
+    EXPECT_EQ(shown, names);
+
+    // The next listing stops after its first line: the words say the listing stalled, and the
+    // unit, which answered, is not down.
+    ftp().FTPTree_NodeClicked(node(unit()));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(errors.back().startsWith(QStringLiteral("Unit 127.0.0.125: "))) << errors.back().toStdString();
+    EXPECT_TRUE(errors.back().contains(QStringLiteral("The listing stalled: no data moved for 1500 ms")))
+        << errors.back().toStdString();
+    EXPECT_FALSE(errors.back().contains(QStringLiteral("down"))) << errors.back().toStdString();
+}
+
+// A unit that stores every byte and confirms it only after the sessions' reply limit.
+class ExplorerLateConfirmation : public ExplorerTrickledListing {
+protected:
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.126");
+        u.bootFolder = false;
+        testpeers::FtpFault late;
+        late.command = QStringLiteral("STOR");
+        late.action = QStringLiteral("late-226");
+        late.argument = QStringLiteral("UP.OVL");
+        late.seconds = 6;
+        late.times = 1;
+        testpeers::FtpFault cut;
+        cut.command = QStringLiteral("STOR");
+        cut.argument = QStringLiteral("CUT.OVL");
+        cut.action = QStringLiteral("cut"); // the session ends after this many bytes
+        cut.bytes = 400000;
+        u.faults = {late, cut};
+        startUnit(u);
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{ip, QStringLiteral("Unit 126")}});
+        auto s = setup();
+        manager::ConnectionHooks hooks;
+        hooks.create = [](const QString& folder) {
+            auto c = manager::clsFTPConnection::create(folder);
+            net::FtpTimeouts t;
+            t.replyMs = 2000; // the unit's confirmation comes later than this
+            c->FTP().setTimeouts(t);
+            return c;
+        };
+        s.connectionHooks = hooks;
+        s.ftpPort = peer_->port();
+        s.reports = &reports;
+        ASSERT_TRUE(load(std::move(s)));
+        QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::FTPError,
+                         [this](const QString&, qint32, const QString& text) { errors << text; });
+    }
+    struct : manager::ExplorerReports {
+        QStringList texts;
+        int indicator = Green;
+        void setStatusText(const QString& text) override { texts << text; }
+        int IndicatorColor() const override { return indicator; }
+        void setIndicatorColor(int value) override { indicator = value; }
+        void SetToReady() override { indicator = Green; }
+        void StartErrorIndication() override {}
+        void AddUpgradeInfo(const QString&) override {}
+        void SetUpgradeNodeDone(const QString&) override {}
+        void SetUpgradeNodeError(const QString&) override {}
+    } reports;
+};
+
+TEST_F(ExplorerLateConfirmation, AStoreConfirmedTooLateIsAskedForAndCountedAsTheUnitHoldsIt)
+{
+    const QByteArray bytes = testsupport::randomBytes(300000, 31);
+    const QString local = data.filePath(QStringLiteral("UP.OVL"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    bool uploaded = false;
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::UploadComplete,
+                     [&](const QString& at) { uploaded = uploaded || at == unit(); });
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_TRUE(waitUntil([&] { return uploaded || !errors.isEmpty(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(peer_->unitFileBytes(unit(), QStringLiteral("UP.OVL")), bytes);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(reports.texts.contains(QStringLiteral("Uploaded file: UP.OVL to Unit 126 (127.0.0.126).")))
+        << reports.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(peer_->commands(unit()).contains(QStringLiteral("SIZE UP.OVL")));
+}
+
+TEST_F(ExplorerLateConfirmation, ACutUploadsLastFigureIsWhatTheUnitKept)
+{
+    constexpr qint64 size = 5 * 1024 * 1024;
+    const QString local = data.filePath(QStringLiteral("CUT.OVL"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::randomBytes(size, 32));
+    }
+    std::vector<std::pair<qint32, qint32>> figures;
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::UploadProgress,
+                     [&](const QString&, qint32 done, qint32 total) { figures.emplace_back(done, total); });
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(settled());
+    const qint64 kept = QFileInfo(peer_->unitPath(unit(), QStringLiteral("CUT.OVL"))).size();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, size);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures.back(), std::make_pair(qint32(kept), qint32(size)));
+    EXPECT_TRUE(errors.back().contains(
+        QStringLiteral("a new session finds %1 of its %2 bytes on the unit").arg(kept).arg(size)))
+        << errors.back().toStdString();
 }

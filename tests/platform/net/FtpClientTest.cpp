@@ -979,3 +979,56 @@ TEST(FtpClientFaults, AListingCutInsideALineLeavesThatLineOut)
     EXPECT_FALSE(c.ListingCut());
     EXPECT_EQ(c.Listing().size(), 4);
 }
+
+TEST(FtpClientFaults, EveryLineOfATrickledTransferRestartsItsIdleLimit)
+{
+    // Each line comes 0.2 s after the last; the whole transfer takes far longer than the idle
+    // limit, which only a gap of that length may reach.
+    constexpr int lines = 12;
+    constexpr int idleMs = 1000;
+    QByteArray body;
+    for (int i = 0; i < lines; ++i)
+        body += QByteArrayLiteral("line ") + QByteArray::number(i) + "\r\n";
+    const struct {
+        const char* name;
+        QString command;
+    } cases[] = {{"listing", QStringLiteral("LIST")}, {"retrieval", QStringLiteral("RETR")}};
+    FtpPeerOptions o;
+    for (int n = 0; n < 2; ++n) {
+        testpeers::FtpUnit u = storeUnit(61 + n);
+        u.listing = QStringLiteral("normal");
+        testpeers::FtpFault f;
+        f.command = cases[n].command;
+        f.action = QStringLiteral("trickle");
+        f.seconds = 0.2;
+        u.faults.push_back(f);
+        o.units.push_back(u);
+    }
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    for (int n = 0; n < lines; ++n)
+        ASSERT_TRUE(peer.putUnitFile(o.units[0].address, QStringLiteral("F%1.OVL").arg(n, 2, 10, QChar(u'0')), "x"));
+    ASSERT_TRUE(peer.putUnitFile(o.units[1].address, QStringLiteral("T.TXT"), body));
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(cases[n].name);
+        FtpClient c;
+        FtpTimeouts t;
+        t.transferIdleMs = idleMs;
+        c.setTimeouts(t);
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(o.units[n].address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        const qint32 op = n == 0 ? FtpOpList : FtpOpRetrieve;
+        if (n == 0)
+            c.List();
+        else
+            c.RetrieveToMemory(QStringLiteral("T.TXT"));
+        ASSERT_TRUE(waitUntil([&] { return r.finished(op) || r.error(); }));
+        ASSERT_FALSE(r.error()) << r.error()->text.toStdString();
+        if (n == 0)
+            EXPECT_EQ(c.Listing().size(), lines);
+        else
+            EXPECT_EQ(c.ReceivedData(), body);
+        EXPECT_EQ(c.State(), FtpStateConnected);
+    }
+}

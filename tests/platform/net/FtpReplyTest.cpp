@@ -105,3 +105,44 @@ TEST(FtpReplyValues, Sizes)
     EXPECT_EQ(net::ftpReplyCode(u"550 x"), 550);
     EXPECT_EQ(net::ftpReplyCode(u"55"), 0);
 }
+
+TEST(FtpReplyValues, TheFolderAPwdReplyNames)
+{
+    // Forms of RFC 959's own examples and of vsftpd, proftpd and pure-ftpd, by hand.
+    const struct {
+        const char16_t* reply;
+        std::optional<QString> folder;
+    } cases[] = {
+        {u"257 \"/home/op\" is the current directory", QStringLiteral("/home/op")},
+        {u"257 \"/\"", QStringLiteral("/")},
+        {u"257 \"/usr/dm/foo\"\"bar\" is current directory.", QStringLiteral("/usr/dm/foo\"bar")},
+        {u"257 \" lead\" ", QStringLiteral(" lead")},
+        {u"257 \"/no/close", std::nullopt},
+        {u"257 \"\" empty", std::nullopt},
+        {u"257 /home/op", std::nullopt},
+        {u"550 \"/home\" Not allowed", std::nullopt},
+        {u"257-\"/a\r\n\"b\"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::parseFolderReply(c.reply), c.folder) << QString::fromUtf16(c.reply).toStdString();
+}
+
+TEST(FtpReplyValues, APassivePortThatWasReadButCannotBeUsedSaysWhy)
+{
+    const struct {
+        const char16_t* reply;
+        const char* fault; // empty: usable, or not readable at all
+    } cases[] = {
+        {u"227 Entering Passive Mode (127,0,0,1,0,0)", "it names port 0"},
+        {u"227 Entering Passive Mode (127,0,0,1,300,80)", "300 is no byte of an address or a port"},
+        {u"227 Entering Passive Mode (127,0,0,1,4,1)", ""},
+        {u"227 Entering Passive Mode", ""},
+        {u"229 Entering Extended Passive Mode (|||0|)", "it names port 0"},
+        {u"229 Entering Extended Passive Mode (|||70000|)", "it names port 70000"},
+        {u"229 Entering Extended Passive Mode (|||2121|)", ""},
+        {u"229 (||x50|)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::passivePortFault(c.reply), QString::fromLatin1(c.fault))
+            << QString::fromUtf16(c.reply).toStdString();
+}
