@@ -5,6 +5,7 @@
 #include "tests/studio/link/NetLinkTestSupport.h"
 
 #include "platform/vb/VbError.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
