@@ -11,6 +11,9 @@ case "${1:-studio}" in
   *) echo "usage: ./run.sh [manager]" >&2; exit 2 ;;
 esac
 tools/deps.sh
+# The plain tree is compiled as the sanitizer tree is, in unity groups with the precompiled
+# headers (the same program, in a fraction of the first build's time).
+source tools/plain-tree.sh
 TARGETS=$target tools/build.sh
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display found. Run it under a virtual display, for example:" >&2

@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr qint64 FileBytes = 50LL * 1000 * 1000;
+// The once-over takes a tenth: still many reads and writes of the one session.
+const qint64 FileBytes = benchsupport::sized<qint64>(50LL * 1000 * 1000, 5 * 1000 * 1000);
 constexpr qint64 SmallBytes = 64 * 1024;
 constexpr int WaitMs = 300000; // an upper bound for a broken run only
 

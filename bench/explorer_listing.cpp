@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int Files = 100000;
+// The once-over takes a fifth: still many reads of the listing, several slices of its lines
+// and of the list's rows, and several batches freed, on the same road.
+const int Files = benchsupport::sized(100000, 20000);
 constexpr int WaitMs = 300000; // an upper bound for a broken run only
 
 using testpeers::unitAddress;

@@ -3,8 +3,12 @@
 // answered 226 (so a listing cut inside a line, or whose last line has no line end, arrives
 // as a unit sends it). The connection's owner takes the listing in the report, as the
 // explorer does. Every listing must end in one report, its entries named by its complete
-// lines, and a cut one in one error that counts the entries shown.
+// lines; a cut one in one error that counts the entries shown, and a whole one with lines in
+// no known form (as the listing reader alone reads its complete lines) in one error that
+// counts those lines, quotes the first and counts the entries shown.
+#include "common/UnitListing.h"
 #include "manager/engine/clsFTPConnection.h"
+#include "platform/charset/Charset.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -201,10 +205,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The header is no entry; every other complete line is one entry at most.
     if (owner.entries < 0 || owner.entries > lines.size() || owner.names.size() != owner.entries)
         __builtin_trap();
-    if (owner.errors != (cut ? 1 : 0))
+    // The lines in no known form, read by the listing reader alone, as the client decodes them.
+    unitlisting::ListingReader reader;
+    QStringList unreadable;
+    for (const QByteArray& line : lines) {
+        const QString text = charset::fromAnsi(line);
+        if (reader.next(text).kind == unitlisting::LineKind::Unreadable)
+            unreadable << text;
+    }
+    if (owner.errors != (cut || !unreadable.isEmpty() ? 1 : 0))
         __builtin_trap();
     if (cut && !c->LastError().endsWith(QStringLiteral("(%1 entries shown)").arg(owner.entries)))
         __builtin_trap();
+    if (!cut && !unreadable.isEmpty()) {
+        // Made by joining its pieces, so that a "%1" in the quoted line is only text.
+        const QString expected =
+            QStringLiteral("Error List: The listing could not be read: ") + QString::number(unreadable.size())
+            + (unreadable.size() == 1 ? QStringLiteral(" of its lines is") : QStringLiteral(" of its lines are"))
+            + QStringLiteral(" in no form known here (the first: \"") + unreadable.first().left(120)
+            + QStringLiteral("\"); ") + QString::number(owner.entries) + QStringLiteral(" entries shown");
+        if (c->LastError() != expected || owner.entries + unreadable.size() > lines.size())
+            __builtin_trap();
+    }
     for (const QString& name : owner.names) {
         if (name.isEmpty())
             __builtin_trap();

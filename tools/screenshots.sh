@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/screenshots}")
-tools/build.sh >/dev/null
+# Only the two test programs that drive the windows and take the pictures, and what they load.
+export BUILD_DIR=build
+source tools/plain-tree.sh
+TARGETS="test_studio_shell test_manager_shell" tools/build.sh >/dev/null
 mkdir -p "$out"
 ORVANE_TEST_QPA=xcb ORVANE_SCREENSHOT_DIR="$out" \
   xvfb-run -a -s "-screen 0 1920x1080x24" \

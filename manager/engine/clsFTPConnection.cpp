@@ -1567,11 +1567,13 @@ void clsFTPConnection::readListingSlice(const Context& c)
     // task stays the listing's meanwhile, and a session that ends drops the next slice.
     QElapsedTimer slice;
     slice.start();
+    const qsizetype first = listingAt_;
     while (listingAt_ < listingLines_.size()) {
         clsEntryInfoPtr e = CheckEntryInfo(listingLines_.at(listingAt_++), listingReader_);
         if (e && e->EntryText() != kHeaderText)
             listing_->Add(e);
-        if ((listingAt_ % 256) == 0 && slice.elapsed() >= ListingSliceMs && listingAt_ < listingLines_.size()) {
+        if ((listingAt_ % 256) == 0 && (slice.elapsed() >= ListingSliceMs || listingAt_ - first >= ListingSliceLines)
+            && listingAt_ < listingLines_.size()) {
             post([this, c] { readListingSlice(c); });
             return;
         }

@@ -48,8 +48,10 @@ class clsFTPConnection : public QObject {
 public:
     // A thumbnail download is cut after this many bytes (this many is kept whole).
     static constexpr qint64 ThumbnailLimit = 100000;
-    // The longest slice of a listing read into entries at one turn of the event loop.
+    // The longest slice of a listing read into entries at one turn of the event loop, and the
+    // most lines it reads (the bound on a slice's work however fast the machine).
     static constexpr qint64 ListingSliceMs = 20;
+    static constexpr qsizetype ListingSliceLines = 16384;
 
     // A connection whose unit log goes to logFilesFolder. Owned through the
     // pointer; releasing it logs the session out (or ends it when it is busy)
@@ -124,6 +126,8 @@ public:
     bool Busy() const { return task_ != Task::None; }
     // A finished listing is being read into entries.
     bool ReadingListing() const { return !listingLines_.isEmpty(); }
+    // The lines of the listing being read that are read into entries so far.
+    qsizetype ListingLinesRead() const { return listingAt_; }
     // The session's own logout runs.
     bool LogoutUnderWay() const { return task_ == Task::Logout; }
     // The session was ended by a logout asked of it (not by the unit, a cut or a failure).
@@ -245,7 +249,8 @@ private:
     // held: the size SIZE gave (none: the unit does not hold it, or, known false, it is not known).
     void lateCheckDone(std::optional<qint64> held, bool known, const QString& reply);
     void deleteFinished();
-    // A finished listing is read into entries a slice of ListingSliceMs at a time.
+    // A finished listing is read into entries a slice of ListingSliceMs (and ListingSliceLines at
+    // most) at a time.
     void listingFinished(const Context& c);
     void readListingSlice(const Context& c);
     void listingDone(const Context& c);

@@ -30,10 +30,10 @@ using orvanetalun::toInt;
 namespace {
 
 constexpr int TagRole = ExplorerRows::TagRole;
-// A long list goes in for this long at a turn of the event loop; records are freed so many
-// at a turn.
+// A long list goes in for this long at a turn of the event loop (FillSliceRows rows at most);
+// records are freed FreeBatch at a turn.
 constexpr int kFillSliceMs = 20;
-constexpr int32_t kFreeBatch = 4096;
+constexpr int32_t kFreeBatch = clsFTPList::FreeBatch;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
 const QString kNoThumb = QStringLiteral("NOTHUMB");
@@ -296,8 +296,10 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
     std::vector<ExplorerRows::Row> rows;
     const int firstRow = view_ ? view_->model()->rowCount() : 0;
     while (pendingAt_ < pending_.size()) {
-        // The clock is read every 64 entries.
-        if (sliceMs && (pendingAt_ & 63) == 0 && !rows.empty() && clock.elapsed() >= *sliceMs)
+        // A slice ends at FillSliceRows rows, or when its time is up (the clock read every 64
+        // entries).
+        if (sliceMs && !rows.empty()
+            && (rows.size() >= size_t(FillSliceRows) || ((pendingAt_ & 63) == 0 && clock.elapsed() >= *sliceMs)))
             break;
         const orvanetalun::clsEntryInfoPtr entry = std::exchange(pending_[pendingAt_++], nullptr);
         const int32_t kind = toInt(entry->EntryType());

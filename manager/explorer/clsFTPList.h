@@ -66,10 +66,14 @@ public:
 
     // A row and a record per entry. Without append the list is reset first. An entry that
     // cannot be added (its key taken) is skipped and the rest still added. A long list goes in
-    // a slice of time at a time from the event loop (the first slice at once), in its order:
-    // Filling() holds until the last entry is in.
+    // a slice of time at a time from the event loop (the first slice at once), in its order,
+    // FillSliceRows rows at most a slice: Filling() holds until the last entry is in.
+    static constexpr int FillSliceRows = 16384;
     void AddItem(const orvanetalun::clsEntries& entries, bool append = false);
     bool Filling() const { return pendingAt_ < pending_.size(); }
+    // Records let go of and not yet freed (they are freed FreeBatch at a turn).
+    static constexpr int32_t FreeBatch = 4096;
+    int32_t UnfreedRecords() const { return freeing_.Count(); }
     // The rest of a fill, at once.
     void FinishFilling();
     void RemoveItem(const clsFTPListItemPtr& item);

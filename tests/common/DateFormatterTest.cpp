@@ -1,4 +1,5 @@
 #include "common/clsDateFormatter.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ bool buildLocale(const QString& source, const QString& name, const QString& fold
     QProcess localedef;
     localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), source, QStringLiteral("-f"),
                                                   QStringLiteral("UTF-8"), QDir(folder).filePath(name)});
-    if (!localedef.waitForFinished(60000))
+    if (!localedef.waitForFinished(testsupport::kEventWaitMs))
         return false;
     return QFile::exists(QDir(folder).filePath(name + QStringLiteral("/LC_TIME")));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A peer in a process of its own that prints lines and takes commands a line each: the
 // parent's side (PeerProcess) and the peer's (onCommandLines).
+#include "tests/support/EventWait.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,9 +26,9 @@ public:
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.closeWriteChannel();
-            if (!process_.waitForFinished(5000)) {
+            if (!process_.waitForFinished(testsupport::kEventWaitMs)) {
                 process_.kill();
-                process_.waitForFinished(5000);
+                process_.waitForFinished(testsupport::kEventWaitMs);
             }
         }
     }
@@ -36,7 +38,7 @@ public:
     bool start(const QString& program, const QStringList& args)
     {
         process_.start(program, args);
-        return process_.waitForStarted(20000);
+        return process_.waitForStarted(testsupport::kEventWaitMs);
     }
     void tell(const QByteArray& command) { process_.write(command + '\n'); }
     // The next line the peer prints that begins with prefix; empty when none came within

@@ -108,7 +108,7 @@ TEST(FontMetricsTest, MatchesFontToolsComputation)
     for (const auto& f : fonts) {
         QProcess p;
         p.start(python, QStringList{script, QString::fromLatin1(f.file)} + sizes);
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(testsupport::kEventWaitMs));
         ASSERT_EQ(p.exitCode(), 0) << "python3-fonttools is needed (tools/deps.sh): "
                                    << p.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -186,7 +186,7 @@ TEST_F(SettingsStoreTest, ValuesReachAnotherProcess)
     env.insert("ORVANE_STORE_CHILD_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SettingsStoreChild.Save"});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(store_.GetSetting("settings", "maintop"), "240");
     EXPECT_TRUE(QFile::exists(registry::userRoot() + "/Orvane TALUN Vova.conf"));

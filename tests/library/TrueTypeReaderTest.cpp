@@ -39,7 +39,7 @@ FcScanNames fcScan(const QString& file)
     QProcess p;
     p.start(QStringLiteral("fc-scan"),
             {QStringLiteral("--format"), QStringLiteral("%{postscriptname}\t%{fullname[0]}"), file});
-    p.waitForFinished(30000);
+    p.waitForFinished(testsupport::kEventWaitMs);
     const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\t'));
     if (parts.size() != 2)
         return {};

@@ -143,10 +143,10 @@ public:
         }
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(pythonPath(), args);
-        if (!process_.waitForStarted(20000))
+        if (!process_.waitForStarted(testsupport::kEventWaitMs))
             return false;
         QByteArray out;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(testsupport::kEventWaitMs);
         while (!out.contains('\n')) {
             if (deadline.hasExpired() || process_.state() != QProcess::Running)
                 return false;
@@ -164,7 +164,7 @@ public:
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(5000);
+            process_.waitForFinished(testsupport::kEventWaitMs);
         }
     }
 

@@ -2,6 +2,7 @@
 // Starting and stopping a test peer script that prints "PORT <n>" once it
 // listens. Header only, for the peers' own small headers.
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/EventWait.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -15,10 +16,10 @@ inline quint16 startPeerProcess(QProcess& process, const QStringList& scriptAndA
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(pythonPath(), scriptAndArgs);
-    if (!process.waitForStarted(20000))
+    if (!process.waitForStarted(testsupport::kEventWaitMs))
         return 0;
     QByteArray out;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(testsupport::kEventWaitMs);
     while (!out.contains('\n')) {
         if (deadline.hasExpired() || process.state() != QProcess::Running)
             return 0;
@@ -33,7 +34,7 @@ inline void stopPeerProcess(QProcess& process)
 {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(testsupport::kEventWaitMs);
     }
 }
 

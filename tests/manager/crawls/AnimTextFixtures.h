@@ -67,7 +67,7 @@ inline bool pythonTemplate(const QString& kind, const QString& path)
     const QString script = testsupport::dataPath(QStringLiteral("animtext/make_template.py"));
     QProcess p;
     p.start(testpeers::pythonPath(), {script, kind, path});
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(testsupport::kEventWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace animtextfixtures

@@ -45,9 +45,9 @@ inline QByteArray reference(int direction)
     const QByteArray python = qgetenv("ORVANE_TEST_PYTHON");
     p.start(python.isEmpty() ? QStringLiteral("/usr/bin/python3") : QString::fromLocal8Bit(python),
             {testsupport::dataPath(QStringLiteral("crawls/crawl_logo_reference.py")), QString::number(direction), out});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(testsupport::kEventWaitMs) || p.exitCode() != 0) {
         p.kill();
-        p.waitForFinished(2000);
+        p.waitForFinished(testsupport::kEventWaitMs);
         ADD_FAILURE() << p.readAllStandardError().toStdString();
         return {};
     }

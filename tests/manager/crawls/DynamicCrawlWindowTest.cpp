@@ -132,7 +132,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("xmllint"), args);
-        if (!p.waitForFinished(10000)) {
+        if (!p.waitForFinished(testsupport::kEventWaitMs)) {
             *exitCode = -1;
             return {};
         }
@@ -934,7 +934,8 @@ std::vector<testpeers::CrawlPeerEntry> entriesFetchedApart(const CrawlPeer& peer
                        "sys.stdout.buffer.write(b''.join(out))\n");
     QProcess p;
     p.start(testpeers::pythonPath(), {QStringLiteral("-c"), script, peer.host(), QString::number(peer.port())});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(2 * testsupport::kEventWaitMs) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0)
         return {};
     // An entry a record: "<id> <group> <length of the text in UTF-8>\n<text>\n".
     const QByteArray out = p.readAllStandardOutput();
@@ -980,8 +981,8 @@ TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
     frmDynamicCrawl::Setup s = setup(peer.port());
     s.replyTimeoutMs = 60000; // not a test of time: the sanitizers' build parses slowly
     auto w = open(peer.host(), s);
-    ASSERT_TRUE(
-        waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == int(sent.size()) || !w->statusText().isEmpty(); },
+                          2 * testsupport::kEventWaitMs))
         << rowCount(w->lvActiveCrawl) << " rows";
     waitUntil([] { return false; }, 300); // nothing comes after
     EXPECT_EQ(w->statusText(), QString());

@@ -36,9 +36,9 @@ std::optional<QString> unrtfText(const QString& path)
     out.close();
     QProcess p;
     p.start(QStringLiteral("unrtf"), {QStringLiteral("-P"), conf.path(), QStringLiteral("--text"), path});
-    if (!p.waitForFinished(20000)) {
+    if (!p.waitForFinished(testsupport::kEventWaitMs)) {
         p.kill();
-        p.waitForFinished(2000);
+        p.waitForFinished(testsupport::kEventWaitMs);
         return std::nullopt;
     }
     QString text = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,5 +1,6 @@
 // The fake units of tests/peers, checked with curl as an independent client.
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ CurlResult curl(const QStringList& args)
     p.start(QStringLiteral("curl"),
             QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20"), QStringLiteral("-v")}
                 + args);
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(testsupport::kEventWaitMs)) {
         p.kill();
         p.waitForFinished();
     }

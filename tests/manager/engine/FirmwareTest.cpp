@@ -1,4 +1,5 @@
 #include "manager/engine/Firmware.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ QString makeHeader(const QTemporaryDir& dir, const QString& name, const QByteArr
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"), script, path, QString::fromLatin1(model.toHex()), QString::number(major),
               QString::number(minor), QString::number(length)});
-    EXPECT_TRUE(py.waitForFinished(20000));
+    EXPECT_TRUE(py.waitForFinished(testsupport::kEventWaitMs));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
     return path;
 }

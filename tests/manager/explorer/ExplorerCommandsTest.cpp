@@ -333,7 +333,7 @@ TEST_F(ExplorerCommandsOnUnit, DownloadGivesWhatCurlGets)
     curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20"),
                                         QStringLiteral("-o"), byCurl.filePath(QStringLiteral("BIG.OVL")),
                                         QStringLiteral("ftp://%1:%2/BIG.OVL").arg(ip).arg(peer_->port())});
-    ASSERT_TRUE(curl.waitForFinished(30000));
+    ASSERT_TRUE(curl.waitForFinished(testsupport::kEventWaitMs));
     ASSERT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
     EXPECT_EQ(testsupport::readFile(big), testsupport::readFile(byCurl.filePath(QStringLiteral("BIG.OVL"))));
     EXPECT_EQ(testsupport::readFile(local.filePath(QStringLiteral("SMALL.OVL"))), QByteArray("small"));

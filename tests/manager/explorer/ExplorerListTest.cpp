@@ -5,10 +5,9 @@
 #include "manager/explorer/ExplorerUnitsViews.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "tests/support/EventWait.h"
-#include "tests/support/ThreadCpu.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QListView>
 #include <QTemporaryDir>
@@ -414,31 +413,58 @@ TEST(ExplorerUnitsViewsTest, AnAddedUnitReachesTreeAndListOfItsKind)
 
 namespace {
 
-// The processor time of each turn of the event loop, by this thread, until done() holds.
-std::vector<qint64> turnsUntil(const std::function<bool()>& done)
+// The work of one step of the list: rows put in, rows and records freed.
+struct ListWork {
+    qsizetype rows = 0, freedRows = 0, freedRecords = 0;
+};
+
+struct ListCounts {
+    qsizetype rows, unfreedRows, unfreedRecords;
+};
+
+ListCounts countsOf(const clsFTPList& list, const ExplorerListView& view)
 {
-    std::vector<qint64> turns;
-    QElapsedTimer bound;
-    bound.start();
-    while (!done() && bound.elapsed() < 120000) {
-        const qint64 before = testsupport::threadCpuMs();
+    return {view.model()->rowCount(), qsizetype(view.model()->unfreed()), list.UnfreedRecords()};
+}
+
+void addWork(ListWork& w, const ListCounts& a, const ListCounts& b)
+{
+    w.rows = std::max(w.rows, b.rows - a.rows);
+    w.freedRows = std::max(w.freedRows, a.unfreedRows - b.unfreedRows);
+    w.freedRecords = std::max(w.freedRecords, a.unfreedRecords - b.unfreedRecords);
+}
+
+// Each turn of the event loop, one pass at a time, until done() holds: how many turns, and the
+// most work of one.
+int turnsUntil(const clsFTPList& list, const ExplorerListView& view, const std::function<bool()>& done, ListWork& work)
+{
+    int turns = 0;
+    QDeadlineTimer bound(2 * testsupport::kEventWaitMs);
+    while (!done() && !bound.hasExpired()) {
+        const ListCounts before = countsOf(list, view);
         QCoreApplication::processEvents();
-        turns.push_back(testsupport::threadCpuMs() - before);
+        addWork(work, before, countsOf(list, view));
+        ++turns;
     }
     return turns;
+}
+
+void expectShortSteps(const ListWork& w, const char* step)
+{
+    EXPECT_LE(w.rows, clsFTPList::FillSliceRows) << step;
+    EXPECT_LE(w.freedRows, ExplorerRows::FreeBatch) << step;
+    EXPECT_LE(w.freedRecords, clsFTPList::FreeBatch) << step;
 }
 
 } // namespace
 
 // A folder of 100,000 files goes into the list and out of it again without holding the window:
-// every step, the call and each turn of the event loop after it, takes a bounded share of the
-// processor, and the rows come in the listing's order with their records.
+// every step, the call and each turn of the event loop after it, does a bounded share of the
+// work (so many rows put in, so many rows and records freed), and the rows come in the
+// listing's order with their records.
 TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
 {
     constexpr int kFiles = 100000;
-    // Far above a step's own cost (a few ms, some tens with the sanitizers), far below the
-    // whole fill's.
-    constexpr qint64 kStepMs = 400;
     orvanetalun::clsEntries files;
     for (int i = 0; i < kFiles; ++i) {
         const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
@@ -446,14 +472,18 @@ TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
     }
     QCoreApplication::processEvents();
 
-    qint64 before = testsupport::threadCpuMs();
+    ListWork call;
+    ListCounts before = countsOf(list, view);
     list.AddItem(files);
-    EXPECT_LT(testsupport::threadCpuMs() - before, kStepMs) << "the call";
+    addWork(call, before, countsOf(list, view));
+    expectShortSteps(call, "the call");
     EXPECT_TRUE(list.Filling());
-    std::vector<qint64> turns = turnsUntil([&] { return !list.Filling(); });
+    ListWork turns;
+    EXPECT_GT(turnsUntil(
+                  list, view, [&] { return !list.Filling(); }, turns),
+              1);
     ASSERT_FALSE(list.Filling());
-    EXPECT_GT(turns.size(), 1u);
-    EXPECT_LT(*std::max_element(turns.begin(), turns.end()), kStepMs);
+    expectShortSteps(turns, "the fill");
     ASSERT_EQ(view.model()->rowCount(), kFiles);
     ASSERT_EQ(list.FTPListItems().Count(), kFiles);
     for (int i : {0, 1, 4095, 4096, 77777, kFiles - 1}) {
@@ -465,21 +495,28 @@ TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
     }
 
     // The next unit: the list is empty at once, and what it held is let go of step by step.
-    before = testsupport::threadCpuMs();
+    ListWork emptying;
+    before = countsOf(list, view);
     list.RemoveAll();
-    EXPECT_LT(testsupport::threadCpuMs() - before, kStepMs) << "emptying";
+    addWork(emptying, before, countsOf(list, view));
+    expectShortSteps(emptying, "emptying");
     EXPECT_EQ(view.model()->rowCount(), 0);
     EXPECT_EQ(list.FTPListItems().Count(), 0);
-    turns = turnsUntil([&] { return view.model()->unfreed() == 0; });
+    ListWork freeing;
+    turnsUntil(
+        list, view, [&] { return view.model()->unfreed() == 0 && list.UnfreedRecords() == 0; }, freeing);
     ASSERT_EQ(view.model()->unfreed(), 0u);
-    EXPECT_LT(*std::max_element(turns.begin(), turns.end()), kStepMs);
+    ASSERT_EQ(list.UnfreedRecords(), 0);
+    expectShortSteps(freeing, "freeing");
 
     // A fill cut short by the next list leaves only the next list.
     list.AddItem(files);
     ASSERT_TRUE(list.Filling());
     list.AddItem(batch({entry(eEntryType::tFile, "10.0.0.8/a.ovl", "a.ovl", "10.0.0.8", "1")}));
     EXPECT_FALSE(list.Filling());
-    turnsUntil([&] { return view.model()->unfreed() == 0; });
+    ListWork after;
+    turnsUntil(
+        list, view, [&] { return view.model()->unfreed() == 0; }, after);
     EXPECT_EQ(view.model()->rowCount(), 1);
     EXPECT_EQ(list.FTPListItems().Count(), 1);
 }

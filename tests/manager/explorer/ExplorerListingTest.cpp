@@ -8,13 +8,16 @@
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerReports.h"
+#include "manager/explorer/ExplorerRows.h"
+#include "manager/explorer/ListingRelease.h"
 #include "platform/charset/Charset.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/EventWait.h"
-#include "tests/support/ThreadCpu.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMimeData>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -300,15 +303,14 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
 
 // ---- a folder of 100,000 files ----
 
-// Unit 0 holds 100,000 files, unit 1 one. Every turn of the window's event loop, from the
-// click on the unit through the last byte of its listing to the last row shown, and the click
-// on the next unit while the listing is still read, takes a bounded share of the processor.
+// Unit 0 holds 100,000 files, unit 1 one. Every step, the click on the unit and each turn of
+// the window's event loop after it, through the last byte of its listing to the last row shown,
+// and the click on the next unit while the listing is still read, does a bounded share of the
+// work: so many lines read into entries, so many rows put in the list, so many rows, records
+// and entries freed, whatever the machine's speed or load.
 class ExplorerLongListing : public ExplorerWindowTest {
 protected:
     static constexpr int kFiles = 100000;
-    // Far above a turn's own cost (some tens of ms with the sanitizers), far below reading
-    // the whole listing in one piece.
-    static constexpr qint64 kTurnMs = 400;
     // A hundred thousand rows under the sanitizers on two busy cores take minutes of the
     // window's 20 ms slices: the bound ends a broken run only.
     static constexpr int kRoadWaitMs = 5 * testsupport::kEventWaitMs;
@@ -364,24 +366,69 @@ protected:
         const manager::clsFTPConnectionPtr c = connection(n);
         return c && !c->Busy() && c->Actions().Count() == 0;
     }
-    // The processor time of the click, then the longest turn of the event loop until done.
-    qint64 clickAndTurns(int n, const std::function<bool()>& done)
+    // What the window has done so far, as counts.
+    struct Counts {
+        qsizetype linesRead[2] = {0, 0}; // of the listing each unit's connection reads
+        qsizetype rows = 0;
+        qsizetype unfreedRows = 0;
+        qsizetype unfreedRecords = 0;
+        qsizetype unfreedEntries = 0;
+    };
+    Counts counts()
+    {
+        const manager::clsFTPConnectionPtr c0 = connection(0);
+        const manager::clsFTPConnectionPtr c1 = connection(1);
+        return {{c0 ? c0->ListingLinesRead() : 0, c1 ? c1->ListingLinesRead() : 0},
+                list().ListView()->model()->rowCount(),
+                qsizetype(list().ListView()->model()->unfreed()),
+                list().UnfreedRecords(),
+                qsizetype(ftp().UnfreedListingEntries())};
+    }
+    // The most work of one step: lines read, rows added, and rows, records and entries freed.
+    struct Work {
+        qsizetype lines = 0, rows = 0, freedRows = 0, freedRecords = 0, freedEntries = 0;
+        void add(const Counts& a, const Counts& b)
+        {
+            lines = std::max({lines, b.linesRead[0] - a.linesRead[0], b.linesRead[1] - a.linesRead[1]});
+            rows = std::max(rows, b.rows - a.rows);
+            freedRows = std::max(freedRows, a.unfreedRows - b.unfreedRows);
+            freedRecords = std::max(freedRecords, a.unfreedRecords - b.unfreedRecords);
+            freedEntries = std::max(freedEntries, a.unfreedEntries - b.unfreedEntries);
+        }
+    };
+    // Each step's work is within the slices and batches the window works in. A turn may run two
+    // of a kind: a road's first slice, made at once by what came in that turn, and the next,
+    // posted before the turn sends its posted events. A step that did a whole listing of
+    // 100,000 at once would be far past them.
+    static void expectShortSteps(const Work& w, const char* road)
+    {
+        EXPECT_LE(w.lines, 2 * manager::clsFTPConnection::ListingSliceLines) << road;
+        EXPECT_LE(w.rows, 2 * manager::clsFTPList::FillSliceRows) << road;
+        EXPECT_LE(w.freedRows, 2 * manager::ExplorerRows::FreeBatch) << road;
+        EXPECT_LE(w.freedRecords, 2 * manager::clsFTPList::FreeBatch) << road;
+        EXPECT_LE(w.freedEntries, 2 * manager::ListingRelease::Batch) << road;
+    }
+    // The click on unit n, then one pass of the event loop at a time until done (a timer wakes
+    // the wait while the unit's answer is on its way).
+    Work clickAndTurns(int n, const std::function<bool()>& done)
     {
         const manager::clsTreeNodePtr unitNode = node(unit(n));
-        qint64 longest = 0;
-        qint64 before = testsupport::threadCpuMs();
+        Work work;
+        Counts before = counts();
         tree().setCurrentNode(unitNode);
         ftp().FTPTree_NodeClicked(unitNode);
-        longest = testsupport::threadCpuMs() - before;
-        QElapsedTimer bound;
-        bound.start();
-        while (!done() && bound.elapsed() < kRoadWaitMs) {
-            before = testsupport::threadCpuMs();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            longest = std::max(longest, testsupport::threadCpuMs() - before);
+        Counts after = counts();
+        work.add(before, after);
+        QTimer wake;
+        wake.start(50);
+        QDeadlineTimer bound(kRoadWaitMs);
+        while (!done() && !bound.hasExpired()) {
+            before = counts();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            work.add(before, counts());
         }
         EXPECT_TRUE(done());
-        return longest;
+        return work;
     }
     QStringList shown()
     {
@@ -398,25 +445,26 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
 {
     // The next unit, clicked while the long listing is still being read: its one file is all
     // the list shows, and the long listing is let go of.
-    const qint64 reading = clickAndTurns(0, [&] {
-        const manager::clsFTPConnectionPtr c = connection(0);
-        return c && c->ReadingListing();
-    });
-    EXPECT_LT(reading, kTurnMs) << "up to the last byte of the listing";
-    const qint64 leaving =
-        clickAndTurns(1, [&] { return idle(0) && idle(1) && !list().Filling() && ftp().UnfreedListingEntries() == 0; });
-    EXPECT_LT(leaving, kTurnMs) << "the click on the next unit and the turns after it";
+    expectShortSteps(clickAndTurns(0,
+                                   [&] {
+                                       const manager::clsFTPConnectionPtr c = connection(0);
+                                       return c && c->ReadingListing();
+                                   }),
+                     "up to the last byte of the listing");
+    expectShortSteps(
+        clickAndTurns(1, [&] { return idle(0) && idle(1) && !list().Filling() && ftp().UnfreedListingEntries() == 0; }),
+        "the click on the next unit and the turns after it");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
     EXPECT_EQ(list().ListView()->model()->rowCount(), 1);
 
     // The whole road, the unit logged in afresh: the click to its last row shown.
     manager::QueueLogout(*ftp().DeviceManager(), unit(0));
     ASSERT_TRUE(waitUntil([&] { return !connection(0); }));
-    const qint64 showing = clickAndTurns(0, [&] {
+    const Work showing = clickAndTurns(0, [&] {
         return idle(0) && list().FTPListItems().Count() == kFiles && !list().Filling()
                && ftp().UnfreedListingEntries() == 0;
     });
-    EXPECT_LT(showing, kTurnMs) << "the click to the last row shown";
+    expectShortSteps(showing, "the click to the last row shown");
     const QStringList rows = shown();
     ASSERT_EQ(rows.size(), kFiles);
     for (int i : {0, 1, 255, 256, 77777, kFiles - 1})
@@ -424,10 +472,12 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
     EXPECT_EQ(list().ListView()->model()->rowCount(), kFiles);
 
     // On to the next unit from the whole list: the rows and records let go of go in steps too.
-    const qint64 next = clickAndTurns(1, [&] {
-        return idle(1) && !list().Filling() && list().ListView()->model()->unfreed() == 0 && shown().size() == 1;
-    });
-    EXPECT_LT(next, kTurnMs) << "the click on the next unit from the whole list";
+    expectShortSteps(clickAndTurns(1,
+                                   [&] {
+                                       return idle(1) && !list().Filling() && list().ListView()->model()->unfreed() == 0
+                                              && list().UnfreedRecords() == 0 && shown().size() == 1;
+                                   }),
+                     "the click on the next unit from the whole list");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
 }
 

@@ -47,7 +47,7 @@ TEST_F(ExplorerStartUp, FirstStartWritesADefaultListAndShowsIt)
     if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
         QProcess lint;
         lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), unitsFile()});
-        ASSERT_TRUE(lint.waitForFinished(10000));
+        ASSERT_TRUE(lint.waitForFinished(testsupport::kEventWaitMs));
         EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     }
     EXPECT_EQ(settings->GetSetting(QStringLiteral("Data"), QStringLiteral("UnitsListPath")), unitsFile());

@@ -265,9 +265,9 @@ TEST_F(LocalPane, ThumbnailsOfLogoHeadsAnEmptyFolderAndAPipe)
     QElapsedTimer t;
     t.start();
     p.RunFileViewCommand(QStringLiteral("Thumbnails View"), QString());
-    // Opening the pipe would block until a writer comes (none does): a view made within
-    // seconds, however busy the machine, never opened it.
-    EXPECT_LT(t.elapsed(), 10000) << "the pipe is never opened";
+    // Opening the pipe would block until a writer comes (none does): a view made at all
+    // (within the shared wait for an event) never opened it.
+    EXPECT_LT(t.elapsed(), testsupport::kEventWaitMs) << "the pipe is never opened";
     EXPECT_TRUE(p.InThumbnailsView());
     manager::clsFTPList& list = *p.LocalList();
     QStringList keys;
@@ -312,7 +312,7 @@ TEST_F(LocalPane, ThumbnailsShowPicturesMadeByImageMagick)
         QProcess make;
         make.start(convert, {QStringLiteral("-size"), QStringLiteral("239x134"), QString::fromLatin1(picture),
                              QStringLiteral("bmp3:") + bmp});
-        ASSERT_TRUE(make.waitForFinished(30000));
+        ASSERT_TRUE(make.waitForFinished(testsupport::kEventWaitMs));
         ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
         const QByteArray file = testsupport::readFile(bmp);
         ASSERT_GE(file.size(), 54);

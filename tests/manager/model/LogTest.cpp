@@ -21,7 +21,7 @@ QString dateOf(const QString& when)
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("date"), {QStringLiteral("-d"), when, QStringLiteral("+%d/%m/%Y-%I:%M:%S%p")});
-    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(p.waitForFinished(testsupport::kEventWaitMs));
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 

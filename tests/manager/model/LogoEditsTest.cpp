@@ -1,4 +1,5 @@
 #include "manager/model/LogoEdits.h"
+#include "tests/support/EventWait.h"
 
 #include "tests/common/logofile/LargeLogo.h"
 #include "tests/common/logofile/SampleLogo.h"
@@ -62,7 +63,7 @@ protected:
         run.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kBuilder), path, QString::number(width),
                              QString::number(hdWidth), aclk ? QStringLiteral("1") : QStringLiteral("0"),
                              dclk ? QStringLiteral("1") : QStringLiteral("0")});
-        EXPECT_TRUE(run.waitForFinished(30000));
+        EXPECT_TRUE(run.waitForFinished(testsupport::kEventWaitMs));
         EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
         return path;
     }
@@ -149,7 +150,7 @@ TEST_F(LogoEditsTest, RightAlignmentChangesTwoBytesAsCmpShowsThem)
         GTEST_SKIP() << "cmp is not installed";
     QProcess run;
     run.start(cmp, {QStringLiteral("-l"), copy, path});
-    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_TRUE(run.waitForFinished(testsupport::kEventWaitMs));
     const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
     // cmp counts from 1 and prints octal bytes: 620 = 0x026C.
@@ -675,7 +676,7 @@ TEST_F(LogoEditsTest, AKillAtAnyWriteOrSyncLeavesTheOldFileOrTheWholeEdit)
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogoEditKill.Child")});
-            ASSERT_TRUE(child.waitForFinished(60000));
+            ASSERT_TRUE(child.waitForFinished(testsupport::kEventWaitMs));
             ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
             const QByteArray left = read(path);
             // Killed after the journal, before the logo's sync: the journal is there to play back.

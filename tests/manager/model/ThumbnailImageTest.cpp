@@ -1,5 +1,6 @@
 #include "manager/model/ThumbnailImage.h"
 #include "manager/model/ThumbnailReader.h"
+#include "tests/support/EventWait.h"
 
 #include "tests/common/logofile/SampleLogo.h"
 
@@ -121,7 +122,7 @@ TEST(ThumbnailImage, GradientBitmapRendersAsItsOwnPixels)
     QProcess make;
     make.start(convert, {QStringLiteral("-size"), QStringLiteral("239x134"), QStringLiteral("gradient:red-blue"),
                          QStringLiteral("bmp3:") + bmp});
-    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_TRUE(make.waitForFinished(testsupport::kEventWaitMs));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -143,7 +144,7 @@ TEST(ThumbnailImage, GradientBitmapRendersAsItsOwnPixels)
     ASSERT_TRUE(canvas.save(rendered));
     QProcess diff;
     diff.start(compare, {QStringLiteral("-metric"), QStringLiteral("AE"), bmp, rendered, QStringLiteral("null:")});
-    ASSERT_TRUE(diff.waitForFinished(30000));
+    ASSERT_TRUE(diff.waitForFinished(testsupport::kEventWaitMs));
     EXPECT_EQ(diff.readAllStandardError().trimmed(), QByteArray("0"));
 }
 

@@ -109,9 +109,9 @@ TEST(FirstStartKill, EveryPasswordIsReadAfterAKillAtAnyFileWrite)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FirstStartKill.Child")});
-        if (!child.waitForFinished(120000)) {
+        if (!child.waitForFinished(2 * testsupport::kEventWaitMs)) {
             child.kill();
-            child.waitForFinished(5000);
+            child.waitForFinished(testsupport::kEventWaitMs);
         }
         *out = QString::fromLocal8Bit(child.readAll());
         return child.exitStatus() == QProcess::CrashExit;

@@ -1,6 +1,7 @@
 // The options dialog: its pages, what it saves and when, and the deletion of
 // temporary files and logs, the unit logs with a live connection to a fake unit.
 #include "manager/shell/frmOptions.h"
+#include "tests/support/EventWait.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -279,7 +280,7 @@ TEST_F(Options, DeletedUnitLogsAreReopenedByTheNextLineOfALiveConnection)
     auto cat = [&] {
         QProcess p;
         p.start(QStringLiteral("cat"), {log});
-        p.waitForFinished(5000);
+        p.waitForFinished(testsupport::kEventWaitMs);
         return QString::fromLatin1(p.readAllStandardOutput());
     };
     upload(QStringLiteral("A.OVL"));

@@ -909,7 +909,7 @@ TEST_F(ProgramFixture, DynamicCrawlsIsTransientForTheMainWindowInX)
         run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
                          QCoreApplication::applicationFilePath(),
                          QStringLiteral("--gtest_filter=ProgramFixture.DynamicCrawlsIsTransientForTheMainWindowInX")});
-        ASSERT_TRUE(run.waitForFinished(120000));
+        ASSERT_TRUE(run.waitForFinished(2 * testsupport::kEventWaitMs));
         const QByteArray out = run.readAll();
         if (!out.contains("[ RUN      ]"))
             GTEST_SKIP() << "no virtual X server came up: " << out.left(400).toStdString();
@@ -928,7 +928,7 @@ TEST_F(ProgramFixture, DynamicCrawlsIsTransientForTheMainWindowInX)
         QApplication::processEvents();
     QProcess p;
     p.start(xprop, {QStringLiteral("-id"), QString::number(crawls->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kEventWaitMs));
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     EXPECT_EQ(out, QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(quint64(w.winId()), 0, 16));
     crawls->close();
@@ -1005,7 +1005,7 @@ TEST_F(ProgramFixture, FirmwareWindowAsXSeesIt)
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(tools->winId()),
                                           QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("_NET_WM_WINDOW_TYPE")});
-    ASSERT_TRUE(xprop.waitForFinished(10000));
+    ASSERT_TRUE(xprop.waitForFinished(testsupport::kEventWaitMs));
     const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id # 0x%1").arg(w.winId(), 0, 16)))
         << out.toStdString() << " main window 0x" << QString::number(w.winId(), 16).toStdString();
@@ -1022,9 +1022,9 @@ TEST(ProgramX11, FirmwareUpgradeStaysInFrontUnderX)
     server.start(xvfb,
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(server.waitForStarted(testsupport::kEventWaitMs));
     QByteArray number;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(testsupport::kEventWaitMs);
     while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
         server.waitForReadyRead(200);
         number += server.readAllStandardOutput();
@@ -1040,12 +1040,12 @@ TEST(ProgramX11, FirmwareUpgradeStaysInFrontUnderX)
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_filter=ProgramFixture.FirmwareWindowAsXSeesIt")});
-    const bool finished = run.waitForFinished(120000);
+    const bool finished = run.waitForFinished(2 * testsupport::kEventWaitMs);
     if (!finished)
         run.kill();
-    run.waitForFinished(5000);
+    run.waitForFinished(testsupport::kEventWaitMs);
     server.kill();
-    server.waitForFinished(5000);
+    server.waitForFinished(testsupport::kEventWaitMs);
     ASSERT_TRUE(finished);
     const QString out = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();

@@ -203,10 +203,10 @@ TEST_F(StartupFixture, ASecondInstanceEndsSilently)
     // A second instance that went on would run until it is closed: ending by itself at
     // all is what shows it. The limit only bounds a broken run, however busy the machine
     // (the program's start under the sanitizers takes seconds there).
-    const bool finished = second.waitForFinished(60000);
+    const bool finished = second.waitForFinished(testsupport::kEventWaitMs);
     if (!finished) {
         second.kill();
-        second.waitForFinished(5000);
+        second.waitForFinished(testsupport::kEventWaitMs);
     }
     ASSERT_TRUE(finished);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -253,9 +253,9 @@ TEST_F(StartupFixture, AnotherDisplayOrHomeStartsItsOwnInstance)
         env.insert(QString::fromLatin1(name), value);
         other.setProcessEnvironment(env);
         other.start(program, QStringList());
-        ASSERT_TRUE(other.waitForStarted(10000));
+        ASSERT_TRUE(other.waitForStarted(testsupport::kEventWaitMs));
         // Started, it holds a lock of its own; a second instance would have ended without one.
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(testsupport::kEventWaitMs);
         qint64 holder = 0;
         while (!deadline.hasExpired() && other.state() == QProcess::Running) {
             QLockFile probe(theirs);
@@ -267,7 +267,7 @@ TEST_F(StartupFixture, AnotherDisplayOrHomeStartsItsOwnInstance)
         const bool running = other.state() == QProcess::Running;
         const qint64 pid = other.processId();
         other.kill();
-        other.waitForFinished(5000);
+        other.waitForFinished(testsupport::kEventWaitMs);
         if (theirs != manager::Startup::lockFilePath())
             QFile::remove(theirs);
         EXPECT_TRUE(running) << "it ended: " << other.readAllStandardError().toStdString();

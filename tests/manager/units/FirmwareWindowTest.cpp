@@ -1,6 +1,7 @@
 // The firmware upgrade window: the header of a file made by Python, the files
 // it refuses, the action it queues, and whole upgrades of fake units.
 #include "manager/units/frmFirmwareUpgrade.h"
+#include "tests/support/EventWait.h"
 
 #include "library/clsOrvansRegistry.h"
 #include "manager/engine/Actions.h"
@@ -46,7 +47,7 @@ bool makeBin(const QString& path, const QString& model, int major, int minor, in
     QProcess p;
     p.start(testpeers::pythonPath(), {QStringLiteral("-c"), script, path, model, QString::number(major),
                                       QString::number(minor), QString::number(image), revision});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(testsupport::kEventWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QByteArray sha256Of(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 // writes it and sends it to a fake unit of tests/peers.
 #include "manager/units/UnitPlaylist.h"
 #include "manager/units/frmCreatePlayList.h"
+#include "tests/support/EventWait.h"
 
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
@@ -33,7 +34,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000)) {
+    if (!p.waitForFinished(testsupport::kEventWaitMs)) {
         p.kill();
         p.waitForFinished();
     }

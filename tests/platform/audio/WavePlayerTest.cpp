@@ -1,4 +1,5 @@
 #include "platform/audio/WavePlayer.h"
+#include "tests/support/EventWait.h"
 
 #include "tests/support/FakeWaveOutput.h"
 
@@ -131,7 +132,7 @@ TEST(WavePlayer, TheSoundSystemIsLoadedOnFirstUse)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=WavePlayer.TheSoundSystemIsLoadedOnFirstUse")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(testsupport::kEventWaitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 }

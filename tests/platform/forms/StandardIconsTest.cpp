@@ -1,4 +1,5 @@
 #include "platform/forms/StandardIcons.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(StandardIcons, LoadNoImagePlugin)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=StandardIcons.LoadNoImagePlugin")});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();

@@ -443,7 +443,7 @@ TEST_F(FtpClientTest, ManySessionsAtOnceOnOneThread)
                     return false;
             return true;
         },
-        60000));
+        testsupport::kEventWaitMs));
     for (int i = 0; i < Sessions; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(recorders[size_t(i)]->finished(FtpOpStore));

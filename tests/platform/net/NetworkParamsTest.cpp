@@ -1,4 +1,5 @@
 #include "platform/net/NetworkInfo.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST(NetworkParams, AdaptersMatchIpAddr)
         GTEST_SKIP() << "ip is not installed";
     QProcess p;
     p.start(ip, {"-j", "addr"});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kEventWaitMs));
     const QJsonArray links = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_FALSE(links.isEmpty());
 

@@ -1,4 +1,5 @@
 #include "platform/net/IcmpEcho.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(PingChild, SilentHostTimesOut)
     EXPECT_EQ(PingAddress(QStringLiteral("127.0.0.1"), reply), IpReqTimedOut);
     const qint64 ms = t.elapsed();
     EXPECT_GE(ms, 950);
-    EXPECT_LT(ms, 10000);
+    EXPECT_LT(ms, testsupport::kEventWaitMs); // it ends: a bound for a broken run only
     EXPECT_EQ(reply.status, IpReqTimedOut);
     EXPECT_EQ(reply.roundTripTime, 0u);
 }
@@ -88,7 +89,7 @@ TEST(Ping, HostThatDropsEchoesTimesOutAfterASecond)
                                             " && exec \"$0\" --gtest_filter=PingChild.SilentHostTimesOut");
     QProcess probe;
     probe.start(unshare, {"-rn", "true"});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(testsupport::kEventWaitMs) || probe.exitCode() != 0)
         GTEST_SKIP() << "network namespaces are not available here";
 
     QProcess child;
@@ -97,7 +98,7 @@ TEST(Ping, HostThatDropsEchoesTimesOutAfterASecond)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(unshare, {"-rn", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(testsupport::kEventWaitMs));
     const QByteArray out = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();

@@ -2,6 +2,7 @@
 #include "platform/net/TcpClient.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/EventWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,6 +92,6 @@ TEST(TcpClient, AFloodIsReadInBoundedPieces)
     QTcpSocket* peer = server.nextPendingConnection();
     const qint64 flood = 4 * 1024 * 1024;
     peer->write(QByteArray(flood, 'f'));
-    ASSERT_TRUE(waitUntil([&] { return total == flood; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return total == flood; }, testsupport::kEventWaitMs));
     EXPECT_LE(largest, TcpClient::ReadBufferBytes);
 }

@@ -560,7 +560,7 @@ TEST_F(RegistryTest, HeldWritesKeepTheValuesAnotherProgramWroteMeanwhile)
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::MergedChannels);
         other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RegistryChild.SetValues"});
-        ASSERT_TRUE(other.waitForFinished(120000));
+        ASSERT_TRUE(other.waitForFinished(2 * testsupport::kEventWaitMs));
         ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
         EXPECT_EQ(get(kApp + "\\S", "Set"), "mine"); // this program reads its own while it holds
     }
@@ -626,7 +626,7 @@ TEST_F(RegistryTest, ConcurrentProcessesKeepEachOthersValues)
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(put(kApp + "\\Shared", "p" + QString::number(i), QString::number(i)), Status::Ok);
     for (auto& p : children) {
-        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_TRUE(p->waitForFinished(2 * testsupport::kEventWaitMs));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
     }
     Key k;

@@ -200,12 +200,12 @@ TEST(SerialComm, SpeedChangeWithOutputQueuedReturnsAtOnceAndHoldsForTheNextFrame
     ASSERT_GT(comm.OutBufferCount(), 0);
 
     // Waiting for the queue to drain would take some 20 minutes at 9600 baud: a change that
-    // returns within seconds, however busy the machine, did not wait for it.
+    // returns within the shared wait for an event, a twentieth of that, did not wait for it.
     QElapsedTimer clock;
     clock.start();
     comm.SetSettings(QStringLiteral("57600,N,8,2"));
     comm.SetSettings(QStringLiteral("115200,N,8,1")); // a second change before the first applied replaces it
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), testsupport::kEventWaitMs);
     EXPECT_EQ(comm.Settings(), QStringLiteral("115200,N,8,1"));
     // The queued bytes still go out at the old speed.
     EXPECT_EQ(pty.lineSpeed(), speed_t(B9600));

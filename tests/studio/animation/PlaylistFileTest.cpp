@@ -1,5 +1,6 @@
 // The animation playlist file: its bytes, its round trips and its refusals.
 #include "studio/animation/PlaylistFile.h"
+#include "tests/support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(PlaylistFile, EveryTruncationIsRefusedAndTheModelStays)
         QProcess head;
         head.setStandardOutputFile(dir.filePath(QStringLiteral("cut.ova")));
         head.start(QStringLiteral("head"), {QStringLiteral("-c"), QString::number(n), full});
-        ASSERT_TRUE(head.waitForFinished(5000));
+        ASSERT_TRUE(head.waitForFinished(testsupport::kEventWaitMs));
         QFile cut(dir.filePath(QStringLiteral("cut.ova")));
         ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
         const animation::PlaylistReadResult r = decodePlaylist(cut.readAll());
@@ -189,7 +190,7 @@ TEST(PlaylistFile, HeaderValuesFromAHandMadeFile)
     QProcess printf;
     printf.setStandardOutputFile(path);
     printf.start(QStringLiteral("printf"), {bytes});
-    ASSERT_TRUE(printf.waitForFinished(5000));
+    ASSERT_TRUE(printf.waitForFinished(testsupport::kEventWaitMs));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray data = f.readAll();

@@ -1,6 +1,7 @@
 // Date formats: the built-ins against date(1), custom formats, the list and its event.
 #include "studio/clocks/DateFormats.h"
 #include "studio/clocks/frmDateFormatter.h"
+#include "tests/support/EventWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +28,7 @@ QString dateCommand(QString format)
     env.insert(QStringLiteral("LC_TIME"), QStringLiteral("C"));
     run.setProcessEnvironment(env);
     run.start(QStringLiteral("date"), {QStringLiteral("-d"), QStringLiteral("2004-03-07"), "+" + format});
-    if (!run.waitForFinished(10000))
+    if (!run.waitForFinished(testsupport::kEventWaitMs))
         return QStringLiteral("<date failed>");
     return QString::fromUtf8(run.readAllStandardOutput()).chopped(1);
 }

@@ -36,7 +36,8 @@ inline bool make(const QString& folder)
     QProcess run;
     run.start(QStringLiteral("/usr/bin/python3"),
               {testsupport::dataPath(QStringLiteral("../support/hand_bitmaps.py")), folder});
-    return run.waitForFinished(60000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    return run.waitForFinished(testsupport::kEventWaitMs) && run.exitStatus() == QProcess::NormalExit
+           && run.exitCode() == 0;
 }
 
 // Runs ImageMagick's convert with the arguments; true when it succeeded.
@@ -44,7 +45,8 @@ inline bool convert(const QStringList& arguments)
 {
     QProcess run;
     run.start(QStringLiteral("convert"), arguments);
-    return run.waitForFinished(30000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    return run.waitForFinished(testsupport::kEventWaitMs) && run.exitStatus() == QProcess::NormalExit
+           && run.exitCode() == 0;
 }
 
 } // namespace handbitmaps

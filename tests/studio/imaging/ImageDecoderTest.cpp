@@ -413,7 +413,7 @@ TEST(ImageDecoder, AClaimBeyondWhatTheBytesCanHoldIsRefusedWithoutItsMemory)
     child.start(
         QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=ImageDecoder.AClaimBeyondWhatTheBytesCanHoldIsRefusedWithoutItsMemory")});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

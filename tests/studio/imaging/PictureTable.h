@@ -80,7 +80,8 @@ inline QString madeFolder(bool hostile = false)
     if (hostile)
         args << QStringLiteral("--hostile");
     run.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+    if (!run.waitForFinished(10 * testsupport::kEventWaitMs) || run.exitStatus() != QProcess::NormalExit
+        || run.exitCode() != 0) {
         qWarning("make_pictures.py failed: %s", run.readAll().constData());
         return {};
     }

@@ -5,6 +5,7 @@
 #include "tests/studio/link/NetLinkTestSupport.h"
 
 #include "platform/vb/VbError.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QFile>
@@ -328,7 +329,7 @@ TEST_F(DiagnosticsTest, ReportOfThisMachineMatchesIpAddr)
         GTEST_SKIP() << "ip is not installed";
     QProcess p;
     p.start(ip, {"-j", "addr"});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kEventWaitMs));
     const QJsonArray links = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 
     auto s = sources();

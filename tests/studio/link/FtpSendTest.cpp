@@ -153,7 +153,7 @@ TEST_F(FtpSendTest, LargeAnimationReachesTheUnitByteForByte)
 
     send->SendFileFtp();
     ASSERT_TRUE(checkEnded());
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File ANIM11.OVL Transferred."));
     EXPECT_EQ(sha256(peer.fileBytes(QStringLiteral("ANIM11"))), sample::fileHash(path));
     EXPECT_TRUE(sessionClosed());
@@ -346,7 +346,7 @@ TEST_F(FtpSendTest, StalledUploadEndsAtTheTimeLimit)
     send->Ftp1().setTimeouts(t);
     chooseFile(QStringLiteral("BIG.OVL"), QByteArray(48 * 1024 * 1024, 'L'));
     send->SendFileFtp();
-    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_TRUE(
         box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: The transfer stalled")))
         << box.last().request.text.toStdString();

@@ -3,6 +3,7 @@
 // port reports its output drained long before the bytes have reached the unit.
 #include "tests/emulator/UnitPeer.h"
 #include "tests/studio/link/PtySendFixture.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <QCryptographicHash>
@@ -111,7 +112,7 @@ TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
     send->btnSendCommand_Click();
     ASSERT_TRUE(comm.PortOpen());
     far.startSession();
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 30000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, kSuccess);
     const std::optional<emu::UnitReport> got = far.report();
@@ -138,7 +139,7 @@ TEST_F(PacedLine, DeadLineStillGivesUpAtTheRetryLimit)
     int copies = 0;
     unit.fault = [&](const emu::PcFrame& f) { return isPack(f) && ++copies ? emu::Fault::Drop : emu::Fault::None; };
     startSend(LinkMenu::Slow);
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 10000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     pump([] { return false; }, 200);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, kGiveUp);

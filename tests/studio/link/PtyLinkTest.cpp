@@ -242,7 +242,7 @@ TEST_F(PtyLinkRealTimers, SilentUnitEndsWithinBoundedTime)
     QElapsedTimer clock;
     clock.start();
     link->SendPacket(transferRequest("A.OVL", 10), PacketKindData);
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 20000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Error in communications, Retransmission failed. Retry "
                                                       "transfer at slower speed, or fade out Logos"));
     EXPECT_GE(clock.elapsed(), 6 * LinkTimers::RetranInterval - 50);

@@ -599,7 +599,7 @@ TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
             peak = std::max(peak, heapInUse());
             return far.done() || !box.calls().empty();
         },
-        120000));
+        2 * testsupport::kEventWaitMs));
     EXPECT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
     ASSERT_EQ(far.result().bytes, size + 16);
     EXPECT_EQ(far.result().last16, QByteArray(10, '\0') + "ANIM11"); // stored without its .OVL

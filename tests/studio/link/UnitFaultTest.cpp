@@ -3,6 +3,7 @@
 // usable again and one message, and success means the unit holds the whole file.
 #include "studio/link/PortCheck.h"
 #include "tests/studio/link/PtySendFixture.h"
+#include "tests/support/EventWait.h"
 
 #include <QTimer>
 
@@ -145,7 +146,7 @@ TEST_F(UnitFaults, PortCheckDuringATransferNeverCostsAPack)
         return emu::Fault::None;
     };
     startSend();
-    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, 20000));
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
     settle(100);
     ASSERT_EQ(box.calls().size(), 1u);
     EXPECT_EQ(box.last().request.text, kSuccess);

@@ -1,4 +1,5 @@
 #include "studio/logofile/LogoThumbnail.h"
+#include "tests/support/EventWait.h"
 
 #include "common/logofile/LogoFile.h"
 #include "platform/fs/ByteWriter.h"
@@ -119,7 +120,7 @@ TEST(LogoThumbnail, PictureOpensInImageToolsAtTheStandardsSize)
     file.close();
     QProcess run;
     run.start(identify, {QStringLiteral("-format"), QStringLiteral("%wx%h"), path});
-    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_TRUE(run.waitForFinished(testsupport::kEventWaitMs));
     EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("239x134"));
 }
 

@@ -322,7 +322,9 @@ TEST_F(AnimationWiring, SavedAnimationOverSixtyFourMebibytesIsReadBackAndSent)
     EXPECT_TRUE(box_.texts().contains("Would you like to send this Logo now?"));
     EXPECT_TRUE(s.LogoFileLoaded) << box_.texts().join(" | ").toStdString();
     EXPECT_EQ(w->lPrevInfo[0]->text(), s.CurrentFilePath);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return got >= size + 16; }, 60000))
+    // Some 64 MiB through the send and this process's unit under the sanitizers, on two cores
+    // that six other loops keep busy, take minutes: the bound ends a broken run only.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return got >= size + 16; }, 10 * testsupport::kEventWaitMs))
         << box_.texts().join(" | ").toStdString();
     QCryptographicHash expected(QCryptographicHash::Sha256);
     QFile f(target);

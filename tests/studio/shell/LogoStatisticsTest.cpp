@@ -2,6 +2,7 @@
 // picture's own size in lines and pixels, whether the 1080i quarter view, the
 // full 1080i view or a 1:1 standard shows it, and whichever road brought it in.
 #include "tests/studio/shell/ShellFixture.h"
+#include "tests/support/EventWait.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,7 +49,7 @@ TEST_F(ShellTest, LogoStatisticsGiveThePictureSizeInEveryView)
     // The file's size as ImageMagick reads it back.
     QProcess id;
     id.start(identify, {QStringLiteral("-format"), QStringLiteral("%w %h"), png});
-    ASSERT_TRUE(id.waitForFinished(30000));
+    ASSERT_TRUE(id.waitForFinished(testsupport::kEventWaitMs));
     const QStringList size = QString::fromLatin1(id.readAllStandardOutput()).split(QLatin1Char(' '));
     ASSERT_EQ(size.size(), 2);
     const int pixels = size[0].toInt(), lines = size[1].toInt();

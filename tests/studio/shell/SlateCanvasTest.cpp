@@ -185,7 +185,7 @@ TEST_F(ShellTest, SeeThroughTextInTheFillShowsTheImportedPicture)
     QProcess p;
     p.start(convert, {QStringLiteral("-size"), QStringLiteral("400x200"), QStringLiteral("gradient:red-yellow"),
                       QStringLiteral("BMP3:") + g});
-    ASSERT_TRUE(p.waitForFinished(20000) && p.exitCode() == 0);
+    ASSERT_TRUE(p.waitForFinished(testsupport::kEventWaitMs) && p.exitCode() == 0);
     const QImage gradient = QImage(g).convertToFormat(QImage::Format_RGB32);
 
     auto w = start();

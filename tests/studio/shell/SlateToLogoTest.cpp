@@ -80,7 +80,10 @@ TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
     EXPECT_NO_THROW(logofile::parseLogoFile(file));
     EXPECT_TRUE(w->state().LogoFormatted);
     unit.startSession();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, testsupport::kEventWaitMs));
+    // The serial link sends packs of 256 bytes, each acknowledged by the unit's process before
+    // the next: a whole slate logo is thousands of turns between the two processes, which two
+    // cores that six other loops keep busy stretch to minutes. The bound ends a broken run only.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !box_.calls().empty(); }, 10 * testsupport::kEventWaitMs));
     EXPECT_EQ(box_.last().request.text, QStringLiteral("Logo File Promo Transferred."))
         << box_.texts().join(QLatin1Char('|')).toStdString();
     const std::optional<emu::UnitReport> got = unit.report();
@@ -111,7 +114,7 @@ TEST_F(ShellTest, PrintSlatePrintsTheCanvasAboveItsName)
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(10000));
+    ASSERT_TRUE(text.waitForFinished(testsupport::kEventWaitMs));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
     EXPECT_TRUE(printed.contains(QStringLiteral("Name: ") + w->windowTitle())) << printed.toStdString();
 

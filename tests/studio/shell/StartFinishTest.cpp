@@ -70,7 +70,7 @@ TEST_F(ShellTest, TheStartFinishesByItselfOnceTheWindowIsShownWithWhatItsOrderLe
         w->show();
         QElapsedTimer waited;
         waited.start();
-        while (w->startPending() && waited.elapsed() < 10000) {
+        while (w->startPending() && waited.elapsed() < testsupport::kEventWaitMs) {
             QApplication::processEvents();
             QThread::msleep(2);
         }

@@ -2,6 +2,7 @@
 #include "studio/slate/SlateRender.h"
 #include "studio/model/StudioState.h"
 #include "studio/slate/SlateController.h"
+#include "tests/support/EventWait.h"
 
 #include "platform/gdi/Paths.h"
 #include "platform/gdi/Raster.h"
@@ -84,7 +85,7 @@ bool run(const QString& program, const QStringList& args, QByteArray* out = null
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!p.waitForFinished(testsupport::kEventWaitMs) || p.exitCode() != 0)
         return false;
     if (out)
         *out = p.readAllStandardOutput();
