@@ -59,8 +59,9 @@ QAction* addButton(QToolBar* bar, const QString& key, const QString& tip, QStyle
 
 } // namespace
 
+// A dialog of its owner: the window manager keeps it above the main window.
 frmMultiAnimation::frmMultiAnimation(StudioState& state, AnimationHost& host, QWidget* owner)
-    : QWidget(owner, Qt::Window), s_(state), host_(host)
+    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), s_(state), host_(host)
 {
     setObjectName(QStringLiteral("frmMultiAnimation"));
     setWindowTitle(QStringLiteral("Load Animation Frames"));

@@ -46,12 +46,33 @@ void lowerToMultipleOf4(LogoPlacementRect& p)
         --p.PixelCount;
 }
 
-// The frame's first pixel in the formatted pictures: the pane's left in the
-// picture plus the samples the segment grid starts before it, made even.
-std::int16_t frameFirstPixel(const PaneGeometry& pane, int gridOffset, const QString& source)
+// The stored columns of a frame whose columns are first .. first + width - 1 of
+// a picture `pictureWidth` wide: every one of them, from an even first pixel,
+// in whole groups of 4 pixels that grow to the right and move left at the
+// picture's right edge (as the logo reader aligns a still's rectangle).
+void coverColumns(LogoPlacementRect& p, std::int64_t first, std::int64_t width, double pictureWidth,
+                  const QString& source)
 {
-    const std::int16_t first = vb::CInt(double(pane.Left) + gridOffset);
-    return first % 2 != 0 ? toWord16(std::int64_t(first) + 1, source) : first;
+    std::int64_t from = first < 0 ? 0 : first;
+    if (from % 2 != 0)
+        --from;
+    std::int64_t count = first + width - from;
+    if (count < 1)
+        count = 1;
+    while (count % 4 != 0) {
+        ++count;
+        if (from > 0 && double(from + count - 1) > pictureWidth - 1)
+            --from;
+    }
+    p.FirstPixel = toWord16(from, source);
+    p.PixelCount = toWord16(count, source);
+}
+
+// The frame's first pixel in the formatted pictures: the pane's left in the
+// picture plus the samples the segment grid starts before it.
+std::int64_t frameFirstPixel(const PaneGeometry& pane, int gridOffset)
+{
+    return vb::CInt(double(pane.Left) + gridOffset);
 }
 
 std::uint16_t firstChecked(const bool* checked, int count)
@@ -139,10 +160,12 @@ LogoPlacementRect AnimationWriter::placement()
     LogoPlacementRect p;
     if (!(hd() && s.AnimOptimized))
         p = ReadLogoPixels(*host.formattedKeyDC(), in.reader);
+    // The formatted picture's width bounds the stored columns.
+    const double W = in.reader.keyPaneWidth;
     switch (kind) {
-    case WriterKind::Logo: p = animationLogoPlacement(p, in.unformattedPane); break;
-    case WriterKind::FromFiles: p = animationFromFilesPlacement(p, in.unformattedPane); break;
-    case WriterKind::WithLibrary: p = animationWithLibraryPlacement(p, in.unformattedPane0, s.AnimOptimized); break;
+    case WriterKind::Logo: p = animationLogoPlacement(p, in.unformattedPane, W); break;
+    case WriterKind::FromFiles: p = animationFromFilesPlacement(p, in.unformattedPane, W); break;
+    case WriterKind::WithLibrary: p = animationWithLibraryPlacement(p, in.unformattedPane0, s.AnimOptimized, W); break;
     }
     if (p.LineCount <= 0 || p.PixelCount <= 0 || p.FirstLine < 0 || p.FirstPixel < 0)
         refuse(SdWriteFailed, QStringLiteral("The logo has no pixels to store."));
@@ -358,7 +381,7 @@ AnimationWriterResult AnimationWriter::run()
 
 } // namespace
 
-LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry& pane)
+LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry& pane, double pictureWidth)
 {
     const QString source = QStringLiteral("WriteAnimationLogo");
     if (float(p.LineCount) < pane.Height) {
@@ -368,13 +391,11 @@ LogoPlacementRect animationLogoPlacement(LogoPlacementRect p, const PaneGeometry
         p.FirstLine = 0;
     }
     // The rectangle the frame occupies: the save has placed it in its band.
-    p.PixelCount = vb::CInt(pane.Width);
-    p.FirstPixel = frameFirstPixel(pane, 24, source);
-    lowerToMultipleOf4(p);
+    coverColumns(p, frameFirstPixel(pane, 24), vb::CInt(pane.Width), pictureWidth, source);
     return p;
 }
 
-LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeometry& pane)
+LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeometry& pane, double pictureWidth)
 {
     const QString source = QStringLiteral("WriteAnimationFromFiles");
     if (pane.Height > float(p.LineCount)) {
@@ -383,15 +404,15 @@ LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect p, const PaneGeo
             p.LineCount = toWord16(p.LineCount - 1, source);
         p.FirstLine = 0;
     }
-    if (double(pane.Width) - double(pane.Width) * 0.05 > p.PixelCount) {
-        p.PixelCount = vb::CInt(pane.Width);
-        p.FirstPixel = frameFirstPixel(pane, 24, source);
-    }
-    lowerToMultipleOf4(p);
+    if (double(pane.Width) - double(pane.Width) * 0.05 > p.PixelCount)
+        coverColumns(p, frameFirstPixel(pane, 24), vb::CInt(pane.Width), pictureWidth, source);
+    else
+        lowerToMultipleOf4(p); // the reader's rectangle is one already
     return p;
 }
 
-LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneGeometry& pane, bool optimized)
+LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneGeometry& pane, bool optimized,
+                                                double pictureWidth)
 {
     const QString source = QStringLiteral("WriteAnimationFromFilesWithLibrary");
     if (optimized)
@@ -402,11 +423,10 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneG
             p.LineCount = toWord16(std::int64_t(p.LineCount) + (optimized ? 1 : -1), source);
         p.FirstLine = 0;
     }
-    if (p.PixelCount < double(pane.Width) - double(pane.Width) * 0.05) {
-        p.PixelCount = vb::CInt(pane.Width);
-        p.FirstPixel = frameFirstPixel(pane, optimized ? 24 : 64, source);
-    }
-    lowerToMultipleOf4(p);
+    if (p.PixelCount < double(pane.Width) - double(pane.Width) * 0.05)
+        coverColumns(p, frameFirstPixel(pane, optimized ? 24 : 64), vb::CInt(pane.Width), pictureWidth, source);
+    else
+        lowerToMultipleOf4(p); // the reader's rectangle is one already
     return p;
 }
 

@@ -111,12 +111,16 @@ struct AnimationWriterResult {
 inline constexpr int AnimationFrameFailed = 1003;
 
 // Step 1 of each writer: the stored rectangle from the reader's rectangle and
-// the fill pane (exposed for tests).
-LogoPlacementRect animationLogoPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane);
-LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane);
+// the fill pane (exposed for tests). Where the rectangle is the pane's, it
+// holds every column of the frame: from an even first pixel, in whole groups
+// of 4 pixels grown to the right and moved left at the formatted picture's
+// right edge (`pictureWidth`), as the reader aligns a still's rectangle.
+LogoPlacementRect animationLogoPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane, double pictureWidth);
+LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane,
+                                              double pictureWidth);
 // `reader` is ignored (all zero) when `optimized` is set.
-LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane0,
-                                                bool optimized);
+LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane0, bool optimized,
+                                                double pictureWidth);
 
 AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host);
 AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,

@@ -280,8 +280,14 @@ void frmStart::buildAnimationFields(QGroupBox* page)
         spin->setValue(f.initial);
         spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         spin->setKeyboardTracking(false);
-        fl->addWidget(text, i, 0);
-        fl->addWidget(spin, i, 1);
+        // Each pair is captioned by what its field holds, its tool tip's words.
+        auto* caption = new QLabel(QString::fromLatin1(f.tip), box);
+        caption->setObjectName(QStringLiteral("lNumFr(%1)").arg(i));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        caption->setBuddy(text);
+        fl->addWidget(caption, i, 0);
+        fl->addWidget(text, i, 1);
+        fl->addWidget(spin, i, 2);
         tNumFr[std::size_t(i)] = text;
         udtNumFr[std::size_t(i)] = spin;
     }

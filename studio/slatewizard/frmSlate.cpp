@@ -665,8 +665,12 @@ void frmSlate::DoSlate()
     const int w = whole(s.DibWidth), h = whole(std::abs(s.DibHeight));
     if (s.FillDC)
         gdi::bitBlt(s.FillDC.get(), 0, 0, w, h, &dc, 0, 0, gdi::SrcCopy);
+    // The quarter pane averages each 4 x 4 block: the default stretch keeps only
+    // the darkest pixel of a block, and light text on a dark ground vanished.
+    const int mode = gdi::setStretchBltMode(&fill1.hdc(), gdi::Halftone);
     gdi::stretchBlt(&fill1.hdc(), 0, 0, whole(s.DibWidth / 4), whole(std::abs(s.DibHeight) / 4), &dc, 0, 0, w, h,
                     gdi::SrcCopy);
+    gdi::setStretchBltMode(&fill1.hdc(), mode);
     fill1.refresh();
     fill0.refresh();
     host.Picture5(cur).setVisible(true);

@@ -102,19 +102,26 @@ TEST(AnimationSequence, LevelsPaddingAndLimits)
 
 TEST(AnimationPlacement, StoredRectangleOfEachWriter)
 {
-    // The builder's writer: the pane's width from its first pixel (Left + 24 made
-    // even), its height from line 0 when taller.
-    EXPECT_EQ(animationLogoPlacement({0, 40, 8, 20}, {0, 0, 101, 60}), (LogoPlacementRect{0, 60, 24, 100}));
-    EXPECT_EQ(animationLogoPlacement({3, 70, 8, 20}, {68, 0, 101, 60}), (LogoPlacementRect{3, 70, 92, 100}));
-    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {57, 0, 64, 61}), (LogoPlacementRect{0, 60, 82, 64}));
-    // From files: 95 % of the width decides, the first pixel is Left + 24 made even.
-    EXPECT_EQ(animationFromFilesPlacement({2, 100, 10, 722}, {0, 0, 760, 50}), (LogoPlacementRect{2, 100, 10, 720}));
-    EXPECT_EQ(animationFromFilesPlacement({2, 10, 10, 90}, {7, 0, 100, 51}), (LogoPlacementRect{0, 50, 32, 100}));
-    // With the library: Picture5(0) 722 x 541 at Left 101.
+    // The builder's writer: every column of the pane from its first pixel
+    // (Left + 24; an odd one starts a pixel before it), in whole groups of 4,
+    // its height from line 0 when taller. A picture 720 wide.
+    constexpr double W = 720;
+    EXPECT_EQ(animationLogoPlacement({0, 40, 8, 20}, {0, 0, 101, 60}, W), (LogoPlacementRect{0, 60, 24, 104}));
+    EXPECT_EQ(animationLogoPlacement({3, 70, 8, 20}, {68, 0, 101, 60}, W), (LogoPlacementRect{3, 70, 92, 104}));
+    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {57, 0, 64, 61}, W), (LogoPlacementRect{0, 60, 80, 68}));
+    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {56, 0, 64, 61}, W), (LogoPlacementRect{0, 60, 80, 64}));
+    // Columns 694 to 719: the groups end at the picture's right edge.
+    EXPECT_EQ(animationLogoPlacement({0, 40, 0, 20}, {670, 0, 26, 40}, W), (LogoPlacementRect{0, 40, 692, 28}));
+    // From files: 95 % of the width decides between the reader's rectangle and the pane's.
+    EXPECT_EQ(animationFromFilesPlacement({2, 100, 10, 724}, {0, 0, 760, 50}, W), (LogoPlacementRect{2, 100, 10, 724}));
+    EXPECT_EQ(animationFromFilesPlacement({2, 10, 10, 90}, {7, 0, 100, 51}, W), (LogoPlacementRect{0, 50, 30, 104}));
+    EXPECT_EQ(animationFromFilesPlacement({2, 10, 10, 90}, {8, 0, 98, 51}, W), (LogoPlacementRect{0, 50, 32, 100}));
+    // With the library: Picture5(0) 722 x 541 at Left 101, a picture 1920 wide.
     const PaneGeometry pane{101, 0, 722, 541};
-    EXPECT_EQ(animationWithLibraryPlacement({5, 5, 5, 5}, pane, true), (LogoPlacementRect{0, 542, 126, 720}));
-    EXPECT_EQ(animationWithLibraryPlacement({5, 100, 5, 300}, pane, false), (LogoPlacementRect{0, 540, 166, 720}));
-    EXPECT_EQ(animationWithLibraryPlacement({5, 600, 5, 700}, pane, false), (LogoPlacementRect{5, 600, 5, 700}));
+    EXPECT_EQ(animationWithLibraryPlacement({5, 5, 5, 5}, pane, true, 1920), (LogoPlacementRect{0, 542, 124, 724}));
+    EXPECT_EQ(animationWithLibraryPlacement({5, 100, 5, 300}, pane, false, 1920),
+              (LogoPlacementRect{0, 540, 164, 724}));
+    EXPECT_EQ(animationWithLibraryPlacement({5, 600, 5, 700}, pane, false, 1920), (LogoPlacementRect{5, 600, 5, 700}));
 }
 
 // ---- the writers ---------------------------------------------------------------
@@ -442,3 +449,30 @@ TEST_F(AnimationWriterTest, HdAnimationReadsBackAsALogo)
 }
 
 } // namespace
+
+// Frames of every width mod 4 at every place mod 4, and against the picture's
+// right edge: the pane's rectangle holds each of the frame's columns, from an
+// even first pixel, in whole groups of 4 that reach no further than needed,
+// inside the picture where the frame is.
+TEST(AnimationPlacement, PaneRectangleHoldsEveryColumnOfTheFrame)
+{
+    constexpr double W = 720;
+    for (int width = 96; width <= 103; ++width)
+        for (const int place : {100, 101, 102, 103, 720 - width - 1, 720 - width}) {
+            SCOPED_TRACE(testing::Message() << width << " wide at " << place);
+            // The pane's left is the frame's first pixel less the 24 samples before the grid.
+            const PaneGeometry pane{float(place - 24), 0, float(width), 40};
+            const LogoPlacementRect rects[] = {
+                animationLogoPlacement({0, 40, 0, 20}, pane, W),
+                animationFromFilesPlacement({0, 40, 0, 20}, pane, W),
+            };
+            for (const LogoPlacementRect& p : rects) {
+                EXPECT_EQ(p.FirstPixel % 2, 0);
+                EXPECT_EQ(p.PixelCount % 4, 0);
+                EXPECT_LE(p.FirstPixel, place);
+                EXPECT_GE(p.FirstPixel + p.PixelCount - 1, place + width - 1);
+                EXPECT_LE(p.FirstPixel + p.PixelCount - 1, W - 1);
+                EXPECT_LT(p.PixelCount, width + 1 + 4) << "more groups than the frame needs";
+            }
+        }
+}

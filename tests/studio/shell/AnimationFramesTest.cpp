@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -236,4 +237,119 @@ TEST_F(AnimationFrames, EverySmallImageIsItsOwnFrameAt1080i)
     everyImageIsItsOwnFrame({"2", "7300", false, true, 128, 64, 3});
     everyImageIsItsOwnFrame({"2", "7300", true, false, 128, 64, 3});
     everyImageIsItsOwnFrame({"2", "7200", false, false, 128, 64, 3});
+}
+
+namespace {
+
+// The key of an SD pixel group itself (bits 23 to 12 of its 6 bytes).
+int ownKey(const QByteArray& image, qsizetype pixel)
+{
+    const qsizetype at = pixel * 6;
+    return int(quint8(image[at + 3])) << 4 | int(quint8(image[at + 4])) >> 4;
+}
+
+struct WidthCase {
+    const char* standard;
+    const char* platform;
+    int width, height;
+};
+
+} // namespace
+
+// Frames of every width mod 4, at odd and even places in the picture: every
+// image keeps all of its frame's columns. Each image is checked against the
+// still the window saves of that frame, and against a model of the layout: the
+// frames are keyed by key pictures (grey with a white band), so each of the
+// frame's lines holds one run of exactly `width` keyed pixels, white over the
+// band, and nothing keyed beside it.
+TEST_F(AnimationFrames, EveryColumnOfFramesOfEveryWidth)
+{
+    const WidthCase cases[] = {
+        {"0", "7300", 97, 40},  {"0", "7300", 98, 40},  {"0", "7300", 99, 40},  {"0", "7300", 100, 40},
+        {"0", "7300", 101, 40}, {"0", "7300", 102, 40}, {"0", "7300", 250, 40}, {"0", "7300", 302, 40},
+        {"1", "7300", 97, 48},  {"1", "7300", 98, 48},  {"1", "7300", 99, 48},  {"1", "7300", 103, 48},
+        {"1", "7300", 250, 48}, {"1", "7300", 302, 48}, {"0", "7200", 98, 40},  {"1", "7200", 99, 48},
+    };
+    std::set<std::pair<int, int>> places; // (width mod 4, first keyed pixel mod 2) met
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("standard %1, series %2, %3 x %4")
+                         .arg(c.standard, c.platform)
+                         .arg(c.width)
+                         .arg(c.height)
+                         .toStdString());
+        [&] {
+            put("File", "Standard", c.standard);
+            put("Settings", "Platform", c.platform);
+            auto w = start();
+            const int standard = QByteArray(c.standard).toInt();
+            if (w->state().VideoStandard != standard)
+                w->selectStandard(standard);
+            ASSERT_EQ(w->state().VideoStandard, standard);
+            files(*w, 2, 2, c.width, c.height);
+            const std::vector<FramePair> images{{1, 2}, {2, 3}};
+            const SavedAnimation all = takeApart(save(*w, images, false, QStringLiteral("WIDE.OVL")), 6);
+            ASSERT_TRUE(all.error.isEmpty())
+                << all.error.toStdString() << " " << box_.texts().join(" | ").toStdString();
+            ASSERT_EQ(all.imageCount, 2);
+            const qsizetype lines = savedanimation::be16(all.placement, 12);
+            const qsizetype pixels = savedanimation::be16(all.placement, 14);
+            EXPECT_EQ(pixels % 4, 0);
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                SCOPED_TRACE(i);
+                // The model: key picture k = images[i].key - 2 is white from
+                // width * k / 8 + 2 up to width * k / 8 + width / 2.
+                const int k = images[i].key - 2;
+                const int bandFrom = c.width * k / 8 + 2, bandTo = c.width * k / 8 + c.width / 2;
+                const QByteArray& image = all.images[i];
+                int keyedLines = 0;
+                for (qsizetype y = 0; y < lines; ++y) {
+                    qsizetype first = -1, last = -1, keyed = 0;
+                    for (qsizetype x = 0; x < pixels; ++x)
+                        if (ownKey(image, y * pixels + x) > 0) {
+                            if (first < 0)
+                                first = x;
+                            last = x;
+                            ++keyed;
+                        }
+                    if (keyed == 0)
+                        continue;
+                    ++keyedLines;
+                    EXPECT_EQ(keyed, c.width) << "line " << y << " keeps " << keyed << " of the frame's " << c.width
+                                              << " columns, placement " << all.placement.toHex().toStdString();
+                    EXPECT_EQ(last - first + 1, keyed) << "line " << y << " has a gap";
+                    for (qsizetype x = first; x <= last; ++x) {
+                        const bool white = x - first >= bandFrom && x - first < bandTo;
+                        const int key = ownKey(image, y * pixels + x);
+                        if (white ? key != 2048 : key >= 2048) {
+                            ADD_FAILURE() << "line " << y << " column " << x - first << " key " << key;
+                            break;
+                        }
+                    }
+                    places.insert({c.width % 4, int((savedanimation::be16(all.placement, 10) + first) % 2)});
+                }
+                EXPECT_EQ(keyedLines, c.height);
+                // The window's own still of the frame keeps every column: the
+                // animation stores the same rectangle and pixels.
+                const SavedAnimation one =
+                    takeApart(save(*w, {images[i]}, false, QStringLiteral("ONE%1.OVL").arg(i)), 6);
+                ASSERT_TRUE(one.error.isEmpty()) << one.error.toStdString();
+                EXPECT_TRUE(one.images[0] == image) << "image " << i << " is not its own frame";
+                const SavedAnimation still = takeApartStill(saveStill(*w, QStringLiteral("STILL%1.OVL").arg(i)), 6);
+                ASSERT_TRUE(still.error.isEmpty()) << still.error.toStdString();
+                EXPECT_EQ(still.placement.mid(10, 6).toHex().toStdString(),
+                          all.placement.mid(10, 6).toHex().toStdString());
+                EXPECT_TRUE(still.images[0] == image) << "image " << i << " is not the still of its frame";
+            }
+        }();
+    }
+    // The save puts each frame in its band, at a place whose parity follows
+    // from its width: the table meets every width mod 4 and both parities
+    // (every width at every place mod 4 is the placement table's).
+    std::set<int> residues, parities;
+    for (const auto& [residue, odd] : places) {
+        residues.insert(residue);
+        parities.insert(odd);
+    }
+    EXPECT_EQ(residues.size(), 4u);
+    EXPECT_EQ(parities.size(), 2u);
 }
