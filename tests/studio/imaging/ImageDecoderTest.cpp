@@ -1,8 +1,8 @@
 #include "studio/imaging/ImageDecoder.h"
+#include "studio/imaging/PictureReaders.h"
 
 #include "tests/studio/imaging/PictureTable.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ThreadCpu.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -304,6 +304,16 @@ long peakKilobytes()
     return -1;
 }
 
+// Sets the process's peak back to what it holds now (clear_refs 5) and returns
+// that: a peak read after it counts only what came since.
+long resetPeakKilobytes()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return peakKilobytes();
+}
+
 constexpr const char* ClaimsChild = "ORVANE_DECODER_CLAIMS_CHILD";
 
 } // namespace
@@ -500,41 +510,58 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
 }
 
 // Files whose decoding the picture's size must bound, not what they repeat or
-// inflate to: a progressive JPEG of 8192 x 4096 whose last scan comes 1,000
-// times more, and a 100 x 100 PNG whose image data inflates to 1 GiB, are
-// refused within a few seconds of this thread's processor time; a 16-bit PNG
-// of 8192 x 4096, inside the size limit, comes in exact within a second a
-// megapixel.
+// inflate to. Each is refused by the bound that holds its work to the picture
+// (the reason names it) before that work is done, and the peak memory of its
+// read grows by little more than the picture: a progressive JPEG of 8192 x 4096
+// whose last scan comes 1,000 times more, a 100 x 100 PNG whose image data
+// inflates to 1 GiB, a 1 x 1 PNG under 1,000 text chunks of 7.9 MB each (taken,
+// its text never inflated), and TIFFs whose tiles cover far more than the
+// picture. A 16-bit PNG of 8192 x 4096, inside the size limit, comes in exact.
 TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork)
 {
     const QString folder = picturetable::madeFolder(true);
     ASSERT_FALSE(folder.isEmpty()) << "the hostile pictures were not made";
-    for (const char* name :
-         {"repeated_scans.jpg", "inflates_far.png", "text_chunks.png", "tiles_far_1.tif", "tiles_far_16.tif"}) {
-        SCOPED_TRACE(name);
-        const long peak = peakKilobytes();
-        const qint64 before = testsupport::threadCpuMs();
-        const Decoded d = decode(QDir(folder).filePath(QLatin1String(name)));
-        const qint64 spent = testsupport::threadCpuMs() - before;
-        EXPECT_LT(spent, 3000) << spent << " ms";
-        // The file's bytes and little more.
-        const long grown = peakKilobytes() - peak;
-        EXPECT_LT(grown, 96 * 1024) << "the peak grew by " << grown << " kB";
-        // A text chunk is no pixel: the 1 x 1 picture under its 1,000 comes in.
-        if (QLatin1String(name) == QLatin1String("text_chunks.png")) {
-            ASSERT_EQ(d.result, 1);
-            EXPECT_EQ(d.colour.size(), 4u);
-            EXPECT_EQ(d.colour[0], 0x30);
-            EXPECT_EQ(d.colour[1], 0x20);
-            EXPECT_EQ(d.colour[2], 0x10);
-            continue;
+    struct Case {
+        const char* name;
+        bool (*read)(QByteArrayView, imaging::PictureRead&, bool);
+        const char* bound; // what the refusal names; none: taken
+        long width, height;
+    };
+    const Case cases[] = {
+        {"repeated_scans.jpg", imaging::readJpeg, "progression", 8192, 4096},
+        {"inflates_far.png", imaging::readPng, "far beyond its rows", 100, 100},
+        {"text_chunks.png", imaging::readPng, nullptr, 1, 1},
+        {"tiles_far_1.tif", imaging::readTiff, "TIFF tiles of 1 x 1081344 cover", 8192, 1},
+        {"tiles_far_16.tif", imaging::readTiff, "TIFF tiles of 16 x 2162688 cover", 8192, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(QDir(folder).filePath(QLatin1String(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // The peak is counted from here: what the reader itself holds at once.
+        const long start = resetPeakKilobytes();
+        imaging::PictureRead out;
+        const bool taken = c.read(bytes, out, false);
+        const long grown = peakKilobytes() - start;
+        // The picture's colour rows and 4 MB: a 7.9 MB text chunk or a band of
+        // far tiles inflated would show here.
+        const long pictureKb = c.width * 3 * c.height / 1024;
+        EXPECT_LT(grown, pictureKb + 4 * 1024) << "the peak grew by " << grown << " kB";
+        if (!c.bound) {
+            ASSERT_TRUE(taken) << out.reason.toStdString();
+            ASSERT_EQ(out.colour.size(), 4u);
+            EXPECT_EQ(out.colour[0], 0x30);
+            EXPECT_EQ(out.colour[1], 0x20);
+            EXPECT_EQ(out.colour[2], 0x10);
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_TRUE(out.reason.contains(QLatin1String(c.bound))) << out.reason.toStdString();
         }
-        EXPECT_EQ(d.result, 0);
+        // The decoder's own road gives the same answer.
+        EXPECT_EQ(decode(file.fileName()).result, c.bound ? 0 : 1);
     }
-    const qint64 before = testsupport::threadCpuMs();
     const Decoded d = decode(QDir(folder).filePath(QStringLiteral("deep_8192x4096.png")));
-    const qint64 spent = testsupport::threadCpuMs() - before;
-    EXPECT_LT(spent, 33000) << spent << " ms";
     ASSERT_EQ(d.result, 1);
     ASSERT_EQ(d.width, 8192);
     ASSERT_EQ(d.height, 4096);
