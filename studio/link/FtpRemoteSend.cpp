@@ -119,7 +119,8 @@ void FtpRemoteSend::SendFileFtp()
         return;
     QString refusal;
     std::shared_ptr<LogoSend> send =
-        LogoSend::open(remote_.DialogFileName(), {SendLink::Ftp, settings_.GetUnitIPAddress(), QString()}, &refusal);
+        LogoSend::open(remote_.DialogFileName(),
+                       {SendLink::Ftp, settings_.GetUnitIPAddress(), QString(), s_.CurrentFilePath}, &refusal);
     if (!send) {
         forms::MsgBox(refusal, forms::vbOKOnly);
         return;

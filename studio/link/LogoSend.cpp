@@ -52,7 +52,11 @@ std::shared_ptr<LogoSend> LogoSend::open(const QString& path, const Fixed& fixed
     std::shared_ptr<LogoSend> send(new LogoSend);
     send->file_ = std::move(file);
     send->path_ = path;
-    send->logoName_ = QFileInfo(path).completeBaseName();
+    const QString base = QFileInfo(path).completeBaseName();
+    const bool named = !fixed.logoName.isEmpty()
+                       && (QFileInfo(fixed.logoName).completeBaseName().compare(base, Qt::CaseInsensitive) == 0
+                           || fixed.logoName.compare(base, Qt::CaseInsensitive) == 0);
+    send->logoName_ = named ? fixed.logoName : base;
     send->storedName_ = unitfiles::storedName(path);
     send->length_ = length;
     send->fixed_ = fixed;

@@ -28,6 +28,7 @@ public:
         SendLink link = SendLink::Serial;
         QString unitAddress;  // the unit's IP address (TCP, FTP)
         QString portSettings; // the serial port's settings at the start
+        QString logoName;     // the logo's name as the window gives it (the current file's name at the press)
     };
 
     // Opens and checks the file at path; nothing (and refusal set to the
@@ -36,7 +37,8 @@ public:
     ~LogoSend() override;
 
     const QString& path() const { return path_; }
-    // The logo's name as every message of this send gives it (the file's name without its extension).
+    // The logo's name as every message of this send gives it: Fixed::logoName when
+    // it names this file, else the file's name without its extension.
     const QString& logoName() const { return logoName_; }
     // The name the unit stores it under (unitfiles::storedName).
     const QString& storedName() const { return storedName_; }

@@ -162,7 +162,7 @@ void LogoTransfer::nextPack()
         return;
     }
     const qint64 n = std::min<qint64>(r.remaining, packSize_);
-    if (!r.file || !r.file->isOpen() || link_.protocol().SharedFileNumber != r.file) {
+    if (!send_ || !r.file || !r.file->isOpen() || link_.protocol().SharedFileNumber != r.file) {
         failRun(FailFileRead);
         return;
     }
@@ -240,7 +240,8 @@ void LogoTransfer::onWait()
             timers_.RetranTimer->stop();
             progress_.HideProgress();
             view_.SetMainWindowEnabled(true);
-            endSend(QStringLiteral("Error maintaining communications, file transfer aborted."));
+            endSend(send_ ? send_->notTransferredText(QStringLiteral("The port was closed during the transfer"))
+                          : QString());
             return;
         }
         if (link_.protocol().SnCount > 4) {

@@ -65,6 +65,7 @@ void SendCommand::SendFile(const QString& path)
         const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
         const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
         LogoSend::Fixed fixed;
+        fixed.logoName = s_.CurrentFilePath;
         if (tcp) {
             fixed.link = SendLink::Tcp;
             QStringList parts;

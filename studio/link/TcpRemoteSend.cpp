@@ -66,8 +66,8 @@ void TcpRemoteSend::SendFileTcp()
     for (int i = 0; i < 4; ++i)
         parts.append(remote_.AddressText(i));
     QString refusal;
-    std::shared_ptr<LogoSend> send =
-        LogoSend::open(remote_.DialogFileName(), {SendLink::Tcp, parts.join(u'.'), QString()}, &refusal);
+    std::shared_ptr<LogoSend> send = LogoSend::open(
+        remote_.DialogFileName(), {SendLink::Tcp, parts.join(u'.'), QString(), s_.CurrentFilePath}, &refusal);
     if (!send) {
         view_.SendEnded(s_.LogoFileLoaded);
         forms::MsgBox(refusal, forms::vbOKOnly);
@@ -191,6 +191,7 @@ void TcpRemoteSend::onConnected()
     if (!connecting_)
         return;
     connecting_ = false;
+    sampleUnitWindow();
     try {
         awaiting_ = true;
         replyTimer_.start();
@@ -207,7 +208,9 @@ void TcpRemoteSend::onConnected()
 
 void TcpRemoteSend::onBytesSent()
 {
-    // The unit is taking the block in: it is not silent.
+    // The unit is taking the block in: it is not silent. Its window, as it
+    // takes, is what an end that holds nothing unread offers.
+    sampleUnitWindow();
     if (awaiting_)
         replyTimer_.start();
     if (!nameField_.isEmpty() && !connecting_) {
@@ -371,6 +374,18 @@ void TcpRemoteSend::tcpClient_SendComplete()
     checkCarried();
 }
 
+qint64 TcpRemoteSend::sampleUnitWindow()
+{
+    const qintptr fd = tcpClient_.SocketDescriptor();
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < socklen_t(offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd))
+        return -1;
+    unitWindow_ = std::max<qint64>(unitWindow_, info.tcpi_snd_wnd);
+    return info.tcpi_snd_wnd;
+}
+
 bool TcpRemoteSend::unitTookAll()
 {
     const qintptr fd = tcpClient_.SocketDescriptor();
@@ -380,14 +395,9 @@ bool TcpRemoteSend::unitTookAll()
     // SIOCOUTQ: bytes in the send queue that the unit has not acknowledged.
     if (::ioctl(int(fd), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged != 0)
         return false;
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
-        || length < socklen_t(offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd))
-        return true; // no window to read: every byte acknowledged is what can be known
     // The unit's window shrinks by what its end holds unread.
-    unitWindow_ = std::max<qint64>(unitWindow_, info.tcpi_snd_wnd);
-    return qint64(info.tcpi_snd_wnd) >= unitWindow_;
+    const qint64 window = sampleUnitWindow();
+    return window < 0 || window >= unitWindow_;
 }
 
 void TcpRemoteSend::checkCarried()

@@ -127,6 +127,8 @@ private:
     void dropBlock();
     // The unit's end has acknowledged every byte sent and holds none unread.
     bool unitTookAll();
+    // The unit's receive window now (-1: unknown); the largest seen is kept.
+    qint64 sampleUnitWindow();
     void checkCarried();
 
     StudioState& s_;

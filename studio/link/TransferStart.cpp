@@ -35,7 +35,8 @@ void LogoTransfer::StartTransfer()
         return;
     QString refusal;
     std::shared_ptr<LogoSend> send = LogoSend::open(
-        remote_.DialogFileName(), {usbMode() ? SendLink::Usb : SendLink::Serial, QString(), QString()}, &refusal);
+        remote_.DialogFileName(),
+        {usbMode() ? SendLink::Usb : SendLink::Serial, QString(), QString(), s_.CurrentFilePath}, &refusal);
     if (!send) {
         message(refusal);
         return;

@@ -464,11 +464,13 @@ TEST_F(OneSendAtATime, ClosePortDuringASerialSendEndsItWithOneMessage)
         w->btnSendCommand->click();
         unit.startSession();
         ASSERT_TRUE(pump([&] { return w->logoTransfer().Running(); }));
-        if (afterLastPack)
+        if (afterLastPack) {
             ASSERT_TRUE(pump([&] { return !w->logoTransfer().Running(); }));
-        w->cmdOK[1]->click();
+        }
+        // The button's own handler: the window is disabled while the packs go.
+        emit w->cmdOK[1]->clicked();
         ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning(); }));
-        pump([] { return false; }); // nothing more comes
+        testsupport::pumpUntil([] { return false; }, 300); // nothing more comes
         ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
         EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")))
             << box_.texts()[0].toStdString();
@@ -502,7 +504,7 @@ TEST_F(OneSendAtATime, AnFtpSendUploadsTheFileOfItsPressAndKeepsItsOutcomeShown)
     EXPECT_EQ(testsupport::readFile(ftpUnit.pathOf(QStringLiteral("LOGO1"))), logo);
     EXPECT_FALSE(QFile::exists(ftpUnit.pathOf(QStringLiteral("LOGOB"))));
     ASSERT_TRUE(pump([&] { return w->ftpRemoteSend().Ftp1().State() == net::FtpStateClosed; }));
-    pump([] { return false; });
+    testsupport::pumpUntil([] { return false; }, 300);
     EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Logo Sent"));
     EXPECT_EQ(w->sbStatus->panelText(4), QStringLiteral("Store Sent LOGO1"));
 }
@@ -542,7 +544,7 @@ TEST_F(OneSendAtATime, ALogoCutAfterThePressIsNeverCalledTransferred)
             unit.startSession();
         ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning() && !box_.texts().isEmpty(); }))
             << box_.texts().join(u'|').toStdString();
-        pump([] { return false; });
+        testsupport::pumpUntil([] { return false; }, 300);
         ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
         EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")))
             << box_.texts()[0].toStdString();
