@@ -269,6 +269,16 @@ void FtpClient::RetrieveToMemory(const QString& remote)
     enqueue({FtpOpRetrieve, remote, {}, true});
 }
 
+void FtpClient::Store(const QString& remote, std::shared_ptr<QIODevice> source)
+{
+    refuseFileNames(remote);
+    if (!source || !source->isReadable())
+        throw vb::VbError(5, QStringLiteral("FtpClient"), QStringLiteral("Invalid procedure call or argument"));
+    Request r{FtpOpStore, remote, QString(), false};
+    r.source = std::move(source);
+    enqueue(std::move(r));
+}
+
 void FtpClient::Store(const QString& remote, const QString& localPath)
 {
     refuseFileNames(remote, &localPath);

@@ -86,6 +86,7 @@
 #include <vector>
 
 class QFile;
+class QIODevice;
 class QTcpSocket;
 namespace fs {
 class AtomicFile;
@@ -194,6 +195,10 @@ public:
     void Retrieve(const QString& remote, const QString& localPath, qint64 listedSize);
     void RetrieveToMemory(const QString& remote);
     void Store(const QString& remote, const QString& localPath);
+    // The same from an open device, read from its start to its size(): a read that
+    // comes short of that size fails the store (error 12003 with the device's
+    // errorString) and resets the data connection, so the server never takes it for whole.
+    void Store(const QString& remote, std::shared_ptr<QIODevice> source);
     void Delete(const QString& remote);
 
     // Lines of the last finished listing.
@@ -254,8 +259,9 @@ private:
         QString argument;  // command text, folder or remote name
         QString localPath; // retrieval target or store source
         bool toMemory = false;
-        bool sizeChecked = false; // a retrieval held to every size known of the file
-        qint64 listedSize = -1;   // of such a retrieval: the listing's size (negative: none)
+        bool sizeChecked = false;          // a retrieval held to every size known of the file
+        qint64 listedSize = -1;            // of such a retrieval: the listing's size (negative: none)
+        std::shared_ptr<QIODevice> source; // a store's open source, in place of localPath
     };
 
     // The guard a signal emission returns: false when a handler ended or
@@ -405,7 +411,7 @@ private:
     QChar type_; // the transfer type the server was last set to; null before the first TYPE
 
     // The running transfer.
-    std::unique_ptr<QFile> source_;
+    std::shared_ptr<QIODevice> source_;
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
     QStringList listingLines_; // and its lines so far

@@ -103,11 +103,22 @@ void FtpClient::beginTransfer()
         storedSizeReply_.clear();
         storedSizeLate_ = false;
         storeConfirmation_.clear();
-        source_ = std::make_unique<QFile>(r.localPath);
-        if (!source_->open(QIODevice::ReadOnly)) {
-            endRequestWithError(FtpErrLocalFile,
-                                QStringLiteral("Cannot read the file %1: %2").arg(r.localPath, source_->errorString()));
-            return;
+        if (r.source) {
+            source_ = r.source;
+            if (!source_->seek(0)) {
+                endRequestWithError(FtpErrLocalFile,
+                                    QStringLiteral("Cannot read the file: %1").arg(source_->errorString()));
+                return;
+            }
+        } else {
+            auto file = std::make_shared<QFile>(r.localPath);
+            if (!file->open(QIODevice::ReadOnly)) {
+                endRequestWithError(
+                    FtpErrLocalFile,
+                    QStringLiteral("Cannot read the file %1: %2").arg(r.localPath, file->errorString()));
+                return;
+            }
+            source_ = std::move(file);
         }
         total_ = source_->size();
         sizeKnown_ = true;
@@ -373,19 +384,23 @@ void FtpClient::pumpStore()
     if (!data_ || !source_ || step_ != Step::Transfer || finalReply_)
         return;
     while (!sourceAtEnd_ && data_->bytesToWrite() < StoreHighWater) {
-        const QByteArray chunk = source_->read(StoreChunk);
+        const QByteArray chunk = source_->read(std::min<qint64>(StoreChunk, total_ - source_->pos()));
         if (chunk.isEmpty()) {
-            if (source_->error() != QFileDevice::NoError && !source_->atEnd()) {
-                abandonTransfer(
-                    FtpErrLocalFile,
-                    QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString()));
+            // A source that ends before the size it had at the start is no whole file.
+            if (source_->pos() < total_) {
+                const QString why =
+                    source_->errorString().isEmpty() ? QStringLiteral("it ended early") : source_->errorString();
+                abandonTransfer(FtpErrLocalFile,
+                                current_->source
+                                    ? why
+                                    : QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, why));
                 return;
             }
             sourceAtEnd_ = true;
             break;
         }
         data_->write(chunk);
-        if (source_->atEnd())
+        if (source_->pos() >= total_)
             sourceAtEnd_ = true;
     }
     if (sourceAtEnd_ && data_->bytesToWrite() == 0)
@@ -657,7 +672,12 @@ void FtpClient::endRequestWithError(qint32 number, const QString& description)
 void FtpClient::abandonTransfer(qint32 number, const QString& description)
 {
     // Drop the data connection and wait for the server's word on the transfer,
-    // so that the next command's reply is not mistaken for it.
+    // so that the next command's reply is not mistaken for it. A store's is
+    // reset, not ended: an end would tell the server the file is whole.
+    if (data_ && current_ && current_->op == FtpOpStore) {
+        const linger reset{1, 0};
+        ::setsockopt(int(data_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     dropData();
     if (finalReply_ || step_ == Step::DataConnecting) {
         endRequestWithError(number, description);

@@ -79,6 +79,8 @@ public:
     // Takes up to maxBytes of the received bytes (all with a negative count).
     QByteArray GetData(qint64 maxBytes = -1);
     qint64 BytesReceived() const;
+    // The connected socket's descriptor; -1 without one.
+    qintptr SocketDescriptor() const { return socket_ ? socket_->socketDescriptor() : -1; }
     // Raises now what the connection already holds, as its events would (net::takeSocketEvents):
     // bytes that have arrived (DataArrival, again while its handlers take some of them), room
     // for the bytes to send (BytesSent), the peer's close. A reply limit calls it before it

@@ -217,6 +217,9 @@ void AnimationSave::run()
     host_.setBusyPointer(false);
     if (!host_.askYesNo(kSendLogoNow))
         return;
+    // A refused send changes nothing: not the port, not the file to send.
+    if (!host_.maySendStart())
+        return;
     host_.setSerialSettings(QStringLiteral("9600,n,8,2"));
     host_.setDialogFileName(path);
     s.CurrentFilePath = path;

@@ -211,6 +211,9 @@ void SaveLogo::save()
 
     if (forms::MsgBox(kSendLogoNow, forms::vbYesNo) != forms::vbYes)
         return;
+    // A refused send changes nothing: not the port, not the file to send.
+    if (!host_.maySendStart())
+        return;
     host_.setSerialSettings(QStringLiteral("9600,n,8,2"));
     // Only a read-back of this file lets the send start.
     state_.LogoFileLoaded = false;

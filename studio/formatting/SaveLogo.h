@@ -104,6 +104,9 @@ public:
     // Check box `index` of the check list: 1 ticks it, 0 clears it.
     virtual void setCheckListItem(int index, int value) = 0;
     virtual void setUndoFormatEnabled(bool enabled) = 0;
+    // Whether a send may start (false, and the refusal shown, while one runs):
+    // asked before the send's file, name or port is set.
+    virtual bool maySendStart() { return true; }
     // The settings text of the serial control.
     virtual void setSerialSettings(const QString& settings) = 0;
     // Reads back the file named by CD1; sets LogoFileLoaded on success.

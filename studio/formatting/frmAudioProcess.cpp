@@ -173,8 +173,12 @@ void frmAudioProcess::Command1_Click()
 
 void frmAudioProcess::CmdSend_Click()
 {
+    // Asked before the dialog's file changes: a refused send changes nothing.
+    if (!host_.maySendStart())
+        return;
+    QString path;
     try {
-        const QString path = askOvlSavePath(host_.CD1(), state_.CurrentFilePath);
+        path = askOvlSavePath(host_.CD1(), state_.CurrentFilePath);
         host_.RememberLoadFolder(1);
         // The old file is replaced only when the new one is complete.
         WriteAudioLogo(path);
@@ -191,7 +195,8 @@ void frmAudioProcess::CmdSend_Click()
     }
     host_.setCheckListItem(6, 1);
     host_.setCheckListItem(8, 0);
-    host_.pressSendButton();
+    // The file just written is the one sent, whatever was loaded before.
+    host_.sendFile(path);
 }
 
 void frmAudioProcess::cmdCancel_Click()

@@ -31,6 +31,14 @@ public:
     virtual void setCheckListItem(int index, int value) = 0;
     // Presses btnSendCommand, which sends the file named by CD1.
     virtual void pressSendButton() = 0;
+    // Whether a send may start (false, and the refusal shown, while one runs).
+    virtual bool maySendStart() { return true; }
+    // Sends the file at path, just written; by default the send button's send of CD1's file.
+    virtual void sendFile(const QString& path)
+    {
+        CD1().setFileName(path);
+        pressSendButton();
+    }
 };
 
 class frmAudioProcess : public QDialog {

@@ -91,7 +91,7 @@ void FtpRemoteSend::resumeWaitingSend()
         return;
     // Send as it was before the wait; the send disables it again where it starts an upload.
     view_.SendEnded(s_.LogoFileLoaded);
-    SendFileFtp();
+    SendFileFtp(std::exchange(send_, {}));
 }
 
 void FtpRemoteSend::uploadEnded()
@@ -117,19 +117,38 @@ void FtpRemoteSend::SendFileFtp()
 {
     if (RefuseWhileSending(SendRunning()))
         return;
+    QString refusal;
+    std::shared_ptr<LogoSend> send =
+        LogoSend::open(remote_.DialogFileName(),
+                       {SendLink::Ftp, settings_.GetUnitIPAddress(), QString(), s_.CurrentFilePath}, &refusal);
+    if (!send) {
+        forms::MsgBox(refusal, forms::vbOKOnly);
+        return;
+    }
+    SendFileFtp(std::move(send));
+}
+
+void FtpRemoteSend::SendFileFtp(std::shared_ptr<LogoSend> send)
+{
+    if (!send || RefuseWhileSending(SendRunning()))
+        return;
+    send_ = std::move(send);
+    outcomeShown_ = false;
     if (UnitCheckRunning()) {
         sendAfterCheck_ = true;
         view_.SetSendButtonEnabled(false);
         return;
     }
-    const QString ip = settings_.GetUnitIPAddress();
+    const QString ip = send_->fixed().unitAddress;
     if (ip.isEmpty()) {
+        send_.reset();
         remote_.ShowBadNetworkIcon();
         remote_.SetNetworkStatusText(QStringLiteral("Enter a valid remote server IP address."));
         return;
     }
     if (ping_ && ping_(ip, false) != 0) {
         const QString text = QStringLiteral("Hardware at address ") + ip + QStringLiteral(" is not reachable");
+        send_.reset();
         remote_.ShowBadNetworkIcon();
         remote_.SetNetworkStatusText(text);
         forms::MsgBox(text, forms::vbOKOnly);
@@ -176,10 +195,14 @@ void FtpRemoteSend::afterUnitCheck(const QString& ip)
         // Disabled while the upload runs; its end (or a login that cannot start) enables it again.
         view_.SetSendButtonEnabled(false);
         LoginFtpRemote();
-        if (!uploading_)
+        if (!uploading_) {
+            send_.reset();
             view_.SendEnded(s_.LogoFileLoaded);
-    } else if (!text.isEmpty()) {
-        forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
+        }
+    } else {
+        send_.reset();
+        if (!text.isEmpty())
+            forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical);
     }
 }
 
@@ -187,17 +210,14 @@ void FtpRemoteSend::afterUnitCheck(const QString& ip)
 
 void FtpRemoteSend::LoginFtpRemote()
 {
+    if (!send_)
+        return;
     try {
-        QStringList parts;
-        for (int i = 0; i < 4; ++i)
-            parts.append(remote_.AddressText(i));
         // A fresh session: whatever the check or an earlier upload left is dropped.
         ftp_.Abort();
         uploading_ = true;
         storeRequested_ = false;
-        uploadPath_ = remote_.DialogFileName();
-        uploadName_ = s_.CurrentFilePath;
-        ftp_.Login(parts.join(u'.'), GuestUser, ftpPassword());
+        ftp_.Login(send_->fixed().unitAddress, GuestUser, ftpPassword());
         s_.TransferStartTime = QDateTime::currentDateTime();
         view_.SetStatusText(4, QStringLiteral("FTP Login Sent to Remote "));
     } catch (...) {
@@ -209,7 +229,7 @@ void FtpRemoteSend::LoginFtpRemote()
 void FtpRemoteSend::requestStore()
 {
     storeRequested_ = true;
-    ftp_.Store(unitfiles::storedName(uploadPath_), uploadPath_);
+    ftp_.Store(send_->storedName(), send_);
 }
 
 QString FtpRemoteSend::elapsedText() const
@@ -248,13 +268,15 @@ void FtpRemoteSend::Ftp1_Progress(qint32 operation, qint32 status, const QString
         // The logo counts as sent only when the unit confirms the store.
         if (operation == net::FtpOpStore && status == net::FtpStatusFinished && uploading_
             && (code == 226 || code == 250)) {
+            const std::shared_ptr<LogoSend> sent = std::exchange(send_, {});
             uploadEnded();
+            outcomeShown_ = true;
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
-            view_.SetStatusText(4, QStringLiteral("Store Sent ") + unitfiles::storedName(uploadPath_));
+            view_.SetStatusText(4, QStringLiteral("Store Sent ") + sent->storedName());
             view_.SetStatusText(3, QStringLiteral("Logo Sent"));
             view_.RedrawMainWindow();
-            forms::MsgBox(QStringLiteral("Logo File ") + uploadName_ + QStringLiteral(" Transferred."),
+            forms::MsgBox(QStringLiteral("Logo File ") + sent->logoName() + QStringLiteral(" Transferred."),
                           forms::vbOKOnly);
         }
     } catch (...) {
@@ -271,13 +293,14 @@ void FtpRemoteSend::Ftp1_Error(qint32 code, const QString& text)
             closeFtp();
         if (uploading_) {
             // A refused or broken upload is reported, never taken for a success.
+            const std::shared_ptr<LogoSend> failed = std::exchange(send_, {});
             uploadEnded();
+            outcomeShown_ = true;
             closeFtp();
             view_.SendEnded(s_.LogoFileLoaded);
             view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
-            forms::MsgBox(QStringLiteral("Logo File ") + uploadName_ + QStringLiteral(" not Transferred: ")
-                              + withoutFinalStop(text) + QStringLiteral(". Please resend logo."),
-                          forms::vbOKOnly);
+            view_.SetStatusText(4, QStringLiteral("Store Failed ") + failed->storedName());
+            forms::MsgBox(failed->notTransferredText(withoutFinalStop(text)), forms::vbOKOnly);
         }
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_Error failed";
@@ -301,7 +324,9 @@ QString FtpRemoteSend::StateText(qint32 state)
 void FtpRemoteSend::Ftp1_State()
 {
     try {
-        view_.SetStatusText(3, StateText(ftp_.State()));
+        // The outcome of the last upload stays where the user reads it.
+        if (!outcomeShown_)
+            view_.SetStatusText(3, StateText(ftp_.State()));
     } catch (...) {
         qCDebug(lcStudioLink) << "FtpRemoteSend::Ftp1_State: SetStatusText failed";
     }

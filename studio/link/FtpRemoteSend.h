@@ -13,8 +13,12 @@
 // that check, and a check asked for while an upload runs follows the upload.
 // A send asked for while a send runs (SendRunning: its check, its wait for a
 // check, its upload) is refused and leaves the running one as it was. The
-// upload stores the file named when it started, under the name a unit stores
-// it by; status panel 4 names it only once the unit has confirmed the store.
+// upload stores the send made at the press (LogoSend: the file opened and
+// checked there, its name, the unit's address), read from that open file,
+// under the name a unit stores it by; a file cut meanwhile fails the store
+// before the server takes it for whole. Status panel 4 names it only once the
+// unit has confirmed the store. The outcome ("Logo Sent", "Logo not Sent") stays
+// in status panel 3: the session's logout after it does not overwrite it.
 //
 // Settings (section "File"): FTPPassword (default "plom"), the password of
 // the guest login; UnitGreetingMark (default "Orvane"), the identification
@@ -22,6 +26,7 @@
 #include "platform/net/FtpClient.h"
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
+#include "studio/link/LogoSend.h"
 #include "studio/link/RemoteLinkView.h"
 #include "studio/model/StudioState.h"
 
@@ -60,8 +65,10 @@ public:
     // answered. Without it the unit counts as answering.
     void setPingAndLog(std::function<qint32(const QString&, bool)> ping) { ping_ = std::move(ping); }
 
-    // The FTP branch of the send command.
+    // The FTP branch of the send command, for the dialog's file.
     void SendFileFtp();
+    // The same for send, made at the press.
+    void SendFileFtp(std::shared_ptr<LogoSend> send);
 
     // The unit check: sets HardwareCheckPending, logs in to the address and
     // starts CheckHWTimer; done runs after the timer has been switched off,
@@ -121,9 +128,10 @@ private:
     bool storeRequested_ = false;
     bool sendAfterCheck_ = false;
     bool sendChecking_ = false; // the check is the send's own
-    // The upload's file, taken at its login, and the logo's name its messages give.
-    QString uploadPath_;
-    QString uploadName_;
+    // The send asked for, from the press to its end.
+    std::shared_ptr<LogoSend> send_;
+    // The outcome is in status panel 3: the session's states after it are not shown there.
+    bool outcomeShown_ = false;
     std::optional<QueuedCheck> queuedCheck_;
 };
 

@@ -103,9 +103,8 @@ int LogoTransfer::PackSizeFor(quint8 sizeHigh, quint8 sizeLow, bool usb)
 
 void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
 {
-    if (run_)
-        return; // a repeated start while a transfer runs changes nothing
-    const QString path = std::exchange(requestedPath_, {});
+    if (run_ || !send_ || lastPackSent_)
+        return; // a repeated start, or one no send asked for, changes nothing
     view_.SetStatusImage(2);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("File Transfer Enabled"));
@@ -121,17 +120,17 @@ void LogoTransfer::TransferLogo(quint8 sizeHigh, quint8 sizeLow, quint8 window)
     }
     packSize_ = size;
 
-    auto file = std::make_shared<QFile>(path.isEmpty() ? remote_.DialogFileName() : path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    // The bytes sent are those of the file opened and checked at the press.
+    if (!send_->isOpen() || !send_->seek(0)) {
         failRun(FailFileOpen);
         return;
     }
     run_ = std::make_unique<Run>();
     run_->window = window;
-    run_->file = file;
-    link_.protocol().SharedFileNumber = file;
+    run_->file = send_;
+    link_.protocol().SharedFileNumber = send_;
     run_->started = clock_();
-    run_->total = file->size();
+    run_->total = send_->length();
     run_->remaining = run_->total;
     run_->packTotal = int((run_->total + packSize_ - 1) / packSize_);
 
@@ -163,12 +162,13 @@ void LogoTransfer::nextPack()
         return;
     }
     const qint64 n = std::min<qint64>(r.remaining, packSize_);
-    if (!r.file || !r.file->isOpen() || link_.protocol().SharedFileNumber != r.file) {
+    if (!send_ || !r.file || !r.file->isOpen() || link_.protocol().SharedFileNumber != r.file) {
         failRun(FailFileRead);
         return;
     }
     const QByteArray bytes = r.file->read(n);
-    if (bytes.size() != n) {
+    // Short of the checked length, or the file's length changed: the last pack never leaves.
+    if (bytes.size() != n || send_->failed() || (r.offset + n >= r.total && !send_->readWhole())) {
         failRun(FailFileRead);
         return;
     }
@@ -188,19 +188,18 @@ void LogoTransfer::onWait()
         }
         if (!portOpen()) {
             stopWait();
-            requestedPath_.clear();
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
+            endSend(send_ ? send_->notTransferredText(QStringLiteral("The port was closed")) : QString());
             return;
         }
         if (link_.protocol().ConnectAttempts > 4) {
             stopWait();
-            requestedPath_.clear();
             link_.protocol().ConnectAttempts = 0;
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
-            link_.CloseLink(CloseReason::ConnectFailed);
-            message(QStringLiteral("Error establishing communications, Please check connections"));
+            closeWith(CloseReason::ConnectFailed,
+                      QStringLiteral("Error establishing communications, Please check connections"));
         }
         return;
     case Wait::Link: {
@@ -229,17 +228,20 @@ void LogoTransfer::onWait()
             if (link_.protocol().UsbHandle == 0) {
                 stopWait();
                 run_.reset();
-                link_.CloseLink(CloseReason::UsbBadHandle);
-                message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
+                closeWith(CloseReason::UsbBadHandle,
+                          QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             }
             return;
         }
         if (!portOpen()) {
             stopWait();
-            run_.reset();
+            dropRun();
             timers_.timeComCon->stop();
             timers_.RetranTimer->stop();
-            message(QStringLiteral("Error maintaining communications, file transfer aborted."));
+            progress_.HideProgress();
+            view_.SetMainWindowEnabled(true);
+            endSend(send_ ? send_->notTransferredText(QStringLiteral("The port was closed during the transfer"))
+                          : QString());
             return;
         }
         if (link_.protocol().SnCount > 4) {
@@ -247,15 +249,16 @@ void LogoTransfer::onWait()
             run_.reset();
             link_.protocol().SnCount = 0;
             timers_.timeComCon->stop();
-            link_.CloseLink(CloseReason::LinkLost);
-            message(QStringLiteral("Error establishing communications, Please check connections"));
+            closeWith(CloseReason::LinkLost,
+                      QStringLiteral("Error establishing communications, Please check connections"));
         }
         return;
     }
     case Wait::UsbWindow:
         if (!run_ || !link_.protocol().LinkUp) {
             stopWait();
-            run_.reset();
+            dropRun();
+            endSend(send_ ? send_->notTransferredText(QStringLiteral("The link to the unit ended")) : QString());
             return;
         }
         if (link_.protocol().UsbReady) {
@@ -267,9 +270,9 @@ void LogoTransfer::onWait()
             // The unit never said it was ready for the next window.
             stopWait();
             run_.reset();
-            link_.CloseLink(CloseReason::UsbNoAnswer);
+            closeWith(CloseReason::UsbNoAnswer,
+                      QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             view_.SetStatusText(1, QStringLiteral("USB Port Closed 17"));
-            message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             return;
         }
         PollUsb();
@@ -334,8 +337,8 @@ void LogoTransfer::packSent()
 void LogoTransfer::finishRun()
 {
     std::unique_ptr<Run> r = std::move(run_);
-    if (r->file)
-        r->file->close();
+    // The send goes on until the unit's result (or the link's end).
+    lastPackSent_ = send_ != nullptr;
     if (link_.protocol().SharedFileNumber == r->file)
         link_.protocol().SharedFileNumber.reset();
     progress_.HideProgress();
@@ -366,8 +369,6 @@ void LogoTransfer::dropRun()
 {
     stopWait();
     if (run_) {
-        if (run_->file)
-            run_->file->close();
         if (link_.protocol().SharedFileNumber == run_->file)
             link_.protocol().SharedFileNumber.reset();
         run_.reset();
@@ -378,21 +379,67 @@ void LogoTransfer::failRun(int failure)
 {
     dropRun();
     view_.SetStatusText(4, view_.StatusText(4) + u' ' + QString::number(failure));
-    link_.CloseLink(CloseReason::DriverFailure);
+    QString why;
+    switch (failure) {
+    case FailBlockSize: why = QStringLiteral("The unit asked for blocks of more than 32767 bytes"); break;
+    case FailPackSize: why = QStringLiteral("The unit asked for blocks of no bytes"); break;
+    case FailFileOpen: why = QStringLiteral("The logo file could not be read"); break;
+    default: why = QStringLiteral("The logo file changed while it was sent"); break;
+    }
+    closeWith(CloseReason::DriverFailure, send_ ? send_->notTransferredText(why) : QString());
+}
+
+void LogoTransfer::closeWith(CloseReason reason, const QString& text)
+{
+    closeText_ = text;
+    link_.CloseLink(reason);
+    closeText_.reset();
+    // A link closed already says nothing of its close: the send still ends, once.
+    endSend(text);
+}
+
+void LogoTransfer::endSend(const QString& text)
+{
+    if (!send_)
+        return;
+    send_.reset();
+    lastPackSent_ = false;
+    link_.protocol().SentLogoName.clear();
+    if (!text.isEmpty())
+        message(text);
 }
 
 void LogoTransfer::onLinkClosed(CloseReason reason)
 {
-    requestedPath_.clear();
-    if (!run_)
+    const std::optional<QString> own = std::exchange(closeText_, std::nullopt);
+    if (run_)
+        abandonRun();
+    stopWait();
+    if (!send_)
         return;
-    // A closed port and a failed USB read are met (and reported) by the link
-    // check before the next pack; every other close has been reported by the
-    // code that closed the link, and ends the run here without a second message.
-    if (reason == CloseReason::PortClosed || reason == CloseReason::UsbReadFailed
-        || reason == CloseReason::UsbBadHandle)
+    if (own) {
+        endSend(*own);
         return;
-    abandonRun();
+    }
+    switch (reason) {
+    // The unit's result, and closes whose closer says why (or the user's own Cancel).
+    case CloseReason::TransferResult:
+    case CloseReason::RetransmissionFailed:
+    case CloseReason::ProtocolReset:
+    case CloseReason::UnknownDevice:
+    case CloseReason::ConnectFailed:
+    case CloseReason::LinkLost:
+    case CloseReason::Cancelled:
+    case CloseReason::CtsTimeout:
+    case CloseReason::NotConfirmed:
+    case CloseReason::UsbShortWrite:
+    case CloseReason::UsbNoAnswer:
+    case CloseReason::DeviceRemoved: endSend(QString()); return;
+    case CloseReason::PortClosed:
+        endSend(send_->notTransferredText(QStringLiteral("The port was closed during the transfer")));
+        return;
+    default: endSend(send_->notTransferredText(QStringLiteral("The link to the unit failed"))); return;
+    }
 }
 
 void LogoTransfer::abandonRun()

@@ -12,11 +12,19 @@
 // SendPacket's continuation.
 //
 // One transfer at a time: a start asked for while one runs (Sending, from the
-// start to the run's end or the link's close) is refused and leaves it as it
-// was. The file sent is the one the dialog named when the transfer started.
+// start to the unit's result or the link's close, the wait for the result
+// after the last pack included) is refused and leaves it as it was. The send
+// is a LogoSend made at the press: its file (opened and checked there, every
+// pack read from it), its stored name and its length go into the request, and
+// the result names it. A read that comes short of the checked length ends the
+// transfer before its last pack. Every end of a send says one thing: the
+// unit's result, the message of the code that closed the link, or, for a
+// close no one reports (Close Port, a failed driver, line noise that ended
+// the link), "Logo File <name> not Transferred: <why>. Please resend logo.".
 #include "platform/usb/UsbLibrary.h"
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
+#include "studio/link/LogoSend.h"
 #include "studio/link/RemoteLinkView.h"
 #include "studio/model/StudioState.h"
 
@@ -27,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -99,7 +108,10 @@ public:
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
 
     // ---- transfer start ----
+    // For the dialog's file.
     void StartTransfer();
+    // For send, made at the press.
+    void StartTransfer(std::shared_ptr<LogoSend> send);
     // The request: 22, the name field, the length most significant byte first, the medium.
     static QByteArray BuildTransferRequest(const QString& fileName, quint32 length, bool usb);
 
@@ -110,7 +122,9 @@ public:
     static int PackSizeFor(quint8 sizeHigh, quint8 sizeLow, bool usb);
     bool Running() const { return run_ != nullptr; }
     // A transfer runs: it waits for the unit, has asked for the transfer, or sends.
-    bool Sending() const { return run_ != nullptr || waiting_ != Wait::None || !requestedPath_.isEmpty(); }
+    bool Sending() const { return run_ != nullptr || waiting_ != Wait::None || send_ != nullptr; }
+    // The running send's last pack has gone; the unit's result has not come.
+    bool AwaitingResult() const { return send_ && !run_ && lastPackSent_; }
     int PackSize() const { return packSize_; }
 
     // ---- USB receive polling ----
@@ -159,6 +173,10 @@ private:
     void onLinkClosed(CloseReason reason);
     void message(const QString& text);
     bool portOpen() const;
+    // Closes the link for the running send and says text as its one message.
+    void closeWith(CloseReason reason, const QString& text);
+    // The send is over; text (when not empty) is its one message.
+    void endSend(const QString& text);
 
     StudioState& s_;
     UnitLink& link_;
@@ -173,8 +191,11 @@ private:
     Wait waiting_ = Wait::None;
     bool checkScheduled_ = false;
     std::unique_ptr<Run> run_;
-    // The file of the transfer asked for, until its run starts or the link closes.
-    QString requestedPath_;
+    // The send, from the press to the unit's result or the link's close.
+    std::shared_ptr<LogoSend> send_;
+    bool lastPackSent_ = false;
+    // What the next close of the link says for the send (empty: the closer's own word or a plain end).
+    std::optional<QString> closeText_;
     int packSize_ = 0;
 };
 

@@ -22,6 +22,16 @@ std::optional<QString> LogoSendRefusal(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return LogoSendRefusal(file, path);
+}
+
+QString LogoRefusalText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Logo File ") + QFileInfo(path).fileName() + QStringLiteral(" not sent.\n") + reason;
+}
+
+std::optional<QString> LogoSendRefusal(QFile& file, const QString& path)
+{
     const QByteArray head = file.peek(4);
     if (!logofile::startsWithLogoMagic(head)) {
         // A logo cut inside its magic; anything else is no logo, and goes as it is.
@@ -44,8 +54,7 @@ bool CheckLogoBeforeSend(const QString& path)
     const std::optional<QString> refusal = LogoSendRefusal(path);
     if (!refusal)
         return true;
-    forms::MsgBox(QStringLiteral("Logo File ") + QFileInfo(path).fileName() + QStringLiteral(" not sent.\n") + *refusal,
-                  forms::vbOKOnly | forms::vbExclamation);
+    forms::MsgBox(LogoRefusalText(path, *refusal), forms::vbOKOnly | forms::vbExclamation);
     return false;
 }
 

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+class QFile;
+
 namespace unitlink {
 
 inline const QString SendBusyText =
@@ -28,6 +30,10 @@ bool RefuseWhileSending(bool running);
 
 // Why the file at path may not be sent; nothing when it may.
 std::optional<QString> LogoSendRefusal(const QString& path);
+// The same, read through file, open for reading at path (a send checks the file it sends).
+std::optional<QString> LogoSendRefusal(QFile& file, const QString& path);
+// "Logo File <name> not sent." and the reason.
+QString LogoRefusalText(const QString& path, const QString& reason);
 
 // Shows the refusal ("Logo File <name> not sent." and the reason) and returns
 // false for a file that may not be sent; true otherwise.

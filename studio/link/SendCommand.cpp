@@ -1,8 +1,11 @@
 #include "studio/link/SendCommand.h"
 
 #include "library/SettingsAccess.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/serial/SerialComm.h"
 #include "studio/link/ElapsedTime.h"
 #include "studio/link/FtpRemoteSend.h"
+#include "studio/link/LogoSend.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
@@ -30,25 +33,62 @@ bool SendCommand::SendRunning() const
            || (otherSend_ && otherSend_());
 }
 
+bool SendCommand::MaySendStart() const
+{
+    return !RefuseWhileSending(SendRunning());
+}
+
 void SendCommand::btnSendCommand_Click()
 {
     try {
         // Before anything of the running send (its status, its packet log) is touched.
-        if (RefuseWhileSending(SendRunning()))
+        if (!MaySendStart())
             return;
-        const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
-        const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
         // Nothing to send: no link and no file is opened (the packet log keeps
         // the last send's record) and Send stays as it is.
         if (!s_.LogoFileLoaded) {
             view_.SetStatusText(3, QStringLiteral("Logo Not Selected"));
             return;
         }
-        // The file may have changed since it was read: it is checked again as it leaves.
-        if (!CheckLogoBeforeSend(remote_.DialogFileName())) {
+        SendFile(remote_.DialogFileName());
+    } catch (...) {
+        qCDebug(lcStudioLink) << "SendCommand::btnSendCommand_Click failed";
+        // every failure is reported where it happened
+    }
+}
+
+void SendCommand::SendFile(const QString& path)
+{
+    try {
+        if (!MaySendStart())
+            return;
+        const bool tcp = remote_.IsRemoteMenuChecked(RemoteMenu::Remote);
+        const bool ftp = !tcp && remote_.IsRemoteMenuChecked(RemoteMenu::FTP);
+        LogoSend::Fixed fixed;
+        fixed.logoName = s_.CurrentFilePath;
+        if (tcp) {
+            fixed.link = SendLink::Tcp;
+            QStringList parts;
+            for (int i = 0; i < 4; ++i)
+                parts.append(remote_.AddressText(i));
+            fixed.unitAddress = parts.join(u'.');
+        } else if (ftp) {
+            fixed.link = SendLink::Ftp;
+            fixed.unitAddress = unitAddress_ ? unitAddress_() : QString();
+        } else {
+            fixed.link = view_.IsMenuEnabled(LinkMenu::OverDrive) && view_.IsMenuChecked(LinkMenu::OverDrive)
+                             ? SendLink::Usb
+                             : SendLink::Serial;
+            fixed.portSettings = link_.comm().Settings();
+        }
+        // The file is opened and checked once, here; the send reads those bytes.
+        QString refusal;
+        std::shared_ptr<LogoSend> send = LogoSend::open(path, fixed, &refusal);
+        if (!send) {
             s_.LogoFileLoaded = false;
             view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
             view_.SendEnded(false);
+            forms::MsgBox(refusal, forms::vbOKOnly | forms::vbExclamation);
             return;
         }
         if (!tcp && !ftp) {
@@ -60,12 +100,12 @@ void SendCommand::btnSendCommand_Click()
             // Disabled while it runs; the send's own end enables it again.
             view_.SetSendButtonEnabled(false);
             if (tcp_)
-                tcp_->SendFileTcp();
+                tcp_->SendFileTcp(std::move(send));
             return;
         }
         if (ftp) {
             if (ftp_)
-                ftp_->SendFileFtp();
+                ftp_->SendFileFtp(std::move(send));
             return;
         }
         if (!view_.IsMenuChecked(LinkMenu::OverDrive)) {
@@ -77,9 +117,9 @@ void SendCommand::btnSendCommand_Click()
             }
         }
         view_.SetSendButtonEnabled(false);
-        transfer_.StartTransfer();
+        transfer_.StartTransfer(std::move(send));
     } catch (...) {
-        qCDebug(lcStudioLink) << "SendCommand::btnSendCommand_Click failed";
+        qCDebug(lcStudioLink) << "SendCommand::SendFile failed";
         // every failure is reported where it happened
     }
 }
@@ -89,6 +129,9 @@ void SendCommand::bPreSel_Click()
     if (!pick_)
         return;
     try {
+        // A pick sets the file, the port and Send: none of them while a send runs.
+        if (!MaySendStart())
+            return;
         QString folder = orvanetalun::readSetting(s_.SettingsRegistry.get(), QStringLiteral("File"),
                                                   QStringLiteral("Load"), s_.AppDataFolder + u'/');
         if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))

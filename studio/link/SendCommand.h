@@ -50,17 +50,27 @@ public:
     void setTcp(TcpRemoteSend* tcp) { tcp_ = tcp; }
     void setFtp(FtpRemoteSend* ftp) { ftp_ = ftp; }
     void setPickHost(PickHost* pick) { pick_ = pick; }
+    // The FTP unit's address as the link settings give it.
+    void setUnitAddress(std::function<QString()> address) { unitAddress_ = std::move(address); }
     // A send of the window's own beside these links (the Unit FTP Browser's upload).
     void setOtherSend(std::function<bool()> running) { otherSend_ = std::move(running); }
 
-    // A send runs on any link: its start is past and its end has not come.
+    // A send runs on any link: its press is past and its end (the unit's
+    // result, the link's end) has not come.
     bool SendRunning() const;
+    // Every road into a send asks this first, before it sets a file, a name or
+    // a port: false (and SendBusyText shown) while a send runs.
+    bool MaySendStart() const;
 
     static QString PacketLogPath(const StudioState& state);
 
     // Every send of the main window starts here: refused while another send
     // runs and for a logo file the reader refuses (SendChecks.h).
     void btnSendCommand_Click();
+    // The send of path, made here at the press (a LogoSend: the file opened and
+    // checked once, its name, the chosen link, the unit's address and the
+    // port's settings); the road that wrote path calls it (the audio logo's Send).
+    void SendFile(const QString& path);
     void bPreSel_Click();
 
 private:
@@ -73,6 +83,7 @@ private:
     FtpRemoteSend* ftp_ = nullptr;
     PickHost* pick_ = nullptr;
     std::function<bool()> otherSend_;
+    std::function<QString()> unitAddress_;
 };
 
 } // namespace unitlink

@@ -10,6 +10,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstddef>
+
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace unitlink {
 
@@ -25,6 +32,8 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     connect(&tcpClient_, &net::TcpClient::Connected, this, &TcpRemoteSend::onConnected);
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::onConnectFailed);
     connect(&tcpClient_, &net::TcpClient::Closed, this, &TcpRemoteSend::onClosed);
+    carryCheck_.setInterval(CarryCheckMs);
+    connect(&carryCheck_, &QTimer::timeout, this, &TcpRemoteSend::checkCarried);
     replyTimer_.setInterval(ReplyTimeoutMs);
     replyTimer_.setTake([this] { tcpClient_.TakeWaiting(); });
     replyTimer_.setExpired([this] {
@@ -53,6 +62,24 @@ void TcpRemoteSend::SendFileTcp()
 {
     if (RefuseWhileSending(Sending()))
         return;
+    QStringList parts;
+    for (int i = 0; i < 4; ++i)
+        parts.append(remote_.AddressText(i));
+    QString refusal;
+    std::shared_ptr<LogoSend> send = LogoSend::open(
+        remote_.DialogFileName(), {SendLink::Tcp, parts.join(u'.'), QString(), s_.CurrentFilePath}, &refusal);
+    if (!send) {
+        view_.SendEnded(s_.LogoFileLoaded);
+        forms::MsgBox(refusal, forms::vbOKOnly);
+        return;
+    }
+    SendFileTcp(std::move(send));
+}
+
+void TcpRemoteSend::SendFileTcp(std::shared_ptr<LogoSend> send)
+{
+    if (!send || RefuseWhileSending(Sending()))
+        return;
     try {
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
@@ -60,38 +87,30 @@ void TcpRemoteSend::SendFileTcp()
         replyText_.clear();
         awaiting_ = false;
         replyTimer_.stop();
-        QStringList parts;
-        for (int i = 0; i < 4; ++i)
-            parts.append(remote_.AddressText(i));
-        tcpClient_.SetRemoteHost(parts.join(u'.'));
+        carryCheck_.stop();
+        progressValue_ = 0;
+        progressMaxSeen_ = false;
+        completeShown_ = false;
+        unitWindow_ = 0;
+        tcpClient_.SetRemoteHost(send->fixed().unitAddress);
         tcpClient_.SetRemotePort(port_);
 
-        // The file is opened and the name checked before connecting, so that a
-        // file that cannot be sent never opens a connection.
-        const QString path = remote_.DialogFileName();
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly)) {
-            view_.SendEnded(s_.LogoFileLoaded);
-            forms::MsgBox(QStringLiteral("The logo file ") + path
-                              + QStringLiteral(" could not be read. Please try again!"),
-                          forms::vbOKOnly);
-            return;
-        }
         // Named as a unit stores the file (as an FTP send and the manager name it).
-        const auto field = NameField(unitfiles::storedName(path));
+        const auto field = NameField(send->storedName());
         if (!field) {
             // The name would cover the end of the logo data in the block.
             view_.SendEnded(s_.LogoFileLoaded);
             forms::MsgBox(
-                QStringLiteral("The logo file name ") + s_.CurrentFilePath
+                QStringLiteral("The logo file name ") + send->logoName()
                     + QStringLiteral(" is too long for a remote transfer. Please use a file name of at most 16 "
                                      "characters."),
                 forms::vbOKOnly);
             return;
         }
-        fileBytesLeft_ = file->size();
-        blockFile_ = std::move(file);
-        sendingName_ = s_.CurrentFilePath;
+        send->seek(0);
+        fileBytesLeft_ = send->length();
+        sendingName_ = send->logoName();
+        send_ = std::move(send);
         nameField_ = *field;
         connecting_ = true;
         tcpClient_.Connect();
@@ -101,9 +120,31 @@ void TcpRemoteSend::SendFileTcp()
     }
 }
 
+void TcpRemoteSend::Cancel()
+{
+    if (connecting_) {
+        dropBlock();
+        try {
+            if (tcpClient_.State() != net::sckClosed)
+                tcpClient_.Close();
+        } catch (...) {
+            qCDebug(lcStudioLink) << "TcpRemoteSend::Cancel: closing the socket failed";
+        }
+        view_.HideProgressWindow();
+        view_.SetStatusText(3, QStringLiteral("Logo not Sent"));
+        view_.SendEnded(s_.LogoFileLoaded);
+        forms::MsgBox(QStringLiteral("Logo File ") + sendingName_
+                          + QStringLiteral(" not Transferred: The transfer was cancelled. Please resend logo."),
+                      forms::vbOKOnly);
+        return;
+    }
+    if (awaiting_)
+        failSend(QStringLiteral("The transfer was cancelled"));
+}
+
 void TcpRemoteSend::dropBlock()
 {
-    blockFile_.reset();
+    send_.reset();
     fileBytesLeft_ = 0;
     nameField_.clear();
     connecting_ = false;
@@ -113,13 +154,19 @@ void TcpRemoteSend::sendNextParts()
 {
     while (!nameField_.isEmpty() && tcpClient_.BytesToSend() < SendBlockBytes) {
         if (fileBytesLeft_ == 0) {
+            // The file is as long as it was checked, to its last byte: its name ends the block.
+            if (!send_->readWhole()) {
+                failSend(QStringLiteral("The logo file changed while it was sent"));
+                return;
+            }
             tcpClient_.SendData(std::exchange(nameField_, {}));
-            blockFile_.reset();
+            send_.reset();
             return;
         }
-        const QByteArray part = blockFile_->read(std::min(fileBytesLeft_, SendBlockBytes));
-        if (part.isEmpty()) {
-            failSend(QStringLiteral("The logo file could not be read"));
+        const QByteArray part = send_->read(std::min(fileBytesLeft_, SendBlockBytes));
+        if (part.isEmpty() || send_->failed()) {
+            failSend(send_->failed() ? QStringLiteral("The logo file changed while it was sent")
+                                     : QStringLiteral("The logo file could not be read"));
             return;
         }
         fileBytesLeft_ -= part.size();
@@ -144,6 +191,7 @@ void TcpRemoteSend::onConnected()
     if (!connecting_)
         return;
     connecting_ = false;
+    sampleUnitWindow();
     try {
         awaiting_ = true;
         replyTimer_.start();
@@ -160,7 +208,9 @@ void TcpRemoteSend::onConnected()
 
 void TcpRemoteSend::onBytesSent()
 {
-    // The unit is taking the block in: it is not silent.
+    // The unit is taking the block in: it is not silent. Its window, as it
+    // takes, is what an end that holds nothing unread offers.
+    sampleUnitWindow();
     if (awaiting_)
         replyTimer_.start();
     if (!nameField_.isEmpty() && !connecting_) {
@@ -197,8 +247,14 @@ void TcpRemoteSend::failSend(const QString& reason)
     dropBlock();
     awaiting_ = false;
     replyTimer_.stop();
+    carryCheck_.stop();
     replyText_.clear();
     try {
+        // A block cut short must not reach the unit as a whole one: the connection is reset, not ended.
+        if (const qintptr fd = tcpClient_.SocketDescriptor(); fd >= 0) {
+            const linger reset{1, 0};
+            ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
         if (tcpClient_.State() != net::sckClosed)
             tcpClient_.Close();
     } catch (...) {
@@ -225,11 +281,10 @@ void TcpRemoteSend::tcpClient_DataArrival(qint32 bytesTotal)
 
 void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
 {
-    // Only a new progress reply restarts the limit: text alone shows no progress.
-    const qsizetype from = std::max<qsizetype>(0, replyText_.size() - 3);
+    // Only progress restarts the limit: a value that grows, the first maximum.
+    // Text alone, and the same value again, show none.
     replyText_.append(bytes);
-    if (awaiting_ && (replyText_.indexOf("PMax", from) >= 0 || replyText_.indexOf("PVal", from) >= 0))
-        replyTimer_.start();
+    progressed_ = false;
     bool last = false;
     for (;;) {
         // The earliest marker after the reply's own start ends the reply.
@@ -251,9 +306,14 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
     } else if (!replyText_.isEmpty()) {
         last = ShowReply(charset::fromAnsi(replyText_)) || last;
     }
+    if (progressed_ && awaiting_ && !last)
+        replyTimer_.start();
+    if (awaiting_ && !last)
+        checkCarried();
     if (last && awaiting_) {
         awaiting_ = false;
         replyTimer_.stop();
+        carryCheck_.stop();
         view_.SendEnded(s_.LogoFileLoaded);
     }
 }
@@ -275,14 +335,22 @@ bool TcpRemoteSend::ShowReply(const QString& text)
             view_.SetStatusText(1, view_.StatusText(3));
         const qsizetype pmax = text.indexOf(QLatin1String("PMax"));
         if (pmax >= 0) {
+            progressed_ = progressed_ || !progressMaxSeen_;
+            progressMaxSeen_ = true;
             remote_.SetProgressMaximum(ProgressNumber(text, pmax));
             view_.SetStatusText(1, view_.StatusText(3));
             remote_.SetProgressValue(0);
             remote_.ShowTransferProgress(QStringLiteral("Transferring Logo"));
         }
         const qsizetype pval = text.indexOf(QLatin1String("PVal"));
-        if (pval >= 0)
-            remote_.SetProgressValue(ProgressNumber(text, pval));
+        if (pval >= 0) {
+            const float value = ProgressNumber(text, pval);
+            if (value > progressValue_) {
+                progressValue_ = value;
+                progressed_ = true;
+            }
+            remote_.SetProgressValue(value);
+        }
         const qsizetype logo = text.indexOf(QLatin1String("Logo"));
         if (logo >= 0) {
             view_.SetStatusText(3, text.mid(logo + 5, 40));
@@ -301,8 +369,50 @@ bool TcpRemoteSend::ShowReply(const QString& text)
 void TcpRemoteSend::tcpClient_SendComplete()
 {
     // The connection's buffer also runs dry between the block's parts.
-    if (!awaiting_ || blockFile_ || !nameField_.isEmpty())
+    if (!awaiting_ || send_ || !nameField_.isEmpty())
         return;
+    checkCarried();
+}
+
+qint64 TcpRemoteSend::sampleUnitWindow()
+{
+    const qintptr fd = tcpClient_.SocketDescriptor();
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < socklen_t(offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd))
+        return -1;
+    unitWindow_ = std::max<qint64>(unitWindow_, info.tcpi_snd_wnd);
+    return info.tcpi_snd_wnd;
+}
+
+bool TcpRemoteSend::unitTookAll()
+{
+    const qintptr fd = tcpClient_.SocketDescriptor();
+    if (fd < 0)
+        return false;
+    int unacknowledged = 0;
+    // SIOCOUTQ: bytes in the send queue that the unit has not acknowledged.
+    if (::ioctl(int(fd), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged != 0)
+        return false;
+    // The unit's window shrinks by what its end holds unread.
+    const qint64 window = sampleUnitWindow();
+    return window < 0 || window >= unitWindow_;
+}
+
+void TcpRemoteSend::checkCarried()
+{
+    if (!awaiting_ || completeShown_ || send_ || !nameField_.isEmpty() || tcpClient_.BytesToSend() > 0)
+        return;
+    if (!unitTookAll()) {
+        // Looked at again until the unit has taken it in, or the send ends.
+        if (!carryCheck_.isActive())
+            carryCheck_.start();
+        return;
+    }
+    carryCheck_.stop();
+    completeShown_ = true;
+    // The unit has the whole block: the wait for its word starts from here.
     replyTimer_.start();
     view_.SetStatusText(3, QStringLiteral("Send Complete!"));
 }

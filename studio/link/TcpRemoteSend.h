@@ -9,17 +9,26 @@
 // then the unit's replies until its "Logo" reply. ReplyTimeoutMs is the
 // longest time without progress: each batch of bytes the unit takes in and
 // each progress reply ("PMax", "PVal") restarts it, so a slow unit that keeps
-// reading is never given up, while one that only sends other text is; when it
+// reading is never given up, while one that only sends other text is; a
+// progress value counts only when it grows ("PVal:1" again is no progress),
+// and "PMax" only the first time. When the limit
 // runs out, what the connection already holds is taken first (net::ReplyTimer). A send
-// that runs out of time, or whose
+// that runs out of time, is cancelled (Cancel, the progress window's Cancel), or whose
 // connection breaks before the "Logo" reply, closes the connection and the
 // progress window and says so once. Each send starts from a fresh connection
 // and a clean state: nothing of an earlier send (its block, its replies, its
 // events) reaches it. A send asked for while one runs (Sending) is refused and
-// never cuts it; "Send Complete!" is said only once the whole block has gone.
+// never cuts it; "Send Complete!" is said only once the unit has taken the
+// whole block in (its end has acknowledged every byte and holds none unread).
+//
+// The send is a LogoSend made at the press: its file, its name and the unit's
+// address are fixed there; the block is read from that open file, and a read
+// that comes short of the checked length ends the send before the name field
+// (the block's end) leaves.
 #include "platform/net/ReplyTimer.h"
 #include "platform/net/TcpClient.h"
 #include "studio/link/LinkView.h"
+#include "studio/link/LogoSend.h"
 #include "studio/link/RemoteLinkView.h"
 #include "studio/model/StudioState.h"
 
@@ -27,6 +36,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -55,6 +65,8 @@ public:
     // The file is read and queued this much at a time; the next part is read
     // once less than this waits to be sent.
     static constexpr qint64 SendBlockBytes = 1024 * 1024;
+    // How often a block handed to the system is looked at until the unit has taken it in.
+    static constexpr int CarryCheckMs = 20;
 
     TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView& remote, QObject* parent = nullptr);
 
@@ -70,8 +82,12 @@ public:
     static std::optional<QByteArray> NameField(const QString& name);
 
     // Sends the file of the file dialog under the name a unit stores it by
-    // (unitfiles::storedName).
+    // (unitfiles::storedName): a LogoSend of it, to the address boxes' unit.
     void SendFileTcp();
+    // Sends send (its file, name and unit address) as the send command makes it.
+    void SendFileTcp(std::shared_ptr<LogoSend> send);
+    // Ends a running send at once: the connection closes and the send is not transferred.
+    void Cancel();
 
     // Events of tcpClient.
     void tcpClient_DataArrival(qint32 bytesTotal);
@@ -109,6 +125,11 @@ private:
     // Queues the block's next parts until SendBlockBytes wait to be sent.
     void sendNextParts();
     void dropBlock();
+    // The unit's end has acknowledged every byte sent and holds none unread.
+    bool unitTookAll();
+    // The unit's receive window now (-1: unknown); the largest seen is kept.
+    qint64 sampleUnitWindow();
+    void checkCarried();
 
     StudioState& s_;
     LinkView& view_;
@@ -116,7 +137,7 @@ private:
     net::TcpClient tcpClient_;
     quint16 port_ = RemotePort;
     // The block being sent: the file from its next unsent byte, then the name field.
-    std::unique_ptr<QFile> blockFile_;
+    std::shared_ptr<LogoSend> send_;
     qint64 fileBytesLeft_ = 0;
     QByteArray nameField_;
     QString sendingName_; // the logo's name as the running send's messages give it
@@ -124,6 +145,12 @@ private:
     QByteArray replyText_; // the reply still growing
     net::ReplyTimer replyTimer_{this, QStringLiteral("replyTimer")};
     bool awaiting_ = false;
+    float progressValue_ = 0; // the largest progress value the unit named
+    bool progressMaxSeen_ = false;
+    bool progressed_ = false; // set by ShowReply when a reply showed progress
+    bool completeShown_ = false;
+    qint64 unitWindow_ = 0; // the largest receive window the unit offered
+    QTimer carryCheck_;     // looks whether the unit has taken the block in
 };
 
 } // namespace unitlink

@@ -33,15 +33,34 @@ void LogoTransfer::StartTransfer()
 {
     if (RefuseWhileSending(Sending()))
         return;
+    QString refusal;
+    std::shared_ptr<LogoSend> send = LogoSend::open(
+        remote_.DialogFileName(),
+        {usbMode() ? SendLink::Usb : SendLink::Serial, QString(), QString(), s_.CurrentFilePath}, &refusal);
+    if (!send) {
+        message(refusal);
+        return;
+    }
+    StartTransfer(std::move(send));
+}
+
+void LogoTransfer::StartTransfer(std::shared_ptr<LogoSend> send)
+{
+    if (!send || RefuseWhileSending(Sending()))
+        return;
+    send_ = std::move(send);
+    lastPackSent_ = false;
+    closeText_.reset();
+    link_.protocol().SentLogoName = send_->logoName();
     link_.protocol().ErrorCount = 0;
     if (usbMode()) {
         link_.protocol().UsbReady = false;
         link_.protocol().UsbHandle = usb_ ? usb_->OpenUSB(host_.FirstUsbDevicePath()) : 0;
         if (link_.protocol().UsbHandle == 0) {
             // Nothing would reach the unit: say so at once.
-            link_.CloseLink(CloseReason::UsbNoAnswer);
+            closeWith(CloseReason::UsbNoAnswer,
+                      QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             view_.SetStatusText(1, QStringLiteral("USB Port Closed 17"));
-            message(QStringLiteral("Error maintaining USB Communications, file transfer aborted."));
             return;
         }
         view_.SetStatusText(1, QStringLiteral("USB Port Opened"));
@@ -58,7 +77,6 @@ void LogoTransfer::StartTransfer()
         return;
     }
     link_.protocol().SnCount = 0;
-    requestedPath_ = remote_.DialogFileName();
     timers_.timeComCon->start();
     link_.protocol().ConnectAttempts = 2;
     if (link_.protocol().LinkUp)
@@ -69,13 +87,11 @@ void LogoTransfer::StartTransfer()
 
 void LogoTransfer::sendRequest()
 {
-    // The file sent is the dialog's; the unit stores it under the name every link gives it.
-    if (requestedPath_.isEmpty())
-        requestedPath_ = remote_.DialogFileName();
-    const QString path = requestedPath_;
-    const qint64 size = QFileInfo(path).size();
-    const QByteArray request = BuildTransferRequest(unitfiles::storedName(path),
-                                                    quint32(std::clamp<qint64>(size, 0, 0xFFFFFFFFLL)), usbMode());
+    // The send's file, by the name every link gives it and the length it was checked at.
+    if (!send_)
+        return;
+    const QByteArray request = BuildTransferRequest(
+        send_->storedName(), quint32(std::clamp<qint64>(send_->length(), 0, 0xFFFFFFFFLL)), usbMode());
     view_.SetStatusImage(2);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("Initiating File Transfer"));

@@ -88,6 +88,7 @@ struct LinkProtocol {
     qint16 LinkState = 4;                        // 4 serial link closed, 1 Open Port ran for a valid port
     bool InReceiveFrame = false;                 // an STX has been seen and no ETX since
     std::shared_ptr<QIODevice> SharedFileNumber; // the logo file being sent; CloseLink closes it
+    QString SentLogoName;                        // the running send's logo, as the result names it (set by its send)
 };
 
 // How a send ended, for the code that continues after it.

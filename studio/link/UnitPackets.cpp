@@ -141,9 +141,10 @@ void UnitLink::ShowTransferResult(quint8 result)
 {
     timers_.timeComCon->stop();
     view_.HideProgressWindow();
+    // The result is the running send's: it names that send's file, whatever was picked since.
+    const QString file = p_.SentLogoName;
     // SendBusy is only set inside a frame write, which never yields here.
     CloseLink(CloseReason::TransferResult);
-    const QString& file = s_.CurrentFilePath;
     switch (result) {
     case 0:
         view_.TickSendLogoCheck();

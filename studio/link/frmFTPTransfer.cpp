@@ -6,6 +6,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Vb.h"
 #include "studio/link/FtpRemoteSend.h"
+#include "studio/link/LogoSend.h"
 #include "studio/link/SendChecks.h"
 #include "studio/model/StudioLogging.h"
 
@@ -266,16 +267,23 @@ void frmFTPTransfer::SendFile()
         if (!currentNode_ || !selected
             || selected->data(0, KeyRole).toString().compare(unitAddress_, Qt::CaseInsensitive) == 0)
             return;
+        // Asked first: a refused send reads nothing.
+        if (RefuseWhileSending(uploading_ || (hooks_.sendRunning && hooks_.sendRunning())))
+            return;
         // The dialog's file, under the name a unit stores it by; only a plain name is sent.
         const QString local = hooks_.dialogFileName ? hooks_.dialogFileName() : QString();
         const QString remote = unitfiles::storedName(local);
         if (remote.isEmpty() || !unitlisting::isSafeListingName(remote))
             return;
-        if (RefuseWhileSending(uploading_ || (hooks_.sendRunning && hooks_.sendRunning())))
+        // Opened and checked once; the upload reads the bytes checked.
+        QString refusal;
+        std::shared_ptr<LogoSend> send = LogoSend::open(local, {SendLink::Ftp, unitAddress_, QString()}, &refusal);
+        if (!send) {
+            forms::MsgBox(refusal, forms::vbOKOnly | forms::vbExclamation);
             return;
-        if (!CheckLogoBeforeSend(local))
-            return;
-        UpLoadfile(local, remote);
+        }
+        ftp_.Store(send->storedName(), send);
+        uploading_ = true;
     } catch (...) {
         qCDebug(lcStudioLink) << "frmFTPTransfer::SendFile failed";
     }

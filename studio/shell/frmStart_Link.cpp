@@ -292,7 +292,9 @@ void frmStart::SetProgressValue(float value)
 void frmStart::ShowTransferProgress(const QString& caption)
 {
     unitlink::frmProgress& p = progressWindow();
-    p.btnCancel->hide();
+    // A TCP send is cancelled as a serial one is: its Cancel ends the send.
+    p.SetCancelHandler([this] { guardedHandler(studio::kAppTitle, [&] { tcpRemoteSend().Cancel(); }); });
+    p.btnCancel->show();
     p.pLabel2->hide();
     p.pLabel3->hide();
     p.pLabel->setText(caption);

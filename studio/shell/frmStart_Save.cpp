@@ -69,6 +69,8 @@ public:
     void setSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
     void LoadLogoFile() override { w.LoadLogoFile(); }
     void pressSendButton() override { pressButton(w.btnSendCommand); }
+    bool maySendStart() override { return w.sendCommand().MaySendStart(); }
+    void sendFile(const QString& path) override { w.sendCommand().SendFile(path); }
     // The clock model's hand sources; a clock logo without a clock model is refused.
     formatting::SaveClockHands* clockHands() override { return w.state().AnalogClock ? &clock_ : nullptr; }
 
@@ -414,6 +416,7 @@ public:
     void setSerialSettings(const QString& settings) override { save_.setSerialSettings(settings); }
     void LoadLogoFile() override { save_.LoadLogoFile(); }
     void pressSendButton() override { save_.pressSendButton(); }
+    bool maySendStart() override { return save_.maySendStart(); }
 
 private:
     frmStart& w;

@@ -225,6 +225,7 @@ struct frmStart::SendArea {
         send.setTcp(a.tcp.get());
         send.setFtp(a.ftp.get());
         send.setPickHost(&host);
+        send.setUnitAddress([settings = a.settings.get()] { return settings->GetUnitIPAddress(); });
         a.link->setUsbCalls(&usbCalls);
     }
     ~SendArea() { areas.link->setUsbCalls(nullptr); }

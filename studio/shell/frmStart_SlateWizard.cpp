@@ -152,6 +152,7 @@ public:
     void rememberLoadFolder(int mode) override { w.pictures().RememberLoadFolder(std::int16_t(mode)); }
     formatting::SaveLogoWriters logoWriters() override { return w.saveLogo().writers(); }
     void setSerialSettings(const QString& settings) override { w.MSComm1().SetSettings(settings); }
+    bool maySendStart() override { return w.sendCommand().MaySendStart(); }
     void loadLogoFile() override { w.LoadLogoFile(); }
     void pressSendButton(std::function<void(bool delivered)> finished) override
     {

@@ -78,6 +78,9 @@ public:
     virtual void rememberLoadFolder(int mode) = 0;
     // The still logo writers bound to the window's formatted pictures.
     virtual formatting::SaveLogoWriters logoWriters() = 0;
+    // Whether a send may start (false, and the refusal shown, while one runs):
+    // asked before the send's file, name or port is set.
+    virtual bool maySendStart() { return true; }
     virtual void setSerialSettings(const QString& settings) = 0;
     // Reads back the file named by CD1; sets LogoFileLoaded on success.
     virtual void loadLogoFile() = 0;

@@ -257,6 +257,9 @@ bool frmSaveSlate::sSendSlate(bool deleteAfterSend)
 {
     if (!MakeTempOvl())
         return false;
+    // A refused send changes nothing: not the file to send, not its name, not the port.
+    if (!host.maySendStart())
+        return true;
     const QString path = logoPath();
     host.setDialogFileName(path);
     s.CurrentFilePath = host.dialogFileName();

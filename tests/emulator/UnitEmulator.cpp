@@ -417,6 +417,14 @@ void UnitEmulator::onFrame(const QByteArray& wire)
     onPcPacket(f.body);
 }
 
+bool UnitEmulator::sendHeldResult()
+{
+    if (!std::exchange(resultHeld_, false))
+        return false;
+    sendPacket(QByteArray(1, char(25)) + QByteArray(1, char(result)));
+    return true;
+}
+
 void UnitEmulator::onPcPacket(const QByteArray& data)
 {
     packets.append(data);
@@ -448,7 +456,10 @@ void UnitEmulator::onPcPacket(const QByteArray& data)
         logo.append(data.mid(1));
         if (logo.size() >= qsizetype(requestedLength)) {
             emit logoComplete();
-            sendPacket(QByteArray(1, char(25)) + QByteArray(1, char(result)));
+            if (holdResult)
+                resultHeld_ = true;
+            else
+                sendPacket(QByteArray(1, char(25)) + QByteArray(1, char(result)));
         }
         break;
     default: break;

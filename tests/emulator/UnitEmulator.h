@@ -67,6 +67,8 @@ public:
 
     // One unit packet (command byte first) framed in the current mode.
     void sendPacket(const QByteArray& data);
+    // The result held back (holdResult) goes out now; false when none waits.
+    bool sendHeldResult();
     // A sequenced frame with a sequence number of the caller's choice (no toggle).
     void sendSequenced(const QByteArray& data, quint8 sequence);
     // An acknowledgement of the PC's sequence number, written at once (with autoAck off).
@@ -96,6 +98,7 @@ public:
     bool scripted = true;    // answer the PC's packets as a unit does
     quint16 blockSize = 256; // block size of the transfer start (command 23)
     quint8 result = 0;       // transfer result sent when the logo is complete
+    bool holdResult = false; // the result waits for sendHeldResult()
     QByteArray serialNumber = QByteArray("SN0042");
     // Decides the fate of each frame from the PC (none: every frame arrives intact).
     std::function<Fault(const PcFrame&)> fault;
@@ -155,6 +158,7 @@ private:
     qint64 rxFreeAt_ = 0;
     qint64 txFreeAt_ = 0;
     std::unique_ptr<QTimer> lineTimer_;
+    bool resultHeld_ = false;
 };
 
 } // namespace emu

@@ -29,6 +29,7 @@ public:
         bool paced = false;        // behind a line paced at the PC's baud
         int result = 0;            // the transfer result it answers a complete logo with
         bool hangUpAtPack = false; // vanishes as the first logo pack arrives
+        bool holdResult = false;   // the result waits for sendResult()
     };
 
     // Starts the peer and waits for its pseudo-terminal; false when it did not come up.
@@ -39,6 +40,8 @@ public:
             args << QStringLiteral("--paced");
         if (o.hangUpAtPack)
             args << QStringLiteral("--hang-up-at-pack");
+        if (o.holdResult)
+            args << QStringLiteral("--hold-result");
         if (!process_.start(QStringLiteral(ORVANE_UNIT_PEER), args))
             return false;
         const QByteArray line = process_.nextLine("PTY ");
@@ -51,6 +54,19 @@ public:
 
     // The unit starts its session, as after power-up.
     void startSession() { process_.tell("start"); }
+
+    // The held result goes out; false when none was held (the logo is not complete).
+    bool sendResult()
+    {
+        process_.tell("result");
+        return process_.nextLine("RESULT ") == "RESULT SENT";
+    }
+    // n bytes of line noise, outside any frame.
+    void sendNoise(int n)
+    {
+        process_.tell("noise " + QByteArray::number(n));
+        process_.nextLine("NOISE ");
+    }
 
     // What has arrived so far; nothing when the peer did not answer.
     std::optional<UnitReport> report()

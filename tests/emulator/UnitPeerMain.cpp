@@ -5,6 +5,8 @@
 //   start    the unit starts its session (the 16-bit switch request)
 //   report   prints "REPORT <logo bytes> <logo SHA-256> <transfer request> <packs>
 //            <duplicates> <baud>" (hex fields, "-" when empty): what has arrived
+//   result   sends the result held back by --hold-result; prints "RESULT SENT" or "RESULT NONE"
+//   noise N  writes N bytes of noise outside any frame (no STX among them), seeded by N
 // --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
 // it vanish as the first logo pack arrives. It ends when its input closes, or after
 // --lifetime seconds.
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
 
     emu::UnitEmulator unit;
     unit.result = quint8(number(QStringLiteral("--result"), 0));
+    unit.holdResult = args.contains(QStringLiteral("--hold-result"));
     if (args.contains(QStringLiteral("--hang-up-at-pack")))
         unit.fault = [](const emu::PcFrame& f) {
             return f.type == 0xC2 && f.body.size() > 2 && quint8(f.body[2]) == 24 ? emu::Fault::HangUp
@@ -72,6 +75,21 @@ int main(int argc, char** argv)
     const auto commands = emu::onCommandLines([&](const QByteArray& command) {
         if (command == "start") {
             unit.startSession();
+        } else if (command == "result") {
+            say(unit.sendHeldResult() ? "RESULT SENT" : "RESULT NONE");
+        } else if (command.startsWith("noise ")) {
+            const int n = command.mid(6).toInt();
+            QByteArray noise;
+            quint32 x = quint32(n) * 2654435761u + 1;
+            for (int i = 0; i < n; ++i) {
+                x = x * 1103515245u + 12345u;
+                char c = char((x >> 16) & 0xFF);
+                if (c == 0x02 || c == 0x03 || c == 0x10)
+                    c = 0x55;
+                noise.append(c);
+            }
+            unit.sendRaw(noise);
+            say("NOISE SENT");
         } else if (command == "report") {
             say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
                 + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '

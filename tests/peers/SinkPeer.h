@@ -40,6 +40,14 @@ public:
                                             QStringLiteral("--reply"), reply, QStringLiteral("--reply-when-told")});
         return port_ != 0;
     }
+    // The same, with extra arguments of sinkpeer.py ("--repeat", "PVal:1"; "--stop-at", "1000").
+    bool startWith(qint64 expectBytes, const QStringList& extra)
+    {
+        port_ = startPeerProcess(process_, QStringList{QStringLiteral(ORVANE_TEST_PEERS_DIR "/sinkpeer.py"),
+                                                       QStringLiteral("--expect"), QString::number(expectBytes)}
+                                               + extra);
+        return port_ != 0;
+    }
     quint16 port() const { return port_; }
     // A held peer sends its reply.
     void tell() { process_.write("reply\n"); }

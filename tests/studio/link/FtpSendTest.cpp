@@ -372,6 +372,7 @@ TEST_F(FtpSendTest, PasswordComesFromTheSetting)
 
 TEST_F(FtpSendTest, NoAddressOrNoEchoStopsBeforeTheCheck)
 {
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
     remote.address = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
     send->SendFileFtp();
     EXPECT_EQ(remote.networkStatus, QStringLiteral("Enter a valid remote server IP address."));

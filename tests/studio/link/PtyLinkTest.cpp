@@ -143,7 +143,7 @@ TEST_F(PtyLink, IdentificationAndLogoRequest)
 TEST_F(PtyLink, TransferRequestAndAcknowledgedPacks)
 {
     bringUp();
-    state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
+    link->protocol().SentLogoName = QStringLiteral("LOGO1.OVL"); // the running send's name
     const QByteArray request = transferRequest("LOGO1.OVL", quint32(file.size()));
     EXPECT_EQ(request.toHex(' '), hex("16 4C4F474F312E4F564C 00 FFFFFFFFFFFF 000003E8 00").toHex(' '));
     link->SendPacket(request, PacketKindData);
@@ -255,7 +255,7 @@ TEST_F(PtyLink, SplitFramesStillMakeASession)
     bringUp();
     EXPECT_TRUE(link->protocol().IdentSent);
     unit.setSplitWrites(3);
-    state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
+    link->protocol().SentLogoName = QStringLiteral("LOGO1.OVL"); // the running send's name
     link->SendPacket(transferRequest("LOGO1.OVL", quint32(file.size())), PacketKindData);
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(unit.logo, file);

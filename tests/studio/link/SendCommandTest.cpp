@@ -60,6 +60,11 @@ protected:
         state.AppDataFolder = dir.path();
         pick.state = &state;
         send.setPickHost(&pick);
+        // A send opens its file at the press: the dialog names one that can be read.
+        remote.dialogFileName = dir.filePath(QStringLiteral("LOGO1.BIN"));
+        QFile f(remote.dialogFileName);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a logo, sent as it is");
     }
     QTemporaryDir dir;
     netlinktest::FakeRemoteView remote;

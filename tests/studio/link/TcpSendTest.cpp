@@ -544,8 +544,9 @@ TEST_F(TcpSendTest, OnlyProgressRepliesKeepASilentSendAlive)
             sinceLast.start();
             sent = 0;
             longestGap = 0;
+            // Progress is a value that grows: each reply names a larger one.
             QObject::connect(&talker, &QTimer::timeout, [&] {
-                peer->write(c.reply);
+                peer->write(c.givenUp ? QByteArray(c.reply) : "PVal " + QByteArray::number(10 * (sent + 1)));
                 ++sent;
                 longestGap = std::max(longestGap, sinceLast.restart());
             });

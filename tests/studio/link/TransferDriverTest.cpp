@@ -166,7 +166,7 @@ TEST_F(PtyTransfer, UnitThatNeverAsksForTheLogoEndsWithTheMessage)
     EXPECT_TRUE(unit.transferRequest.isEmpty());
 }
 
-TEST_F(PtyTransfer, PortClosedDuringTheStartEndsQuietly)
+TEST_F(PtyTransfer, PortClosedDuringTheStartEndsWithOneMessage)
 {
     unit.scripted = false;
     send->btnSendCommand_Click();
@@ -174,7 +174,11 @@ TEST_F(PtyTransfer, PortClosedDuringTheStartEndsQuietly)
     ASSERT_TRUE(pump([&] { return !timers.timeComCon->isActive(); }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(box.calls().empty());
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(
+        box.last().request.text.endsWith(QStringLiteral(" not Transferred: The port was closed. Please resend logo.")))
+        << box.last().request.text.toStdString();
+    EXPECT_FALSE(transfer->Sending());
     EXPECT_TRUE(unit.transferRequest.isEmpty());
 }
 

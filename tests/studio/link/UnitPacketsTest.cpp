@@ -148,7 +148,8 @@ TEST_F(Packets, TransferStartRepliesWithTheSpeedThenSwitchesThePort)
 
 TEST_F(Packets, TransferResults)
 {
-    state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
+    // The running send names its logo; the result names it.
+    link->protocol().SentLogoName = QStringLiteral("LOGO1.OVL");
     state.LogoFileLoaded = true;
     struct Case {
         quint8 result;

@@ -54,7 +54,8 @@ TEST_F(ShellTest, LinkMenusAndAddressBoxesReachTheLinkSettings)
     remote.ShowTransferProgress(QStringLiteral("Sending logo"));
     EXPECT_TRUE(w->progressWindow().isVisible());
     EXPECT_EQ(w->progressWindow().pBar->value(), 250);
-    EXPECT_TRUE(w->progressWindow().btnCancel->isHidden());
+    // A TCP send can be cancelled as a serial one can.
+    EXPECT_FALSE(w->progressWindow().btnCancel->isHidden());
     view.HideProgressWindow();
     EXPECT_FALSE(w->progressWindow().isVisible());
     // The start-up left the link closed with its fixed packets.

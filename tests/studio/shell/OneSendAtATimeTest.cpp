@@ -5,9 +5,11 @@
 #include "tests/studio/shell/PictureShellFixture.h"
 
 #include "common/logofile/LogoFile.h"
+#include "common/logofile/LogoSections.h"
 #include "platform/net/FtpClient.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/formatting/SaveLogo.h"
+#include "studio/formatting/frmAudioProcess.h"
 #include "studio/link/FtpRemoteSend.h"
 #include "studio/link/LinkSettings.h"
 #include "studio/link/LogoTransfer.h"
@@ -15,6 +17,7 @@
 #include "studio/link/SendCommand.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "studio/link/frmFTPTransfer.h"
+#include "studio/link/frmProgress.h"
 #include "studio/shell/PressButton.h"
 #include "studio/shell/StatusPanels.h"
 #include "studio/slatewizard/frmSaveSlate.h"
@@ -27,13 +30,16 @@
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -51,6 +57,10 @@ QByteArray sha256(const QByteArray& bytes)
 }
 
 class OneSendAtATime : public PictureShellTest {
+public:
+    void answerFile(const QString& file) { dialogs_.answerFile(file); }
+    using PictureShellTest::dir;
+
 protected:
     void SetUp() override
     {
@@ -95,6 +105,7 @@ protected:
 
     int busyRefusals() const { return int(box_.texts().count(unitlink::SendBusyText)); }
 
+public:
     // Two 16 x 8 frames in one segment, box 0 ticked: ready for Save Animation.
     void animationOfTwoFrames(frmStart& w)
     {
@@ -138,6 +149,7 @@ protected:
         dialog->bSaveSlateOK->click();
     }
 
+protected:
     forms::FakeCommonDialogs dialogs_;
     forms::ServiceGuard<forms::CommonDialogService> dialogGuard_{dialogs_};
     QString path;
@@ -351,4 +363,296 @@ TEST_F(OneSendAtATime, ASavedFileCutShortIsNotSent)
             return t.contains(QStringLiteral("The Logo File is cut short"));
         })) << texts.join(u'|').toStdString();
     }
+}
+
+namespace {
+
+// The roads into a send, taken while one runs: each is refused before it sets
+// a file, a name or the port.
+std::vector<std::pair<const char*, std::function<void()>>> roadsWhileSending(OneSendAtATime& t, frmStart& w,
+                                                                             const QString& other)
+{
+    return {
+        {"Preview Select of another file",
+         [&t, &w, other] {
+             t.answerFile(other);
+             w.bPreSel->click();
+         }},
+        {"Save's question",
+         [&t, &w] {
+             t.formattedPicture(w);
+             t.answerFile(t.dir.filePath(QStringLiteral("SAVED.ovl")));
+             w.cbSave->click();
+         }},
+        {"Save Animation's question",
+         [&t, &w] {
+             t.animationOfTwoFrames(w);
+             t.answerFile(t.dir.filePath(QStringLiteral("ANIM1.OVL")));
+             w.btnSAnniL->click();
+         }},
+        {"the slate's Send", [&t, &w] { t.sendSlate(w); }},
+        {"the Send button", [&w] { pressButton(w.btnSendCommand); }},
+    };
+}
+
+bool anyText(const QStringList& texts, const QString& part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+}
+
+} // namespace
+
+// A serial send runs until the unit's result: between its last pack and the
+// result every road is refused and leaves the port's settings as they were;
+// the unit stores LOGO1 whole under its own name, and the result names LOGO1.
+TEST_F(OneSendAtATime, ASerialSendOwnsItsFileAndPortUntilTheUnitsResult)
+{
+    emu::UnitPeer::Options o;
+    o.holdResult = true;
+    emu::UnitPeer unit;
+    ASSERT_TRUE(unit.start(o));
+    store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
+    auto w = startWindow();
+    pickLogo(*w, 8, 48);
+    const QString other =
+        writeFile(QStringLiteral("LOGOB.OVL"), logofile::serializeLogoFile(sample::plainStill(8, 16)));
+    w->btnSendCommand->click();
+    unit.startSession();
+    ASSERT_TRUE(pump([&] {
+        const std::optional<emu::UnitReport> r = unit.report();
+        return r && r->logoBytes == logo.size();
+    }));
+    ASSERT_TRUE(pump([&] { return !w->logoTransfer().Running(); }));
+    EXPECT_TRUE(w->logoTransfer().Sending());
+    const QString settings = w->MSComm1().Settings();
+    int refusals = busyRefusals();
+    for (const auto& [name, road] : roadsWhileSending(*this, *w, other)) {
+        SCOPED_TRACE(name);
+        road();
+        EXPECT_EQ(busyRefusals(), ++refusals) << box_.texts().join(u'|').toStdString();
+        EXPECT_EQ(w->MSComm1().Settings(), settings);
+        EXPECT_TRUE(w->sendCommand().SendRunning());
+    }
+    ASSERT_TRUE(unit.sendResult());
+    ASSERT_TRUE(pump([&] { return anyText(box_.texts(), QStringLiteral(" Transferred.")); }))
+        << box_.texts().join(u'|').toStdString();
+    EXPECT_TRUE(box_.texts().contains(QStringLiteral("Logo File LOGO1 Transferred.")))
+        << box_.texts().join(u'|').toStdString();
+    EXPECT_FALSE(w->sendCommand().SendRunning());
+    const std::optional<emu::UnitReport> got = unit.report();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->logoBytes, logo.size());
+    EXPECT_EQ(got->logoSha256, sha256(logo));
+    EXPECT_TRUE(got->transferRequest.mid(1, 6) == QByteArray("LOGO1\0", 6));
+}
+
+// Close Port during the packs, and during the wait for the result: the send
+// ends, and says so once.
+TEST_F(OneSendAtATime, ClosePortDuringASerialSendEndsItWithOneMessage)
+{
+    for (const bool afterLastPack : {false, true}) {
+        SCOPED_TRACE(afterLastPack ? "between the last pack and the result" : "during the packs");
+        emu::UnitPeer::Options o;
+        o.holdResult = true;
+        o.paced = true;
+        emu::UnitPeer unit;
+        ASSERT_TRUE(unit.start(o));
+        store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
+        auto w = startWindow();
+        pickLogo(*w, 16, 96);
+        box_.clear();
+        w->btnSendCommand->click();
+        unit.startSession();
+        ASSERT_TRUE(pump([&] { return w->logoTransfer().Running(); }));
+        if (afterLastPack) {
+            ASSERT_TRUE(pump([&] { return !w->logoTransfer().Running(); }));
+        }
+        // The button's own handler: the window is disabled while the packs go.
+        emit w->cmdOK[1]->clicked();
+        ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning(); }));
+        testsupport::pumpUntil([] { return false; }, 300); // nothing more comes
+        ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+        EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")))
+            << box_.texts()[0].toStdString();
+    }
+}
+
+// The FTP send takes its file at the press: Preview Select of another file
+// during the unit check is refused, the unit stores LOGO1 whole, and the
+// outcome stays in status panel 3 once the session has closed.
+TEST_F(OneSendAtATime, AnFtpSendUploadsTheFileOfItsPressAndKeepsItsOutcomeShown)
+{
+    testpeers::FtpPeerOptions o;
+    o.banner = QStringLiteral("Orvane unit");
+    testpeers::FtpPeer ftpUnit(o);
+    ASSERT_TRUE(ftpUnit.start());
+    auto w = startWindow();
+    w->mnuFTP->trigger();
+    w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+    w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
+    pickLogo(*w);
+    const QString other =
+        writeFile(QStringLiteral("LOGOB.OVL"), logofile::serializeLogoFile(sample::plainStill(8, 16)));
+    w->btnSendCommand->click();
+    dialogs_.answerFile(other);
+    w->bPreSel->click(); // during the unit check
+    EXPECT_EQ(busyRefusals(), 1);
+    ASSERT_TRUE(pump([&] { return anyText(box_.texts(), QStringLiteral("Transferred")); }))
+        << box_.texts().join(u'|').toStdString();
+    EXPECT_TRUE(box_.texts().contains(QStringLiteral("Logo File LOGO1 Transferred.")))
+        << box_.texts().join(u'|').toStdString();
+    EXPECT_EQ(testsupport::readFile(ftpUnit.pathOf(QStringLiteral("LOGO1"))), logo);
+    EXPECT_FALSE(QFile::exists(ftpUnit.pathOf(QStringLiteral("LOGOB"))));
+    ASSERT_TRUE(pump([&] { return w->ftpRemoteSend().Ftp1().State() == net::FtpStateClosed; }));
+    testsupport::pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(w->sbStatus->panelText(3), QStringLiteral("Logo Sent"));
+    EXPECT_EQ(w->sbStatus->panelText(4), QStringLiteral("Store Sent LOGO1"));
+}
+
+// A logo cut by another program after the press, while the send checks its
+// unit or waits for it, is not sent whole and not called sent, on every link.
+TEST_F(OneSendAtATime, ALogoCutAfterThePressIsNeverCalledTransferred)
+{
+    for (const char* link : {"serial", "FTP"}) {
+        SCOPED_TRACE(link);
+        const bool ftp = QLatin1String(link) == QLatin1String("FTP");
+        box_.clear();
+        testpeers::FtpPeerOptions o;
+        o.banner = QStringLiteral("Orvane unit");
+        testpeers::FtpPeer ftpUnit(o);
+        emu::UnitPeer unit;
+        auto w = std::unique_ptr<frmStart>();
+        if (ftp) {
+            ASSERT_TRUE(ftpUnit.start());
+            w = startWindow();
+            w->mnuFTP->trigger();
+            w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+            w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
+        } else {
+            ASSERT_TRUE(unit.start());
+            store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
+            w = startWindow();
+        }
+        pickLogo(*w);
+        w->btnSendCommand->click();
+        ASSERT_TRUE(w->sendCommand().SendRunning());
+        // Another program cuts it by 1,000 bytes.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"),
+                                    {QStringLiteral("-s"), QString::number(logo.size() - 1000), path}),
+                  0);
+        if (!ftp)
+            unit.startSession();
+        ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning() && !box_.texts().isEmpty(); }))
+            << box_.texts().join(u'|').toStdString();
+        testsupport::pumpUntil([] { return false; }, 300);
+        ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+        EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")))
+            << box_.texts()[0].toStdString();
+        if (ftp) {
+            EXPECT_NE(testsupport::readFile(ftpUnit.pathOf(QStringLiteral("LOGO1"))), logo.left(logo.size() - 1000));
+        } else {
+            const std::optional<emu::UnitReport> got = unit.report();
+            ASSERT_TRUE(got);
+            EXPECT_LT(got->logoBytes, logo.size());
+        }
+        EXPECT_NE(w->sbStatus->panelText(4), QStringLiteral("Store Sent LOGO1"));
+    }
+}
+
+// A TCP unit that says "PVal:1" again and again shows no progress: the send
+// ends with one message, and the next send may start.
+TEST_F(OneSendAtATime, ATcpUnitRepeatingOneProgressValueEndsTheSend)
+{
+    auto w = startWindow();
+    w->mnuRemote->trigger();
+    pickLogo(*w);
+    testpeers::SinkPeer unit;
+    ASSERT_TRUE(unit.startWith(logo.size() + 16, {QStringLiteral("--repeat"), QStringLiteral("PVal:1"),
+                                                  QStringLiteral("--every-ms"), QStringLiteral("100")}));
+    w->tcpRemoteSend().setRemotePort(unit.port());
+    w->tcpRemoteSend().setReplyTimeoutMs(2000);
+    w->btnSendCommand->click();
+    ASSERT_TRUE(pump([&] { return !w->tcpRemoteSend().Sending(); }));
+    ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+    EXPECT_EQ(box_.texts()[0], QStringLiteral("Logo File LOGO1 not Transferred: The unit did not answer in time. "
+                                              "Please resend logo."));
+    EXPECT_TRUE(w->btnSendCommand->isEnabled());
+}
+
+// A TCP unit that stops reading near the end: "Send Complete!" is never
+// shown, and the send ends with one message.
+TEST_F(OneSendAtATime, SendCompleteOnlyOnceTheTcpUnitHasTakenTheBlock)
+{
+    auto w = startWindow();
+    w->mnuRemote->trigger();
+    pickLogo(*w, 600, 720); // well beyond what the sockets hold
+    testpeers::SinkPeer unit;
+    ASSERT_TRUE(
+        unit.startWith(logo.size() + 16, {QStringLiteral("--stop-at"), QString::number(logo.size() + 16 - 100000)}));
+    w->tcpRemoteSend().setRemotePort(unit.port());
+    w->tcpRemoteSend().setReplyTimeoutMs(3000);
+    bool complete = false;
+    w->btnSendCommand->click();
+    ASSERT_TRUE(pump([&] {
+        complete = complete || w->sbStatus->panelText(3) == QStringLiteral("Send Complete!");
+        return !w->tcpRemoteSend().Sending();
+    }));
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+    EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")));
+}
+
+// The progress window's Cancel ends a TCP send as it ends a serial one.
+TEST_F(OneSendAtATime, ATcpSendCanBeCancelled)
+{
+    auto w = startWindow();
+    w->mnuRemote->trigger();
+    pickLogo(*w);
+    testpeers::SinkPeer unit;
+    ASSERT_TRUE(unit.startWith(logo.size() + 16, {QStringLiteral("--repeat"), QStringLiteral("PMax:1000"),
+                                                  QStringLiteral("--every-ms"), QStringLiteral("100")}));
+    w->tcpRemoteSend().setRemotePort(unit.port());
+    w->btnSendCommand->click();
+    ASSERT_TRUE(pump([&] { return w->progressWindow().isVisible(); }));
+    ASSERT_TRUE(w->progressWindow().btnCancel->isVisible());
+    w->progressWindow().btnCancel->click();
+    EXPECT_FALSE(w->tcpRemoteSend().Sending());
+    EXPECT_EQ(w->tcpRemoteSend().tcpClient().State(), net::sckClosed);
+    EXPECT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w->btnSendCommand->isEnabled());
+}
+
+// The audio window's Send on a fresh start sends the audio logo it has just
+// written, whole, under its own name.
+TEST_F(OneSendAtATime, TheAudioWindowsSendSendsTheFileItWrote)
+{
+    auto w = startWindow();
+    w->mnuRemote->trigger();
+    const QByteArray audio = logofile::audioLogoFileBytes();
+    testpeers::SinkPeer unit;
+    ASSERT_TRUE(unit.start(audio.size() + 16));
+    w->tcpRemoteSend().setRemotePort(unit.port());
+    QByteArray wav = QByteArray("RIFF") + QByteArray(4, '\0') + "WAVEfmt " + QByteArray("\x10\0\0\0", 4)
+                     + QByteArray("\x01\0\x02\0\x22\x56\0\0\x88\x58\x01\0\x04\0\x10\0", 16) + "data"
+                     + QByteArray("\x28\0\0\0", 4) + QByteArray(40, '\x10');
+    const quint32 riff = quint32(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = char((riff >> (8 * i)) & 0xFF);
+    w->CD1.setFileName(writeFile(QStringLiteral("voice.wav"), wav));
+    const QString written = dir.filePath(QStringLiteral("AUDIO1.OVL"));
+    dialogs_.answerFile(written);
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* audioWindow = qobject_cast<formatting::frmAudioProcess*>(top)) {
+                audioWindow->CmdSend->click();
+                audioWindow->close();
+            }
+    });
+    w->showAudioLogoWindow();
+    ASSERT_TRUE(QFile::exists(written));
+    ASSERT_TRUE(pump([&] { return unit.done() || !box_.texts().isEmpty(); })) << box_.texts().join(u'|').toStdString();
+    ASSERT_TRUE(unit.done()) << box_.texts().join(u'|').toStdString();
+    const QByteArray stored = testsupport::readFile(written);
+    EXPECT_EQ(unit.result().bytes, stored.size() + 16);
+    EXPECT_EQ(unit.result().sha256, sha256(stored + QByteArray(10, '\0') + "AUDIO1"));
 }
