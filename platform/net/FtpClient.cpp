@@ -273,6 +273,18 @@ void FtpClient::Store(const QString& remote, const QString& localPath)
     enqueue({FtpOpStore, remote, localPath, false});
 }
 
+void FtpClient::Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length)
+{
+    if (!source || !source->isOpen() || length < 0)
+        throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("The file to store is not open"));
+    const QString localPath = source->fileName().isEmpty() ? QStringLiteral("(open file)") : source->fileName();
+    refuseFileNames(remote, &localPath);
+    Request r{FtpOpStore, remote, localPath, false};
+    r.source = std::move(source);
+    r.sourceLength = length;
+    enqueue(std::move(r));
+}
+
 void FtpClient::Delete(const QString& remote)
 {
     refuseFileNames(remote);

@@ -39,6 +39,12 @@
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;
 //     the late reply, when it comes, is passed over as the reply it is.
+//     A store sends exactly the length it takes when it starts (the file's size as it
+//     opens it, or the length given with a file the caller holds open and checked),
+//     read by offset from that one open file. A read that comes short of that length,
+//     or a file whose size is no longer that length once the last byte is read, ends the
+//     store with ABOR while its data connection is held open (its end would tell the server
+//     the file is complete), and is error FtpErrLocalFile naming the file.
 //     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.
@@ -190,6 +196,10 @@ public:
     void Retrieve(const QString& remote, const QString& localPath, qint64 listedSize);
     void RetrieveToMemory(const QString& remote);
     void Store(const QString& remote, const QString& localPath);
+    // Stores the first `length` bytes of a file the caller holds open (and checked through
+    // that open file); the client reads it by offset, so stores of one open file to several
+    // sessions go side by side.
+    void Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length);
     void Delete(const QString& remote);
 
     // Lines of the last finished listing.
@@ -243,8 +253,10 @@ private:
         QString argument;  // command text, folder or remote name
         QString localPath; // retrieval target or store source
         bool toMemory = false;
-        bool sizeChecked = false; // a retrieval held to every size known of the file
-        qint64 listedSize = -1;   // of such a retrieval: the listing's size (negative: none)
+        bool sizeChecked = false;      // a retrieval held to every size known of the file
+        qint64 listedSize = -1;        // of such a retrieval: the listing's size (negative: none)
+        std::shared_ptr<QFile> source; // a store's open file, when the caller gave it
+        qint64 sourceLength = -1;      // of that file: the bytes to store
     };
 
     // The guard a signal emission returns: false when a handler ended or
@@ -360,6 +372,8 @@ private:
     // Ends the running request (and its transfer) with Error; 421 ends the session.
     void endRequestWithError(qint32 number, const QString& description);
     void abandonTransfer(qint32 number, const QString& description);
+    // Ends a store whose file came short or changed: ABOR, the data connection held open.
+    void abandonStore(const QString& description);
     void endCancelled();
     void releaseTransfer(bool commit);
     QString transferCommand() const;
@@ -392,7 +406,8 @@ private:
     QChar type_; // the transfer type the server was last set to; null before the first TYPE
 
     // The running transfer.
-    std::unique_ptr<QFile> source_;
+    std::shared_ptr<QFile> source_;
+    qint64 sourceRead_ = 0; // bytes of source_ read for the store
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
     QStringList listingLines_; // and its lines so far
