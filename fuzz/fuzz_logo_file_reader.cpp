@@ -7,6 +7,7 @@
 // memory; the edits then change the file exactly as they planned.
 #include "fuzz/ScratchFile.h"
 
+#include "common/logofile/LogoCheck.h"
 #include "common/logofile/LogoFile.h"
 #include "manager/model/LogoEdits.h"
 #include "manager/model/ThumbnailReader.h"
@@ -109,6 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         FileLogoSource source(onDisk);
         if (!same(outcomeOf([&] { return readLogoSource(source); }), inMemory))
+            __builtin_trap();
+    }
+
+    // The one check, of the bytes and of the open file: one answer, the reader's refusal.
+    const LogoCheck check = checkLogoBytes(file);
+    if (check.length != qint64(size) || (!check.whole() && check.layout))
+        __builtin_trap();
+    if (!check.whole() && inMemory.reason != check.refusal)
+        __builtin_trap();
+    if (check.whole() && check.layout && check.layout->placement) {
+        const LogoLayout& l = *check.layout;
+        if (l.pixelDataOffset > file.size() || l.endMarkerOffset < 0)
+            __builtin_trap();
+    }
+    {
+        QFile onDisk(path);
+        if (!onDisk.open(QIODevice::ReadOnly))
+            __builtin_trap();
+        const LogoCheck open = checkLogo(onDisk, QStringLiteral("fuzz.ovl"));
+        const LogoCheck named = checkLogoBytes(file, QStringLiteral("fuzz.ovl"));
+        if (open.refusal != named.refusal || open.kind != named.kind || open.length != named.length)
+            __builtin_trap();
+        if (check.whole() != named.whole() && !(size < 8 && !named.whole()))
             __builtin_trap();
     }
 

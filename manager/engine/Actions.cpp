@@ -100,6 +100,7 @@ clsActionPtr clsActions::GetNextAction() const
     copy->ThumbnailType = head->ThumbnailType;
     copy->InTopFolder = head->InTopFolder;
     copy->Unconfirmed = head->Unconfirmed;
+    copy->Sources = head->Sources;
     return copy;
 }
 

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class UploadSources;
+
 namespace manager {
 
 // Action codes, one bit each; an action carries exactly one (0: none yet).
@@ -72,6 +74,10 @@ public:
     // Files whose upload, queued before this action on the same unit, the unit did not
     // confirm: the stored name in capitals, and why. Such a file is not acted on.
     QHash<QString, QString> Unconfirmed;
+    // An upload's files, opened and checked when the upload was asked for: each store sends
+    // the checked bytes of its file from this open file (UploadSources). Shared by the
+    // upload's copies for each unit.
+    std::shared_ptr<const UploadSources> Sources;
 
     // The target units and the files (or the one folder). Read while unset,
     // each is created empty; set, the given collection is shared, not copied.

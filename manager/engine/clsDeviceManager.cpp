@@ -373,6 +373,7 @@ void clsDeviceManager::queueStep(qint32 code, const clsEntryInfoPtr& unit, const
             if (code == ActionThumbnail)
                 step->ThumbnailType = current_->ThumbnailType;
             step->InTopFolder = current_->InTopFolder;
+            step->Sources = current_->Sources;
         }
         if (code != ActionLogout && code != ActionList)
             debug(QStringLiteral("Added Action: ") + GetActionName(code) + QStringLiteral(" to FTP: ") + key);

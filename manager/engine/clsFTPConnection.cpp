@@ -5,6 +5,7 @@
 #include "manager/engine/SiteCommandReply.h"
 #include "manager/model/FileNames.h"
 #include "manager/model/LogoJournalName.h"
+#include "manager/model/UploadSources.h"
 #include "platform/vb/VbError.h"
 
 #include <QDir>
@@ -805,11 +806,26 @@ void clsFTPConnection::StartUpload(const QString& localPath, const QString& remo
     taskFile_ = localPath;
     taskTarget_ = localPath;
     currentFileName_ = remoteName;
-    checkLocalSize_ = QFileInfo(localPath).size();
+    // The file as the road opened and checked it; a file no road opened (a unit-to-unit copy's
+    // download, the firmware) is opened and checked now. The store sends those checked bytes.
+    std::shared_ptr<const CheckedUpload> source;
+    if (currentAction_ && currentAction_->Sources && firmwareStage_ == 0)
+        source = currentAction_->Sources->find(localPath);
+    if (!source)
+        source = openCheckedUpload(localPath, QFileInfo(localPath).fileName());
+    if (!source->refusal.isEmpty()) {
+        starterRefused(QStringLiteral("**Error Uploading file: "), remoteName,
+                       vb::VbError(net::FtpErrLocalFile, QStringLiteral("clsFTPConnection"), source->refusal));
+        return;
+    }
+    checkLocalSize_ = source->file ? source->length : QFileInfo(localPath).size();
     debug(QStringLiteral("Uploading: ") + remoteName + QStringLiteral(" To: ") + ipAddress_
           + QStringLiteral(" Folder: ") + currentFolder_);
     try {
-        ftp_->Store(remoteName, localPath);
+        if (source->file)
+            ftp_->Store(remoteName, source->file, source->length);
+        else
+            ftp_->Store(remoteName, localPath); // it reports the file it cannot read
     } catch (const vb::VbError& e) {
         starterRefused(QStringLiteral("**Error Uploading file: "), remoteName, e);
     }

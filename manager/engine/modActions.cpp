@@ -1,6 +1,7 @@
 #include "manager/engine/modActions.h"
 
 #include "manager/engine/clsDeviceManager.h"
+#include "manager/model/UploadSources.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 
 using orvanetalun::clsEntries;
@@ -81,10 +82,12 @@ void QueueChangeFolder(clsDeviceManager& dm, const QString& ip, const clsEntries
     queueByAddress(dm, ActionChangeFolder, ip, &files);
 }
 
-void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files, bool inTopFolder)
+void QueueUpload(clsDeviceManager& dm, const clsEntries& units, const clsEntries& files, bool inTopFolder,
+                 std::shared_ptr<const UploadSources> sources)
 {
     clsActionPtr a = forAll(ActionUpload, units, files);
     a->InTopFolder = inTopFolder;
+    a->Sources = sources ? std::move(sources) : UploadSources::open(files);
     queueForAll(dm, a);
 }
 

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class UploadSources;
+
 namespace manager {
 
 class clsDeviceManager;
@@ -21,8 +25,10 @@ void QueueChangeFolder(clsDeviceManager& dm, const QString& ipAddress, const orv
 // One action for all the units.
 // inTopFolder: each unit stores in its top folder, whatever folder its connection is in,
 // with no change to the unit's default folder first.
+// sources: the files as the road opened and checked them (uploadRefusal); without them the
+// files are opened and checked here, once for every unit. Each store sends those bytes.
 void QueueUpload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
-                 bool inTopFolder = false);
+                 bool inTopFolder = false, std::shared_ptr<const UploadSources> sources = nullptr);
 void QueueDownload(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files);
 void QueueThumbnail(clsDeviceManager& dm, const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
                     qint32 thumbnailType);

@@ -330,13 +330,13 @@ TrashPlan PlanTrash(const DropListContext& list)
     }
 }
 
-void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan)
+void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan, std::shared_ptr<const UploadSources> sources)
 {
     static const clsEntries none;
     for (const DropStep& s : plan.steps) {
         switch (s.kind) {
         case DropStep::Upload:
-            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none, s.inTopFolder);
+            QueueUpload(dm, s.units ? *s.units : none, s.files ? *s.files : none, s.inTopFolder, sources);
             break;
         case DropStep::ChangeFolder: QueueChangeFolder(dm, s.ipAddress, s.files ? *s.files : none); break;
         case DropStep::List: QueueList(dm, s.ipAddress); break;

@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class UploadSources;
 
 namespace manager {
 
@@ -81,6 +84,7 @@ struct TrashPlan {
 TrashPlan PlanTrash(const DropListContext& list);
 
 // Queues the steps on the device manager, in order.
-void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan);
+// sources: the dropped files as opened and checked (uploadRefusal), which its uploads send.
+void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan, std::shared_ptr<const UploadSources> sources = nullptr);
 
 } // namespace manager

@@ -92,9 +92,9 @@ bool confirmLogoFiles(orvanetalun::clsEntries& files)
 
 // A drop that would upload a logo the units cannot show whole (cut inside its sections or its
 // pixel data) uploads nothing: the reason is said. False then.
-bool refuseCutLogos(const orvanetalun::clsEntries& files)
+bool refuseCutLogos(const orvanetalun::clsEntries& files, std::shared_ptr<const UploadSources>* opened)
 {
-    const QString refusal = uploadRefusal(files);
+    const QString refusal = uploadRefusal(files, opened);
     if (refusal.isEmpty())
         return true;
     forms::MsgBox(refusal, forms::vbExclamation);
@@ -190,12 +190,13 @@ void frmFTP::FTPTree_FilesDragDrop(const clsTreeNodePtr& node)
         return;
     orvanetalun::clsEntries& files = *ftpTree_->DropedItems();
     DropPlan plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    std::shared_ptr<const UploadSources> sources;
     if (uploads(plan)) {
-        if (!refuseCutLogos(files) || !confirmLogoFiles(files) || !confirmReplacedFiles(plan, files))
+        if (!refuseCutLogos(files, &sources) || !confirmLogoFiles(files) || !confirmReplacedFiles(plan, files))
             return;
         plan = FilesOnNode(*node, files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }
-    RunDropPlan(*deviceManager_, plan);
+    RunDropPlan(*deviceManager_, plan, sources);
 }
 
 bool frmFTP::confirmReplacedFiles(const DropPlan& plan, orvanetalun::clsEntries& files)
@@ -234,12 +235,13 @@ void frmFTP::FTPList_ItemsDragDrop(const clsFTPListItemPtr& target, int source, 
     if (source == int(orvanetalun::eSourceType::tLocalControlSource))
         GetLocalSelection(*files);
     DropPlan plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
+    std::shared_ptr<const UploadSources> sources;
     if (uploads(plan)) {
-        if (!refuseCutLogos(*files) || !confirmLogoFiles(*files) || !confirmReplacedFiles(plan, *files))
+        if (!refuseCutLogos(*files, &sources) || !confirmLogoFiles(*files) || !confirmReplacedFiles(plan, *files))
             return;
         plan = ItemsOnList(target.get(), *files, worldOf(*ftpList_, *deviceManager_, TempFilesFolder()));
     }
-    RunDropPlan(*deviceManager_, plan);
+    RunDropPlan(*deviceManager_, plan, sources);
 }
 
 void frmFTP::TrashSelectedItems()

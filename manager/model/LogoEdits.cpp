@@ -2,6 +2,7 @@
 
 #include "manager/model/ManagerLogging.h"
 
+#include "common/logofile/LogoCheck.h"
 #include "common/logofile/LogoFile.h"
 #include "platform/fs/ByteReader.h"
 #include "platform/fs/ByteWriter.h"
@@ -515,18 +516,17 @@ std::int32_t roundDownTo4(std::int32_t value)
     return value;
 }
 
-// The walk of an edit: the whole file up to its placement block.
+// The walk of an edit: a logo the one check finds whole, with its placement block.
 LogoLayout walkForEdit(LogoSource& source)
 {
-    if (source.size() < 4 || !startsWithLogoMagic(source.view(0, 4)))
+    LogoCheck check = checkLogo(source);
+    if (!check.whole())
+        throw EditFailure(check.refusal);
+    if (!check.layout)
         throw EditFailure(QStringLiteral("The file is not a Logo File."));
-    LogoLayout layout = walkLogoFile(source);
-    if (layout.endMarkerOffset < 0)
-        throw EditFailure(QStringLiteral("The Logo File has no end marker."));
-    if (!layout.placement)
-        throw EditFailure(QStringLiteral("The Logo File ends inside its placement block."));
-    checkPixelData(source, layout);
-    return layout;
+    if (!check.layout->placement)
+        throw EditFailure(QStringLiteral("The Logo File ends before its placement block."));
+    return std::move(*check.layout);
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "manager/model/LogoUploadCheck.h"
 
 #include "manager/model/LogoEdits.h"
-
-#include "common/logofile/LogoFile.h"
-#include "library/clsEntries.h"
+#include "manager/model/UploadSources.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
+
+QString logoUploadRefusal(QFile& file, const QString& name, qint64* checkedLength)
+{
+    const logofile::LogoCheck check = logofile::checkLogo(file, name);
+    if (checkedLength)
+        *checkedLength = check.length;
+    return check.refusal;
+}
 
 QString logoUploadRefusal(const QString& path)
 {
@@ -20,30 +25,14 @@ QString logoUploadRefusal(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    try {
-        logofile::FileLogoSource source(file);
-        if (source.size() < 4 || !logofile::startsWithLogoMagic(source.view(0, 4)))
-            return {};
-        const logofile::LogoLayout layout = logofile::walkLogoFile(source);
-        logofile::checkPixelData(source, layout);
-    } catch (const logofile::LogoFormatError& e) {
-        return e.reason();
-    }
-    return {};
+    return logoUploadRefusal(file, QFileInfo(path).fileName());
 }
 
-QString uploadRefusal(const orvanetalun::clsEntries& files)
+QString uploadRefusal(const orvanetalun::clsEntries& files, std::shared_ptr<const UploadSources>* opened)
 {
-    QStringList refused;
-    for (const orvanetalun::clsEntryInfoPtr& entry : files) {
-        const QString& path = entry->SourceFilePath();
-        const QString reason = logoUploadRefusal(path);
-        if (reason.isEmpty())
-            continue;
-        const QString name = entry->SourceFileName().isEmpty() ? QFileInfo(path).fileName() : entry->SourceFileName();
-        refused << QStringLiteral("%1 cannot be uploaded: %2").arg(name, reason);
-    }
-    if (refused.isEmpty())
-        return {};
-    return refused.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was uploaded.");
+    std::shared_ptr<const UploadSources> sources = UploadSources::open(files);
+    QString refusal = sources->refusal();
+    if (opened)
+        *opened = std::move(sources);
+    return refusal;
 }

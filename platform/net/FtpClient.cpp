@@ -274,7 +274,9 @@ void FtpClient::Store(const QString& remote, std::shared_ptr<QIODevice> source)
     refuseFileNames(remote);
     if (!source || !source->isReadable())
         throw vb::VbError(5, QStringLiteral("FtpClient"), QStringLiteral("Invalid procedure call or argument"));
-    Request r{FtpOpStore, remote, QString(), false};
+    // Named in the store's errors by the name it is stored under.
+    Request r{FtpOpStore, remote, remote, false};
+    r.sourceLength = source->size();
     r.source = std::move(source);
     enqueue(std::move(r));
 }
@@ -283,6 +285,18 @@ void FtpClient::Store(const QString& remote, const QString& localPath)
 {
     refuseFileNames(remote, &localPath);
     enqueue({FtpOpStore, remote, localPath, false});
+}
+
+void FtpClient::Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length)
+{
+    if (!source || !source->isOpen() || length < 0)
+        throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("The file to store is not open"));
+    const QString localPath = source->fileName().isEmpty() ? QStringLiteral("(open file)") : source->fileName();
+    refuseFileNames(remote, &localPath);
+    Request r{FtpOpStore, remote, localPath, false};
+    r.source = std::move(source);
+    r.sourceLength = length;
+    enqueue(std::move(r));
 }
 
 void FtpClient::Delete(const QString& remote)

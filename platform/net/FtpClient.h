@@ -39,6 +39,12 @@
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;
 //     the late reply, when it comes, is passed over as the reply it is.
+//     A store sends exactly the length it takes when it starts (the file's size as it
+//     opens it, or the length given with a file the caller holds open and checked),
+//     read by offset from that one open file. A read that comes short of that length,
+//     or a file whose size is no longer that length once the last byte is read, ends the
+//     store with ABOR while its data connection is held open (its end would tell the server
+//     the file is complete), and is error FtpErrLocalFile naming the file.
 //     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.
@@ -195,10 +201,15 @@ public:
     void Retrieve(const QString& remote, const QString& localPath, qint64 listedSize);
     void RetrieveToMemory(const QString& remote);
     void Store(const QString& remote, const QString& localPath);
-    // The same from an open device, read from its start to its size(): a read that
-    // comes short of that size fails the store (error 12003 with the device's
-    // errorString) and resets the data connection, so the server never takes it for whole.
+    // The same from an open device, read by offset from its start to the size() it has when
+    // Store is called: a read that comes short of it, or a size that changes, fails the store
+    // (error 12003) as below.
     void Store(const QString& remote, std::shared_ptr<QIODevice> source);
+    // Stores the first `length` bytes of a file the caller holds open (and checked through
+    // that open file); the client reads it by offset, so stores of one open file to several
+    // sessions go side by side. A file that reads short or whose length changes ends the
+    // store unfinished: ABOR with the data connection held open, then error 12003.
+    void Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length);
     void Delete(const QString& remote);
 
     // Lines of the last finished listing.
@@ -259,9 +270,10 @@ private:
         QString argument;  // command text, folder or remote name
         QString localPath; // retrieval target or store source
         bool toMemory = false;
-        bool sizeChecked = false;          // a retrieval held to every size known of the file
-        qint64 listedSize = -1;            // of such a retrieval: the listing's size (negative: none)
-        std::shared_ptr<QIODevice> source; // a store's open source, in place of localPath
+        bool sizeChecked = false;            // a retrieval held to every size known of the file
+        qint64 listedSize = -1;              // of such a retrieval: the listing's size (negative: none)
+        std::shared_ptr<QIODevice> source;   // a store's open source, when the caller gave it
+        qint64 sourceLength = -1;            // of that source: the bytes to store
     };
 
     // The guard a signal emission returns: false when a handler ended or
@@ -379,6 +391,8 @@ private:
     // Ends the running request (and its transfer) with Error; 421 ends the session.
     void endRequestWithError(qint32 number, const QString& description);
     void abandonTransfer(qint32 number, const QString& description);
+    // Ends a store whose file came short or changed: ABOR, the data connection held open.
+    void abandonStore(const QString& description);
     void endCancelled();
     void releaseTransfer(bool commit);
     QString transferCommand() const;
@@ -412,6 +426,7 @@ private:
 
     // The running transfer.
     std::shared_ptr<QIODevice> source_;
+    qint64 sourceRead_ = 0; // bytes of source_ read for the store
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
     QStringList listingLines_; // and its lines so far

@@ -7,6 +7,7 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -27,6 +28,13 @@ namespace {
 // A store reads the file in chunks and keeps at most this much queued on the socket.
 constexpr qint64 StoreChunk = 256 * 1024;
 constexpr qint64 StoreHighWater = 1024 * 1024;
+
+// A read of a store's source failed (rather than finding its end).
+bool readFailed(const QIODevice& source)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&source);
+    return file ? file->error() != QFileDevice::NoError : !source.errorString().isEmpty();
+}
 
 } // namespace
 
@@ -103,11 +111,16 @@ void FtpClient::beginTransfer()
         storedSizeReply_.clear();
         storedSizeLate_ = false;
         storeConfirmation_.clear();
+        sourceRead_ = 0;
         if (r.source) {
             source_ = r.source;
-            if (!source_->seek(0)) {
-                endRequestWithError(FtpErrLocalFile,
-                                    QStringLiteral("Cannot read the file: %1").arg(source_->errorString()));
+            total_ = r.sourceLength;
+            if (!source_->isOpen() || source_->size() != total_) {
+                endRequestWithError(FtpErrLocalFile, QStringLiteral("The file %1 changed before it was sent: it holds "
+                                                                    "%2 bytes, not the %3 it was checked with")
+                                                         .arg(r.localPath)
+                                                         .arg(source_->size())
+                                                         .arg(total_));
                 return;
             }
         } else {
@@ -118,9 +131,9 @@ void FtpClient::beginTransfer()
                     QStringLiteral("Cannot read the file %1: %2").arg(r.localPath, file->errorString()));
                 return;
             }
+            total_ = file->size();
             source_ = std::move(file);
         }
-        total_ = source_->size();
         sizeKnown_ = true;
     } else if (r.op == FtpOpRetrieve) {
         if (r.toMemory) {
@@ -384,27 +397,62 @@ void FtpClient::pumpStore()
     if (!data_ || !source_ || step_ != Step::Transfer || finalReply_)
         return;
     while (!sourceAtEnd_ && data_->bytesToWrite() < StoreHighWater) {
-        const QByteArray chunk = source_->read(std::min<qint64>(StoreChunk, total_ - source_->pos()));
-        if (chunk.isEmpty()) {
-            // A source that ends before the size it had at the start is no whole file.
-            if (source_->pos() < total_) {
-                const QString why =
-                    source_->errorString().isEmpty() ? QStringLiteral("it ended early") : source_->errorString();
-                abandonTransfer(FtpErrLocalFile,
-                                current_->source
-                                    ? why
-                                    : QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, why));
-                return;
-            }
+        // The file must keep the length taken at the start, up to its last byte read.
+        if (const qint64 now = source_->size(); now != total_) {
+            abandonStore(QStringLiteral("The file %1 changed while it was sent: it holds %2 bytes, not %3")
+                             .arg(current_->localPath)
+                             .arg(now)
+                             .arg(total_));
+            return;
+        }
+        const qint64 wanted = std::min<qint64>(StoreChunk, total_ - sourceRead_);
+        if (wanted <= 0) {
             sourceAtEnd_ = true;
             break;
         }
+        // Read by offset: the file may be shared with other stores.
+        QByteArray chunk;
+        if (source_->seek(sourceRead_))
+            chunk = source_->read(wanted);
+        if (chunk.isEmpty()) {
+            abandonStore(
+                readFailed(*source_)
+                    ? QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString())
+                    : QStringLiteral("The file %1 ended after %2 of its %3 bytes")
+                          .arg(current_->localPath)
+                          .arg(sourceRead_)
+                          .arg(total_));
+            return;
+        }
+        sourceRead_ += chunk.size();
         data_->write(chunk);
-        if (source_->pos() >= total_)
-            sourceAtEnd_ = true;
     }
     if (sourceAtEnd_ && data_->bytesToWrite() == 0)
         closeStoreWhenCarried();
+}
+
+void FtpClient::abandonStore(const QString& description)
+{
+    // The end of the data connection, closed or reset, is the end of the file to a server: it is
+    // told ABOR first and the data connection is held open (and no longer fed) until it answers.
+    carryTimer_.stop();
+    if (data_) {
+        QObject::disconnect(data_, nullptr, this, nullptr);
+        // Should it be dropped before the answer, a reset rather than a close.
+        const qintptr fd = data_->socketDescriptor();
+        const linger reset{1, 0};
+        if (fd >= 0)
+            ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    if (finalReply_) {
+        endRequestWithError(FtpErrLocalFile, description);
+        return;
+    }
+    pendingError_ = std::make_pair(qint32(FtpErrLocalFile), description);
+    // Two answers: the transfer's (426) and the ABOR's own (226), in that order; the first is
+    // passed over, the second ends the store.
+    ++owedReplies_;
+    send(QStringLiteral("ABOR"), Step::Cancelling, timeouts_.replyMs);
 }
 
 qint64 FtpClient::acknowledged() const

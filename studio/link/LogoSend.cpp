@@ -38,12 +38,13 @@ std::shared_ptr<LogoSend> LogoSend::open(const QString& path, const Fixed& fixed
     }
     const qint64 length = regularLength(*file);
     // The check reads this open file, and the send the bytes it checked.
-    if (const std::optional<QString> reason = LogoSendRefusal(*file, path)) {
+    qint64 checked = -1;
+    if (const std::optional<QString> reason = LogoSendRefusal(*file, QFileInfo(path).fileName(), &checked)) {
         if (refusal)
             *refusal = LogoRefusalText(path, *reason);
         return nullptr;
     }
-    if (!file->seek(0) || regularLength(*file) != length) {
+    if (!file->seek(0) || checked != length || regularLength(*file) != length) {
         if (refusal)
             *refusal =
                 QStringLiteral("The logo file ") + path + QStringLiteral(" could not be read. Please try again!");

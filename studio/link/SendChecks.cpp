@@ -1,8 +1,7 @@
 #include "studio/link/SendChecks.h"
 
-#include "common/logofile/LogoFile.h"
+#include "common/logofile/LogoCheck.h"
 #include "platform/forms/MsgBox.h"
-#include "studio/logofile/LogoFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +21,7 @@ std::optional<QString> LogoSendRefusal(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return LogoSendRefusal(file, path);
+    return LogoSendRefusal(file);
 }
 
 QString LogoRefusalText(const QString& path, const QString& reason)
@@ -30,23 +29,14 @@ QString LogoRefusalText(const QString& path, const QString& reason)
     return QStringLiteral("Logo File ") + QFileInfo(path).fileName() + QStringLiteral(" not sent.\n") + reason;
 }
 
-std::optional<QString> LogoSendRefusal(QFile& file, const QString& path)
+std::optional<QString> LogoSendRefusal(QFileDevice& file, const QString& name, qint64* checkedLength)
 {
-    const QByteArray head = file.peek(4);
-    if (!logofile::startsWithLogoMagic(head)) {
-        // A logo cut inside its magic; anything else is no logo, and goes as it is.
-        const bool named = QFileInfo(path).suffix().compare(QLatin1String("ovl"), Qt::CaseInsensitive) == 0;
-        if (named && !head.isEmpty() && logofile::logoMagic().startsWith(head))
-            return QStringLiteral("The Logo File is cut short: it ends inside its first 4 bytes.");
+    const logofile::LogoCheck check = logofile::checkLogo(file, name);
+    if (checkedLength)
+        *checkedLength = check.length;
+    if (check.whole())
         return std::nullopt;
-    }
-    try {
-        logofile::FileLogoSource source(file);
-        readLogoSource(source);
-    } catch (const logofile::LogoFormatError& e) {
-        return e.reason();
-    }
-    return std::nullopt;
+    return check.refusal;
 }
 
 bool CheckLogoBeforeSend(const QString& path)

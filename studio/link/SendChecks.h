@@ -8,16 +8,18 @@
 // audio logo's and the wizard's and slate's sends), each link's own start asks
 // it again, and the Unit FTP Browser asks it of its own upload.
 //
-// No cut logo leaves: a logo file (one starting with the logo magic, or an
-// .ovl file cut inside it) must pass the reader's own check (readLogoSource)
-// at the moment it is sent; a file that fails is refused with the reader's
-// reason and nothing is sent. Other files (the browser may name any) pass, and
-// a file that cannot be opened is left to the link, which reports it.
+// No cut logo leaves: a logo file (one starting with the logo magic or the audio
+// logo's, or an .ovl file cut inside it) must pass the one logo check
+// (logofile::checkLogo); a file that fails is refused with its reason and
+// nothing is sent. Other files (the browser may name any) pass, and a file that
+// cannot be opened is left to the link, which reports it. A send that has the
+// file open checks it through that open file (the form on a QFileDevice) and
+// sends the bytes it checked.
 #include <QString>
 
 #include <optional>
 
-class QFile;
+class QFileDevice;
 
 namespace unitlink {
 
@@ -30,8 +32,10 @@ bool RefuseWhileSending(bool running);
 
 // Why the file at path may not be sent; nothing when it may.
 std::optional<QString> LogoSendRefusal(const QString& path);
-// The same, read through file, open for reading at path (a send checks the file it sends).
-std::optional<QString> LogoSendRefusal(QFile& file, const QString& path);
+// The same of a file the send holds open; name (for the .ovl rule) defaults to its fileName().
+// checkedLength, when given, gets the length checked: the bytes the send then sends.
+std::optional<QString> LogoSendRefusal(QFileDevice& file, const QString& name = QString(),
+                                       qint64* checkedLength = nullptr);
 // "Logo File <name> not sent." and the reason.
 QString LogoRefusalText(const QString& path, const QString& reason);
 

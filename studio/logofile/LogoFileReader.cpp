@@ -1,6 +1,8 @@
 #include "studio/logofile/LogoFileReader.h"
 
 #include "studio/logofile/LogoDetailsPanel.h"
+
+#include "common/logofile/LogoCheck.h"
 #include "studio/model/StudioState.h"
 
 #include "platform/charset/Charset.h"
@@ -84,17 +86,9 @@ qsizetype largestThumbnailImage()
     return most;
 }
 
-void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
+void readCurrentLayout(logofile::LogoSource& source, const logofile::LogoLayout& layout, LogoFileReadout& r)
 {
     using namespace logofile;
-    const LogoLayout layout = walkLogoFile(source);
-    if (layout.endMarkerOffset < 0)
-        throw LogoFormatError(QStringLiteral("The Logo File has no end marker."));
-    if (!layout.placement)
-        throw LogoFormatError(QStringLiteral("The Logo File ends before its placement block."));
-    // A file cut inside its pixel data is not sent: the unit would show what it lacks.
-    checkPixelData(source, layout);
-
     r.fields.header = layout.header;
     r.fields.fad4 = layout.fad4.value_or(Fad4Section{});
     r.fields.placement = *layout.placement;
@@ -107,24 +101,15 @@ void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
             const qsizetype kept = largestThumbnailImage();
             const SectionBytes part = readSection(source, s, ThumbnailFixedBytes + kept);
             ThumbnailSection t = decodeThumbnail(part.bytes, part.section, kept);
-            const auto size = thumbnailSize(t.Thumb_Standard);
-            if (!size)
-                throw LogoFormatError(
-                    QStringLiteral("The thumbnail of the Logo File is of an unknown video standard."));
-            if (t.pixels.size() < size->imageBytes())
-                throw LogoFormatError(QStringLiteral("The thumbnail of the Logo File is incomplete."));
+            const auto size = thumbnailSize(t.Thumb_Standard).value(); // the check knows the standard
             r.hasThumbnail = true;
             r.thumbStandard = t.Thumb_Standard;
-            r.thumbnailPixels = t.pixels.left(size->imageBytes());
+            r.thumbnailPixels = t.pixels.left(size.imageBytes());
         } else if (s.tag == tags::ASEQ) {
-            if (s.length == 0)
-                throw LogoFormatError(QStringLiteral("The ASEQ section of the Logo File is empty."));
             r.animation = true;
         } else if (s.tag == tags::ACLK) {
             const SectionBytes part = readSection(source, s, AnalogClockHeadBytes);
             const AnalogClockSection c = decodeAnalogClockHead(part.bytes, part.section);
-            if (s.length == (c.timeOffset ? 40u : 32u))
-                throw LogoFormatError(QStringLiteral("The ACLK section of the Logo File holds no hand images."));
             LogoAnalogClockValues a;
             a.ACLK_Format = c.clockFormat;
             a.ACLK_Raduis = c.radius;
@@ -137,12 +122,6 @@ void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
             if (c.timeOffset)
                 a.timeOffset = offsetBytes(*c.timeOffset);
             r.analogClock = a;
-        } else if (s.tag == tags::CLSP) {
-            const SectionBytes part = text(s);
-            (void)decodeClsp(part.bytes, part.section);
-        } else if (s.tag == tags::CWND) {
-            const SectionBytes part = text(s);
-            (void)decodeTextWindow(part.bytes, part.section);
         } else if (s.tag == tags::TEMP) {
             const SectionBytes part = text(s);
             r.temperature = textValues(decodeTemperature(part.bytes, part.section), s.length);
@@ -153,9 +132,6 @@ void readCurrentLayout(logofile::LogoSource& source, LogoFileReadout& r)
             r.digitalClock = textValues(d, s.length);
             r.digitalClock.timeOffset = offsetBytes(d.timeOffset);
             r.textSectionCount += 2;
-        } else if (s.tag == tags::DAT2) {
-            const SectionBytes part = text(s);
-            (void)decodeDate(part.bytes, part.section);
         }
     }
 }
@@ -242,11 +218,16 @@ LogoFileReadout readLogoBytes(QByteArrayView bytes)
 
 LogoFileReadout readLogoSource(logofile::LogoSource& source)
 {
+    using logofile::LogoKind;
     LogoFileReadout r;
+    // Whether the file is a whole logo is the one check's to say.
+    const logofile::LogoCheck check = logofile::checkLogo(source);
+    if (!check.whole())
+        throw LogoFormatError(check.refusal);
     try {
-        if (source.size() >= 4 && logofile::startsWithLogoMagic(source.view(0, 4))) {
+        if (check.kind == LogoKind::Logo || check.kind == LogoKind::Crawl) {
             r.layout = QStringLiteral("new");
-            readCurrentLayout(source, r);
+            readCurrentLayout(source, *check.layout, r);
             // The values the panel shows must fit their signed ranges.
             const auto& f = r.fields.fad4;
             const auto& p = r.fields.placement;
@@ -254,10 +235,13 @@ LogoFileReadout readLogoSource(logofile::LogoSource& source)
                                     p.Logo_Height, p.Logo_Width, p.Logo_GPI, p.Logo_Quick})
                 shown(w);
             position(p.Logo_Position);
+        } else if (check.kind == LogoKind::AnimatedText) {
+            throw LogoFormatError(QStringLiteral("The file is an animated text logo: it has no placement to show."));
+        } else if (check.kind == LogoKind::Hands) {
+            throw LogoFormatError(QStringLiteral("The file is a Hands File, not a Logo File."));
         } else {
+            // No logo magic: the older layout; an audio logo reads as one.
             r.layout = QStringLiteral("old");
-            // An audio logo reads as an older file, once its data is whole.
-            logofile::checkAudioLogoData(source);
             readOlderLayout(source, r);
         }
     } catch (const fs::ShortRead&) {

@@ -7,8 +7,9 @@
 // length, every length bounded by the bytes left, seeking past the bodies and
 // the pixel data; only the sections the panel shows are read, and of those only
 // the bytes it uses, so a read takes the same memory whatever the file's size.
-// The whole walk is checked before anything is shown or written: a file that
-// does not walk as a logo is refused and left byte for byte as it was. Only a file that read as a logo is
+// The file is checked whole by the one logo check (logofile::checkLogo) before anything
+// is shown or written: a file it refuses is refused with its reason and left byte for
+// byte as it was. Only a file that read as a logo is
 // padded to a multiple of 8; a read-only logo that cannot be padded still loads.
 #include "common/logofile/LogoFile.h"
 

@@ -9,6 +9,7 @@
 #include "manager/explorer/ExplorerDropRules.h"
 #include "manager/explorer/ExplorerDrops.h"
 #include "manager/explorer/ExplorerListView.h"
+#include "tests/common/logofile/CutLogos.h"
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -663,4 +665,197 @@ TEST_F(ExplorerDropsInAFolder, FileRowsOnAnotherFoldersNodeAreCopiedIntoThatFold
     ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
     EXPECT_EQ(storesOf(QStringLiteral("KEEP.OVL")), 1);
     EXPECT_TRUE(holds(0, QStringLiteral("[LOGOS]/KEEP.OVL"), bytes));
+}
+
+namespace {
+
+// A whole logo of the layout a unit shows (header, FAD4, end marker, placement, pixel data) of
+// lines x 48 pixels, written here from the layout alone.
+QByteArray wholeLogo(int lines, quint32 seed)
+{
+    QByteArray b("OVL\x1A\x00\x02\x00\x01", 8);
+    b += QByteArray("FAD4\x00\x00\x00\x0A", 8) + QByteArray(12, '\0');
+    b += QByteArray(8, '\0');
+    const quint16 fields[] = {10, quint16(lines), 0, 48, 10, 0, quint16(lines), 48, 0, 0};
+    for (quint16 f : fields) {
+        b.append(char(f >> 8));
+        b.append(char(f & 0xFF));
+    }
+    return b + testsupport::randomBytes(qsizetype(lines) * 48 * 6, seed);
+}
+
+// Another process changes the file: truncate(1) to a length.
+bool truncateFile(const QString& path, qint64 length)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/truncate"), {QStringLiteral("-s"), QString::number(length), path});
+    return p.waitForFinished(testsupport::kEventWaitMs) && p.exitCode() == 0;
+}
+
+} // namespace
+
+// Cuts of every kind from an independent writer (make_cut_logos.py): inside the placement block,
+// at the end marker's first byte, header and FAD4 only, an animated-text logo's section, an audio
+// logo's head, a thumbnail, a clock and a crawl; each is refused on every road a drop takes.
+TEST_F(ExplorerDropsOnUnits, CutsOfEveryKindAreUploadedOnNoRoad)
+{
+    load({0});
+    host.pane = &pane;
+    const auto all = cutlogos::cases();
+    ASSERT_FALSE(all.empty()) << "make_cut_logos.py ran";
+    const auto pick = [&](const char* kind, const char* at) {
+        for (const cutlogos::Case& c : all)
+            if (!c.whole && c.kind == QLatin1String(kind) && c.at == QLatin1String(at))
+                return c;
+        ADD_FAILURE() << kind << " " << at;
+        return cutlogos::Case{};
+    };
+    const cutlogos::Case cuts[] = {
+        pick("still", "placement +10"),
+        pick("still", "end marker +1"),
+        pick("still", "part 2 end marker start"),
+        pick("animated text", "part 2 LINK start"),
+        pick("audio", "audio 100 bytes"),
+        pick("thumbnail", "THMB +24"),
+        pick("clock", "ACLK +24"),
+        pick("crawl", "placement +4"),
+    };
+    const QString folderKey = unit(0) + QStringLiteral("[boot]");
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    ASSERT_TRUE(
+        waitUntil([&] { return bool(node(folderKey)) && !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
+    const auto localRows = [&](const QStringList& paths) {
+        pane.selected.clear();
+        for (const QString& p : paths)
+            pane.selected.push_back({p, QFileInfo(p).fileName()});
+    };
+    const std::function<void(const QStringList&)> roads[] = {
+        [&](const QStringList& p) { Dropper{ftp()}.onNode(manager::clsFTPTree::kUnitsKey, Dropper::files(p)); },
+        [&](const QStringList& p) { Dropper{ftp()}.onNode(unit(0), Dropper::files(p)); },
+        [&](const QStringList& p) { Dropper{ftp()}.onNode(folderKey, Dropper::files(p)); },
+        [&](const QStringList& p) {
+            localRows(p);
+            Dropper{ftp()}.onNode(unit(0), manager::MakeDragData(manager::kLocalListName));
+        },
+        [&](const QStringList& p) {
+            localRows(p);
+            list().setListType(3);
+            list().setIPAddress(unit(0));
+            std::unique_ptr<QMimeData> rows(manager::MakeDragData(manager::kLocalListName));
+            ftp().FTPList()->myListView_OLEDragDrop(rows.get(), Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+        },
+    };
+    int round = 0;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(++round);
+        QStringList paths;
+        QStringList names;
+        for (const cutlogos::Case& c : cuts) {
+            const QString name = QStringLiteral("R%1%2").arg(round).arg(c.name);
+            names << name;
+            paths << localFile(name, c.bytes());
+        }
+        const size_t asked = box.calls().size();
+        road(paths);
+        ASSERT_EQ(box.calls().size(), asked + 1);
+        const QString text = box.calls().back().request.text;
+        for (const QString& name : names)
+            EXPECT_TRUE(text.contains(name + QStringLiteral(" cannot be uploaded"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("The Logo File ends before its placement block.")));
+        EXPECT_TRUE(text.contains(QStringLiteral("the audio logo holds 100 bytes, but needs 16056.")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Nothing was uploaded."))) << text.toStdString();
+        const QString sync = QStringLiteral("SYNC%1.OVL").arg(round);
+        road({localFile(sync, wholeLogo(4, 90 + round))});
+        ASSERT_TRUE(waitUntil([&] { return folderOf(0, sync) != QStringLiteral("none"); }, testsupport::kEventWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
+        const QString log = peer_->commands(unit(0)).join(u'\n');
+        for (const QString& name : names)
+            EXPECT_FALSE(log.contains(name)) << name.toStdString();
+    }
+}
+
+// The bytes that leave are those checked at the drop, from the file opened then: a file cut by
+// another process while a slow unit takes it, or between the drop and its STOR, ends its upload
+// as failed with the file named, and never "Uploaded"; one replaced after the drop goes as it
+// was dropped.
+TEST_F(ExplorerDropsOnUnits, AFileChangedAfterTheDropIsNotUploadedCut)
+{
+    load({3});
+    const QByteArray big = wholeLogo(70000, 81); // some 20 MB: the slow unit takes seconds
+    const QByteArray late = wholeLogo(20, 82);
+    const QByteArray kept = wholeLogo(30, 83);
+    const QString during = localFile(QStringLiteral("LATE1.OVL"), big);
+    const QString before = localFile(QStringLiteral("LATE2.OVL"), late);
+    const QString replaced = localFile(QStringLiteral("LATE3.OVL"), kept);
+    reports.texts.clear();
+    QStringList errors;
+    QObject listening;
+    QObject::connect(&*ftp().DeviceManager(), &manager::clsDeviceManager::FTPError, &listening,
+                     [&](const QString&, qint32, const QString& message) { errors << message; });
+    Dropper{ftp()}.onNode(unit(3), Dropper::files({during, before, replaced}));
+    ASSERT_TRUE(box.calls().empty()) << box.texts().join(u'\n').toStdString();
+    // LATE1 is on its way; the two behind it wait for their turn.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(peer_->unitPath(unit(3), QStringLiteral("LATE1.OVL"))).size() > 0; },
+                          testsupport::kEventWaitMs));
+    ASSERT_TRUE(truncateFile(during, 1000000)); // less than the client has read by now
+    ASSERT_TRUE(truncateFile(before, late.size() - 1000));
+    {
+        const QString other = localFile(QStringLiteral("OTHER.OVL"), late.left(late.size() - 1));
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(replaced).constData()), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("LATE3.OVL"), kept); }, testsupport::kEventWaitMs))
+        << reports.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
+    const QString texts = reports.texts.join(u'\n');
+    EXPECT_FALSE(texts.contains(QStringLiteral("Uploaded file: LATE1"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Uploaded file: LATE2"))) << texts.toStdString();
+    // One message, naming both files.
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, testsupport::kEventWaitMs));
+    waitUntil([] { return false; }, 300); // nothing more comes
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("LATE1"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("LATE2"))) << errors[0].toStdString();
+    EXPECT_FALSE(errors[0].contains(QStringLiteral("LATE3"))) << errors[0].toStdString();
+    const QStringList log = peer_->commands(unit(3));
+    EXPECT_TRUE(log.filter(QStringLiteral("TRANSFER STOR LATE1.OVL ")).join(u'\n').endsWith(QStringLiteral(" cut")))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("STOR LATE2.OVL")).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(holds(3, QStringLiteral("LATE1.OVL"), big.left(1000000)));
+}
+
+// A unit's cut logo dragged onto another unit: the downloaded bytes are checked before the upload,
+// which does not happen; a whole one goes.
+TEST_F(ExplorerDropsOnUnits, AUnitsCutLogoIsNotCopiedToAnotherUnit)
+{
+    load({0, 1});
+    const QByteArray whole = wholeLogo(8, 84);
+    const QByteArray cut = whole.left(whole.size() - 1);
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("RCUT.OVL"), cut));
+    ASSERT_TRUE(peer_->putUnitFile(unit(0), QStringLiteral("RWHOLE.OVL"), whole));
+    tree().setCurrentNode(node(unit(0)));
+    ftp().FTPTree_NodeClicked(node(unit(0)));
+    const QString cutKey = unit(0) + QStringLiteral("RCUT.OVL");
+    const QString wholeKey = unit(0) + QStringLiteral("RWHOLE.OVL");
+    ASSERT_TRUE(waitUntil(
+        [&] { return list().FTPListItems().ItemExists(cutKey) && list().FTPListItems().ItemExists(wholeKey); },
+        testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
+    reports.texts.clear();
+    QStringList errors;
+    QObject listening;
+    QObject::connect(&*ftp().DeviceManager(), &manager::clsDeviceManager::FTPError, &listening,
+                     [&](const QString&, qint32, const QString& message) { errors << message; });
+    selectRows(ftp(), {cutKey, wholeKey});
+    Dropper{ftp()}.onNode(unit(1), Dropper::remoteRows());
+    ASSERT_TRUE(waitUntil([&] { return holds(1, QStringLiteral("RWHOLE.OVL"), whole); }, testsupport::kEventWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->Busy(); }, testsupport::kEventWaitMs));
+    EXPECT_EQ(folderOf(1, QStringLiteral("RCUT.OVL")), QStringLiteral("none"));
+    EXPECT_FALSE(peer_->commands(unit(1)).join(u'\n').contains(QStringLiteral("RCUT")));
+    const QString texts = reports.texts.join(u'\n');
+    EXPECT_FALSE(texts.contains(QStringLiteral("Uploaded file: RCUT"))) << texts.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, testsupport::kEventWaitMs));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("RCUT"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("its pixel data holds"))) << errors[0].toStdString();
 }

@@ -505,7 +505,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // a logo of no sections (header, end marker), then its placement and data
         f.write(QByteArray(logofile::logoMagic().data(), logofile::logoMagic().size()) + QByteArray(12, '\0')
-                + "new logo");
+                + QByteArray(20, '\0') + "new logo");
     }
     qsizetype stores(const QString& name) const
     {

@@ -20,7 +20,7 @@ QByteArray realLogo()
     logofile::LogoFileContents c = sample::everySection(0, 2);
     c.sequence.reset();
     c.date.reset();
-    c.thumbnail->pixels = QByteArray(64, '\x10');
+    c.thumbnail->pixels = QByteArray(logofile::thumbnailSize(c.thumbnail->Thumb_Standard)->imageBytes(), '\x10');
     c.placement->Logo_HDWidth = 100;
     // The pixels of its 20 lines at 3 bytes each, enough for them at the 800 pixels a test gives it.
     c.pixelData = QByteArray(20 * 800 * 3, '\x11');

@@ -25,7 +25,7 @@
 
 namespace {
 
-// A logo file written by an outside script, field by field: header, FAD4, a small THMB,
+// A logo file written by an outside script, field by field: header, FAD4, a 525 THMB,
 // optionally an ACLK of length 34 (two pad bytes) and a CWND, a DCLK of length 64 with
 // format code 6 when asked, the end marker, the placement block and the pixel bytes of its
 // 20 lines of hdwidth pixels (6 bytes a pixel).
@@ -34,7 +34,7 @@ import struct, sys
 path, width, hdwidth, aclk, dclk = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1', sys.argv[5] == '1'
 out = b'OVL\x1a' + struct.pack('>HH', 2, 1)
 out += b'FAD4' + struct.pack('>I', 10) + struct.pack('>6H', 0, 30, 512, 600, 45, 0)
-thumb = struct.pack('>4BI', 1, 0, 0, 0, 0) + bytes(132) + bytes(range(64))
+thumb = struct.pack('>4BI', 1, 0, 0, 0, 0) + bytes(132) + bytes(i % 251 for i in range(432 * 95))
 out += b'THMB' + struct.pack('>I', len(thumb)) + thumb
 if aclk:
     out += b'ACLK' + struct.pack('>I', 34) + bytes([2, 4, 3] + [1] * 31) + b'\0\0'
@@ -361,7 +361,7 @@ TEST_F(LogoEditsTest, TwelveHourClockRewritesOneByte)
 TEST_F(LogoEditsTest, EveryDigitalClockIsRewritten)
 {
     logofile::LogoFileContents c = sample::everySection(0, 2);
-    c.thumbnail->pixels = QByteArray(64, '\x10');
+    c.thumbnail->pixels = QByteArray(logofile::thumbnailSize(c.thumbnail->Thumb_Standard)->imageBytes(), '\x10');
     logofile::RawSection second{logofile::tags::DCLK, 64, QByteArray(64, '\0')};
     second.body[1] = 6;
     c.otherSections.push_back(second);

@@ -1032,3 +1032,123 @@ TEST(FtpClientFaults, EveryLineOfATrickledTransferRestartsItsIdleLimit)
         EXPECT_EQ(c.State(), FtpStateConnected);
     }
 }
+
+namespace {
+
+// What a unit's log says of its stores of the file: "complete" or "cut", with the bytes it took.
+QString storeOutcome(const FtpPeer& peer, const QString& address, const QString& name)
+{
+    QString outcome;
+    for (const QString& line : peer.commands(address))
+        if (line.startsWith(QStringLiteral("TRANSFER STOR ") + name + u' '))
+            outcome = line.section(u' ', 4, 4);
+    return outcome;
+}
+
+// Another process changes the file: truncate(1) to a length, or appends to it.
+bool changeFile(const QString& path, const QString& how)
+{
+    QProcess p;
+    if (how == QLatin1String("grow"))
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf xyz >> \"$0\""), path});
+    else
+        p.start(QStringLiteral("/usr/bin/truncate"), {QStringLiteral("-s"), how, path});
+    return p.waitForFinished(testsupport::kEventWaitMs) && p.exitCode() == 0;
+}
+
+} // namespace
+
+// A store sends the length it took at its start, from the one open file: a file cut or grown by
+// another process while a slow unit takes it ends the store as failed, and the unit is never
+// told the file is complete (its data connection is reset, not closed).
+TEST(FtpClientFaults, AFileThatChangesWhileItIsStoredEndsTheStoreUnfinished)
+{
+    constexpr qint64 size = 24 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        QString change;
+        bool openByCaller;
+    };
+    const Case cases[] = {
+        {"cut, by path", QStringLiteral("1000"), false},
+        {"cut, open file", QStringLiteral("1000"), true},
+        {"grown, open file", QStringLiteral("grow"), true},
+        {"emptied, by path", QStringLiteral("0"), false},
+    };
+    int n = 60;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FtpPeerOptions o;
+        testpeers::FtpUnit slow = storeUnit(++n);
+        slow.rate = 512 * 1024;
+        o.units.push_back(slow);
+        FtpPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        QTemporaryDir local;
+        const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 61));
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(slow.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        if (k.openByCaller) {
+            auto file = std::make_shared<QFile>(source);
+            ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+            c.Store(QStringLiteral("UP.OVL"), file, size);
+        } else {
+            c.Store(QStringLiteral("UP.OVL"), source);
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            for (const Event& e : r.events)
+                if (e.kind == Event::Progress && e.op == FtpOpStore && e.done > 0)
+                    return true;
+            return r.error() != nullptr;
+        }));
+        ASSERT_EQ(r.error(), nullptr) << r.error()->text.toStdString();
+        ASSERT_TRUE(changeFile(source, k.change));
+        ASSERT_TRUE(r.waitError());
+        EXPECT_EQ(r.error()->op, FtpErrLocalFile) << r.error()->text.toStdString();
+        EXPECT_TRUE(r.error()->text.contains(source)) << r.error()->text.toStdString();
+        EXPECT_EQ(r.finished(FtpOpStore), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")).isEmpty(); }));
+        EXPECT_EQ(storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")), QStringLiteral("cut"));
+        c.Abort();
+    }
+}
+
+// The caller's open file, checked, is what leaves: a file renamed over its name after the open
+// does not change the bytes stored, and a file already cut when the store starts is not stored.
+TEST(FtpClient, AStoreOfAnOpenFileSendsThatFile)
+{
+    FtpPeerOptions o;
+    testpeers::FtpUnit unit = storeUnit(70);
+    o.units.push_back(unit);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QByteArray first = randomBytes(300000, 70);
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), first);
+    auto file = std::make_shared<QFile>(source);
+    ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+    const QString other = writeTemp(local, QStringLiteral("other"), randomBytes(1000, 71));
+    ASSERT_TRUE(QFile::remove(source));
+    ASSERT_TRUE(QFile::rename(other, source));
+
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(unit.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    c.Store(QStringLiteral("A.OVL"), file, first.size());
+    ASSERT_TRUE(r.waitFinished(FtpOpStore)) << (r.error() ? r.error()->text.toStdString() : std::string());
+    QFile stored(peer.unitPath(unit.address, QStringLiteral("A.OVL")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), first);
+
+    // The length checked is no longer the file's: nothing is stored.
+    r.clear();
+    auto cut = std::make_shared<QFile>(source);
+    ASSERT_TRUE(cut->open(QIODevice::ReadOnly));
+    c.Store(QStringLiteral("B.OVL"), cut, 5000);
+    ASSERT_TRUE(r.waitError());
+    EXPECT_EQ(r.error()->op, FtpErrLocalFile) << r.error()->text.toStdString();
+    EXPECT_FALSE(QFile::exists(peer.unitPath(unit.address, QStringLiteral("B.OVL"))));
+}
