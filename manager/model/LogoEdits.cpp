@@ -663,6 +663,12 @@ LogoEditPlan planClockConversion(QByteArrayView file, const QString& clockFormat
 LogoEditPlan planClockConversion(LogoSource& source, const QString& clockFormat)
 {
     return planned([&](LogoEditPlan& plan) {
+        // A whole hands file holds no digital clock: nothing to convert.
+        if (isHandsFile(source)) {
+            if (const LogoCheck check = checkLogo(source); !check.whole())
+                throw EditFailure(check.refusal);
+            return;
+        }
         const LogoLayout layout = walkForEdit(source);
         const int code = clockFormatCode(clockFormat);
         for (const SectionRef& s : layout.sections) {

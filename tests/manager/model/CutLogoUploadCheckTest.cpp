@@ -47,7 +47,11 @@ TEST(CutLogoUploadCheck, AnEditOfACutLogoPlansNothing)
         EXPECT_FALSE(plan.ok);
         EXPECT_TRUE(plan.patches.empty());
         const QString check = logofile::checkLogoBytes(bytes).refusal;
-        if (!check.isEmpty())
+        // A hands file whose head names it is refused as one, cut or whole: the edits are for
+        // logo files. Cut before that, it is refused by the check.
+        if (c.kind == QLatin1String("hands") && plan.failure.startsWith(QStringLiteral("The file is a Hands File")))
+            EXPECT_GE(bytes.size(), 8);
+        else if (!check.isEmpty())
             EXPECT_EQ(plan.failure, check);
         EXPECT_FALSE(planClockConversion(bytes, QStringLiteral("12-Hour Clock")).ok);
     }

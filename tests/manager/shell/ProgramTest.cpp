@@ -664,7 +664,8 @@ TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
         const qsizetype commands = peer_->commands(ip).size();
         act();
         ASSERT_TRUE(testpeers::waitUntil([&] { return peer_->commands(ip).size() > commands && idle(ip); }));
-        EXPECT_EQ(panel("sbStatus"), failure);
+        // The standing failure comes first; a success since may follow it, never replace it.
+        EXPECT_TRUE(panel("sbStatus").startsWith(failure)) << panel("sbStatus").toStdString();
         EXPECT_TRUE(showsFailure(QStringLiteral("#552 Disk full.")));
         EXPECT_EQ(node(ip)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
     }

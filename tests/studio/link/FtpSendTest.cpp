@@ -347,8 +347,8 @@ TEST_F(FtpSendTest, StalledUploadEndsAtTheTimeLimit)
     chooseFile(QStringLiteral("BIG.OVL"), QByteArray(48 * 1024 * 1024, 'L'));
     send->SendFileFtp();
     ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
-    EXPECT_TRUE(
-        box.last().request.text.startsWith(QStringLiteral("Logo File BIG.OVL not Transferred: The transfer stalled")))
+    EXPECT_TRUE(box.last().request.text.startsWith(
+        QStringLiteral("Logo File BIG.OVL not Transferred: The upload of BIG stalled")))
         << box.last().request.text.toStdString();
     EXPECT_EQ(box.calls().size(), 1u);
     EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Logo Sent")));

@@ -36,7 +36,8 @@ TEST_F(ShellTest, PageSwitchShowsThePageFrameAndBands)
         {4, 3, {1, 3, 8}, {4}, true, "Temperature && Clocks"},
     };
     auto w = start();
-    w->resize(1200, 900);
+    // The smallest screen the studio is laid out for.
+    w->resize(1366, 740);
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.page);
         w->selectView(c.page);
