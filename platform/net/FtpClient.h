@@ -270,10 +270,10 @@ private:
         QString argument;  // command text, folder or remote name
         QString localPath; // retrieval target or store source
         bool toMemory = false;
-        bool sizeChecked = false;            // a retrieval held to every size known of the file
-        qint64 listedSize = -1;              // of such a retrieval: the listing's size (negative: none)
-        std::shared_ptr<QIODevice> source;   // a store's open source, when the caller gave it
-        qint64 sourceLength = -1;            // of that source: the bytes to store
+        bool sizeChecked = false;          // a retrieval held to every size known of the file
+        qint64 listedSize = -1;            // of such a retrieval: the listing's size (negative: none)
+        std::shared_ptr<QIODevice> source; // a store's open source, when the caller gave it
+        qint64 sourceLength = -1;          // of that source: the bytes to store
     };
 
     // The guard a signal emission returns: false when a handler ended or

@@ -4,18 +4,16 @@
 // placement block, at the end marker, in the pixel data, and audio logos at several
 // lengths. The files are made once per version of the script, in a folder of the
 // temporary directory that every test process shares.
+#include "tests/support/ScriptFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -48,33 +46,7 @@ inline QString script()
 // The folder of the files; empty when the script failed.
 inline QString madeFolder()
 {
-    QFile file(script());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("orvane-cut-logos-%1").arg(QLatin1String(hash));
-    const QString folder = QDir::temp().filePath(name);
-    const QString done = QDir(folder).filePath(QStringLiteral("made"));
-    if (QFile::exists(done))
-        return folder;
-    // Made apart, then renamed into place: processes running at once each make their own,
-    // and one of them wins.
-    QTemporaryDir work(QDir::temp().filePath(name + QStringLiteral("-XXXXXX")));
-    work.setAutoRemove(true);
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("/usr/bin/python3"), {script(), work.path()});
-    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
-        qWarning("make_cut_logos.py failed: %s", run.readAll().constData());
-        return {};
-    }
-    QFile marker(QDir(work.path()).filePath(QStringLiteral("made")));
-    if (!marker.open(QIODevice::WriteOnly))
-        return {};
-    marker.close();
-    if (QDir().rename(work.path(), folder))
-        work.setAutoRemove(false);
-    return QFile::exists(done) ? folder : QString();
+    return testsupport::scriptFolder(script(), QStringLiteral("orvane-cut-logos-"));
 }
 
 inline std::vector<Case> cases()

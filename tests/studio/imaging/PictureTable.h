@@ -5,10 +5,10 @@
 // source gives. The table is made once per version of the script, in a folder
 // of the temporary directory that every test process shares.
 #include "studio/imaging/ImageDecoder.h"
+#include "tests/support/ScriptFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,38 +60,9 @@ inline QString script()
 // an empty string when it fails. `hostile` makes the large hostile files.
 inline QString madeFolder(bool hostile = false)
 {
-    QFile file(script());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("orvane-pictures-%1%2")
-                             .arg(QLatin1String(hash), hostile ? QStringLiteral("-hostile") : QString());
-    QString folder = QDir::temp().filePath(name);
-    const QString done = QDir(folder).filePath(QStringLiteral("made"));
-    if (QFile::exists(done))
-        return folder;
-    // Made apart, then renamed into place: processes running at once each make
-    // their own, and one of them wins.
-    QTemporaryDir work(QDir::temp().filePath(name + QStringLiteral("-XXXXXX")));
-    work.setAutoRemove(true);
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{script(), work.path()};
-    if (hostile)
-        args << QStringLiteral("--hostile");
-    run.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!run.waitForFinished(10 * testsupport::kEventWaitMs) || run.exitStatus() != QProcess::NormalExit
-        || run.exitCode() != 0) {
-        qWarning("make_pictures.py failed: %s", run.readAll().constData());
-        return {};
-    }
-    QFile marker(QDir(work.path()).filePath(QStringLiteral("made")));
-    if (!marker.open(QIODevice::WriteOnly))
-        return {};
-    marker.close();
-    if (QDir().rename(work.path(), folder))
-        work.setAutoRemove(false);
-    return QFile::exists(done) ? folder : QString();
+    return testsupport::scriptFolder(script(), QStringLiteral("orvane-pictures-"),
+                                     hostile ? QStringList{QStringLiteral("--hostile")} : QStringList{},
+                                     hostile ? QStringLiteral("-hostile") : QString());
 }
 
 inline std::vector<Case> cases()
