@@ -330,7 +330,7 @@ TrashPlan PlanTrash(const DropListContext& list)
     }
 }
 
-void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan, std::shared_ptr<const UploadSources> sources)
+void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan, const std::shared_ptr<const UploadSources>& sources)
 {
     static const clsEntries none;
     for (const DropStep& s : plan.steps) {

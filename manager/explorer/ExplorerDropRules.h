@@ -85,6 +85,7 @@ TrashPlan PlanTrash(const DropListContext& list);
 
 // Queues the steps on the device manager, in order.
 // sources: the dropped files as opened and checked (uploadRefusal), which its uploads send.
-void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan, std::shared_ptr<const UploadSources> sources = nullptr);
+void RunDropPlan(clsDeviceManager& dm, const DropPlan& plan,
+                 const std::shared_ptr<const UploadSources>& sources = nullptr);
 
 } // namespace manager

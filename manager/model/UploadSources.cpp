@@ -38,7 +38,7 @@ std::shared_ptr<const UploadSources> UploadSources::open(const orvanetalun::clsE
         std::shared_ptr<const CheckedUpload> checked = openCheckedUpload(path, name);
         if (!checked->refusal.isEmpty())
             sources->refused_ << QStringLiteral("%1 cannot be uploaded: %2").arg(name, checked->refusal);
-        sources->files_.insert(path, std::move(checked));
+        sources->files_.insert(path, checked);
     }
     return sources;
 }

@@ -11,6 +11,7 @@
 #include "studio/formatting/SaveLogo.h"
 #include "studio/formatting/frmAudioProcess.h"
 #include "studio/imaging/SizeReadouts.h"
+#include "studio/link/SendCommand.h"
 #include "studio/logofile/AnimationLogoWriter.h"
 #include "studio/logofile/HdLogoWriter.h"
 #include "studio/logofile/LogoThumbnail.h"
