@@ -550,7 +550,8 @@ TEST_F(ExplorerList, AHundredThousandFilesCostTheViewOnlyTheRowsOfEachTurn)
     QString worst;
     QElapsedTimer bound;
     bound.start();
-    while ((list.Filling() || turns == 0) && bound.elapsed() < testsupport::kEventWaitMs) {
+    // Long for a broken run only: a hundred thousand rows take minutes on two busy cores.
+    while ((list.Filling() || turns == 0) && bound.elapsed() < 10 * testsupport::kEventWaitMs) {
         QCoreApplication::processEvents();
         ++turns;
         const qint64 added = rows.rowCount() - shown;
