@@ -27,7 +27,7 @@ inline QString scriptFolder(const QString& script, const QString& prefix, const 
         return {};
     const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
     const QString name = prefix + QLatin1String(hash) + suffix;
-    const QString folder = QDir::temp().filePath(name);
+    QString folder = QDir::temp().filePath(name);
     const QString done = QDir(folder).filePath(QStringLiteral("made"));
     if (QFile::exists(done))
         return folder;
