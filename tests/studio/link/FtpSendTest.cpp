@@ -315,7 +315,9 @@ TEST_F(FtpSendTest, ASendAskedForWhileOneRunsIsRefused)
     o.banner = QStringLiteral("Orvane unit");
     FtpPeer peer(o);
     ASSERT_TRUE(started(peer));
-    const QByteArray file = logoBytes(200 * 1024);
+    // Far more than the sockets hold, so that the upload is still running when the test
+    // looks (a small one could start and end within one turn on a busy machine).
+    const QByteArray file = logoBytes(16 * 1024 * 1024);
     chooseFile(QStringLiteral("LOGO1.OVL"), file);
     send->SendFileFtp();
     ASSERT_TRUE(send->SendRunning());
