@@ -165,7 +165,6 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
     EXPECT_EQ(got.left(1000), file);
     // The name the unit stores it by: the file's, without its logo extension.
     EXPECT_EQ(got.mid(1000), QByteArray(11, '\0') + "LOGO1");
-    EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Data Sent to Remote ")));
 
     peer->write("PMax:20480");
@@ -178,6 +177,11 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
 
     peer->write("PVal 1 024");
     ASSERT_TRUE(waitUntil([&] { return remote.progressValue == 1024.f; }));
+    // The unit has all of the block only when its count reaches its maximum.
+    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!")));
+    peer->write("PVal 20480");
+    EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+    EXPECT_EQ(remote.progressValue, 20480.f);
 
     peer->write("Logo Transferred to the unit, saved as LOGO1.OVL in memory slot 3");
     ASSERT_TRUE(waitUntil([&] { return view.progressHidden > 0; }));
@@ -475,7 +479,7 @@ TEST_F(TcpSendTest, AnAnswerWaitingUnreadAtTheLimitIsTakenBeforeTheSendGivesUp)
         chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
         send.SendFileTcp();
         ASSERT_EQ(received(1016).size(), 1016);
-        ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+        ASSERT_TRUE(waitUntil([&] { return send.tcpClient().BytesToSend() == 0; }));
         peer->write(c.answer);
         ASSERT_TRUE(peer->flush());
         ASSERT_TRUE(testsupport::holdUntilReadable(openSocketOf(send.tcpClient())));
