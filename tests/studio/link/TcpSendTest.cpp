@@ -621,3 +621,53 @@ TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
     // room for the toolkit's own buffers.
     EXPECT_LT(peak - idle, std::size_t(8) << 20) << "peak heap above idle during the send";
 }
+
+TEST_F(TcpSendTest, TheUnitCheckAsksByAConnectionThatCarriesNothing)
+{
+    // A unit that takes the connection is there; none at the port is not; a
+    // running send's connection is the unit's answer, and no second one is made.
+    struct Case {
+        const char* name;
+        bool listening;
+        bool sending;
+        qint16 result;
+    };
+    const Case cases[] = {{"a unit listens", true, false, 0},
+                          {"nothing at the port", false, false, 2},
+                          {"while a send runs", true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer there;
+        ASSERT_TRUE(there.listen(QHostAddress::LocalHost));
+        const quint16 port = there.serverPort();
+        if (!c.listening)
+            there.close();
+        send.setRemotePort(port);
+        if (c.sending) {
+            chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+            send.SendFileTcp();
+            ASSERT_TRUE(waitUntil([&] { return there.hasPendingConnections(); }));
+            ASSERT_TRUE(waitUntil([&] { return send.AwaitingUnit(); }));
+        }
+        QTcpSocket* sendConnection = c.sending ? there.nextPendingConnection() : nullptr;
+        state.HardwareCheckResult = -1;
+        bool done = false;
+        ASSERT_TRUE(send.StartUnitCheck(QStringLiteral("127.0.0.1"), [&] { done = true; }));
+        EXPECT_FALSE(send.StartUnitCheck(QStringLiteral("127.0.0.1"), [] {})); // one at a time
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(state.HardwareCheckResult, c.result);
+        EXPECT_FALSE(send.UnitCheckRunning());
+        if (c.listening && !c.sending) {
+            ASSERT_TRUE(waitUntil([&] { return there.hasPendingConnections(); }));
+            QTcpSocket* probe = there.nextPendingConnection();
+            waitUntil([&] { return probe->state() != QAbstractSocket::ConnectedState; });
+            EXPECT_TRUE(probe->readAll().isEmpty());
+        }
+        if (c.sending) {
+            EXPECT_FALSE(there.hasPendingConnections());
+            EXPECT_TRUE(send.AwaitingUnit());
+            sendConnection->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+        }
+    }
+}
