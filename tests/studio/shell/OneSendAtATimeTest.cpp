@@ -488,12 +488,16 @@ TEST_F(OneSendAtATime, SerialNoiseEndsTheSendWithOneMessage)
         const char* speed; // File/Speed: "0" Snail Slow, "1" Turbo
         bool duringPacks;
         int noiseBytes; // also the noise's seed
+        bool framed;    // the noise opens and closes broken frames
     };
     const Case cases[] = {
-        {"before the session, 3 bytes", "1", false, 3},
-        {"before the session, 64 bytes", "1", false, 64},
-        {"before the session, 1000 bytes", "0", false, 1000},
-        {"during the packs at 9600", "0", true, 64},
+        {"before the session, 3 bytes", "1", false, 3, false},
+        {"before the session, 64 bytes", "1", false, 64, false},
+        {"before the session, 1000 bytes", "0", false, 1000, false},
+        {"during the packs at 9600", "0", true, 64, false},
+        {"broken frames before the session, 64 bytes", "1", false, 64, true},
+        {"broken frames before the session, 1000 bytes", "0", false, 1000, true},
+        {"broken frames during the packs at 9600", "0", true, 300, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,7 +516,10 @@ TEST_F(OneSendAtATime, SerialNoiseEndsTheSendWithOneMessage)
             unit.startSession();
             ASSERT_TRUE(pump([&] { return w->logoTransfer().Running(); }));
         }
-        unit.sendNoise(c.noiseBytes);
+        if (c.framed)
+            unit.sendGarbage(c.noiseBytes);
+        else
+            unit.sendNoise(c.noiseBytes);
         ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning(); })) << box_.texts().join(u'|').toStdString();
         testsupport::pumpUntil([] { return false; }, 300); // nothing more comes
         EXPECT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
