@@ -2,7 +2,8 @@
 // The main window's network panel: UpdateNetworkInfo fills it from a fresh
 // network report (WriteNetworkDiagnostics), which writes the PC's network
 // parameters and adapters to the program log, pings every DHCP server and
-// the unit, and runs the FTP unit check for a unit that answered.
+// the unit, and runs the unit check of the chosen link for a unit that
+// answered (the FTP greeting; with the TCP link, a connection to its port).
 //
 // The unit check waits for the unit's greeting without blocking: the report
 // goes on from the event loop once the check is over, and UpdateNetworkInfo's
@@ -63,9 +64,10 @@ public:
         std::function<int(std::vector<net::AdapterInfo>&)> adapters; // default: net::GetAdaptersInfo
         std::function<qint32(const QString&, bool)> pingAndLog;      // PingAndLog; required
         std::function<QString()> unitAddress;                        // GetUnitIPAddress; required
-        // The FTP unit check (FtpRemoteSend::StartUnitCheck): starts it and
-        // runs done when StudioState::HardwareCheckResult holds its outcome;
-        // false when none could start. Without it the unit counts as silent.
+        // The chosen link's unit check (FtpRemoteSend::StartUnitCheck,
+        // TcpRemoteSend::StartUnitCheck): starts it and runs done when
+        // StudioState::HardwareCheckResult holds its outcome; false when none
+        // could start. Without it the unit counts as silent.
         std::function<bool(const QString&, std::function<void()>)> startUnitCheck;
     };
 

@@ -10,12 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstddef>
 
-#include <linux/sockios.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace unitlink {
@@ -32,8 +27,12 @@ TcpRemoteSend::TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView&
     connect(&tcpClient_, &net::TcpClient::Connected, this, &TcpRemoteSend::onConnected);
     connect(&tcpClient_, &net::TcpClient::Error, this, &TcpRemoteSend::onConnectFailed);
     connect(&tcpClient_, &net::TcpClient::Closed, this, &TcpRemoteSend::onClosed);
-    carryCheck_.setInterval(CarryCheckMs);
-    connect(&carryCheck_, &QTimer::timeout, this, &TcpRemoteSend::checkCarried);
+    probeTimer_.setSingleShot(true);
+    probeTimer_.setInterval(UnitCheckMs);
+    connect(&probeTimer_, &QTimer::timeout, this, [this] {
+        // A connection the socket has not reported yet still counts.
+        endUnitCheck(probe_ && probe_->waitForConnected(0) ? 0 : 2);
+    });
     replyTimer_.setInterval(ReplyTimeoutMs);
     replyTimer_.setTake([this] { tcpClient_.TakeWaiting(); });
     replyTimer_.setExpired([this] {
@@ -87,11 +86,11 @@ void TcpRemoteSend::SendFileTcp(std::shared_ptr<LogoSend> send)
         replyText_.clear();
         awaiting_ = false;
         replyTimer_.stop();
-        carryCheck_.stop();
         progressValue_ = 0;
         progressMaxSeen_ = false;
         completeShown_ = false;
-        unitWindow_ = 0;
+        unitMax_ = 0;
+        unitCount_ = 0;
         tcpClient_.SetRemoteHost(send->fixed().unitAddress);
         tcpClient_.SetRemotePort(port_);
 
@@ -140,6 +139,44 @@ void TcpRemoteSend::Cancel()
     }
     if (awaiting_)
         failSend(QStringLiteral("The transfer was cancelled"));
+}
+
+bool TcpRemoteSend::StartUnitCheck(const QString& address, std::function<void()> done)
+{
+    if (probe_)
+        return false;
+    probeDone_ = done ? std::move(done) : [] {};
+    probe_ = new QTcpSocket(this);
+    if (Sending() && tcpClient_.State() == net::sckConnected) {
+        // The unit took the send's connection: a second one would only stand in its way.
+        QTimer::singleShot(0, this, [this] { endUnitCheck(0); });
+        return true;
+    }
+    const quint64 run = ++probeRun_;
+    connect(probe_, &QTcpSocket::connected, this, [this] { endUnitCheck(0); });
+    connect(
+        probe_, &QTcpSocket::errorOccurred, this,
+        [this, run] {
+            if (run == probeRun_)
+                endUnitCheck(2);
+        },
+        Qt::QueuedConnection);
+    probeTimer_.start();
+    probe_->connectToHost(address, port_);
+    return true;
+}
+
+void TcpRemoteSend::endUnitCheck(qint32 result)
+{
+    if (!probe_)
+        return;
+    probeTimer_.stop();
+    QTcpSocket* probe = std::exchange(probe_, nullptr);
+    probe->disconnect(this);
+    probe->abort(); // nothing was sent: the unit sees no block
+    probe->deleteLater();
+    s_.HardwareCheckResult = qint16(result);
+    std::exchange(probeDone_, {})();
 }
 
 void TcpRemoteSend::dropBlock()
@@ -191,7 +228,6 @@ void TcpRemoteSend::onConnected()
     if (!connecting_)
         return;
     connecting_ = false;
-    sampleUnitWindow();
     try {
         awaiting_ = true;
         replyTimer_.start();
@@ -208,9 +244,7 @@ void TcpRemoteSend::onConnected()
 
 void TcpRemoteSend::onBytesSent()
 {
-    // The unit is taking the block in: it is not silent. Its window, as it
-    // takes, is what an end that holds nothing unread offers.
-    sampleUnitWindow();
+    // The unit is taking the block in: it is not silent.
     if (awaiting_)
         replyTimer_.start();
     if (!nameField_.isEmpty() && !connecting_) {
@@ -247,7 +281,6 @@ void TcpRemoteSend::failSend(const QString& reason)
     dropBlock();
     awaiting_ = false;
     replyTimer_.stop();
-    carryCheck_.stop();
     replyText_.clear();
     try {
         // A block cut short must not reach the unit as a whole one: the connection is reset, not ended.
@@ -309,21 +342,25 @@ void TcpRemoteSend::TakeReplyText(const QByteArray& bytes)
     if (progressed_ && awaiting_ && !last)
         replyTimer_.start();
     if (awaiting_ && !last)
-        checkCarried();
+        checkUnitHasAll();
     if (last && awaiting_) {
         awaiting_ = false;
         replyTimer_.stop();
-        carryCheck_.stop();
         view_.SendEnded(s_.LogoFileLoaded);
     }
 }
 
-float TcpRemoteSend::ProgressNumber(const QString& text, qsizetype marker)
+double TcpRemoteSend::ProgressCount(const QString& text, qsizetype marker)
 {
     const double value = vb::Val(text.mid(marker + 5, 15));
     if (!(value > 0)) // negative, or no number at all
         return 0;
-    return value < double(MaxProgressValue) ? float(value) : MaxProgressValue;
+    return std::min(value, double(MaxProgressValue));
+}
+
+float TcpRemoteSend::ProgressNumber(const QString& text, qsizetype marker)
+{
+    return float(ProgressCount(text, marker));
 }
 
 bool TcpRemoteSend::ShowReply(const QString& text)
@@ -337,7 +374,8 @@ bool TcpRemoteSend::ShowReply(const QString& text)
         if (pmax >= 0) {
             progressed_ = progressed_ || !progressMaxSeen_;
             progressMaxSeen_ = true;
-            remote_.SetProgressMaximum(ProgressNumber(text, pmax));
+            unitMax_ = ProgressCount(text, pmax);
+            remote_.SetProgressMaximum(float(unitMax_));
             view_.SetStatusText(1, view_.StatusText(3));
             remote_.SetProgressValue(0);
             remote_.ShowTransferProgress(QStringLiteral("Transferring Logo"));
@@ -345,6 +383,7 @@ bool TcpRemoteSend::ShowReply(const QString& text)
         const qsizetype pval = text.indexOf(QLatin1String("PVal"));
         if (pval >= 0) {
             const float value = ProgressNumber(text, pval);
+            unitCount_ = std::max(unitCount_, ProgressCount(text, pval));
             if (value > progressValue_) {
                 progressValue_ = value;
                 progressed_ = true;
@@ -368,51 +407,18 @@ bool TcpRemoteSend::ShowReply(const QString& text)
 
 void TcpRemoteSend::tcpClient_SendComplete()
 {
-    // The connection's buffer also runs dry between the block's parts.
-    if (!awaiting_ || send_ || !nameField_.isEmpty())
-        return;
-    checkCarried();
+    // The connection's buffer also runs dry between the block's parts; the unit's count may have come first.
+    checkUnitHasAll();
 }
 
-qint64 TcpRemoteSend::sampleUnitWindow()
+void TcpRemoteSend::checkUnitHasAll()
 {
-    const qintptr fd = tcpClient_.SocketDescriptor();
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (fd < 0 || ::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
-        || length < socklen_t(offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd))
-        return -1;
-    unitWindow_ = std::max<qint64>(unitWindow_, info.tcpi_snd_wnd);
-    return info.tcpi_snd_wnd;
-}
-
-bool TcpRemoteSend::unitTookAll()
-{
-    const qintptr fd = tcpClient_.SocketDescriptor();
-    if (fd < 0)
-        return false;
-    int unacknowledged = 0;
-    // SIOCOUTQ: bytes in the send queue that the unit has not acknowledged.
-    if (::ioctl(int(fd), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged != 0)
-        return false;
-    // The unit's window shrinks by what its end holds unread.
-    const qint64 window = sampleUnitWindow();
-    return window < 0 || window >= unitWindow_;
-}
-
-void TcpRemoteSend::checkCarried()
-{
-    if (!awaiting_ || completeShown_ || send_ || !nameField_.isEmpty() || tcpClient_.BytesToSend() > 0)
+    if (!awaiting_ || completeShown_ || send_ || !nameField_.isEmpty())
         return;
-    if (!unitTookAll()) {
-        // Looked at again until the unit has taken it in, or the send ends.
-        if (!carryCheck_.isActive())
-            carryCheck_.start();
+    if (!progressMaxSeen_ || !(unitMax_ > 0) || unitCount_ < unitMax_)
         return;
-    }
-    carryCheck_.stop();
     completeShown_ = true;
-    // The unit has the whole block: the wait for its word starts from here.
+    // The unit has the whole block: the wait for its last word starts from here.
     replyTimer_.start();
     view_.SetStatusText(3, QStringLiteral("Send Complete!"));
 }

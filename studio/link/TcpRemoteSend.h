@@ -18,8 +18,14 @@
 // progress window and says so once. Each send starts from a fresh connection
 // and a clean state: nothing of an earlier send (its block, its replies, its
 // events) reaches it. A send asked for while one runs (Sending) is refused and
-// never cuts it; "Send Complete!" is said only once the unit has taken the
-// whole block in (its end has acknowledged every byte and holds none unread).
+// never cuts it. "Send Complete!" follows the unit's own word that it has the
+// whole block: once the block has all left and the unit's "PVal" has reached
+// its "PMax"; what the sockets did with the bytes says nothing of it. The wait
+// for the unit's last word starts again from there.
+//
+// The unit check of the network panel, with this link chosen, asks the unit as
+// this link talks to it: a connection to its port, taken within UnitCheckMs
+// (StudioState::HardwareCheckResult 0), or none (2).
 //
 // The send is a LogoSend made at the press: its file, its name and the unit's
 // address are fixed there; the block is read from that open file, and a read
@@ -36,8 +42,10 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,8 +73,9 @@ public:
     // The file is read and queued this much at a time; the next part is read
     // once less than this waits to be sent.
     static constexpr qint64 SendBlockBytes = 1024 * 1024;
-    // How often a block handed to the system is looked at until the unit has taken it in.
-    static constexpr int CarryCheckMs = 20;
+
+    // The unit check's time: as long as the FTP greeting's.
+    static constexpr int UnitCheckMs = 1500;
 
     TcpRemoteSend(StudioState& state, LinkView& view, RemoteLinkView& remote, QObject* parent = nullptr);
 
@@ -88,6 +97,12 @@ public:
     void SendFileTcp(std::shared_ptr<LogoSend> send);
     // Ends a running send at once: the connection closes and the send is not transferred.
     void Cancel();
+    // The unit check: connects to the unit's port at address and closes again
+    // at once, sending nothing; done runs from the event loop with
+    // HardwareCheckResult set. A running send's open connection is the unit's
+    // answer. False while a check runs.
+    bool StartUnitCheck(const QString& address, std::function<void()> done);
+    bool UnitCheckRunning() const { return probe_ != nullptr; }
 
     // Events of tcpClient.
     void tcpClient_DataArrival(qint32 bytesTotal);
@@ -104,6 +119,8 @@ public:
     // The number a progress reply names after its marker at index marker,
     // within 0 to MaxProgressValue.
     static float ProgressNumber(const QString& text, qsizetype marker);
+    // The same number unrounded, as the unit's count is held to its maximum.
+    static double ProgressCount(const QString& text, qsizetype marker);
     // The text of the reply still growing.
     qsizetype HeldReplyBytes() const { return replyText_.size(); }
 
@@ -125,11 +142,9 @@ private:
     // Queues the block's next parts until SendBlockBytes wait to be sent.
     void sendNextParts();
     void dropBlock();
-    // The unit's end has acknowledged every byte sent and holds none unread.
-    bool unitTookAll();
-    // The unit's receive window now (-1: unknown); the largest seen is kept.
-    qint64 sampleUnitWindow();
-    void checkCarried();
+    void endUnitCheck(qint32 result);
+    // "Send Complete!" once the block has all left and the unit has counted it all.
+    void checkUnitHasAll();
 
     StudioState& s_;
     LinkView& view_;
@@ -149,8 +164,12 @@ private:
     bool progressMaxSeen_ = false;
     bool progressed_ = false; // set by ShowReply when a reply showed progress
     bool completeShown_ = false;
-    qint64 unitWindow_ = 0; // the largest receive window the unit offered
-    QTimer carryCheck_;     // looks whether the unit has taken the block in
+    double unitMax_ = 0;          // the unit's last "PMax"
+    double unitCount_ = 0;        // the largest "PVal" the unit named
+    QTcpSocket* probe_ = nullptr; // the unit check's connection
+    QTimer probeTimer_;
+    quint64 probeRun_ = 0; // counts the checks: a late error of an earlier one is dropped
+    std::function<void()> probeDone_;
 };
 
 } // namespace unitlink

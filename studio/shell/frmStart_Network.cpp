@@ -94,7 +94,10 @@ struct frmStart::NetworkArea {
                           {},
                           [this, &w](const QString& address, bool toLog) { return pingAndLog(w, address, toLog); },
                           [&a] { return a.settings->GetUnitIPAddress(); },
-                          [&a](const QString& address, std::function<void()> done) {
+                          // The unit is asked as the chosen link talks to it.
+                          [&a, &w](const QString& address, std::function<void()> done) {
+                              if (w.mnuRemote && w.mnuRemote->isChecked())
+                                  return a.tcp->StartUnitCheck(address, std::move(done));
                               return a.ftp->StartUnitCheck(address, std::move(done));
                           }})
     {}

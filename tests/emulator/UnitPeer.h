@@ -68,6 +68,13 @@ public:
         process_.nextLine("NOISE ");
     }
 
+    // n bytes of noise that open and close frames, none of them valid.
+    void sendGarbage(int n)
+    {
+        process_.tell("garbage " + QByteArray::number(n));
+        process_.nextLine("NOISE ");
+    }
+
     // What has arrived so far; nothing when the peer did not answer.
     std::optional<UnitReport> report()
     {

@@ -7,6 +7,8 @@
 //            <duplicates> <baud>" (hex fields, "-" when empty): what has arrived
 //   result   sends the result held back by --hold-result; prints "RESULT SENT" or "RESULT NONE"
 //   noise N  writes N bytes of noise outside any frame (no STX among them), seeded by N
+//   garbage N  writes N bytes of noise with the frame bytes among them (STX, ETX, DLE):
+//            broken frames, never a valid one; seeded by N
 // --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
 // it vanish as the first logo pack arrives. It ends when its input closes, or after
 // --lifetime seconds.
@@ -77,15 +79,18 @@ int main(int argc, char** argv)
             unit.startSession();
         } else if (command == "result") {
             say(unit.sendHeldResult() ? "RESULT SENT" : "RESULT NONE");
-        } else if (command.startsWith("noise ")) {
-            const int n = command.mid(6).toInt();
+        } else if (command.startsWith("noise ") || command.startsWith("garbage ")) {
+            const bool framed = command.startsWith("garbage ");
+            const int n = command.mid(command.indexOf(' ') + 1).toInt();
             QByteArray noise;
             quint32 x = quint32(n) * 2654435761u + 1;
             for (int i = 0; i < n; ++i) {
                 x = x * 1103515245u + 12345u;
                 char c = char((x >> 16) & 0xFF);
-                if (c == 0x02 || c == 0x03 || c == 0x10)
+                if (!framed && (c == 0x02 || c == 0x03 || c == 0x10))
                     c = 0x55;
+                if (framed && i % 7 == 0)
+                    c = char(i % 14 == 0 ? 0x02 : 0x03); // frames open and close, each with a wrong check
                 noise.append(c);
             }
             unit.sendRaw(noise);

@@ -1,7 +1,9 @@
 #pragma once
 // Starts tests/peers/sinkpeer.py: a unit in a process of its own that takes one
 // block over TCP and reports its length, its SHA-256 and its last 16 bytes, so
-// that a test measuring the sender's memory counts none of the receiver's.
+// that a test measuring the sender's memory counts none of the receiver's. It
+// answers as a unit does: "PMax" with the block's size, then "PVal" with what
+// it has read.
 #include "tests/peers/PeerProcess.h"
 
 #include <QByteArray>
@@ -49,7 +51,7 @@ public:
         return port_ != 0;
     }
     quint16 port() const { return port_; }
-    // A held peer sends its reply.
+    // A held peer sends its next held word: its last count (--hold-count), then its reply.
     void tell() { process_.write("reply\n"); }
 
     // True once the peer has reported what it took (all it expected, or what came

@@ -12,6 +12,13 @@ With --repeat TEXT it sends TEXT every --every-ms milliseconds from the
 connection on (a unit that says the same progress again and again). With
 --stop-at N it reads N bytes and then no more (a unit that stops reading near
 the end); it prints "GOT" then as well.
+
+It answers as a unit does: "PMax:<expect>" once connected, then "PVal:<bytes
+read>" as it reads (every --progress-every bytes, and at its last read), so
+that it says it has the whole block only once it has read it. With
+--hold-count that last count waits for a line on its standard input (before
+the line that --reply-when-told waits for). --no-progress, or --repeat, leaves
+the progress out.
 """
 import argparse
 import hashlib
@@ -33,6 +40,9 @@ def main():
     p.add_argument("--repeat", default=None)
     p.add_argument("--every-ms", type=int, default=300)
     p.add_argument("--stop-at", type=int, default=None)
+    p.add_argument("--no-progress", action="store_true")
+    p.add_argument("--progress-every", type=int, default=64 * 1024)
+    p.add_argument("--hold-count", action="store_true")
     args = p.parse_args()
     if not args.host.startswith("127."):
         raise SystemExit("the sink peer listens on loopback addresses only")
@@ -44,6 +54,16 @@ def main():
     server.listen(1)
     print("PORT %d" % server.getsockname()[1], flush=True)
     conn, _ = server.accept()
+    progress = not args.no_progress and args.repeat is None
+
+    def say(text):
+        try:
+            conn.sendall(text)
+        except OSError:
+            pass  # the sender has gone
+
+    if progress:
+        say(b"PMax:%d" % args.expect)
     if args.repeat is not None:
         def repeat():
             try:
@@ -55,23 +75,37 @@ def main():
         threading.Thread(target=repeat, daemon=True).start()
     digest = hashlib.sha256()
     got = 0
+    told = 0
     last = b""
     want = args.expect if args.stop_at is None else min(args.expect, args.stop_at)
     while got < want:
-        part = conn.recv(min(args.chunk, want - got))
+        try:
+            part = conn.recv(min(args.chunk, want - got))
+        except OSError:
+            part = b""  # the sender reset the connection
         if not part:
             break
         digest.update(part)
         last = (last + part)[-16:]
         got += len(part)
+        if progress and got < want and got - told >= args.progress_every:
+            say(b"PVal:%d" % got)
+            told = got
     print("GOT %d %s %s" % (got, digest.hexdigest(), last.hex()), flush=True)
+    if progress:
+        if args.hold_count:
+            sys.stdin.readline()
+        say(b"PVal:%d" % got)
     if args.stop_at is not None:
         signal.pause()
     if args.reply is not None and args.reply_when_told:
         sys.stdin.readline()
     if args.reply is not None:
-        conn.sendall(args.reply.encode("latin-1"))
-    while conn.recv(65536):
+        say(args.reply.encode("latin-1"))
+    try:
+        while conn.recv(65536):
+            pass
+    except OSError:
         pass
     signal.pause()
 

@@ -165,7 +165,6 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
     EXPECT_EQ(got.left(1000), file);
     // The name the unit stores it by: the file's, without its logo extension.
     EXPECT_EQ(got.mid(1000), QByteArray(11, '\0') + "LOGO1");
-    EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
     EXPECT_TRUE(view.statusLog.contains(QStringLiteral("3:Data Sent to Remote ")));
 
     peer->write("PMax:20480");
@@ -178,6 +177,11 @@ TEST_F(TcpSendTest, UnitReceivesFileAndNameAndItsRepliesDriveTheDisplay)
 
     peer->write("PVal 1 024");
     ASSERT_TRUE(waitUntil([&] { return remote.progressValue == 1024.f; }));
+    // The unit has all of the block only when its count reaches its maximum.
+    EXPECT_FALSE(view.statusLog.contains(QStringLiteral("3:Send Complete!")));
+    peer->write("PVal 20480");
+    EXPECT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+    EXPECT_EQ(remote.progressValue, 20480.f);
 
     peer->write("Logo Transferred to the unit, saved as LOGO1.OVL in memory slot 3");
     ASSERT_TRUE(waitUntil([&] { return view.progressHidden > 0; }));
@@ -475,7 +479,7 @@ TEST_F(TcpSendTest, AnAnswerWaitingUnreadAtTheLimitIsTakenBeforeTheSendGivesUp)
         chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(1000));
         send.SendFileTcp();
         ASSERT_EQ(received(1016).size(), 1016);
-        ASSERT_TRUE(waitUntil([&] { return view.StatusText(3) == QStringLiteral("Send Complete!"); }));
+        ASSERT_TRUE(waitUntil([&] { return send.tcpClient().BytesToSend() == 0; }));
         peer->write(c.answer);
         ASSERT_TRUE(peer->flush());
         ASSERT_TRUE(testsupport::holdUntilReadable(openSocketOf(send.tcpClient())));
@@ -616,4 +620,54 @@ TEST_F(TcpSendTest, LargeAnimationIsSentABlockAtATimeAndArrivesWhole)
     // The send holds at most SendBlockBytes queued and one part being read: 8 MiB leaves
     // room for the toolkit's own buffers.
     EXPECT_LT(peak - idle, std::size_t(8) << 20) << "peak heap above idle during the send";
+}
+
+TEST_F(TcpSendTest, TheUnitCheckAsksByAConnectionThatCarriesNothing)
+{
+    // A unit that takes the connection is there; none at the port is not; a
+    // running send's connection is the unit's answer, and no second one is made.
+    struct Case {
+        const char* name;
+        bool listening;
+        bool sending;
+        qint16 result;
+    };
+    const Case cases[] = {{"a unit listens", true, false, 0},
+                          {"nothing at the port", false, false, 2},
+                          {"while a send runs", true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer there;
+        ASSERT_TRUE(there.listen(QHostAddress::LocalHost));
+        const quint16 port = there.serverPort();
+        if (!c.listening)
+            there.close();
+        send.setRemotePort(port);
+        if (c.sending) {
+            chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+            send.SendFileTcp();
+            ASSERT_TRUE(waitUntil([&] { return there.hasPendingConnections(); }));
+            ASSERT_TRUE(waitUntil([&] { return send.AwaitingUnit(); }));
+        }
+        QTcpSocket* sendConnection = c.sending ? there.nextPendingConnection() : nullptr;
+        state.HardwareCheckResult = -1;
+        bool done = false;
+        ASSERT_TRUE(send.StartUnitCheck(QStringLiteral("127.0.0.1"), [&] { done = true; }));
+        EXPECT_FALSE(send.StartUnitCheck(QStringLiteral("127.0.0.1"), [] {})); // one at a time
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(state.HardwareCheckResult, c.result);
+        EXPECT_FALSE(send.UnitCheckRunning());
+        if (c.listening && !c.sending) {
+            ASSERT_TRUE(waitUntil([&] { return there.hasPendingConnections(); }));
+            QTcpSocket* probe = there.nextPendingConnection();
+            waitUntil([&] { return probe->state() != QAbstractSocket::ConnectedState; });
+            EXPECT_TRUE(probe->readAll().isEmpty());
+        }
+        if (c.sending) {
+            EXPECT_FALSE(there.hasPendingConnections());
+            EXPECT_TRUE(send.AwaitingUnit());
+            sendConnection->write("Logo Stored");
+            ASSERT_TRUE(waitUntil([&] { return !send.AwaitingUnit(); }));
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "studio/link/FtpRemoteSend.h"
+#include "studio/link/NetworkDiagnostics.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "studio/shell/StatusPanels.h"
 
@@ -11,6 +12,7 @@
 #include "tests/common/logofile/SampleLogo.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/peers/SinkPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/usb/FakeUsbBackend.h"
 
@@ -108,6 +110,52 @@ TEST_F(LinkMessages, AnFtpSendThatNobodyAnswersSaysSo)
         EXPECT_EQ(box_.last().request.text, expected) << box_.texts().join(u'|').toStdString();
         EXPECT_EQ(w->txtNetworkStatus->text(), expected) << w->txtNetworkStatus->text().toStdString();
         EXPECT_TRUE(w->btnSendCommand->isEnabled());
+    }
+}
+
+// The network panel's check asks the unit as the chosen link talks to it: a
+// unit in another process that takes TCP connections and speaks no FTP is
+// ready for the TCP link, and unknown hardware for the FTP link; with nothing
+// at the TCP link's port, no unit answered. The unit sees no block.
+TEST_F(LinkMessages, TheNetworkCheckAsksTheUnitOverTheChosenLink)
+{
+    const QString unknown =
+        QStringLiteral("Unknown hardware detected at IP address 127.0.0.1. No unit answered at 127.0.0.1.");
+    struct Case {
+        const char* name;
+        bool tcpLink;
+        bool unitListens;
+        QString status;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"TCP link, a TCP unit", true, true, QStringLiteral("Orvane Hardware Status: Ready"), "Network OK"},
+        {"TCP link, nothing at its port", true, false, unknown, "No Network"},
+        {"FTP link, a TCP unit", false, true, unknown, "No Network"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("Settings", "NetworkDiagnosis", "0");
+        testpeers::SinkPeer unit;
+        ASSERT_TRUE(unit.startWith(1000, {QStringLiteral("--no-progress")}));
+        auto w = startWindow();
+        QAction* link = c.tcpLink ? w->mnuRemote : w->mnuFTP;
+        if (!link->isChecked())
+            link->trigger();
+        ASSERT_EQ(w->mnuRemote->isChecked(), c.tcpLink);
+        w->tcpRemoteSend().setRemotePort(c.unitListens ? unit.port() : freePort());
+        w->ftpRemoteSend().setFtpPort(unit.port());
+        useAddress(*w, QStringLiteral("127.0.0.1"));
+        put("Settings", "NetworkDiagnosis", "1");
+        w->cmdOK[2]->click();
+        ASSERT_TRUE(
+            testsupport::pumpUntil([&] { return !w->networkDiagnostics().Running(); }, testsupport::kEventWaitMs));
+        EXPECT_EQ(w->txtNetworkStatus->text(), c.status) << w->txtNetworkStatus->text().toStdString();
+        EXPECT_EQ(w->imgNetwork->toolTip(), QLatin1String(c.icon));
+        if (c.tcpLink && c.unitListens) {
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return unit.done(); }, testsupport::kEventWaitMs));
+            EXPECT_EQ(unit.result().bytes, 0);
+        }
     }
 }
 

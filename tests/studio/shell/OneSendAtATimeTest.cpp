@@ -477,6 +477,64 @@ TEST_F(OneSendAtATime, ClosePortDuringASerialSendEndsItWithOneMessage)
     }
 }
 
+// A serial unit that sends line noise and no valid frame before its session:
+// the send ends and says so in one message box. Noise during the packs at the
+// slow speed: the send ends with one message, and a message that says the
+// logo arrived is true. The next send may start after either.
+TEST_F(OneSendAtATime, SerialNoiseEndsTheSendWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        const char* speed; // File/Speed: "0" Snail Slow, "1" Turbo
+        bool duringPacks;
+        int noiseBytes; // also the noise's seed
+        bool framed;    // the noise opens and closes broken frames
+    };
+    const Case cases[] = {
+        {"before the session, 3 bytes", "1", false, 3, false},
+        {"before the session, 64 bytes", "1", false, 64, false},
+        {"before the session, 1000 bytes", "0", false, 1000, false},
+        {"during the packs at 9600", "0", true, 64, false},
+        {"broken frames before the session, 64 bytes", "1", false, 64, true},
+        {"broken frames before the session, 1000 bytes", "0", false, 1000, true},
+        {"broken frames during the packs at 9600", "0", true, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("File", "Speed", c.speed);
+        emu::UnitPeer::Options o;
+        o.paced = c.duringPacks;
+        emu::UnitPeer unit;
+        ASSERT_TRUE(unit.start(o));
+        store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
+        auto w = startWindow();
+        pickLogo(*w, 16, 96);
+        box_.clear();
+        w->btnSendCommand->click();
+        ASSERT_TRUE(w->sendCommand().SendRunning());
+        if (c.duringPacks) {
+            unit.startSession();
+            ASSERT_TRUE(pump([&] { return w->logoTransfer().Running(); }));
+        }
+        if (c.framed)
+            unit.sendGarbage(c.noiseBytes);
+        else
+            unit.sendNoise(c.noiseBytes);
+        ASSERT_TRUE(pump([&] { return !w->sendCommand().SendRunning(); })) << box_.texts().join(u'|').toStdString();
+        testsupport::pumpUntil([] { return false; }, 300); // nothing more comes
+        EXPECT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
+        EXPECT_TRUE(w->btnSendCommand->isEnabled());
+        const std::optional<emu::UnitReport> got = unit.report();
+        ASSERT_TRUE(got);
+        if (box_.texts().contains(QStringLiteral("Logo File LOGO1 Transferred."))) {
+            EXPECT_TRUE(c.duringPacks);
+            EXPECT_EQ(got->logoSha256, sha256(logo));
+        } else {
+            EXPECT_LT(got->logoBytes, logo.size());
+        }
+    }
+}
+
 // The FTP send takes its file at the press: Preview Select of another file
 // during the unit check is refused, the unit stores LOGO1 whole, and the
 // outcome stays in status panel 3 once the session has closed.
@@ -600,6 +658,47 @@ TEST_F(OneSendAtATime, SendCompleteOnlyOnceTheTcpUnitHasTakenTheBlock)
     EXPECT_FALSE(complete);
     ASSERT_EQ(box_.texts().size(), 1) << box_.texts().join(u'|').toStdString();
     EXPECT_TRUE(box_.texts()[0].startsWith(QStringLiteral("Logo File LOGO1 not Transferred: ")));
+}
+
+// A TCP unit that has read the whole block and not yet counted it: "Send
+// Complete!" waits for the unit's count, whatever the sockets have carried;
+// the unit's last word then ends the send, with no message box.
+TEST_F(OneSendAtATime, SendCompleteFollowsTheTcpUnitsCount)
+{
+    auto w = startWindow();
+    w->mnuRemote->trigger();
+    pickLogo(*w);
+    testpeers::SinkPeer unit;
+    ASSERT_TRUE(unit.startWith(logo.size() + 16, {QStringLiteral("--hold-count"), QStringLiteral("--reply"),
+                                                  QStringLiteral("Logo Stored"), QStringLiteral("--reply-when-told")}));
+    w->tcpRemoteSend().setRemotePort(unit.port());
+    bool early = false;
+    const auto watch = [&] { early = early || w->sbStatus->panelText(3) == QStringLiteral("Send Complete!"); };
+    w->btnSendCommand->click();
+    ASSERT_TRUE(pump([&] {
+        watch();
+        return unit.done();
+    }));
+    ASSERT_EQ(unit.result().bytes, logo.size() + 16);
+    testsupport::pumpUntil(
+        [&] {
+            watch();
+            return false;
+        },
+        300); // the sockets have carried it all
+    EXPECT_FALSE(early) << "complete before the unit counted the whole block";
+    EXPECT_TRUE(w->tcpRemoteSend().Sending());
+
+    unit.tell(); // its count reaches its maximum
+    ASSERT_TRUE(pump([&] { return w->sbStatus->panelText(3) == QStringLiteral("Send Complete!"); }))
+        << w->sbStatus->panelText(3).toStdString();
+    EXPECT_TRUE(w->tcpRemoteSend().Sending()); // its last word is still to come
+    unit.tell();
+    ASSERT_TRUE(pump([&] { return w->sbStatus->panelText(3) == QStringLiteral("Stored"); }))
+        << w->sbStatus->panelText(3).toStdString();
+    EXPECT_FALSE(w->tcpRemoteSend().Sending());
+    EXPECT_TRUE(box_.texts().isEmpty()) << box_.texts().join(u'|').toStdString();
+    EXPECT_EQ(unit.result().sha256, sha256(logo + QByteArray(11, '\0') + "LOGO1"));
 }
 
 // The progress window's Cancel ends a TCP send as it ends a serial one.
