@@ -4,7 +4,8 @@
 // Key and Low-Pass, each a whole process from its start to its end, beside
 // ImageMagick doing comparable work in one process, truly single-threaded
 // (OMP_NUM_THREADS=1) and with its default threads; in alternating pairs, with
-// the median and spread of each ratio.
+// the median and spread of each ratio; and the 625 and 525 roads (one box) beside one
+// convert making the same key, fill (Rec.601) and thumbnail of the same picture.
 //
 //   bench_picture_road                    the comparisons and their ratios
 //   bench_picture_road [--settings DIR] [--standard 0|1|2] --road IN OUT [--filters]
@@ -146,12 +147,26 @@ bool runRoad(const QString& in, const QString& out, bool filters)
     return QFile(out).size() > 0 || failed("save", box);
 }
 
+// The picture and the prepared settings folder of each standard: 2 (1080i) as "in.png" and
+// "config", the others by their number.
 struct Files {
     QTemporaryDir dir;
-    QString png() const { return dir.filePath(QStringLiteral("in.png")); }
+    QString png(int standard = 2) const
+    {
+        return dir.filePath(standard == 2 ? QStringLiteral("in.png") : QStringLiteral("in%1.png").arg(standard));
+    }
     QString logo() const { return dir.filePath(QStringLiteral("out.ovl")); }
-    QString config() const { return dir.filePath(QStringLiteral("config")); }
+    QString config(int standard = 2) const
+    {
+        return dir.filePath(standard == 2 ? QStringLiteral("config") : QStringLiteral("config%1").arg(standard));
+    }
 };
+
+// The thumbnail the studio saves beside a logo of the standard.
+QSize thumbnailSize(int standard)
+{
+    return standard == 0 ? QSize(143, 95) : standard == 1 ? QSize(143, 114) : QSize(239, 134);
+}
 
 Files* files = nullptr;
 QString self;
@@ -188,10 +203,10 @@ benchsupport::TimedRun processRun(const char* what, const QString& program, cons
     };
 }
 
-benchsupport::TimedRun road(bool filters)
+benchsupport::TimedRun road(bool filters, int standard = 2)
 {
-    QStringList args{QStringLiteral("--settings"), files->config(), QStringLiteral("--road"), files->png(),
-                     files->logo()};
+    QStringList args{QStringLiteral("--settings"), files->config(standard), QStringLiteral("--road"),
+                     files->png(standard), files->logo()};
     if (filters)
         args << QStringLiteral("--filters");
     return processRun(
@@ -204,29 +219,33 @@ benchsupport::TimedRun road(bool filters)
         Threads::Inherited);
 }
 
-// Key, fill and thumbnail from one decode, in one convert.
-benchsupport::TimedRun magick(const QString& convert, bool blur, Threads threads)
+// Key, fill and thumbnail from one decode, in one convert: Rec.709 in 1080i, Rec.601 in SD.
+benchsupport::TimedRun magick(const QString& convert, bool blur, Threads threads, int standard = 2)
 {
+    const QSize size = pictureSize(standard);
+    const QSize thumbnail = thumbnailSize(standard);
+    const qint64 pixels = qint64(size.width()) * size.height();
     const QString key = files->dir.filePath(QStringLiteral("key.gray"));
     const QString fill = files->dir.filePath(QStringLiteral("fill.yuv"));
     const QString thumb = files->dir.filePath(QStringLiteral("thumb.rgb"));
-    QStringList args{files->png(), QStringLiteral("("), QStringLiteral("+clone"), QStringLiteral("-alpha"),
+    QStringList args{files->png(standard), QStringLiteral("("), QStringLiteral("+clone"), QStringLiteral("-alpha"),
                      QStringLiteral("extract")};
     if (blur)
         args << QStringLiteral("-blur") << QStringLiteral("0x1");
     args << QStringLiteral("-write") << QStringLiteral("gray:") + key << QStringLiteral("+delete")
          << QStringLiteral(")") << QStringLiteral("(") << QStringLiteral("+clone") << QStringLiteral("-alpha")
-         << QStringLiteral("off") << QStringLiteral("-thumbnail") << QStringLiteral("239x134!")
-         << QStringLiteral("-write") << QStringLiteral("rgb:") + thumb << QStringLiteral("+delete")
-         << QStringLiteral(")") << QStringLiteral("-alpha") << QStringLiteral("off") << QStringLiteral("-colorspace")
-         << QStringLiteral("Rec709YCbCr") << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2")
-         << QStringLiteral("yuv:") + fill;
+         << QStringLiteral("off") << QStringLiteral("-thumbnail")
+         << QStringLiteral("%1x%2!").arg(thumbnail.width()).arg(thumbnail.height()) << QStringLiteral("-write")
+         << QStringLiteral("rgb:") + thumb << QStringLiteral("+delete") << QStringLiteral(")")
+         << QStringLiteral("-alpha") << QStringLiteral("off") << QStringLiteral("-colorspace")
+         << (standard == 2 ? QStringLiteral("Rec709YCbCr") : QStringLiteral("Rec601YCbCr"))
+         << QStringLiteral("-sampling-factor") << QStringLiteral("4:2:2") << QStringLiteral("yuv:") + fill;
     // The yuv writer exits with 1 on a good write: the outputs' sizes decide.
     return processRun(
         "convert", convert, args,
-        [key, fill, thumb] {
-            const bool written = QFile(key).size() == 1920 * 1080 && QFile(fill).size() == 1920 * 1080 * 2
-                                 && QFile(thumb).size() == 239 * 134 * 3;
+        [key, fill, thumb, pixels, thumbnail] {
+            const bool written = QFile(key).size() == pixels && QFile(fill).size() == pixels * 2
+                                 && QFile(thumb).size() == qint64(thumbnail.width()) * thumbnail.height() * 3;
             for (const QString& f : {key, fill, thumb})
                 QFile::remove(f);
             return written;
@@ -290,11 +309,15 @@ int main(int argc, char** argv)
     self = QCoreApplication::applicationFilePath();
     // The picture, and the settings folder prepared and started once by a
     // process of its own, as picture_road.sh does.
-    if (!f.dir.isValid()
-        || !benchsupport::runProgram(self, {QStringLiteral("--settings"), f.config(), QStringLiteral("--picture"),
-                                            QStringLiteral("logo"), f.png()})) {
-        std::fprintf(stderr, "the picture could not be written\n");
-        return 1;
+    for (int standard : {2, 1, 0}) {
+        if (!f.dir.isValid()
+            || !benchsupport::runProgram(self,
+                                         {QStringLiteral("--settings"), f.config(standard),
+                                          QStringLiteral("--standard"), QString::number(standard),
+                                          QStringLiteral("--picture"), QStringLiteral("logo"), f.png(standard)})) {
+            std::fprintf(stderr, "the picture could not be written\n");
+            return 1;
+        }
     }
     const QString convert = benchsupport::imageMagick(QStringLiteral("convert"));
     if (convert.isEmpty()) {
@@ -312,6 +335,14 @@ int main(int argc, char** argv)
     for (const auto& c : comparisons)
         benchsupport::registerPaired(c.name, road(c.filters), magick(convert, c.filters, c.threads),
                                      benchsupport::pairCount(5));
+    // The SD roads, where the studio's own start is much of the road.
+    const struct {
+        const char* name;
+        int standard;
+    } sd[] = {{"Road625_vs_Magick1Thread", 1}, {"Road525_vs_Magick1Thread", 0}};
+    for (const auto& c : sd)
+        benchsupport::registerPaired(c.name, road(false, c.standard), magick(convert, false, Threads::One, c.standard),
+                                     benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!benchsupport::pairedTimes().empty())
@@ -323,5 +354,10 @@ int main(int argc, char** argv)
                               "road with filters / convert with blur, 1 thread");
     benchsupport::printPaired("Road1080iSoftKeyLowPass_vs_MagickBlur",
                               "road with filters / convert with blur, default threads");
-    return 0;
+    benchsupport::printPaired("Road625_vs_Magick1Thread", "625 road, one box / convert, 1 thread");
+    benchsupport::printPaired("Road525_vs_Magick1Thread", "525 road, one box / convert, 1 thread");
+    for (const auto& c : sd)
+        if (benchsupport::ran(c.name))
+            benchsupport::keepLimit(c.name, benchsupport::medianRatio(c.name), 1.0, "%.3f (limit %.2f: %s)");
+    return benchsupport::limitsStatus();
 }

@@ -3,6 +3,7 @@
 #include "platform/forms/Twips.h"
 
 #include <QGuiApplication>
+#include <QSet>
 
 #include <QScreen>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace forms {
 
@@ -74,33 +76,65 @@ QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& k
         if (!k.isEmpty())
             clear.append(k);
     const QRect here = clampedInto(outer, area);
-    auto covered = [&](const QRect& r) {
+    // The area the window covers of the places, counted only as far as `limit`: past it, limit + 1.
+    auto covered = [&](const QRect& r, qint64 limit) {
         qint64 sum = 0;
         for (const QRect& k : clear) {
             const QRect both = r & k;
-            sum += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+            if (!both.isEmpty() && (sum += qint64(both.width()) * both.height()) > limit)
+                return limit + 1;
         }
         return sum;
     };
-    // Lefts and tops that put the window against an edge of the area or of a place.
-    QList<int> lefts{here.left(), area.left(), area.right() + 1 - outer.width()};
-    QList<int> tops{here.top(), area.top(), area.bottom() + 1 - outer.height()};
+    // Lefts and tops that put the window against an edge of the area or of a place, each once
+    // (a main window's controls share their rows and columns: every left is tried with every top).
+    QList<int> lefts;
+    QList<int> tops;
+    QSet<int> seenLefts;
+    QSet<int> seenTops;
+    auto addLeft = [&](int left) {
+        if (!seenLefts.contains(left)) {
+            seenLefts.insert(left);
+            lefts.append(left);
+        }
+    };
+    auto addTop = [&](int top) {
+        if (!seenTops.contains(top)) {
+            seenTops.insert(top);
+            tops.append(top);
+        }
+    };
+    for (const int left : {here.left(), area.left(), area.right() + 1 - outer.width()})
+        addLeft(left);
+    for (const int top : {here.top(), area.top(), area.bottom() + 1 - outer.height()})
+        addTop(top);
     for (const QRect& k : clear) {
-        lefts << k.right() + 1 << k.left() - outer.width() << k.left();
-        tops << k.bottom() + 1 << k.top() - outer.height() << k.top();
+        addLeft(k.right() + 1);
+        addLeft(k.left() - outer.width());
+        addLeft(k.left());
+        addTop(k.bottom() + 1);
+        addTop(k.top() - outer.height());
+        addTop(k.top());
     }
     auto distance = [&](const QRect& r) {
         return qint64(std::abs(r.left() - outer.left())) + qint64(std::abs(r.top() - outer.top()));
     };
+    // The least covered, the nearest of those, the first found of those.
     QRect best = here;
-    qint64 least = covered(here);
+    qint64 least = covered(here, std::numeric_limits<qint64>::max() - 1);
     qint64 bestDistance = distance(here);
     for (const int left : lefts) {
         for (const int top : tops) {
+            if (least == 0 && bestDistance == 0)
+                return best; // nothing can do better
             const QRect r = clampedInto(QRect(QPoint(left, top), outer.size()), area);
-            const qint64 c = covered(r);
             const qint64 d = distance(r);
-            if (c < least || (c == least && d < bestDistance)) {
+            // It wins covering less, or as much nearer.
+            const qint64 limit = d < bestDistance ? least : least - 1;
+            if (limit < 0)
+                continue;
+            const qint64 c = covered(r, limit);
+            if (c <= limit) {
                 least = c;
                 best = r;
                 bestDistance = d;

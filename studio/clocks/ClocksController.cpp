@@ -113,6 +113,8 @@ void ClocksController::ShowAnalogClock()
     frmAnalogClock& window = frmAnalogClock::instance(s_, host_);
     // A clock released by unticking its box while the window stayed open comes back.
     window.AttachClock();
+    if (host_.pageUnseen())
+        return;
     window.show();
     window.raise();
 }

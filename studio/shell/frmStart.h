@@ -753,6 +753,7 @@ public:
     Qt::CheckState textChoiceState(int index) const override;
     void setTextChoiceState(int index, Qt::CheckState state) override;
     void unloadAnalogClockWindow() override;
+    bool pageUnseen() const override { return unseenPage_; }
     std::map<QString, QPointer<QWidget>>& windowList() override;
     QWidget* windowOwner() override;
     QList<QRect> clockLogoControls() const override;
@@ -882,6 +883,11 @@ private:
     // The start-up sets every page up in turn: the page to store is kept until the last one.
     bool holdingPage_ = false;
     QString heldPage_;
+    // The start-up sets up a page the user does not see (pages 4, 3 and 1 before the Logo page,
+    // whose switch then sets every frame and band and lays the window out). Pages 3 and 1 leave
+    // the frames, bands and layout alone; page 4 sets its bands and frame, which its clock
+    // window's place is reckoned from, and opens no window.
+    bool unseenPage_ = false;
     QSize lastPageExtent_; // what the shown page needed at the last page layout
     // An outer placement given before the window's frame was known; applied again once it is.
     std::optional<QRect> pendingPlacement_;

@@ -78,6 +78,9 @@ void frmStart::oView_Click(int index)
     BandContainer* top = CBtools[0];
     BandContainer* side = CBtools[1];
     ClocksController clocks(state(), *this);
+    // What is on the screen after a switch depends only on the page chosen: a page the start-up
+    // sets up unseen before the Logo page's switch changes none of it (but page 4, see unseenPage_).
+    const bool visuals = !unseenPage_ || index == 4;
     auto clearChoices = [&] {
         s.TextChoosen = {false, false};
         s.ACLKChoosen = false;
@@ -85,28 +88,37 @@ void frmStart::oView_Click(int index)
         clocks.HideTextImages();
         clocks.UnloadAnalogClock();
     };
+    auto band = [&](BandContainer* container, int number, bool visible) {
+        if (visuals)
+            container->setBandVisible(number, visible);
+    };
+    auto showFrame = [&](int frame) {
+        if (visuals)
+            fdisplay[static_cast<size_t>(frame)]->show();
+    };
 
     if (index == 2)
         selectStandard(s.Platform == 1 ? 0 : 2);
     s.OptimizeAnimation = index == 2 && s.Platform != 1;
 
     for (int i = 0; i < 4; ++i) {
-        fdisplay[static_cast<size_t>(i)]->hide();
-        top->setBandVisible(i + 3, false);
+        if (visuals)
+            fdisplay[static_cast<size_t>(i)]->hide();
+        band(top, i + 3, false);
     }
-    for (int band = 1; band <= 4; ++band)
-        side->setBandVisible(band, false);
+    for (int number = 1; number <= 4; ++number)
+        band(side, number, false);
 
     switch (index) {
     case 0:
         s.CurrentPage = 0;
         mnuSBack->setEnabled(false);
-        top->setBandVisible(1, true);
+        band(top, 1, true);
         fdisplay[3]->setTitle(QStringLiteral("Logo"));
-        fdisplay[3]->show();
-        top->setBandVisible(3, true);
-        side->setBandVisible(4, true);
-        top->setBandVisible(8, false);
+        showFrame(3);
+        band(top, 3, true);
+        band(side, 4, true);
+        band(top, 8, false);
         storePage(0);
         clearChoices();
         Form_Resize();
@@ -114,14 +126,14 @@ void frmStart::oView_Click(int index)
     case 1:
         s.CurrentPage = 1;
         mnuSBack->setEnabled(true);
-        top->setBandVisible(1, true);
-        fdisplay[2]->show();
-        top->setBandVisible(5, true);
-        top->setBandVisible(8, false);
+        band(top, 1, true);
+        showFrame(2);
+        band(top, 5, true);
+        band(top, 8, false);
         cFontList->update();
         cPointSize->update();
-        for (int band = 1; band <= 3; ++band)
-            side->setBandVisible(band, true);
+        for (int number = 1; number <= 3; ++number)
+            band(side, number, true);
         for (int i = 8; i <= 12; ++i)
             bMove[static_cast<size_t>(i)]->setEnabled(true);
         Toolbar1[2]->setButtonEnabled(1, true);
@@ -137,19 +149,19 @@ void frmStart::oView_Click(int index)
     case 2:
         s.CurrentPage = 2;
         mnuSBack->setEnabled(false);
-        top->setBandVisible(1, false);
-        top->setBandVisible(8, false);
-        fdisplay[1]->show();
+        band(top, 1, false);
+        band(top, 8, false);
+        showFrame(1);
         storePage(2);
         clearChoices();
         break;
     case 3:
         s.CurrentPage = 3;
         mnuSBack->setEnabled(false);
-        top->setBandVisible(1, false);
-        top->setBandVisible(8, false);
-        fdisplay[0]->show();
-        top->setBandVisible(4, true);
+        band(top, 1, false);
+        band(top, 8, false);
+        showFrame(0);
+        band(top, 4, true);
         storePage(3);
         // The clock choices stay; their window goes with its page and comes back with it.
         if (const auto clock = windows.find(QStringLiteral("frmAnalogClock")); clock != windows.end() && clock->second)
@@ -158,12 +170,12 @@ void frmStart::oView_Click(int index)
     case 4: {
         s.CurrentPage = 4;
         mnuSBack->setEnabled(false);
-        top->setBandVisible(8, true);
-        top->setBandVisible(1, true);
-        fdisplay[3]->show();
+        band(top, 8, true);
+        band(top, 1, true);
+        showFrame(3);
         fdisplay[3]->setTitle(QStringLiteral("Temperature && Clocks"));
-        top->setBandVisible(3, true);
-        side->setBandVisible(4, true);
+        band(top, 3, true);
+        band(side, 4, true);
         storePage(4);
         auto take = [this](int box, bool& flag) {
             const Qt::CheckState st = ChkText[static_cast<size_t>(box)]->checkState();
@@ -177,12 +189,14 @@ void frmStart::oView_Click(int index)
         take(3, s.DateChoosen);
         for (int i = 0; i < 4; ++i)
             clocks.ChkText_Click(i);
-        Form_Resize();
+        if (!unseenPage_)
+            Form_Resize();
         break;
     }
     default: break;
     }
-    FrameLayoutRule();
+    if (!unseenPage_)
+        FrameLayoutRule();
 }
 
 void frmStart::oStandard_Click(int index)

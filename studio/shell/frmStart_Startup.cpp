@@ -253,8 +253,14 @@ void frmStart::Form_LoadRest()
                 orvanetalun::writeSetting(state_.SettingsRegistry.get(), QStringLiteral("File"), QStringLiteral("Page"),
                                           std::exchange(heldPage_, QString()));
         });
-        for (int page : {4, 3, 1, 0})
+        // Pages 4, 3 and 1 are set up unseen: the Logo page's switch then sets every frame and
+        // band and lays the window out, as it would after them.
+        const auto unseen = qScopeGuard([this] { unseenPage_ = false; });
+        for (int page : {4, 3, 1, 0}) {
+            unseenPage_ = page != 0;
             selectView(page);
+        }
+        unseenPage_ = false;
         selectView(vb::CInt(stored));
     });
     // 37. The zoom button, when the stored standard is still selected.

@@ -1,0 +1,160 @@
+// The start-up's page cycle: every page but Animation is set up once and the stored page shown
+// last, while only the pages the user can see are shown and laid out.
+#include "tests/studio/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The page frames and the analog clock window that were shown (a Show event) while it was
+// installed.
+class ShownWidgets : public QObject {
+public:
+    ShownWidgets() { qApp->installEventFilter(this); }
+    ~ShownWidgets() override { qApp->removeEventFilter(this); }
+    std::set<QString> frames;
+    std::set<QString> windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        const QString name = watched->objectName();
+        if (name.startsWith(QLatin1String("fdisplay(")))
+            frames.insert(name);
+        else if (name == QLatin1String("frmAnalogClock"))
+            windows.insert(name);
+        return false;
+    }
+};
+
+// What a user can see and use of the window, widget by widget (windows of its own and what
+// hidden controls hold left out),
+// with the page state: equal for two roads to the same page.
+void snapshotOf(const QWidget& widget, const QString& path, std::vector<std::string>& out)
+{
+    // What a hidden control holds, and where it stands, is laid out when it is shown.
+    if (widget.isHidden()) {
+        out.push_back((path + QStringLiteral(" hidden")).toStdString());
+        return;
+    }
+    out.push_back(QStringLiteral("%1 hidden=%2 enabled=%3 %4,%5 %6x%7")
+                      .arg(path)
+                      .arg(widget.isHidden())
+                      .arg(widget.isEnabled())
+                      .arg(widget.x())
+                      .arg(widget.y())
+                      .arg(widget.width())
+                      .arg(widget.height())
+                      .toStdString());
+    int i = 0;
+    for (const QWidget* child : widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            snapshotOf(*child, path + u'/' + child->objectName() + u'#' + QString::number(i), out);
+        ++i;
+    }
+}
+
+std::vector<std::string> snapshot(const frmStart& w)
+{
+    std::vector<std::string> out;
+    snapshotOf(w, QStringLiteral("frmStart"), out);
+    for (const QAction* a : w.findChildren<QAction*>())
+        out.push_back(QStringLiteral("action %1 enabled=%2 checked=%3 visible=%4")
+                          .arg(a->objectName())
+                          .arg(a->isEnabled())
+                          .arg(a->isChecked())
+                          .arg(a->isVisible())
+                          .toStdString());
+    const StudioState& s = w.state();
+    out.push_back(QStringLiteral("page %1 standard %2 choices %3%4%5%6 optimize %7")
+                      .arg(s.CurrentPage)
+                      .arg(s.VideoStandard)
+                      .arg(s.TextChoosen[0])
+                      .arg(s.TextChoosen[1])
+                      .arg(s.ACLKChoosen)
+                      .arg(s.DateChoosen)
+                      .arg(s.OptimizeAnimation)
+                      .toStdString());
+    return out;
+}
+
+// The entries that differ between two snapshots, the first few.
+std::vector<std::string> differences(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) && out.size() < 6; ++i) {
+        const std::string x = i < a.size() ? a[i] : "(none)";
+        const std::string y = i < b.size() ? b[i] : "(none)";
+        if (x != y)
+            out.push_back(x + "  /  " + y);
+    }
+    return out;
+}
+
+struct StoredPage {
+    const char* page;
+    std::set<QString> frames;  // the page frames shown by the start
+    std::set<QString> windows; // the clock window, shown with its page (the clock box is ticked)
+};
+
+const StoredPage kStoredPages[] = {
+    {"0", {QStringLiteral("fdisplay(3)")}, {}},
+    {"1", {QStringLiteral("fdisplay(3)"), QStringLiteral("fdisplay(2)")}, {}},
+    {"2", {QStringLiteral("fdisplay(3)"), QStringLiteral("fdisplay(1)")}, {}},
+    {"3", {QStringLiteral("fdisplay(3)"), QStringLiteral("fdisplay(0)")}, {}},
+    {"4", {QStringLiteral("fdisplay(3)")}, {QStringLiteral("frmAnalogClock")}},
+};
+
+} // namespace
+
+// The start shows the Logo page's frame and the stored page's, no other, and a window only for
+// the page it shows: a page shown is laid out, a window shown is painted, and what the start
+// only sets up is never seen. The analog clock window of the Temperature && Clocks page is still
+// loaded on the way (its settings and the clock it keeps are as the page's set-up leaves them).
+TEST_F(ShellTest, TheStartShowsOnlyTheLogoPageAndTheStoredOne)
+{
+    for (const StoredPage& c : kStoredPages) {
+        SCOPED_TRACE(c.page);
+        put("File", "Page", c.page);
+        ShownWidgets shown;
+        auto w = start();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.frames, c.frames);
+        EXPECT_EQ(shown.windows, c.windows);
+        EXPECT_TRUE(w->state().AnalogClock);
+        EXPECT_EQ(get("ACLK", "ACLKChoosen"), QStringLiteral("1"));
+    }
+}
+
+// A second road to the same window: the start's page selections made again after it, every
+// switch whole, leave the window as the start left it, on each stored page. (In the 7200 series
+// the start's last step takes the Temperature && Clocks page away, so that road is not the same.)
+TEST_F(ShellTest, TheStartLeavesThePagesAsTheWholeCycleMadeAgain)
+{
+    for (const char* series : {"7300"}) {
+        for (const StoredPage& c : kStoredPages) {
+            SCOPED_TRACE(std::string(series) + " page " + c.page);
+            put("Settings", "Platform", series);
+            put("File", "Page", c.page);
+            auto w = start();
+            w->resize(1366, 740);
+            QApplication::processEvents();
+            const std::vector<std::string> started = snapshot(*w);
+            for (int page : {4, 3, 1, 0, std::stoi(c.page)})
+                w->oView[static_cast<size_t>(page)]->setChecked(true);
+            QApplication::processEvents();
+            EXPECT_EQ(differences(started, snapshot(*w)), std::vector<std::string>{});
+            EXPECT_EQ(get("File", "Page"), QLatin1String(c.page));
+        }
+    }
+}
