@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (e.number() != kTgaReadErrorNumber)
                 __builtin_trap();
         }
+        // The colour alone, from the bytes in place, with no key made.
+        split.setColourOnly(true);
+        split.setRightFirst(header.rightFirst());
+        if (split.split(file) && !split.BMPAlpha().empty())
+            __builtin_trap();
     }
     return 0;
 }

@@ -260,6 +260,8 @@ QString refusalMessage(PictureRefusal why, QSize size)
             .arg(size.height());
     if (why == PictureRefusal::Unsupported)
         return QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+    if (why == PictureRefusal::ColourSpace)
+        return QStringLiteral("CIE L*a*b* Color Bitmaps not Supported, Contact Orvane for an Update");
     return QStringLiteral("Not a Valid Graphics, or File Corrupt");
 }
 

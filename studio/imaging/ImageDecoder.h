@@ -43,6 +43,7 @@ enum class PictureRefusal {
     Corrupt,     // cut, damaged, or a decoder's warning of corrupt data
     TooLarge,    // beyond the size limit above
     Unsupported, // a served format in a layout it does not take (floating-point samples, ...)
+    ColourSpace, // a colour space the decoder does not turn into RGB (CIE L*a*b*)
 };
 
 class ImageDecoder {

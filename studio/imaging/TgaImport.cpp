@@ -132,10 +132,10 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
     s.DibWidth = header.width;
     s.DibHeight = header.height;
     s.RowPadding = tgaRowPadding(header.width);
-    const std::size_t stride = std::size_t(header.width) * 3 + std::size_t(s.RowPadding);
-    // The pixel rows are made by the copy or the split below.
+    // The pixel rows are made by the copy or the split below, straight from
+    // the file's bytes, which go as soon as they are read.
     s.PixelBytes.clear();
-    s.KeyBytes.assign(stride * std::size_t(header.height), 0);
+    gdi::releaseBytes(s.KeyBytes);
     window.showLoadingStatus(QStringLiteral("Getting Logo Pixel Data"));
     s.TgaBytes = std::move(file);
     window.showProgress(header.height + 2, QStringLiteral("Loading Logo"));
@@ -146,7 +146,9 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
 
     if (header.depth == 24) {
         try {
-            if (!copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes, progress)) {
+            const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes, progress);
+            gdi::releaseBytes(s.TgaBytes);
+            if (!copied) {
                 window.hideProgress();
                 message(tgamsg::ReadError);
                 s.PictureLoaded = false;
@@ -216,8 +218,10 @@ void ImportController::readTgaKey(const TgaHeader& header, std::vector<std::uint
     window.showLoadingStatus(QStringLiteral("Getting Key Signal Data"));
     window.showProgress(header.height + 2, QStringLiteral("Loading Key"));
     try {
-        if (!copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes,
-                           [this](std::int32_t row) { window.setProgressValue(row); })) {
+        const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes,
+                                          [this](std::int32_t row) { window.setProgressValue(row); });
+        gdi::releaseBytes(s.TgaBytes);
+        if (!copied) {
             window.hideProgress();
             message(tgamsg::ReadError);
             s.PictureLoaded = false;
@@ -297,9 +301,8 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
     const std::int32_t h = header.height;
     const std::int32_t headerHeight = header.topFirst() ? -h : h;
     s.RowPadding = tgaRowPadding(w);
-    const std::size_t stride = std::size_t(w) * 3 + std::size_t(s.RowPadding);
     s.PixelBytes.clear();
-    s.KeyBytes.assign(stride * std::size_t(h), 0);
+    gdi::releaseBytes(s.KeyBytes);
     s.TgaBytes = std::move(file);
 
     const auto draw = [&] {
@@ -320,6 +323,8 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
         split.setImagePadding(s.RowPadding);
         split.setPixelOffset(header.pixelOffset());
         split.setRightFirst(header.rightFirst());
+        // A preview shows the colour only.
+        split.setColourOnly(true);
         try {
             split.SperateKey(s.TgaBytes);
         } catch (const vb::VbError&) {
@@ -333,7 +338,9 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
     }
 
     try {
-        if (!copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes)) {
+        const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes);
+        gdi::releaseBytes(s.TgaBytes);
+        if (!copied) {
             message(tgamsg::ReadError);
             s.PictureLoaded = false;
             return true;

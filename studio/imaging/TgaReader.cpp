@@ -123,38 +123,48 @@ void reverseRows(std::span<std::uint8_t> rows, std::size_t stride, std::size_t c
                          rows.begin() + std::ptrdiff_t(bottom * stride));
 }
 
-void cls32BitTGA::SperateKey(std::vector<std::uint8_t>& source)
+bool cls32BitTGA::split(QByteArrayView source)
 {
     const std::int64_t w = std::max<std::int32_t>(width_, 0);
     const std::int64_t h = height_ < 0 ? -std::int64_t(height_) : height_;
     const std::int64_t p = std::max<std::int32_t>(padding_, 0);
     const std::int64_t stride = 3 * w + p;
-    const bool fits = offset_ >= 0 && std::int64_t(source.size()) >= offset_ + 4 * w * h;
-    if (!fits) {
-        gdi::releaseBytes(source);
+    if (offset_ < 0 || std::int64_t(source.size()) < offset_ + 4 * w * h) {
         gdi::releaseBytes(rgb_);
         gdi::releaseBytes(alpha_);
-        throw vb::VbError(kTgaReadErrorNumber, QStringLiteral("cls32BitTGA.SperateKey"), tgamsg::ReadError);
+        return false;
     }
     rgb_.assign(std::size_t(stride * h), 0);
-    alpha_.assign(std::size_t(stride * h), 0);
-    const std::uint8_t* in = source.data() + offset_;
+    if (colourOnly_)
+        gdi::releaseBytes(alpha_);
+    else
+        alpha_.assign(std::size_t(stride * h), 0);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(source.data()) + offset_;
     for (std::int64_t y = 0; y < h; ++y) {
         std::uint8_t* colourRow = rgb_.data() + y * stride;
-        std::uint8_t* keyRow = alpha_.data() + y * stride;
+        std::uint8_t* keyRow = colourOnly_ ? nullptr : alpha_.data() + y * stride;
         for (std::int64_t x = 0; x < w; ++x, in += 4) {
             const std::int64_t at = 3 * (rightFirst_ ? w - 1 - x : x);
             std::uint8_t* colour = colourRow + at;
-            std::uint8_t* key = keyRow + at;
+            std::uint8_t* key = colourOnly_ ? nullptr : keyRow + at;
             colour[0] = in[0];
             colour[1] = in[1];
             colour[2] = in[2];
-            key[0] = key[1] = key[2] = in[3];
+            if (!colourOnly_)
+                key[0] = key[1] = key[2] = in[3];
         }
         if (progress_)
             progress_(std::int32_t(y));
     }
+    return true;
+}
+
+void cls32BitTGA::SperateKey(std::vector<std::uint8_t>& source)
+{
+    const bool done = split(QByteArrayView(reinterpret_cast<const char*>(source.data()), qsizetype(source.size())));
     gdi::releaseBytes(source);
+    if (!done)
+        throw vb::VbError(kTgaReadErrorNumber, QStringLiteral("cls32BitTGA.SperateKey"), tgamsg::ReadError);
 }
 
 TgaPicture readTga(QByteArrayView file, TgaUse use)
@@ -182,11 +192,9 @@ TgaPicture readTga(QByteArrayView file, TgaUse use)
     split.setImagePadding(picture.padding);
     split.setPixelOffset(picture.header.pixelOffset());
     split.setRightFirst(picture.header.rightFirst());
-    std::vector<std::uint8_t> source(file.begin(), file.end());
-    try {
-        split.SperateKey(source);
-    } catch (const vb::VbError& e) {
-        picture.refusal = e.description();
+    // The rows are split from the caller's bytes, which are not copied.
+    if (!split.split(file)) {
+        picture.refusal = tgamsg::ReadError;
         return picture;
     }
     picture.colour = split.takeRGB();

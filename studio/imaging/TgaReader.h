@@ -114,6 +114,8 @@ public:
     void setPixelOffset(std::int64_t value) { offset_ = value; }
     // Rows stored right to left (descriptor bit 4) come out left to right.
     void setRightFirst(bool value) { rightFirst_ = value; }
+    // Only the colour buffer is made; the key buffer stays empty.
+    void setColourOnly(bool value) { colourOnly_ = value; }
 
     gdi::RowBytes BMPAlpha() const { return alpha_; }
     gdi::RowBytes BMPRGB() const { return rgb_; }
@@ -121,8 +123,12 @@ public:
     gdi::RowBytes takeAlpha() { return std::move(alpha_); }
     gdi::RowBytes takeRGB() { return std::move(rgb_); }
 
-    // Empties source afterwards. A source too short for its pixels empties
-    // both buffers as well and raises error 1003, "Import failed, error reading file".
+    // Splits the pixels of source (the whole file) straight into the two
+    // buffers, reading source in place. False, with both buffers empty, when
+    // the source is too short for its pixels.
+    bool split(QByteArrayView source);
+    // split, then empties source. A source too short for its pixels raises
+    // error 1003, "Import failed, error reading file".
     void SperateKey(std::vector<std::uint8_t>& source);
 
 private:
@@ -133,6 +139,7 @@ private:
     std::int32_t padding_ = 0;
     std::int64_t offset_ = kTgaHeaderSize;
     bool rightFirst_ = false;
+    bool colourOnly_ = false;
     std::function<void(std::int32_t)> progress_;
 };
 

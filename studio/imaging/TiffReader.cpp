@@ -429,9 +429,10 @@ bool readOpened(TIFF* tif, TiffSource& source, PictureRead& out, bool measureOnl
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB:
     case PHOTOMETRIC_ITULAB:
-        // libtiff's RGBA reader turns Lab into colours tens of levels from
-        // what the file holds: not taken.
-        return out.refuse(PictureRefusal::Unsupported,
+        // Writers disagree on the a* and b* samples (signed, or offset by 128
+        // under the same tag), and readers with them by tens of levels: not
+        // taken, in words that say why.
+        return out.refuse(PictureRefusal::ColourSpace,
                           QStringLiteral("TIFF of Lab colour (photometric %1)").arg(photometric));
     default: viaRgba = true; break;
     }

@@ -488,6 +488,7 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
             decoder->LoadFile(c.file);
             EXPECT_EQ(decoder->Refusal(), c.tooLarge      ? imaging::PictureRefusal::TooLarge
                                           : c.unsupported ? imaging::PictureRefusal::Unsupported
+                                          : c.colourSpace ? imaging::PictureRefusal::ColourSpace
                                                           : imaging::PictureRefusal::Corrupt);
             continue;
         }

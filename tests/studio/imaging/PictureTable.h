@@ -27,6 +27,7 @@ struct Case {
     bool taken = false;
     bool tooLarge = false;    // refused for its size
     bool unsupported = false; // refused as a layout not taken
+    bool colourSpace = false; // refused as a colour space not taken
     QString note;
 };
 
@@ -48,6 +49,8 @@ inline QString refusalText(const Case& c)
         return QStringLiteral("The picture is too large: 8193 x 4096 pixels; the largest taken is 8192 x 4096 pixels");
     if (c.unsupported)
         return QStringLiteral("Only 24 and 32 Bit Color Bitmaps Supported, Contact Orvane for an Update");
+    if (c.colourSpace)
+        return QStringLiteral("CIE L*a*b* Color Bitmaps not Supported, Contact Orvane for an Update");
     return QStringLiteral("Not a Valid Graphics, or File Corrupt");
 }
 
@@ -76,7 +79,7 @@ inline std::vector<Case> cases()
         const QList<QByteArray> f = line.split('\t');
         if (f.size() == 3)
             all.push_back({QDir(folder).filePath(QString::fromUtf8(f[0])), f[1] == "pixels", f[1] == "toolarge",
-                           f[1] == "unsupported", QString::fromUtf8(f[2])});
+                           f[1] == "unsupported", f[1] == "colourspace", QString::fromUtf8(f[2])});
     }
     return all;
 }

@@ -4,9 +4,15 @@
 #include "ImportTestHost.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Sanitizers.h"
 #include "platform/vb/VbError.h"
 
+#include <QCoreApplication>
+
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,30 @@ QImage picture(const TgaPicture& tga, bool alpha)
             image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
     }
     return image;
+}
+
+constexpr const char* PeakChild = "ORVANE_TGA_PEAK_CASE";
+
+// Peak resident memory of this process, in kilobytes.
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Sets the process's peak back to what it holds now (clear_refs 5) and returns
+// that: a peak read after it counts only what came since.
+long resetPeakKilobytes()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return peakKilobytes();
 }
 
 QByteArray fixture(const char* name)
@@ -197,4 +227,85 @@ TEST(TgaReader, SplitOfAShortSourceFailsWithErrorThousandThree)
     EXPECT_EQ(split.BMPAlpha(), (gdi::RowBytes{13, 13, 13, 0, 0, 17, 17, 17, 0, 0}));
     EXPECT_EQ(rows, (std::vector<std::int32_t>{0, 1}));
     EXPECT_TRUE(whole.empty());
+}
+
+// The largest picture the reader takes, of either depth, costs the rows it
+// hands back and a few MB beyond the file's bytes; every pixel lands where a
+// model of the format puts it. Each case runs in a process of its own, whose
+// peak no earlier case has raised.
+TEST(TgaReader, LargestPicturesCostTheirRowsAndAFewMegabytes)
+{
+    constexpr int w = 8192;
+    constexpr int h = 4096;
+    // The file pixel of file row r and file column f, blue first, alpha last.
+    const auto level = [](int f, int r, int channel) {
+        switch (channel) {
+        case 0: return std::uint8_t(f);
+        case 1: return std::uint8_t(r);
+        case 2: return std::uint8_t((f >> 8) * 16 + (r >> 8));
+        default: return std::uint8_t(f * 7 + r);
+        }
+    };
+    struct Case {
+        int depth;
+        int descriptor;
+    };
+    const Case cases[] = {{32, 0x10}, {32, 0x20}, {24, 0x10}};
+    const QByteArray child = qgetenv(PeakChild);
+    if (child.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            environment.insert(QLatin1String(PeakChild), QString::number(i));
+            QProcess run;
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=TgaReader.LargestPicturesCostTheirRowsAndAFewMegabytes")});
+            ASSERT_TRUE(run.waitForFinished(2 * testsupport::kEventWaitMs));
+            EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+        }
+        return;
+    }
+    const Case c = cases[child.toUInt()];
+    const int bytes = c.depth / 8;
+    QByteArray file = header(0, 2, w, h, c.depth, c.descriptor);
+    file.resize(18 + qsizetype(w) * h * bytes);
+    auto* out = reinterpret_cast<std::uint8_t*>(file.data()) + 18;
+    for (int r = 0; r < h; ++r)
+        for (int f = 0; f < w; ++f)
+            for (int ch = 0; ch < bytes; ++ch)
+                *out++ = level(f, r, ch);
+
+    const long start = resetPeakKilobytes();
+    const TgaPicture tga = readTga(file, TgaUse::Fill);
+    const long grown = peakKilobytes() - start;
+    ASSERT_TRUE(tga.refusal.isEmpty()) << tga.refusal.toStdString();
+    const std::size_t stride = std::size_t(w) * 3;
+    ASSERT_EQ(tga.padding, 0);
+    ASSERT_EQ(tga.colour.size(), stride * h);
+    ASSERT_EQ(tga.alpha.size(), c.depth == 32 ? stride * h : 0u);
+    long rowsKb = long((tga.colour.size() + tga.alpha.size()) / 1024);
+    // The sanitizer's shadow: an eighth of every byte allocated.
+    if (ORVANE_ADDRESS_SANITIZER)
+        rowsKb += rowsKb / 8;
+    EXPECT_LT(grown, rowsKb + 8 * 1024) << "the peak grew by " << grown << " kB";
+
+    const bool mirrored = (c.descriptor & 0x10) != 0;
+    std::size_t wrong = 0;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            const int f = mirrored ? w - 1 - x : x;
+            const std::uint8_t* p = tga.colour.data() + stride * std::size_t(r) + 3 * std::size_t(x);
+            wrong += p[0] != level(f, r, 0) || p[1] != level(f, r, 1) || p[2] != level(f, r, 2);
+            if (c.depth == 32) {
+                const std::uint8_t* k = tga.alpha.data() + stride * std::size_t(r) + 3 * std::size_t(x);
+                const std::uint8_t a = level(f, r, 3);
+                wrong += k[0] != a || k[1] != a || k[2] != a;
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
 }

@@ -58,6 +58,10 @@ def unsupported(name, note):
     cases.append((name, "unsupported", note))
 
 
+def colourspace(name, note):
+    cases.append((name, "colourspace", note))
+
+
 def noise_rgb(w, h, seed, levels=None):
     rng = random.Random(seed)
     pick = (lambda: rng.choice(levels)) if levels else (lambda: rng.randrange(256))
@@ -336,6 +340,70 @@ for tenths in (1, 5, 9):
 write("arithmetic_no_eoi.jpg", arith[:-2])
 refused("arithmetic_no_eoi.jpg", "arithmetic-coded JPEG without its end marker: a cut cannot be told from it")
 
+# Arithmetic coding of every kind, whole (djpeg's decode), and cut at many places of a scan with the
+# end marker put back, where the decoder is fed zeros and warns of nothing. The pictures are tall
+# enough that each cut leaves more than two rows of blocks.
+def djpeg(name):
+    return Image.open(io.BytesIO(subprocess.run(["djpeg", "-pnm", path(name)], check=True,
+                                                capture_output=True).stdout)).convert("RGB")
+
+
+def flat_below(im, top, colour):
+    im = im.copy()
+    im.paste(colour, (0, top, im.width, im.height))
+    return im
+
+
+def scan_data(data):
+    """The offsets of the scans' data, after each SOS segment."""
+    starts, at = [], data.find(b"\xff\xda")
+    while at >= 0:
+        starts.append(at + 2 + struct.unpack_from(">H", data, at + 2)[0])
+        at = data.find(b"\xff\xda", at + 2)
+    return starts
+
+
+arith_sources = {
+    "a67": noise_rgb(67, 403, 11),  # no multiple of a block
+    "a64": noise_rgb(64, 384, 12),  # whole blocks of 16
+    "aflat": flat_below(noise_rgb(96, 320, 13), 40, (20, 40, 60)),  # a logo on flat ground below it
+}
+arith_kinds = {
+    "seq": [], "444": ["-sample", "1x1"], "422": ["-sample", "2x1"], "grey": ["-grayscale"],
+    "prog": ["-progressive"], "rows": ["-restart", "1"], "blocks": ["-restart", "5B"],
+    "prog_rows": ["-progressive", "-restart", "2"],
+}
+for src, im in arith_sources.items():
+    im.save(path(src + ".ppm"))
+    made = []
+    for kind, args in arith_kinds.items():
+        name = "arith_%s_%s.jpg" % (src, kind)
+        run("cjpeg", "-arithmetic", *args, "-outfile", path(name), path(src + ".ppm"))
+        made.append(name)
+    run("cjpeg", "-outfile", path(src + "_huffman.jpg"), path(src + ".ppm"))
+    for kind, args in (("tran", []), ("tran_prog", ["-progressive"])):
+        name = "arith_%s_%s.jpg" % (src, kind)
+        run("jpegtran", "-arithmetic", *args, "-outfile", path(name), path(src + "_huffman.jpg"))
+        made.append(name)
+    for name in made:
+        expect(name, djpeg(name), "whole arithmetic-coded JPEG (%s), as djpeg reads it" % name[6:-4])
+        if src == "aflat":
+            continue
+        data = open(path(name), "rb").read()
+        starts = scan_data(data)
+        last = starts[-1]
+        for tenths in (1, 3, 5, 7, 8):
+            cut = name[:-4] + "_cut_%d0.jpg" % tenths
+            write(cut, data[:last + (len(data) - 2 - last) * tenths // 10] + b"\xff\xd9")
+            refused(cut, "arithmetic-coded JPEG cut to %d0 %% of its last scan, end marker put back" % tenths)
+        if len(starts) > 1:
+            first_end = data.find(b"\xff", starts[0])
+            while data[first_end + 1] == 0 or 0xD0 <= data[first_end + 1] <= 0xD7:
+                first_end = data.find(b"\xff", first_end + 2)
+            cut = name[:-4] + "_cut_first.jpg"
+            write(cut, data[:starts[0] + (first_end - starts[0]) // 2] + b"\xff\xd9")
+            refused(cut, "progressive arithmetic-coded JPEG cut in its first scan, end marker put back")
+
 # TIFF: BigTIFF, uncompressed YCbCr (libtiff's tiff2rgba is the truth), palette from Pillow, 1-bit tiles
 # whose width is no multiple of 8 (made by hand: libtiff's writers take widths of 16s only).
 run("tiffcp", "-8", path("rgb.tif"), path("big.tif"))
@@ -346,7 +414,9 @@ run(CONVERT, path("src_rgb.png"), "-colorspace", "YCbCr", "-compress", "none", p
 run("tiff2rgba", "-c", "none", path("ycbcr.tif"), path("ycbcr_rgba.tif"))
 expect("ycbcr.tif", Image.open(path("ycbcr_rgba.tif")).convert("RGB"), "uncompressed YCbCr TIFF, as tiff2rgba reads it")
 run(CONVERT, path("src_rgb.png"), "-colorspace", "Lab", path("lab.tif"))
-unsupported("lab.tif", "CIE L*a*b* TIFF: libtiff's RGBA reader turns it tens of levels off what ImageMagick reads")
+colourspace("lab.tif", "CIE L*a*b* TIFF from ImageMagick (a* and b* offset by 128): readers differ by tens of levels")
+Image.frombytes("LAB", rgb.size, rgb.tobytes()).save(path("lab_pillow.tif"))
+colourspace("lab_pillow.tif", "CIE L*a*b* TIFF from Pillow")
 quantized = rgb.quantize(256)
 quantized.save(path("pal_pillow.tif"))
 expect("pal_pillow.tif", quantized.convert("RGB"), "palette TIFF from Pillow: its 16-bit map's high byte")
