@@ -16,13 +16,14 @@ namespace fileopens {
 
 class FileOpens {
 public:
-    // Watches the folder of path for opens of path's name and for a new file in its place.
+    // Watches the folder of path for opens of path's name and for a new file in its place. The
+    // closes are watched too: two opens in a row with nothing between would reach us as one.
     explicit FileOpens(const QString& path) : name_(QFile::encodeName(QFileInfo(path).fileName()))
     {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ >= 0)
             ::inotify_add_watch(fd_, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+                                IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
     }
     ~FileOpens()
     {
