@@ -4,6 +4,10 @@
 // tree and a sender on the device manager's action queue; tests hand it fakes.
 #include "library/clsEntries.h"
 
+#include <memory>
+
+class UploadSources;
+
 class QWidget;
 
 namespace crawls {
@@ -28,8 +32,10 @@ public:
     // Asks each unit for the state of each file (site command "STATE " and the file's name).
     // An empty unit list queues nothing.
     virtual void QueueLogoState(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) = 0;
-    // Uploads each file's SourceFilePath under its DestFileName to each unit.
-    virtual void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) = 0;
+    // Uploads each file's SourceFilePath under its DestFileName to each unit, from the files as
+    // sources opened and checked them (uploadRefusal): those bytes, not a later open's.
+    virtual void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
+                             std::shared_ptr<const UploadSources> sources) = 0;
 };
 
 } // namespace crawls

@@ -39,9 +39,10 @@ void CheckedTreeCrawlLinks::QueueLogoState(const clsEntries& units, const clsEnt
     manager::QueueLogoState(dm_, units, files);
 }
 
-void CheckedTreeCrawlLinks::QueueUpload(const clsEntries& units, const clsEntries& files)
+void CheckedTreeCrawlLinks::QueueUpload(const clsEntries& units, const clsEntries& files,
+                                        std::shared_ptr<const UploadSources> sources)
 {
-    manager::QueueUpload(dm_, units, files);
+    manager::QueueUpload(dm_, units, files, false, std::move(sources));
 }
 
 void CheckedTreeCrawlLinks::QueueCrawlState(const clsEntries& units)
@@ -153,10 +154,12 @@ CrawlCommandResult SendCrawl(const CrawlControls& controls, CrawlSendLinks& link
         QDir().mkpath(setup.crawlFilesFolder);
         if (!write(setup, r.logoPath, r))
             return r;
-        if (const QString refusal = uploadRefusal(*files); !refusal.isEmpty())
+        // Opened and checked once: the upload sends those bytes.
+        std::shared_ptr<const UploadSources> sources;
+        if (const QString refusal = uploadRefusal(*files, &sources); !refusal.isEmpty())
             return refused(r, refusal);
         links.QueueLogoState(*units, *files);
-        links.QueueUpload(*units, *files);
+        links.QueueUpload(*units, *files, std::move(sources));
     }
     if (controls.fadeIn) {
         links.QueueCrawlState(*units);

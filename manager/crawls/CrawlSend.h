@@ -13,6 +13,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class UploadSources;
+
 namespace orvanetalun {
 class clsFontManager;
 }
@@ -35,7 +39,9 @@ public:
     // True when the device manager holds a connection to the unit.
     virtual bool HasConnection(const QString& ipAddress) = 0;
     virtual void QueueLogoState(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) = 0;
-    virtual void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) = 0;
+    // The upload of the files as sources opened and checked them (uploadRefusal).
+    virtual void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
+                             std::shared_ptr<const UploadSources> sources) = 0;
     virtual void QueueCrawlState(const orvanetalun::clsEntries& units) = 0;
     virtual void QueueFadeIn(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) = 0;
     virtual void QueueLogout(const QString& ipAddress) = 0;
@@ -49,7 +55,8 @@ public:
     void setLockTree(bool locked) override;
     bool HasConnection(const QString& ipAddress) override;
     void QueueLogoState(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
-    void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
+    void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
+                     std::shared_ptr<const UploadSources> sources) override;
     void QueueCrawlState(const orvanetalun::clsEntries& units) override;
     void QueueFadeIn(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
     void QueueLogout(const QString& ipAddress) override;

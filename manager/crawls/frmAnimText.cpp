@@ -447,7 +447,9 @@ void frmAnimText::SendTextLogo()
 
     if (!setup_.sender)
         return;
-    if (const QString refusal = uploadRefusal(files); !refusal.isEmpty()) {
+    // Opened and checked once: the upload sends those bytes.
+    std::shared_ptr<const UploadSources> sources;
+    if (const QString refusal = uploadRefusal(files, &sources); !refusal.isEmpty()) {
         setStatus(refusal);
         forms::MsgBox(refusal, forms::vbExclamation);
         return;
@@ -455,7 +457,7 @@ void frmAnimText::SendTextLogo()
     auto units = [this] { return setup_.units ? setup_.units->CheckedNodes() : std::make_shared<clsEntries>(); };
     setup_.sender->QueueLogoState(*units(), files);
     const orvanetalun::clsEntriesPtr targets = units();
-    setup_.sender->QueueUpload(*targets, files);
+    setup_.sender->QueueUpload(*targets, files, std::move(sources));
     // The created text stays; what became of the file follows it.
     const qint32 n = targets ? targets->Count() : 0;
     const QString created = QStringLiteral("Logo ") + logoFileName_ + QStringLiteral(" was created successfully");

@@ -555,8 +555,8 @@ void clsFTPConnection::DoActions()
             return;
         }
     } catch (const vb::VbError& e) {
-        debug(
-            QStringLiteral("Error DoAction SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        debug(QStringLiteral("Error DoAction SUB FTP : %1 #%2: %3")
+                  .arg(ipAddress_, QString::number(e.number()), e.description()));
         task_ = Task::None;
         RemoveAction();
         post([this] { SetNextAction(); });
@@ -823,7 +823,7 @@ void clsFTPConnection::StartUpload(const QString& localPath, const QString& remo
           + QStringLiteral(" Folder: ") + currentFolder_);
     try {
         if (source->file)
-            ftp_->Store(remoteName, source->file, source->length);
+            ftp_->Store(remoteName, source->file, source->length, localPath);
         else
             ftp_->Store(remoteName, localPath); // it reports the file it cannot read
     } catch (const vb::VbError& e) {
@@ -1069,8 +1069,8 @@ void clsFTPConnection::FTP_Progress(qint32 operation, qint32 status, const QStri
         if (status == net::FtpStatusCancelled && operation == net::FtpOpCancelTransfer && inThumbnailMode_)
             thumbnailCutOff(c);
     } catch (const vb::VbError& e) {
-        debug(
-            QStringLiteral("Error Progress SUB FTP : %1 #%2: %3").arg(ipAddress_).arg(e.number()).arg(e.description()));
+        debug(QStringLiteral("Error Progress SUB FTP : %1 #%2: %3")
+                  .arg(ipAddress_, QString::number(e.number()), e.description()));
         // The action ends here rather than being worked again from its first file.
         task_ = Task::None;
         RemoveAction();
@@ -1615,10 +1615,9 @@ void clsFTPConnection::listingDone(const Context& c)
     else
         text = QStringLiteral("**Error List: The listing could not be read: %1 of its lines %2 in no form known here "
                               "(the first: \"%3\"); %4 entries shown")
-                   .arg(unreadableLines_.size())
-                   .arg(unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                   .arg(unreadableLines_.first().left(120))
-                   .arg(listing_->Count());
+                   .arg(QString::number(unreadableLines_.size()),
+                        unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                        unreadableLines_.first().left(120), QString::number(listing_->Count()));
     unreadableLines_.clear();
     RemoveAction();
     report(c, net::FtpOpList);

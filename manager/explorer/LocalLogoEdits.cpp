@@ -52,8 +52,7 @@ QString firstOnlyNote(const QString& fileName, int selected)
     if (selected <= 1)
         return {};
     return QStringLiteral("Only %1, the first of the %2 selected files, was edited; the others were left as they were.")
-        .arg(fileName)
-        .arg(selected);
+        .arg(fileName, QString::number(selected));
 }
 
 void AlignOrTrimLogo(const QString& filePath, int alignment, int trimCode, int selected)

@@ -250,6 +250,33 @@ bool lockLogo(int fd)
     }
 }
 
+} // namespace
+
+bool lockForUpload(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        return errno != EWOULDBLOCK;
+    }
+}
+
+namespace {
+
+// Why the edit lock was not had: uploads hold it shared, an edit or a playback alone.
+QString lockRefusal(int fd, const QString& path)
+{
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return QStringLiteral("The file %1 is being uploaded to a unit. It is as it was: edit it once the upload has "
+                              "ended.")
+            .arg(path);
+    }
+    return QStringLiteral("The file %1 is being edited by another program. It is as it was.").arg(path);
+}
+
 // Says a journal's fate in the log once for each journal and fate, however many roads meet it.
 void sayOnce(const QString& text)
 {
@@ -404,8 +431,7 @@ public:
         if (!identityOf(file_.handle()))
             throw EditFailure(QStringLiteral("%1 is not a file.").arg(path));
         if (!lockLogo(file_.handle()))
-            throw EditFailure(
-                QStringLiteral("The file %1 is being edited by another program. It is as it was.").arg(path));
+            throw EditFailure(lockRefusal(file_.handle(), path));
         // An edit stopped half way is undone before the old bytes are read.
         if (const JournalPlayback back = playBackLocked(file_.handle(), true, path); !back.ok)
             throw EditFailure(back.failure);

@@ -22,7 +22,13 @@
 // bytes as the edit leaves them) and each field's offset, old and new bytes; it reaches the
 // disk first and is removed once the edit has. The edit holds the file's lock (an exclusive
 // flock) from before the journal is written until it is removed; an edit of a file another
-// program edits is refused.
+// program edits is refused. An upload holds the same lock shared (lockForUpload) from the
+// file's open to the end of its last store: an edit or a playback asked meanwhile does not wait
+// for it; the edit is refused ("is being uploaded to a unit") and changes nothing, the playback
+// passes over the file. The lock's callers: the edits (clsAlignLogo::AlignLogo,
+// convertClockFormat), every playback (playBackLogoJournal: the local pane's start, thumbnails,
+// the edits) and the uploads (openCheckedUpload: UploadSources, the store of a file no road
+// opened).
 //
 // A journal left by an edit that was stopped (a crash, a kill, a failure that could not be
 // undone) is played back when the file is next opened for an edit, a thumbnail or an upload,
@@ -163,6 +169,10 @@ struct JournalPlayback {
 // is not the logo's own is removed only, and a name that is no file is passed over (see above).
 // Nothing to do without a journal.
 JournalPlayback playBackLogoJournal(const QString& logoPath);
+
+// Takes the upload's share of the edit lock on the open file: false while an edit or a
+// playback holds it. Held until the descriptor is closed; a file system without locks shares.
+bool lockForUpload(int fd);
 
 // Plays back every journal in the folder; how many put bytes back.
 int playBackLogoJournals(const QString& folder);

@@ -1,6 +1,7 @@
 #include "manager/model/UploadSources.h"
 
 #include "manager/model/LogoEdits.h"
+#include "manager/model/LogoJournalName.h"
 #include "manager/model/LogoUploadCheck.h"
 
 #include "library/clsEntries.h"
@@ -8,22 +9,75 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The journal's name as it stands: none, or its inode and change time.
+std::optional<std::pair<ino_t, qint64>> journalStamp(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(logoJournalPath(path)).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair<ino_t, qint64>{st.st_ino, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+QString beingEditedText(const QString& path)
+{
+    // Half written now: what would go to the unit is neither the old file nor the edited one.
+    return QStringLiteral("The file %1 is being edited by another program.").arg(path);
+}
+
+} // namespace
+
 std::shared_ptr<const CheckedUpload> openCheckedUpload(const QString& path, const QString& name)
 {
     auto checked = std::make_shared<CheckedUpload>();
-    if (const JournalPlayback back = playBackLogoJournal(path); !back.ok) {
-        checked->refusal = back.failure;
-        return checked;
-    } else if (back.busy) {
-        // Half written now: what would go to the unit is neither the old file nor the edited one.
-        checked->refusal = QStringLiteral("The file %1 is being edited by another program.").arg(path);
+    // A second round only when an edit began and stopped between the playback and the lock.
+    for (int round = 0; round < 2; ++round) {
+        if (const JournalPlayback back = playBackLogoJournal(path); !back.ok) {
+            checked->refusal = back.failure;
+            return checked;
+        } else if (back.busy) {
+            checked->refusal = beingEditedText(path);
+            return checked;
+        }
+        const auto stamp = journalStamp(path);
+        // Never waits on the name: a FIFO or a device is refused, not opened for reading.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return checked; // the store says it cannot read the file
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            checked->refusal = QStringLiteral("%1 is not a file.").arg(path);
+            return checked;
+        }
+        // Held with the open file until its last store has ended: an edit cannot begin meanwhile.
+        if (!lockForUpload(fd)) {
+            ::close(fd);
+            checked->refusal = beingEditedText(path);
+            return checked;
+        }
+        if (journalStamp(path) != stamp) {
+            ::close(fd);
+            continue;
+        }
+        auto file = std::make_shared<QFile>(path);
+        if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return checked;
+        }
+        checked->refusal = logoUploadRefusal(*file, name, &checked->length);
+        checked->file = std::move(file);
         return checked;
     }
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return checked;
-    checked->refusal = logoUploadRefusal(*file, name, &checked->length);
-    checked->file = std::move(file);
+    checked->refusal = beingEditedText(path);
     return checked;
 }
 

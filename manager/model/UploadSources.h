@@ -6,7 +6,10 @@
 // leaves, and one cut or grown meanwhile ends the store as failed before the unit is told it
 // is complete. Every upload road hands its files' sources to the upload (QueueUpload); a store
 // that finds none (a unit-to-unit copy's downloaded file) opens and checks its file itself
-// when it starts.
+// when it starts. Each open file holds the edit lock shared (lockForUpload) until the last
+// store of it has ended and the upload lets it go: a file another program is editing is refused,
+// and an edit asked while the file is uploaded is refused, so that no upload sends half an edit.
+// Only regular files are opened: a FIFO or a device is refused without a wait.
 #include <QHash>
 #include <QString>
 #include <QStringList>

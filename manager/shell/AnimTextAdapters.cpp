@@ -39,10 +39,11 @@ void DeviceManagerSender::QueueLogoState(const clsEntries& units, const clsEntri
         manager::QueueLogoState(*dm, units, files);
 }
 
-void DeviceManagerSender::QueueUpload(const clsEntries& units, const clsEntries& files)
+void DeviceManagerSender::QueueUpload(const clsEntries& units, const clsEntries& files,
+                                      std::shared_ptr<const UploadSources> sources)
 {
     if (clsDeviceManager* dm = dm_ ? dm_() : nullptr)
-        manager::QueueUpload(*dm, units, files);
+        manager::QueueUpload(*dm, units, files, false, std::move(sources));
 }
 
 } // namespace manager

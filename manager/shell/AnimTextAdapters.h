@@ -28,7 +28,8 @@ public:
     // The device manager of the moment; nothing is queued while there is none.
     explicit DeviceManagerSender(std::function<clsDeviceManager*()> dm) : dm_(std::move(dm)) {}
     void QueueLogoState(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
-    void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files) override;
+    void QueueUpload(const orvanetalun::clsEntries& units, const orvanetalun::clsEntries& files,
+                     std::shared_ptr<const UploadSources> sources) override;
 
 private:
     std::function<clsDeviceManager*()> dm_;

@@ -56,8 +56,7 @@ QString PlaylistFilesProblem(const QString& logoName, const QString& waveName)
         }
         if (charset::toAnsi(name).size() > kPlaylistNameField)
             return QStringLiteral("The %1 file name \"%2\" is longer than %3 characters, which a playlist cannot hold.")
-                .arg(kind, name)
-                .arg(kPlaylistNameField);
+                .arg(kind, name, QString::number(kPlaylistNameField));
         return QString();
     };
     QString reason = problem(QStringLiteral("logo"), logoName);

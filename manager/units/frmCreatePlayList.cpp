@@ -4,6 +4,7 @@
 #include "library/clsEntries.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
+#include "manager/model/LogoUploadCheck.h"
 #include "manager/units/UnitFields.h"
 #include "manager/units/UnitPlaylist.h"
 #include "platform/forms/MsgBox.h"
@@ -127,7 +128,13 @@ void frmCreatePlayList::createPlaylist()
         clsEntryInfoPtr unit = unit_;
         units.Add(unit);
         filesList.Add(file, path);
-        QueueUpload(deviceManager_, units, filesList);
+        // Opened and checked once, as written: the upload sends those bytes.
+        std::shared_ptr<const UploadSources> sources;
+        if (const QString refusal = uploadRefusal(filesList, &sources); !refusal.isEmpty()) {
+            forms::MsgBox(refusal, forms::vbCritical);
+            return;
+        }
+        QueueUpload(deviceManager_, units, filesList, false, std::move(sources));
         QueueList(deviceManager_, unit_->IPAddress());
     }
     close();

@@ -287,11 +287,13 @@ void FtpClient::Store(const QString& remote, const QString& localPath)
     enqueue({FtpOpStore, remote, localPath, false});
 }
 
-void FtpClient::Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length)
+void FtpClient::Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length, const QString& shownName)
 {
     if (!source || !source->isOpen() || length < 0)
         throw vb::VbError(vb::ErrInvalidCall, kSource, QStringLiteral("The file to store is not open"));
-    const QString localPath = source->fileName().isEmpty() ? QStringLiteral("(open file)") : source->fileName();
+    const QString localPath = !shownName.isEmpty()           ? shownName
+                              : source->fileName().isEmpty() ? QStringLiteral("(open file)")
+                                                             : source->fileName();
     refuseFileNames(remote, &localPath);
     Request r{FtpOpStore, remote, localPath, false};
     r.source = std::move(source);
@@ -527,8 +529,7 @@ void FtpClient::onTimeout()
         if (!dataDone_) {
             stalled_ = true;
             failSession(FtpErrTimedOut, QStringLiteral("%1 stalled: no data moved for %2 ms")
-                                            .arg(stalledTransfer())
-                                            .arg(timeouts_.transferIdleMs));
+                                            .arg(stalledTransfer(), QString::number(timeouts_.transferIdleMs)));
             return;
         }
         [[fallthrough]];

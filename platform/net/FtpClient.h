@@ -208,8 +208,9 @@ public:
     // Stores the first `length` bytes of a file the caller holds open (and checked through
     // that open file); the client reads it by offset, so stores of one open file to several
     // sessions go side by side. A file that reads short or whose length changes ends the
-    // store unfinished: ABOR with the data connection held open, then error 12003.
-    void Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length);
+    // store unfinished: ABOR with the data connection held open, then error 12003. shownName, when
+    // given, names the file in the messages (a file opened from a descriptor has no name of its own).
+    void Store(const QString& remote, std::shared_ptr<QFile> source, qint64 length, const QString& shownName = {});
     void Delete(const QString& remote);
 
     // Lines of the last finished listing.

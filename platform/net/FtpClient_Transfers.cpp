@@ -6,6 +6,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 #include <QHostAddress>
@@ -29,11 +30,15 @@ namespace {
 constexpr qint64 StoreChunk = 256 * 1024;
 constexpr qint64 StoreHighWater = 1024 * 1024;
 
-// A read of a store's source failed (rather than finding its end).
-bool readFailed(const QIODevice& source)
+// The reason a device gave for a failed read; empty when it set none (QIODevice then says
+// "Unknown error", which names no cause).
+QString deviceReason(const QIODevice& source)
 {
-    const auto* file = qobject_cast<const QFileDevice*>(&source);
-    return file ? file->error() != QFileDevice::NoError : !source.errorString().isEmpty();
+    if (const auto* file = qobject_cast<const QFileDevice*>(&source))
+        return file->error() != QFileDevice::NoError ? file->errorString() : QString();
+    static const QString unset = QBuffer().errorString();
+    const QString why = source.errorString();
+    return why == unset ? QString() : why;
 }
 
 } // namespace
@@ -116,11 +121,10 @@ void FtpClient::beginTransfer()
             source_ = r.source;
             total_ = r.sourceLength;
             if (!source_->isOpen() || source_->size() != total_) {
-                endRequestWithError(FtpErrLocalFile, QStringLiteral("The file %1 changed before it was sent: it holds "
-                                                                    "%2 bytes, not the %3 it was checked with")
-                                                         .arg(r.localPath)
-                                                         .arg(source_->size())
-                                                         .arg(total_));
+                endRequestWithError(FtpErrLocalFile,
+                                    QStringLiteral("The file %1 changed before it was sent: it holds "
+                                                   "%2 bytes, not the %3 it was checked with")
+                                        .arg(r.localPath, QString::number(source_->size()), QString::number(total_)));
                 return;
             }
         } else {
@@ -400,9 +404,7 @@ void FtpClient::pumpStore()
         // The file must keep the length taken at the start, up to its last byte read.
         if (const qint64 now = source_->size(); now != total_) {
             abandonStore(QStringLiteral("The file %1 changed while it was sent: it holds %2 bytes, not %3")
-                             .arg(current_->localPath)
-                             .arg(now)
-                             .arg(total_));
+                             .arg(current_->localPath, QString::number(now), QString::number(total_)));
             return;
         }
         const qint64 wanted = std::min<qint64>(StoreChunk, total_ - sourceRead_);
@@ -415,13 +417,14 @@ void FtpClient::pumpStore()
         if (source_->seek(sourceRead_))
             chunk = source_->read(wanted);
         if (chunk.isEmpty()) {
-            abandonStore(
-                readFailed(*source_)
-                    ? QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, source_->errorString())
-                    : QStringLiteral("The file %1 ended after %2 of its %3 bytes")
-                          .arg(current_->localPath)
-                          .arg(sourceRead_)
-                          .arg(total_));
+            // A file is named as a file; any other device as the source of the name it is stored under.
+            const bool isFile = qobject_cast<const QFileDevice*>(source_.get()) != nullptr;
+            const QString why = deviceReason(*source_);
+            const QString counts = QString::number(sourceRead_) + QStringLiteral(" of its ") + QString::number(total_)
+                                   + QStringLiteral(" bytes");
+            abandonStore(!why.isEmpty() ? QStringLiteral("Cannot read the file %1: %2").arg(current_->localPath, why)
+                         : isFile       ? QStringLiteral("The file %1 ended after %2").arg(current_->localPath, counts)
+                                  : QStringLiteral("The source of %1 ended after %2").arg(current_->localPath, counts));
             return;
         }
         sourceRead_ += chunk.size();

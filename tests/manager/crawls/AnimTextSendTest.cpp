@@ -4,6 +4,7 @@
 
 #include "AnimTextFixtures.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/UploadSources.h"
 #include "platform/net/FtpClient.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
@@ -52,7 +53,9 @@ public:
                 states_[unit->EntryText()] << QStringLiteral("STATE ") + file->DestFileName();
     }
 
-    void QueueUpload(const clsEntries& units, const clsEntries& files) override
+    // Stores the files the window opened and checked, as the device manager's upload does.
+    void QueueUpload(const clsEntries& units, const clsEntries& files,
+                     std::shared_ptr<const UploadSources> sources) override
     {
         for (const auto& unit : units) {
             const QString name = unit->EntryText();
@@ -72,8 +75,13 @@ public:
             client->Login(unit->IPAddress(), QStringLiteral("anonymous"), QStringLiteral("animtext"));
             for (const auto& site : states_.value(name))
                 client->Site(site);
-            for (const auto& file : files)
-                client->Store(file->DestFileName(), file->SourceFilePath());
+            for (const auto& file : files) {
+                const auto opened = sources ? sources->find(file->SourceFilePath()) : nullptr;
+                if (opened && opened->file)
+                    client->Store(file->DestFileName(), opened->file, opened->length, file->SourceFilePath());
+                else
+                    client->Store(file->DestFileName(), file->SourceFilePath());
+            }
             client->Logout();
             clients_.push_back(std::move(client));
         }

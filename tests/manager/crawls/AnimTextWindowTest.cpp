@@ -59,7 +59,13 @@ struct FakeSender : AnimTextSender {
         EXPECT_TRUE(files.ItemExists(f->SourceFilePath()));
     }
     void QueueLogoState(const clsEntries& units, const clsEntries& files) override { record("state", units, files); }
-    void QueueUpload(const clsEntries& units, const clsEntries& files) override { record("upload", units, files); }
+    void QueueUpload(const clsEntries& units, const clsEntries& files,
+                     std::shared_ptr<const UploadSources> opened) override
+    {
+        record("upload", units, files);
+        sources = std::move(opened);
+    }
+    std::shared_ptr<const UploadSources> sources;
     std::vector<Call> calls;
 };
 

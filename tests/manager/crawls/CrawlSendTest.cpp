@@ -41,7 +41,13 @@ public:
     void setLockTree(bool locked) override { locks.push_back(locked); }
     bool HasConnection(const QString& ip) override { return connected.contains(ip); }
     void QueueLogoState(const clsEntries& units, const clsEntries& files) override { record("state", units, files); }
-    void QueueUpload(const clsEntries& units, const clsEntries& files) override { record("upload", units, files); }
+    void QueueUpload(const clsEntries& units, const clsEntries& files,
+                     std::shared_ptr<const UploadSources> opened) override
+    {
+        record("upload", units, files);
+        sources = std::move(opened);
+    }
+    std::shared_ptr<const UploadSources> sources;
     void QueueCrawlState(const clsEntries& units) override { record("crawlstate", units, clsEntries()); }
     void QueueFadeIn(const clsEntries& units, const clsEntries& files) override { record("fadein", units, files); }
     void QueueLogout(const QString& ip) override { calls << QStringLiteral("logout ") + ip; }

@@ -397,6 +397,11 @@ protected:
         FtpUnit hold = unitAt(78);
         hold.mode = QStringLiteral("hold-stor");
         o.units.push_back(hold);
+        // A server whose "ls -l" listing holds lines in no form known (names with a line break).
+        FtpUnit odd = unitAt(79);
+        odd.listing = QStringLiteral("normal");
+        odd.bootFolder = false;
+        o.units.push_back(odd);
 
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
@@ -1498,6 +1503,27 @@ TEST_F(Connection, ListingsCutOffOrWithNamelessLines)
                 << c.LastError().toStdString();
         }
     }
+}
+
+// The error of a listing with unreadable lines quotes the first one as it came: a "%1", "%2" or
+// "%L1" in it is only text, and the counts stay where they belong.
+TEST_F(Connection, AnUnreadableListingLineIsQuotedAsItCame)
+{
+    const QString ip = QStringLiteral("127.0.0.79");
+    const QString line = QStringLiteral("-rw-r--r-- %2 %1 %L1 holds no date");
+    peer_->putUnitFile(ip, QStringLiteral("A\n") + line, "a");
+    peer_->putUnitFile(ip, QStringLiteral("OK.OVL"), "ok");
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionList)}));
+    QStringList shown;
+    for (const clsEntryInfoPtr& e : *c.Listing())
+        shown << e->EntryText();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A"), QStringLiteral("OK.OVL")}));
+    EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrProtocol});
+    EXPECT_EQ(c.LastError(), QStringLiteral("Error List: The listing could not be read: 1 of its lines is in no form "
+                                            "known here (the first: \"")
+                                 + line + QStringLiteral("\"); 2 entries shown"));
 }
 
 TEST_F(Connection, EveryErrorTextCarriesItsReason)

@@ -11,6 +11,7 @@
 #include "manager/explorer/ExplorerListView.h"
 #include "tests/common/logofile/CutLogos.h"
 #include "tests/common/logofile/SampleLogo.h"
+#include "tests/manager/model/JournalCases.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -822,6 +823,86 @@ TEST_F(ExplorerDropsOnUnits, AFileChangedAfterTheDropIsNotUploadedCut)
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("STOR LATE2.OVL")).isEmpty()) << log.join(u'\n').toStdString();
     EXPECT_FALSE(holds(3, QStringLiteral("LATE1.OVL"), big.left(1000000)));
+}
+
+namespace {
+
+// A logo Trim HD Logo edits (JournalPause.Child's edit): width 720, HDWidth 300, `lines` lines.
+QByteArray editableLogo(int lines, quint32 seed)
+{
+    logofile::LogoFileContents c;
+    c.placement->Logo_Width = 720;
+    c.placement->Logo_HDLeft = 100;
+    c.placement->Logo_HDWidth = 300;
+    c.placement->Logo_HDHeight = static_cast<decltype(c.placement->Logo_HDHeight)>(lines);
+    c.pixelData = testsupport::randomBytes(qsizetype(lines) * 300 * 6, seed);
+    return logofile::serializeLogoFile(c);
+}
+
+// Trim HD Logo of path run to its end by another program (JournalPause.Child, never held):
+// "ok", or what it said when it failed.
+QString editInAnotherProgram(const QString& path)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_TEST_PAUSE_PATH"), path);
+    env.insert(QStringLiteral("ORVANE_TEST_PAUSE_AT"), QStringLiteral("1000"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JournalPause.Child")});
+    if (!child.waitForFinished(testsupport::kEventWaitMs))
+        return QStringLiteral("no end");
+    const QString said = QString::fromUtf8(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? QStringLiteral("ok") : said;
+}
+
+} // namespace
+
+// An upload holds its logo from the drop to the end of its store: an edit asked by another
+// program meanwhile is refused with its reason and changes nothing, the unit stores the logo as
+// dropped, and once the upload has ended the same edit goes through. The other order: a logo
+// another program is editing is not uploaded, and that edit ends whole.
+TEST_F(ExplorerDropsOnUnits, AnUploadAndAnEditInAnotherProgramNeverShareTheFile)
+{
+    load({3});
+    const QByteArray dropped = editableLogo(2000, 86); // 3.6 MB: the slow unit takes seconds
+    const QString path = localFile(QStringLiteral("HELD.OVL"), dropped);
+    Dropper{ftp()}.onNode(unit(3), Dropper::files({path}));
+    ASSERT_TRUE(box.calls().empty()) << box.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(peer_->unitPath(unit(3), QStringLiteral("HELD.OVL"))).size() > 0; },
+                          testsupport::kEventWaitMs));
+    const QString during = editInAnotherProgram(path);
+    EXPECT_TRUE(during.contains(QStringLiteral("The file ") + path
+                                + QStringLiteral(" is being uploaded to a unit. It is as it was")))
+        << during.toStdString();
+    EXPECT_EQ(testsupport::readFile(path), dropped);
+    ASSERT_TRUE(waitUntil([&] { return holds(3, QStringLiteral("HELD.OVL"), dropped); }, testsupport::kEventWaitMs));
+    // The upload has ended once its session has no work left (its store confirmed).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& c : ftp().DeviceManager()->FTPConnections())
+                if (c && (c->Busy() || c->Actions().Count() > 0))
+                    return false;
+            return !ftp().DeviceManager()->Busy();
+        },
+        testsupport::kEventWaitMs));
+    const QString after = editInAnotherProgram(path);
+    EXPECT_EQ(after, QStringLiteral("ok")) << after.toStdString();
+    EXPECT_NE(testsupport::readFile(path), dropped);
+    EXPECT_TRUE(holds(3, QStringLiteral("HELD.OVL"), dropped));
+
+    const QString edited = localFile(QStringLiteral("EDITED.OVL"), journalcases::pausedLogo());
+    journalcases::PausedEdit edit(edited, 3, QStringLiteral("JournalPause.Child"));
+    ASSERT_TRUE(edit.held());
+    const size_t asked = box.calls().size();
+    Dropper{ftp()}.onNode(unit(3), Dropper::files({edited}));
+    ASSERT_EQ(box.calls().size(), asked + 1);
+    const QString text = box.calls().back().request.text;
+    EXPECT_EQ(text, QStringLiteral("EDITED.OVL cannot be uploaded: The file ") + edited
+                        + QStringLiteral(" is being edited by another program.\nNothing was uploaded."));
+    EXPECT_TRUE(edit.finished());
+    EXPECT_EQ(testsupport::readFile(edited), journalcases::pausedLogoEdited());
+    EXPECT_TRUE(peer_->commands(unit(3)).filter(QStringLiteral("EDITED.OVL")).isEmpty());
 }
 
 // A unit's cut logo dragged onto another unit: the downloaded bytes are checked before the upload,

@@ -457,6 +457,31 @@ TEST_F(LocalPane, EditsOfSeveralSelectedFilesActOnTheFirstAndSaySo)
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo B.OVL was Left aligned successfully."));
 }
 
+// A file name holding "%1", "%2" or "%L1" is named as it stands in the note on the other files.
+TEST_F(LocalPane, TheNoteOnSeveralSelectedFilesQuotesTheNameAsItStands)
+{
+    QTemporaryDir folder;
+    const QByteArray bytes = sample::bytes(sample::plainStill(20, 48));
+    QStringList paths;
+    for (const char* name : {"%2 %1 %L1.OVL", "%1.OVL"}) {
+        paths << folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(writeFile(paths.last(), bytes));
+    }
+    frmLocal& p = open();
+    ASSERT_TRUE(loaded(folder.path()));
+    p.filevLocal->select(paths);
+    const QStringList selected = p.filevLocal->SelectedItems();
+    ASSERT_EQ(selected.size(), 2);
+    const QString name = QFileInfo(selected[0]).fileName();
+    box.clear();
+    p.RunFileViewCommand(QStringLiteral("Left"), selected[0]);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo ") + name
+                                           + QStringLiteral(" was Left aligned successfully.\nOnly ") + name
+                                           + QStringLiteral(", the first of the 2 selected files, was edited; the "
+                                                            "others were left as they were."));
+}
+
 TEST(JournalPause, Child)
 {
     journalcases::pausedEditChild();

@@ -56,7 +56,7 @@ TEST(AnimTextAdapters, TreeUnitsStopAtTheFirstUnknownAndSendsQueuePerUnit)
     files.Add(clsEntryInfo::create());
     sender.QueueLogoState(known, files); // one action per unit: login and state each
     EXPECT_EQ(started, 4);
-    sender.QueueUpload(known, files); // connected now: one upload each
+    sender.QueueUpload(known, files, nullptr); // connected now: one upload each
     EXPECT_EQ(started, 6);
     EXPECT_EQ(dm.Actions().Count(), 0);
     UnitsManager.reset();

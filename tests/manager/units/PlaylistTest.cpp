@@ -91,6 +91,16 @@ TEST(PlaylistFile, NamesThatCannotNameTheFile)
     }
     EXPECT_TRUE(PlaylistFilesProblem(QStringLiteral("caf\u00e9\u20ac.ovl"), QStringLiteral("\u0153.wav")).isEmpty());
 
+    // A name holding "%1", "%2" or "%L1" is quoted as it stands, and the field's length is said.
+    for (const QString& name : {QStringLiteral("%1%2%3%4%5%6%7%8%9.ovl"), QStringLiteral("%L1 and %L2 and %3.ovl")}) {
+        EXPECT_EQ(PlaylistFilesProblem(name, QString()),
+                  QStringLiteral("The logo file name \"") + name
+                      + QStringLiteral("\" is longer than 16 characters, which a playlist cannot hold."));
+        EXPECT_EQ(PlaylistFilesProblem(QString(), name),
+                  QStringLiteral("The wave file name \"") + name
+                      + QStringLiteral("\" is longer than 16 characters, which a playlist cannot hold."));
+    }
+
     // The writer refuses them too, and leaves the old file as it was.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PL"));

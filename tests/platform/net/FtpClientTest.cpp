@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -1085,7 +1086,8 @@ TEST(FtpClientFaults, AFileThatChangesWhileItIsStoredEndsTheStoreUnfinished)
         FtpPeer peer(o);
         ASSERT_TRUE(peer.start());
         QTemporaryDir local;
-        const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 61));
+        // A "%1" in the name is only text in the words that name it.
+        const QString source = writeTemp(local, QStringLiteral("up %1 %L2.ovl"), randomBytes(size, 61));
         FtpClient c;
         Recorder r(c);
         c.setPort(peer.port());
@@ -1151,4 +1153,89 @@ TEST(FtpClient, AStoreOfAnOpenFileSendsThatFile)
     ASSERT_TRUE(r.waitError());
     EXPECT_EQ(r.error()->op, FtpErrLocalFile) << r.error()->text.toStdString();
     EXPECT_FALSE(QFile::exists(peer.unitPath(unit.address, QStringLiteral("B.OVL"))));
+}
+
+namespace {
+
+// A device (no file) of a stated size that gives only its first `gives` bytes, then ends
+// (read returns 0) or fails (-1), with or without a reason of its own.
+class ShortDevice : public QIODevice {
+public:
+    ShortDevice(QByteArray bytes, qint64 stated, bool fails, QString reason)
+        : bytes_(std::move(bytes)), stated_(stated), fails_(fails), reason_(std::move(reason))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return stated_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        if (at >= bytes_.size()) {
+            if (!fails_)
+                return 0;
+            if (!reason_.isEmpty())
+                setErrorString(reason_);
+            return -1;
+        }
+        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - at);
+        std::memcpy(data, bytes_.constData() + at, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 stated_;
+    bool fails_;
+    QString reason_;
+};
+
+} // namespace
+
+// A store from a device that comes short of its size gives a cause: the device's own reason when
+// it set one, else how far it went; never the "Unknown error" of a device that set none.
+TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
+{
+    struct Case {
+        const char* name;
+        bool fails;
+        QString reason;
+        QString words; // the whole error text expected
+    };
+    const Case cases[] = {
+        {"ends early", false, {}, QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
+        {"fails, no reason",
+         true,
+         {},
+         QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
+        {"fails, own reason", true, QStringLiteral("the line dropped"),
+         QStringLiteral("Cannot read the file S%1%L2.OVL: the line dropped")},
+    };
+    int n = 80;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FtpPeerOptions o;
+        testpeers::FtpUnit unit = storeUnit(++n);
+        o.units.push_back(unit);
+        FtpPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(unit.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("S%1%L2.OVL"),
+                std::make_shared<ShortDevice>(randomBytes(300000, n), 700000, k.fails, k.reason));
+        ASSERT_TRUE(r.waitError());
+        EXPECT_EQ(r.error()->op, FtpErrLocalFile);
+        EXPECT_EQ(r.error()->text, k.words);
+        EXPECT_FALSE(r.error()->text.contains(QStringLiteral("Unknown error")));
+        EXPECT_EQ(r.finished(FtpOpStore), nullptr);
+        ASSERT_TRUE(
+            waitUntil([&] { return !storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")).isEmpty(); }));
+        EXPECT_EQ(storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")), QStringLiteral("cut"));
+        c.Abort();
+    }
 }
