@@ -34,7 +34,10 @@
 //     once every byte is acknowledged, and after the server's confirmation asks
 //     SIZE of the stored file: any shortfall is error 12002, and so is a data
 //     connection the server ended (or a confirmation it sent) before the client
-//     closed it, whatever the reply. A store whose SIZE is refused or gives no
+//     closed it, whatever the reply. The words of such an error say what the server kept
+//     and never quote its confirmation of the transfer (StoreConfirmation() holds it);
+//     callers: the manager's unit sessions (clsFTPConnection), the studio's FTP send and its
+//     FTP browser. A store whose SIZE is refused or gives no
 //     number succeeds with StoredSize() empty: the caller confirms it its own way.
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;

@@ -38,28 +38,24 @@ bool readFailed(const QIODevice& source)
 
 } // namespace
 
-QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply,
-                           const QString& confirmation)
+QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply)
 {
     if (sent < total) {
-        return stored ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 "
-                                       "bytes: %4")
+        return stored ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 bytes")
                             .arg(sent)
                             .arg(total)
                             .arg(*stored)
-                            .arg(confirmation)
-                      : QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(sent).arg(total).arg(confirmation);
+                      : QStringLiteral("Only %1 of %2 bytes were sent").arg(sent).arg(total);
     }
     // Every byte went out, but the server ended the data connection before the client did.
     return stored ? QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
-                                   "file was signalled; it reports %2 bytes: %3")
+                                   "file was signalled; it reports %2 bytes")
                         .arg(total)
                         .arg(*stored)
-                        .arg(confirmation)
                   : QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
-                                   "file was signalled and did not confirm the stored size (SIZE: %2): %3")
+                                   "file was signalled and did not confirm the stored size (SIZE: %2)")
                         .arg(total)
-                        .arg(sizeReply.trimmed(), confirmation);
+                        .arg(sizeReply.trimmed());
 }
 
 bool FtpClient::isTransfer() const
@@ -255,7 +251,7 @@ void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
         endRequestWithError(FtpErrProtocol,
                             fault.isEmpty()
                                 ? QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text)
-                                : QStringLiteral("The server's passive mode reply names no port to connect to (%1): %2")
+                                : QStringLiteral("The port the server's passive mode reply names is refused (%1): %2")
                                       .arg(fault, r.text));
         return;
     }
@@ -618,6 +614,8 @@ void FtpClient::storedSizeLate()
 
 void FtpClient::endStore()
 {
+    // The server's confirmation of a store it kept short of the file is no word of the failure:
+    // a shortfall says what the server kept, and the confirmation stays in StoreConfirmation().
     const QString confirmation = finalReply_ ? finalReply_->text : QString();
     storeConfirmation_ = confirmation;
     const bool shortfall = storeCut_ || done_ != total_;
@@ -626,21 +624,17 @@ void FtpClient::endStore()
         && !emitProgress(FtpOpStore, FtpStatusProgress, QString(), *storedSize_, total_))
         return;
     if (storedSize_ && *storedSize_ < total_) {
-        endRequestWithError(
-            FtpErrPartialTransfer,
-            QStringLiteral("Only %1 of %2 bytes were stored: %3").arg(*storedSize_).arg(total_).arg(confirmation));
+        endRequestWithError(FtpErrPartialTransfer,
+                            QStringLiteral("Only %1 of %2 bytes were stored").arg(*storedSize_).arg(total_));
         return;
     }
     if (shortfall) {
-        endRequestWithError(FtpErrPartialTransfer,
-                            storeShortfallText(done_, total_, storedSize_, storedSizeReply_, confirmation));
+        endRequestWithError(FtpErrPartialTransfer, storeShortfallText(done_, total_, storedSize_, storedSizeReply_));
         return;
     }
     if (storedSize_ && *storedSize_ != total_) {
-        endRequestWithError(FtpErrPartialTransfer, QStringLiteral("%1 bytes were stored of a file of %2 bytes: %3")
-                                                       .arg(*storedSize_)
-                                                       .arg(total_)
-                                                       .arg(confirmation));
+        endRequestWithError(FtpErrPartialTransfer,
+                            QStringLiteral("%1 bytes were stored of a file of %2 bytes").arg(*storedSize_).arg(total_));
         return;
     }
     // Every byte acknowledged and the transfer confirmed: the server has the whole file,
