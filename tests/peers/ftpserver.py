@@ -34,6 +34,8 @@ folder, scripted SITE replies, faults and command log:
   home      the folder a login starts in (below the root)
   rate      bytes per second its transfers move at, evenly (0: as fast as
             they can)
+  rcvbuf    the receive buffer of its data connections, in bytes (0: the
+            system's own, which grows as it reads)
   mode      one of the modes above, for this unit alone (normal when absent)
   idle      seconds without a command after which it ends the session with
             "421 Control connection timed out." (0: the server's 600)
@@ -131,6 +133,7 @@ class Unit:
         self.listing = config.get("listing", "unit")
         self.home = config.get("home", "")
         self.rate = int(config.get("rate", 0))
+        self.rcvbuf = int(config.get("rcvbuf", 0))
         self.mode = config.get("mode", "normal")
         self.idle = float(config.get("idle", 0))
         self.values = {
@@ -225,6 +228,8 @@ class PeerDTP(DTPHandler):
             # A small window, so that what the client counts as carried is
             # close to what the unit has read.
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+        elif cmd_channel.unit.rcvbuf > 0 and not self._closed:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, cmd_channel.unit.rcvbuf)
 
     def _limit(self):
         cut = self.cmd_channel.cut_bytes

@@ -836,6 +836,69 @@ TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
     EXPECT_LE(reported, read + 64 * 1024);
 }
 
+// Every progress figure of a store to a slow unit is what the unit held when it was reported,
+// within one socket buffer: each figure is set beside the size of the file on the unit's disk,
+// looked at as the figure comes (the unit, in another process, writes each read at once). Units
+// that read at a few rates, a file that takes them some seconds.
+TEST(FtpClientFaults, EveryStoreProgressFigureIsWhatTheUnitHeldThen)
+{
+    // The system's receive buffer as a connection starts (it grows as the unit reads).
+    constexpr qint64 kSystemBuffer = 128 * 1024;
+    const struct {
+        int unit;
+        qint64 rate;
+        qint64 size;
+        qint64 rcvbuf; // the unit's receive buffer; 0: the system's
+    } cases[] = {
+        {48, 250 * 1000, 1000 * 1000, 0}, {49, 250 * 1000, 1000 * 1000, 208 * 1024}, {50, 1000 * 1000, 3000 * 1000, 0}};
+    FtpPeerOptions o;
+    for (const auto& k : cases) {
+        o.units.push_back(storeUnit(k.unit));
+        o.units.back().rate = k.rate;
+        o.units.back().rcvbuf = k.rcvbuf;
+    }
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rate << " bytes a second, receive buffer " << k.rcvbuf);
+        // One socket buffer of the unit's (the kernel holds up to twice what was set, with its
+        // own share), and the writes its process may still buffer.
+        const qint64 slack = (k.rcvbuf > 0 ? k.rcvbuf : kSystemBuffer) + 8 * 1024;
+        const QString address = testpeers::unitAddress(k.unit);
+        const QString source = writeTemp(local, QStringLiteral("up%1.ovl").arg(k.unit), randomBytes(k.size, k.unit));
+        FtpClient c;
+        Recorder r(c);
+        struct Figure {
+            qint64 done;
+            qint64 held;
+        };
+        std::vector<Figure> figures;
+        const QString onUnit = peer.unitPath(address, QStringLiteral("UP.OVL"));
+        QObject::connect(&c, &FtpClient::Progress, [&](qint32 op, qint32 status, const QString&, qint64 done, qint64) {
+            if (op == FtpOpStore && status == FtpStatusProgress)
+                figures.push_back({done, QFileInfo(onUnit).size()});
+        });
+        c.setPort(peer.port());
+        c.Login(address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("UP.OVL"), source);
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpStore) || r.error(); }));
+        ASSERT_FALSE(r.error()) << r.error()->text.toStdString();
+        ASSERT_GT(figures.size(), 3u);
+        int ahead = 0;
+        qint64 worst = 0;
+        for (const Figure& f : figures) {
+            if (f.done > f.held + slack)
+                ++ahead;
+            worst = std::max(worst, f.done - f.held);
+        }
+        EXPECT_EQ(ahead, 0) << ahead << " of " << figures.size() << " figures ahead of the unit, by up to " << worst
+                            << " bytes";
+        EXPECT_EQ(figures.back().done, k.size);
+        c.Abort();
+    }
+}
+
 TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)
 {
     // A unit that reads the data only once the client has sent the whole file: every byte
