@@ -58,6 +58,49 @@ QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stor
                         .arg(sizeReply.trimmed());
 }
 
+qsizetype FtpClient::ListingLinesHeld() const
+{
+    qsizetype n = listingLines_.size();
+    for (const QStringList& lines : releasing_)
+        n += lines.isDetached() ? lines.size() : 0;
+    return n;
+}
+
+void FtpClient::releaseLines(QStringList lines)
+{
+    if (lines.isEmpty())
+        return;
+    releasing_.push_back(std::move(lines));
+    if (!releaseTimer_.isActive())
+        releaseTimer_.start();
+}
+
+void FtpClient::freeSomeLines()
+{
+    qsizetype budget = ListingFreeLines;
+    while (budget > 0 && !releasing_.empty()) {
+        QStringList& lines = releasing_.back();
+        if (!lines.isDetached()) {
+            releasing_.pop_back(); // another holder frees them
+            continue;
+        }
+        const qsizetype n = std::min(budget, lines.size());
+        lines.resize(lines.size() - n);
+        budget -= n;
+        if (lines.isEmpty())
+            releasing_.pop_back();
+    }
+    if (!releasing_.empty())
+        releaseTimer_.start();
+}
+
+void FtpClient::onListingTurn()
+{
+    listingTurnRead_ = 0;
+    if (data_ && current_ && current_->op == FtpOpList && data_->bytesAvailable() > 0)
+        onDataReadyRead();
+}
+
 bool FtpClient::isTransfer() const
 {
     return current_ && (current_->op == FtpOpRetrieve || current_->op == FtpOpStore || current_->op == FtpOpList);
@@ -82,6 +125,9 @@ void FtpClient::releaseTransfer(bool commit)
     source_.reset();
     finalReply_.reset();
     pendingError_.reset();
+    releaseLines(std::exchange(listingLines_, {}));
+    listingTurn_.stop();
+    listingTurnRead_ = 0;
     dataDone_ = false;
     sourceAtEnd_ = false;
     epsvTried_ = false;
@@ -100,7 +146,8 @@ void FtpClient::beginTransfer()
     sizeKnown_ = false;
     sizeReply_.clear();
     listingBytes_.clear();
-    listingLines_.clear();
+    releaseLines(std::exchange(listingLines_, {}));
+    listingRead_ = 0;
     const Request& r = *current_;
     if (r.op == FtpOpStore) {
         storedSize_.reset();
@@ -340,10 +387,24 @@ void FtpClient::onDataReadyRead()
 {
     if (!data_ || !current_)
         return;
-    const QByteArray bytes = data_->readAll();
+    QByteArray bytes;
+    if (current_->op == FtpOpList && !takeAll_) {
+        // At most ListingReadBytes at a turn; what waits is read at the next.
+        const qint64 room = ListingReadBytes - listingTurnRead_;
+        if (room > 0) {
+            bytes = data_->read(room);
+            listingTurnRead_ += bytes.size();
+        }
+        if (!listingTurn_.isActive())
+            listingTurn_.start();
+    } else {
+        bytes = data_->readAll();
+    }
     if (bytes.isEmpty())
         return;
     done_ += bytes.size();
+    if (current_->op == FtpOpList)
+        listingRead_ = done_;
     // Every byte that moves restarts the idle limit, on a listing as on a retrieval.
     if (step_ == Step::Transfer && !finalReply_)
         arm(timeouts_.transferIdleMs);
@@ -528,8 +589,12 @@ void FtpClient::onDataClosed()
 {
     if (!data_)
         return;
-    if (data_->bytesAvailable() > 0)
+    if (data_->bytesAvailable() > 0) {
+        // The end of the data: all it holds is read now.
+        takeAll_ = true;
         onDataReadyRead();
+        takeAll_ = false;
+    }
     if (!data_)
         return;
     if (step_ == Step::DataConnecting) {
@@ -686,7 +751,7 @@ void FtpClient::completeTransfer()
     if (op == FtpOpList) {
         // A last line without its line end was cut off on the way.
         listingCut_ = !listingBytes_.isEmpty();
-        listing_ = std::exchange(listingLines_, {});
+        releaseLines(std::exchange(listing_, std::exchange(listingLines_, {})));
         listingBytes_.clear();
     }
     const qint64 done = done_;

@@ -4,16 +4,19 @@
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -897,6 +900,74 @@ TEST(FtpClientFaults, EveryStoreProgressFigureIsWhatTheUnitHeldThen)
         EXPECT_EQ(figures.back().done, k.size);
         c.Abort();
     }
+}
+
+// A unit that lists 60 MB: the listing is read up to its limit a piece at a turn of the event
+// loop, and the lines read up to there are let go of a piece at a turn too, at the failure and
+// at the next listing alike; no turn does the work of the whole listing.
+TEST(FtpClientFaults, AListingPastItsLimitIsReadAndLetGoOfAPieceAtATurn)
+{
+    // The lines one turn may free: of the order of one read's lines (128 kB of 20-byte lines).
+    constexpr qsizetype kLinesATurn = 16384;
+    FtpPeerOptions o;
+    testpeers::FtpUnit u = storeUnit(51);
+    testpeers::FtpFault f;
+    f.command = QStringLiteral("LIST");
+    f.action = QStringLiteral("long");
+    f.bytes = 60 * 1000 * 1000;
+    f.times = 1;
+    u.faults.push_back(f);
+    o.units.push_back(u);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(u.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpLogin) || r.error(); }));
+    ASSERT_FALSE(r.error());
+
+    struct Work {
+        qint64 bytes = 0;    // most listing bytes read in one turn
+        qsizetype freed = 0; // most lines let go of in one turn
+        qsizetype held = 0;  // most lines held at once
+    };
+    const auto turnsUntil = [&](const std::function<bool()>& done) {
+        Work w;
+        QElapsedTimer bound;
+        bound.start();
+        // One pass of the event loop at a time; a timer wakes the wait while data is on its way.
+        QTimer wake;
+        wake.start(50);
+        while (!done() && bound.elapsed() < 2 * testsupport::kEventWaitMs) {
+            const qint64 bytes = c.ListingBytesRead();
+            // The lines of a listing that ends go to Listing(): they are not let go of.
+            const auto lines = [&] { return c.ListingLinesHeld() + c.Listing().size(); };
+            const qsizetype held = lines();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            w.bytes = std::max(w.bytes, c.ListingBytesRead() - bytes);
+            w.freed = std::max(w.freed, held - lines());
+            w.held = std::max(w.held, c.ListingLinesHeld());
+        }
+        return w;
+    };
+    c.List();
+    const Work reading = turnsUntil([&] { return r.error() != nullptr; });
+    ASSERT_TRUE(r.error());
+    EXPECT_TRUE(r.error()->text.contains(QStringLiteral("longer than"))) << r.error()->text.toStdString();
+    EXPECT_LE(reading.bytes, 2 * FtpClient::ListingReadBytes);
+    EXPECT_LE(reading.freed, kLinesATurn);
+    // Most of 16 MB of lines were held as they were read.
+    EXPECT_GT(reading.held, qsizetype(FtpClient::MaxListingBytes / 20 / 2));
+
+    // The lines of the failed listing go, a piece at a turn, while the next listing comes.
+    r.events.clear();
+    c.List();
+    const Work next = turnsUntil([&] { return (r.finished(FtpOpList) || r.error()) && c.ListingLinesHeld() == 0; });
+    ASSERT_TRUE(r.finished(FtpOpList));
+    EXPECT_EQ(c.ListingLinesHeld(), 0);
+    EXPECT_LE(next.freed, kLinesATurn);
+    c.Abort();
 }
 
 TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)
