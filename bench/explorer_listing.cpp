@@ -4,7 +4,8 @@
 // next unit (the list emptied, that unit's login queued), and the click on the next unit while
 // the listing is still being read, beside curl listing the same folder of the same fake unit,
 // in alternating pairs. Prints the median times, the median and spread of each ratio to curl's
-// listing, and the longest stalls, each with whether it kept to 100 ms.
+// listing, and the longest stalls, each with whether it kept to 100 ms; and the longest stall
+// while a third unit's listing of 60 MB is read up to the listing limit and let go of.
 #include "bench/BenchSupport.h"
 #include "bench/ExplorerBench.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -40,8 +41,20 @@ constexpr int WaitMs = 300000; // an upper bound for a broken run only
 
 using testpeers::unitAddress;
 
+// The units: two that list Files files, and a third whose every listing is 60 MB of lines.
+testpeers::FtpPeerOptions benchUnits()
+{
+    testpeers::FtpPeerOptions o = testpeers::bulkUnits(3);
+    testpeers::FtpFault longListing;
+    longListing.command = QStringLiteral("LIST");
+    longListing.action = QStringLiteral("long");
+    longListing.bytes = 60 * 1000 * 1000;
+    o.units[2].faults.push_back(longListing);
+    return o;
+}
+
 struct Shared {
-    testpeers::FtpPeer peer{testpeers::bulkUnits(2)};
+    testpeers::FtpPeer peer{benchUnits()};
     QTemporaryDir dir;
     QString curl;
     std::vector<double> left;  // each run's click on the next unit, in the order of the pairs
@@ -66,7 +79,7 @@ bool prepare()
         if (!f.open(QIODevice::WriteOnly))
             return false;
     }
-    return benchexplorer::saveUnitsList(shared->dir.path(), 2);
+    return benchexplorer::saveUnitsList(shared->dir.path(), 3);
 }
 
 // The longest gap between the ticks of a 2 ms timer: how long the window did not answer.
@@ -197,6 +210,36 @@ double explorerListing()
     return shown;
 }
 
+// The longest stall from the click on the unit that lists 60 MB until its listing has failed at
+// the limit and the lines read are let go of; below 0 when it went wrong.
+double longListingStall()
+{
+    benchexplorer::Reports reports;
+    auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(1366, 768));
+    if (!ftp)
+        return -1;
+    bool failed = false;
+    QObject::connect(ftp->DeviceManager(), &manager::clsDeviceManager::FTPError,
+                     [&](const QString& ip, qint32, const QString&) { failed = failed || ip == unitAddress(3); });
+    manager::clsFTPTree& tree = *ftp->FTPTree();
+    const manager::clsTreeNodePtr unit = tree.TreeNodes().Item(unitAddress(3));
+    StallMeter meter;
+    meter.start();
+    tree.setCurrentNode(unit);
+    ftp->FTPTree_NodeClicked(unit);
+    const bool ended = testpeers::waitUntil([&] { return failed && !ftp->DeviceManager()->Busy(); }, WaitMs);
+    // The lines read are freed over the turns after the failure.
+    QElapsedTimer after;
+    after.start();
+    testpeers::waitUntil([&] { return after.elapsed() > 500; }, WaitMs);
+    const double stall = meter.stop();
+    manager::LogoutAllUnits(*ftp);
+    testpeers::waitUntil([&] { return ftp->DeviceManager()->FTPConnections().Count() == 0; }, 30000);
+    ftp->Form_QueryUnload();
+    ftp.reset();
+    return ended ? stall : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +282,13 @@ int main(int argc, char** argv)
     benchsupport::keepLimit("longest stall, the fastest leaving", shared->leftStall * 1000, 100, format);
     benchsupport::keepLimit("longest stall, the next unit while a listing is read", shared->meanwhileStall * 1000, 100,
                             format);
+    // A listing of 60 MB is read a piece at a turn up to the limit, and its lines freed a
+    // share at a turn.
+    const double longStall = longListingStall();
+    if (longStall < 0)
+        std::fprintf(stderr, "the listing of 60 MB did not fail at the limit\n");
+    else
+        benchsupport::keepLimit("longest stall, a unit that lists 60 MB", longStall * 1000, 100, format);
     delete shared;
     return benchsupport::limitsStatus();
 }

@@ -1300,7 +1300,6 @@ void clsFTPConnection::startStoreCheck(const QString& shortfall)
     checkShortfall_ = shortfall;
     checkSizeReply_ = ftp_->StoredSizeReply();
     checkSizeLate_ = ftp_->StoredSizeLate();
-    checkConfirmation_ = ftp_->StoreConfirmation();
     if (checkSizeLate_)
         unitLog(QStringLiteral("The unit took ") + currentFileName_
                 + QStringLiteral(" but did not confirm its size in time (SIZE: ") + checkSizeReply_
@@ -1360,14 +1359,12 @@ void clsFTPConnection::storeCheckListed()
 
 QString clsFTPConnection::listedShortfall(qint64 listed, qint64 local) const
 {
-    QStringList replies;
-    if (!checkConfirmation_.trimmed().isEmpty())
-        replies << checkConfirmation_.trimmed();
-    replies << QStringLiteral("SIZE: ") + checkSizeReply_.trimmed();
-    return QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (%3)")
+    // What the unit kept, and the SIZE that could not say it; its confirmation of the transfer
+    // is no word of a shortfall.
+    return QStringLiteral("Only %1 of %2 bytes were stored, as the folder's listing shows (SIZE: %3)")
         .arg(listed)
         .arg(local)
-        .arg(replies.join(QStringLiteral("; ")));
+        .arg(checkSizeReply_.trimmed());
 }
 
 void clsFTPConnection::storeCheckFailed(qint32 number, const QString& description, bool taken)

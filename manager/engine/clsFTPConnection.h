@@ -351,7 +351,6 @@ private:
     int lateSizeStage_ = 0;                     // the stage SIZE's reply comes at
     QString checkShortfall_;
     QString checkSizeReply_;
-    QString checkConfirmation_;   // the unit's reply to the store being checked
     bool checkSizeLate_ = false;  // SIZE had no reply in time
     qint32 takenUnconfirmed_ = 0; // of the current upload: files taken whose size is not confirmed
     qint64 checkLocalSize_ = 0;

@@ -109,6 +109,8 @@ void SetIconViewMode(QListView& view, int mode, QSize largeIconSize)
     }
     view.setMovement(QListView::Static);
     view.setWrapping(true);
+    view.setLayoutMode(QListView::Batched);
+    view.setBatchSize(IconLayoutBatch);
 }
 
 void ExplorerListView::setDisplayMode(int mode, QSize largeIconSize)

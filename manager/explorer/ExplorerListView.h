@@ -61,8 +61,13 @@ private:
     int mode_ = Details;
 };
 
+// Rows an icon view lays out at one turn of the event loop.
+constexpr int IconLayoutBatch = 1024;
+
 // Puts an icon view into one of the icon modes (LargeIcons, SmallIcons, List); large icons
-// take largeIconSize.
+// take largeIconSize. The view lays its rows out IconLayoutBatch at a turn: it lays out every
+// row it holds again at each insertion, so a listing put in a slice at a time would otherwise
+// cost each turn every row shown so far. (Callers: the explorer's lists, the local pane.)
 void SetIconViewMode(QListView& view, int mode, QSize largeIconSize = QSize(32, 32));
 
 } // namespace manager

@@ -30,6 +30,12 @@ int ExplorerRows::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : kColumns;
 }
 
+QModelIndex ExplorerRows::index(int row, int column, const QModelIndex& parent) const
+{
+    ++asked_;
+    return QAbstractTableModel::index(row, column, parent);
+}
+
 QVariant ExplorerRows::data(const QModelIndex& index, int role) const
 {
     ++asked_;

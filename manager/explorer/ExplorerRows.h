@@ -37,6 +37,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -55,7 +56,7 @@ public:
     void clear();
     // Rows let go of and not freed yet.
     size_t unfreed() const { return freeing_.size(); }
-    // How often the views have asked for a cell's data or flags: the work a view does for rows.
+    // How often the views have asked for a cell's index, data or flags: the work a view does for rows.
     quint64 cellsAsked() const { return asked_; }
 
 private:

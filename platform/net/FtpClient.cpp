@@ -59,6 +59,12 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
     timer_.setExpired([this] { onTimeout(); });
     carryTimer_.setInterval(50);
     connect(&carryTimer_, &QTimer::timeout, this, &FtpClient::onCarryTick);
+    for (QTimer* t : {&listingTurn_, &releaseTimer_}) {
+        t->setSingleShot(true);
+        t->setInterval(0);
+    }
+    connect(&listingTurn_, &QTimer::timeout, this, &FtpClient::onListingTurn);
+    connect(&releaseTimer_, &QTimer::timeout, this, &FtpClient::freeSomeLines);
 }
 
 void FtpClient::TakeWaiting()

@@ -34,7 +34,10 @@
 //     once every byte is acknowledged, and after the server's confirmation asks
 //     SIZE of the stored file: any shortfall is error 12002, and so is a data
 //     connection the server ended (or a confirmation it sent) before the client
-//     closed it, whatever the reply. A store whose SIZE is refused or gives no
+//     closed it, whatever the reply. The words of such an error say what the server kept
+//     and never quote its confirmation of the transfer (StoreConfirmation() holds it);
+//     callers: the manager's unit sessions (clsFTPConnection), the studio's FTP send and its
+//     FTP browser. A store whose SIZE is refused or gives no
 //     number succeeds with StoredSize() empty: the caller confirms it its own way.
 //     So does one whose SIZE has no reply within storedSizeMs (StoredSizeLate()):
 //     the server confirmed the transfer, so a slow reply does not end the session;
@@ -49,7 +52,9 @@
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.
 //     A listing whose last line has no line end leaves that line out (ListingCut()). A
-//     listing is read ListingReadBytes at most at a turn of the event loop.
+//     listing is read ListingReadBytes at most at a turn of the event loop (what waits is
+//     read at the next), and the lines of a listing let go of (a failed one, one replaced by
+//     the next) are freed ListingFreeLines at a turn: no turn costs a whole long listing.
 //
 //   Error(number, description)
 //       a refusal (4xx, 5xx): the reply code, and the reply text as description
@@ -156,6 +161,8 @@ public:
     static constexpr qint64 MaxListingBytes = 16 * 1024 * 1024;
     // The most of a listing read (and its lines decoded) at one turn of the event loop.
     static constexpr qint64 ListingReadBytes = 128 * 1024;
+    // The most lines of listings let go of that are freed at one turn of the event loop.
+    static constexpr qsizetype ListingFreeLines = 16384;
     static constexpr qint64 MaxMemoryRetrieveBytes = 256 * 1024 * 1024;
 
     explicit FtpClient(QObject* parent = nullptr);
@@ -215,6 +222,11 @@ public:
 
     // Lines of the last finished listing.
     const QStringList& Listing() const { return listing_; }
+    // Bytes of the running (or last) listing read so far.
+    qint64 ListingBytesRead() const { return listingRead_; }
+    // Lines the session holds besides Listing(): those of a listing under way, and those of
+    // listings it has let go of that are not freed yet.
+    qsizetype ListingLinesHeld() const;
     // The last finished listing ended inside a line, which Listing() leaves out.
     bool ListingCut() const { return listingCut_; }
     // Of the last store: the size SIZE gave for the stored file (empty when SIZE
@@ -369,6 +381,11 @@ private:
     void connectData(std::optional<quint16> port, const FtpReply& r);
     void onDataConnected();
     void onDataReadyRead();
+    // The next turn of a listing's reads: what waits in the data connection is read.
+    void onListingTurn();
+    // Lines of a listing no longer wanted, freed a share at a turn.
+    void releaseLines(QStringList lines);
+    void freeSomeLines();
     void onDataBytesWritten(qint64 n);
     void onDataClosed();
     void onDataError();
@@ -429,14 +446,20 @@ private:
     std::shared_ptr<QIODevice> source_;
     qint64 sourceRead_ = 0; // bytes of source_ read for the store
     std::unique_ptr<fs::AtomicFile> sink_;
-    QByteArray listingBytes_;  // of the listing under way: the start of a line not yet ended
-    QStringList listingLines_; // and its lines so far
-    qint64 done_ = 0;          // bytes received; of a store, bytes the server acknowledged
-    qint64 written_ = 0;       // of a store, bytes handed to the data socket
-    qint64 taken_ = 0;         // of a store, bytes reported as taken: acknowledged less held unread
-    qint64 serverWindow_ = 0;  // of a store, the widest receive window the server showed
-    QTimer carryTimer_;        // follows a store's acknowledged bytes
-    qint64 total_ = 0;         // 0 when unknown
+    QByteArray listingBytes_;    // of the listing under way: the start of a line not yet ended
+    QStringList listingLines_;   // and its lines so far
+    qint64 listingRead_ = 0;     // its bytes read
+    qint64 listingTurnRead_ = 0; // and read at this turn of the event loop
+    bool takeAll_ = false;       // the data connection has ended: all it holds is read now
+    QTimer listingTurn_;
+    std::vector<QStringList> releasing_; // lines let go of, not freed yet
+    QTimer releaseTimer_;
+    qint64 done_ = 0;         // bytes received; of a store, bytes the server acknowledged
+    qint64 written_ = 0;      // of a store, bytes handed to the data socket
+    qint64 taken_ = 0;        // of a store, bytes reported as taken: acknowledged less held unread
+    qint64 serverWindow_ = 0; // of a store, the widest receive window the server showed
+    QTimer carryTimer_;       // follows a store's acknowledged bytes
+    qint64 total_ = 0;        // 0 when unknown
     bool sizeKnown_ = false;
     bool epsvTried_ = false;
     bool dataDone_ = false;

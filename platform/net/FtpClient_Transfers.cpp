@@ -43,28 +43,67 @@ QString deviceReason(const QIODevice& source)
 
 } // namespace
 
-QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply,
-                           const QString& confirmation)
+QString storeShortfallText(qint64 sent, qint64 total, std::optional<qint64> stored, const QString& sizeReply)
 {
     if (sent < total) {
-        return stored ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 "
-                                       "bytes: %4")
+        return stored ? QStringLiteral("The transfer was cut after %1 of %2 bytes, though the server reports %3 bytes")
                             .arg(sent)
                             .arg(total)
                             .arg(*stored)
-                            .arg(confirmation)
-                      : QStringLiteral("Only %1 of %2 bytes were sent: %3").arg(sent).arg(total).arg(confirmation);
+                      : QStringLiteral("Only %1 of %2 bytes were sent").arg(sent).arg(total);
     }
     // Every byte went out, but the server ended the data connection before the client did.
     return stored ? QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
-                                   "file was signalled; it reports %2 bytes: %3")
+                                   "file was signalled; it reports %2 bytes")
                         .arg(total)
                         .arg(*stored)
-                        .arg(confirmation)
                   : QStringLiteral("All %1 bytes were sent, but the server ended the transfer before the end of the "
-                                   "file was signalled and did not confirm the stored size (SIZE: %2): %3")
+                                   "file was signalled and did not confirm the stored size (SIZE: %2)")
                         .arg(total)
-                        .arg(sizeReply.trimmed(), confirmation);
+                        .arg(sizeReply.trimmed());
+}
+
+qsizetype FtpClient::ListingLinesHeld() const
+{
+    qsizetype n = listingLines_.size();
+    for (const QStringList& lines : releasing_)
+        n += lines.isDetached() ? lines.size() : 0;
+    return n;
+}
+
+void FtpClient::releaseLines(QStringList lines)
+{
+    if (lines.isEmpty())
+        return;
+    releasing_.push_back(std::move(lines));
+    if (!releaseTimer_.isActive())
+        releaseTimer_.start();
+}
+
+void FtpClient::freeSomeLines()
+{
+    qsizetype budget = ListingFreeLines;
+    while (budget > 0 && !releasing_.empty()) {
+        QStringList& lines = releasing_.back();
+        if (!lines.isDetached()) {
+            releasing_.pop_back(); // another holder frees them
+            continue;
+        }
+        const qsizetype n = std::min(budget, lines.size());
+        lines.resize(lines.size() - n);
+        budget -= n;
+        if (lines.isEmpty())
+            releasing_.pop_back();
+    }
+    if (!releasing_.empty())
+        releaseTimer_.start();
+}
+
+void FtpClient::onListingTurn()
+{
+    listingTurnRead_ = 0;
+    if (data_ && current_ && current_->op == FtpOpList && data_->bytesAvailable() > 0)
+        onDataReadyRead();
 }
 
 bool FtpClient::isTransfer() const
@@ -91,6 +130,9 @@ void FtpClient::releaseTransfer(bool commit)
     source_.reset();
     finalReply_.reset();
     pendingError_.reset();
+    releaseLines(std::exchange(listingLines_, {}));
+    listingTurn_.stop();
+    listingTurnRead_ = 0;
     dataDone_ = false;
     sourceAtEnd_ = false;
     epsvTried_ = false;
@@ -109,7 +151,8 @@ void FtpClient::beginTransfer()
     sizeKnown_ = false;
     sizeReply_.clear();
     listingBytes_.clear();
-    listingLines_.clear();
+    releaseLines(std::exchange(listingLines_, {}));
+    listingRead_ = 0;
     const Request& r = *current_;
     if (r.op == FtpOpStore) {
         storedSize_.reset();
@@ -259,7 +302,7 @@ void FtpClient::connectData(std::optional<quint16> port, const FtpReply& r)
         endRequestWithError(FtpErrProtocol,
                             fault.isEmpty()
                                 ? QStringLiteral("The server's passive mode reply cannot be read: %1").arg(r.text)
-                                : QStringLiteral("The server's passive mode reply names no port to connect to (%1): %2")
+                                : QStringLiteral("The port the server's passive mode reply names is refused (%1): %2")
                                       .arg(fault, r.text));
         return;
     }
@@ -348,10 +391,24 @@ void FtpClient::onDataReadyRead()
 {
     if (!data_ || !current_)
         return;
-    const QByteArray bytes = data_->readAll();
+    QByteArray bytes;
+    if (current_->op == FtpOpList && !takeAll_) {
+        // At most ListingReadBytes at a turn; what waits is read at the next.
+        const qint64 room = ListingReadBytes - listingTurnRead_;
+        if (room > 0) {
+            bytes = data_->read(room);
+            listingTurnRead_ += bytes.size();
+        }
+        if (!listingTurn_.isActive())
+            listingTurn_.start();
+    } else {
+        bytes = data_->readAll();
+    }
     if (bytes.isEmpty())
         return;
     done_ += bytes.size();
+    if (current_->op == FtpOpList)
+        listingRead_ = done_;
     // Every byte that moves restarts the idle limit, on a listing as on a retrieval.
     if (step_ == Step::Transfer && !finalReply_)
         arm(timeouts_.transferIdleMs);
@@ -535,8 +592,12 @@ void FtpClient::onDataClosed()
 {
     if (!data_)
         return;
-    if (data_->bytesAvailable() > 0)
+    if (data_->bytesAvailable() > 0) {
+        // The end of the data: all it holds is read now.
+        takeAll_ = true;
         onDataReadyRead();
+        takeAll_ = false;
+    }
     if (!data_)
         return;
     if (step_ == Step::DataConnecting) {
@@ -621,6 +682,8 @@ void FtpClient::storedSizeLate()
 
 void FtpClient::endStore()
 {
+    // The server's confirmation of a store it kept short of the file is no word of the failure:
+    // a shortfall says what the server kept, and the confirmation stays in StoreConfirmation().
     const QString confirmation = finalReply_ ? finalReply_->text : QString();
     storeConfirmation_ = confirmation;
     const bool shortfall = storeCut_ || done_ != total_;
@@ -629,21 +692,17 @@ void FtpClient::endStore()
         && !emitProgress(FtpOpStore, FtpStatusProgress, QString(), *storedSize_, total_))
         return;
     if (storedSize_ && *storedSize_ < total_) {
-        endRequestWithError(
-            FtpErrPartialTransfer,
-            QStringLiteral("Only %1 of %2 bytes were stored: %3").arg(*storedSize_).arg(total_).arg(confirmation));
+        endRequestWithError(FtpErrPartialTransfer,
+                            QStringLiteral("Only %1 of %2 bytes were stored").arg(*storedSize_).arg(total_));
         return;
     }
     if (shortfall) {
-        endRequestWithError(FtpErrPartialTransfer,
-                            storeShortfallText(done_, total_, storedSize_, storedSizeReply_, confirmation));
+        endRequestWithError(FtpErrPartialTransfer, storeShortfallText(done_, total_, storedSize_, storedSizeReply_));
         return;
     }
     if (storedSize_ && *storedSize_ != total_) {
-        endRequestWithError(FtpErrPartialTransfer, QStringLiteral("%1 bytes were stored of a file of %2 bytes: %3")
-                                                       .arg(*storedSize_)
-                                                       .arg(total_)
-                                                       .arg(confirmation));
+        endRequestWithError(FtpErrPartialTransfer,
+                            QStringLiteral("%1 bytes were stored of a file of %2 bytes").arg(*storedSize_).arg(total_));
         return;
     }
     // Every byte acknowledged and the transfer confirmed: the server has the whole file,
@@ -695,7 +754,7 @@ void FtpClient::completeTransfer()
     if (op == FtpOpList) {
         // A last line without its line end was cut off on the way.
         listingCut_ = !listingBytes_.isEmpty();
-        listing_ = std::exchange(listingLines_, {});
+        releaseLines(std::exchange(listing_, std::exchange(listingLines_, {})));
         listingBytes_.clear();
     }
     const qint64 done = done_;

@@ -47,6 +47,7 @@ struct FtpUnit {
     bool bootFolder = true;                   // a "[boot]" folder in its root
     QString home;                             // the folder a login starts in; empty: the root
     qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit
+    qint64 rcvbuf = 0;                        // its data connections' receive buffer; 0: the system's
     double idle = 0;                          // seconds idle before it ends a session with 421; 0: 600
     QString model = QStringLiteral("ZU7310VO");
     int state = 1;    // STATE digit
@@ -221,6 +222,7 @@ private:
                           {"boot", u.bootFolder},
                           {"home", u.home},
                           {"rate", double(u.rate)},
+                          {"rcvbuf", double(u.rcvbuf)},
                           {"idle", u.idle},
                           {"model", u.model},
                           {"state", u.state},

@@ -34,6 +34,8 @@ folder, scripted SITE replies, faults and command log:
   home      the folder a login starts in (below the root)
   rate      bytes per second its transfers move at, evenly (0: as fast as
             they can)
+  rcvbuf    the receive buffer of its data connections, in bytes (0: the
+            system's own, which grows as it reads)
   mode      one of the modes above, for this unit alone (normal when absent)
   idle      seconds without a command after which it ends the session with
             "421 Control connection timed out." (0: the server's 600)
@@ -56,6 +58,8 @@ folder, scripted SITE replies, faults and command log:
               late-226     run the transfer, but hold its final reply back for
                            "seconds" after its data ("bytes" given: a STOR keeps
                            only that many)
+              long         answer LIST with "bytes" bytes of made-up file lines
+                           ("LOGO0000001.OVL  1", 20 bytes each), made as they go
               cut-226      run the transfer (STOR, RETR or LIST), but close its
                            data connection after "bytes" bytes and answer
                            "226 Transfer complete." all the same (a stored
@@ -131,6 +135,7 @@ class Unit:
         self.listing = config.get("listing", "unit")
         self.home = config.get("home", "")
         self.rate = int(config.get("rate", 0))
+        self.rcvbuf = int(config.get("rcvbuf", 0))
         self.mode = config.get("mode", "normal")
         self.idle = float(config.get("idle", 0))
         self.values = {
@@ -225,6 +230,8 @@ class PeerDTP(DTPHandler):
             # A small window, so that what the client counts as carried is
             # close to what the unit has read.
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+        elif cmd_channel.unit.rcvbuf > 0 and not self._closed:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, cmd_channel.unit.rcvbuf)
 
     def _limit(self):
         cut = self.cmd_channel.cut_bytes
@@ -355,6 +362,7 @@ class PeerHandler(FTPHandler):
     trickle = None
     short_store = None
     short_send = None
+    long_listing = None
 
     def handle(self):
         self.unit = UNIT_BY_ADDRESS.get(self.socket.getsockname()[0])
@@ -451,6 +459,9 @@ class PeerHandler(FTPHandler):
         elif action == "trickle":
             self.trickle = float(fault.get("seconds", 0.5))
             FTPHandler.pre_process_command(self, line, cmd, arg)
+        elif action == "long" and cmd == "LIST":
+            self.long_listing = int(fault.get("bytes", 65536))
+            FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "cut-226":
             if cmd == "STOR":
                 self.short_store = int(fault.get("bytes", 65536))
@@ -526,6 +537,10 @@ class PeerHandler(FTPHandler):
         self._site_reply("FAIL", line)
 
     def ftp_LIST(self, path):
+        if self.long_listing is not None:
+            total, self.long_listing = self.long_listing, None
+            self.push_dtp_data(LongListing(total), isproducer=True, cmd="LIST")
+            return path
         if self.unit.listing != "unit":
             return FTPHandler.ftp_LIST(self, path)
         try:
@@ -544,6 +559,25 @@ class PeerHandler(FTPHandler):
         data = b"".join(unit_bytes(line) + b"\r\n" for line in lines)
         self.push_dtp_data(data, isproducer=False, cmd="LIST")
         return path
+
+
+class LongListing:
+    """A producer of made-up listing lines, total bytes in all, 20 bytes a line."""
+
+    def __init__(self, total):
+        self.left = total
+        self.n = 0
+
+    def more(self):
+        if self.left <= 0:
+            return b""
+        lines = []
+        for _ in range(min(4096, (self.left + 19) // 20)):
+            self.n += 1
+            lines.append(b"LOGO%07d.OVL  1\r\n" % self.n)
+        chunk = b"".join(lines)[:self.left]
+        self.left -= len(chunk)
+        return chunk
 
 
 def unit_bytes(text):

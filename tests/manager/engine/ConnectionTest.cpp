@@ -1159,10 +1159,10 @@ TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
         const char* says; // in the error, when not stored
     } cases[] = {
         {"cut 200 kB short, 226, SIZE refused", 51, false,
-         "Only 848576 of 1048576 bytes were stored, as the folder's listing shows (226 Transfer complete.; SIZE: "
+         "Only 848576 of 1048576 bytes were stored, as the folder's listing shows (SIZE: "
          "502 Command not implemented.)"},
         {"cut 1 byte short, 226, SIZE refused", 52, false,
-         "Only 1048575 of 1048576 bytes were stored, as the folder's listing shows (226 Transfer complete.; SIZE: "
+         "Only 1048575 of 1048576 bytes were stored, as the folder's listing shows (SIZE: "
          "502 Command not implemented.)"},
         {"cut to 200 kB, 226, a false SIZE", 53, false, "The transfer was cut"},
         {"whole, SIZE refused: the folder's listing confirms it", 54, true, ""},
@@ -1187,8 +1187,10 @@ TEST_F(Connection, AStoreCountsOnlyWhenTheUnitConfirmsItsSize)
         EXPECT_TRUE(c.LastError().startsWith(QStringLiteral("Error Uploading file: CUT.OVL - #12002 ")))
             << c.LastError().toStdString();
         EXPECT_TRUE(c.LastError().contains(QString::fromLatin1(k.says))) << c.LastError().toStdString();
-        // One count of the bytes: what the unit holds, never the socket's beside it.
+        // One count of the bytes: what the unit holds, never the socket's beside it, nor the
+        // unit's confirmation of a file it did not keep whole.
         EXPECT_FALSE(c.LastError().contains(QStringLiteral("bytes were sent"))) << c.LastError().toStdString();
+        EXPECT_FALSE(c.LastError().contains(QStringLiteral("226"))) << c.LastError().toStdString();
         // Nothing whole is on the unit, or the unit took it whole and only its size is unconfirmed.
         EXPECT_TRUE(c.LastError().endsWith(
             k.unit == 55 ? QStringLiteral(" 0 of 1 files were stored and confirmed; the unit took 1 more without "

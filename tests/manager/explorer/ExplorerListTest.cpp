@@ -456,6 +456,42 @@ void expectShortSteps(const ListWork& w, const char* step)
     EXPECT_LE(w.freedRecords, clsFTPList::FreeBatch) << step;
 }
 
+// Of a fill under way: the turns it took, and the turn whose cells asked most exceeded its own
+// rows (the cells, the rows it brought and the rows shown after it).
+struct FillCost {
+    int turns = 0;
+    qint64 worstExcess = std::numeric_limits<qint64>::min();
+    QString worst;
+};
+
+// Turns of the event loop, each measured, until the fill has ended and done() holds.
+FillCost fillCost(
+    const clsFTPList& list, const ExplorerRows& rows, const std::function<bool()>& done = [] { return true; })
+{
+    FillCost cost;
+    int shown = 0;
+    quint64 asked = rows.cellsAsked();
+    QElapsedTimer bound;
+    bound.start();
+    // Long for a broken run only: a hundred thousand rows take minutes on two busy cores.
+    while ((list.Filling() || !done() || cost.turns == 0) && bound.elapsed() < 10 * testsupport::kEventWaitMs) {
+        QCoreApplication::processEvents();
+        ++cost.turns;
+        const qint64 added = rows.rowCount() - shown;
+        const qint64 cells = qint64(rows.cellsAsked() - asked);
+        if (cells - added > cost.worstExcess) {
+            cost.worstExcess = cells - added;
+            cost.worst = QStringLiteral("turn %1: %2 cells asked for %3 rows, %4 rows shown")
+                             .arg(cost.turns)
+                             .arg(cells)
+                             .arg(added)
+                             .arg(rows.rowCount());
+        }
+        shown = rows.rowCount();
+        asked = rows.cellsAsked();
+    }
+    return cost;
+}
 } // namespace
 
 // A folder of 100,000 files goes into the list and out of it again without holding the window:
@@ -541,35 +577,10 @@ TEST_F(ExplorerList, AHundredThousandFilesCostTheViewOnlyTheRowsOfEachTurn)
     ExplorerRows& rows = *view.model();
     list.AddItem(files);
     ASSERT_TRUE(list.Filling());
-    int shown = 0;
-    quint64 asked = rows.cellsAsked();
-    int turns = 0;
-    // The turn whose cells asked most exceeded its own rows: the cells, the rows it brought and
-    // the rows shown after it.
-    qint64 worstExcess = std::numeric_limits<qint64>::min();
-    QString worst;
-    QElapsedTimer bound;
-    bound.start();
-    // Long for a broken run only: a hundred thousand rows take minutes on two busy cores.
-    while ((list.Filling() || turns == 0) && bound.elapsed() < 10 * testsupport::kEventWaitMs) {
-        QCoreApplication::processEvents();
-        ++turns;
-        const qint64 added = rows.rowCount() - shown;
-        const qint64 cells = qint64(rows.cellsAsked() - asked);
-        if (cells - added > worstExcess) {
-            worstExcess = cells - added;
-            worst = QStringLiteral("turn %1: %2 cells asked for %3 rows, %4 rows shown")
-                        .arg(turns)
-                        .arg(cells)
-                        .arg(added)
-                        .arg(rows.rowCount());
-        }
-        shown = rows.rowCount();
-        asked = rows.cellsAsked();
-    }
+    const FillCost cost = fillCost(list, rows);
     ASSERT_FALSE(list.Filling());
-    EXPECT_GT(turns, 3);
-    EXPECT_LE(worstExcess, qint64(kPaintCells)) << worst.toStdString();
+    EXPECT_GT(cost.turns, 3);
+    EXPECT_LE(cost.worstExcess, qint64(kPaintCells)) << cost.worst.toStdString();
     ASSERT_EQ(rows.rowCount(), kFiles);
     QCoreApplication::processEvents();
 
@@ -582,4 +593,46 @@ TEST_F(ExplorerList, AHundredThousandFilesCostTheViewOnlyTheRowsOfEachTurn)
     QCoreApplication::processEvents();
     const QRect last = details.visualRect(rows.index(kFiles - 1, 1));
     EXPECT_TRUE(details.viewport()->rect().intersects(last));
+}
+
+// The icon views (large icons, small icons, list) are held to the same: each turn of a fill
+// costs them the rows it brings and a paint, not a layout of every row shown so far. Their
+// work is counted in the cells and indexes they ask of the rows.
+TEST_F(ExplorerList, AHundredThousandFilesCostTheIconViewsOnlyTheRowsOfEachTurn)
+{
+    constexpr int kFiles = 100000;
+    constexpr quint64 kPaintCells = 4096;
+    orvanetalun::clsEntries files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
+    }
+    ExplorerRows& rows = *view.model();
+    for (const int16_t code : {int16_t(0), int16_t(1), int16_t(2)}) {
+        SCOPED_TRACE(code);
+        // A listing shows in the details view; the user picks another view while it fills.
+        list.AddItem(files);
+        ASSERT_TRUE(list.Filling());
+        list.setView(code);
+        ASSERT_EQ(view.currentView(), view.iconView());
+        // Up to the last row laid out, where a scroll to it finds it.
+        QListView& icons = *view.iconView();
+        const auto laidOut = [&] { return !icons.visualRect(rows.index(rows.rowCount() - 1, 0)).isEmpty(); };
+        const FillCost cost = fillCost(list, rows, laidOut);
+        ASSERT_FALSE(list.Filling());
+        ASSERT_TRUE(laidOut());
+        EXPECT_GT(cost.turns, 3);
+        EXPECT_LE(cost.worstExcess, qint64(kPaintCells)) << cost.worst.toStdString();
+        ASSERT_EQ(rows.rowCount(), kFiles);
+
+        icons.scrollTo(rows.index(kFiles - 1, 0));
+        QCoreApplication::processEvents();
+        const QRect first = icons.visualRect(rows.index(0, 0));
+        const QRect last = icons.visualRect(rows.index(kFiles - 1, 0));
+        EXPECT_FALSE(first.isEmpty());
+        EXPECT_EQ(last.size(), first.size());
+        EXPECT_TRUE(icons.viewport()->rect().intersects(last));
+        list.RemoveAll();
+        QCoreApplication::processEvents();
+    }
 }

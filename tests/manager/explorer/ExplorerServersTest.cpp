@@ -469,3 +469,74 @@ TEST_F(ExplorerLateConfirmation, ACutUploadsLastFigureIsWhatTheUnitKept)
         QStringLiteral("a new session finds %1 of its %2 bytes on the unit").arg(kept).arg(size)))
         << errors.back().toStdString();
 }
+
+// A unit that reads at 250 kB/s through a wide receive buffer.
+class ExplorerSlowUnit : public ExplorerTrickledListing {
+protected:
+    static constexpr qint64 ReceiveBuffer = 208 * 1024;
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.127");
+        u.bootFolder = false;
+        u.rate = 250 * 1000;
+        u.rcvbuf = ReceiveBuffer;
+        startUnit(u);
+    }
+    void SetUp() override
+    {
+        if (!peer_)
+            GTEST_SKIP() << "the fake units did not start";
+        writeUnits({{ip, QStringLiteral("Unit 127")}});
+        auto s = setup();
+        s.connectionHooks.reset(); // the sessions as the program makes them
+        s.ftpPort = peer_->port();
+        ASSERT_TRUE(load(std::move(s)));
+        QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::FTPError,
+                         [this](const QString&, qint32, const QString& text) { errors << text; });
+    }
+};
+
+// Each figure of a dropped file's upload that the window shows is what the unit held as it came,
+// within one socket buffer of the unit's (its file on disk is looked at as each figure comes),
+// and the last is the whole file.
+TEST_F(ExplorerSlowUnit, EveryUploadFigureIsWhatTheUnitHeldThen)
+{
+    constexpr qint64 size = 1000 * 1000;
+    const QString local = data.filePath(QStringLiteral("SLOW.OVL"));
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::randomBytes(size, 33));
+    }
+    struct Figure {
+        qint64 done, total, held;
+    };
+    std::vector<Figure> figures;
+    const QString onUnit = peer_->unitPath(unit(), QStringLiteral("SLOW.OVL"));
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::UploadProgress,
+                     [&](const QString&, qint32 done, qint32 total) {
+                         figures.push_back({done, total, QFileInfo(onUnit).size()});
+                     });
+    bool uploaded = false;
+    QObject::connect(ftp().DeviceManager(), &manager::clsDeviceManager::UploadComplete,
+                     [&](const QString& at) { uploaded = uploaded || at == unit(); });
+    Dropper{ftp()}.onNode(unit(), Dropper::files({local}));
+    ASSERT_TRUE(waitUntil([&] { return uploaded || !errors.isEmpty(); }))
+        << figures.size() << " figures; the unit's commands:\n"
+        << peer_->commands(unit()).join(u'\n').toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_GT(figures.size(), 3u);
+    const qint64 slack = ReceiveBuffer + 8 * 1024; // the buffer set, and the writes the unit may still buffer
+    int ahead = 0;
+    qint64 worst = 0;
+    for (const Figure& f : figures) {
+        EXPECT_EQ(f.total, size);
+        if (f.done > f.held + slack)
+            ++ahead;
+        worst = std::max(worst, f.done - f.held);
+    }
+    EXPECT_EQ(ahead, 0) << ahead << " of " << figures.size() << " figures ahead of the unit, by up to " << worst
+                        << " bytes";
+    EXPECT_EQ(figures.back().done, size);
+}

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -610,6 +611,90 @@ TEST_P(ProgramDropFailures, TheFailureStandsUntilClearWarnings)
 
 INSTANTIATE_TEST_SUITE_P(Faults, ProgramDropFailures, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A failed upload's words, as the main window shows them, say what happened to the file: a unit
+// that kept part of it says how much (its confirmation of the cut transfer is not quoted), a unit
+// never reached names the upload it stopped, and a passive reply whose port was read says the
+// port is refused.
+TEST_F(ProgramOnUnits, AFailedUploadSaysWhatBecameOfTheFile)
+{
+    constexpr int kSize = 100000;
+    struct Case {
+        const char* name;
+        QString address;
+        testpeers::FtpFault fault;
+        QStringList shown;  // all in the status text
+        QStringList absent; // none in it
+        bool keeps;         // the unit keeps part of the file: its size is in the words
+    };
+    const Case cases[] = {
+        {"cut, then confirmed",
+         QStringLiteral("127.0.0.176"),
+         testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("cut-226"), {}, 0, 20000},
+         {QStringLiteral("ALPHA"), QStringLiteral(" of %1 bytes were stored").arg(kSize)},
+         {QStringLiteral("226"), QStringLiteral("Transfer complete")},
+         true},
+        {"never reached",
+         QStringLiteral("127.0.0.177"),
+         testpeers::FtpFault{QStringLiteral("CONNECT"), {}, QStringLiteral("close"), {}},
+         {QStringLiteral("ALPHA"), QStringLiteral("0 of 1 files were stored")},
+         {},
+         false},
+        {"passive port 0",
+         QStringLiteral("127.0.0.178"),
+         testpeers::FtpFault{QStringLiteral("PASV"),
+                             {},
+                             QStringLiteral("reply"),
+                             QStringLiteral("227 Entering Passive Mode (127,0,0,178,0,0).")},
+         {QStringLiteral("ALPHA"), QStringLiteral("is refused"), QStringLiteral("port 0")},
+         {QStringLiteral("cannot be read")},
+         false},
+        {"passive port byte 300",
+         QStringLiteral("127.0.0.179"),
+         testpeers::FtpFault{QStringLiteral("PASV"),
+                             {},
+                             QStringLiteral("reply"),
+                             QStringLiteral("227 Entering Passive Mode (127,0,0,179,0,300).")},
+         {QStringLiteral("ALPHA"), QStringLiteral("is refused"), QStringLiteral("300")},
+         {QStringLiteral("cannot be read")},
+         false},
+    };
+    testpeers::FtpPeerOptions o;
+    for (const Case& c : cases) {
+        testpeers::FtpUnit u;
+        u.address = c.address;
+        u.faults.push_back(c.fault);
+        o.units.push_back(u);
+    }
+    if (!startUnits(o))
+        GTEST_SKIP() << "the fake units did not start";
+    const QString alpha = logo(QStringLiteral("ALPHA.OVL"), kSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window->cmdClearError->isEnabled())
+            window->cmdClearError->click();
+        ASSERT_TRUE(showsReady());
+        dropOnNode(c.address, alpha);
+        ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(c.address) && idle(c.address); }))
+            << panel("sbStatus").toStdString();
+        const QString text = panel("sbStatus");
+        QStringList shown = c.shown;
+        if (c.keeps) {
+            // The unit's own file (stored without its extension) says what it kept.
+            const qint64 kept = QFileInfo(peer_->unitPath(c.address, QStringLiteral("ALPHA"))).size();
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, kSize);
+            shown << QStringLiteral("Only %1 of %2 bytes were stored").arg(kept).arg(kSize);
+        }
+        for (const QString& part : shown)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in: " << text.toStdString();
+        for (const QString& part : c.absent)
+            EXPECT_FALSE(text.contains(part)) << part.toStdString() << " in: " << text.toStdString();
+        EXPECT_TRUE(showsFailure(c.address));
+        window->cmdClearError->click();
+        ASSERT_TRUE(loggedOut(c.address));
+    }
+}
 
 // The success that ends a unit's failure is the same work done again on the same file; a
 // listing, a login, a state query, a download or an upload of another file leave it.

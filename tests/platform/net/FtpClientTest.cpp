@@ -4,17 +4,20 @@
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -835,6 +838,137 @@ TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
     }));
     // Its end holds some 100 kB at this pace; the estimate from its window comes within 30 kB.
     EXPECT_LE(reported, read + 64 * 1024);
+}
+
+// Every progress figure of a store to a slow unit is what the unit held when it was reported,
+// within one socket buffer: each figure is set beside the size of the file on the unit's disk,
+// looked at as the figure comes (the unit, in another process, writes each read at once). Units
+// that read at a few rates, a file that takes them some seconds.
+TEST(FtpClientFaults, EveryStoreProgressFigureIsWhatTheUnitHeldThen)
+{
+    // The system's receive buffer as a connection starts (it grows as the unit reads).
+    constexpr qint64 kSystemBuffer = 128 * 1024;
+    const struct {
+        int unit;
+        qint64 rate;
+        qint64 size;
+        qint64 rcvbuf; // the unit's receive buffer; 0: the system's
+    } cases[] = {
+        {48, 250 * 1000, 1000 * 1000, 0}, {49, 250 * 1000, 1000 * 1000, 208 * 1024}, {50, 1000 * 1000, 3000 * 1000, 0}};
+    FtpPeerOptions o;
+    for (const auto& k : cases) {
+        o.units.push_back(storeUnit(k.unit));
+        o.units.back().rate = k.rate;
+        o.units.back().rcvbuf = k.rcvbuf;
+    }
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rate << " bytes a second, receive buffer " << k.rcvbuf);
+        // One socket buffer of the unit's (the kernel holds up to twice what was set, with its
+        // own share), and the writes its process may still buffer.
+        const qint64 slack = (k.rcvbuf > 0 ? k.rcvbuf : kSystemBuffer) + 8 * 1024;
+        const QString address = testpeers::unitAddress(k.unit);
+        const QString source = writeTemp(local, QStringLiteral("up%1.ovl").arg(k.unit), randomBytes(k.size, k.unit));
+        FtpClient c;
+        Recorder r(c);
+        struct Figure {
+            qint64 done;
+            qint64 held;
+        };
+        std::vector<Figure> figures;
+        const QString onUnit = peer.unitPath(address, QStringLiteral("UP.OVL"));
+        QObject::connect(&c, &FtpClient::Progress, [&](qint32 op, qint32 status, const QString&, qint64 done, qint64) {
+            if (op == FtpOpStore && status == FtpStatusProgress)
+                figures.push_back({done, QFileInfo(onUnit).size()});
+        });
+        c.setPort(peer.port());
+        c.Login(address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("UP.OVL"), source);
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpStore) || r.error(); }));
+        ASSERT_FALSE(r.error()) << r.error()->text.toStdString();
+        ASSERT_GT(figures.size(), 3u);
+        int ahead = 0;
+        qint64 worst = 0;
+        for (const Figure& f : figures) {
+            if (f.done > f.held + slack)
+                ++ahead;
+            worst = std::max(worst, f.done - f.held);
+        }
+        EXPECT_EQ(ahead, 0) << ahead << " of " << figures.size() << " figures ahead of the unit, by up to " << worst
+                            << " bytes";
+        EXPECT_EQ(figures.back().done, k.size);
+        c.Abort();
+    }
+}
+
+// A unit that lists 60 MB: the listing is read up to its limit a piece at a turn of the event
+// loop, and the lines read up to there are let go of a piece at a turn too, at the failure and
+// at the next listing alike; no turn does the work of the whole listing.
+TEST(FtpClientFaults, AListingPastItsLimitIsReadAndLetGoOfAPieceAtATurn)
+{
+    // The lines one turn may free: of the order of one read's lines (128 kB of 20-byte lines).
+    constexpr qsizetype kLinesATurn = 16384;
+    FtpPeerOptions o;
+    testpeers::FtpUnit u = storeUnit(51);
+    testpeers::FtpFault f;
+    f.command = QStringLiteral("LIST");
+    f.action = QStringLiteral("long");
+    f.bytes = 60 * 1000 * 1000;
+    f.times = 1;
+    u.faults.push_back(f);
+    o.units.push_back(u);
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(u.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpLogin) || r.error(); }));
+    ASSERT_FALSE(r.error());
+
+    struct Work {
+        qint64 bytes = 0;    // most listing bytes read in one turn
+        qsizetype freed = 0; // most lines let go of in one turn
+        qsizetype held = 0;  // most lines held at once
+    };
+    const auto turnsUntil = [&](const std::function<bool()>& done) {
+        Work w;
+        QElapsedTimer bound;
+        bound.start();
+        // One pass of the event loop at a time; a timer wakes the wait while data is on its way.
+        QTimer wake;
+        wake.start(50);
+        while (!done() && bound.elapsed() < 2 * testsupport::kEventWaitMs) {
+            const qint64 bytes = c.ListingBytesRead();
+            // The lines of a listing that ends go to Listing(): they are not let go of.
+            const auto lines = [&] { return c.ListingLinesHeld() + c.Listing().size(); };
+            const qsizetype held = lines();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            w.bytes = std::max(w.bytes, c.ListingBytesRead() - bytes);
+            w.freed = std::max(w.freed, held - lines());
+            w.held = std::max(w.held, c.ListingLinesHeld());
+        }
+        return w;
+    };
+    c.List();
+    const Work reading = turnsUntil([&] { return r.error() != nullptr; });
+    ASSERT_TRUE(r.error());
+    EXPECT_TRUE(r.error()->text.contains(QStringLiteral("longer than"))) << r.error()->text.toStdString();
+    EXPECT_LE(reading.bytes, 2 * FtpClient::ListingReadBytes);
+    EXPECT_LE(reading.freed, kLinesATurn);
+    // Most of 16 MB of lines were held as they were read.
+    EXPECT_GT(reading.held, qsizetype(FtpClient::MaxListingBytes / 20 / 2));
+
+    // The lines of the failed listing go, a piece at a turn, while the next listing comes.
+    r.events.clear();
+    c.List();
+    const Work next = turnsUntil([&] { return (r.finished(FtpOpList) || r.error()) && c.ListingLinesHeld() == 0; });
+    ASSERT_TRUE(r.finished(FtpOpList));
+    EXPECT_EQ(c.ListingLinesHeld(), 0);
+    EXPECT_LE(next.freed, kLinesATurn);
+    c.Abort();
 }
 
 TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)
