@@ -295,7 +295,7 @@ void fitInsideWorkArea(QWidget& window)
                       std::min(window.height(), std::max(1, area.height() - frame.height())));
     if (inner != window.size())
         window.resize(inner);
-    const QRect outer(window.frameGeometry().topLeft(), inner + frame);
+    const QRect outer(window.pos(), inner + frame);
     const QRect place = clampedInto(outer, area);
     if (place.topLeft() != outer.topLeft())
         moveFrameTo(window, place.topLeft(), nullptr);
