@@ -2,8 +2,10 @@
 
 #include "platform/forms/Twips.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSet>
+#include <QPointer>
 
 #include <QScreen>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace forms {
 
@@ -218,6 +221,94 @@ void keepInsideWorkArea(QWidget& window)
         window.move(place.topLeft());
 }
 
+QMargins frameMargins(const QWidget& window, const QWidget* standIn)
+{
+    auto known = [](const QWidget& w) -> std::optional<QMargins> {
+        const QRect frame = w.frameGeometry(), inner = w.geometry();
+        if (!w.isVisible() || frame.size() == inner.size())
+            return std::nullopt;
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    if (const auto own = known(window))
+        return *own;
+    if (standIn)
+        if (const auto other = known(*standIn))
+            return *other;
+    return {};
+}
+
+void moveFrameTo(QWidget& window, const QPoint& corner, const QWidget* standIn)
+{
+    const bool made = window.testAttribute(Qt::WA_WState_Created);
+    const QRect frame = window.frameGeometry();
+    if (!made || (window.isVisible() && frame.size() != window.geometry().size())) {
+        // Not made yet, the window manager puts the frame's corner there; framed, the margins are known.
+        if (window.pos() != corner)
+            window.move(corner);
+        return;
+    }
+    // Made, not framed: the inside goes where it will stand inside the frame to come.
+    const QMargins m = frameMargins(window, standIn);
+    const QPoint inside = corner + QPoint(m.left(), m.top());
+    if (window.pos() != inside)
+        window.move(inside);
+}
+
+namespace {
+
+// Waits for the first paint of its window after the window manager framed it.
+class FramedWatch : public QObject {
+public:
+    static constexpr char kName[] = "forms.FramedWatch";
+
+    FramedWatch(QWidget& window, std::function<void()> again) : QObject(&window), again_(std::move(again))
+    {
+        setObjectName(QLatin1String(kName));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w == parent() && event->type() == QEvent::Paint && w->isVisible()
+            && w->frameGeometry().size() != w->geometry().size()) {
+            w->removeEventFilter(this);
+            // After the paint, not inside it: the call may move and resize the window.
+            QMetaObject::invokeMethod(
+                w,
+                [again = std::move(again_)] {
+                    if (again)
+                        again();
+                },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> again_;
+};
+
+} // namespace
+
+void whenFramed(QWidget& window, std::function<void()> again)
+{
+    if (window.isVisible() && window.frameGeometry().size() != window.geometry().size()) {
+        again();
+        return;
+    }
+    // One watch a window: a later call's `again` replaces the earlier's.
+    const QObjectList children = window.children();
+    for (QObject* child : children)
+        if (auto* old = dynamic_cast<FramedWatch*>(child);
+            old && old->objectName() == QLatin1String(FramedWatch::kName))
+            delete old;
+    new FramedWatch(window, std::move(again));
+}
+
 void fitInsideWorkArea(QWidget& window)
 {
     if (window.isMaximized() || window.isFullScreen())
@@ -226,15 +317,14 @@ void fitInsideWorkArea(QWidget& window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // Shown, the frame is the window's own; before, its native window's margins, where it
+    // Shown and framed, the frame is the window's own; before, its native window's margins, where it
     // has one yet.
-    QSize frame;
-    if (window.isVisible()) {
-        frame = window.frameGeometry().size() - window.geometry().size();
-    } else if (const QWindow* native = window.windowHandle()) {
-        const QMargins m = native->frameMargins();
-        frame = QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
+    QMargins m = frameMargins(window, nullptr);
+    const bool framed = !m.isNull();
+    if (!framed)
+        if (const QWindow* native = window.windowHandle())
+            m = native->frameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     const QSize inner(std::min(window.width(), std::max(1, area.width() - frame.width())),
                       std::min(window.height(), std::max(1, area.height() - frame.height())));
     if (inner != window.size())
@@ -242,7 +332,15 @@ void fitInsideWorkArea(QWidget& window)
     const QRect outer(window.pos(), inner + frame);
     const QRect place = clampedInto(outer, area);
     if (place.topLeft() != outer.topLeft())
-        window.move(place.topLeft());
+        moveFrameTo(window, place.topLeft(), nullptr);
+    // The frame to come may be larger than the margins known now.
+    if (!framed && window.isVisible()) {
+        QPointer<QWidget> guard(&window);
+        whenFramed(window, [guard] {
+            if (guard)
+                fitInsideWorkArea(*guard);
+        });
+    }
 }
 
 QRect workAreaTwips()

@@ -2,7 +2,11 @@
 // Where a window opens: beside the window that owns it, or at a stored
 // placement kept on the screens there are now.
 #include <QList>
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
+
+#include <functional>
 
 class QWidget;
 
@@ -20,9 +24,26 @@ void centreOnOwner(QWidget& window, const QWidget& owner);
 void keepInsideWorkArea(QWidget& window);
 
 // Like keepInsideWorkArea, but a window whose frame is larger than the work area
-// is first made smaller, so that the whole frame lies inside it. The frame's
-// margins count once the window is shown; call it again then.
+// is first made smaller, so that the whole frame lies inside it. The promise holds
+// for the frame the window manager makes: a window not framed yet is fitted again
+// once it is (whenFramed). Callers: the manager's main window (its load, show and
+// Arrange Windows).
 void fitInsideWorkArea(QWidget& window);
+
+// The margins of window's frame: its own once the window manager has framed it,
+// else standIn's where that one is framed, else none.
+QMargins frameMargins(const QWidget& window, const QWidget* standIn);
+
+// Puts window's frame's top left corner at `corner`. A window manager places the
+// frame of a window not yet made there itself; a window made but not framed yet
+// is placed by its inside's corner, which goes to `corner` plus the margins
+// frameMargins gives.
+void moveFrameTo(QWidget& window, const QPoint& corner, const QWidget* standIn);
+
+// Calls `again` once the window manager has framed window and its frame's margins
+// are known (at the first paint after that), once; at once when it is framed already.
+// Placements made before the frame exists use `again` to be made anew by it.
+void whenFramed(QWidget& window, std::function<void()> again);
 
 // place moved, at its size, inside area; a place larger than area goes to
 // area's top left on that axis.

@@ -34,8 +34,8 @@ public:
     virtual QWidget* windowOwner() = 0;
     // Where, on the screen, the main window shows its title bar, its bands and
     // the controls a clock logo is made with (its picture statistics, Get Logo,
-    // Format, Save and the logo choice boxes), one place each: the settings
-    // window opens clear of them. Empty when none is shown.
+    // Format, Save, the logo choice boxes, Mouse Point and the status bar), one
+    // place each: the settings window opens clear of them. Empty when none is shown.
     virtual QList<QRect> clockLogoControls() const = 0;
     // A text logo setting of element 0 temperature, 1 digital clock or 2 date
     // changed: its sample is rebuilt on the work panes when they are shown.

@@ -20,6 +20,7 @@
 #include "platform/vb/VbError.h"
 #include "studio/model/StudioLogging.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,10 +33,12 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -54,6 +57,9 @@ const QString kWindowName = QStringLiteral("frmAnalogClock");
 const QString kTitle = QStringLiteral("Temperature & Clocks");
 constexpr int kTwips = 15;
 constexpr int kRolledUpTwips = 610;
+// The least inside the window is made where no place at its own size is clear.
+constexpr int kLeastWidth = 240;
+constexpr int kLeastHeight = 200;
 
 // Read-only hour and minute boxes that change only through their arrows and show two digits.
 class TwoDigitSpinBox : public QSpinBox {
@@ -203,8 +209,14 @@ void frmAnalogClock::build()
     connect(mnuACKLExit, &QAction::triggered, this, [this] { close(); });
     connect(mnuResize, &QAction::triggered, this, [this] { mnuResize_Click(); });
 
-    SSTab2 = new QTabWidget(this);
-    top->addWidget(SSTab2);
+    // The pages scroll where the window is made smaller than they are, so that it can keep
+    // clear of the main window's controls on a small screen with every control in reach.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollPages"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    top->addWidget(scroll);
+    SSTab2 = new QTabWidget(scroll);
 
     // The three text tabs.
     const QStringList modes{QStringLiteral("Key rendering"), QStringLiteral("Fill rendering")};
@@ -466,7 +478,11 @@ void frmAnalogClock::build()
     picHoursColor->onDoubleClick = [this] { handColor_Click(picHoursColor, QStringLiteral("picHoursColor")); };
     picMinutesColor->onDoubleClick = [this] { handColor_Click(picMinutesColor, QStringLiteral("picMinutesColor")); };
     PicSecondsColor->onDoubleClick = [this] { handColor_Click(PicSecondsColor, QStringLiteral("PicSecondsColor")); };
-    adjustSize();
+    scroll->setWidget(SSTab2);
+    // At its own size the window shows the pages whole, without scroll bars.
+    const QMargins m = top->contentsMargins();
+    resize(SSTab2->sizeHint().width() + m.left() + m.right(),
+           SSTab2->sizeHint().height() + m.top() + m.bottom() + menu->sizeHint().height());
 }
 
 void frmAnalogClock::Form_Load()
@@ -521,7 +537,9 @@ void frmAnalogClock::Form_Load()
     // keeps clear of them as the main window is shown, moved and resized.
     if (parentWidget()) {
         placingClear_ = true;
-        parentWidget()->installEventFilter(this);
+        // The owner's own moves and any of its controls moving, shown or hidden (a zoom, a
+        // page, a standard) place it again.
+        qApp->installEventFilter(this);
         placeClearOfOwnerControls();
     }
     // 10, 11.
@@ -670,56 +688,80 @@ void frmAnalogClock::AttachClock()
 
 void frmAnalogClock::placeClearOfOwnerControls()
 {
-    const QWidget* owner = parentWidget();
-    if (!placingClear_ || !owner)
+    QWidget* owner = parentWidget();
+    if (!placingClear_ || !owner || placing_)
         return;
-    // A window given its frame after it was placed moves by the frame's margins: not the user.
-    const QSize margins = frameGeometry().size() - geometry().size();
-    const QPoint moved = pos() - placedAt_;
-    if (!placedAt_.isNull() && (std::abs(moved.x()) > margins.width() || std::abs(moved.y()) > margins.height())) {
-        placingClear_ = false; // moved by the user
-        return;
+    // The frame as the window manager made it; until it has, the owner's stands in for it.
+    const QMargins m = forms::frameMargins(*this, owner);
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    // A window framed after it was placed stands off its place by the frame's margins: not the user.
+    const QPoint corner = frameGeometry().topLeft();
+    if (!placedFrame_.isNull()) {
+        const QPoint moved = corner - placedFrame_.topLeft();
+        if (std::abs(moved.x()) > frame.width() || std::abs(moved.y()) > frame.height()) {
+            placingClear_ = false; // moved by the user
+            qApp->removeEventFilter(this);
+            return;
+        }
     }
     const QList<QRect> controls = host_.clockLogoControls();
     const QScreen* screen = owner->screen();
     if (controls.isEmpty() || !screen)
         return;
-    // The frame as the window manager made it; until it has, the owner's stands in for it.
-    const QSize own = frameGeometry().size() - geometry().size();
-    const QWidget* framed = isVisible() && !own.isNull() ? static_cast<const QWidget*>(this) : owner;
-    const QSize frame = framed->frameGeometry().size() - framed->geometry().size();
-    const QRect outer(pos(), size() + frame);
+    if (ownSize_.isEmpty())
+        ownSize_ = size();
+    // Placed at its own size, where that is clear; else made smaller, down to a size that
+    // still shows a usable part of a page (the pages scroll).
+    const QRect outer(placedFrame_.isNull() ? corner : placedFrame_.topLeft(), ownSize_ + frame);
     const QRect area = screen->availableGeometry();
     QRect place = forms::placedClearOf(outer, area, controls);
     const bool covers =
         std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return place.intersects(c); });
-    // Where no place at its size is clear, the window is made smaller, as far as its contents allow.
     if (covers) {
-        const QSize least = minimumSizeHint().expandedTo(minimumSize()) + frame;
-        if (const QRect shrunk = forms::shrunkClearOf(outer, least, area, controls); !shrunk.isEmpty()) {
+        const QSize least = QSize(kLeastWidth, kLeastHeight).expandedTo(minimumSize()) + frame;
+        if (const QRect shrunk = forms::shrunkClearOf(outer, least, area, controls); !shrunk.isEmpty())
             place = shrunk;
-            resize(shrunk.size() - frame);
-        }
     }
-    move(place.topLeft());
-    placedAt_ = pos();
-    placedMargins_ = own;
-}
-
-void frmAnalogClock::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    // A frame that the window manager made after the window was placed places it again.
-    if (placingClear_ && isVisible() && frameGeometry().size() - geometry().size() != placedMargins_)
-        placeClearOfOwnerControls();
+    placing_ = true;
+    if (place.size() - frame != size())
+        resize(place.size() - frame);
+    forms::moveFrameTo(*this, place.topLeft(), owner);
+    placing_ = false;
+    placedFrame_ = place;
+    // Placed before its frame was made, it is placed again by the frame once that is known.
+    if (isVisible() && m != forms::frameMargins(*this, nullptr)) {
+        QPointer<frmAnalogClock> self(this);
+        forms::whenFramed(*this, [self] {
+            if (self)
+                self->placeClearOfOwnerControls();
+        });
+    }
 }
 
 bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && placingClear_) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
-            placeClearOfOwnerControls();
+    const QEvent::Type type = event->type();
+    if (placingClear_
+        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize
+            || type == QEvent::LayoutRequest)) {
+        QWidget* owner = parentWidget();
+        if (!owner || !owner->isVisible()) {
+            // Hidden or going: nothing to keep clear of.
+        } else if (watched == owner) {
+            if (type != QEvent::Hide)
+                placeClearOfOwnerControls();
+        } else if (auto* w = qobject_cast<QWidget*>(watched);
+                   w && owner && !w->isWindow() && w->window() == owner && !replacePending_) {
+            // Once for all the controls a change of the view moves.
+            replacePending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    replacePending_ = false;
+                    placeClearOfOwnerControls();
+                },
+                Qt::QueuedConnection);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

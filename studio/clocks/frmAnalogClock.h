@@ -149,7 +149,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -168,7 +167,9 @@ private:
 
     StudioState& s_;
     ClocksHost& host_;
-    bool placingClear_ = false; // no place of the user's yet
-    QPoint placedAt_;           // where placeClearOfOwnerControls put it last
-    QSize placedMargins_;       // the frame's margins it was placed with (none before it was framed)
+    bool placingClear_ = false;   // no place of the user's yet
+    bool placing_ = false;        // placeClearOfOwnerControls at work
+    bool replacePending_ = false; // a placing asked for by the owner's controls, not made yet
+    QRect placedFrame_;           // where placeClearOfOwnerControls put its frame last
+    QSize ownSize_;               // its inside's size before it was made smaller
 };

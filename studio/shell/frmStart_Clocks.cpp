@@ -2,6 +2,7 @@
 // text-logo choice boxes, the analog clock window, and the text elements'
 // panes, frames and pointer.
 #include "studio/shell/BandContainer.h"
+#include "studio/shell/StatusPanels.h"
 #include "studio/shell/frmStart.h"
 
 #include "studio/clocks/TextElements.h"
@@ -114,11 +115,16 @@ QList<QRect> frmStart::clockLogoControls() const
         add(c);
     for (const QCheckBox* c : ChkText)
         add(c);
-    // The segment select boxes over the work view, and the readouts of Logo Statistics on their own.
+    // The segment select boxes over the work view, the readouts of Logo Statistics on their own, and Mouse Point.
     for (const QCheckBox* c : sGrabHand)
         add(c);
     add(lIT);
     add(lIL);
+    add(lIH);
+    add(lIW);
+    add(fMouse);
+    // The status bar's panels, the link's and the unit's words among them.
+    add(sbStatus);
     return places;
 }
 

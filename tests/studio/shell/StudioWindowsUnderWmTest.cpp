@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QWindow>
 
 namespace {
@@ -109,11 +110,7 @@ protected:
 
 } // namespace
 
-// Not mended yet: in the Zoom view and at 720p the window still covers the
-// readouts, the select boxes and status panels 4 and 5 (at 1366 x 768 no place
-// at its size is clear, and the window made smaller lands off its place by its
-// frame's margins).
-TEST(StudioWindowsUnderAWindowManager, DISABLED_ClockWindowKeepsClearInEveryView)
+TEST(StudioWindowsUnderAWindowManager, ClockWindowKeepsClearInEveryView)
 {
     runUnderWm("StudioUnderWm.ClockWindowInEveryView");
 }
@@ -208,9 +205,22 @@ TEST_F(StudioUnderWm, ClockWindowInEveryView)
         for (const auto& [name, place] : keep)
             EXPECT_FALSE(frame.intersects(place))
                 << name.toStdString() << " " << text(place).toStdString() << " under " << text(frame).toStdString();
-        // Made smaller where it must be, it still shows a usable part of its pages.
+        // Made smaller where it must be, it still shows a usable part of its pages, and
+        // every control of each page is in reach: the pages scroll, at no less than their
+        // least size, with nothing laid over another.
         EXPECT_GE(clock->width(), 240);
         EXPECT_GE(clock->height(), 200);
+        QTabWidget* pages = clock->SSTab2;
+        ASSERT_TRUE(pages);
+        for (int i = 0; i < pages->count(); ++i) {
+            SCOPED_TRACE(pages->tabText(i).toStdString());
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QSize least = pages->minimumSizeHint();
+            EXPECT_GE(pages->width(), least.width());
+            EXPECT_GE(pages->height(), least.height());
+            EXPECT_EQ(testsupport::layoutFaults(*pages), QStringList());
+        }
         clock->close();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
