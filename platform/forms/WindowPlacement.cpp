@@ -4,10 +4,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QSet>
 #include <QPointer>
-
 #include <QScreen>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
