@@ -168,6 +168,8 @@ public:
     explicit UnitsListReader(CipherOf cipher) : cipher_(std::move(cipher)) {}
 
     bool isUnitsList = false;
+    // Room made for this many units when the units part opens (the most the file can hold).
+    int32_t reserveUnits = 0;
     int errorNumber = 0;
     QString error;
     clsEntriesPtr units;
@@ -292,6 +294,7 @@ private:
                 unitsPart_ = Part::Open;
                 unitsDepth_ = 0;
                 units = std::make_shared<clsEntries>();
+                units->Reserve(reserveUnits);
             }
             return true;
         }
@@ -486,7 +489,7 @@ private:
             memberText_.endElement();
         } else if (depth == 2) {
             auto member = clsEntryInfo::create();
-            member->setIPAddress(memberText_.value());
+            member->setIPAddress(memberAddress());
             group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
         } else {
             const QString name = group_->GroupName();
@@ -495,6 +498,17 @@ private:
             group_.reset();
         }
         return true;
+    }
+
+    // A member's address. One that is a unit's address read before, as the store writes it,
+    // is that unit's text, shared, not a copy: a units list holds about as many members as units.
+    QString memberAddress()
+    {
+        QString address = memberText_.value();
+        if (units && !address.isEmpty())
+            if (const QString* known = units->KeyOf(address); known && *known == address)
+                return *known;
+        return address;
     }
 
     CipherOf cipher_;
@@ -696,6 +710,9 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
     if (!mapped)
         return xml::readStreamFile(path, *reader, error);
     const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    // The fewest bytes a unit takes in the store's form: "<Unit><IP>1.2.3.4</IP></Unit>".
+    constexpr qint64 kUnitBytes = 29;
+    reader->reserveUnits = int32_t(std::min<qint64>(file.size() / kUnitBytes, INT32_MAX));
     switch (PlainUnitsScan::scan(bytes, *reader)) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:
