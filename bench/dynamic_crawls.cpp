@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -179,9 +181,10 @@ double windowFetch()
 
 // The window's first open in a process of its own, as the explorer opens it the first time the
 // program runs: in the child (run with --first-open), the window made, shown and timed until its
-// view shows the list, every first use (the style's icons, fonts, the view's first rows) paid in
-// the time; the child prints the seconds. The program's own start is not the window's and is
-// not timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
+// view shows the list, every first use of the window's own (its icons, its fonts, the view's
+// first rows) paid in the time; the child prints the seconds. The program's own start and its
+// main window, shown first with the application's font, are not the window's and are not
+// timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
 int firstOpenChild(const QString& host, quint16 port, const QString& folder)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config"))); // a first start's settings
@@ -190,17 +193,29 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     setup.settings->setAppName(QStringLiteral("DynamicCrawlsBench"));
     setup.appDataFolder = folder;
     setup.port = port;
+    // The program's own window is up before the crawl window can be opened from it: the
+    // application's font and style are in use already.
+    QLabel main(QStringLiteral("Orvane TALUN Vova"));
+    main.resize(800, 600);
+    main.show();
+    turnUntil([] { return false; }, 200);
+    const double cpu0 = double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
     QElapsedTimer t;
     t.start();
     frmDynamicCrawl window(setup);
+    const double made = double(t.nsecsElapsed()) / 1e6;
     window.resize(800, 600);
     window.setIPAddress(host);
     window.show();
+    const double shown = double(t.nsecsElapsed()) / 1e6;
     const bool came = turnUntil(
         [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
     if (!came || window.lvActiveCrawl->model()->rowCount() != kCrawls)
         return 1;
+    if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
+        std::fprintf(stdout, "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start\n", made, shown,
+                     s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0);
     std::printf("%.9f\n", s);
     std::fflush(stdout);
     window.close();
@@ -221,7 +236,10 @@ double firstOpen()
         return -1;
     }
     bool ok = false;
-    const double s = out.trimmed().toDouble(&ok);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    if (lines.size() > 1)
+        std::fprintf(stderr, "%s\n", lines.front().constData());
+    const double s = lines.back().toDouble(&ok);
     return ok ? s : -1;
 }
 
