@@ -182,7 +182,9 @@ double windowFetch()
 // The window's first open in a process of its own, as the explorer opens it the first time the
 // program runs: in the child (run with --first-open), the window made, shown and timed until its
 // view shows the list, every first use of the window's own (its icons, its fonts, the view's
-// first rows) paid in the time; the child prints the seconds. The program's own start and its
+// first rows) paid in the time; the child prints the seconds (with FIRSTOPENDEBUG set, a line
+// before them of when the window was made, shown and filled, and the processor time it took).
+// The program's own start and its
 // main window, shown first with the application's font, are not the window's and are not
 // timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
 int firstOpenChild(const QString& host, quint16 port, const QString& folder)
