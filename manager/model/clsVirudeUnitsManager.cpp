@@ -5,6 +5,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
@@ -686,33 +687,32 @@ std::vector<QStringView> textLines(const QString& text)
 
 bool readOldFile(const QString& path, QString* text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > xml::Document::MaxFileSize)
+    const fs::WholeFile file = fs::readRegularFile(path, xml::Document::MaxFileSize);
+    if (!file.ok()) {
+        qCDebug(lcManagerModel).noquote() << "Old list:" << path << "cannot be read:" << file.reason;
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    *text = charset::fromAnsi(bytes);
+    }
+    *text = charset::fromAnsi(file.bytes);
     return true;
 }
 
 // Reads the units list at path into reader, made by make: the store's own form by the plain
-// scan; any other (or a file that cannot be mapped) by the general parser, into a reader made
-// afresh. What xml::readStreamFile returns.
+// scan, any other by the general parser into a reader made afresh. The file is read whole
+// first (fs::readRegularFile), never mapped. What xml::readStreamFile returns.
 bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
                    const std::function<void(std::optional<UnitsListReader>&)>& make, QString* error)
 {
     make(reader);
-    QFile file(path);
-    const uchar* mapped = nullptr;
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= xml::Document::MaxFileSize)
-        mapped = file.map(0, file.size());
-    if (!mapped)
-        return xml::readStreamFile(path, *reader, error);
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    const fs::WholeFile file = fs::readRegularFile(path, xml::Document::MaxFileSize);
+    if (!file.ok()) {
+        if (error)
+            *error = xml::fileReadError(path, file);
+        return false;
+    }
+    const QByteArrayView bytes(file.bytes);
     // The fewest bytes a unit takes in the store's form: "<Unit><IP>1.2.3.4</IP></Unit>".
     constexpr qint64 kUnitBytes = 29;
-    reader->reserveUnits = int32_t(std::min<qint64>(file.size() / kUnitBytes, INT32_MAX));
+    reader->reserveUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
     switch (PlainUnitsScan::scan(bytes, *reader)) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:
