@@ -1,18 +1,15 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
 // 1 MB) fetched over loopback, parsed and shown in the dynamic crawl window's
-// list view, beside socat in another process reading the same bytes from the
-// same peer, read to their known count and then the same quiet gap the window
-// waits before it hands a list on, and beside a plain python socket client
-// that stops at the count (the peer runs before any clock starts; each run
-// starts its client afresh; the median ratio to socat must be at most 1.5);
-// the longest stall of the window while it takes the largest and the most
-// hostile replies (limit 100 ms); and a 10,000-crawl history saved and
-// loaded, beside xmllint --noout reading it; and a hostile 1 MiB reply of
-// blanks without a line end parsed, beside only decoding its bytes (what any
-// reader of the reply pays), limit 50 ms. Each comparison in alternating
-// pairs, with the medians and the median and spread of its ratio. The limits
-// are judged in an optimised build without the sanitizers alone, where a
-// limit not kept ends the run with 1; elsewhere (the test run's once-over)
+// list view, at the window's first open in a fresh process (the window made and
+// shown, timed in that process) and in a window shown again, each beside socat's
+// whole process reading the same bytes from the same peer, read to their known count and then the same quiet gap the
+// window waits before it hands a list on, and beside a plain python socket client that stops at the count (the peer
+// runs before any clock starts; each run starts its client afresh; the median ratio to socat must be at most 1.5); the
+// longest stall of the window while it takes the largest and the most hostile replies (limit 100 ms); and a
+// 10,000-crawl history saved and loaded, beside xmllint --noout reading it; and a hostile 1 MiB reply of blanks without
+// a line end parsed, beside only decoding its bytes (what any reader of the reply pays), limit 50 ms. Each comparison
+// in alternating pairs, with the medians and the median and spread of its ratio. The limits are judged in an optimised
+// build without the sanitizers alone, where a limit not kept ends the run with 1; elsewhere (the test run's once-over)
 // they are printed and not judged.
 #include "bench/BenchSupport.h"
 #include "library/clsOrvansRegistry.h"
@@ -32,6 +29,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +177,72 @@ double windowFetch()
     if (!whole)
         std::fprintf(stderr, "the list did not arrive whole\n");
     return whole ? s : -1;
+}
+
+// The window's first open in a process of its own, as the explorer opens it the first time the
+// program runs: in the child (run with --first-open), the window made, shown and timed until its
+// view shows the list, every first use of the window's own (its icons, its fonts, the view's
+// first rows) paid in the time; the child prints the seconds (with FIRSTOPENDEBUG set, a line
+// before them of when the window was made, shown and filled, and the processor time it took).
+// The program's own start and its
+// main window, shown first with the application's font, are not the window's and are not
+// timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
+int firstOpenChild(const QString& host, quint16 port, const QString& folder)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config"))); // a first start's settings
+    frmDynamicCrawl::Setup setup;
+    setup.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
+    setup.settings->setAppName(QStringLiteral("DynamicCrawlsBench"));
+    setup.appDataFolder = folder;
+    setup.port = port;
+    // The program's own window is up before the crawl window can be opened from it: the
+    // application's font and style are in use already.
+    QLabel main(QStringLiteral("Orvane TALUN Vova"));
+    main.resize(800, 600);
+    main.show();
+    turnUntil([] { return false; }, 200);
+    const double cpu0 = double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
+    QElapsedTimer t;
+    t.start();
+    frmDynamicCrawl window(setup);
+    const double made = double(t.nsecsElapsed()) / 1e6;
+    window.resize(800, 600);
+    window.setIPAddress(host);
+    window.show();
+    const double shown = double(t.nsecsElapsed()) / 1e6;
+    const bool came = turnUntil(
+        [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    if (!came || window.lvActiveCrawl->model()->rowCount() != kCrawls)
+        return 1;
+    if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
+        std::fprintf(stdout, "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start\n", made, shown,
+                     s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0);
+    std::printf("%.9f\n", s);
+    std::fflush(stdout);
+    window.close();
+    return 0;
+}
+
+double firstOpen()
+{
+    const QString folder = shared->dir.filePath(QStringLiteral("first-open"));
+    QDir(folder).removeRecursively(); // no history nor settings of an earlier run
+    QDir().mkpath(folder);
+    QByteArray out;
+    if (!benchsupport::runProgram(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--first-open"), shared->peer->host(), QString::number(shared->peer->port()), folder},
+            60000, &out)) {
+        std::fprintf(stderr, "the first open did not show the list whole\n");
+        return -1;
+    }
+    bool ok = false;
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    if (lines.size() > 1)
+        std::fprintf(stderr, "%s\n", lines.front().constData());
+    const double s = lines.back().toDouble(&ok);
+    return ok ? s : -1;
 }
 
 // socat as a user would fetch the list: the command on its input, which stays open, and its
@@ -371,6 +436,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--first-open")
+        return firstOpenChild(QString::fromLocal8Bit(argv[2]), quint16(QByteArray(argv[3]).toUInt()),
+                              QString::fromLocal8Bit(argv[4]));
     benchsupport::Unattended unattended([] { delete std::exchange(shared, nullptr); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -380,9 +448,11 @@ int main(int argc, char** argv)
         return 1;
     }
     shared->socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    if (!shared->socat.isEmpty())
+    if (!shared->socat.isEmpty()) {
+        benchsupport::registerPaired("DynamicCrawlFirstOpen10000VsSocat", firstOpen, socatRun,
+                                     benchsupport::pairCount(9));
         benchsupport::registerPaired("DynamicCrawlList10000VsSocat", windowFetch, socatRun, benchsupport::pairCount(9));
-    else
+    } else
         std::fprintf(stderr, "socat is not installed (tools/deps.sh installs it): no ratio to it\n");
     benchsupport::registerPaired("DynamicCrawlList10000VsPython", windowFetch, benchsupport::wallClock(pythonFetch),
                                  benchsupport::pairCount(5));
@@ -406,6 +476,11 @@ int main(int argc, char** argv)
         return 0; // listed only, or filtered out
     }
     std::printf("\nours / theirs, in alternating pairs\n");
+    benchsupport::printPaired("DynamicCrawlFirstOpen10000VsSocat", "first open, list in the view / socat's process");
+    const double firstRatio = benchsupport::medianRatio("DynamicCrawlFirstOpen10000VsSocat");
+    if (firstRatio >= 0)
+        std::printf("%-56s %.2f (limit 1.50: %s)\n", "first open / socat, median ratio", firstRatio,
+                    verdict(firstRatio <= 1.5));
     benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list into the view / socat to the count, quiet gap");
     const double socatRatio = benchsupport::medianRatio("DynamicCrawlList10000VsSocat");
     if (socatRatio >= 0)

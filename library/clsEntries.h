@@ -74,6 +74,9 @@ public:
         }
     }
 
+    // The key as stored of the member under Key (without regard to case); none when absent.
+    const QString* KeyOf(const QString& Key) const { return items_.KeyOf(Key); }
+
     // False exactly when looking the key up fails with error 5 (the key is not present).
     bool ItemExists(const QString& Key) const;
 

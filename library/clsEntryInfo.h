@@ -6,8 +6,8 @@
 // clsEntryInfo::create()) and pass std::shared_ptr<clsEntryInfo> around.
 //
 // Property style: each property `Name` is a getter `Name()` and a setter `setName(value)`. Every
-// setter stores its value unchanged; the one side effect is setStateIcon(), which also sets
-// IconName for the states 1 to 4.
+// setter stores its value unchanged (a text never set reads as the null QString); the one side effect is
+// setStateIcon(), which also sets IconName for the states 1 to 4.
 #include "library/Enumerations.h"
 #include "platform/vb/ObjectRef.h"
 
@@ -25,6 +25,12 @@ public:
     // A new entry: StateIcon tLogedOut, IconName "HardwareNotConnected", the library's default
     // unit login (DefaultUnitLogin.h), every other text empty, numbers 0, flags false, no Parent.
     clsEntryInfo();
+    // Copies hold the same texts, their own (a copy of a file entry shares nothing with it).
+    clsEntryInfo(const clsEntryInfo& other);
+    clsEntryInfo& operator=(const clsEntryInfo& other);
+    clsEntryInfo(clsEntryInfo&&) noexcept = default;
+    clsEntryInfo& operator=(clsEntryInfo&&) noexcept = default;
+    ~clsEntryInfo();
 
     static std::shared_ptr<clsEntryInfo> create() { return std::make_shared<clsEntryInfo>(); }
 
@@ -45,23 +51,23 @@ public:
     // "HardwareNotConnected" or "HardwareWarning"; other values leave IconName as it is.
     void setStateIcon(eStateIcon value);
 
-    const QString& SourceFilePath() const { return sourceFilePath_; }
-    void setSourceFilePath(const QString& value) { sourceFilePath_ = value; }
+    const QString& SourceFilePath() const { return cold_ ? cold_->sourceFilePath : noText(); }
+    void setSourceFilePath(const QString& value) { setCold(&Cold::sourceFilePath, value); }
 
-    const QString& SourceFileName() const { return sourceFileName_; }
-    void setSourceFileName(const QString& value) { sourceFileName_ = value; }
+    const QString& SourceFileName() const { return cold_ ? cold_->sourceFileName : noText(); }
+    void setSourceFileName(const QString& value) { setCold(&Cold::sourceFileName, value); }
 
-    const QString& SourceFileIP() const { return sourceFileIP_; }
-    void setSourceFileIP(const QString& value) { sourceFileIP_ = value; }
+    const QString& SourceFileIP() const { return cold_ ? cold_->sourceFileIP : noText(); }
+    void setSourceFileIP(const QString& value) { setCold(&Cold::sourceFileIP, value); }
 
-    const QString& DestFilePath() const { return destFilePath_; }
-    void setDestFilePath(const QString& value) { destFilePath_ = value; }
+    const QString& DestFilePath() const { return cold_ ? cold_->destFilePath : noText(); }
+    void setDestFilePath(const QString& value) { setCold(&Cold::destFilePath, value); }
 
-    const QString& DestFileName() const { return destFileName_; }
-    void setDestFileName(const QString& value) { destFileName_ = value; }
+    const QString& DestFileName() const { return cold_ ? cold_->destFileName : noText(); }
+    void setDestFileName(const QString& value) { setCold(&Cold::destFileName, value); }
 
-    const QString& DestFileIP() const { return destFileIP_; }
-    void setDestFileIP(const QString& value) { destFileIP_ = value; }
+    const QString& DestFileIP() const { return cold_ ? cold_->destFileIP : noText(); }
+    void setDestFileIP(const QString& value) { setCold(&Cold::destFileIP, value); }
 
     const QString& IPAddress() const { return ipAddress_; }
     void setIPAddress(const QString& value) { ipAddress_ = value; }
@@ -72,8 +78,8 @@ public:
     const QString& UserName() const { return userName_; }
     void setUserName(const QString& value) { userName_ = value; }
 
-    const QString& ConnectionName() const { return connectionName_; }
-    void setConnectionName(const QString& value) { connectionName_ = value; }
+    const QString& ConnectionName() const { return cold_ ? cold_->connectionName : noText(); }
+    void setConnectionName(const QString& value) { setCold(&Cold::connectionName, value); }
 
     eFileType FileType() const { return fileType_; }
     void setFileType(eFileType value) { fileType_ = value; }
@@ -95,36 +101,53 @@ public:
     eEntryType EntryType() const { return entryType_; }
     void setEntryType(eEntryType value) { entryType_ = value; }
 
-    const QString& Size() const { return size_; }
-    void setSize(const QString& value) { size_ = value; }
+    const QString& Size() const { return cold_ ? cold_->size : noText(); }
+    void setSize(const QString& value) { setCold(&Cold::size, value); }
 
     // Puts StateIcon, IconName, SilentFirmwareUpgrade, SilentFileUpload, UserName and Password
     // back to their values at creation; the other fields stay.
     void Class_Initialize();
 
 private:
+    // The fields of files and folders, which unit and member entries leave empty: held apart,
+    // made when one of them is first given a text, so that an entry of a unit or a group member
+    // stays small (a units list holds hundreds of thousands of members).
+    struct Cold {
+        QString sourceFilePath;
+        QString sourceFileName;
+        QString sourceFileIP;
+        QString destFilePath;
+        QString destFileName;
+        QString destFileIP;
+        QString connectionName;
+        QString size;
+    };
+    static const QString& noText();
+    void setCold(QString Cold::*field, const QString& value)
+    {
+        if (!cold_) {
+            if (value.isNull())
+                return; // what the getter gives already
+            cold_ = std::make_unique<Cold>();
+        }
+        (*cold_).*field = value;
+    }
+
     bool silentFileUpload_ = false;
     bool silentFirmwareUpgrade_ = false;
-    eUnitName binFileType_ = fromInt<eUnitName>(0);
-    QString iconName_;
     eStateIcon stateIcon_ = eStateIcon::tLogedOut;
-    QString sourceFilePath_;
-    QString sourceFileName_;
-    QString sourceFileIP_;
-    QString destFilePath_;
-    QString destFileName_;
-    QString destFileIP_;
+    eEntryType entryType_ = eEntryType::tRoot;
+    eUnitName binFileType_ = fromInt<eUnitName>(0);
+    eFileType fileType_ = fromInt<eFileType>(0);
+    QString iconName_;
     QString ipAddress_;
     QString password_;
     QString userName_;
-    QString connectionName_;
-    eFileType fileType_ = fromInt<eFileType>(0);
     QString entryText_;
     QString path_;
-    vb::ObjectRef parent_;
     QString key_;
-    eEntryType entryType_ = eEntryType::tRoot;
-    QString size_;
+    vb::ObjectRef parent_;
+    std::unique_ptr<Cold> cold_;
 };
 
 using clsEntryInfoPtr = std::shared_ptr<clsEntryInfo>;

@@ -5,6 +5,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,8 @@ public:
     explicit UnitsListReader(CipherOf cipher) : cipher_(std::move(cipher)) {}
 
     bool isUnitsList = false;
+    // Room made for this many units when the units part opens (the most the file can hold).
+    int32_t reserveUnits = 0;
     int errorNumber = 0;
     QString error;
     clsEntriesPtr units;
@@ -292,6 +295,7 @@ private:
                 unitsPart_ = Part::Open;
                 unitsDepth_ = 0;
                 units = std::make_shared<clsEntries>();
+                units->Reserve(reserveUnits);
             }
             return true;
         }
@@ -486,7 +490,7 @@ private:
             memberText_.endElement();
         } else if (depth == 2) {
             auto member = clsEntryInfo::create();
-            member->setIPAddress(memberText_.value());
+            member->setIPAddress(memberAddress());
             group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
         } else {
             const QString name = group_->GroupName();
@@ -495,6 +499,17 @@ private:
             group_.reset();
         }
         return true;
+    }
+
+    // A member's address. One that is a unit's address read before, as the store writes it,
+    // is that unit's text, shared, not a copy: a units list holds about as many members as units.
+    QString memberAddress()
+    {
+        QString address = memberText_.value();
+        if (units && !address.isEmpty())
+            if (const QString* known = units->KeyOf(address); known && *known == address)
+                return *known;
+        return address;
     }
 
     CipherOf cipher_;
@@ -672,30 +687,32 @@ std::vector<QStringView> textLines(const QString& text)
 
 bool readOldFile(const QString& path, QString* text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > xml::Document::MaxFileSize)
+    const fs::WholeFile file = fs::readRegularFile(path, xml::Document::MaxFileSize);
+    if (!file.ok()) {
+        qCDebug(lcManagerModel).noquote() << "Old list:" << path << "cannot be read:" << file.reason;
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    *text = charset::fromAnsi(bytes);
+    }
+    *text = charset::fromAnsi(file.bytes);
     return true;
 }
 
 // Reads the units list at path into reader, made by make: the store's own form by the plain
-// scan; any other (or a file that cannot be mapped) by the general parser, into a reader made
-// afresh. What xml::readStreamFile returns.
+// scan, any other by the general parser into a reader made afresh. The file is read whole
+// first (fs::readRegularFile), never mapped. What xml::readStreamFile returns.
 bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
                    const std::function<void(std::optional<UnitsListReader>&)>& make, QString* error)
 {
     make(reader);
-    QFile file(path);
-    const uchar* mapped = nullptr;
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= xml::Document::MaxFileSize)
-        mapped = file.map(0, file.size());
-    if (!mapped)
-        return xml::readStreamFile(path, *reader, error);
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    const fs::WholeFile file = fs::readRegularFile(path, xml::Document::MaxFileSize);
+    if (!file.ok()) {
+        if (error)
+            *error = xml::fileReadError(path, file);
+        return false;
+    }
+    const QByteArrayView bytes(file.bytes);
+    // The fewest bytes a unit takes in the store's form: "<Unit><IP>1.2.3.4</IP></Unit>".
+    constexpr qint64 kUnitBytes = 29;
+    reader->reserveUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
     switch (PlainUnitsScan::scan(bytes, *reader)) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:

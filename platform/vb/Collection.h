@@ -171,6 +171,16 @@ public:
     // True when a member is stored under the key (without regard to case). Never raises.
     bool Exists(const QString& key) const { return !key.isEmpty() && index_.contains(collectionKeyFold(key)); }
 
+    // The key as stored of the member under key (without regard to case); none when absent.
+    // Never raises.
+    const QString* KeyOf(const QString& key) const
+    {
+        if (key.isEmpty())
+            return nullptr;
+        const auto it = index_.constFind(collectionKeyFold(key));
+        return it == index_.constEnd() ? nullptr : &it.value()->key;
+    }
+
     // The key of the member at a position (empty when it has none); error 9 outside 1..Count.
     QString KeyAt(int position) const { return nodes_[positionOf(position) - 1]->key; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/BoundedRead.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -539,21 +540,12 @@ Document& Document::operator=(Document&&) noexcept = default;
 bool Document::loadFile(const QString& path, Blanks blanks)
 {
     doc_.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+    const fs::WholeFile file = fs::readRegularFile(path, MaxFileSize);
+    if (!file.ok()) {
+        error_ = fileReadError(path, file);
         return false;
     }
-    if (file.size() > MaxFileSize) {
-        error_ = QStringLiteral("The file %1 is too large to be read").arg(path);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error_ = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
-        return false;
-    }
-    return loadBytes(bytes, blanks);
+    return loadBytes(file.bytes, blanks);
 }
 
 bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
@@ -841,29 +833,21 @@ bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
 
 bool readStreamFile(const QString& path, StreamHandler& handler, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Copied, never mapped: another program may cut the file while the parser reads it.
+    const fs::WholeFile file = fs::readRegularFile(path, Document::MaxFileSize);
+    if (!file.ok()) {
         if (error)
-            *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+            *error = fileReadError(path, file);
         return false;
     }
-    if (file.size() > Document::MaxFileSize) {
-        if (error)
-            *error = QStringLiteral("The file %1 is too large to be read").arg(path);
-        return false;
-    }
-    if (file.size() == 0)
-        return readStream(QByteArrayView(), handler, error);
-    // Mapped rather than copied: the parser reads the file's pages as they are.
-    if (const uchar* mapped = file.map(0, file.size()))
-        return readStream(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), handler, error);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
-        return false;
-    }
-    return readStream(bytes, handler, error);
+    return readStream(file.bytes, handler, error);
+}
+
+QString fileReadError(const QString& path, const fs::WholeFile& file)
+{
+    if (file.status == fs::WholeFileStatus::TooLarge)
+        return QStringLiteral("The file %1 is too large to be read").arg(path);
+    return QStringLiteral("The file %1 cannot be read: %2").arg(path, file.reason);
 }
 
 } // namespace xml

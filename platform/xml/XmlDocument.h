@@ -20,6 +20,8 @@
 // Node is a light handle into a Document; it stays valid while its Document lives and the
 // node is not removed. A null Node (isNull()) answers every query with an empty result and
 // ignores every change, so chains of look-ups need no checks in between.
+#include "platform/fs/BoundedRead.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -103,7 +105,8 @@ public:
     Document& operator=(const Document&) = delete;
 
     // Loading replaces the content. On failure the document is empty (no document element),
-    // hasError() is true and errorString() gives the reason with its line number.
+    // hasError() is true and errorString() gives the reason with its line number. loadFile
+    // reads through fs::readRegularFile (a regular file only, one cut while read refused).
     bool loadFile(const QString& path, Blanks blanks = Blanks::DropBetweenElements);
     bool loadBytes(QByteArrayView bytes, Blanks blanks = Blanks::DropBetweenElements);
 
@@ -167,6 +170,13 @@ public:
 // cannot be read (error gives the reason with its line number) or when the handler stopped
 // it (error empty: the handler keeps its own reason).
 bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error);
+// The file at path read whole (fs::readRegularFile: a regular file only, never mapped, one
+// cut or grown while read refused) and then as readStream reads it. Called by the manager's
+// units list reader (readUnitsList, for a file the plain scan does not read).
 bool readStreamFile(const QString& path, StreamHandler& handler, QString* error);
+
+// The words for a file that fs::readRegularFile did not read, as loadFile and readStreamFile
+// give them.
+QString fileReadError(const QString& path, const fs::WholeFile& file);
 
 } // namespace xml

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace orvanetalun;
@@ -54,6 +55,66 @@ TEST_F(EntriesTest, NewEntryHoldsTheDefaults)
          {e.SourceFilePath(), e.SourceFileName(), e.SourceFileIP(), e.DestFilePath(), e.DestFileName(), e.DestFileIP(),
           e.IPAddress(), e.ConnectionName(), e.EntryText(), e.Path(), e.Key(), e.Size()}) {
         EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    }
+}
+
+// Every text property keeps its own value, whichever others were set before or after it (the
+// fields of files and folders are held apart from the rest), and a copy holds its own texts.
+TEST_F(EntriesTest, EachTextKeepsItsOwnValueAndCopiesKeepTheirs)
+{
+    using Getter = const QString& (clsEntryInfo::*)() const;
+    using Setter = void (clsEntryInfo::*)(const QString&);
+    const struct {
+        const char* name;
+        Getter get;
+        Setter set;
+    } texts[] = {
+        {"IconName", &clsEntryInfo::IconName, &clsEntryInfo::setIconName},
+        {"SourceFilePath", &clsEntryInfo::SourceFilePath, &clsEntryInfo::setSourceFilePath},
+        {"SourceFileName", &clsEntryInfo::SourceFileName, &clsEntryInfo::setSourceFileName},
+        {"SourceFileIP", &clsEntryInfo::SourceFileIP, &clsEntryInfo::setSourceFileIP},
+        {"DestFilePath", &clsEntryInfo::DestFilePath, &clsEntryInfo::setDestFilePath},
+        {"DestFileName", &clsEntryInfo::DestFileName, &clsEntryInfo::setDestFileName},
+        {"DestFileIP", &clsEntryInfo::DestFileIP, &clsEntryInfo::setDestFileIP},
+        {"IPAddress", &clsEntryInfo::IPAddress, &clsEntryInfo::setIPAddress},
+        {"Password", &clsEntryInfo::Password, &clsEntryInfo::setPassword},
+        {"UserName", &clsEntryInfo::UserName, &clsEntryInfo::setUserName},
+        {"ConnectionName", &clsEntryInfo::ConnectionName, &clsEntryInfo::setConnectionName},
+        {"EntryText", &clsEntryInfo::EntryText, &clsEntryInfo::setEntryText},
+        {"Path", &clsEntryInfo::Path, &clsEntryInfo::setPath},
+        {"Key", &clsEntryInfo::Key, &clsEntryInfo::setKey},
+        {"Size", &clsEntryInfo::Size, &clsEntryInfo::setSize},
+    };
+    const auto valueOf = [](const char* name, int round) {
+        return QStringLiteral("%1 #%2").arg(QLatin1String(name)).arg(round);
+    };
+    // Each property set alone on a new entry: it reads back, every other keeps its value at creation.
+    const clsEntryInfo fresh;
+    for (const auto& t : texts) {
+        clsEntryInfo e;
+        (e.*t.set)(valueOf(t.name, 1));
+        for (const auto& other : texts)
+            EXPECT_EQ((e.*other.get)(), other.get == t.get ? valueOf(t.name, 1) : (fresh.*other.get)())
+                << t.name << " set, " << other.name << " read";
+    }
+    // All set, in order and then in reverse, then an empty text given to one of them.
+    clsEntryInfo all;
+    for (const auto& t : texts)
+        (all.*t.set)(valueOf(t.name, 1));
+    for (auto it = std::rbegin(texts); it != std::rend(texts); ++it)
+        (all.*it->set)(valueOf(it->name, 2));
+    all.setSize(QString());
+    for (const auto& t : texts)
+        EXPECT_EQ((all.*t.get)(), t.get == &clsEntryInfo::Size ? QString() : valueOf(t.name, 2)) << t.name;
+    // A copy and a copy assigned: changing either changes nothing in the other.
+    clsEntryInfo copy(all);
+    clsEntryInfo assigned;
+    assigned = all;
+    for (const auto& t : texts) {
+        (copy.*t.set)(valueOf(t.name, 3));
+        EXPECT_EQ((all.*t.get)(), t.get == &clsEntryInfo::Size ? QString() : valueOf(t.name, 2)) << t.name;
+        EXPECT_EQ((assigned.*t.get)(), (all.*t.get)()) << t.name;
+        EXPECT_EQ((copy.*t.get)(), valueOf(t.name, 3)) << t.name;
     }
 }
 

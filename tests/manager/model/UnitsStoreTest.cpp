@@ -3,22 +3,28 @@
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +77,29 @@ QStringList describe(clsVirudeUnitsManager& store)
         d << g->GroupName() + u':' + members.join(u',');
     }
     return d;
+}
+
+// Runs body in a child process and gives its exit code; -1 when it was killed at the test's
+// own limit (a read that waits), -2 when it died of a signal (a read that faulted).
+int inChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    if (pid < 0)
+        return -3;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > testsupport::kEventWaitMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
 class UnitsStore : public ::testing::Test {
@@ -955,4 +984,93 @@ else:
                                    "20e282ac\n"
                                    "\n")
                             + QByteArray(200, 'x').toHex() + "\nfffe\n" + QByteArray("legacy").toHex() + '\n');
+}
+
+// The units list and the old lists are read whole through checked reads: a FIFO named
+// Units.xml (no writer) and a link to /dev/zero are refused at once, a list cut by another
+// process while it is read is refused, and the list in memory is kept each time.
+TEST_F(UnitsStore, WhatIsNotARegularFileOrChangesWhileReadIsRefused)
+{
+    addUnit(QStringLiteral("10.0.0.1"), QStringLiteral("Keep"), QStringLiteral("u"), QStringLiteral("p"));
+    const QStringList kept = describe(store);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("fifo"))));
+    const QString fifo = path(QStringLiteral("fifo/Units.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path(QStringLiteral("zero.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+
+    // A list of more than one read's piece, in the store's own form and in another.
+    clsVirudeUnitsManager many;
+    many.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    for (int i = 0; i < 70000; ++i) {
+        const QString ip = QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255);
+        many.HardwareList()->Add(
+            manager::makeUnitEntry(ip, QStringLiteral("unit name %1").arg(i), QStringLiteral("u"), QStringLiteral("p")),
+            ip);
+    }
+    const QString plain = path(QStringLiteral("Units.xml"));
+    ASSERT_TRUE(many.SaveUnitsListToFile(plain, manager::UnitsFileCurrent));
+    const QByteArray plainBytes = testsupport::readFile(plain);
+    ASSERT_GT(plainBytes.size(), 8 * 1024 * 1024);
+    QByteArray other = plainBytes;
+    other.replace("<TalunData>", "<TalunData >");
+    const QString general = write(QStringLiteral("general.xml"), other);
+
+    struct Case {
+        const char* what;
+        QString file;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a FIFO named Units.xml", fifo, false},
+        {"a link to /dev/zero", zero, false},
+        {"the store's form cut while read", plain, true},
+        {"another form cut while read", general, true},
+    };
+    for (const Case& c : cases) {
+        if (c.cut) {
+            write(QFileInfo(c.file).fileName(), c.file == plain ? plainBytes : other);
+            fs::setRegularFileReadHook([file = c.file, done = false](qint64 at, qint64) mutable {
+                if (at == 0 || done)
+                    return;
+                done = true;
+                const pid_t pid = ::fork();
+                if (pid == 0)
+                    ::_exit(::truncate(QFile::encodeName(file).constData(), 4096) == 0 ? 0 : 1);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+            });
+        }
+        const int got = inChild([&] {
+            store.setFileName(c.file);
+            const int error = testsupport::vbErrorNumber([&] { store.GetHardwareList(); });
+            return error == 1501 && describe(store) == kept ? 0 : 1;
+        });
+        fs::setRegularFileReadHook({});
+        EXPECT_EQ(got, 0) << c.what << " (-1: it waited, -2: it faulted, 1: read or the list changed)";
+    }
+
+    // Whole, the same lists are read: the refusals above are the cuts.
+    for (const auto& [name, bytes] : {std::pair{"Units.xml", plainBytes}, std::pair{"general.xml", other}}) {
+        clsVirudeUnitsManager fresh;
+        EXPECT_EQ(loadInto(fresh, write(QLatin1String(name), bytes)), 0) << name;
+        EXPECT_EQ(fresh.HardwareList()->Count(), 70000) << name;
+    }
+
+    // Neither old list is read from a FIFO or a device: the import is refused and writes nothing.
+    const QString units = write(QStringLiteral("old-units.txt"), "10.0.0.9,Nine,u,p,\r\n");
+    const QString groups = write(QStringLiteral("old-groups.txt"), "Group,10.0.0.9,\r\n");
+    const QString target = path(QStringLiteral("imported.xml"));
+    for (const QString& file : {fifo, zero}) {
+        for (const bool asUnits : {true, false}) {
+            const int got = inChild([&] {
+                const bool imported = store.ImportOldUnits(asUnits ? file : units, asUnits ? groups : file, target);
+                return imported || QFileInfo::exists(target) ? 1 : 0;
+            });
+            EXPECT_EQ(got, 0) << file.toStdString() << (asUnits ? " as the old units" : " as the old groups")
+                              << " (-1: it waited, -2: it faulted, 1: imported)";
+        }
+    }
+    // The same lists as regular files are imported: the refusals above are the files' kind.
+    EXPECT_TRUE(store.ImportOldUnits(units, groups, target)) << store.lastError().toStdString();
 }

@@ -1,14 +1,84 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/fs/BoundedRead.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Runs body in a child process and gives its exit code; -1 when it was killed at the test's
+// own limit (a read that waits), -2 when it died of a signal (a read that faulted).
+int inChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    if (pid < 0)
+        return -3;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > testsupport::kEventWaitMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// Counts elements; can act at the first.
+class CountingHandler : public xml::StreamHandler {
+public:
+    std::function<void()> atFirst;
+    int elements = 0;
+
+    bool startElement(const Name&, const QList<Attribute>&) override
+    {
+        if (elements++ == 0 && atFirst)
+            atFirst();
+        return true;
+    }
+    bool endElement() override { return true; }
+    bool characters(QByteArrayView, xml::NodeKind) override { return true; }
+    bool otherNode(xml::NodeKind) override { return true; }
+};
+
+// The two roads that read an XML file: 0 when path is refused with an error that names it
+// and holds inError, 1 when it is read, 2 when refused with other words.
+int readRefused(bool stream, const QString& path, const char* inError)
+{
+    QString error;
+    bool read = false;
+    if (stream) {
+        CountingHandler handler;
+        read = xml::readStreamFile(path, handler, &error);
+    } else {
+        xml::Document doc;
+        read = doc.loadFile(path);
+        error = doc.errorString();
+    }
+    if (read)
+        return 1;
+    return error.contains(path) && error.contains(QLatin1String(inError)) ? 0 : 2;
+}
 
 QStringList names(const QList<xml::Node>& nodes)
 {
@@ -290,4 +360,89 @@ TEST(XmlStream, ReferencesInValuesAndTextAreResolved)
         EXPECT_TRUE(r.values.isEmpty());
         EXPECT_TRUE(r.text.isEmpty());
     }
+}
+
+// Every road that reads an XML file reads it whole through checked reads: what is not a
+// regular file is refused at once (a FIFO with no writer, a device), and a file another
+// process cuts or grows while it is read is refused, never a fault.
+TEST(XmlFile, WhatIsNotARegularFileOrChangesWhileReadIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.xml"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // More than one read's piece, so that a change can come between two reads.
+    const int kElements = 600000;
+    QByteArray big = "<r>";
+    for (int i = 0; i < kElements - 1; ++i)
+        big += "<a>0123456</a>";
+    big += "</r>";
+    ASSERT_GT(big.size(), 8 * 1024 * 1024);
+    const QString file = dir.filePath(QStringLiteral("big.xml"));
+    const auto rewrite = [&] {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(big) == big.size();
+    };
+    // The change comes from another process, between the first read and the next.
+    const auto byOtherProcess = [&](const std::function<void()>& change) {
+        fs::setRegularFileReadHook([change, done = false](qint64 at, qint64) mutable {
+            if (at == 0 || done)
+                return;
+            done = true;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                change();
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        });
+    };
+
+    for (const bool stream : {false, true}) {
+        const char* road = stream ? "readStreamFile" : "loadFile";
+        struct Case {
+            const char* what;
+            QString path;
+            const char* inError;
+        };
+        const Case refused[] = {
+            {"a FIFO with no writer", fifo, "not a regular file"},
+            {"a link to /dev/zero", zero, "not a regular file"},
+            {"a folder", folder, "not a regular file"},
+        };
+        for (const Case& c : refused)
+            EXPECT_EQ(inChild([&] { return readRefused(stream, c.path, c.inError); }), 0)
+                << road << ", " << c.what << " (-1: it waited, -2: it faulted)";
+
+        ASSERT_TRUE(rewrite());
+        byOtherProcess([&] { ::truncate(QFile::encodeName(file).constData(), 4096); });
+        EXPECT_EQ(inChild([&] { return readRefused(stream, file, "changed while it was read"); }), 0)
+            << road << ", cut while read";
+        ASSERT_TRUE(rewrite());
+        byOtherProcess([&] {
+            QFile f(file);
+            if (f.open(QIODevice::Append))
+                f.write("<!-- more -->");
+        });
+        EXPECT_EQ(inChild([&] { return readRefused(stream, file, "changed while it was read"); }), 0)
+            << road << ", grown while read";
+        fs::setRegularFileReadHook({});
+    }
+
+    // A file cut while the parser works on it: the parser reads the bytes read, not the
+    // file's pages, and sees every element.
+    ASSERT_TRUE(rewrite());
+    const int seen = inChild([&] {
+        CountingHandler handler;
+        handler.atFirst = [&] { ::truncate(QFile::encodeName(file).constData(), 0); };
+        QString error;
+        return xml::readStreamFile(file, handler, &error) && handler.elements == kElements ? 0 : 1;
+    });
+    EXPECT_EQ(seen, 0) << "-2: the read faulted when the file was cut";
 }
