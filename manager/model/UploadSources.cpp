@@ -3,6 +3,7 @@
 #include "manager/model/LogoEdits.h"
 #include "manager/model/LogoJournalName.h"
 #include "manager/model/LogoUploadCheck.h"
+#include "platform/fs/BoundedRead.h"
 
 #include "library/clsEntries.h"
 
@@ -49,30 +50,21 @@ std::shared_ptr<const CheckedUpload> openCheckedUpload(const QString& path, cons
         }
         const auto stamp = journalStamp(path);
         // Never waits on the name: a FIFO or a device is refused, not opened for reading.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return checked; // the store says it cannot read the file
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
+        auto file = std::make_shared<QFile>();
+        switch (fs::openRegularFile(path, *file, QIODevice::ReadOnly, nullptr)) {
+        case fs::WholeFileStatus::Read: break;
+        case fs::WholeFileStatus::NotRegular:
             checked->refusal = QStringLiteral("%1 is not a file.").arg(path);
             return checked;
+        default: return checked; // the store says it cannot read the file
         }
         // Held with the open file until its last store has ended: an edit cannot begin meanwhile.
-        if (!lockForUpload(fd)) {
-            ::close(fd);
+        if (!lockForUpload(file->handle())) {
             checked->refusal = beingEditedText(path);
             return checked;
         }
-        if (journalStamp(path) != stamp) {
-            ::close(fd);
+        if (journalStamp(path) != stamp)
             continue;
-        }
-        auto file = std::make_shared<QFile>(path);
-        if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return checked;
-        }
         checked->refusal = logoUploadRefusal(*file, name, &checked->length);
         checked->file = std::move(file);
         return checked;

@@ -36,6 +36,32 @@ QString systemError(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
+// The descriptor of the regular file at path, opened read-only without blocking, and its
+// size; -1 and out's status and reason when it is none.
+int openRegularDescriptor(const QString& path, qint64* size, WholeFile& out)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        out = refused(WholeFileStatus::CannotOpen, systemError(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int number = errno;
+        ::close(fd);
+        out = refused(WholeFileStatus::CannotOpen, systemError(number));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out = refused(WholeFileStatus::NotRegular, QStringLiteral("it is not a regular file"));
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
 } // namespace
 
 QByteArray readAtMost(QFile& file, qint64 limit)
@@ -50,23 +76,31 @@ QByteArray readAtMost(QFile& file, qint64 limit)
     return bytes;
 }
 
+WholeFileStatus openRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QString* reason)
+{
+    file.close();
+    WholeFile out;
+    qint64 size = 0;
+    const int fd = openRegularDescriptor(path, &size, out);
+    if (fd >= 0) {
+        file.setFileName(path);
+        if (file.open(fd, (mode & ~QIODevice::WriteOnly) | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return WholeFileStatus::Read;
+        ::close(fd);
+        out = refused(WholeFileStatus::CannotOpen, file.errorString());
+    }
+    if (reason)
+        *reason = out.reason;
+    return out.status;
+}
+
 WholeFile readRegularFile(const QString& path, qint64 limit)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    WholeFile opened;
+    qint64 size = 0;
+    const int fd = openRegularDescriptor(path, &size, opened);
     if (fd < 0)
-        return refused(WholeFileStatus::CannotOpen, systemError(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int number = errno;
-        ::close(fd);
-        return refused(WholeFileStatus::CannotOpen, systemError(number));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refused(WholeFileStatus::NotRegular, QStringLiteral("it is not a regular file"));
-    }
-    const qint64 size = st.st_size;
+        return opened;
     if (size > limit) {
         ::close(fd);
         return refused(WholeFileStatus::TooLarge, QStringLiteral("it is too large"));

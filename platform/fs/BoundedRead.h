@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole file with a limit on its size.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,13 @@ struct WholeFile {
 // xml::readStreamFile (every XML file both programs read), the manager's units list
 // (readUnitsList) and its old units and groups lists (readOldFile).
 WholeFile readRegularFile(const QString& path, qint64 limit);
+
+// Opens the regular file at path into file (closed before), read-only with mode's other flags,
+// through an open that never blocks (a FIFO's open would wait for a writer): what is not a
+// regular file is refused before file is opened. Read, NotRegular or CannotOpen; reason says
+// why when not Read. Used by readRegularFile, the studio's LogoSend::open (every logo send)
+// and the manager's openCheckedUpload (every upload).
+WholeFileStatus openRegularFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QString* reason);
 
 // For tests: called before each read with the bytes read so far and the size at the open.
 void setRegularFileReadHook(std::function<void(qint64 done, qint64 size)> hook);

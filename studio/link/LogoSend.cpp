@@ -1,6 +1,7 @@
 #include "studio/link/LogoSend.h"
 
 #include "common/UnitFileName.h"
+#include "platform/fs/BoundedRead.h"
 #include "studio/link/SendChecks.h"
 
 #include <QFile>
@@ -28,9 +29,13 @@ LogoSend::~LogoSend() = default;
 
 std::shared_ptr<LogoSend> LogoSend::open(const QString& path, const Fixed& fixed, QString* refusal)
 {
-    auto file = std::make_unique<QFile>(path);
-    // Only a regular file is sent: a FIFO or a device has no length to check.
-    if (path.isEmpty() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || regularLength(*file) < 0) {
+    auto file = std::make_unique<QFile>();
+    // Only a regular file is sent: a FIFO or a device has no length to check, and its open
+    // is not waited on.
+    if (path.isEmpty()
+        || fs::openRegularFile(path, *file, QIODevice::ReadOnly | QIODevice::Unbuffered, nullptr)
+               != fs::WholeFileStatus::Read
+        || regularLength(*file) < 0) {
         if (refusal)
             *refusal =
                 QStringLiteral("The logo file ") + path + QStringLiteral(" could not be read. Please try again!");

@@ -5,6 +5,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -79,28 +80,7 @@ QStringList describe(clsVirudeUnitsManager& store)
     return d;
 }
 
-// Runs body in a child process and gives its exit code; -1 when it was killed at the test's
-// own limit (a read that waits), -2 when it died of a signal (a read that faulted).
-int inChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    if (pid < 0)
-        return -3;
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (clock.elapsed() > testsupport::kEventWaitMs) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        QThread::msleep(5);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
+using testsupport::inChild;
 
 class UnitsStore : public ::testing::Test {
 protected:
