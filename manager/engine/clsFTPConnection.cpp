@@ -1615,10 +1615,10 @@ void clsFTPConnection::listingDone(const Context& c)
     else
         text = QStringLiteral("**Error List: The listing could not be read: %1 of its lines %2 in no form known here "
                               "(the first: \"%3\"); %4 entries shown")
-                   .arg(unreadableLines_.size())
-                   .arg(unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                   .arg(unreadableLines_.first().left(120))
-                   .arg(listing_->Count());
+                   // One pass: a "%1" in the quoted line is text, not a place for the count.
+                   .arg(QString::number(unreadableLines_.size()),
+                        unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                        unreadableLines_.first().left(120), QString::number(listing_->Count()));
     unreadableLines_.clear();
     RemoveAction();
     report(c, net::FtpOpList);
