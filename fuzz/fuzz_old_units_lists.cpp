@@ -17,10 +17,13 @@ using manager::clsVirudeUnitsManager;
 
 namespace {
 
+// True when the file holds exactly bytes. Unbuffered, so that a full disk fails the write
+// itself, not a flush at the close that nobody checks.
 bool writeFile(const QString& path, QByteArrayView bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes.data(), bytes.size()) == bytes.size();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+           && f.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 QByteArray readFile(const QString& path)

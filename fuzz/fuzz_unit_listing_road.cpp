@@ -11,7 +11,6 @@
 #include "platform/charset/Charset.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -187,16 +186,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c->setPassword(QStringLiteral("pw"));
     c->setParent(&owner);
     c->FTP().setPort(g_server->port());
+    // The server runs in this process, so a limit can run out only while the machine holds the
+    // process back; the limits are wide, and they end the wait. A session that never ends is
+    // libFuzzer's -timeout to report.
     net::FtpTimeouts t;
-    t.connectMs = 5000;
-    t.replyMs = 5000;
-    t.transferIdleMs = 5000;
+    t.connectMs = 600000;
+    t.replyMs = 600000;
+    t.transferIdleMs = 600000;
     c->FTP().setTimeouts(t);
     c->Actions().Add(step(ActionLogin));
     c->Actions().Add(step(ActionList));
     c->SetNextAction();
-    const QDeadlineTimer deadline(20000);
-    while (owner.listReports == 0 && c->FTP().State() != net::FtpStateClosed && !deadline.hasExpired())
+    while (owner.listReports == 0 && c->FTP().State() != net::FtpStateClosed)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (owner.listReports != 1)
         __builtin_trap();

@@ -1612,6 +1612,7 @@ void clsFTPConnection::listingDone(const Context& c)
     else
         text = QStringLiteral("**Error List: The listing could not be read: %1 of its lines %2 in no form known here "
                               "(the first: \"%3\"); %4 entries shown")
+                   // One pass: a "%1" in the quoted line is text, not a place for the count.
                    .arg(QString::number(unreadableLines_.size()),
                         unreadableLines_.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
                         unreadableLines_.first().left(120), QString::number(listing_->Count()));

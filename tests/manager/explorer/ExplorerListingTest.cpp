@@ -72,13 +72,14 @@ class ExplorerListing : public ExplorerWindowTest {
 protected:
     static constexpr int kFirst = 141;
     static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(kFirst + n); }
-    static constexpr int kUnits = 6;
+    static constexpr int kUnits = 7;
     static constexpr int kManyFiles = 3000;
     static constexpr int kManyFolders = 200;
     // Unit 0 cuts its listing inside the last line and answers 226; unit 1 sends the last
     // line without its line end and answers 226; unit 2 holds names with bytes the code page
     // leaves undefined and folders without a name; unit 3 cuts its listing inside the header;
-    // unit 4 holds many files and folders; unit 5 one file.
+    // unit 4 holds many files and folders; unit 5 one file; unit 6 lists as a common FTP server
+    // does ("ls -l" lines), one of its names holding a line end.
     static void SetUpTestSuite()
     {
         testpeers::FtpPeerOptions o;
@@ -86,6 +87,8 @@ protected:
             testpeers::FtpUnit u;
             u.address = unit(n);
             u.bootFolder = false;
+            if (n == 6)
+                u.listing = QStringLiteral("normal");
             const qint64 cut = n == 0 ? kWholeListing - 6 : n == 1 ? kWholeListing - 2 : n == 3 ? 5 : 0;
             if (cut > 0)
                 u.faults.push_back({QStringLiteral("LIST"), {}, QStringLiteral("cut-226"), {}, 0, cut, 0, 1});
@@ -103,6 +106,9 @@ protected:
         for (int i = 0; i < kManyFolders; ++i)
             QDir().mkpath(peer_->unitPath(unit(4), manyFolder(i)));
         peer_->putUnitFile(unit(5), QStringLiteral("ONLY.OVL"), "only");
+        // Listed as "-rw... X.OVL" and a second line "drwxr-xr-x %1 %4", which starts as an
+        // "ls -l" line and is none.
+        putRawFile(peer_->unitRoot(unit(6)), "X.OVL\ndrwxr-xr-x %1 %4", "xx");
     }
     static void TearDownTestSuite()
     {
@@ -202,6 +208,17 @@ TEST_F(ExplorerListing, ACutListingShowsWhatCameAndSaysItWasCut)
     manager::QueueList(*ftp().DeviceManager(), unit(0));
     ASSERT_TRUE(waitUntil([&] { return list().FTPListItems().ItemExists(unit(0) + QStringLiteral("B.OVL")); }));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("A.OVL"), QStringLiteral("B.OVL")}));
+}
+
+TEST_F(ExplorerListing, ALineInNoKnownFormIsQuotedAsTheUnitSentIt)
+{
+    ASSERT_TRUE(clickUnit(6));
+    ASSERT_TRUE(listed(6));
+    EXPECT_EQ(shownRows(), QStringList{QStringLiteral("X.OVL")});
+    // The line's own "%1" and "%4" are text, not places for the counts.
+    const QString expected = QStringLiteral("The listing could not be read: 1 of its lines is in no form known "
+                                            "here (the first: \"drwxr-xr-x %1 %4\"); 1 entries shown");
+    EXPECT_EQ(reports.countOf(expected), 1) << reports.texts.join(u'\n').toStdString();
 }
 
 TEST_F(ExplorerListing, EveryByteOfANameIsShownAndBlankFoldersAreNoEntries)
