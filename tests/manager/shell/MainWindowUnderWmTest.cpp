@@ -10,6 +10,7 @@
 #include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,18 +41,7 @@ protected:
 
 TEST(MainWindowUnderAWindowManager, WholeFrameInsideTheWorkArea)
 {
-    if (qEnvironmentVariableIsSet(kChild))
-        GTEST_SKIP() << "the run under the window manager";
-    if (!mapwatch::windowManagerInstalled())
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    for (const QSize& size : testsupport::screenSizes()) {
-        SCOPED_TRACE(size.height());
-        bool passed = false;
-        const QString out =
-            mapwatch::runUnderWindowManager(size, QStringLiteral("MainWindowUnderWm.FrameInsideTheWorkArea"), kChild,
-                                            2 * testsupport::kEventWaitMs, &passed);
-        EXPECT_TRUE(passed) << out.toStdString();
-    }
+    testsupport::expectPassesUnderWindowManager(QStringLiteral("MainWindowUnderWm.FrameInsideTheWorkArea"), kChild);
 }
 
 TEST_F(MainWindowUnderWm, FrameInsideTheWorkArea)

@@ -17,6 +17,7 @@
 #include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,18 +131,9 @@ private:
 
 TEST(PropertiesWindowsUnderAWindowManager, OpenWholeOnTheScreenAndStayAboveTheMainWindow)
 {
-    if (qEnvironmentVariableIsSet(kChild))
-        GTEST_SKIP() << "the run under the window manager";
-    if (!mapwatch::windowManagerInstalled())
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    for (const QSize& size : testsupport::screenSizes()) {
-        SCOPED_TRACE(size.height());
-        bool passed = false;
-        const QString out = mapwatch::runUnderWindowManager(
-            size, QStringLiteral("PropertiesWindowsUnderWm.WholeClearAndAboveTheMainWindow"), kChild,
-            3 * testsupport::kEventWaitMs, &passed);
-        EXPECT_TRUE(passed) << out.toStdString();
-    }
+    testsupport::expectPassesUnderWindowManager(
+        QStringLiteral("PropertiesWindowsUnderWm.WholeClearAndAboveTheMainWindow"), kChild,
+        3 * testsupport::kEventWaitMs);
 }
 
 // Each window, opened from the main window's panes as the user opens it: its frame inside the

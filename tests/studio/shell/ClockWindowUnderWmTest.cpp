@@ -9,6 +9,7 @@
 #include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,18 +35,7 @@ QString text(const QRect& r)
 
 TEST(ClockWindowUnderAWindowManager, OpensClearOfTheSelectBoxesAndReadouts)
 {
-    if (qEnvironmentVariableIsSet(kChild))
-        GTEST_SKIP() << "the run under the window manager";
-    if (!mapwatch::windowManagerInstalled())
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    for (const QSize& size : testsupport::screenSizes()) {
-        SCOPED_TRACE(size.height());
-        bool passed = false;
-        const QString out =
-            mapwatch::runUnderWindowManager(size, QStringLiteral("ClockWindowUnderWm.KeepsClearOfTheControls"), kChild,
-                                            2 * testsupport::kEventWaitMs, &passed);
-        EXPECT_TRUE(passed) << out.toStdString();
-    }
+    testsupport::expectPassesUnderWindowManager(QStringLiteral("ClockWindowUnderWm.KeepsClearOfTheControls"), kChild);
 }
 
 class ClockWindowUnderWm : public ShellTest {};

@@ -12,6 +12,7 @@
 #include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,17 +41,7 @@ QString text(const QRect& r)
 
 void runUnderWm(const char* child)
 {
-    if (qEnvironmentVariableIsSet(kChild))
-        GTEST_SKIP() << "the run under the window manager";
-    if (!mapwatch::windowManagerInstalled())
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    for (const QSize& size : testsupport::screenSizes()) {
-        SCOPED_TRACE(size.height());
-        bool passed = false;
-        const QString out = mapwatch::runUnderWindowManager(size, QString::fromLatin1(child), kChild,
-                                                            2 * testsupport::kEventWaitMs, &passed);
-        EXPECT_TRUE(passed) << out.toStdString();
-    }
+    testsupport::expectPassesUnderWindowManager(QString::fromLatin1(child), kChild);
 }
 
 void screenshot(const QWidget& w, const QString& name)
