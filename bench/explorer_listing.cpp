@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,9 +241,7 @@ double longListingStall()
     return ended ? stall : -1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -291,4 +290,18 @@ int main(int argc, char** argv)
         benchsupport::keepLimit("longest stall, a unit that lists 60 MB", longStall * 1000, 100, format);
     delete shared;
     return benchsupport::limitsStatus();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the benchmark failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "the benchmark failed\n");
+    }
+    return 1;
 }

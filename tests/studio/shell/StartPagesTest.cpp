@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,8 +96,12 @@ std::vector<std::string> differences(const std::vector<std::string>& a, const st
     for (size_t i = 0; i < std::max(a.size(), b.size()) && out.size() < 6; ++i) {
         const std::string x = i < a.size() ? a[i] : "(none)";
         const std::string y = i < b.size() ? b[i] : "(none)";
-        if (x != y)
-            out.push_back(x + "  /  " + y);
+        if (x != y) {
+            std::string pair = x;
+            pair += "  /  ";
+            pair += y;
+            out.push_back(std::move(pair));
+        }
     }
     return out;
 }
