@@ -527,7 +527,9 @@ TEST_F(ExplorerSlowUnit, EveryUploadFigureIsWhatTheUnitHeldThen)
         << peer_->commands(unit()).join(u'\n').toStdString();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_GT(figures.size(), 3u);
-    const qint64 slack = ReceiveBuffer + 8 * 1024; // the buffer set, and the writes the unit may still buffer
+    // The buffer as the kernel keeps it (twice what was set: socket(7)), one read of the unit's
+    // process and the writes it may still buffer.
+    const qint64 slack = 2 * ReceiveBuffer + 64 * 1024 + 8 * 1024;
     int ahead = 0;
     qint64 worst = 0;
     for (const Figure& f : figures) {

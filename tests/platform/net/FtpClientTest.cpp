@@ -866,9 +866,9 @@ TEST(FtpClientFaults, EveryStoreProgressFigureIsWhatTheUnitHeldThen)
     QTemporaryDir local;
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.rate << " bytes a second, receive buffer " << k.rcvbuf);
-        // One socket buffer of the unit's (the kernel holds up to twice what was set, with its
-        // own share), and the writes its process may still buffer.
-        const qint64 slack = (k.rcvbuf > 0 ? k.rcvbuf : kSystemBuffer) + 8 * 1024;
+        // One socket buffer of the unit's as the kernel keeps it (twice what was set: socket(7)),
+        // one read of the unit's process and the writes it may still buffer.
+        const qint64 slack = 2 * (k.rcvbuf > 0 ? k.rcvbuf : kSystemBuffer) + 64 * 1024 + 8 * 1024;
         const QString address = testpeers::unitAddress(k.unit);
         const QString source = writeTemp(local, QStringLiteral("up%1.ovl").arg(k.unit), randomBytes(k.size, k.unit));
         FtpClient c;
