@@ -8,6 +8,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/gdi/PictureSurface.h"
 #include "studio/clocks/frmAnalogClock.h"
+#include "studio/shell/StatusPanels.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/FramedWindow.h"
 #include "tests/support/MapWatch.h"
