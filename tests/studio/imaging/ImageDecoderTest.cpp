@@ -2,6 +2,7 @@
 #include "studio/imaging/PictureReaders.h"
 
 #include "tests/studio/imaging/PictureTable.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include <QColorSpace>
@@ -292,27 +293,8 @@ std::vector<Claim> hugeClaims()
     return {{"bmp", bmp}, {"png", png}, {"jpg", jpeg}, {"gif", gif}};
 }
 
-// Peak resident memory of this process, in kilobytes.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Sets the process's peak back to what it holds now (clear_refs 5) and returns
-// that: a peak read after it counts only what came since.
-long resetPeakKilobytes()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-    return peakKilobytes();
-}
+using testsupport::peakKilobytes;
+using testsupport::resetPeakKilobytes;
 
 constexpr const char* ClaimsChild = "ORVANE_DECODER_CLAIMS_CHILD";
 

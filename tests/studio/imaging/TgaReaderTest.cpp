@@ -2,6 +2,7 @@
 #include "studio/imaging/TgaReader.h"
 
 #include "ImportTestHost.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/Sanitizers.h"
@@ -53,27 +54,8 @@ QImage picture(const TgaPicture& tga, bool alpha)
 
 constexpr const char* PeakChild = "ORVANE_TGA_PEAK_CASE";
 
-// Peak resident memory of this process, in kilobytes.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Sets the process's peak back to what it holds now (clear_refs 5) and returns
-// that: a peak read after it counts only what came since.
-long resetPeakKilobytes()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-    return peakKilobytes();
-}
+using testsupport::peakKilobytes;
+using testsupport::resetPeakKilobytes;
 
 QByteArray fixture(const char* name)
 {
