@@ -290,11 +290,6 @@ gdi::RowBytes alphaRows(std::int32_t width, std::int32_t height)
     return paddedRows(std::size_t(width), height);
 }
 
-gdi::BitmapInfo greyRowsInfo(std::int32_t width, std::int32_t height)
-{
-    return gdi::makeBitmapInfo(width, -height, 8);
-}
-
 namespace {
 
 // Blue, green and red of four pixels: twelve bytes.

@@ -4,7 +4,9 @@
 // its pixels as 24-bit DIB rows (blue, green, red, rows padded to 4 bytes, top
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
 // also hand over the alpha as 8-bit rows (one byte a pixel, rows padded to 4
-// bytes, top row first: alphaRows, greyRowsInfo); all others,
+// bytes, top row first, as alphaRows makes them): setDIBits with an 8-bit
+// header (gdi::makeBitmapInfo, its grey colour table) turns a level v into the
+// key colour (v, v, v) of a 24-bit bitmap. All others,
 // palette, greyscale and CMYK pictures among them, are 24-bit (depth code 1).
 // The pixels are exactly the file's at every depth: fewer bits than 8 are
 // scaled to the full 0-255 range, 16 bits rounded to 8, colour under alpha
@@ -13,9 +15,10 @@
 // is not read: no pixel handed over is made up or left as the memory held it.
 // Decoding work is bounded by the picture's size, not by what the file repeats.
 //
-// Callers: the fill and key import (Get Logo, Get Key, the slate pictures), the
-// animation frame checks and previews, and the animation save's mask colour.
-#include "platform/gdi/Dib.h"
+// Callers: the fill and key import (Get Logo, whose key the alpha becomes
+// through ImagingController::LoadDibFromAlphaRows; Get Key and the slate
+// pictures, colour only), the animation frame checks and previews (colour, and
+// whether there is an alpha), and the animation save's mask colour (colour).
 #include "platform/gdi/LargePages.h"
 
 #include <QImage>
@@ -82,10 +85,6 @@ void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes*
 gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height);
 // Rows of one byte a pixel (an alpha), padded to 4 bytes, made as pictureRows.
 gdi::RowBytes alphaRows(std::int32_t width, std::int32_t height);
-// The header of 8-bit grey rows of that size, rows top first (a negative
-// height) unless bottomUp: setDIBits with it turns a level v into the colour
-// (v, v, v) of a 24-bit bitmap, as a key is.
-gdi::BitmapInfo greyRowsInfo(std::int32_t width, std::int32_t height);
 
 // The decoder built on the format libraries (PictureReaders.h).
 std::unique_ptr<ImageDecoder> createImageDecoder();

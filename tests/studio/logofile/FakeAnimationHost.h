@@ -107,7 +107,7 @@ public:
             // The alpha's levels as a grey 24-bit key, as Get Logo makes it.
             *alpha = std::make_shared<gdi::Dib>(decoder->Width(), -decoder->Height(), 24);
             gdi::setDIBits(**alpha, 0, decoder->Height(), decoder->AlphaData(),
-                           imaging::greyRowsInfo(decoder->Width(), decoder->Height()));
+                           gdi::makeBitmapInfo(decoder->Width(), -decoder->Height(), 8));
         }
         return formatting::dibFromTopDownBytes(decoder->Width(), decoder->Height(), bytes);
     }
