@@ -5,6 +5,11 @@
 // pictures. The TGA reader alone (the file's bytes in memory) is set beside
 // convert decoding the same file to raw RGBA. In alternating pairs, with the
 // median and spread of each ratio.
+//
+// Get Logo of the largest picture taken (8192 x 4096, 32-bit), as a TGA and as
+// a PNG, each in a fresh process of its own, beside Pillow reading the same
+// file (Image.open().load(), a whole process): the medians of both times and
+// the highest peak resident memory of each whole process, with their ratios.
 #include "studio/imaging/ImagingController.h"
 #include "studio/imaging/ImagingHost.h"
 #include "studio/imaging/ImportController.h"
@@ -15,21 +20,26 @@
 #include "bench/BenchSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -88,6 +98,22 @@ QImage benchPicture()
     return image;
 }
 
+// The largest picture taken; the once-over reads a band of it on the same road.
+const int kLargeWidth = 8192;
+const int kLargeHeight = benchsupport::sized(4096, 256);
+
+// Levels that change from pixel to pixel, alpha over its whole range.
+QImage largePicture()
+{
+    QImage image(kLargeWidth, kLargeHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kLargeHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kLargeWidth; ++x)
+            line[x] = qRgba((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF, (x / 32 + y) & 0xFF);
+    }
+    return image;
+}
+
 QByteArray tga32(const QImage& image)
 {
     QByteArray bytes(18, '\0');
@@ -134,6 +160,108 @@ Files& files()
     return f;
 }
 
+struct LargeFiles {
+    QTemporaryDir dir;
+    QString tga;
+    QString png;
+    LargeFiles()
+    {
+        const QImage picture = largePicture();
+        tga = dir.filePath(QStringLiteral("large.tga"));
+        png = dir.filePath(QStringLiteral("large.png"));
+        QFile file(tga);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(tga32(picture));
+        file.close();
+        picture.save(png, nullptr, 10);
+    }
+};
+
+LargeFiles& largeFiles()
+{
+    static LargeFiles f;
+    return f;
+}
+
+// The highest peak resident memory of a whole process, in kB, by run name.
+std::map<std::string, long>& peaks()
+{
+    static std::map<std::string, long> p;
+    return p;
+}
+
+constexpr const char* GetLogoChild = "ORVANE_BENCH_GET_LOGO";
+
+// This process's peak resident memory in kB.
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Runs program with args; true when it ends well and its last output line is a peak in kB,
+// which is kept as the highest of name's runs.
+bool runForPeak(const std::string& name, const QString& program, const QStringList& args,
+                const QProcessEnvironment& environment)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(program, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), p.readAllStandardError().constData());
+        return false;
+    }
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const long kb = lines.isEmpty() ? 0 : lines.last().trimmed().toLong(&ok);
+    if (!ok || kb <= 0)
+        return false;
+    long& peak = peaks()[name];
+    peak = std::max(peak, kb);
+    return true;
+}
+
+// Get Logo of path in a fresh process of this program (see main).
+benchsupport::TimedRun getLogoProcess(const std::string& name, bool tga)
+{
+    return benchsupport::timedRun(
+        [name, tga] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(GetLogoChild), tga ? QStringLiteral("tga") : QStringLiteral("png"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            const QString path = tga ? largeFiles().tga : largeFiles().png;
+            return runForPeak(name, QCoreApplication::applicationFilePath(), {path}, environment);
+        },
+        {}, [] { largeFiles(); });
+}
+
+// Pillow reading path whole, in a process of its own. Its peak is its own
+// memory's (VmHWM): getrusage's maxrss would keep this process's from before the exec.
+benchsupport::TimedRun pillowProcess(const std::string& name, bool tga)
+{
+    return benchsupport::timedRun(
+        [name, tga] {
+            const QString path = tga ? largeFiles().tga : largeFiles().png;
+            return runForPeak(name, QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("import sys\nfrom PIL import Image\n"
+                                              "im = Image.open(sys.argv[1])\nim.load()\n"
+                                              "assert im.size == (%1, %2) and im.mode == 'RGBA'\n"
+                                              "print([l.split()[1] for l in open('/proc/self/status') "
+                                              "if l.startswith('VmHWM:')][0])")
+                                   .arg(kLargeWidth)
+                                   .arg(kLargeHeight),
+                               path},
+                              QProcessEnvironment::systemEnvironment());
+        },
+        {}, [] { largeFiles(); });
+}
+
 // The studio's import with its work pictures, made before the first run.
 struct Importer {
     forms::FakeMessageBox box;
@@ -154,10 +282,10 @@ struct Importer {
         return true;
     }
     // A 32-bit picture of the size imported, with no message.
-    bool imported() const
+    bool imported(int width = kWidth, int height = kHeight) const
     {
-        return s.PictureLoaded && s.Is32Bit && box.calls().empty() && s.DibWidth == kWidth
-               && std::abs(s.DibHeight) == kHeight;
+        return s.PictureLoaded && s.Is32Bit && box.calls().empty() && s.DibWidth == width
+               && std::abs(s.DibHeight) == height;
     }
 };
 
@@ -186,8 +314,24 @@ bool convertToBmp(const QString& in)
 
 } // namespace
 
+// The child of getLogoProcess: one Get Logo of the file named, then this process's peak.
+int getLogoOnce(int argc, char** argv, bool tga)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    Importer one;
+    one.import(QString::fromLocal8Bit(argv[1]), tga);
+    if (!one.imported(kLargeWidth, kLargeHeight))
+        return 1;
+    std::printf("%ld\n", peakKb());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (const QByteArray child = qgetenv(GetLogoChild); !child.isEmpty())
+        return getLogoOnce(argc, argv, child == "tga");
     if (benchsupport::imageMagick(QStringLiteral("convert")).isEmpty()) {
         std::fprintf(stderr, "ImageMagick's convert is needed\n");
         return 1;
@@ -229,9 +373,28 @@ int main(int argc, char** argv)
                                                       out, qint64(kWidth) * kHeight * 4);
                                  }),
                                  benchsupport::pairCount(9));
+    // Get Logo of the largest picture as a user meets it, a fresh process each time.
+    const int largePairs = benchsupport::pairCount(5);
+    benchsupport::registerPaired("GetLogoTga8192x4096", getLogoProcess("GetLogoTga8192x4096", true),
+                                 pillowProcess("PillowTga8192x4096", true), largePairs);
+    benchsupport::registerPaired("GetLogoPng8192x4096", getLogoProcess("GetLogoPng8192x4096", false),
+                                 pillowProcess("PillowPng8192x4096", false), largePairs);
     return benchsupport::runWithOffscreenApplication(argc, argv, [] {
         if (benchsupport::pairedTimes().empty())
             return; // nothing ran (a listing)
+        std::printf("\nGet Logo of %d x %d, 32-bit, a fresh process each, against Pillow's Image.open().load() "
+                    "of the same file (a whole process):\n",
+                    kLargeWidth, kLargeHeight);
+        benchsupport::printPaired("GetLogoTga8192x4096", "Get Logo of the TGA / Pillow");
+        benchsupport::printPaired("GetLogoPng8192x4096", "Get Logo of the PNG / Pillow");
+        for (const char* kind : {"Tga", "Png"}) {
+            const long ours = peaks()[std::string("GetLogo") + kind + "8192x4096"];
+            const long theirs = peaks()[std::string("Pillow") + kind + "8192x4096"];
+            if (ours > 0 && theirs > 0)
+                std::printf("peak memory, Get Logo of the %s: %.1f MB, Pillow %.1f MB: %.2fx\n",
+                            kind[0] == 'T' ? "TGA" : "PNG", double(ours) / 1024, double(theirs) / 1024,
+                            double(ours) / double(theirs));
+        }
         std::printf("\n1920 x 1080, 32-bit, against convert on the same file (a whole process):\n");
         benchsupport::printPaired("ImportTga32", "import of the TGA / convert in.tga out.bmp");
         benchsupport::printPaired("ImportPng32", "import of the PNG / convert in.png out.bmp");

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (w <= 0 || h <= 0 || w * h > imaging::kDecoderMaxPixels)
         __builtin_trap();
     const std::size_t rows = std::size_t((w * 3 + 3) & ~std::int64_t(3)) * std::size_t(h);
-    if (colour.size() != rows || alpha.size() != (decoder->DepthCode() == imaging::kDepth32 ? rows : 0))
+    const std::size_t alphaRows = std::size_t((w + 3) & ~std::int64_t(3)) * std::size_t(h);
+    if (colour.size() != rows || alpha.size() != (decoder->DepthCode() == imaging::kDepth32 ? alphaRows : 0))
         __builtin_trap();
     if (imaging::measurePicture(path) != QSize(int(w), int(h)) || imaging::checkPicture(path) != QSize(int(w), int(h)))
         __builtin_trap();

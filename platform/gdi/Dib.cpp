@@ -158,6 +158,15 @@ void convertRow(const std::uint8_t* src, int srcBits, const std::vector<RgbQuad>
         }
         return;
     }
+    if (srcBits == 8 && dstBits == 24 && srcTable.size() >= 256) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const RgbQuad& q = srcTable[src[x]];
+            dst[3 * x] = q.blue;
+            dst[3 * x + 1] = q.green;
+            dst[3 * x + 2] = q.red;
+        }
+        return;
+    }
     for (std::int32_t x = 0; x < width; ++x)
         writeRowPixel(dst, x, dstBits, dstTable, readRowPixel(src, x, srcBits, srcTable));
 }

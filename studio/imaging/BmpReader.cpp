@@ -209,7 +209,7 @@ bool readRows(const BmpHeader& h, const std::uint8_t* p, std::size_t n, PictureR
                 c[3 * x + 1] = fields[1].of(v);
                 c[3 * x + 2] = fields[0].of(v);
                 if (k)
-                    k[3 * x] = k[3 * x + 1] = k[3 * x + 2] = fields[3].of(v);
+                    k[x] = fields[3].of(v);
             }
         }
     }
@@ -278,7 +278,7 @@ bool readIco(QByteArrayView file, PictureRead& out, bool measureOnly)
         maskIsAlpha = true;
         for (std::int64_t y = 0; y < lines && maskIsAlpha; ++y)
             for (std::int64_t x = 0; x < width; ++x)
-                if (out.alphaRow(y)[3 * x] != 0) {
+                if (out.alphaRow(y)[x] != 0) {
                     maskIsAlpha = false;
                     break;
                 }
@@ -288,7 +288,7 @@ bool readIco(QByteArrayView file, PictureRead& out, bool measureOnly)
             const std::uint8_t* m = q + maskStart + maskStride * std::size_t(lines - 1 - y);
             std::uint8_t* k = out.alphaRow(y);
             for (std::int64_t x = 0; x < width; ++x)
-                k[3 * x] = k[3 * x + 1] = k[3 * x + 2] = (m[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+                k[x] = (m[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
         }
     return true;
 }

@@ -99,8 +99,9 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         const std::int32_t stride = DibRowBytes(std::int64_t(wholeNumber(width)) * 3);
         const std::int64_t lines = std::llabs(std::int64_t(wholeNumber(height)));
         const std::int64_t imageSize = std::int64_t(stride) * lines;
+        const std::int64_t alphaSize = DibRowBytes(std::int64_t(wholeNumber(width))) * lines; // a byte a pixel
         if (width <= 0 || lines <= 0 || imageSize > std::numeric_limits<std::int32_t>::max()
-            || std::int64_t(pixels.size()) < imageSize || (is32 && std::int64_t(alpha.size()) < imageSize)) {
+            || std::int64_t(pixels.size()) < imageSize || (is32 && std::int64_t(alpha.size()) < alphaSize)) {
             failFillImport();
             return;
         }
@@ -154,8 +155,11 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         }
 
         pictures.Copy24BitDib(0);
-        pictures.MakeMaskBitmaps(QStringLiteral("Full"));
         if (is32) {
+            // The alpha is the key: the full key is made blank, never drawn,
+            // as the alpha's key takes its place at once.
+            pictures.MakeMaskBitmaps(QStringLiteral("Full"), true);
+            host.enableKeyFilterMenus();
             s.PixelBytes = std::move(alpha);
             // The alpha rows are whole: a cropped fill gets its key cut from
             // the full-size picture.
@@ -163,9 +167,11 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
                 s.DibWidth = width;
                 s.DibHeight = height;
             }
-            pictures.LoadDibTakingRows(0);
+            pictures.LoadDibFromAlphaRows(0);
             gdi::releaseBytes(s.PixelBytes);
             showKeyPane();
+        } else {
+            pictures.MakeMaskBitmaps(QStringLiteral("Full"));
         }
         pictures.CopyToDib();
         host.setPick(0, 0);

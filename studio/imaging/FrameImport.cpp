@@ -106,7 +106,6 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
         const std::int32_t width = decoder->Width();
         const std::int32_t height = decoder->Height();
         gdi::RowBytes pixels = decoder->PixelData();
-        const std::size_t alphaSize = is32 ? decoder->AlphaData().size() : 0;
         decoder.reset();
 
         // A size refusal changes nothing else.
@@ -126,7 +125,7 @@ bool ImportController::ImportAnimationFrames(const QString& path, gdi::PictureSu
         s.PixelBytes = std::move(pixels);
         s.KeyBytes.assign(s.PixelBytes.size(), 0);
         if (is32) {
-            s.KeyBytes2.assign(alphaSize, 0);
+            s.KeyBytes2.assign(std::size_t(imageSize), 0);
             s.Is32Bit = true;
         }
         picture.resize(width + 4, height + 4);

@@ -245,7 +245,7 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
         for (std::int64_t x = 0; x < screenWidth; ++x) {
             std::memcpy(c + 3 * x, back, 3);
             if (k)
-                k[3 * x] = k[3 * x + 1] = k[3 * x + 2] = 0;
+                k[x] = 0;
         }
     }
     std::vector<std::int64_t> rowOf(std::size_t(image.Height));
@@ -262,7 +262,7 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
     for (std::size_t i = 0; i < rowOf.size(); ++i) {
         const std::int64_t y = image.Top + rowOf[i];
         std::uint8_t* c = out.colourRow(y) + 3 * std::size_t(image.Left);
-        std::uint8_t* k = alpha ? out.alphaRow(y) + 3 * std::size_t(image.Left) : nullptr;
+        std::uint8_t* k = alpha ? out.alphaRow(y) + std::size_t(image.Left) : nullptr;
         const std::uint8_t* in = pixels.data() + i * std::size_t(image.Width);
         for (int x = 0; x < image.Width; ++x) {
             const int index = in[x];
@@ -275,7 +275,7 @@ bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly)
                 c[3 * x] = c[3 * x + 1] = c[3 * x + 2] = 0;
             }
             if (k)
-                k[3 * x] = k[3 * x + 1] = k[3 * x + 2] = index == transparent ? 0 : 255;
+                k[x] = index == transparent ? 0 : 255;
         }
     }
     return true;

@@ -224,7 +224,7 @@ bool PictureRead::start(std::int64_t w, std::int64_t h, bool withAlpha, bool mea
     try {
         colour = pictureRows(width, height);
         if (alpha)
-            alphaRows = pictureRows(width, height);
+            alphaRows = imaging::alphaRows(width, height);
     } catch (const std::bad_alloc&) {
         return refuse(PictureRefusal::TooLarge, QStringLiteral("no memory for the picture"));
     }
@@ -265,15 +265,29 @@ QString refusalMessage(PictureRefusal why, QSize size)
     return QStringLiteral("Not a Valid Graphics, or File Corrupt");
 }
 
-gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height)
+namespace {
+
+// Rows of `used` bytes each, padded to 4 bytes; only the padding is written.
+gdi::RowBytes paddedRows(std::size_t used, std::int32_t height)
 {
-    const std::size_t used = std::size_t(width) * 3;
     const std::size_t stride = (used + 3) & ~std::size_t(3);
     gdi::RowBytes rows = gdi::unfilledBytes(stride * std::size_t(height));
     if (stride > used)
         for (std::size_t y = 0; y < std::size_t(height); ++y)
             std::memset(rows.data() + stride * y + used, 0, stride - used);
     return rows;
+}
+
+} // namespace
+
+gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height)
+{
+    return paddedRows(std::size_t(width) * 3, height);
+}
+
+gdi::RowBytes alphaRows(std::int32_t width, std::int32_t height)
+{
+    return paddedRows(std::size_t(width), height);
 }
 
 namespace {
@@ -288,14 +302,11 @@ void colourOfFour(const QRgb* p, std::uint8_t* out)
     std::memcpy(out + 8, &high, 4);
 }
 
-// The alpha of four pixels, each three times: twelve bytes.
+// The alpha of four pixels: four bytes.
 void alphaOfFour(const QRgb* p, std::uint8_t* out)
 {
-    const std::uint64_t a0 = p[0] >> 24, a1 = p[1] >> 24, a2 = p[2] >> 24, a3 = p[3] >> 24;
-    const std::uint64_t low = a0 * 0x010101 | (a1 * 0x010101) << 24 | (a2 * 0x0101) << 48;
-    const std::uint32_t high = std::uint32_t(a2 | (a3 * 0x010101) << 8);
-    std::memcpy(out, &low, 8);
-    std::memcpy(out + 8, &high, 4);
+    const std::uint32_t four = (p[0] >> 24) | (p[1] >> 24) << 8 | (p[2] >> 24) << 16 | (p[3] >> 24) << 24;
+    std::memcpy(out, &four, 4);
 }
 
 } // namespace
@@ -306,18 +317,19 @@ void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes*
     const int width = image.width();
     const int height = image.height();
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    const std::size_t alphaStride = (std::size_t(width) + 3) & ~std::size_t(3);
     colour = pictureRows(width, height);
     if (alpha)
-        *alpha = pictureRows(width, height);
+        *alpha = alphaRows(width, height);
     const int whole = width & ~3; // pixels taken four at a time
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* c = colour.data() + stride * std::size_t(y);
-        std::uint8_t* k = alpha ? alpha->data() + stride * std::size_t(y) : nullptr;
+        std::uint8_t* k = alpha ? alpha->data() + alphaStride * std::size_t(y) : nullptr;
         for (int x = 0; x < whole; x += 4) {
             colourOfFour(line + x, c + 3 * std::size_t(x));
             if (k)
-                alphaOfFour(line + x, k + 3 * std::size_t(x));
+                alphaOfFour(line + x, k + std::size_t(x));
         }
         for (int x = whole; x < width; ++x) {
             const QRgb p = line[x];
@@ -326,7 +338,7 @@ void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes*
             to[1] = std::uint8_t(p >> 8);
             to[2] = std::uint8_t(p >> 16);
             if (k)
-                k[3 * std::size_t(x)] = k[3 * std::size_t(x) + 1] = k[3 * std::size_t(x) + 2] = std::uint8_t(p >> 24);
+                k[x] = std::uint8_t(p >> 24);
         }
     }
 }
@@ -370,6 +382,12 @@ std::optional<QSize> checkPicture(const QString& path, PictureRefusal* why, QSiz
 void setPictureReadHook(std::function<void(qint64, qint64)> hook)
 {
     readHook() = std::move(hook);
+}
+
+void pictureReadHook(qint64 done, qint64 size)
+{
+    if (const auto& hook = readHook())
+        hook(done, size);
 }
 
 } // namespace imaging

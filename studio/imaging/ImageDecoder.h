@@ -3,7 +3,10 @@
 // TIFF, JPEG, ICO, PNG or GIF file and hands over its size, a depth code and
 // its pixels as 24-bit DIB rows (blue, green, red, rows padded to 4 bytes, top
 // row first). Pictures with an alpha channel are 32-bit (depth code 2) and
-// also hand over the alpha as grey 24-bit rows of the same layout; all others,
+// also hand over the alpha as 8-bit rows (one byte a pixel, rows padded to 4
+// bytes, top row first, as alphaRows makes them): setDIBits with an 8-bit
+// header (gdi::makeBitmapInfo, its grey colour table) turns a level v into the
+// key colour (v, v, v) of a 24-bit bitmap. All others,
 // palette, greyscale and CMYK pictures among them, are 24-bit (depth code 1).
 // The pixels are exactly the file's at every depth: fewer bits than 8 are
 // scaled to the full 0-255 range, 16 bits rounded to 8, colour under alpha
@@ -12,8 +15,10 @@
 // is not read: no pixel handed over is made up or left as the memory held it.
 // Decoding work is bounded by the picture's size, not by what the file repeats.
 //
-// Callers: the fill and key import (Get Logo, Get Key, the slate pictures), the
-// animation frame checks and previews, and the animation save's mask colour.
+// Callers: the fill and key import (Get Logo, whose key the alpha becomes
+// through ImagingController::LoadDibFromAlphaRows; Get Key and the slate
+// pictures, colour only), the animation frame checks and previews (colour, and
+// whether there is an alpha), and the animation save's mask colour (colour).
 #include "platform/gdi/LargePages.h"
 
 #include <QImage>
@@ -71,13 +76,15 @@ QString refusalMessage(PictureRefusal why, QSize size);
 using ImageDecoderFactory = std::function<std::unique_ptr<ImageDecoder>()>;
 
 // The rows of a 32-bit picture (QImage::Format_RGB32 or Format_ARGB32) as
-// 24-bit DIB rows in `colour` and, when `alpha` is given, its alpha as grey
-// rows of the same layout; both arrays are sized to the rows.
+// 24-bit DIB rows in `colour` and, when `alpha` is given, its alpha as 8-bit
+// rows (alphaRows); both arrays are sized to the rows.
 void splitPictureRows(const QImage& image, gdi::RowBytes& colour, gdi::RowBytes* alpha);
 
 // Rows of 24-bit pixels, padded to 4 bytes, for a picture written whole next:
 // the pixels are left as the memory holds them, the padding is zeroed.
 gdi::RowBytes pictureRows(std::int32_t width, std::int32_t height);
+// Rows of one byte a pixel (an alpha), padded to 4 bytes, made as pictureRows.
+gdi::RowBytes alphaRows(std::int32_t width, std::int32_t height);
 
 // The decoder built on the format libraries (PictureReaders.h).
 std::unique_ptr<ImageDecoder> createImageDecoder();
@@ -98,7 +105,9 @@ std::optional<QSize> checkPicture(const QString& path, PictureRefusal* why = nul
 inline constexpr qint64 kPictureReadPiece = qint64(1) << 20;
 
 // For tests: called before each piece of a picture's file is read, with the
-// bytes read so far and the file's size; an empty function removes it.
+// bytes read so far and the file's size; an empty function removes it. The
+// TGA imports' reads call it too (pictureReadHook).
 void setPictureReadHook(std::function<void(qint64 done, qint64 size)> hook);
+void pictureReadHook(qint64 done, qint64 size);
 
 } // namespace imaging

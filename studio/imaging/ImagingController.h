@@ -28,6 +28,10 @@ public:
     // LoadDib for a caller that drops PixelBytes right after: the key picture
     // takes the rows without a copy where it can.
     void LoadDibTakingRows(std::int16_t heightAdjust);
+    // LoadDib from an alpha in PixelBytes, one byte a pixel (rows padded to 4
+    // bytes, in the order the header states): each level v is the key colour
+    // (v, v, v). The rows are dropped once the key is made.
+    void LoadDibFromAlphaRows(std::int16_t heightAdjust);
 
     // The fill work picture from PixelBytes, shown in the fill panes.
     void Copy24BitDib(std::int16_t heightAdjust);
@@ -58,7 +62,8 @@ private:
     enum class SlateTarget { Editor, Renderer };
     // Steps 1 to 13 of Copy24BitDib; false when the load stopped early.
     bool loadFill(std::int16_t heightAdjust, bool crop, bool takeFileName);
-    void loadKeyPicture(std::int16_t heightAdjust, bool takeRows);
+    enum class KeyRows { Kept, Taken, Alpha };
+    void loadKeyPicture(std::int16_t heightAdjust, KeyRows rows);
     void drawSlatePicture(SlateTarget target);
     void showMessage(const QString& text, std::int32_t code);
 

@@ -85,8 +85,10 @@ private:
     void tgaRefusalCleanUp();
     void frameRefusalCleanUp();
     void showKeyPane();
-    void readTgaFill(const TgaHeader& header, std::vector<std::uint8_t> file);
-    void readTgaKey(const TgaHeader& header, std::vector<std::uint8_t> file);
+    // Read the rows from pixels, then build the pictures; false, with nothing
+    // changed, when a row did not come (a file cut while read).
+    bool readTgaFill(const TgaHeader& header, const std::vector<std::uint8_t>& head, const TgaPixels& pixels);
+    bool readTgaKey(const TgaHeader& header, const std::vector<std::uint8_t>& head, const TgaPixels& pixels);
     // Makes the fill work bitmap from PixelBytes (width x headerHeight) and
     // copies it into the picture; false when nothing was drawn.
     bool drawFrameBitmap(std::int32_t width, std::int32_t headerHeight, gdi::PictureSurface& picture);

@@ -3,8 +3,8 @@
 // libtiff and giflib (with an LZW decoder of our own that refuses what the
 // library lets pass), and our own BMP and ICO readers. Each reads a whole file
 // held in memory into 24-bit DIB rows (blue, green, red, rows padded to 4
-// bytes, top row first) and, for a picture with alpha, grey rows of its alpha
-// of the same layout; colour under alpha stays as the file holds it, never
+// bytes, top row first) and, for a picture with alpha, rows of its alpha of
+// one byte a pixel (padded to 4 bytes); colour under alpha stays as the file holds it, never
 // premultiplied. A warning of corrupt or missing data refuses the picture, and
 // the work a reader does is bounded by the picture's size, not by what its
 // file claims or repeats.
@@ -46,8 +46,13 @@ struct PictureRead {
     // The same, then makes the rows, unless only the size is wanted.
     bool start(std::int64_t w, std::int64_t h, bool withAlpha, bool measureOnly = false);
     std::size_t stride() const { return (std::size_t(width) * 3 + 3) & ~std::size_t(3); }
+    std::size_t alphaStride() const { return (std::size_t(width) + 3) & ~std::size_t(3); }
     std::uint8_t* colourRow(std::int64_t y) { return colour.data() + stride() * std::size_t(y); }
-    std::uint8_t* alphaRow(std::int64_t y) { return alpha ? alphaRows.data() + stride() * std::size_t(y) : nullptr; }
+    // One byte a pixel.
+    std::uint8_t* alphaRow(std::int64_t y)
+    {
+        return alpha ? alphaRows.data() + alphaStride() * std::size_t(y) : nullptr;
+    }
 };
 
 // True when a picture of this size is taken.

@@ -94,11 +94,11 @@ void splitRow(const std::uint8_t* in, std::int32_t width, bool alpha, std::uint8
         std::memcpy(c, in, std::size_t(width) * 3);
         return;
     }
-    for (std::int32_t x = 0; x < width; ++x, in += 4, c += 3, k += 3) {
+    for (std::int32_t x = 0; x < width; ++x, in += 4, c += 3, ++k) {
         c[0] = in[0];
         c[1] = in[1];
         c[2] = in[2];
-        k[0] = k[1] = k[2] = in[3];
+        k[0] = in[3];
     }
 }
 

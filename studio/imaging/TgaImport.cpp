@@ -12,11 +12,20 @@
 #include "platform/vb/VbError.h"
 #include "studio/model/StudioLogging.h"
 
+#include "library/PathNames.h"
+#include "platform/fs/BoundedRead.h"
+
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace imaging {
 
@@ -32,16 +41,80 @@ QByteArrayView viewOf(const std::vector<std::uint8_t>& bytes)
     return QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-// The bytes the header's pixels need, read in one go; empty when the file no
-// longer holds them.
-std::vector<std::uint8_t> readPixelsOf(const QString& path, const TgaHeader& header)
-{
-    const std::int64_t needed = header.pixelOffset() + header.pixelDataSize();
-    std::vector<std::uint8_t> file = readFilePrefix(path, needed);
-    if (std::int64_t(file.size()) < needed)
-        file.clear();
-    return file;
-}
+// The pixels of a TGA file whose header was checked, read through one open a
+// piece at a time, never whole: only the piece being split is held. The open
+// is a regular file's that never blocks; its header must still be the one
+// checked, and a read that comes short (the file cut or changed meanwhile)
+// gives no more pixels.
+class TgaFilePixels {
+public:
+    TgaFilePixels(const QString& path, const std::vector<std::uint8_t>& head, const TgaHeader& header)
+    {
+        if (fs::openRegularFile(orvanetalun::existingPathForm(path), file_, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                nullptr)
+            != fs::WholeFileStatus::Read)
+            return;
+        const std::int64_t offset = header.pixelOffset();
+        if (file_.size() < offset + header.pixelDataSize())
+            return;
+        buffer_.resize(std::size_t(offset));
+        if (!fill(0, std::size_t(offset)) || head.size() > buffer_.size()
+            || !std::equal(head.begin(), head.end(), buffer_.begin()))
+            return;
+        used_ = std::size_t(offset);
+        ok_ = true;
+    }
+
+    bool ok() const { return ok_; }
+
+    // The next `bytes` pixel bytes (TgaPixels).
+    const std::uint8_t* next(std::size_t bytes)
+    {
+        if (!ok_)
+            return nullptr;
+        const std::size_t held = buffer_.size() - used_;
+        if (held < bytes) {
+            std::memmove(buffer_.data(), buffer_.data() + used_, held);
+            used_ = 0;
+            buffer_.resize(std::max(bytes, kPiece));
+            ok_ = fill(held, bytes);
+            if (!ok_)
+                return nullptr;
+        }
+        const std::uint8_t* p = buffer_.data() + used_;
+        used_ += bytes;
+        return p;
+    }
+
+    TgaPixels source()
+    {
+        return [this](std::size_t bytes) { return next(bytes); };
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    // Reads into the buffer from `from` to its end; false unless at least
+    // `needed` bytes are then held. The buffer is cut to what came.
+    bool fill(std::size_t from, std::size_t needed)
+    {
+        std::size_t at = from;
+        while (at < buffer_.size()) {
+            pictureReadHook(file_.pos(), file_.size());
+            const qint64 got = file_.read(reinterpret_cast<char*>(buffer_.data() + at), qint64(buffer_.size() - at));
+            if (got <= 0)
+                break;
+            at += std::size_t(got);
+        }
+        buffer_.resize(at);
+        return at >= needed;
+    }
+
+    QFile file_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = false;
+};
 
 // Run-time failures passed to the caller are the run-time's own errors.
 template <class Work>
@@ -104,57 +177,78 @@ void ImportController::ImportTga(const QString& kind)
         }
     }
 
-    // Every pixel must lie inside the file before anything is allocated.
-    std::vector<std::uint8_t> file;
-    if (tgaDataFits(header, fileSize))
-        file = readPixelsOf(path, header);
-    if (file.empty()) {
+    // Every pixel must lie inside the file before anything is allocated, and
+    // every row must come before anything is changed: a file cut while it is
+    // read leaves the pictures, their sizes and the flags as they were.
+    const auto refuseRead = [&] {
         message(tgamsg::ReadError);
         s.PictureLoaded = false;
         forms::setScreenMousePointer(forms::vbDefault);
+    };
+    std::optional<TgaFilePixels> pixels;
+    if (tgaDataFits(header, fileSize))
+        pixels.emplace(path, head, header);
+    if (!pixels || !pixels->ok()) {
+        refuseRead();
         return;
     }
+    const bool read = key ? readTgaKey(header, head, pixels->source()) : readTgaFill(header, head, pixels->source());
+    if (!read)
+        refuseRead();
+}
+
+bool ImportController::readTgaFill(const TgaHeader& header, const std::vector<std::uint8_t>& head,
+                                   const TgaPixels& pixels)
+{
+    const std::int32_t padding = tgaRowPadding(header.width);
+    window.showLoadingStatus(QStringLiteral("Getting Logo Pixel Data"));
+    window.showProgress(header.height + 2, QStringLiteral("Loading Logo"));
+    const auto progress = [this](std::int32_t row) { window.setProgressValue(row); };
+    // The rows, straight from the file's pieces as they are read.
+    gdi::RowBytes colour;
+    gdi::RowBytes alpha;
+    bool read = false;
+    if (header.depth == 24) {
+        try {
+            read = copyTga24Rows(pixels, header, padding, colour, progress);
+        } catch (const std::exception& e) {
+            qCDebug(lcStudioImaging) << "ImportController::readTgaFill failed:" << e.what();
+            // A failure once the copy has begun ends the load without a message.
+            window.hideProgress();
+            return true;
+        }
+    }
+    passingFailures([&] {
+        if (header.depth == 24)
+            return;
+        cls32BitTGA split;
+        split.setImageHeight(header.height);
+        split.setImageWidth(header.width);
+        split.setImagePadding(padding);
+        split.setPixelOffset(header.pixelOffset());
+        split.setRightFirst(header.rightFirst());
+        split.setProgress(progress);
+        read = split.split(pixels);
+        colour = split.takeRGB();
+        alpha = split.takeAlpha();
+    });
+    window.hideProgress();
+    if (!read)
+        return false;
 
     s.FileBytes = tgaHeaderBytes(viewOf(head));
     s.Is32Bit = header.depth == 32;
-    if (key && s.CropToRect) {
-        s.DibWidth = header.width;
-        s.DibHeight = header.height;
-    }
-    if (key)
-        readTgaKey(header, std::move(file));
-    else
-        readTgaFill(header, std::move(file));
-}
-
-void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uint8_t> file)
-{
     s.DibWidth = header.width;
     s.DibHeight = header.height;
-    s.RowPadding = tgaRowPadding(header.width);
-    // The pixel rows are made by the copy or the split below, straight from
-    // the file's bytes, which go as soon as they are read.
-    s.PixelBytes.clear();
+    s.RowPadding = padding;
     gdi::releaseBytes(s.KeyBytes);
-    window.showLoadingStatus(QStringLiteral("Getting Logo Pixel Data"));
-    s.TgaBytes = std::move(file);
-    window.showProgress(header.height + 2, QStringLiteral("Loading Logo"));
+    s.PixelBytes = std::move(colour);
     // Rows lie in file order; a file stored top row first gets a bitmap
     // header of the opposite sign.
     const auto flip = std::int16_t(header.topFirst() ? 2 * header.height : 0);
-    const auto progress = [this](std::int32_t row) { window.setProgressValue(row); };
 
     if (header.depth == 24) {
         try {
-            const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes, progress);
-            gdi::releaseBytes(s.TgaBytes);
-            if (!copied) {
-                window.hideProgress();
-                message(tgamsg::ReadError);
-                s.PictureLoaded = false;
-                return;
-            }
-            window.hideProgress();
             pictures.Copy24BitDib(flip);
             pictures.MakeMaskBitmaps(QStringLiteral("Full"));
             pictures.CopyToDib();
@@ -166,37 +260,22 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
         } catch (const std::exception& e) {
             qCDebug(lcStudioImaging) << "ImportController::readTgaFill failed:" << e.what();
             // A failure once the copy has begun ends the load without a message.
-            window.hideProgress();
         }
-        return;
+        return true;
     }
 
     passingFailures([&] {
-        cls32BitTGA split;
-        split.setImageHeight(header.height);
-        split.setImageWidth(header.width);
-        split.setImagePadding(s.RowPadding);
-        split.setPixelOffset(header.pixelOffset());
-        split.setRightFirst(header.rightFirst());
-        split.setProgress(progress);
-        try {
-            split.SperateKey(s.TgaBytes);
-        } catch (const vb::VbError&) {
-            window.hideProgress();
-            message(tgamsg::ReadError);
-            s.PictureLoaded = false;
-            return;
-        }
-        s.PixelBytes = split.takeRGB();
-        window.hideProgress();
         pictures.Copy24BitDib(flip);
-        pictures.MakeMaskBitmaps(QStringLiteral("Full"));
+        // The alpha is the key: the full key is made blank, never drawn, as
+        // the alpha's key takes its place at once.
+        pictures.MakeMaskBitmaps(QStringLiteral("Full"), true);
+        host.enableKeyFilterMenus();
         // The alpha rows are whole: a cropped fill gets its key cut from the
         // full-size picture.
         s.DibWidth = header.width;
         s.DibHeight = header.height;
-        s.PixelBytes = split.takeAlpha();
-        pictures.LoadDib(flip);
+        s.PixelBytes = std::move(alpha);
+        pictures.LoadDibFromAlphaRows(flip);
         showKeyPane();
         pictures.CopyToDib();
         host.setPick(0, 0);
@@ -206,28 +285,38 @@ void ImportController::readTgaFill(const TgaHeader& header, std::vector<std::uin
         s.PictureLoaded = true;
         s.PixelBytes.clear();
     });
+    return true;
 }
 
-void ImportController::readTgaKey(const TgaHeader& header, std::vector<std::uint8_t> file)
+bool ImportController::readTgaKey(const TgaHeader& header, const std::vector<std::uint8_t>& head,
+                                  const TgaPixels& pixels)
 {
-    s.TgaBytes = std::move(file);
     // The padding of the key's own rows.
-    s.RowPadding = tgaRowPadding(header.width);
-    const std::size_t stride = std::size_t(header.width) * 3 + std::size_t(s.RowPadding);
-    s.PixelBytes.clear();
+    const std::int32_t padding = tgaRowPadding(header.width);
+    const std::size_t stride = std::size_t(header.width) * 3 + std::size_t(padding);
     window.showLoadingStatus(QStringLiteral("Getting Key Signal Data"));
     window.showProgress(header.height + 2, QStringLiteral("Loading Key"));
+    gdi::RowBytes rows;
+    bool read = false;
     try {
-        const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes,
-                                          [this](std::int32_t row) { window.setProgressValue(row); });
-        gdi::releaseBytes(s.TgaBytes);
-        if (!copied) {
-            window.hideProgress();
-            message(tgamsg::ReadError);
-            s.PictureLoaded = false;
-            return;
-        }
+        read = copyTga24Rows(pixels, header, padding, rows, [this](std::int32_t row) { window.setProgressValue(row); });
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::readTgaKey failed:" << e.what();
         window.hideProgress();
+        return true;
+    }
+    window.hideProgress();
+    if (!read)
+        return false;
+    s.FileBytes = tgaHeaderBytes(viewOf(head));
+    s.Is32Bit = false;
+    if (s.CropToRect) {
+        s.DibWidth = header.width;
+        s.DibHeight = header.height;
+    }
+    s.RowPadding = padding;
+    s.PixelBytes = std::move(rows);
+    try {
         // Rows in the order the work picture's header states them, so that a
         // key of either row order fits a fill of either row order.
         if (header.topFirst() != (s.DibHeight < 0))
@@ -239,8 +328,8 @@ void ImportController::readTgaKey(const TgaHeader& header, std::vector<std::uint
         s.PictureLoaded = true;
     } catch (const std::exception& e) {
         qCDebug(lcStudioImaging) << "ImportController::readTgaKey failed:" << e.what();
-        window.hideProgress();
     }
+    return true;
 }
 
 bool ImportController::drawFrameBitmap(std::int32_t width, std::int32_t headerHeight, gdi::PictureSurface& picture)
@@ -287,64 +376,67 @@ bool ImportController::LoadTgaPreview(const QString& path, gdi::PictureSurface& 
         frameRefusalCleanUp();
         return true;
     }
-    std::vector<std::uint8_t> file;
+    std::optional<TgaFilePixels> pixels;
     if (tgaDataFits(header, fileSize))
-        file = readPixelsOf(path, header);
-    if (file.empty()) {
+        pixels.emplace(path, head, header);
+    if (!pixels || !pixels->ok()) {
+        message(tgamsg::ReadError);
+        s.PictureLoaded = false;
+        return true;
+    }
+
+    const std::int32_t w = header.width;
+    const std::int32_t h = header.height;
+    const std::int32_t headerHeight = header.topFirst() ? -h : h;
+    const std::int32_t padding = tgaRowPadding(w);
+    // The rows first: a file cut while it is read changes nothing.
+    gdi::RowBytes rows;
+    bool read = false;
+    try {
+        if (header.depth == 32) {
+            cls32BitTGA split;
+            split.setImageHeight(h);
+            split.setImageWidth(w);
+            split.setImagePadding(padding);
+            split.setPixelOffset(header.pixelOffset());
+            split.setRightFirst(header.rightFirst());
+            // A preview shows the colour only.
+            split.setColourOnly(true);
+            read = split.split(pixels->source());
+            rows = split.takeRGB();
+        } else {
+            read = copyTga24Rows(pixels->source(), header, padding, rows);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcStudioImaging) << "ImportController::LoadTgaPreview failed:" << e.what();
+        frameRefusalCleanUp();
+        return true;
+    }
+    if (!read) {
         message(tgamsg::ReadError);
         s.PictureLoaded = false;
         return true;
     }
 
     s.Is32Bit = header.depth == 32;
-    const std::int32_t w = header.width;
-    const std::int32_t h = header.height;
-    const std::int32_t headerHeight = header.topFirst() ? -h : h;
-    s.RowPadding = tgaRowPadding(w);
-    s.PixelBytes.clear();
+    s.RowPadding = padding;
     gdi::releaseBytes(s.KeyBytes);
-    s.TgaBytes = std::move(file);
+    s.PixelBytes = std::move(rows);
 
     const auto draw = [&] {
         picture.resize(w + 4, h + 4);
         if (!drawFrameBitmap(w, headerHeight, picture))
             return;
         picture.refresh();
-        std::vector<std::uint8_t>().swap(s.TgaBytes);
         forms::DoEvents();
         host.setCurrentFilePath(path);
         s.PictureLoaded = true;
     };
-
     if (header.depth == 32) {
-        cls32BitTGA split;
-        split.setImageHeight(h);
-        split.setImageWidth(w);
-        split.setImagePadding(s.RowPadding);
-        split.setPixelOffset(header.pixelOffset());
-        split.setRightFirst(header.rightFirst());
-        // A preview shows the colour only.
-        split.setColourOnly(true);
-        try {
-            split.SperateKey(s.TgaBytes);
-        } catch (const vb::VbError&) {
-            message(tgamsg::ReadError);
-            s.PictureLoaded = false;
-            return true;
-        }
-        s.PixelBytes = split.takeRGB();
         passingFailures(draw);
         return false;
     }
-
     try {
-        const bool copied = copyTga24Rows(viewOf(s.TgaBytes), header, s.RowPadding, s.PixelBytes);
-        gdi::releaseBytes(s.TgaBytes);
-        if (!copied) {
-            message(tgamsg::ReadError);
-            s.PictureLoaded = false;
-            return true;
-        }
         draw();
     } catch (const std::exception& e) {
         qCDebug(lcStudioImaging) << "ImportController::LoadTgaPreview failed:" << e.what();

@@ -85,7 +85,28 @@ std::int32_t tgaRowPadding(std::int32_t width)
     return 3;
 }
 
+TgaPixels tgaPixelsOf(QByteArrayView file, const TgaHeader& header)
+{
+    std::int64_t at = header.pixelOffset();
+    return [file, at](std::size_t bytes) mutable -> const std::uint8_t* {
+        if (at < 0 || std::uint64_t(file.size() - std::min<qsizetype>(file.size(), qsizetype(at))) < bytes)
+            return nullptr;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(file.data()) + at;
+        at += std::int64_t(bytes);
+        return p;
+    };
+}
+
 bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding, gdi::RowBytes& out,
+                   const std::function<void(std::int32_t)>& rowDone)
+{
+    out.clear();
+    if (std::int64_t(file.size()) < h.pixelOffset() + std::int64_t(h.width) * 3 * h.height)
+        return false;
+    return copyTga24Rows(tgaPixelsOf(file, h), h, padding, out, rowDone);
+}
+
+bool copyTga24Rows(const TgaPixels& pixels, const TgaHeader& h, std::int32_t padding, gdi::RowBytes& out,
                    const std::function<void(std::int32_t)>& rowDone)
 {
     out.clear();
@@ -93,15 +114,19 @@ bool copyTga24Rows(QByteArrayView file, const TgaHeader& h, std::int32_t padding
         || std::int64_t(h.width) * h.height > kTgaMaxPixels || padding < 0 || padding > 3)
         return false;
     const std::size_t rowBytes = std::size_t(h.width) * 3;
-    const std::int64_t start = h.pixelOffset();
-    if (std::int64_t(file.size()) < start + std::int64_t(rowBytes) * h.height)
-        return false;
     const std::size_t stride = rowBytes + std::size_t(padding);
-    out.assign(stride * std::size_t(h.height), 0);
-    const auto* src = reinterpret_cast<const std::uint8_t*>(file.data()) + start;
+    // Every pixel is written below: only the padding is zeroed.
+    out = gdi::unfilledBytes(stride * std::size_t(h.height));
+    if (padding > 0)
+        for (std::int32_t y = 0; y < h.height; ++y)
+            std::memset(out.data() + stride * std::size_t(y) + rowBytes, 0, std::size_t(padding));
     for (std::int32_t y = 0; y < h.height; ++y) {
         std::uint8_t* row = out.data() + stride * std::size_t(y);
-        const std::uint8_t* in = src + rowBytes * std::size_t(y);
+        const std::uint8_t* in = pixels(rowBytes);
+        if (!in) {
+            gdi::releaseBytes(out);
+            return false;
+        }
         if (!h.rightFirst()) {
             std::memcpy(row, in, rowBytes);
         } else {
@@ -127,31 +152,65 @@ bool cls32BitTGA::split(QByteArrayView source)
 {
     const std::int64_t w = std::max<std::int32_t>(width_, 0);
     const std::int64_t h = height_ < 0 ? -std::int64_t(height_) : height_;
-    const std::int64_t p = std::max<std::int32_t>(padding_, 0);
-    const std::int64_t stride = 3 * w + p;
     if (offset_ < 0 || std::int64_t(source.size()) < offset_ + 4 * w * h) {
         gdi::releaseBytes(rgb_);
         gdi::releaseBytes(alpha_);
         return false;
     }
-    rgb_.assign(std::size_t(stride * h), 0);
+    std::int64_t at = offset_;
+    return split([source, at](std::size_t bytes) mutable {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(source.data()) + at;
+        at += std::int64_t(bytes);
+        return p;
+    });
+}
+
+bool cls32BitTGA::split(const TgaPixels& pixels)
+{
+    const std::int64_t w = std::max<std::int32_t>(width_, 0);
+    const std::int64_t h = height_ < 0 ? -std::int64_t(height_) : height_;
+    const std::int64_t p = std::max<std::int32_t>(padding_, 0);
+    const std::int64_t stride = 3 * w + p;
+    const std::int64_t keyStride = (w + 3) & ~std::int64_t(3);
+    // Every pixel is written below: only the padding is zeroed.
+    const auto rows = [h](std::int64_t used, std::int64_t rowStride) {
+        gdi::RowBytes made = gdi::unfilledBytes(std::size_t(rowStride * h));
+        if (rowStride > used)
+            for (std::int64_t y = 0; y < h; ++y)
+                std::memset(made.data() + y * rowStride + used, 0, std::size_t(rowStride - used));
+        return made;
+    };
+    rgb_ = rows(3 * w, stride);
     if (colourOnly_)
         gdi::releaseBytes(alpha_);
     else
-        alpha_.assign(std::size_t(stride * h), 0);
-    const auto* in = reinterpret_cast<const std::uint8_t*>(source.data()) + offset_;
+        alpha_ = rows(w, keyStride);
     for (std::int64_t y = 0; y < h; ++y) {
+        const std::uint8_t* in = w > 0 ? pixels(std::size_t(4 * w)) : nullptr;
+        if (w > 0 && !in) {
+            gdi::releaseBytes(rgb_);
+            gdi::releaseBytes(alpha_);
+            return false;
+        }
         std::uint8_t* colourRow = rgb_.data() + y * stride;
-        std::uint8_t* keyRow = colourOnly_ ? nullptr : alpha_.data() + y * stride;
-        for (std::int64_t x = 0; x < w; ++x, in += 4) {
-            const std::int64_t at = 3 * (rightFirst_ ? w - 1 - x : x);
-            std::uint8_t* colour = colourRow + at;
-            std::uint8_t* key = colourOnly_ ? nullptr : keyRow + at;
-            colour[0] = in[0];
-            colour[1] = in[1];
-            colour[2] = in[2];
-            if (!colourOnly_)
-                key[0] = key[1] = key[2] = in[3];
+        std::uint8_t* keyRow = colourOnly_ ? nullptr : alpha_.data() + y * keyStride;
+        if (!rightFirst_ && keyRow) {
+            for (std::int64_t x = 0; x < w; ++x, in += 4) {
+                colourRow[3 * x] = in[0];
+                colourRow[3 * x + 1] = in[1];
+                colourRow[3 * x + 2] = in[2];
+                keyRow[x] = in[3];
+            }
+        } else {
+            for (std::int64_t x = 0; x < w; ++x, in += 4) {
+                const std::int64_t at = rightFirst_ ? w - 1 - x : x;
+                std::uint8_t* colour = colourRow + 3 * at;
+                colour[0] = in[0];
+                colour[1] = in[1];
+                colour[2] = in[2];
+                if (keyRow)
+                    keyRow[at] = in[3];
+            }
         }
         if (progress_)
             progress_(std::int32_t(y));

@@ -1,7 +1,8 @@
 #pragma once
 // Uncompressed true-colour TGA files: the header and its acceptance rules, the
 // row padding of 24-bit DIB rows, and the pixel copies that turn the file's
-// pixels into 24-bit colour rows and (for 32-bit files) 24-bit grey key rows.
+// pixels into 24-bit colour rows and (for 32-bit files) alpha rows of one byte
+// a pixel.
 // Pure code over byte buffers: every length is checked before it is trusted.
 #include "platform/gdi/LargePages.h"
 
@@ -87,19 +88,30 @@ bool tgaDataFits(const TgaHeader& header, std::int64_t fileSize);
 // Zero bytes that bring a row of 3 x width bytes to a multiple of 4.
 std::int32_t tgaRowPadding(std::int32_t width);
 
+// The file's pixel bytes in file order, a piece at a time: the next `bytes`
+// of them, valid until the next call, or null when the file does not hold them.
+using TgaPixels = std::function<const std::uint8_t*(std::size_t bytes)>;
+
+// The pixels of file (the whole file, read in place), from the header's offset.
+TgaPixels tgaPixelsOf(QByteArrayView file, const TgaHeader& header);
+
 // Copies 24-bit pixels in file order into rows of 3 x width bytes followed by
 // padding zero bytes. False, with nothing copied, when a pixel does not lie
 // wholly inside the file or the size is outside the reader's range. rowDone
 // is told each row's index.
 bool copyTga24Rows(QByteArrayView file, const TgaHeader& header, std::int32_t padding, gdi::RowBytes& out,
                    const std::function<void(std::int32_t)>& rowDone = {});
+// The same from pixels taken a row at a time; false, with nothing kept, when
+// a row does not come.
+bool copyTga24Rows(const TgaPixels& pixels, const TgaHeader& header, std::int32_t padding, gdi::RowBytes& out,
+                   const std::function<void(std::int32_t)>& rowDone = {});
 
 // Reverses the order of the rows of a buffer of rows of stride bytes.
 void reverseRows(std::span<std::uint8_t> rows, std::size_t stride, std::size_t count);
 
-// Splits 32-bit TGA pixels into a 24-bit colour buffer and a 24-bit grey key
-// buffer (the alpha byte three times), rows in file order, each followed by
-// ImagePadding zero bytes.
+// Splits 32-bit TGA pixels into a 24-bit colour buffer, rows in file order,
+// each followed by ImagePadding zero bytes, and an alpha buffer of one byte a
+// pixel, rows in file order padded with zeros to 4 bytes (an 8-bit DIB's rows).
 class cls32BitTGA {
 public:
     void setProgress(std::function<void(std::int32_t)> progress) { progress_ = std::move(progress); }
@@ -127,6 +139,9 @@ public:
     // buffers, reading source in place. False, with both buffers empty, when
     // the source is too short for its pixels.
     bool split(QByteArrayView source);
+    // The same from pixels taken a row at a time; false, with both buffers
+    // empty, when a row does not come.
+    bool split(const TgaPixels& pixels);
     // split, then empties source. A source too short for its pixels raises
     // error 1003, "Import failed, error reading file".
     void SperateKey(std::vector<std::uint8_t>& source);
@@ -145,7 +160,8 @@ private:
 
 // A whole file read in one go, for callers that need no staged work: the
 // header rules, the size check, then colour rows (and key rows for 32 bits)
-// in file order. refusal holds the message of a file that was not read.
+// in file order (the alpha one byte a pixel, as cls32BitTGA makes it).
+// refusal holds the message of a file that was not read.
 struct TgaPicture {
     QString refusal;
     TgaHeader header;

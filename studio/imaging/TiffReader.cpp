@@ -199,7 +199,7 @@ void putRow(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c,
                 g = apart(g);
                 b = apart(b);
             }
-            k[3 * x] = k[3 * x + 1] = k[3 * x + 2] = a;
+            k[x] = a;
         }
         c[3 * x] = b;
         c[3 * x + 1] = g;
@@ -229,11 +229,11 @@ void putRgb8(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c
 void putRgba8(const Layout& l, const std::uint8_t* const* planes, std::uint8_t* c, std::uint8_t* k)
 {
     const std::uint8_t* in = planes[0];
-    for (std::uint32_t x = 0; x < l.width; ++x, in += 4, c += 3, k += 3) {
+    for (std::uint32_t x = 0; x < l.width; ++x, in += 4, c += 3, ++k) {
         c[0] = in[2];
         c[1] = in[1];
         c[2] = in[0];
-        k[0] = k[1] = k[2] = in[3];
+        k[0] = in[3];
     }
 }
 

@@ -56,15 +56,20 @@ void ImagingController::CopyToDib()
 
 void ImagingController::LoadDib(std::int16_t heightAdjust)
 {
-    loadKeyPicture(heightAdjust, false);
+    loadKeyPicture(heightAdjust, KeyRows::Kept);
 }
 
 void ImagingController::LoadDibTakingRows(std::int16_t heightAdjust)
 {
-    loadKeyPicture(heightAdjust, true);
+    loadKeyPicture(heightAdjust, KeyRows::Taken);
 }
 
-void ImagingController::loadKeyPicture(std::int16_t heightAdjust, bool takeRows)
+void ImagingController::LoadDibFromAlphaRows(std::int16_t heightAdjust)
+{
+    loadKeyPicture(heightAdjust, KeyRows::Alpha);
+}
+
+void ImagingController::loadKeyPicture(std::int16_t heightAdjust, KeyRows rows)
 {
     gdi::PictureSurface& key0 = host.PictKey(0);
     key0.setHeight(std::abs(s.DibHeight));
@@ -83,12 +88,23 @@ void ImagingController::loadKeyPicture(std::int16_t heightAdjust, bool takeRows)
     gdi::BitmapInfo header = gdi::makeBitmapInfo(headerWidth, headerHeight, 24);
     header.header.sizeImage = std::uint32_t(imageSize);
     const int lines = wholeNumber(std::abs(s.DibHeight));
+    // The rows as they are given: grey levels of one byte a pixel become the
+    // key's colours as they are copied.
+    const gdi::BitmapInfo given = rows == KeyRows::Alpha ? gdi::makeBitmapInfo(headerWidth, headerHeight, 8) : header;
+    const auto setRows = [&](gdi::Dib& bitmap) {
+        if (rows == KeyRows::Taken)
+            return gdi::setDIBits(bitmap, 0, lines, std::move(s.PixelBytes), given);
+        const int copied = gdi::setDIBits(bitmap, 0, lines, s.PixelBytes, given);
+        if (rows == KeyRows::Alpha)
+            gdi::releaseBytes(s.PixelBytes);
+        return copied;
+    };
 
     if (s.CropToRect) {
         gdi::DcPtr tempDC = gdi::createCompatibleDC();
         gdi::DibPtr tempBitmap = gdi::createDIBSection(header);
         gdi::selectObject(tempDC.get(), tempBitmap);
-        s.GdiResult = tempBitmap ? gdi::setDIBits(*tempBitmap, 0, lines, std::move(s.PixelBytes), header) : 0;
+        s.GdiResult = tempBitmap ? setRows(*tempBitmap) : 0;
         if (s.GdiResult == 0) {
             s.GdiLastError = gdi::getLastError();
             showMessage(QStringLiteral("Error loading DIB, Contact Orvane with Error "), s.GdiLastError);
@@ -108,9 +124,7 @@ void ImagingController::loadKeyPicture(std::int16_t heightAdjust, bool takeRows)
         s.KeyDC = gdi::createCompatibleDC();
         s.KeyBitmap = gdi::createDIBSection(header);
         s.KeyOldBitmap = gdi::selectObject(s.KeyDC.get(), s.KeyBitmap);
-        s.GdiResult = !s.KeyBitmap ? 0
-                      : takeRows   ? gdi::setDIBits(*s.KeyBitmap, 0, lines, std::move(s.PixelBytes), header)
-                                   : gdi::setDIBits(*s.KeyBitmap, 0, lines, s.PixelBytes, header);
+        s.GdiResult = s.KeyBitmap ? setRows(*s.KeyBitmap) : 0;
         if (s.GdiResult == 0) {
             s.GdiLastError = gdi::getLastError();
             showMessage(QStringLiteral("Error loading DIB, Contact Orvane with Error "), s.GdiLastError);

@@ -135,17 +135,17 @@ TEST(ImageDecoder, LargePicturesRowsComeFromLargePagesAndEveryRowsPaddingIsZero)
         const Decoded ours = decode(path);
         ASSERT_EQ(ours.result, 1);
         const std::size_t used = std::size_t(c.width) * 3, stride = (used + 3) & ~std::size_t(3);
+        const std::size_t alphaUsed = std::size_t(c.width), alphaStride = (alphaUsed + 3) & ~std::size_t(3);
         const bool alpha = c.format == QImage::Format_ARGB32;
         ASSERT_EQ(ours.colour.size(), stride * std::size_t(c.height));
-        ASSERT_EQ(ours.alpha.size(), alpha ? ours.colour.size() : 0);
+        ASSERT_EQ(ours.alpha.size(), alpha ? alphaStride * std::size_t(c.height) : 0);
         EXPECT_EQ(ours.colour.get_allocator().arena() != nullptr, c.large);
-        for (std::size_t y = 0; y < std::size_t(c.height); ++y)
-            for (std::size_t i = used; i < stride; ++i) {
+        for (std::size_t y = 0; y < std::size_t(c.height); ++y) {
+            for (std::size_t i = used; i < stride; ++i)
                 ASSERT_EQ(ours.colour[y * stride + i], 0) << y;
-                if (alpha) {
-                    ASSERT_EQ(ours.alpha[y * stride + i], 0) << y;
-                }
-            }
+            for (std::size_t i = alphaUsed; alpha && i < alphaStride; ++i)
+                ASSERT_EQ(ours.alpha[y * alphaStride + i], 0) << y;
+        }
     }
 }
 
@@ -427,26 +427,25 @@ gdi::RowBytes expectedColour(const picturetable::Expected& e)
     return rows;
 }
 
+// The expected alpha as the decoder's alpha rows: a byte a pixel, rows padded to 4.
 gdi::RowBytes expectedAlpha(const picturetable::Expected& e)
 {
-    const std::size_t stride = (std::size_t(e.width) * 3 + 3) & ~std::size_t(3);
+    const std::size_t stride = (std::size_t(e.width) + 3) & ~std::size_t(3);
     gdi::RowBytes rows(stride * std::size_t(e.height), 0);
     for (int y = 0; y < e.height; ++y)
-        for (int x = 0; x < e.width; ++x) {
-            std::uint8_t* p = rows.data() + stride * std::size_t(y) + 3 * std::size_t(x);
-            p[0] = p[1] = p[2] = e.alphaAt(x, y);
-        }
+        for (int x = 0; x < e.width; ++x)
+            rows[stride * std::size_t(y) + std::size_t(x)] = e.alphaAt(x, y);
     return rows;
 }
 
 // The first pixel where two row arrays differ, for the failure's message.
-std::string firstDifference(const gdi::RowBytes& ours, const gdi::RowBytes& truth, int width)
+std::string firstDifference(const gdi::RowBytes& ours, const gdi::RowBytes& truth, int width, std::size_t perPixel = 3)
 {
-    const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    const std::size_t stride = (std::size_t(width) * perPixel + 3) & ~std::size_t(3);
     for (std::size_t i = 0; i < std::min(ours.size(), truth.size()); ++i)
         if (ours[i] != truth[i])
-            return "first difference at x " + std::to_string(i % stride / 3) + ", y " + std::to_string(i / stride)
-                   + ": " + std::to_string(ours[i]) + " for " + std::to_string(truth[i]);
+            return "first difference at x " + std::to_string(i % stride / perPixel) + ", y "
+                   + std::to_string(i / stride) + ": " + std::to_string(ours[i]) + " for " + std::to_string(truth[i]);
     return "sizes " + std::to_string(ours.size()) + " and " + std::to_string(truth.size());
 }
 
@@ -486,7 +485,7 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
         EXPECT_TRUE(d.colour == colour) << firstDifference(d.colour, colour, e.width);
         if (e.alpha) {
             const gdi::RowBytes alpha = expectedAlpha(e);
-            EXPECT_TRUE(d.alpha == alpha) << firstDifference(d.alpha, alpha, e.width);
+            EXPECT_TRUE(d.alpha == alpha) << firstDifference(d.alpha, alpha, e.width, 1);
         }
         EXPECT_EQ(imaging::measurePicture(c.file), QSize(e.width, e.height));
     }

@@ -1,5 +1,6 @@
 // TGA fills and keys into the work pictures, and what a refused file leaves.
 #include "ImportTestHost.h"
+#include "PictureTable.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/vb/VbError.h"
@@ -274,5 +275,48 @@ TEST_F(TgaImport, RowsStoredRightToLeftShowAsTheirSource)
         if (pixel == 4) {
             EXPECT_EQ(colourDifferences(shown(s.KeyBitmap), alphaAsGrey(source)), 0);
         }
+    }
+}
+
+// A TGA cut to half by another program while its pixels are read (an image
+// editor saving over it truncates first) is refused with the read error on
+// every road that reads one, and nothing is changed: the fill, 32 or 24 bits,
+// the key, and the frame preview. The header is read first, then the pixels a
+// piece at a time, never whole: the cut comes after the header's read and is
+// seen by the read that comes short.
+TEST_F(TgaImport, AFileCutWhileReadIsRefusedAndChangesNothing)
+{
+    importTga(data("rgba32.tga"));
+    ASSERT_TRUE(s.PictureLoaded);
+    const Snapshot before = snapshot();
+    const QImage picture = patternImage(7, 5, true); // the fill's size, for the key
+    struct Case {
+        const char* name;
+        int depth;
+        const char* kind; // a Get Logo kind, or a preview
+    };
+    const Case cases[] = {
+        {"fill32.tga", 32, "Image"},
+        {"fill24.tga", 24, "Image"},
+        {"key24.tga", 24, "Key"},
+        {"preview32.tga", 32, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = writeTga(QLatin1String(c.name), picture, c.depth, false);
+        picturetable::CutWhileRead cut(whole, dir.path());
+        box.clear();
+        s.PictureLoaded = true;
+        if (c.kind) {
+            importTga(cut.path(), QLatin1String(c.kind));
+        } else {
+            gdi::PictureSurface preview;
+            EXPECT_TRUE(importer.LoadTgaPreview(cut.path(), preview));
+        }
+        EXPECT_EQ(cut.cuts(), 1);
+        EXPECT_EQ(messages(), QStringList{ReadError});
+        EXPECT_FALSE(s.PictureLoaded);
+        EXPECT_FALSE(s.Is32Bit);
+        expectUnchanged(before);
     }
 }

@@ -36,18 +36,19 @@ QByteArray header(int colorMapType, int imageType, int width, int height, int de
 }
 
 // The picture a read TGA shows: rows in file order, the first one at the top
-// only when the file says so.
+// only when the file says so; the alpha's levels as grey.
 QImage picture(const TgaPicture& tga, bool alpha)
 {
     const TgaHeader& h = tga.header;
     const gdi::RowBytes& rows = alpha ? tga.alpha : tga.colour;
-    const std::size_t stride = std::size_t(h.width) * 3 + std::size_t(tga.padding);
+    const std::size_t stride =
+        alpha ? (std::size_t(h.width) + 3) & ~std::size_t(3) : std::size_t(h.width) * 3 + std::size_t(tga.padding);
     QImage image(h.width, h.height, QImage::Format_RGB32);
     for (int row = 0; row < h.height; ++row) {
         const int y = h.topFirst() ? row : h.height - 1 - row;
         const std::uint8_t* p = rows.data() + stride * std::size_t(row);
-        for (int x = 0; x < h.width; ++x, p += 3)
-            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        for (int x = 0; x < h.width; ++x, p += alpha ? 1 : 3)
+            image.setPixel(x, y, alpha ? qRgb(p[0], p[0], p[0]) : qRgb(p[2], p[1], p[0]));
     }
     return image;
 }
@@ -206,7 +207,7 @@ TEST(TgaReader, SplitOfAShortSourceFailsWithErrorThousandThree)
     split.setProgress([&](std::int32_t y) { rows.push_back(y); });
     split.SperateKey(whole);
     EXPECT_EQ(split.BMPRGB(), (gdi::RowBytes{10, 11, 12, 0, 0, 14, 15, 16, 0, 0}));
-    EXPECT_EQ(split.BMPAlpha(), (gdi::RowBytes{13, 13, 13, 0, 0, 17, 17, 17, 0, 0}));
+    EXPECT_EQ(split.BMPAlpha(), (gdi::RowBytes{13, 0, 0, 0, 17, 0, 0, 0}));
     EXPECT_EQ(rows, (std::vector<std::int32_t>{0, 1}));
     EXPECT_TRUE(whole.empty());
 }
@@ -269,7 +270,7 @@ TEST(TgaReader, LargestPicturesCostTheirRowsAndAFewMegabytes)
     const std::size_t stride = std::size_t(w) * 3;
     ASSERT_EQ(tga.padding, 0);
     ASSERT_EQ(tga.colour.size(), stride * h);
-    ASSERT_EQ(tga.alpha.size(), c.depth == 32 ? stride * h : 0u);
+    ASSERT_EQ(tga.alpha.size(), c.depth == 32 ? std::size_t(w) * h : 0u);
     long rowsKb = long((tga.colour.size() + tga.alpha.size()) / 1024);
     // The sanitizer's shadow: an eighth of every byte allocated.
     if (ORVANE_ADDRESS_SANITIZER)
@@ -284,9 +285,7 @@ TEST(TgaReader, LargestPicturesCostTheirRowsAndAFewMegabytes)
             const std::uint8_t* p = tga.colour.data() + stride * std::size_t(r) + 3 * std::size_t(x);
             wrong += p[0] != level(f, r, 0) || p[1] != level(f, r, 1) || p[2] != level(f, r, 2);
             if (c.depth == 32) {
-                const std::uint8_t* k = tga.alpha.data() + stride * std::size_t(r) + 3 * std::size_t(x);
-                const std::uint8_t a = level(f, r, 3);
-                wrong += k[0] != a || k[1] != a || k[2] != a;
+                wrong += tga.alpha[std::size_t(w) * std::size_t(r) + std::size_t(x)] != level(f, r, 3);
             }
         }
     EXPECT_EQ(wrong, 0u);

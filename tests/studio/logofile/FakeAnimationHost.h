@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -102,8 +103,12 @@ public:
         if (decoder->LoadFile(path) != 1)
             return nullptr;
         const auto bytes = decoder->PixelData();
-        if (alpha && decoder->DepthCode() == imaging::kDepth32)
-            *alpha = formatting::dibFromTopDownBytes(decoder->Width(), decoder->Height(), decoder->AlphaData());
+        if (alpha && decoder->DepthCode() == imaging::kDepth32) {
+            // The alpha's levels as a grey 24-bit key, as Get Logo makes it.
+            *alpha = std::make_shared<gdi::Dib>(decoder->Width(), -decoder->Height(), 24);
+            gdi::setDIBits(**alpha, 0, decoder->Height(), decoder->AlphaData(),
+                           gdi::makeBitmapInfo(decoder->Width(), -decoder->Height(), 8));
+        }
         return formatting::dibFromTopDownBytes(decoder->Width(), decoder->Height(), bytes);
     }
 
