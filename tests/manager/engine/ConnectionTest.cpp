@@ -1595,7 +1595,7 @@ TEST_F(Connection, ACutUploadEndsOnWhatTheUnitKept)
         if (e.op == net::FtpOpStore && e.second.isValid())
             last = &e;
     ASSERT_TRUE(last);
-    // The progress window's last figure, as "Upload Failed: ... % Done" shows it.
+    // The last progress figure is what the unit kept.
     EXPECT_EQ(last->first.toLongLong(), kept);
     EXPECT_EQ(last->second.toLongLong(), 4 * CutFileSize);
 }

@@ -28,7 +28,10 @@
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/FramedWindow.h"
+#include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -390,10 +393,12 @@ namespace {
 // A fake unit in the peer's process, in the program's explorer and units list.
 class ProgramOnUnits : public ProgramFixture {
 protected:
-    bool startUnits(const testpeers::FtpPeerOptions& options)
+    // layoutOwn: the window keeps the layout the program gives it, else 1366 by 768.
+    bool startUnits(const testpeers::FtpPeerOptions& options, bool layoutOwn = false)
     {
         startProgram();
-        window->resize(1366, 768);
+        if (!layoutOwn)
+            window->resize(1366, 768);
         window->show();
         peer_ = std::make_unique<testpeers::FtpPeer>(options);
         if (!peer_->start())
@@ -694,6 +699,90 @@ TEST_F(ProgramOnUnits, AFailedUploadSaysWhatBecameOfTheFile)
         window->cmdClearError->click();
         ASSERT_TRUE(loggedOut(c.address));
     }
+}
+
+// Set in the run the test starts on the virtual screen: the screen's height.
+constexpr char kFailedUnderWm[] = "ORVANE_TEST_FAILED_UPLOAD_UNDER_WM";
+
+TEST(ProgramUnderAWindowManager, AFailedUploadLeavesTheCrawlEditorInSight)
+{
+    testsupport::expectPassesUnderWindowManager(
+        QStringLiteral("ProgramOnUnits.AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMainWindow"),
+        kFailedUnderWm);
+}
+
+// The Crawl Editor's Send to a unit that cuts the upload, on a real X server under a real window
+// manager: once the failure is in, no window of the program lies over the editor (the progress
+// window has gone with its transfer), and the main window's status text and lamp say what failed.
+TEST_F(ProgramOnUnits, AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMainWindow)
+{
+    if (qEnvironmentVariable(kFailedUnderWm).isEmpty())
+        GTEST_SKIP() << "runs on the virtual screen its parent test starts";
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString ip = QStringLiteral("127.0.0.181");
+    testpeers::FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = ip;
+    u.faults.push_back(testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("cut-226"), {}, 0, 100});
+    o.units.push_back(u);
+    if (!startUnits(o, true))
+        GTEST_SKIP() << "the fake unit did not start";
+    frmMain& w = *window;
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return testsupport::framed(w); }));
+    ftp()->RunNodeCommand(QStringLiteral("Send Crawl"), node(ip));
+    frmCrawlEditor* editor = frmCrawlEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->UnitTree()->CheckedNodes()->Count(), 1);
+    editor->txtFileName->setText(QStringLiteral("Crawl01"));
+    editor->setEntryText(QStringLiteral("THE EVENING NEWS AT SEVEN, THEN THE WEATHER FOR THE WHOLE REGION"));
+    // Every window of the program's own but the main window, shown.
+    const auto others = [&] {
+        QList<QWidget*> shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != &w && t->isVisible() && !t->testAttribute(Qt::WA_DontShowOnScreen)
+                && !(t->windowFlags() & Qt::BypassWindowManagerHint) && t->windowType() != Qt::Popup
+                && t->windowType() != Qt::ToolTip)
+                shown << t;
+        return shown;
+    };
+    bool progressShown = false;
+    editor->cmdSend->click();
+    ASSERT_TRUE(testpeers::waitUntil([&] {
+        for (QWidget* t : others())
+            progressShown = progressShown || qobject_cast<manager::frmProgress*>(t);
+        return panel("sbStatus").contains(QStringLiteral("Crawl01")) && idle(ip);
+    })) << panel("sbStatus").toStdString()
+        << "\n"
+        << peer_->commands(ip).join(u'\n').toStdString();
+    EXPECT_TRUE(progressShown) << "the upload never showed its progress";
+    // A turn for the window manager.
+    testsupport::pumpUntil([] { return false; }, 300);
+    if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
+        w.screen()->grabWindow(0).save(
+            QStringLiteral("%1/manager-failed-crawl-send-wm-%2.png").arg(out, qEnvironmentVariable(kFailedUnderWm)));
+
+    EXPECT_TRUE(showsFailure(QStringLiteral("Crawl01"))) << panel("sbStatus").toStdString() << "\n"
+                                                         << peer_->commands(ip).join(u'\n').toStdString();
+    // The last figure the user reads is what the unit kept.
+    const qint64 kept = QFileInfo(peer_->unitPath(ip, QStringLiteral("Crawl01"))).size();
+    EXPECT_EQ(kept, 100);
+    EXPECT_TRUE(panel("sbStatus").contains(QStringLiteral("Only %1 of ").arg(kept))) << panel("sbStatus").toStdString();
+    QMdiSubWindow* sub = nullptr;
+    for (QMdiSubWindow* s : w.mdiArea->subWindowList())
+        if (s->widget() == editor)
+            sub = s;
+    ASSERT_NE(sub, nullptr);
+    const QRect editorOnScreen(mapwatch::originOnScreen(display, std::uint32_t(w.winId())) + sub->mapTo(&w, QPoint()),
+                               sub->size());
+    ASSERT_TRUE(editorOnScreen.isValid());
+    for (QWidget* t : others()) {
+        const QRect frame = mapwatch::frameOnScreen(display, std::uint32_t(t->winId()));
+        EXPECT_FALSE(frame.intersects(editorOnScreen))
+            << t->metaObject()->className() << " \"" << t->windowTitle().toStdString() << "\" at "
+            << testsupport::rectText(frame).toStdString() << " over the editor at "
+            << testsupport::rectText(editorOnScreen).toStdString();
+    }
+    window->cmdClearError->click();
 }
 
 // The success that ends a unit's failure is the same work done again on the same file; a
