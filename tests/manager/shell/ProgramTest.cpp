@@ -785,6 +785,119 @@ TEST_F(ProgramOnUnits, AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMai
     window->cmdClearError->click();
 }
 
+// A firmware file of the given model: its 107-byte header (model, component, location, major and
+// minor revision, revision, date), then a few kB of image.
+QByteArray firmwareFile(const QByteArray& model)
+{
+    const auto field = [](QByteArray text, int size) {
+        text.resize(size, '\0');
+        return text;
+    };
+    QByteArray head = field(model, 31) + field("CORE", 31) + field("LOC", 6) + QByteArray("\x01\x06", 2)
+                      + field("R2", 11) + field("Mon Jan 01 2024", 26);
+    QByteArray image(4000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) % 256);
+    return head + image;
+}
+
+// Every road that logs a unit out (a firmware run, the unit's Logout, Logout All, Flush Pending
+// Actions, a crawl sent to a unit the explorer had no session with) leaves every unit's node as
+// the user had it: expanded, with the folders the unit listed.
+TEST_F(ProgramOnUnits, EveryLogoutLeavesTheUnitsNodesExpandedWithTheirFolders)
+{
+    const QString a = QStringLiteral("127.0.0.184");
+    const QString b = QStringLiteral("127.0.0.185");
+    testpeers::FtpPeerOptions o;
+    for (const QString& ip : {a, b}) {
+        testpeers::FtpUnit u;
+        u.address = ip;
+        u.model = QStringLiteral("ZU7310VOA");
+        o.units.push_back(u);
+    }
+    if (!startUnits(o))
+        GTEST_SKIP() << "the fake units did not start";
+    const QString bin = files_.filePath(QStringLiteral("FW.bin"));
+    {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write(firmwareFile("zu7310voa")), 0);
+    }
+    const auto rebooted = [&] { return peer_->commands(a).filter(QStringLiteral("SITE reboot reboot reboot")).size(); };
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+        bool loggedIn = true; // the unit has a session when the road starts
+    };
+    const Road roads[] = {
+        {"firmware",
+         [&] {
+             ftp()->RunNodeCommand(QStringLiteral("Upgrade Firmware"), node(a));
+             auto* tools = window->findChild<manager::frmFirmwareUpgrade*>();
+             ASSERT_NE(tools, nullptr);
+             dialogs.answerFile(bin);
+             tools->cmdOpenFile_Click();
+             const qsizetype before = rebooted();
+             tools->cmdUpgrade_Click();
+             ASSERT_TRUE(box.calls().empty()) << box.texts().join(u'|').toStdString();
+             ASSERT_TRUE(testpeers::waitUntil([&] { return rebooted() > before; }))
+                 << peer_->commands(a).join(u'|').toStdString() << "\n"
+                 << tools->lstUpgradeInfo->item(0)->text().toStdString();
+         }},
+        {"the unit's Logout", [&] { ftp()->RunNodeCommand(QStringLiteral("Logout"), node(a)); }},
+        {"Logout All", [&] { window->button(QStringLiteral("LogoutAll"))->click(); }},
+        {"Flush Pending Actions", [&] { ftp()->RunNodeCommand(QStringLiteral("Flush Pending Actions"), node(a)); }},
+        {"a crawl sent without a session",
+         [&] {
+             ftp()->RunNodeCommand(QStringLiteral("Send Crawl"), node(a));
+             frmCrawlEditor* editor = frmCrawlEditor::Instance();
+             ASSERT_NE(editor, nullptr);
+             editor->txtFileName->setText(QStringLiteral("Crawl02"));
+             editor->setEntryText(QStringLiteral("NEWS"));
+             editor->cmdSend->click();
+             ASSERT_TRUE(testpeers::waitUntil(
+                 [&] { return !peer_->commands(a).filter(QStringLiteral("SITE FADEIN Crawl02")).isEmpty(); }));
+         },
+         false},
+    };
+    const auto item = [&](const QString& key) { return ftp()->FTPTree()->node(manager::MakeControlKey(key)); };
+    // The node's folders as the tree shows them.
+    const auto folders = [&](const QString& ip) {
+        QStringList shown;
+        if (QTreeWidgetItem* i = item(ip))
+            for (int k = 0; k < i->childCount(); ++k)
+                shown << i->child(k)->text(0);
+        return shown;
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const QString& ip : {a, b}) {
+            ASSERT_TRUE(open(ip, ip));
+            ASSERT_EQ(folders(ip), QStringList{QStringLiteral("[boot]")});
+            item(ip)->setExpanded(true);
+        }
+        ASSERT_TRUE(open(a + QStringLiteral("[boot]"), a));
+        if (!road.loggedIn) {
+            // The list goes to another unit, and this one's session ends.
+            ASSERT_TRUE(open(b, b));
+            ASSERT_TRUE(loggedOut(a));
+            item(a)->setExpanded(true);
+        }
+        road.run();
+        ASSERT_TRUE(testpeers::waitUntil([&] { return !deviceManager().FTPConnections().ItemExists(a) && idle(b); }));
+        QApplication::processEvents();
+        for (const QString& ip : {a, b}) {
+            SCOPED_TRACE(ip.toStdString());
+            ASSERT_NE(item(ip), nullptr);
+            EXPECT_TRUE(item(ip)->isExpanded());
+            EXPECT_EQ(folders(ip), QStringList{QStringLiteral("[boot]")});
+        }
+        EXPECT_EQ(node(a)->StateIcon(), int32_t(orvanetalun::eStateIcon::tLogedOut));
+        frmCrawlEditor::Unload();
+        pumpDeletes();
+    }
+}
+
 // The success that ends a unit's failure is the same work done again on the same file; a
 // listing, a login, a state query, a download or an upload of another file leave it.
 TEST_F(ProgramOnUnits, OnlyTheSameWorkDoneAgainEndsAFailure)
