@@ -236,7 +236,7 @@ protected:
     static void SetUpTestSuite()
     {
         testpeers::FtpUnit u;
-        u.address = QStringLiteral("127.0.0.131");
+        u.address = QStringLiteral("127.0.0.186");
         u.listing = QStringLiteral("dos");
         u.bootFolder = false;
         startUnit(u);

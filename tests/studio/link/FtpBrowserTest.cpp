@@ -265,7 +265,7 @@ TEST(FtpBrowserEmpty, UnreachableUnitShowsTheConnectionError)
 TEST(FtpBrowserTrickle, AListingThatFlowsEndsOnlyWhenItStops)
 {
     constexpr int kFiles = 20;
-    const QString address = QStringLiteral("127.0.0.132");
+    const QString address = QStringLiteral("127.0.0.187");
     FtpPeerOptions o;
     testpeers::FtpUnit u;
     u.address = address;
@@ -294,7 +294,7 @@ TEST(FtpBrowserTrickle, AListingThatFlowsEndsOnlyWhenItStops)
     StudioState state;
     state.SettingsRegistry = privateSettings();
     frmFTPTransfer::Hooks hooks;
-    hooks.unitAddress = [address] { return address; };
+    hooks.unitAddress = [&address] { return address; };
     frmFTPTransfer w(state, hooks, nullptr, peer.port());
     net::FtpTimeouts t;
     t.transferIdleMs = 1500;
