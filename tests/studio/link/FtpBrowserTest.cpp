@@ -294,7 +294,7 @@ TEST(FtpBrowserTrickle, AListingThatFlowsEndsOnlyWhenItStops)
     StudioState state;
     state.SettingsRegistry = privateSettings();
     frmFTPTransfer::Hooks hooks;
-    hooks.unitAddress = [&address] { return address; };
+    hooks.unitAddress = [] { return QStringLiteral("127.0.0.187"); };
     frmFTPTransfer w(state, hooks, nullptr, peer.port());
     net::FtpTimeouts t;
     t.transferIdleMs = 1500;
