@@ -745,14 +745,15 @@ TEST_F(ProgramOnUnits, AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMai
                 shown << t;
         return shown;
     };
+    // The upload's progress events, each of which opens or keeps its window (the window may come
+    // and go within one turn).
     bool progressShown = false;
+    QObject watch;
+    QObject::connect(&deviceManager(), &manager::clsDeviceManager::UploadProgress, &watch,
+                     [&](const QString& unit, qint32, qint32) { progressShown = progressShown || unit == ip; });
     editor->cmdSend->click();
-    ASSERT_TRUE(testpeers::waitUntil([&] {
-        for (QWidget* t : others())
-            progressShown = progressShown || qobject_cast<manager::frmProgress*>(t);
-        return panel("sbStatus").contains(QStringLiteral("Crawl01")) && idle(ip);
-    })) << panel("sbStatus").toStdString()
-        << "\n"
+    ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(QStringLiteral("Crawl01")) && idle(ip); }))
+        << panel("sbStatus").toStdString() << "\n"
         << peer_->commands(ip).join(u'\n').toStdString();
     EXPECT_TRUE(progressShown) << "the upload never showed its progress";
     // A turn for the window manager.
