@@ -120,8 +120,7 @@ public:
         if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == thread())
             setParent(app);
         else
-            connect(
-                thread(), &QThread::finished, this, [this] { delete this; }, Qt::DirectConnection);
+            connect(thread(), &QThread::finished, this, &QObject::deleteLater);
         turn_.setSingleShot(true);
         turn_.setInterval(0);
         connect(&turn_, &QTimer::timeout, this, &EndedSessionLines::freeSome);
