@@ -530,6 +530,7 @@ void clsFTPConnection::DoActions()
         }
         case ActionFirmwareUpgrade: {
             firmwareStage_ = 1;
+            firmwareToTop_ = false;
             firmwareEntry_ = currentAction_->GetNextFile(FileKind);
             if (!firmwareEntry_) {
                 firmwareStage_ = 0;
@@ -1631,8 +1632,13 @@ void clsFTPConnection::listingDone(const Context& c)
 void clsFTPConnection::folderChangeFinished(const Context& c, qint32 operation)
 {
     if (firmwareStage_ == 1) {
-        if (firmwareEntry_)
+        if (std::exchange(firmwareToTop_, false)) {
+            inDefaultFolder_ = false;
+            currentFolder_.clear();
+            StartChangeFolder(QStringLiteral("[boot]"));
+        } else if (firmwareEntry_) {
             StartUpload(firmwareEntry_->SourceFilePath(), QStringLiteral("app"));
+        }
         return;
     }
     if (firmwareStage_ != 0)
@@ -1770,12 +1776,24 @@ void clsFTPConnection::fadeOutWaitOver()
     SetNextAction();
 }
 
+void clsFTPConnection::startFirmwareFolder()
+{
+    // The unit's "[boot]" lies in its top folder: a session the user took elsewhere goes back
+    // to the top first.
+    firmwareToTop_ = !atTopFolder();
+    if (firmwareToTop_) {
+        StartTopFolder();
+        return;
+    }
+    StartChangeFolder(QStringLiteral("[boot]"));
+}
+
 void clsFTPConnection::firmwareModelCheck(qint32 unitProduct)
 {
     const qint32 fileProduct = firmwareEntry_ ? orvanetalun::toInt(firmwareEntry_->BinFileType()) : 0;
     // An unknown or unread model matches nothing.
     if (unitProduct > 0 && fileProduct > 0 && unitProduct == fileProduct) {
-        StartChangeFolder(QStringLiteral("[boot]"));
+        startFirmwareFolder();
         return;
     }
     if (firmwareEntry_ && firmwareEntry_->SilentFirmwareUpgrade()) {
@@ -1795,7 +1813,7 @@ void clsFTPConnection::firmwareModelCheck(qint32 unitProduct)
 void clsFTPConnection::ContinueFirmwareUpgrade()
 {
     if (firmwareStage_ == 1 && task_ == Task::FirmwareQuestion)
-        StartChangeFolder(QStringLiteral("[boot]"));
+        startFirmwareFolder();
 }
 
 void clsFTPConnection::AbortFirmwareUpgrade(qint32 productName)

@@ -260,6 +260,8 @@ private:
     void fadeOutWaitOver();
     // The wait after a fade-out of frames, at 25 frames a second, capped (and logged when it is).
     qint64 fadeOutWaitMs(qint32 frames);
+    // To the unit's "[boot]" folder, by way of its top folder when the session is elsewhere.
+    void startFirmwareFolder();
     void firmwareModelCheck(qint32 unitProduct);
     void firmwareStored();
     void firmwareRebooted(const Context& c);
@@ -323,6 +325,7 @@ private:
     // The folder the login gave, as PWD named it (empty: not known). The unit's top: the
     // session returns to it with CWD and never steps above it.
     QString loginFolder_;
+    bool firmwareToTop_ = false; // a firmware run's way to "[boot]" goes by the top folder
     qint32 model_ = 0;
     QString password_;
     QString userName_;

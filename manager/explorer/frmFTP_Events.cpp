@@ -344,9 +344,10 @@ void frmFTP::DeviceManager_FTPError(const QString& ip, qint32 kind, const QStrin
             setup_.reports->setIndicatorColor(ExplorerReports::Red);
             statusErrorUnit_ = ip;
         }
-        // A transfer that failed keeps its window, which says so.
+        // A failure ends the unit's transfer and its window with it: the failure stands in the
+        // status text and the lamp, and no window is left over the user's work.
         if (progressManager_ && progressManager_->Progresses().ItemExists(ip))
-            progressManager_->Progresses().Item(ip)->setFailed();
+            progressManager_->Progresses().Remove(ip);
         // A unit that is down keeps its folders and the list: the user's place stands, and the
         // next command logs in again.
         const int32_t state = int32_t(kind == kUnitDown ? eStateIcon::tUnitError : eStateIcon::tWarning);

@@ -205,10 +205,11 @@ void frmFTP::DeviceManager_LogoutComplete(const QString& ip)
     // A unit whose last action failed keeps its error picture past the logout that follows.
     const auto failed = unitErrors_.constFind(ip);
     const int32_t state = failed != unitErrors_.cend() ? failed->back().state : int32_t(eStateIcon::tLogedOut);
-    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip)) {
-        ftpTree_->RemoveAllChildern(node);
+    // The unit's node keeps the folders it listed, as the user had it open: a logout on any
+    // road (the user's, a firmware run's, a crawl's, Logout All) ends the session, not the
+    // user's place; the next listing of the unit renews them.
+    if (const clsTreeNodePtr node = ftpTree_->TreeNodes().Item(ip))
         node->setStateIcon(state);
-    }
     if (UnitsManager && UnitsManager->HardwareList()->ItemExists(ip))
         UnitsManager->HardwareList()->Item(ip)->setStateIcon(eStateIcon(state));
     if (ftpList_->IPAddress() == ip) {

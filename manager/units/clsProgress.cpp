@@ -80,8 +80,6 @@ clsProgress::~clsProgress()
 void clsProgress::setOperation(qint32 operation)
 {
     operation_ = operation;
-    if (operation == ActionUpload || operation == ActionDownload)
-        failed_ = false;
     if (!window_)
         return;
     if (operation == ActionUpload) {
@@ -91,21 +89,6 @@ void clsProgress::setOperation(qint32 operation)
         window_->lblOperation->setText(QStringLiteral("Downloading File:"));
         window_->lblAddressCaption->setText(QStringLiteral("From Address:"));
     }
-}
-
-void clsProgress::setFailed()
-{
-    failed_ = true;
-    if (!window_)
-        return;
-    showPercent();
-    if (operation_ == ActionUpload)
-        window_->lblOperation->setText(QStringLiteral("Upload Failed:"));
-    else if (operation_ == ActionDownload)
-        window_->lblOperation->setText(QStringLiteral("Download Failed:"));
-    // Whatever the failure brought up, the window that says so stays in sight.
-    if (window_->isVisible())
-        window_->raise();
 }
 
 QString clsProgress::percentText(float percent)

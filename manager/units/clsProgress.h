@@ -1,8 +1,8 @@
 #pragma once
 // One small progress window per unit while files travel to or from it,
 // keyed by the unit's address. The explorer creates a record on a unit's
-// first progress event and removes it on the completion event, which closes
-// the window.
+// first progress event and removes it on the completion event or the unit's
+// failure, which closes the window.
 #include "platform/vb/Collection.h"
 
 #include <QElapsedTimer>
@@ -47,10 +47,6 @@ public:
     qint32 Operation() const { return operation_; }
     // Upload and download set the captions; any other code leaves them.
     void setOperation(qint32 operation);
-    // The transfer failed: the window stays, showing how far it came and that
-    // it failed, until the unit's next transfer takes the record over.
-    void setFailed();
-    bool Failed() const { return failed_; }
     const QString& Path() const { return path_; }
     void setPath(const QString& path) { path_ = path; }
     const QString& UnitName() const { return unitName_; }
@@ -77,7 +73,6 @@ private:
     QTimer* refresh_;
     QElapsedTimer shown_;
     qint32 operation_ = 0;
-    bool failed_ = false;
     QString path_;
     QString unitName_;
     float percentDone_ = 0;

@@ -78,6 +78,7 @@ FtpClient::~FtpClient()
     timer_.stop();
     dropSockets();
     releaseTransfer(false);
+    handOverLines();
 }
 
 void FtpClient::releaseParked()

@@ -54,7 +54,8 @@
 //     A listing whose last line has no line end leaves that line out (ListingCut()). A
 //     listing is read ListingReadBytes at most at a turn of the event loop (what waits is
 //     read at the next), and the lines of a listing let go of (a failed one, one replaced by
-//     the next) are freed ListingFreeLines at a turn: no turn costs a whole long listing.
+//     the next, or held when the session is destroyed) are freed ListingFreeLines at a turn:
+//     no turn costs a whole long listing.
 //
 //   Error(number, description)
 //       a refusal (4xx, 5xx): the reply code, and the reply text as description
@@ -163,6 +164,9 @@ public:
     static constexpr qint64 ListingReadBytes = 128 * 1024;
     // The most lines of listings let go of that are freed at one turn of the event loop.
     static constexpr qsizetype ListingFreeLines = 16384;
+    // Lines of listings held by sessions that have been destroyed, not freed yet (a session's
+    // end hands its lines on, to be freed ListingFreeLines at a turn of its thread's loop).
+    static qsizetype EndedSessionsLines();
     static constexpr qint64 MaxMemoryRetrieveBytes = 256 * 1024 * 1024;
 
     explicit FtpClient(QObject* parent = nullptr);
@@ -386,6 +390,9 @@ private:
     // Lines of a listing no longer wanted, freed a share at a turn.
     void releaseLines(QStringList lines);
     void freeSomeLines();
+    // At the session's end: every line it holds goes to an object of its own that frees them
+    // a share at a turn after the session has gone.
+    void handOverLines();
     void onDataBytesWritten(qint64 n);
     void onDataClosed();
     void onDataError();

@@ -7,10 +7,13 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -20,6 +23,7 @@
 #include <linux/tcp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 namespace net {
@@ -97,6 +101,77 @@ void FtpClient::freeSomeLines()
     }
     if (!releasing_.empty())
         releaseTimer_.start();
+}
+
+namespace {
+
+std::atomic<qsizetype> endedSessionsLines{0};
+
+// The lines of a session that has gone, freed FtpClient::ListingFreeLines at a turn of the
+// event loop of the thread it ended in; it ends itself once they are all freed. The
+// application (or the thread, when it ends first) takes it down with what is left.
+class EndedSessionLines final : public QObject {
+public:
+    explicit EndedSessionLines(std::vector<QStringList> lines) : lines_(std::move(lines))
+    {
+        for (const QStringList& l : lines_)
+            held_ += l.size();
+        endedSessionsLines += held_;
+        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == thread())
+            setParent(app);
+        else
+            connect(thread(), &QThread::finished, this, &QObject::deleteLater);
+        turn_.setSingleShot(true);
+        turn_.setInterval(0);
+        connect(&turn_, &QTimer::timeout, this, &EndedSessionLines::freeSome);
+        turn_.start();
+    }
+    ~EndedSessionLines() override { endedSessionsLines -= held_; }
+    EndedSessionLines(const EndedSessionLines&) = delete;
+    EndedSessionLines& operator=(const EndedSessionLines&) = delete;
+
+private:
+    void freeSome()
+    {
+        qsizetype budget = FtpClient::ListingFreeLines;
+        while (budget > 0 && !lines_.empty()) {
+            QStringList& lines = lines_.back();
+            const qsizetype n = std::min(budget, lines.size());
+            lines.resize(lines.size() - n);
+            budget -= n;
+            held_ -= n;
+            endedSessionsLines -= n;
+            if (lines.isEmpty())
+                lines_.pop_back();
+        }
+        if (lines_.empty())
+            deleteLater();
+        else
+            turn_.start();
+    }
+
+    std::vector<QStringList> lines_;
+    qsizetype held_ = 0;
+    QTimer turn_;
+};
+
+} // namespace
+
+qsizetype FtpClient::EndedSessionsLines()
+{
+    return endedSessionsLines.load();
+}
+
+void FtpClient::handOverLines()
+{
+    releaseTimer_.stop();
+    std::vector<QStringList> lines = std::exchange(releasing_, {});
+    lines.push_back(std::exchange(listing_, {}));
+    lines.push_back(std::exchange(listingLines_, {}));
+    // Lines another holder shares are its to free.
+    std::erase_if(lines, [](const QStringList& l) { return l.isEmpty() || !l.isDetached(); });
+    if (!lines.empty())
+        new EndedSessionLines(std::move(lines)); // ends itself
 }
 
 void FtpClient::onListingTurn()

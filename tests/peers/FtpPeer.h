@@ -43,7 +43,7 @@ struct FtpFault {
 struct FtpUnit {
     QString address;                          // 127.0.0.N
     QString password;                         // empty: any password
-    QString listing = QStringLiteral("unit"); // "unit" or "normal"
+    QString listing = QStringLiteral("unit"); // "unit", "normal" or "dos" (IIS's DOS form)
     bool bootFolder = true;                   // a "[boot]" folder in its root
     QString home;                             // the folder a login starts in; empty: the root
     qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit

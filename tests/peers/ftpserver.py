@@ -541,6 +541,8 @@ class PeerHandler(FTPHandler):
             total, self.long_listing = self.long_listing, None
             self.push_dtp_data(LongListing(total), isproducer=True, cmd="LIST")
             return path
+        if self.unit.listing == "dos":
+            return self._dos_list(path)
         if self.unit.listing != "unit":
             return FTPHandler.ftp_LIST(self, path)
         try:
@@ -556,6 +558,26 @@ class PeerHandler(FTPHandler):
                 lines.append(name)
             else:
                 lines.append("%s   %d" % (name, os.path.getsize(full)))
+        data = b"".join(unit_bytes(line) + b"\r\n" for line in lines)
+        self.push_dtp_data(data, isproducer=False, cmd="LIST")
+        return path
+
+
+    def _dos_list(self, path):
+        """The listing as IIS gives it in its DOS form: the name from the 40th column on, as
+        it is, leading blanks and all."""
+        try:
+            names = sorted(os.listdir(path))
+        except OSError as err:
+            self.respond("550 %s." % err.strerror)
+            return None
+        lines = []
+        for name in names:
+            full = os.path.join(path, name)
+            if os.path.isdir(full):
+                lines.append("01-01-24  12:00PM       <DIR>          " + name)
+            else:
+                lines.append("01-01-24  12:00PM %20d %s" % (os.path.getsize(full), name))
         data = b"".join(unit_bytes(line) + b"\r\n" for line in lines)
         self.push_dtp_data(data, isproducer=False, cmd="LIST")
         return path

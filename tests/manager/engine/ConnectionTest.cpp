@@ -402,6 +402,13 @@ protected:
         odd.listing = QStringLiteral("normal");
         odd.bootFolder = false;
         o.units.push_back(odd);
+        // Firmware runs from a session in a folder: a matching model and one that is asked about.
+        FtpUnit firmwareFromFolder = unitAt(80);
+        firmwareFromFolder.model = fw;
+        o.units.push_back(firmwareFromFolder);
+        FtpUnit askedFromFolder = unitAt(81);
+        askedFromFolder.model = QStringLiteral("XY9999");
+        o.units.push_back(askedFromFolder);
 
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
@@ -777,6 +784,37 @@ TEST_F(Connection, FirmwareGoesToBootWhenTheModelMatches)
     EXPECT_TRUE(unitLogOf(ip).contains(QStringLiteral("  Firmware Successfully Upgraded\r\n")));
     ASSERT_TRUE(parent.find(net::FtpOpSiteCommand));
     EXPECT_EQ(parent.find(net::FtpOpSiteCommand)->code, ActionReboot);
+}
+
+// A firmware run on a session the user took into a folder goes back to the unit's top folder
+// before it changes to "[boot]", on both roads to it: a matching model, and an answer to the
+// question about a model that does not match.
+TEST_F(Connection, AFirmwareRunFromAFolderGoesToBootByTheTopFolder)
+{
+    const QByteArray image = randomBytes(50000, 80);
+    const QString path = writeFile(local.filePath(QStringLiteral("fw.bin")), image);
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "matching");
+        const QString ip = asked ? QStringLiteral("127.0.0.81") : QStringLiteral("127.0.0.80");
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, ip);
+        ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[boot]"))})}));
+        auto fw = fileEntry();
+        fw->setSourceFilePath(path);
+        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+        c.Actions().Add(action(ActionFirmwareUpgrade, {fw}));
+        c.SetNextAction();
+        if (asked) {
+            ASSERT_TRUE(waitUntil([&] { return !parent.firmware.empty(); }));
+            ASSERT_EQ(parent.firmware[0].kind, 1);
+            c.ContinueFirmwareUpgrade();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !c.Busy() && c.Actions().Count() == 0; }));
+        EXPECT_EQ(sha256(peer_->unitFileBytes(ip, QStringLiteral("[boot]/app"))), sha256(image))
+            << peer_->commands(ip).join(u'|').toStdString();
+        ASSERT_FALSE(parent.firmware.empty());
+        EXPECT_EQ(parent.firmware.back().kind, 2) << parent.firmware.back().message.toStdString();
+    }
 }
 
 TEST_F(Connection, FirmwareForAnUnknownModelIsNeverStored)
@@ -1595,7 +1633,7 @@ TEST_F(Connection, ACutUploadEndsOnWhatTheUnitKept)
         if (e.op == net::FtpOpStore && e.second.isValid())
             last = &e;
     ASSERT_TRUE(last);
-    // The progress window's last figure, as "Upload Failed: ... % Done" shows it.
+    // The last progress figure is what the unit kept.
     EXPECT_EQ(last->first.toLongLong(), kept);
     EXPECT_EQ(last->second.toLongLong(), 4 * CutFileSize);
 }

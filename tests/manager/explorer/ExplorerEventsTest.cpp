@@ -273,25 +273,32 @@ TEST_F(ExplorerEvents, ThumbnailEventsBlinkAndFillTheList)
     EXPECT_EQ(list().RowPicture(key), QStringLiteral("NOTHUMB"));
 }
 
-TEST_F(ExplorerEvents, AFailedTransferKeepsItsWindowSayingSo)
+// A failure ends the unit's transfer and closes its window, as its completion would; the unit's
+// picture keeps the failure, and its next transfer has a window of its own again.
+TEST_F(ExplorerEvents, AFailedTransferEndsItsWindow)
 {
     const manager::clsFTPConnectionPtr c = connect(kA);
     c->setCurrentFileName(QStringLiteral("LOGO.OVL"));
+    const QString kB = QStringLiteral("127.0.0.52");
     emit dm().UploadProgress(kA, 1024, 4096);
-    emit dm().FTPError(kA, 3, QStringLiteral("File System Error."));
+    emit dm().UploadProgress(kB, 1024, 4096);
     ASSERT_TRUE(progresses().ItemExists(kA));
-    manager::clsProgressPtr record = progresses().Item(kA);
-    EXPECT_TRUE(record->Failed());
-    EXPECT_EQ(record->window()->lblOperation->text(), QStringLiteral("Upload Failed:"));
-    EXPECT_EQ(record->window()->lblPercent->text(), QStringLiteral("25"));
-    EXPECT_TRUE(record->window()->isVisible());
+    QPointer<manager::frmProgress> shown = progresses().Item(kA)->window();
+    ASSERT_TRUE(shown && shown->isVisible());
+    emit dm().FTPError(kA, 3, QStringLiteral("File System Error."));
+    EXPECT_FALSE(progresses().ItemExists(kA));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!shown || !shown->isVisible());
     EXPECT_EQ(node(kA)->StateIcon(), int32_t(orvanetalun::eStateIcon::tWarning));
+    // Another unit's transfer goes on with its window.
+    ASSERT_TRUE(progresses().ItemExists(kB));
+    EXPECT_TRUE(progresses().Item(kB)->window()->isVisible());
 
-    // The unit's next transfer takes the record over and ends it as usual.
+    // The unit's next transfer opens a window again and ends it as usual.
     emit dm().UploadProgress(kA, 4096, 4096);
-    EXPECT_FALSE(record->Failed());
-    EXPECT_EQ(record->window()->lblOperation->text(), QStringLiteral("Uploading File:"));
-    record.reset();
+    ASSERT_TRUE(progresses().ItemExists(kA));
+    EXPECT_EQ(progresses().Item(kA)->window()->lblOperation->text(), QStringLiteral("Uploading File:"));
+    EXPECT_TRUE(progresses().Item(kA)->window()->isVisible());
     emit dm().UploadComplete(kA);
     EXPECT_FALSE(progresses().ItemExists(kA));
 }

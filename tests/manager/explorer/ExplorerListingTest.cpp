@@ -302,7 +302,7 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
     ASSERT_EQ(selected->Count(), 1);
     EXPECT_EQ(selected->Item(1)->EntryText(), manyFile(5));
 
-    // The next unit empties the list; the unit's logout takes its folders out of the tree.
+    // The next unit empties the list; the unit's logout leaves its folders in the tree.
     const int before = tree().TreeNodes().Count();
     ASSERT_TRUE(clickUnit(5));
     ASSERT_TRUE(listed(5));
@@ -310,10 +310,10 @@ TEST_F(ExplorerListing, AManyEntryListingIsShownWholeAndLeftWhole)
     EXPECT_EQ(list().FTPListItems().Count(), 1);
     manager::QueueLogout(*ftp().DeviceManager(), unit(4));
     ASSERT_TRUE(waitUntil([&] { return !ftp().DeviceManager()->FTPConnections().ItemExists(unit(4)); }));
-    EXPECT_EQ(unitItem->childCount(), 0);
-    EXPECT_EQ(tree().TreeNodes().Count(), before - kManyFolders);
+    EXPECT_EQ(unitItem->childCount(), kManyFolders);
+    EXPECT_EQ(tree().TreeNodes().Count(), before);
     for (int i = 0; i < kManyFolders; ++i)
-        EXPECT_FALSE(node(unit(4) + manyFolder(i)));
+        EXPECT_TRUE(node(unit(4) + manyFolder(i)));
     EXPECT_TRUE(node(unit(5)));
     EXPECT_TRUE(node(unit(4)));
 }

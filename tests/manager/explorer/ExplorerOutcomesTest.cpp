@@ -361,14 +361,15 @@ TEST_F(ExplorerOutcomes, AnUploadToAFolderNotShownSaysHowItEndedWhateverItsSize)
 }
 
 // Failures of several units at once: the status text, the lamp and Clear Warnings tell the truth
-// about all of them. Unit 0 refuses the first store of BETA.OVL, unit 1 every store of it.
+// about all of them. Unit 0 refuses the first store of BETA.OVL, units 1 and 3 every store of
+// it; unit 2 closes every session before its greeting.
 class ExplorerStandingFailures : public ExplorerWindowTest {
 protected:
     static QString unit(int n) { return QStringLiteral("127.0.0.%1").arg(131 + n); }
     static void SetUpTestSuite()
     {
         testpeers::FtpPeerOptions o;
-        for (int n = 0; n < 3; ++n) {
+        for (int n = 0; n < 4; ++n) {
             testpeers::FtpUnit u;
             u.address = unit(n);
             if (n == 2) { // closes every session before its greeting
@@ -398,7 +399,10 @@ protected:
     {
         if (!peer_)
             GTEST_SKIP() << "the fake units did not start";
-        writeUnits({{unit(0), QStringLiteral("U0")}, {unit(1), QStringLiteral("U1")}, {unit(2), QStringLiteral("U2")}});
+        writeUnits({{unit(0), QStringLiteral("U0")},
+                    {unit(1), QStringLiteral("U1")},
+                    {unit(2), QStringLiteral("U2")},
+                    {unit(3), QStringLiteral("U3")}});
         auto s = setup();
         s.connectionHooks.reset();
         s.ftpPort = peer_->port();
@@ -524,6 +528,44 @@ TEST_F(ExplorerStandingFailures, TheLampStaysRedWhileAFailureStandsWhateverElseR
     EXPECT_EQ(yellow, 0);
     reports.onText = nullptr;
     reports.onLamp = nullptr;
+}
+
+// Three units failed at once: the latest failure is the text, each unit's stands in its own
+// tip, and the lamp stays red through another success until Clear Warnings ends them all.
+TEST_F(ExplorerStandingFailures, ThreeFailedUnitsStandThroughAnotherSuccessUntilCleared)
+{
+    const QString alpha = QStringLiteral("ALPHA.OVL");
+    const QString beta = QStringLiteral("BETA.OVL");
+    for (const int n : {1, 3, 2}) {
+        drop(n, {alpha, beta});
+        ASSERT_TRUE(settled());
+    }
+    const QString failed1 = tip(1);
+    const QString failed3 = tip(3);
+    const QString failed2 = tip(2);
+    EXPECT_TRUE(failed1.contains(QStringLiteral("1 of 2 files were stored"))) << failed1.toStdString();
+    EXPECT_TRUE(failed3.contains(QStringLiteral("1 of 2 files were stored"))) << failed3.toStdString();
+    EXPECT_TRUE(failed2.contains(QStringLiteral("0 of 2 files were stored"))) << failed2.toStdString();
+    EXPECT_EQ(shown(), failed2);
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+
+    // ALPHA done again on unit 1 was not its failure, which stands with the other two; the
+    // latest is first in the text, the success after it.
+    const QString alphaOn1 = QStringLiteral("Uploaded file: ALPHA.OVL to U1 (") + unit(1) + u')';
+    drop(1, {alpha});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(tip(1), failed1);
+    EXPECT_TRUE(shown().startsWith(failed2)) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(alphaOn1)) << shown().toStdString();
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Red);
+    EXPECT_EQ(tip(3), failed3);
+
+    // Clear Warnings ends all three.
+    ftp().ClearErrorLogos();
+    EXPECT_EQ(shown(), QStringLiteral("Ready"));
+    EXPECT_EQ(reports.indicator, manager::ExplorerReports::Green);
+    for (const int n : {1, 2, 3})
+        EXPECT_TRUE(tip(n).isEmpty()) << n;
 }
 
 TEST_F(ExplorerStandingFailures, ALoginThatFailsNamesTheUploadItStopped)

@@ -228,6 +228,51 @@ TEST_F(ExplorerUnixServer, ItsFilesAndFoldersAreShownByNameAndADropAsksBeforeItR
     ASSERT_TRUE(settled());
 }
 
+// A server that lists in IIS's DOS form: a name with a leading blank is shown as it is, and a
+// command on its row names that file, not its namesake without the blank.
+class ExplorerDosServer : public ExplorerUnixServer {
+protected:
+    static QString unit() { return address_; }
+    static void SetUpTestSuite()
+    {
+        testpeers::FtpUnit u;
+        u.address = QStringLiteral("127.0.0.186");
+        u.listing = QStringLiteral("dos");
+        u.bootFolder = false;
+        startUnit(u);
+    }
+};
+
+TEST_F(ExplorerDosServer, ANameWithALeadingBlankIsItsOwnRowAndACommandOnItNamesIt)
+{
+    const QString blank = QStringLiteral(" lead.ovl");
+    const QString plain = QStringLiteral("lead.ovl");
+    peer_->putUnitFile(unit(), blank, "with its blank");
+    peer_->putUnitFile(unit(), plain, "without");
+    QDir().mkpath(peer_->unitPath(unit(), QStringLiteral("pub")));
+    tree().setCurrentNode(node(unit()));
+    ftp().FTPTree_NodeClicked(node(unit()));
+    ASSERT_TRUE(waitUntil([&] { return bool(node(unit() + QStringLiteral("pub"))); }));
+    ASSERT_TRUE(settled());
+    const manager::clsFTPListItemPtr row = list().FTPListItems().Item(unit() + blank);
+    ASSERT_TRUE(row) << rowKeys().join(u'|').toStdString();
+    EXPECT_EQ(row->EntryText(), blank);
+    EXPECT_EQ(row->Size(), QStringLiteral("14"));
+    ASSERT_TRUE(list().FTPListItems().Item(unit() + plain));
+
+    ftp().listvFTP->selectionModel()->select(list().ListView()->model()->index(list().row(row->ControlKey()), 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(list().SelectedItems()->Count(), 1);
+    box.script({forms::vbYes});
+    manager::DeleteSelectedFiles(ftp());
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(peer_->unitPath(unit(), blank)); }))
+        << peer_->commands(unit()).join(u'|').toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(testsupport::readFile(peer_->unitPath(unit(), plain)), QByteArray("without"));
+    EXPECT_TRUE(peer_->commands(unit()).contains(QStringLiteral("DELE ") + blank))
+        << peer_->commands(unit()).join(u'|').toStdString();
+}
+
 // A server that does not keep its user in the login folder (a vsftpd without chroot): CDUP
 // goes up from there. The session stays in the folder the login gave, whatever is clicked.
 class ExplorerLoginFolder : public ExplorerUnixServer {

@@ -28,7 +28,10 @@
 #include "manager/units/frmFirmwareUpgrade.h"
 #include "platform/forms/Twips.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/FramedWindow.h"
+#include "tests/support/MapWatch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnderWindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -390,10 +393,12 @@ namespace {
 // A fake unit in the peer's process, in the program's explorer and units list.
 class ProgramOnUnits : public ProgramFixture {
 protected:
-    bool startUnits(const testpeers::FtpPeerOptions& options)
+    // layoutOwn: the window keeps the layout the program gives it, else 1366 by 768.
+    bool startUnits(const testpeers::FtpPeerOptions& options, bool layoutOwn = false)
     {
         startProgram();
-        window->resize(1366, 768);
+        if (!layoutOwn)
+            window->resize(1366, 768);
         window->show();
         peer_ = std::make_unique<testpeers::FtpPeer>(options);
         if (!peer_->start())
@@ -693,6 +698,204 @@ TEST_F(ProgramOnUnits, AFailedUploadSaysWhatBecameOfTheFile)
         EXPECT_TRUE(showsFailure(c.address));
         window->cmdClearError->click();
         ASSERT_TRUE(loggedOut(c.address));
+    }
+}
+
+// Set in the run the test starts on the virtual screen: the screen's height.
+constexpr char kFailedUnderWm[] = "ORVANE_TEST_FAILED_UPLOAD_UNDER_WM";
+
+TEST(ProgramUnderAWindowManager, AFailedUploadLeavesTheCrawlEditorInSight)
+{
+    testsupport::expectPassesUnderWindowManager(
+        QStringLiteral("ProgramOnUnits.AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMainWindow"),
+        kFailedUnderWm);
+}
+
+// The Crawl Editor's Send to a unit that cuts the upload, on a real X server under a real window
+// manager: once the failure is in, no window of the program lies over the editor (the progress
+// window has gone with its transfer), and the main window's status text and lamp say what failed.
+TEST_F(ProgramOnUnits, AFailedCrawlSendLeavesTheEditorClearAndTheFailureInTheMainWindow)
+{
+    if (qEnvironmentVariable(kFailedUnderWm).isEmpty())
+        GTEST_SKIP() << "runs on the virtual screen its parent test starts";
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString ip = QStringLiteral("127.0.0.181");
+    testpeers::FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = ip;
+    u.faults.push_back(testpeers::FtpFault{QStringLiteral("STOR"), {}, QStringLiteral("cut-226"), {}, 0, 100});
+    o.units.push_back(u);
+    if (!startUnits(o, true))
+        GTEST_SKIP() << "the fake unit did not start";
+    frmMain& w = *window;
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return testsupport::framed(w); }));
+    ftp()->RunNodeCommand(QStringLiteral("Send Crawl"), node(ip));
+    frmCrawlEditor* editor = frmCrawlEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->UnitTree()->CheckedNodes()->Count(), 1);
+    editor->txtFileName->setText(QStringLiteral("Crawl01"));
+    editor->setEntryText(QStringLiteral("THE EVENING NEWS AT SEVEN, THEN THE WEATHER FOR THE WHOLE REGION"));
+    // Every window of the program's own but the main window, shown.
+    const auto others = [&] {
+        QList<QWidget*> shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != &w && t->isVisible() && !t->testAttribute(Qt::WA_DontShowOnScreen)
+                && !(t->windowFlags() & Qt::BypassWindowManagerHint) && t->windowType() != Qt::Popup
+                && t->windowType() != Qt::ToolTip)
+                shown << t;
+        return shown;
+    };
+    // The upload's progress events, each of which opens or keeps its window (the window may come
+    // and go within one turn).
+    bool progressShown = false;
+    QObject watch;
+    QObject::connect(&deviceManager(), &manager::clsDeviceManager::UploadProgress, &watch,
+                     [&](const QString& unit, qint32, qint32) { progressShown = progressShown || unit == ip; });
+    editor->cmdSend->click();
+    ASSERT_TRUE(testpeers::waitUntil([&] { return panel("sbStatus").contains(QStringLiteral("Crawl01")) && idle(ip); }))
+        << panel("sbStatus").toStdString() << "\n"
+        << peer_->commands(ip).join(u'\n').toStdString();
+    EXPECT_TRUE(progressShown) << "the upload never showed its progress";
+    // A turn for the window manager.
+    testsupport::pumpUntil([] { return false; }, 300);
+    if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
+        w.screen()->grabWindow(0).save(
+            QStringLiteral("%1/manager-failed-crawl-send-wm-%2.png").arg(out, qEnvironmentVariable(kFailedUnderWm)));
+
+    EXPECT_TRUE(showsFailure(QStringLiteral("Crawl01"))) << panel("sbStatus").toStdString() << "\n"
+                                                         << peer_->commands(ip).join(u'\n').toStdString();
+    // The last figure the user reads is what the unit kept.
+    const qint64 kept = QFileInfo(peer_->unitPath(ip, QStringLiteral("Crawl01"))).size();
+    EXPECT_EQ(kept, 100);
+    EXPECT_TRUE(panel("sbStatus").contains(QStringLiteral("Only %1 of ").arg(kept))) << panel("sbStatus").toStdString();
+    QMdiSubWindow* sub = nullptr;
+    for (QMdiSubWindow* s : w.mdiArea->subWindowList())
+        if (s->widget() == editor)
+            sub = s;
+    ASSERT_NE(sub, nullptr);
+    const QRect editorOnScreen(mapwatch::originOnScreen(display, std::uint32_t(w.winId())) + sub->mapTo(&w, QPoint()),
+                               sub->size());
+    ASSERT_TRUE(editorOnScreen.isValid());
+    for (QWidget* t : others()) {
+        const QRect frame = mapwatch::frameOnScreen(display, std::uint32_t(t->winId()));
+        EXPECT_FALSE(frame.intersects(editorOnScreen))
+            << t->metaObject()->className() << " \"" << t->windowTitle().toStdString() << "\" at "
+            << testsupport::rectText(frame).toStdString() << " over the editor at "
+            << testsupport::rectText(editorOnScreen).toStdString();
+    }
+    window->cmdClearError->click();
+}
+
+// A firmware file of the given model: its 107-byte header (model, component, location, major and
+// minor revision, revision, date), then a few kB of image.
+QByteArray firmwareFile(const QByteArray& model)
+{
+    const auto field = [](QByteArray text, int size) {
+        text.resize(size, '\0');
+        return text;
+    };
+    QByteArray head = field(model, 31) + field("CORE", 31) + field("LOC", 6) + QByteArray("\x01\x06", 2)
+                      + field("R2", 11) + field("Mon Jan 01 2024", 26);
+    QByteArray image(4000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) % 256);
+    return head + image;
+}
+
+// Every road that logs a unit out (a firmware run, the unit's Logout, Logout All, Flush Pending
+// Actions, a crawl sent to a unit the explorer had no session with) leaves every unit's node as
+// the user had it: expanded, with the folders the unit listed.
+TEST_F(ProgramOnUnits, EveryLogoutLeavesTheUnitsNodesExpandedWithTheirFolders)
+{
+    const QString a = QStringLiteral("127.0.0.184");
+    const QString b = QStringLiteral("127.0.0.185");
+    testpeers::FtpPeerOptions o;
+    for (const QString& ip : {a, b}) {
+        testpeers::FtpUnit u;
+        u.address = ip;
+        u.model = QStringLiteral("ZU7310VOA");
+        o.units.push_back(u);
+    }
+    if (!startUnits(o))
+        GTEST_SKIP() << "the fake units did not start";
+    const QString bin = files_.filePath(QStringLiteral("FW.bin"));
+    {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write(firmwareFile("zu7310voa")), 0);
+    }
+    const auto rebooted = [&] { return peer_->commands(a).filter(QStringLiteral("SITE reboot reboot reboot")).size(); };
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+        bool loggedIn = true; // the unit has a session when the road starts
+    };
+    const Road roads[] = {
+        {"firmware",
+         [&] {
+             ftp()->RunNodeCommand(QStringLiteral("Upgrade Firmware"), node(a));
+             auto* tools = window->findChild<manager::frmFirmwareUpgrade*>();
+             ASSERT_NE(tools, nullptr);
+             dialogs.answerFile(bin);
+             tools->cmdOpenFile_Click();
+             const qsizetype before = rebooted();
+             tools->cmdUpgrade_Click();
+             ASSERT_TRUE(box.calls().empty()) << box.texts().join(u'|').toStdString();
+             ASSERT_TRUE(testpeers::waitUntil([&] { return rebooted() > before; }))
+                 << peer_->commands(a).join(u'|').toStdString() << "\n"
+                 << tools->lstUpgradeInfo->item(0)->text().toStdString();
+         }},
+        {"the unit's Logout", [&] { ftp()->RunNodeCommand(QStringLiteral("Logout"), node(a)); }},
+        {"Logout All", [&] { window->button(QStringLiteral("LogoutAll"))->click(); }},
+        {"Flush Pending Actions", [&] { ftp()->RunNodeCommand(QStringLiteral("Flush Pending Actions"), node(a)); }},
+        {"a crawl sent without a session",
+         [&] {
+             ftp()->RunNodeCommand(QStringLiteral("Send Crawl"), node(a));
+             frmCrawlEditor* editor = frmCrawlEditor::Instance();
+             ASSERT_NE(editor, nullptr);
+             editor->txtFileName->setText(QStringLiteral("Crawl02"));
+             editor->setEntryText(QStringLiteral("NEWS"));
+             editor->cmdSend->click();
+             ASSERT_TRUE(testpeers::waitUntil(
+                 [&] { return !peer_->commands(a).filter(QStringLiteral("SITE FADEIN Crawl02")).isEmpty(); }));
+         },
+         false},
+    };
+    const auto item = [&](const QString& key) { return ftp()->FTPTree()->node(manager::MakeControlKey(key)); };
+    // The node's folders as the tree shows them.
+    const auto folders = [&](const QString& ip) {
+        QStringList shown;
+        if (QTreeWidgetItem* i = item(ip))
+            for (int k = 0; k < i->childCount(); ++k)
+                shown << i->child(k)->text(0);
+        return shown;
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const QString& ip : {a, b}) {
+            ASSERT_TRUE(open(ip, ip));
+            ASSERT_EQ(folders(ip), QStringList{QStringLiteral("[boot]")});
+            item(ip)->setExpanded(true);
+        }
+        ASSERT_TRUE(open(a + QStringLiteral("[boot]"), a));
+        if (!road.loggedIn) {
+            // The list goes to another unit, and this one's session ends.
+            ASSERT_TRUE(open(b, b));
+            ASSERT_TRUE(loggedOut(a));
+            item(a)->setExpanded(true);
+        }
+        road.run();
+        ASSERT_TRUE(testpeers::waitUntil([&] { return !deviceManager().FTPConnections().ItemExists(a) && idle(b); }));
+        QApplication::processEvents();
+        for (const QString& ip : {a, b}) {
+            SCOPED_TRACE(ip.toStdString());
+            ASSERT_NE(item(ip), nullptr);
+            EXPECT_TRUE(item(ip)->isExpanded());
+            EXPECT_EQ(folders(ip), QStringList{QStringLiteral("[boot]")});
+        }
+        EXPECT_EQ(node(a)->StateIcon(), int32_t(orvanetalun::eStateIcon::tLogedOut));
+        frmCrawlEditor::Unload();
+        pumpDeletes();
     }
 }
 

@@ -136,10 +136,6 @@ TEST(Progress, WindowsOpenOverTheirOwnerInsideTheWorkArea)
             else
                 EXPECT_NE(w->frameGeometry().topLeft(), first.topLeft()) << "a second window does not hide the first";
         }
-        // A failed transfer's window stays shown, in front of its owner.
-        pm.Progresses().Item(units[0])->setOperation(ActionUpload);
-        pm.Progresses().Item(units[0])->setFailed();
-        EXPECT_TRUE(pm.Progresses().Item(units[0])->window()->isVisible());
     }
 }
 
@@ -156,7 +152,6 @@ TEST(Progress, ARecordOutlivesItsOwnersWindow)
     p->setOperation(ActionDownload);
     p->setPercentDone(50);
     p->setFileName(QStringLiteral("A.OVL"));
-    p->setFailed();
     p.reset();
     pm.Progresses().Remove(QStringLiteral("127.0.0.2"));
 }

@@ -971,6 +971,65 @@ TEST(FtpClientFaults, AListingPastItsLimitIsReadAndLetGoOfAPieceAtATurn)
     c.Abort();
 }
 
+// A session destroyed while it holds the lines of a long listing (one that failed at its limit,
+// or a finished one in Listing()) lets go of them a piece at a turn of the event loop after it
+// has gone: neither its end nor any turn frees the whole listing.
+TEST(FtpClientFaults, ASessionThatEndsLetsGoOfItsListingAPieceAtATurn)
+{
+    // The lines one turn may free: of the order of one read's lines (128 kB of 20-byte lines).
+    constexpr qsizetype kLinesATurn = 16384;
+    struct Case {
+        const char* name;
+        qint64 bytes; // the unit's listing
+        bool fails;   // past the listing's limit
+    };
+    const Case cases[] = {
+        {"a listing past its limit", 60 * 1000 * 1000, true},
+        {"a listing held whole", 6 * 1000 * 1000, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FtpPeerOptions o;
+        testpeers::FtpUnit u = storeUnit(52 + n++);
+        testpeers::FtpFault f;
+        f.command = QStringLiteral("LIST");
+        f.action = QStringLiteral("long");
+        f.bytes = k.bytes;
+        f.times = 1;
+        u.faults.push_back(f);
+        o.units.push_back(u);
+        FtpPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        auto c = std::make_unique<FtpClient>();
+        Recorder r(*c);
+        c->setPort(peer.port());
+        c->Login(u.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpLogin) || r.error(); }));
+        ASSERT_FALSE(r.error());
+        c->List();
+        ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpList) || r.error(); }, 2 * testsupport::kEventWaitMs));
+        EXPECT_EQ(r.error() != nullptr, k.fails);
+        const qsizetype held = c->ListingLinesHeld() + c->Listing().size();
+        EXPECT_GT(held, 10 * kLinesATurn);
+        const qsizetype before = FtpClient::EndedSessionsLines();
+        c.reset();
+        const qsizetype handedOn = FtpClient::EndedSessionsLines() - before;
+        EXPECT_LE(held - handedOn, kLinesATurn) << "freed at the session's end";
+        qsizetype most = 0;
+        int turns = 0;
+        while (FtpClient::EndedSessionsLines() > before && turns < 100000) {
+            const qsizetype left = FtpClient::EndedSessionsLines();
+            QCoreApplication::processEvents();
+            most = std::max(most, left - FtpClient::EndedSessionsLines());
+            ++turns;
+        }
+        EXPECT_EQ(FtpClient::EndedSessionsLines(), before);
+        EXPECT_LE(most, kLinesATurn);
+        EXPECT_GT(turns, 1);
+    }
+}
+
 TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)
 {
     // A unit that reads the data only once the client has sent the whole file: every byte

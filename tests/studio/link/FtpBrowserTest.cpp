@@ -257,3 +257,60 @@ TEST(FtpBrowserEmpty, UnreachableUnitShowsTheConnectionError)
     EXPECT_EQ(w.StatusText(), "Connecting to 127.0.0.1, wait...");
     ASSERT_TRUE(waitUntil([&] { return w.StatusText() == "Error in connection"; }));
 }
+
+// A unit whose listing trickles in, a line every 0.2 s, for far longer than the browser's idle
+// limit: every line moves data, so the listing ends when the unit ends it, whole; one that
+// stops after its first line ends at the limit, with the browser's one box for a unit that
+// does not answer.
+TEST(FtpBrowserTrickle, AListingThatFlowsEndsOnlyWhenItStops)
+{
+    constexpr int kFiles = 20;
+    const QString address = QStringLiteral("127.0.0.187");
+    FtpPeerOptions o;
+    testpeers::FtpUnit u;
+    u.address = address;
+    u.bootFolder = false;
+    testpeers::FtpFault slow;
+    slow.command = QStringLiteral("LIST");
+    slow.action = QStringLiteral("trickle");
+    slow.seconds = 0.2;
+    slow.times = 1;
+    testpeers::FtpFault stops = slow;
+    stops.seconds = 600; // the second line never comes
+    u.faults = {slow, stops};
+    o.units.push_back(u);
+    FtpPeer peer(o);
+    if (!peer.start())
+        GTEST_SKIP() << "the fake unit did not start";
+    QStringList rows;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("F%1.OVL").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(peer.putUnitFile(address, name, "x"));
+        rows << name + QStringLiteral("|1");
+    }
+    ASSERT_TRUE(peer.putUnitFile(address, QStringLiteral("[LOGOS]/A.OVL"), "x"));
+    forms::FakeMessageBox box;
+    forms::ServiceGuard<forms::MessageBoxService> guard(box);
+    StudioState state;
+    state.SettingsRegistry = privateSettings();
+    frmFTPTransfer::Hooks hooks;
+    hooks.unitAddress = [] { return QStringLiteral("127.0.0.187"); };
+    frmFTPTransfer w(state, hooks, nullptr, peer.port());
+    net::FtpTimeouts t;
+    t.transferIdleMs = 1500;
+    w.Ftp1().setTimeouts(t);
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(w.ListView1()).size() == kFiles || !box.calls().empty(); }))
+        << w.StatusText().toStdString();
+    EXPECT_TRUE(box.calls().empty()) << box.texts().join(u'|').toStdString();
+    EXPECT_EQ(rowsOf(w.ListView1()), rows);
+
+    // The next listing, of a folder, stops after its first line.
+    QTreeWidgetItem* logos = w.nodeByKey(address + QStringLiteral("[LOGOS]"));
+    ASSERT_NE(logos, nullptr);
+    w.TreeView1()->setCurrentItem(logos);
+    w.TreeView1_NodeClick(logos);
+    ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); })) << w.StatusText().toStdString() << "\n"
+                                                                 << peer.commands(address).join(u'|').toStdString();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Host failed to respond. Try to connect again?")});
+}
