@@ -710,6 +710,7 @@ void frmAnalogClock::placeClearOfOwnerControls()
         return;
     if (ownSize_.isEmpty())
         ownSize_ = size();
+    ++placesWorkedOut_;
     // Placed at its own size, where that is clear; else made smaller, down to a size that
     // still shows a usable part of a page (the pages scroll).
     const QRect outer(placedFrame_.isNull() ? corner : placedFrame_.topLeft(), ownSize_ + frame);
@@ -747,6 +748,9 @@ bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
         QWidget* owner = parentWidget();
         if (!owner || !owner->isVisible()) {
             // Hidden or going: nothing to keep clear of.
+        } else if (!isVisible()) {
+            // Placed when it is shown (showEvent), from where it was last placed: a place
+            // worked out for a hidden window would be worked out again.
         } else if (watched == owner) {
             if (type != QEvent::Hide)
                 placeClearOfOwnerControls();
@@ -758,7 +762,8 @@ bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
                 this,
                 [this] {
                     replacePending_ = false;
-                    placeClearOfOwnerControls();
+                    if (isVisible())
+                        placeClearOfOwnerControls();
                 },
                 Qt::QueuedConnection);
         }
