@@ -746,11 +746,9 @@ bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
         && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize
             || type == QEvent::LayoutRequest)) {
         QWidget* owner = parentWidget();
-        if (!owner || !owner->isVisible()) {
-            // Hidden or going: nothing to keep clear of.
-        } else if (!isVisible()) {
-            // Placed when it is shown (showEvent), from where it was last placed: a place
-            // worked out for a hidden window would be worked out again.
+        if (!owner || !owner->isVisible() || !isVisible()) {
+            // The owner hidden or going: nothing to keep clear of. This window hidden: placed
+            // when it is shown (showEvent), as a place worked out now would be again then.
         } else if (watched == owner) {
             if (type != QEvent::Hide)
                 placeClearOfOwnerControls();
