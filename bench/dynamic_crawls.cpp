@@ -26,17 +26,22 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -196,16 +201,44 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     setup.appDataFolder = folder;
     setup.port = port;
     // The program's own window is up before the crawl window can be opened from it: the
-    // application's font and style are in use already.
-    QLabel main(QStringLiteral("Orvane TALUN Vova"));
+    // application's font and style are in use already, and so is what its tool bar loads (the
+    // bar's extension button reads its picture through the image plugins, all loaded then).
+    QMainWindow main;
+    main.addToolBar(QStringLiteral("Toolbar1"))->addAction(QStringLiteral("Add New Unit"));
+    main.setCentralWidget(new QLabel(QStringLiteral("Orvane TALUN Vova")));
     main.resize(800, 600);
     main.show();
     turnUntil([] { return false; }, 200);
     const double cpu0 = double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
+    const auto usage = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return std::make_pair(double(u.ru_utime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec) / 1e3,
+                              double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) / 1e3);
+    };
+    const auto usage0 = usage();
     QElapsedTimer t;
     t.start();
     frmDynamicCrawl window(setup);
     const double made = double(t.nsecsElapsed()) / 1e6;
+    // With FIRSTOPENDEBUG: when the list's view was painted, and with how many rows.
+    QString paints;
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted();
+            return QObject::eventFilter(o, e);
+        }
+    } watch;
+    watch.painted = [&] {
+        paints += QStringLiteral(" %1 ms/%2")
+                      .arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                      .arg(window.lvActiveCrawl->model() ? window.lvActiveCrawl->model()->rowCount() : 0);
+    };
+    if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
+        window.lvActiveCrawl->viewport()->installEventFilter(&watch);
     window.resize(800, 600);
     window.setIPAddress(host);
     window.show();
@@ -216,8 +249,12 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     if (!came || window.lvActiveCrawl->model()->rowCount() != kCrawls)
         return 1;
     if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
-        std::fprintf(stdout, "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start\n", made, shown,
-                     s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0);
+        std::fprintf(
+            stdout,
+            "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start (user %.1f, system %.1f); "
+            "painted%s\n",
+            made, shown, s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0, usage().first - usage0.first,
+            usage().second - usage0.second, qPrintable(paints));
     std::printf("%.9f\n", s);
     std::fflush(stdout);
     window.close();

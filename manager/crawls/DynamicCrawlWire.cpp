@@ -6,10 +6,10 @@
 #include "platform/vb/VbError.h"
 
 #include <QByteArrayView>
-#include <QList>
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace crawls {
@@ -56,6 +56,41 @@ double idValue(QStringView text)
         qCDebug(lcManagerCrawls) << "parseCrawlReply: an ID was skipped:" << e.what();
         return std::numeric_limits<double>::quiet_NaN();
     }
+}
+
+// Where the first CR LF at or after `from` begins; -1 when there is none. A search for the CR
+// alone, then a look at the byte after it: a list's lines are long and CRs are few.
+qsizetype findCrLf(QByteArrayView s, qsizetype from)
+{
+    const char* const data = s.data();
+    const qsizetype size = s.size();
+    while (from < size) {
+        const void* cr = std::memchr(data + from, '\r', size_t(size - from));
+        if (!cr)
+            return -1;
+        const qsizetype at = static_cast<const char*>(cr) - data;
+        if (at + 1 < size && data[at + 1] == '\n')
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
+// An entry's ID from its bytes: a sign and up to nine digits are the number they write, which
+// is what the run-time reads of them; anything else is read by the run-time.
+double idValue(QByteArrayView text)
+{
+    const qsizetype sign = !text.isEmpty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    if (digits >= 1 && digits <= 9) {
+        int value = 0;
+        qsizetype i = sign;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size())
+            return text[0] == '-' ? -double(value) : double(value);
+    }
+    return idValue(charset::fromAnsi(text));
 }
 
 } // namespace
@@ -176,7 +211,7 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
 
 qsizetype CrawlReplyScan::lineEnd(const QByteArray& bytes)
 {
-    const qsizetype at = bytes.indexOf("\r\n", std::max(pos_, searched_));
+    const qsizetype at = findCrLf(bytes, std::max(pos_, searched_));
     searched_ = at < 0 ? std::max(pos_, bytes.size() - 1) : at;
     return at;
 }
@@ -189,28 +224,30 @@ bool isEntryHeader(QByteArrayView line)
 {
     if (line.isEmpty() || line[0] != ' ')
         return false;
-    const QList<QByteArrayView> words = [&] {
-        QList<QByteArrayView> out;
-        qsizetype i = 1;
-        while (i < line.size()) {
-            while (i < line.size() && line[i] == ' ')
-                ++i;
-            const qsizetype start = i;
-            while (i < line.size() && line[i] != ' ')
-                ++i;
-            if (i > start)
-                out.append(line.sliced(start, i - start));
+    // The words between blanks: the first, the last and how many.
+    QByteArrayView first, last;
+    int words = 0;
+    qsizetype i = 1;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > start) {
+            last = line.sliced(start, i - start);
+            if (words++ == 0)
+                first = last;
         }
-        return out;
-    }();
-    if (words.size() < 3)
+    }
+    if (words < 3)
         return false;
-    QByteArrayView id = words.first();
+    QByteArrayView id = first;
     if (!id.isEmpty() && (id[0] == '-' || id[0] == '+'))
         id = id.sliced(1);
     if (id.isEmpty() || id[0] < '0' || id[0] > '9')
         return false;
-    for (char c : words.last())
+    for (char c : last)
         if (c < '0' || c > '9')
             return false;
     return true;
@@ -324,12 +361,16 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
         while (r + 1 < to && all[r] == '\r' && all[r + 1] == '\n')
             r += 2;
     };
+    // Entries of one group share its text: decoded once while the group stays the same.
+    QByteArrayView groupBytes;
+    QString group;
+    bool groupRead = false;
     skipEmptyLines();
     while (r < to && all[r] == ' ') {
-        const qsizetype headerEnd = all.indexOf("\r\n", r);
+        const qsizetype headerEnd = findCrLf(all, r);
         if (headerEnd < 0)
             break; // not a whole entry
-        const qsizetype textEnd = all.indexOf("\r\n", headerEnd + 2);
+        const qsizetype textEnd = findCrLf(all, headerEnd + 2);
         if (textEnd < 0)
             break;
         QByteArrayView header = all.sliced(r, headerEnd - r);
@@ -340,12 +381,19 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
             header = header.sliced(q + 1);
         }
         const qsizetype g = header.indexOf(' ');
-        const QString group = g >= 0 ? charset::fromAnsi(trimBlanks(header.first(g))) : QString();
+        if (g < 0) {
+            group = QString();
+            groupRead = false;
+        } else if (const QByteArrayView b = trimBlanks(header.first(g)); !groupRead || b != groupBytes) {
+            group = charset::fromAnsi(b);
+            groupBytes = b;
+            groupRead = true;
+        }
         const qsizetype textStart = headerEnd + 2;
         const QString text = textEnd - textStart >= 1
                                  ? charset::fromAnsi(trimBlanks(all.sliced(textStart + 1, textEnd - textStart - 1)))
                                  : QString();
-        const double value = idValue(charset::fromAnsi(idText));
+        const double value = idValue(idText);
         const bool held = value >= -32768 && value <= 32767; // false for NaN
         const QString key = held ? crawlKey(int32_t(value)) : QString();
         if (!held || !into.TryAdd(clsDynamicCrawl::create(int16_t(value), group, text), key))

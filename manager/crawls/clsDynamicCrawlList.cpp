@@ -154,6 +154,17 @@ void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
         rows_->append(std::move(rows));
 }
 
+void clsDynamicCrawlList::AddCrawls(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last)
+{
+    std::vector<DynamicCrawlRows::Row> rows;
+    if (Rows())
+        rows.reserve(size_t(last - first));
+    for (; first != last; ++first)
+        addRecord(*first, rows);
+    if (Rows())
+        rows_->append(std::move(rows));
+}
+
 void clsDynamicCrawlList::Reserve(int32_t count)
 {
     if (count <= 0)

@@ -59,6 +59,8 @@ public:
     void RemoveAll();
     void AddCrawl(const clsDynamicCrawlPtr& crawl);
     void AddCrawlGroup(const clsDynamicCrawlsPtr& crawls);
+    // Adds the crawls from first to last as AddCrawlGroup adds a group's, without a group.
+    void AddCrawls(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last);
     // Room for count crawls more, rows and keys, for a list added a group at a time: no
     // addition then moves what the list holds already.
     void Reserve(int32_t count);

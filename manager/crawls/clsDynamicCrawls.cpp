@@ -1,5 +1,7 @@
 #include "manager/crawls/clsDynamicCrawls.h"
 
+#include <algorithm>
+
 namespace crawls {
 
 QString crawlKey(int32_t number)
@@ -10,15 +12,16 @@ QString crawlKey(int32_t number)
     int n = 0;
     for (quint32 v = number < 0 ? 0u - quint32(number) : quint32(number); v != 0 || n == 0; v /= 10)
         digits[n++] = char('0' + v % 10);
-    char out[16];
-    int len = 0;
+    const int len = (number < 0 ? 1 : 0) + std::max(n, 6);
+    QString key(len, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
     if (number < 0)
-        out[len++] = '-';
+        *out++ = u'-';
     for (int pad = n; pad < 6; ++pad)
-        out[len++] = '0';
+        *out++ = u'0';
     while (n > 0)
-        out[len++] = digits[--n];
-    return QString::fromLatin1(out, len);
+        *out++ = char16_t(digits[--n]);
+    return key;
 }
 
 } // namespace crawls

@@ -8,6 +8,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/charset/Charset.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/StandardIcons.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
@@ -139,10 +140,10 @@ frmDynamicCrawl::frmDynamicCrawl(Setup setup, QWidget* parent)
     showUnitInTitle();
     resize(720, 560);
 
-    QStyle* st = style();
-    ImageList1.insert(QStringLiteral("LCrawl"), st->standardIcon(QStyle::SP_FileIcon));
-    ImageList1.insert(QStringLiteral("Delete"), st->standardIcon(QStyle::SP_TrashIcon));
-    ImageList1.insert(QStringLiteral("Edit"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    // Read as the main window's tool bar reads them: the image plugins stay unloaded.
+    ImageList1.insert(QStringLiteral("LCrawl"), forms::standardIcon(QStyle::SP_FileIcon));
+    ImageList1.insert(QStringLiteral("Delete"), forms::standardIcon(QStyle::SP_TrashIcon));
+    ImageList1.insert(QStringLiteral("Edit"), forms::standardIcon(QStyle::SP_FileDialogDetailedView));
 
     Frame1 = new QGroupBox(QStringLiteral("Active Crawls"), this);
     Toolbar2 = commandBar(Frame1, ImageList1, QStringLiteral("Toolbar2"),
@@ -611,11 +612,9 @@ void frmDynamicCrawl::fillActiveRows()
     QElapsedTimer slice;
     slice.start();
     while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
-        auto chunk = clsDynamicCrawls::create();
         const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
-        for (; pendingAt_ < end; ++pendingAt_)
-            chunk->Add(pendingRows_[pendingAt_]);
-        activeCrawlList_->AddCrawlGroup(chunk);
+        activeCrawlList_->AddCrawls(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
+        pendingAt_ = end;
     }
     if (pendingAt_ < pendingRows_.size()) {
         fillTimer_.start();

@@ -79,11 +79,21 @@ QRect placedClearOf(const QRect& outer, const QRect& area, const QList<QRect>& k
             clear.append(k);
     const QRect here = clampedInto(outer, area);
     // The area the window covers of the places, counted only as far as `limit`: past it, limit + 1.
+    // Every place is a proper rectangle; so is the window unless its size is negative, which the
+    // toolkit's intersection alone reads (as the rectangle it spans).
+    const bool proper = outer.width() >= 0 && outer.height() >= 0;
     auto covered = [&](const QRect& r, qint64 limit) {
         qint64 sum = 0;
         for (const QRect& k : clear) {
-            const QRect both = r & k;
-            if (!both.isEmpty() && (sum += qint64(both.width()) * both.height()) > limit)
+            qint64 both = 0;
+            if (proper) {
+                const int w = std::min(r.right(), k.right()) - std::max(r.left(), k.left()) + 1;
+                const int h = std::min(r.bottom(), k.bottom()) - std::max(r.top(), k.top()) + 1;
+                both = w > 0 && h > 0 ? qint64(w) * h : 0;
+            } else if (const QRect b = r & k; !b.isEmpty()) {
+                both = qint64(b.width()) * b.height();
+            }
+            if ((sum += both) > limit)
                 return limit + 1;
         }
         return sum;

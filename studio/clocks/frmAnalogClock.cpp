@@ -710,6 +710,7 @@ void frmAnalogClock::placeClearOfOwnerControls()
         return;
     if (ownSize_.isEmpty())
         ownSize_ = size();
+    ++placesWorkedOut_;
     // Placed at its own size, where that is clear; else made smaller, down to a size that
     // still shows a usable part of a page (the pages scroll).
     const QRect outer(placedFrame_.isNull() ? corner : placedFrame_.topLeft(), ownSize_ + frame);
@@ -745,8 +746,9 @@ bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
         && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize
             || type == QEvent::LayoutRequest)) {
         QWidget* owner = parentWidget();
-        if (!owner || !owner->isVisible()) {
-            // Hidden or going: nothing to keep clear of.
+        if (!owner || !owner->isVisible() || !isVisible()) {
+            // The owner hidden or going: nothing to keep clear of. This window hidden: placed
+            // when it is shown (showEvent), as a place worked out now would be again then.
         } else if (watched == owner) {
             if (type != QEvent::Hide)
                 placeClearOfOwnerControls();
@@ -758,7 +760,8 @@ bool frmAnalogClock::eventFilter(QObject* watched, QEvent* event)
                 this,
                 [this] {
                     replacePending_ = false;
-                    placeClearOfOwnerControls();
+                    if (isVisible())
+                        placeClearOfOwnerControls();
                 },
                 Qt::QueuedConnection);
         }

@@ -151,6 +151,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    // Places worked out clear of the owner's controls so far. A hidden window is placed
+    // when it is shown, not as the owner's controls change.
+    int placesWorkedOut() const { return placesWorkedOut_; }
+
 private:
     void build();
     // The hands file dialog of both load roads: the picked file shown, kept
@@ -172,4 +177,5 @@ private:
     bool replacePending_ = false; // a placing asked for by the owner's controls, not made yet
     QRect placedFrame_;           // where placeClearOfOwnerControls put its frame last
     QSize ownSize_;               // its inside's size before it was made smaller
+    int placesWorkedOut_ = 0;
 };

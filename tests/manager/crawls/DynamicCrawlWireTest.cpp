@@ -1,7 +1,17 @@
 // Command texts, refused fields and reply parsing of the dynamic crawl service.
 #include "manager/crawls/DynamicCrawlWire.h"
+#include "platform/vb/Vb.h"
+#include "platform/vb/VbError.h"
 
 #include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace crawls;
 
@@ -214,5 +224,159 @@ TEST(DynamicCrawlWire, BlanksWithoutLineEndsAreOneEmptyRow)
         ASSERT_EQ(r.kind, CrawlReply::List) << c.bytes.left(40).constData();
         EXPECT_EQ(r.crawls->Count(), c.count) << c.bytes.left(40).constData();
         EXPECT_EQ(r.skipped, c.skipped) << c.bytes.left(40).constData();
+    }
+}
+
+namespace {
+
+// Windows-1252 as glibc's iconv reads it, the five bytes it leaves unassigned standing for
+// the control characters of their own number: a decoder written apart from the program's.
+QString iconvWindows1252(const std::string& bytes)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+    EXPECT_NE(reinterpret_cast<std::intptr_t>(cd), std::intptr_t(-1)); // (iconv_t)-1: no such conversion
+    QString out = QStringLiteral(""); // a text read, even of no bytes, is not the null text
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            out += QChar(char16_t(b));
+            continue;
+        }
+        char in[1] = {byte};
+        char16_t unit = 0;
+        char* inPtr = in;
+        auto* outPtr = reinterpret_cast<char*>(&unit);
+        size_t inLeft = 1, outLeft = sizeof unit;
+        EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), size_t(-1)) << int(b);
+        out += QChar(unit);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string trimmedBlanks(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+struct ModelEntry {
+    int id;
+    QString group; // null without a group word
+    QString text;  // null for a text line without a character
+};
+
+// The entries of a list's body as a plain reading of its lines gives them: a header
+// " <id> <group> <length>", a text line " <text>", blank lines between; the ID as the run-time
+// reads the number, rounded; an entry without both line ends stops the reading.
+std::vector<ModelEntry> modelEntries(const std::string& body, int* skipped)
+{
+    std::vector<ModelEntry> out;
+    std::set<int> ids;
+    size_t r = 0;
+    const auto skipEmpty = [&] {
+        while (body.compare(r, 2, "\r\n") == 0)
+            r += 2;
+    };
+    skipEmpty();
+    while (r < body.size() && body[r] == ' ') {
+        const size_t headerEnd = body.find("\r\n", r);
+        if (headerEnd == std::string::npos)
+            break;
+        const size_t textEnd = body.find("\r\n", headerEnd + 2);
+        if (textEnd == std::string::npos)
+            break;
+        std::string header = body.substr(r, headerEnd - r);
+        std::string idText;
+        if (const size_t q = header.size() > 1 ? header.find(' ', 1) : std::string::npos; q != std::string::npos) {
+            idText = trimmedBlanks(header.substr(0, q));
+            header = header.substr(q + 1);
+        }
+        const size_t g = header.find(' ');
+        const QString group = g == std::string::npos ? QString() : iconvWindows1252(trimmedBlanks(header.substr(0, g)));
+        const std::string line = body.substr(headerEnd + 2, textEnd - headerEnd - 2);
+        const QString text = line.empty() ? QString() : iconvWindows1252(trimmedBlanks(line.substr(1)));
+        bool held = false;
+        int id = 0;
+        try {
+            const double v = vb::RoundHalfEven(vb::Val(iconvWindows1252(idText)));
+            held = v >= -32768 && v <= 32767;
+            id = held ? int(v) : 0;
+        } catch (const vb::VbError&) {
+        }
+        if (held && ids.insert(id).second)
+            out.push_back({id, group, text});
+        else
+            ++*skipped;
+        r = textEnd + 2;
+        skipEmpty();
+    }
+    return out;
+}
+
+} // namespace
+
+// Awkward bytes in every field, compared with a reading written apart from the parser, whose
+// text comes from iconv: IDs in every form the run-time reads (signs, leading zeros, decimals
+// rounded to even, exponents, hexadecimal, letters after the digits, high bytes, numbers too
+// large to hold), groups shared and changing, empty and missing, texts of every byte but CR
+// and LF, blank runs, and entries cut by the end.
+TEST(DynamicCrawlWire, ListEntriesAreWhatAPlainReadingOfTheLinesGives)
+{
+    const std::vector<std::string> ids = {"7",     "+8",   "-9",   "0009",  "-0",  "2.5",       "3.5",        "1e3",
+                                          "&H1F",  "&o17", "12a",  "x",     "",    "32767",     "-32768",     "32768",
+                                          "4D499", "1.",   "\xb9", "1\xb2", "\t5", "999999999", "1000000000", "-1e4"};
+    const std::vector<std::string> groups = {"News", "News", "Caf\xe9", "\x80\x81\x8d\x9f", "", "Two words", "\xff"};
+    std::mt19937 random(20261217);
+    const auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    const auto someBytes = [&](size_t most) {
+        std::string s;
+        for (size_t n = random() % (most + 1); n > 0; --n) {
+            char c = char(random() % 256);
+            if (c == '\r' || c == '\n')
+                c = random() % 2 ? ' ' : '\t';
+            s += c;
+        }
+        return s;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string body;
+        for (int i = 0, entries = 1 + int(random() % 60); i < entries; ++i) {
+            const std::string blanks(1 + random() % 3, ' ');
+            std::string header = " " + pick(ids) + blanks;
+            switch (random() % 8) {
+            case 0: header = " " + pick(ids); break; // no group word
+            case 1: header += pick(groups); break;   // a group and no length
+            default: header += pick(groups) + blanks + "12"; break;
+            }
+            body += header + "\r\n";
+            body += random() % 10 == 0 ? std::string() : " " + someBytes(80) + std::string(random() % 3, ' ');
+            body += "\r\n";
+            for (int n = int(random() % 3); n > 0; --n)
+                body += "\r\n";
+        }
+        if (round % 4 == 3)
+            body += " 77 Cut 3\r\n no line end"; // an entry without its last line end
+        int modelSkipped = 0;
+        const std::vector<ModelEntry> expected = modelEntries(body, &modelSkipped);
+
+        const QByteArray bytes = QByteArray("CRAWL\r\n") + QByteArray::fromStdString(body);
+        clsDynamicCrawls parsed;
+        int skipped = 0;
+        parseCrawlEntries(bytes, 7, bytes.size(), parsed, &skipped);
+        ASSERT_EQ(parsed.Count(), int(expected.size())) << "round " << round;
+        EXPECT_EQ(skipped, modelSkipped) << "round " << round;
+        for (int i = 0; i < parsed.Count(); ++i) {
+            const clsDynamicCrawlPtr c = parsed.Item(i + 1);
+            const ModelEntry& e = expected[size_t(i)];
+            EXPECT_EQ(c->ID(), e.id) << "round " << round << " entry " << i;
+            EXPECT_EQ(c->CrawlGroup(), e.group) << "round " << round << " entry " << i;
+            EXPECT_EQ(c->CrawlGroup().isNull(), e.group.isNull()) << "round " << round << " entry " << i;
+            EXPECT_EQ(c->CrawlText(), e.text) << "round " << round << " entry " << i;
+            EXPECT_EQ(c->CrawlText().isNull(), e.text.isNull()) << "round " << round << " entry " << i;
+            EXPECT_TRUE(parsed.ItemExists(crawlKey(e.id))) << "round " << round << " entry " << i;
+        }
     }
 }

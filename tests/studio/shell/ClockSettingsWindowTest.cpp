@@ -250,3 +250,35 @@ TEST_F(ClockSettingsWindowTest, AnUnreadableRememberedHandsFileLeavesTheGenerato
         EXPECT_FALSE(logo.isEmpty()) << box_.texts().join('|').toStdString();
     }
 }
+
+// The window is kept clear of the main window's controls while it is on the screen; hidden with
+// its page, it is placed again only when it comes back, where the controls are then.
+TEST_F(ClockSettingsWindowTest, AHiddenWindowIsPlacedWhenItComesBackNotAsTheControlsChange)
+{
+    auto w = clockPage();
+    w->ChkText[2]->click();
+    frmAnalogClock* window = frmAnalogClock::loaded(*w);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+
+    w->selectView(3); // File Utilities: the window goes with its page
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->isVisible());
+    const int placesBefore = window->placesWorkedOut();
+    for (int standard : {2, 1, 0}) { // the views' controls move, show and hide
+        w->oStandard[size_t(standard)]->click();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(window->placesWorkedOut(), placesBefore);
+
+    w->selectView(4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_GT(window->placesWorkedOut(), placesBefore);
+    // Where it came back is where a place worked out now puts it.
+    const QRect back = window->frameGeometry();
+    w->oStandard[0]->click(); // the standard it has: the controls stay, the window is placed again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frameGeometry(), back);
+}
