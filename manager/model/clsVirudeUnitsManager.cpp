@@ -489,9 +489,7 @@ private:
         if (depth > 2) {
             memberText_.endElement();
         } else if (depth == 2) {
-            auto member = clsEntryInfo::create();
-            member->setIPAddress(memberAddress());
-            group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
+            group_->MembersList().TryAdd(memberAddress()); // a repeated member counts once
         } else {
             const QString name = group_->GroupName();
             if (!groups->ItemExists(name))
@@ -501,15 +499,22 @@ private:
         return true;
     }
 
-    // A member's address. One that is a unit's address read before, as the store writes it,
-    // is that unit's text, shared, not a copy: a units list holds about as many members as units.
-    QString memberAddress()
+    // A member's address, in a buffer used again for the next: text of ASCII alone (as the
+    // store writes it) is widened in place, any other decoded.
+    QStringView memberAddress()
     {
-        QString address = memberText_.value();
-        if (units && !address.isEmpty())
-            if (const QString* known = units->KeyOf(address); known && *known == address)
-                return *known;
-        return address;
+        if (const auto bytes = memberText_.onePiece()) {
+            const auto ascii = std::find_if(bytes->begin(), bytes->end(), [](char c) { return c & 0x80; });
+            if (ascii == bytes->end()) {
+                memberAddress_.resize(bytes->size());
+                char16_t* out = reinterpret_cast<char16_t*>(memberAddress_.data());
+                for (const char c : *bytes)
+                    *out++ = char16_t(static_cast<unsigned char>(c));
+                return memberAddress_;
+            }
+        }
+        memberAddress_ = memberText_.value();
+        return memberAddress_;
     }
 
     CipherOf cipher_;
@@ -537,6 +542,7 @@ private:
     QByteArray groupName_;
     clsGroupPtr group_;
     ElementText memberText_;
+    QString memberAddress_;
 };
 
 // The units list in the form the store writes it, read without the general parser: the
@@ -885,8 +891,8 @@ QByteArray clsVirudeUnitsManager::BuildUnitsXml()
     for (const clsGroupPtr& group : *Groups()) {
         xml::Node groupNode = groups.appendElement(QStringLiteral("Group"));
         groupNode.setAttribute(QStringLiteral("Name"), group->GroupName());
-        for (const clsEntryInfoPtr& member : *group->MembersList())
-            groupNode.appendElement(QStringLiteral("Unit")).setText(member->IPAddress());
+        for (const QStringView member : group->MembersList())
+            groupNode.appendElement(QStringLiteral("Unit")).setText(member.toString());
     }
     QByteArray bytes = doc.toBytes();
     if (bytes.isEmpty())
@@ -1018,6 +1024,7 @@ bool clsVirudeUnitsManager::ReadOldUnitsList(const QString& path, clsEntriesPtr&
 
 bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
 {
+    constexpr std::size_t kMembersBatch = 256;
     QString text;
     if (!readOldFile(path, &text))
         return false;
@@ -1031,7 +1038,7 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
             continue;
         auto group = std::make_shared<clsGroup>();
         group->setGroupName(name);
-        const clsEntriesPtr& members = group->MembersList();
+        clsGroupMembers& members = group->MembersList();
         // The members run while what is left of the line holds more than blanks.
         qsizetype lastText = line.size() - 1;
         while (lastText > comma && line.at(lastText).isSpace())
@@ -1039,16 +1046,20 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         const QChar* const text = line.data();
         const QChar* const end = text + lastText + 1;
         const QChar* from = text + comma + 1;
-        members->Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)));
+        members.Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)), end - from);
+        std::vector<QStringView> batch; // the line's members, added a few hundred at a time
+        batch.reserve(kMembersBatch);
         while (from < end) {
             const QChar* const next = std::find(from, end, u',');
             if (next == end)
                 return false; // text after the last comma
-            auto member = clsEntryInfo::create();
-            member->setIPAddress(QString(from, next - from));
-            if (!members->TryAdd(member, member->IPAddress()))
-                return false; // a member repeated within the line
+            batch.emplace_back(from, next - from);
             from = next + 1;
+            if (batch.size() == kMembersBatch || from >= end) {
+                if (!members.TryAddEach(batch))
+                    return false; // a member repeated within the line
+                batch.clear();
+            }
         }
         list->Add(group, name);
     }
