@@ -172,6 +172,36 @@ void clsGroupMembers::Reserve(int32_t count, qsizetype characters)
         text_.reserve(characters);
 }
 
+void clsGroupMembers::Clear()
+{
+    text_.resize(0);
+    records_.clear();
+    order_.clear();
+    keyed_ = 0;
+    constexpr std::size_t kKeptSlots = 4096; // more would cost every later clear
+    if (slots_.size() > kKeptSlots)
+        slots_.assign(kKeptSlots, 0);
+    else
+        std::fill(slots_.begin(), slots_.end(), 0);
+}
+
+void clsGroupMembers::assignTight(const clsGroupMembers& other)
+{
+    if (&other == this)
+        return;
+    text_ = QString(other.text_.constData(), other.text_.size());
+    records_.assign(other.records_.begin(), other.records_.end());
+    order_.assign(other.order_.begin(), other.order_.end());
+    keyed_ = other.keyed_;
+    std::size_t room = kFewestSlots;
+    while (room < keyed_ * 2)
+        room *= 2;
+    if (room == other.slots_.size())
+        slots_.assign(other.slots_.begin(), other.slots_.end());
+    else
+        rebuildIndex(room);
+}
+
 void clsGroupMembers::rebuildIndex(std::size_t room)
 {
     slots_.assign(room, 0);

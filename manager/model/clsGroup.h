@@ -79,6 +79,11 @@ public:
     // Room for count members of characters in all.
     void Reserve(int32_t count, qsizetype characters = 0);
 
+    // No members; the room made stays for the next.
+    void Clear();
+    // The members of other, in room made to their measure.
+    void assignTight(const clsGroupMembers& other);
+
     const_iterator begin() const { return {this, order_.begin()}; }
     const_iterator end() const { return {this, order_.end()}; }
 

@@ -160,6 +160,31 @@ private:
     std::vector<bool> withElements_;
 };
 
+// The units' entries, made a block at a time: one allocation for many, each entry still a
+// shared object of its own, whose block stays while any of its entries is held.
+class EntryBlocks {
+public:
+    clsEntryInfoPtr make()
+    {
+        if (!block_ || block_->size() == block_->capacity()) {
+            block_ = std::make_shared<std::vector<clsEntryInfo>>();
+            block_->reserve(kEntries);
+        }
+        block_->emplace_back();
+        return {block_, &block_->back()};
+    }
+
+private:
+    static constexpr std::size_t kEntries = 512;
+    std::shared_ptr<std::vector<clsEntryInfo>> block_;
+};
+
+// Where a scan of the file stands, for a reader that sizes its lists from what it has read.
+struct ScanPlace {
+    const char* at = nullptr;
+    const char* end = nullptr;
+};
+
 // Units.xml in one pass. The first element named Units (anywhere, with this case and no
 // namespace) is the units part, the first named Groups the groups part; the two are read
 // side by side, so one may even stand inside the other.
@@ -169,8 +194,10 @@ public:
     explicit UnitsListReader(CipherOf cipher) : cipher_(std::move(cipher)) {}
 
     bool isUnitsList = false;
-    // Room made for this many units when the units part opens (the most the file can hold).
-    int32_t reserveUnits = 0;
+    // The most units the file can hold.
+    int32_t mostUnits = 0;
+    // Where the scan stands, when the reader is told.
+    const ScanPlace* place = nullptr;
     int errorNumber = 0;
     QString error;
     clsEntriesPtr units;
@@ -295,7 +322,7 @@ private:
                 unitsPart_ = Part::Open;
                 unitsDepth_ = 0;
                 units = std::make_shared<clsEntries>();
-                units->Reserve(reserveUnits);
+                unitsFrom_ = place ? place->at : nullptr;
             }
             return true;
         }
@@ -306,7 +333,7 @@ private:
             setQualifiedName(unitName_, name);
             inUnit_ = unitName_ == "Unit" || upperIs(unitName_, "UNIT");
             if (inUnit_) {
-                unit_ = clsEntryInfo::create();
+                unit_ = entries_.make();
                 password_ = PasswordField::None;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
@@ -428,6 +455,13 @@ private:
         const QString& key = unit_->Key();
         if (!units->TryAdd(unit_, key))
             return fail(ErrUnitsPart, QStringLiteral("The IP address %1 is listed for two units").arg(key));
+        if (units->Count() == kUnitsMeasured && unitsFrom_ && place->at > unitsFrom_) {
+            // The room for the rest, once, at the rate of the units read so far: over by
+            // no more than the groups' share of the file.
+            const qint64 read = place->at - unitsFrom_;
+            const qint64 more = qint64(kUnitsMeasured) * (place->end - place->at) / read;
+            units->Reserve(int32_t(std::min<qint64>(kUnitsMeasured + more, mostUnits)));
+        }
         return true;
     }
 
@@ -457,6 +491,7 @@ private:
                             QStringLiteral("A %1 element has no Name attribute").arg(QString::fromUtf8(groupName_)));
             group_ = std::make_shared<clsGroup>();
             group_->setGroupName(QString::fromUtf8(named->value));
+            members_.Clear();
         } else if (groupsDepth_ == 2) {
             memberText_.begin();
         } else {
@@ -489,8 +524,9 @@ private:
         if (depth > 2) {
             memberText_.endElement();
         } else if (depth == 2) {
-            group_->MembersList().TryAdd(memberAddress()); // a repeated member counts once
+            members_.TryAdd(memberAddress()); // a repeated member counts once
         } else {
+            group_->MembersList().assignTight(members_);
             const QString name = group_->GroupName();
             if (!groups->ItemExists(name))
                 groups->Add(group_, name);
@@ -517,8 +553,12 @@ private:
         return memberAddress_;
     }
 
+    static constexpr int32_t kUnitsMeasured = 256;
+
     CipherOf cipher_;
     int depth_ = 0;
+    EntryBlocks entries_;
+    const char* unitsFrom_ = nullptr; // where the units part opened
 
     Part unitsPart_ = Part::Waiting;
     int unitsDepth_ = 0;
@@ -541,6 +581,8 @@ private:
     int groupsDepth_ = 0;
     QByteArray groupName_;
     clsGroupPtr group_;
+    // The open group's members, moved into it at its end in room to their measure.
+    clsGroupMembers members_;
     ElementText memberText_;
     QString memberAddress_;
 };
@@ -556,7 +598,8 @@ class PlainUnitsScan {
 public:
     enum Result { Read, Stopped, NotPlain };
 
-    static Result scan(QByteArrayView bytes, xml::StreamHandler& handler)
+    // place, when given, follows the scan: where it stands at each element's end.
+    static Result scan(QByteArrayView bytes, xml::StreamHandler& handler, ScanPlace* place = nullptr)
     {
         static const std::array<Kind, 256> kinds = makeKinds();
         static constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\"?>";
@@ -600,6 +643,8 @@ public:
                     return NotPlain;
                 ++p;
                 open.pop_back();
+                if (place)
+                    place->at = p;
                 if (!handler.endElement())
                     return Stopped;
                 rootDone = open.empty();
@@ -628,6 +673,8 @@ public:
             if (p == end || *p != '>')
                 return NotPlain;
             ++p;
+            if (place)
+                place->at = p;
             if (!handler.startElement({{}, name, false}, *attributes))
                 return Stopped;
             if (empty) {
@@ -718,8 +765,10 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
     const QByteArrayView bytes(file.bytes);
     // The fewest bytes a unit takes in the store's form: "<Unit><IP>1.2.3.4</IP></Unit>".
     constexpr qint64 kUnitBytes = 29;
-    reader->reserveUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
-    switch (PlainUnitsScan::scan(bytes, *reader)) {
+    reader->mostUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
+    ScanPlace place{bytes.data(), bytes.data() + bytes.size()};
+    reader->place = &place;
+    switch (PlainUnitsScan::scan(bytes, *reader, &place)) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:
         if (error)
