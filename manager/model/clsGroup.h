@@ -1,9 +1,12 @@
 #pragma once
 // A group of units and the keyed collection of groups.
 //
-// A member is the address of a unit and nothing more: the name and login of a member are
-// those of the unit with the same address in the store. Membership is not checked against
-// the units.
+// A member is the address of a unit and nothing more (no entry): the name and login of a
+// member are those of the unit with the same address in the store. Membership is not checked
+// against the units. Readers of MembersList: the explorer's group listings and uploads to a
+// group (GetGroupUnits), drops of units on a group and removal from it (AddRowsToGroup,
+// RemoveFromGroup, the list's Remove Unit), a unit's deletion (DeleteHardware), the units
+// list's reader and writer, the old groups list's reader and writer.
 #include "platform/vb/Collection.h"
 
 #include <QString>

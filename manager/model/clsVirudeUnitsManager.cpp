@@ -82,6 +82,15 @@ void setQualifiedName(QByteArray& out, const xml::StreamHandler::Name& name)
     out.append(name.localName);
 }
 
+// UTF-8 text as a string: ASCII is widened as it stands, anything else decoded.
+QString textOf(QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(utf8);
+    return QString::fromLatin1(utf8);
+}
+
 // The string value of one element (its text and that of every element inside it), built as
 // the text arrives. Text of blanks alone that stands beside an element is no part of it.
 // The pieces are kept one after another in one buffer, used again for the next element.
@@ -92,8 +101,10 @@ public:
         bytes_.resize(0);
         nodeFrom_ = 0;
         pieces_.clear();
-        open_.assign(1, 0);
-        withElements_.assign(1, false);
+        open_.resize(1);
+        open_[0] = 0;
+        withElements_.resize(1);
+        withElements_[0] = false;
     }
     void text(QByteArrayView piece) { bytes_.append(piece); }
     void cdata(QByteArrayView piece)
@@ -129,7 +140,7 @@ public:
         flush();
         const char* const data = bytes_.constData();
         if (pieces_.size() == 1 && counts(pieces_[0]))
-            return QString::fromUtf8(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
+            return textOf(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
         QByteArray all;
         for (const Piece& p : pieces_)
             if (counts(p))
@@ -254,14 +265,26 @@ private:
     static Field fieldOf(QByteArrayView name)
     {
         // the names as the store writes them, first
-        if (name == "IP")
-            return Field::IP;
-        if (name == "Name")
-            return Field::Name;
-        if (name == "UserName")
-            return Field::UserName;
-        if (name == "Password")
-            return Field::Password;
+        const auto written = [name](QByteArrayView word) {
+            return std::memcmp(name.data(), word.data(), size_t(word.size())) == 0;
+        };
+        switch (name.size()) {
+        case 2:
+            if (written("IP"))
+                return Field::IP;
+            break;
+        case 4:
+            if (written("Name"))
+                return Field::Name;
+            break;
+        case 8:
+            if (written("UserName"))
+                return Field::UserName;
+            if (written("Password"))
+                return Field::Password;
+            break;
+        default: break;
+        }
         for (const char c : name) {
             if (static_cast<unsigned char>(c) >= 0x80) {
                 const QString upper = QString::fromUtf8(name).toUpper();
@@ -330,8 +353,15 @@ private:
             return true;
         ++unitsDepth_;
         if (unitsDepth_ == 1) {
-            setQualifiedName(unitName_, name);
-            inUnit_ = unitName_ == "Unit" || upperIs(unitName_, "UNIT");
+            if (name.prefix.isEmpty() && name.localName.size() == 4
+                && std::memcmp(name.localName.data(), "Unit", 4) == 0) {
+                if (unitName_ != "Unit")
+                    unitName_ = "Unit";
+                inUnit_ = true;
+            } else {
+                setQualifiedName(unitName_, name);
+                inUnit_ = upperIs(unitName_, "UNIT");
+            }
             if (inUnit_) {
                 unit_ = entries_.make();
                 password_ = PasswordField::None;

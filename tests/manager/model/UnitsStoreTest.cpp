@@ -2,6 +2,7 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/clsGroupsManager.h"
 #include "platform/Sanitizers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
@@ -1131,6 +1132,26 @@ TEST_F(UnitsStore, ABigListIsWrittenBackAsItWasRead)
         EXPECT_EQ(back.HardwareList()->Item(2999)->Password(), QStringLiteral("pw2998"));
         EXPECT_EQ(describe(back), describe(read));
     }
+
+    // The old groups list the same way: written back byte for byte (Windows-1252 names, an
+    // empty field, names of either case, a line of thousands of members).
+    QByteArray old;
+    for (int g = 0; g < 5; ++g) {
+        old += "Gruppe \xC9" + QByteArray::number(g) + ',';
+        for (int m = 0; m < (g == 4 ? 0 : 4000 * (g + 1)); ++m)
+            old += (m == 7 ? QByteArray() : (m % 3 ? "Host-" : "host-") + QByteArray::number(m)) + ',';
+        old += "\r\n";
+    }
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("old"))));
+    write(QStringLiteral("old/GroupsList.txt"), old);
+    manager::clsGroupsManager groups;
+    groups.setFileName(path(QStringLiteral("old")));
+    ASSERT_TRUE(groups.GetAllGroups());
+    ASSERT_EQ(groups.Groups()->Count(), 5);
+    EXPECT_EQ(groups.Groups()->Item(4)->MembersList().Count(), 16000);
+    QFile::remove(path(QStringLiteral("old/GroupsList.txt")));
+    ASSERT_TRUE(groups.SaveGroupsToFile());
+    EXPECT_TRUE(testsupport::readFile(path(QStringLiteral("old/GroupsList.txt"))) == old);
 }
 
 // A group member is held as its address and little more: no entry of its own. Bounded by
