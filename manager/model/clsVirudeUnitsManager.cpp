@@ -6,6 +6,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -172,22 +174,55 @@ private:
 };
 
 // The units' entries, made a block at a time: one allocation for many, each entry still a
-// shared object of its own, whose block stays while any of its entries is held.
+// shared object of its own, whose block stays while any of its entries is held. The first
+// block is a small one from the heap; a list longer than that takes blocks of large pages
+// (gdi::mapLargeBlock), a few page faults for thousands of entries.
 class EntryBlocks {
 public:
     clsEntryInfoPtr make()
     {
-        if (!block_ || block_->size() == block_->capacity()) {
-            block_ = std::make_shared<std::vector<clsEntryInfo>>();
-            block_->reserve(kEntries);
-        }
-        block_->emplace_back();
-        return {block_, &block_->back()};
+        if (!block_ || block_->made == block_->room)
+            block_ = newBlock(!block_ ? kFirstEntries : 0);
+        clsEntryInfo* const entry = new (block_->entries + block_->made) clsEntryInfo();
+        ++block_->made;
+        return {block_, entry};
     }
 
 private:
-    static constexpr std::size_t kEntries = 512;
-    std::shared_ptr<std::vector<clsEntryInfo>> block_;
+    static constexpr std::size_t kFirstEntries = 512;
+
+    struct Block {
+        std::shared_ptr<std::uint8_t[]> memory;
+        clsEntryInfo* entries = nullptr;
+        std::size_t room = 0;
+        std::size_t made = 0;
+        Block() = default;
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block()
+        {
+            for (std::size_t i = 0; i < made; ++i)
+                entries[i].~clsEntryInfo();
+        }
+    };
+
+    // A block of room entries from the heap, or (room 0) one of large pages.
+    static std::shared_ptr<Block> newBlock(std::size_t room)
+    {
+        auto block = std::make_shared<Block>();
+        if (room == 0) {
+            block->memory = gdi::mapLargeBlock(gdi::kLargePageSize);
+            room = block->memory ? gdi::kLargePageSize / sizeof(clsEntryInfo) : kFirstEntries;
+        }
+        static_assert(alignof(clsEntryInfo) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (!block->memory)
+            block->memory.reset(new std::uint8_t[room * sizeof(clsEntryInfo)]);
+        block->entries = reinterpret_cast<clsEntryInfo*>(block->memory.get());
+        block->room = room;
+        return block;
+    }
+
+    std::shared_ptr<Block> block_;
 };
 
 // Where a scan of the file stands, for a reader that sizes its lists from what it has read.
