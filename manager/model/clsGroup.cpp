@@ -162,8 +162,11 @@ void clsGroupMembers::Reserve(int32_t count, qsizetype characters)
     if (count > 0) {
         records_.reserve(static_cast<std::size_t>(count));
         order_.reserve(static_cast<std::size_t>(count));
+        // The index is made whole (its slots written) at once, so its room made ahead has a
+        // bound: a line of commas alone asks for millions of members that take no slot.
+        constexpr std::size_t kIndexAhead = std::size_t(1) << 19;
         std::size_t room = kFewestSlots;
-        while (room < static_cast<std::size_t>(count) * 2)
+        while (room < std::min(static_cast<std::size_t>(count), kIndexAhead) * 2)
             room *= 2;
         if (room > slots_.size())
             rebuildIndex(room);

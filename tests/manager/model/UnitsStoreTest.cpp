@@ -1190,4 +1190,12 @@ TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
     oldHeld();
     const std::size_t oldBytes = oldHeld();
     EXPECT_LE(oldBytes, kMembers * kBytesPerMember) << oldBytes / kMembers << " bytes a member in GroupsList.txt";
+
+    // A line of empty fields alone: members that take no room in the index, which is not made
+    // ahead for them (its slots would be most of it).
+    constexpr int kEmpty = 4'000'000;
+    constexpr std::size_t kBytesPerEmpty = 24;
+    write(QStringLiteral("GroupsList.txt"), "Commas," + QByteArray(kEmpty, ',') + "\r\n");
+    const std::size_t emptyBytes = oldHeld();
+    EXPECT_LE(emptyBytes, kEmpty * kBytesPerEmpty) << emptyBytes / kEmpty << " bytes an empty member";
 }
