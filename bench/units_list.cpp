@@ -46,11 +46,8 @@ QString writeUnitsList(int count, const manager::UnitPasswordCipher& cipher)
     for (int g = 0; g < count / 10; ++g) {
         auto group = std::make_shared<manager::clsGroup>();
         group->setGroupName(QStringLiteral("Group %1").arg(g));
-        for (int m = 0; m < 10; ++m) {
-            auto member = orvanetalun::clsEntryInfo::create();
-            member->setIPAddress(store.HardwareList()->Item(g * 10 + m + 1)->IPAddress());
-            group->MembersList()->Add(member, member->IPAddress());
-        }
+        for (int m = 0; m < 10; ++m)
+            group->MembersList().Add(store.HardwareList()->Item(g * 10 + m + 1)->IPAddress());
         store.Groups()->Add(group, group->GroupName());
     }
     return store.SaveUnitsListToFile(file, manager::UnitsFileCurrent) ? file : QString();

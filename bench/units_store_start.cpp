@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QLatin1String("groups")) {
         manager::clsGroupsPtr groups;
         return manager::readOldGroupsList(args[2], groups) && groups->Count() == 1
-                       && groups->Item(1)->MembersList()->Count() == args[3].toInt()
+                       && groups->Item(1)->MembersList().Count() == args[3].toInt()
                    ? 0
                    : 1;
     }

@@ -14,8 +14,8 @@ inline QStringList describeUnitsStore(manager::clsVirudeUnitsManager& store)
         d << e->IPAddress() << e->EntryText() << e->UserName() << e->Password();
     for (const manager::clsGroupPtr& g : *store.Groups()) {
         d << QStringLiteral("group") << g->GroupName();
-        for (const orvanetalun::clsEntryInfoPtr& m : *g->MembersList())
-            d << m->IPAddress();
+        for (const QStringView m : g->MembersList())
+            d << m.toString();
     }
     return d;
 }

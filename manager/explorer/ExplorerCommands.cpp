@@ -155,8 +155,8 @@ clsEntriesPtr GetGroupUnits(clsGroup& group)
     if (!UnitsManager)
         return units;
     const clsEntriesPtr& stored = UnitsManager->HardwareList();
-    for (const clsEntryInfoPtr& member : *group.MembersList()) {
-        const QString address = member ? member->IPAddress().trimmed() : QString();
+    for (const QStringView member : group.MembersList()) {
+        const QString address = member.trimmed().toString();
         if (!address.isEmpty() && stored->ItemExists(address))
             units->Add(UnitsManager->GetUnitInfo(address));
     }
@@ -194,9 +194,9 @@ void DeleteHardware(frmFTP& ftp, const QString& address)
         if (clsTreeNodePtr node = ftp.FTPTree()->TreeNodes().Item(address))
             ftp.FTPTree()->RemoveNode(node);
         for (const clsGroupPtr& group : *UnitsManager->Groups()) {
-            const clsEntriesPtr& members = group->MembersList();
-            if (members->ItemExists(address)) {
-                members->Remove(address);
+            clsGroupMembers& members = group->MembersList();
+            if (members.ItemExists(address)) {
+                members.Remove(address);
                 UnitsManager->setDirtyUnitsFlag(true);
             }
         }

@@ -122,7 +122,7 @@ clsEntriesPtr copyTargets(const clsTreeNode& node)
     case kFolder: return unitAt(node.IPAddress(), false);
     case kGroup: {
         const clsGroupPtr group = groupNamed(node.Key());
-        if (!group || group->MembersList()->Count() == 0)
+        if (!group || group->MembersList().isEmpty())
             return nullptr;
         return GetGroupUnits(*group);
     }
@@ -264,18 +264,12 @@ int AddRowsToGroup(const QString& groupName, const clsFTPListItems& rows)
     const clsGroupPtr group = groupNamed(groupName);
     if (!group)
         return 0;
-    const clsEntriesPtr& members = group->MembersList();
+    clsGroupMembers& members = group->MembersList();
     int added = 0;
     for (const clsFTPListItemPtr& row : rows) {
-        if (!row || row->Key().isEmpty() || members->ItemExists(row->Key()))
-            continue;
-        auto member = clsEntryInfo::create();
-        member->setKey(row->Key());
-        member->setIPAddress(row->IPAddress());
-        member->setEntryType(eEntryType(row->EntryType()));
-        member->setEntryText(row->EntryText());
-        members->Add(member, row->Key());
-        ++added;
+        // a unit's row is keyed by its address, which is all a member holds
+        if (row && !row->Key().isEmpty() && !row->IPAddress().isEmpty() && members.TryAdd(row->IPAddress()))
+            ++added;
     }
     if (added > 0)
         UnitsManager->setDirtyUnitsFlag(true);
@@ -289,8 +283,8 @@ int RemoveFromGroup(const QString& groupName, const QStringList& addresses)
         return 0;
     int removed = 0;
     for (const QString& address : addresses) {
-        if (!address.isEmpty() && group->MembersList()->ItemExists(address)) {
-            group->MembersList()->Remove(address);
+        if (!address.isEmpty() && group->MembersList().ItemExists(address)) {
+            group->MembersList().Remove(address);
             ++removed;
         }
     }

@@ -141,9 +141,9 @@ void frmFTP::RunItemCommand(const QString& caption, const clsFTPListItemPtr& ite
             const clsGroupsPtr& groups = UnitsManager->Groups();
             if (!groups->ItemExists(shown->Key()))
                 return;
-            const orvanetalun::clsEntriesPtr& members = groups->Item(shown->Key())->MembersList();
-            if (members->ItemExists(item->Key()))
-                members->Remove(item->Key());
+            clsGroupMembers& members = groups->Item(shown->Key())->MembersList();
+            if (members.ItemExists(item->Key()))
+                members.Remove(item->Key());
             ftpList_->RemoveItem(item);
             UnitsManager->setDirtyUnitsFlag(true);
         }

@@ -46,8 +46,10 @@ bool clsGroupsManager::SaveGroupsToFile()
     QString text;
     for (const clsGroupPtr& group : *Groups()) {
         text += group->GroupName() + u',';
-        for (const clsEntryInfoPtr& member : *group->MembersList())
-            text += member->IPAddress() + u',';
+        for (const QStringView member : group->MembersList()) {
+            text += member;
+            text += u',';
+        }
         text += QLatin1String("\r\n");
     }
     if (!charset::isAnsi(text))

@@ -6,6 +6,7 @@
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/VbError.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -82,6 +84,15 @@ void setQualifiedName(QByteArray& out, const xml::StreamHandler::Name& name)
     out.append(name.localName);
 }
 
+// UTF-8 text as a string: ASCII is widened as it stands, anything else decoded.
+QString textOf(QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(utf8);
+    return QString::fromLatin1(utf8);
+}
+
 // The string value of one element (its text and that of every element inside it), built as
 // the text arrives. Text of blanks alone that stands beside an element is no part of it.
 // The pieces are kept one after another in one buffer, used again for the next element.
@@ -92,8 +103,10 @@ public:
         bytes_.resize(0);
         nodeFrom_ = 0;
         pieces_.clear();
-        open_.assign(1, 0);
-        withElements_.assign(1, false);
+        open_.resize(1);
+        open_[0] = 0;
+        withElements_.resize(1);
+        withElements_[0] = false;
     }
     void text(QByteArrayView piece) { bytes_.append(piece); }
     void cdata(QByteArrayView piece)
@@ -129,7 +142,7 @@ public:
         flush();
         const char* const data = bytes_.constData();
         if (pieces_.size() == 1 && counts(pieces_[0]))
-            return QString::fromUtf8(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
+            return textOf(QByteArrayView(data + pieces_[0].from, pieces_[0].size));
         QByteArray all;
         for (const Piece& p : pieces_)
             if (counts(p))
@@ -160,6 +173,64 @@ private:
     std::vector<bool> withElements_;
 };
 
+// The units' entries, made a block at a time: one allocation for many, each entry still a
+// shared object of its own, whose block stays while any of its entries is held. The first
+// block is a small one from the heap; a list longer than that takes blocks of large pages
+// (gdi::mapLargeBlock), a few page faults for thousands of entries.
+class EntryBlocks {
+public:
+    clsEntryInfoPtr make()
+    {
+        if (!block_ || block_->made == block_->room)
+            block_ = newBlock(!block_ ? kFirstEntries : 0);
+        clsEntryInfo* const entry = new (block_->entries + block_->made) clsEntryInfo();
+        ++block_->made;
+        return {block_, entry};
+    }
+
+private:
+    static constexpr std::size_t kFirstEntries = 512;
+
+    struct Block {
+        std::shared_ptr<std::uint8_t[]> memory;
+        clsEntryInfo* entries = nullptr;
+        std::size_t room = 0;
+        std::size_t made = 0;
+        Block() = default;
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block()
+        {
+            for (std::size_t i = 0; i < made; ++i)
+                entries[i].~clsEntryInfo();
+        }
+    };
+
+    // A block of room entries from the heap, or (room 0) one of large pages.
+    static std::shared_ptr<Block> newBlock(std::size_t room)
+    {
+        auto block = std::make_shared<Block>();
+        if (room == 0) {
+            block->memory = gdi::mapLargeBlock(gdi::kLargePageSize);
+            room = block->memory ? gdi::kLargePageSize / sizeof(clsEntryInfo) : kFirstEntries;
+        }
+        static_assert(alignof(clsEntryInfo) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (!block->memory)
+            block->memory.reset(new std::uint8_t[room * sizeof(clsEntryInfo)]);
+        block->entries = reinterpret_cast<clsEntryInfo*>(block->memory.get());
+        block->room = room;
+        return block;
+    }
+
+    std::shared_ptr<Block> block_;
+};
+
+// Where a scan of the file stands, for a reader that sizes its lists from what it has read.
+struct ScanPlace {
+    const char* at = nullptr;
+    const char* end = nullptr;
+};
+
 // Units.xml in one pass. The first element named Units (anywhere, with this case and no
 // namespace) is the units part, the first named Groups the groups part; the two are read
 // side by side, so one may even stand inside the other.
@@ -169,8 +240,10 @@ public:
     explicit UnitsListReader(CipherOf cipher) : cipher_(std::move(cipher)) {}
 
     bool isUnitsList = false;
-    // Room made for this many units when the units part opens (the most the file can hold).
-    int32_t reserveUnits = 0;
+    // The most units the file can hold.
+    int32_t mostUnits = 0;
+    // Where the scan stands, when the reader is told.
+    const ScanPlace* place = nullptr;
     int errorNumber = 0;
     QString error;
     clsEntriesPtr units;
@@ -227,14 +300,26 @@ private:
     static Field fieldOf(QByteArrayView name)
     {
         // the names as the store writes them, first
-        if (name == "IP")
-            return Field::IP;
-        if (name == "Name")
-            return Field::Name;
-        if (name == "UserName")
-            return Field::UserName;
-        if (name == "Password")
-            return Field::Password;
+        const auto written = [name](QByteArrayView word) {
+            return std::memcmp(name.data(), word.data(), size_t(word.size())) == 0;
+        };
+        switch (name.size()) {
+        case 2:
+            if (written("IP"))
+                return Field::IP;
+            break;
+        case 4:
+            if (written("Name"))
+                return Field::Name;
+            break;
+        case 8:
+            if (written("UserName"))
+                return Field::UserName;
+            if (written("Password"))
+                return Field::Password;
+            break;
+        default: break;
+        }
         for (const char c : name) {
             if (static_cast<unsigned char>(c) >= 0x80) {
                 const QString upper = QString::fromUtf8(name).toUpper();
@@ -295,7 +380,7 @@ private:
                 unitsPart_ = Part::Open;
                 unitsDepth_ = 0;
                 units = std::make_shared<clsEntries>();
-                units->Reserve(reserveUnits);
+                unitsFrom_ = place ? place->at : nullptr;
             }
             return true;
         }
@@ -303,10 +388,17 @@ private:
             return true;
         ++unitsDepth_;
         if (unitsDepth_ == 1) {
-            setQualifiedName(unitName_, name);
-            inUnit_ = unitName_ == "Unit" || upperIs(unitName_, "UNIT");
+            if (name.prefix.isEmpty() && name.localName.size() == 4
+                && std::memcmp(name.localName.data(), "Unit", 4) == 0) {
+                if (unitName_ != "Unit")
+                    unitName_ = "Unit";
+                inUnit_ = true;
+            } else {
+                setQualifiedName(unitName_, name);
+                inUnit_ = upperIs(unitName_, "UNIT");
+            }
             if (inUnit_) {
-                unit_ = clsEntryInfo::create();
+                unit_ = entries_.make();
                 password_ = PasswordField::None;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
@@ -428,6 +520,13 @@ private:
         const QString& key = unit_->Key();
         if (!units->TryAdd(unit_, key))
             return fail(ErrUnitsPart, QStringLiteral("The IP address %1 is listed for two units").arg(key));
+        if (units->Count() == kUnitsMeasured && unitsFrom_ && place->at > unitsFrom_) {
+            // The room for the rest, once, at the rate of the units read so far: over by
+            // no more than the groups' share of the file.
+            const qint64 read = place->at - unitsFrom_;
+            const qint64 more = qint64(kUnitsMeasured) * (place->end - place->at) / read;
+            units->Reserve(int32_t(std::min<qint64>(kUnitsMeasured + more, mostUnits)));
+        }
         return true;
     }
 
@@ -457,6 +556,7 @@ private:
                             QStringLiteral("A %1 element has no Name attribute").arg(QString::fromUtf8(groupName_)));
             group_ = std::make_shared<clsGroup>();
             group_->setGroupName(QString::fromUtf8(named->value));
+            members_.Clear();
         } else if (groupsDepth_ == 2) {
             memberText_.begin();
         } else {
@@ -489,10 +589,9 @@ private:
         if (depth > 2) {
             memberText_.endElement();
         } else if (depth == 2) {
-            auto member = clsEntryInfo::create();
-            member->setIPAddress(memberAddress());
-            group_->MembersList()->TryAdd(member, member->IPAddress()); // a repeated member counts once
+            members_.TryAdd(memberAddress()); // a repeated member counts once
         } else {
+            group_->MembersList().assignTight(members_);
             const QString name = group_->GroupName();
             if (!groups->ItemExists(name))
                 groups->Add(group_, name);
@@ -501,19 +600,30 @@ private:
         return true;
     }
 
-    // A member's address. One that is a unit's address read before, as the store writes it,
-    // is that unit's text, shared, not a copy: a units list holds about as many members as units.
-    QString memberAddress()
+    // A member's address, in a buffer used again for the next: text of ASCII alone (as the
+    // store writes it) is widened in place, any other decoded.
+    QStringView memberAddress()
     {
-        QString address = memberText_.value();
-        if (units && !address.isEmpty())
-            if (const QString* known = units->KeyOf(address); known && *known == address)
-                return *known;
-        return address;
+        if (const auto bytes = memberText_.onePiece()) {
+            const auto ascii = std::find_if(bytes->begin(), bytes->end(), [](char c) { return c & 0x80; });
+            if (ascii == bytes->end()) {
+                memberAddress_.resize(bytes->size());
+                char16_t* out = reinterpret_cast<char16_t*>(memberAddress_.data());
+                for (const char c : *bytes)
+                    *out++ = char16_t(static_cast<unsigned char>(c));
+                return memberAddress_;
+            }
+        }
+        memberAddress_ = memberText_.value();
+        return memberAddress_;
     }
+
+    static constexpr int32_t kUnitsMeasured = 256;
 
     CipherOf cipher_;
     int depth_ = 0;
+    EntryBlocks entries_;
+    const char* unitsFrom_ = nullptr; // where the units part opened
 
     Part unitsPart_ = Part::Waiting;
     int unitsDepth_ = 0;
@@ -536,7 +646,10 @@ private:
     int groupsDepth_ = 0;
     QByteArray groupName_;
     clsGroupPtr group_;
+    // The open group's members, moved into it at its end in room to their measure.
+    clsGroupMembers members_;
     ElementText memberText_;
+    QString memberAddress_;
 };
 
 // The units list in the form the store writes it, read without the general parser: the
@@ -550,7 +663,8 @@ class PlainUnitsScan {
 public:
     enum Result { Read, Stopped, NotPlain };
 
-    static Result scan(QByteArrayView bytes, xml::StreamHandler& handler)
+    // place, when given, follows the scan: where it stands at each element's end.
+    static Result scan(QByteArrayView bytes, xml::StreamHandler& handler, ScanPlace* place = nullptr)
     {
         static const std::array<Kind, 256> kinds = makeKinds();
         static constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\"?>";
@@ -594,6 +708,8 @@ public:
                     return NotPlain;
                 ++p;
                 open.pop_back();
+                if (place)
+                    place->at = p;
                 if (!handler.endElement())
                     return Stopped;
                 rootDone = open.empty();
@@ -622,6 +738,8 @@ public:
             if (p == end || *p != '>')
                 return NotPlain;
             ++p;
+            if (place)
+                place->at = p;
             if (!handler.startElement({{}, name, false}, *attributes))
                 return Stopped;
             if (empty) {
@@ -712,8 +830,10 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
     const QByteArrayView bytes(file.bytes);
     // The fewest bytes a unit takes in the store's form: "<Unit><IP>1.2.3.4</IP></Unit>".
     constexpr qint64 kUnitBytes = 29;
-    reader->reserveUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
-    switch (PlainUnitsScan::scan(bytes, *reader)) {
+    reader->mostUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
+    ScanPlace place{bytes.data(), bytes.data() + bytes.size()};
+    reader->place = &place;
+    switch (PlainUnitsScan::scan(bytes, *reader, &place)) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:
         if (error)
@@ -885,8 +1005,8 @@ QByteArray clsVirudeUnitsManager::BuildUnitsXml()
     for (const clsGroupPtr& group : *Groups()) {
         xml::Node groupNode = groups.appendElement(QStringLiteral("Group"));
         groupNode.setAttribute(QStringLiteral("Name"), group->GroupName());
-        for (const clsEntryInfoPtr& member : *group->MembersList())
-            groupNode.appendElement(QStringLiteral("Unit")).setText(member->IPAddress());
+        for (const QStringView member : group->MembersList())
+            groupNode.appendElement(QStringLiteral("Unit")).setText(member.toString());
     }
     QByteArray bytes = doc.toBytes();
     if (bytes.isEmpty())
@@ -1018,6 +1138,7 @@ bool clsVirudeUnitsManager::ReadOldUnitsList(const QString& path, clsEntriesPtr&
 
 bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
 {
+    constexpr std::size_t kMembersBatch = 256;
     QString text;
     if (!readOldFile(path, &text))
         return false;
@@ -1031,7 +1152,7 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
             continue;
         auto group = std::make_shared<clsGroup>();
         group->setGroupName(name);
-        const clsEntriesPtr& members = group->MembersList();
+        clsGroupMembers& members = group->MembersList();
         // The members run while what is left of the line holds more than blanks.
         qsizetype lastText = line.size() - 1;
         while (lastText > comma && line.at(lastText).isSpace())
@@ -1039,16 +1160,20 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         const QChar* const text = line.data();
         const QChar* const end = text + lastText + 1;
         const QChar* from = text + comma + 1;
-        members->Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)));
+        members.Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)), end - from);
+        std::vector<QStringView> batch; // the line's members, added a few hundred at a time
+        batch.reserve(kMembersBatch);
         while (from < end) {
             const QChar* const next = std::find(from, end, u',');
             if (next == end)
                 return false; // text after the last comma
-            auto member = clsEntryInfo::create();
-            member->setIPAddress(QString(from, next - from));
-            if (!members->TryAdd(member, member->IPAddress()))
-                return false; // a member repeated within the line
+            batch.emplace_back(from, next - from);
             from = next + 1;
+            if (batch.size() == kMembersBatch || from >= end) {
+                if (!members.TryAddEach(batch))
+                    return false; // a member repeated within the line
+                batch.clear();
+            }
         }
         list->Add(group, name);
     }

@@ -39,7 +39,6 @@ void frmAddGroup::cmdOK_Click()
     }
     auto group = std::make_shared<clsGroup>();
     group->setGroupName(name);
-    group->MembersList();
     UnitsManager->Groups()->Add(group, name);
     UnitsManager->setDirtyUnitsFlag(true);
     auto entry = orvanetalun::clsEntryInfo::create();

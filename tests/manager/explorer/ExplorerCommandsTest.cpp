@@ -232,8 +232,8 @@ TEST_F(ExplorerCommands, RemovingAUnitTakesItOutOfEveryGroup)
     DeleteHardware(ftp(), kA);
     EXPECT_FALSE(UnitsManager->HardwareList()->ItemExists(kA));
     EXPECT_FALSE(node(kA));
-    EXPECT_FALSE(UnitsManager->Groups()->Item(QStringLiteral("G1"))->MembersList()->ItemExists(kA));
-    EXPECT_FALSE(UnitsManager->Groups()->Item(QStringLiteral("G2"))->MembersList()->ItemExists(kA));
+    EXPECT_FALSE(UnitsManager->Groups()->Item(QStringLiteral("G1"))->MembersList().ItemExists(kA));
+    EXPECT_FALSE(UnitsManager->Groups()->Item(QStringLiteral("G2"))->MembersList().ItemExists(kA));
     EXPECT_TRUE(UnitsManager->DirtyUnitsFlag());
     EXPECT_EQ(rowKeys(), QStringList{kB}); // the list showed units
 

@@ -99,11 +99,8 @@ protected:
     {
         auto g = std::make_shared<clsGroup>();
         g->setGroupName(name);
-        for (const QString& m : members) {
-            auto e = clsEntryInfo::create();
-            e->setIPAddress(m);
-            g->MembersList()->Add(e, m);
-        }
+        for (const QString& m : members)
+            g->MembersList().Add(m);
         UnitsManager->Groups()->Add(g, name);
     }
 
@@ -305,15 +302,14 @@ TEST_F(DropRules, UnitRowsJoinAGroupOnce)
     world.list.selected = rows({row(eEntryType::tHardware, A, A)});
     EXPECT_TRUE(ControlsOnNode(*studio, world).steps.empty());
     EXPECT_FALSE(UnitsManager->DirtyUnitsFlag()) << "an existing member changes nothing";
-    EXPECT_EQ(UnitsManager->Groups()->Item(QStringLiteral("Studio"))->MembersList()->Count(), 2);
+    EXPECT_EQ(UnitsManager->Groups()->Item(QStringLiteral("Studio"))->MembersList().Count(), 2);
 
     world.list.selected = rows({row(eEntryType::tHardware, A, A), row(eEntryType::tHardware, B, B, "Unit B")});
     ControlsOnNode(*studio, world);
     EXPECT_TRUE(UnitsManager->DirtyUnitsFlag());
-    const auto members = UnitsManager->Groups()->Item(QStringLiteral("Studio"))->MembersList();
-    ASSERT_EQ(members->Count(), 3);
-    EXPECT_EQ(members->Item(B)->EntryText(), QStringLiteral("Unit B"));
-    EXPECT_EQ(members->Item(B)->EntryType(), eEntryType::tHardware);
+    const clsGroupMembers& members = UnitsManager->Groups()->Item(QStringLiteral("Studio"))->MembersList();
+    ASSERT_EQ(members.Count(), 3);
+    EXPECT_EQ(members.Item(3), B) << "a member is its unit's address";
 
     // Units on a unit node, a group row on a group: nothing
     UnitsManager->setDirtyUnitsFlag(false);

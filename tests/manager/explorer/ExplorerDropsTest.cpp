@@ -119,9 +119,10 @@ TEST_F(ExplorerDrops, UnitsJoinAGroupAndLeaveItThroughTheTrashCan)
     ftp().FTPTree_NodeClicked(node(manager::clsFTPTree::kUnitsKey));
     selectRows(ftp(), {kA, kB});
     drop.onNode(QStringLiteral("Pair"), Dropper::remoteRows());
-    const auto members = manager::UnitsManager->Groups()->Item(QStringLiteral("Pair"))->MembersList();
-    EXPECT_EQ(members->Count(), 2);
-    EXPECT_TRUE(members->ItemExists(kB));
+    const manager::clsGroupMembers& members =
+        manager::UnitsManager->Groups()->Item(QStringLiteral("Pair"))->MembersList();
+    EXPECT_EQ(members.Count(), 2);
+    EXPECT_TRUE(members.ItemExists(kB));
     EXPECT_TRUE(manager::UnitsManager->DirtyUnitsFlag());
     EXPECT_TRUE(recorder.steps.empty());
 
@@ -131,7 +132,7 @@ TEST_F(ExplorerDrops, UnitsJoinAGroupAndLeaveItThroughTheTrashCan)
     ftp().FTPTree_NodeClicked(node(QStringLiteral("Pair")));
     selectRows(ftp(), {kA});
     drop.onNode(manager::clsFTPTree::kRecycleBinKey, Dropper::remoteRows());
-    EXPECT_FALSE(members->ItemExists(kA));
+    EXPECT_FALSE(members.ItemExists(kA));
     EXPECT_FALSE(list().FTPListItems().ItemExists(kA));
     EXPECT_TRUE(manager::UnitsManager->DirtyUnitsFlag());
     EXPECT_TRUE(manager::UnitsManager->HardwareList()->ItemExists(kA));

@@ -215,7 +215,7 @@ TEST_F(ExplorerMenus, UnitAndGroupRowCommands)
     const std::size_t asked = box.calls().size();
     chooseOnRow(kA, QStringLiteral("Remove Unit"));
     EXPECT_EQ(box.calls().size(), asked);
-    EXPECT_FALSE(UnitsManager->Groups()->Item(kGroup)->MembersList()->ItemExists(kA));
+    EXPECT_FALSE(UnitsManager->Groups()->Item(kGroup)->MembersList().ItemExists(kA));
     EXPECT_TRUE(UnitsManager->HardwareList()->ItemExists(kA));
     EXPECT_EQ(rowKeys(), QStringList{kB});
     EXPECT_TRUE(UnitsManager->DirtyUnitsFlag());

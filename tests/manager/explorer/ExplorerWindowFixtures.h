@@ -191,11 +191,8 @@ protected:
         for (const auto& [name, members] : groups) {
             auto g = std::make_shared<manager::clsGroup>();
             g->setGroupName(name);
-            for (const QString& m : members) {
-                auto e = orvanetalun::clsEntryInfo::create();
-                e->setIPAddress(m);
-                g->MembersList()->Add(e, m.trimmed());
-            }
+            for (const QString& m : members)
+                g->MembersList().Add(m);
             store.Groups()->Add(g, name);
         }
         ASSERT_TRUE(store.SaveUnitsListToFile(unitsFile(), manager::UnitsFileCurrent));

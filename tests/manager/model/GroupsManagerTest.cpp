@@ -38,7 +38,7 @@ TEST(GroupsManager, ReadsSavesAndReadsBackTheOldList)
     ASSERT_TRUE(groups.GetAllGroups());
     ASSERT_EQ(groups.Groups()->Count(), 2);
     EXPECT_EQ(groups.Groups()->Item(1)->GroupName(), QStringLiteral("Studio \u00C9"));
-    EXPECT_EQ(groups.Groups()->Item(1)->MembersList()->Count(), 2);
+    EXPECT_EQ(groups.Groups()->Item(1)->MembersList().Count(), 2);
 
     const auto entries = groups.GetGroupsList();
     ASSERT_EQ(entries->Count(), 2);

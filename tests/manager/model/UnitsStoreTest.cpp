@@ -2,6 +2,8 @@
 
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
+#include "manager/model/clsGroupsManager.h"
+#include "platform/Sanitizers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
@@ -24,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#if ORVANE_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,8 +79,8 @@ QStringList describe(clsVirudeUnitsManager& store)
         d << QStringLiteral("%1|%2|%3|%4").arg(e->IPAddress(), e->EntryText(), e->UserName(), e->Password());
     for (const manager::clsGroupPtr& g : *store.Groups()) {
         QStringList members;
-        for (const clsEntryInfoPtr& m : *g->MembersList())
-            members << m->IPAddress();
+        for (const QStringView m : g->MembersList())
+            members << m.toString();
         d << g->GroupName() + u':' + members.join(u',');
     }
     return d;
@@ -110,11 +116,8 @@ protected:
     {
         auto g = std::make_shared<manager::clsGroup>();
         g->setGroupName(name);
-        for (const QString& m : members) {
-            auto e = orvanetalun::clsEntryInfo::create();
-            e->setIPAddress(m);
-            g->MembersList()->Add(e, m);
-        }
+        for (const QString& m : members)
+            g->MembersList().Add(m);
         store.Groups()->Add(g, name);
     }
 
@@ -351,9 +354,7 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
                                   QStringLiteral("1.1.1.1"));
             auto g = std::make_shared<manager::clsGroup>();
             g->setGroupName(QStringLiteral("OldGroup"));
-            auto m = orvanetalun::clsEntryInfo::create();
-            m->setIPAddress(QStringLiteral("1.1.1.1"));
-            g->MembersList()->Add(m, QStringLiteral("1.1.1.1"));
+            g->MembersList().Add(QStringLiteral("1.1.1.1"));
             s.Groups()->Add(g, QStringLiteral("OldGroup"));
             s.setFileName(write(QStringLiteral("case.xml"), prefix + c.body));
             const std::string what = c.what + std::string(prefix == head ? "" : ", after a comment");
@@ -906,11 +907,11 @@ print('FAIL' if groups is None else '\n'.join(['OK'] + groups))
         QStringList got{QStringLiteral("OK")};
         for (const manager::clsGroupPtr& g : *groups) {
             QStringList members;
-            for (const clsEntryInfoPtr& m : *g->MembersList()) {
-                members << m->IPAddress();
-                // reached by its address in any case, as the same entry
-                EXPECT_EQ(g->MembersList()->Item(m->IPAddress().toUpper()), m);
-                EXPECT_EQ(g->MembersList()->Item(m->IPAddress().toLower()), m);
+            for (const QStringView m : g->MembersList()) {
+                members << m.toString();
+                // reached by its address in any case
+                EXPECT_TRUE(g->MembersList().ItemExists(m.toString().toUpper()));
+                EXPECT_TRUE(g->MembersList().ItemExists(m.toString().toLower()));
             }
             got << g->GroupName() + u':' + members.join(u',');
             EXPECT_EQ(groups->Item(g->GroupName().toUpper()), g);
@@ -1053,4 +1054,148 @@ TEST_F(UnitsStore, WhatIsNotARegularFileOrChangesWhileReadIsRefused)
     }
     // The same lists as regular files are imported: the refusals above are the files' kind.
     EXPECT_TRUE(store.ImportOldUnits(units, groups, target)) << store.lastError().toStdString();
+}
+
+namespace {
+
+// A big units list in the store's own form, written here apart from the store: units with
+// plain passwords, groups whose members are units, addresses of no unit and names in either
+// case, and an empty group.
+QByteArray bigUnitsList(int units, int groups, int membersEach)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<TalunData><Units>";
+    const auto address = [](int i) {
+        return "10." + QByteArray::number(i / 65536) + '.' + QByteArray::number((i / 256) % 256) + '.'
+               + QByteArray::number(i % 256);
+    };
+    for (int i = 0; i < units; ++i)
+        text += "<Unit><IP>" + address(i) + "</IP><Name>Inserter " + QByteArray::number(i) + "</Name><UserName>"
+                + (i % 3 ? "Orvane" : "op") + "</UserName><Password>pw" + QByteArray::number(i) + "</Password></Unit>";
+    text += "</Units><Groups>";
+    for (int g = 0; g < groups; ++g) {
+        text += "<Group Name=\"Group " + QByteArray::number(g) + "\">";
+        for (int m = 0; m < membersEach; ++m) {
+            const int n = g * membersEach + m;
+            text += "<Unit>"
+                    + (n % 7 == 3   ? "Studio-" + QByteArray(n % 2 ? "North" : "south") + QByteArray::number(n)
+                       : n % 5 == 1 ? address(units + n)
+                                    : address(n % units))
+                    + "</Unit>";
+        }
+        text += "</Group>";
+    }
+    text += "<Group Name=\"Empty\"/></Groups></TalunData>";
+    return text;
+}
+
+// The text with every password's value put as "P": the store writes each protected afresh.
+QByteArray passwordsMasked(const QByteArray& text)
+{
+    static const QRegularExpression value(QStringLiteral("<Password>[^<]*</Password>"));
+    return QString::fromLatin1(text).replace(value, QStringLiteral("<Password>P</Password>")).toLatin1();
+}
+
+// Bytes this process holds on its heap now.
+std::size_t heapInUse()
+{
+#if ORVANE_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+} // namespace
+
+// A list of thousands of units and group members is written back as it was read, by both
+// readers (the store's own form and, after a comment, the general parser): the same bytes but
+// for the passwords, which are written protected, and which read back as they were.
+TEST_F(UnitsStore, ABigListIsWrittenBackAsItWasRead)
+{
+    const QByteArray input = bigUnitsList(3000, 6, 2500);
+    for (const QByteArray& prefix : {QByteArray(), QByteArray("<!-- -->")}) {
+        QByteArray bytes = input;
+        if (!prefix.isEmpty())
+            bytes.insert(bytes.indexOf("<TalunData>"), prefix);
+        clsVirudeUnitsManager read;
+        ASSERT_EQ(loadInto(read, write(QStringLiteral("big.xml"), bytes)), 0);
+        ASSERT_EQ(read.HardwareList()->Count(), 3000);
+        ASSERT_EQ(read.Groups()->Count(), 7);
+        const QString saved = path(QStringLiteral("saved.xml"));
+        ASSERT_TRUE(read.SaveUnitsListToFile(saved, manager::UnitsFileCurrent)) << read.lastError().toStdString();
+        const QByteArray out = testsupport::readFile(saved);
+        EXPECT_EQ(passwordsMasked(out), passwordsMasked(input)) << (prefix.isEmpty() ? "own form" : "general parser");
+        EXPECT_EQ(out.count("<Password>AESGCM1:"), 3000);
+        clsVirudeUnitsManager back;
+        ASSERT_EQ(loadInto(back, saved), 0);
+        EXPECT_EQ(back.HardwareList()->Item(2999)->Password(), QStringLiteral("pw2998"));
+        EXPECT_EQ(describe(back), describe(read));
+    }
+
+    // The old groups list the same way: written back byte for byte (Windows-1252 names, an
+    // empty field, names of either case, a line of thousands of members).
+    QByteArray old;
+    for (int g = 0; g < 5; ++g) {
+        old += "Gruppe \xC9" + QByteArray::number(g) + ',';
+        for (int m = 0; m < (g == 4 ? 0 : 4000 * (g + 1)); ++m)
+            old += (m == 7 ? QByteArray() : (m % 3 ? "Host-" : "host-") + QByteArray::number(m)) + ',';
+        old += "\r\n";
+    }
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("old"))));
+    write(QStringLiteral("old/GroupsList.txt"), old);
+    manager::clsGroupsManager groups;
+    groups.setFileName(path(QStringLiteral("old")));
+    ASSERT_TRUE(groups.GetAllGroups());
+    ASSERT_EQ(groups.Groups()->Count(), 5);
+    EXPECT_EQ(groups.Groups()->Item(4)->MembersList().Count(), 16000);
+    QFile::remove(path(QStringLiteral("old/GroupsList.txt")));
+    ASSERT_TRUE(groups.SaveGroupsToFile());
+    EXPECT_TRUE(testsupport::readFile(path(QStringLiteral("old/GroupsList.txt"))) == old);
+}
+
+// A group member is held as its address and little more: no entry of its own. Bounded by
+// the heap a list's members hold once read, in Units.xml and in the old groups list.
+TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
+{
+    constexpr int kMembers = 4 * 5000;
+    constexpr std::size_t kBytesPerMember = 128;
+    const QString units = write(QStringLiteral("units.xml"), bigUnitsList(5000, 0, 0));
+    const QString grouped = write(QStringLiteral("grouped.xml"), bigUnitsList(5000, 4, 5000));
+    const auto heldBy = [&](const QString& file) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        s.setFileName(file);
+        const std::size_t before = heapInUse();
+        s.GetHardwareList();
+        return heapInUse() - before;
+    };
+    heldBy(grouped); // the allocator's own first growth, once
+    const std::size_t unitsAlone = heldBy(units);
+    const std::size_t withMembers = heldBy(grouped);
+    EXPECT_LE(withMembers - unitsAlone, kMembers * kBytesPerMember)
+        << (withMembers - unitsAlone) / kMembers << " bytes a member in Units.xml";
+
+    QByteArray line = "Everything,";
+    for (int i = 0; i < kMembers; ++i)
+        line += "10." + QByteArray::number(i / 65536) + '.' + QByteArray::number((i / 256) % 256) + '.'
+                + QByteArray::number(i % 256) + ',';
+    const QString old = write(QStringLiteral("GroupsList.txt"), line + "\r\n");
+    const auto oldHeld = [&] {
+        manager::clsGroupsPtr groups;
+        const std::size_t before = heapInUse();
+        EXPECT_TRUE(manager::readOldGroupsList(old, groups));
+        return heapInUse() - before;
+    };
+    oldHeld();
+    const std::size_t oldBytes = oldHeld();
+    EXPECT_LE(oldBytes, kMembers * kBytesPerMember) << oldBytes / kMembers << " bytes a member in GroupsList.txt";
+
+    // A line of empty fields alone: members that take no room in the index, which is not made
+    // ahead for them (its slots would be most of it).
+    constexpr int kEmpty = 4'000'000;
+    constexpr std::size_t kBytesPerEmpty = 24;
+    write(QStringLiteral("GroupsList.txt"), "Commas," + QByteArray(kEmpty, ',') + "\r\n");
+    const std::size_t emptyBytes = oldHeld();
+    EXPECT_LE(emptyBytes, kEmpty * kBytesPerEmpty) << emptyBytes / kEmpty << " bytes an empty member";
 }

@@ -241,7 +241,7 @@ TEST_F(UnitDialogs, AddGroup)
     dlg.cmdOK_Click();
     ASSERT_TRUE(UnitsManager->Groups()->ItemExists(QStringLiteral("North")));
     EXPECT_EQ(UnitsManager->Groups()->Item(1)->GroupName(), QStringLiteral("North"));
-    EXPECT_EQ(UnitsManager->Groups()->Item(1)->MembersList()->Count(), 0);
+    EXPECT_EQ(UnitsManager->Groups()->Item(1)->MembersList().Count(), 0);
     EXPECT_TRUE(UnitsManager->DirtyUnitsFlag());
     EXPECT_EQ(views.tree, QStringList{QStringLiteral("North")});
     EXPECT_EQ(views.list, QStringList{QStringLiteral("North")});
