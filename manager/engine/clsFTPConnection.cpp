@@ -161,6 +161,9 @@ clsFTPConnection::clsFTPConnection(const QString& logFilesFolder)
     fadeOutTimer_.setSingleShot(true);
     fadeOutTimer_.setTimerType(Qt::PreciseTimer);
     connect(&fadeOutTimer_, &QTimer::timeout, this, &clsFTPConnection::fadeOutWaitOver);
+    listingTimer_.setSingleShot(true);
+    listingTimer_.setInterval(0);
+    connect(&listingTimer_, &QTimer::timeout, this, &clsFTPConnection::listingTurn);
 }
 
 clsFTPConnection::~clsFTPConnection() = default;
@@ -170,6 +173,8 @@ void clsFTPConnection::release()
     // Nothing of this connection runs any more: no signal, no posted step.
     QObject::disconnect(ftp_, nullptr, this, nullptr);
     fadeOutTimer_.stop();
+    listingTimer_.stop();
+    listingReportDue_ = false;
     ++generation_;
     firmwareEntry_.reset();
     actions_.reset();
@@ -1571,10 +1576,20 @@ void clsFTPConnection::listingFinished(const Context& c)
     listingCut_ = ftp_->ListingCut();
     listingAt_ = 0;
     listingReader_ = unitlisting::ListingReader();
-    readListingSlice(c);
+    listingContext_ = c;
+    listingReportDue_ = false;
+    readListingSlice();
 }
 
-void clsFTPConnection::readListingSlice(const Context& c)
+void clsFTPConnection::listingTurn()
+{
+    if (std::exchange(listingReportDue_, false))
+        listingDone(listingContext_);
+    else if (listingAt_ < listingLines_.size())
+        readListingSlice();
+}
+
+void clsFTPConnection::readListingSlice()
 {
     // A slice of the lines at a time, so that a long listing never holds the window; the
     // task stays the listing's meanwhile, and a session that ends drops the next slice.
@@ -1587,12 +1602,13 @@ void clsFTPConnection::readListingSlice(const Context& c)
             listing_->Add(e);
         if ((listingAt_ % 256) == 0 && (slice.elapsed() >= ListingSliceMs || listingAt_ - first >= ListingSliceLines)
             && listingAt_ < listingLines_.size()) {
-            post([this, c] { readListingSlice(c); });
+            listingTimer_.start();
             return;
         }
     }
     listingLines_.clear();
-    listingDone(c);
+    listingReportDue_ = true;
+    listingTimer_.start();
 }
 
 void clsFTPConnection::listingDone(const Context& c)
@@ -2052,7 +2068,9 @@ void clsFTPConnection::sessionClosed()
         return;
     closedReported_ = true;
     ++generation_;
-    listingLines_.clear(); // a listing still being read goes with the session
+    listingLines_.clear(); // a listing still being read goes with the session, and its report
+    listingTimer_.stop();
+    listingReportDue_ = false;
     fadeOutTimer_.stop();
     if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
         if (actionErrorCode_ == 0)

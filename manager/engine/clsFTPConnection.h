@@ -250,9 +250,12 @@ private:
     void lateCheckDone(std::optional<qint64> held, bool known, const QString& reply);
     void deleteFinished();
     // A finished listing is read into entries a slice of ListingSliceMs (and ListingSliceLines at
-    // most) at a time.
+    // most) at a turn of the event loop, and reported at the turn after its last slice: each
+    // turn holds one slice, and the window answers its input between any two (a chain of
+    // posted steps would run two before the input is read).
     void listingFinished(const Context& c);
-    void readListingSlice(const Context& c);
+    void readListingSlice();
+    void listingTurn();
     void listingDone(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
     void siteReplyFinished(const Context& c, const QString& reply);
@@ -344,6 +347,9 @@ private:
     qsizetype listingAt_ = 0;
     bool listingCut_ = false;
     unitlisting::ListingReader listingReader_;
+    QTimer listingTimer_; // the listing's next turn: a slice, or its report
+    Context listingContext_;
+    bool listingReportDue_ = false;             // every line read: the report is the next turn's
     std::unique_ptr<net::FtpClient> lateCheck_; // the session that asks after a late confirmation
     QString lateWhy_;                           // the error that ended the store's session
     bool lateCut_ = false;                      // the session ended inside the store
