@@ -277,7 +277,10 @@ double explorerListing()
     ftp->FTPTree_NodeClicked(first);
     if (!testpeers::waitUntil(
             [&] {
-                return connections.ItemExists(unitAddress(1)) && connections.Item(unitAddress(1))->ReadingListing();
+                if (!connections.ItemExists(unitAddress(1)))
+                    return false;
+                const manager::clsFTPConnectionPtr c = connections.Item(unitAddress(1));
+                return c->ListingLinesReadEarly() > 0 || c->ReadingListing();
             },
             WaitMs)) {
         std::fprintf(stderr, "the listing was not read\n");

@@ -158,6 +158,7 @@ clsFTPConnection::clsFTPConnection(const QString& logFilesFolder)
     connect(ftp_, &net::FtpClient::Error, this, &clsFTPConnection::FTP_Error);
     connect(ftp_, &net::FtpClient::Progress, this, &clsFTPConnection::FTP_Progress);
     connect(ftp_, &net::FtpClient::StateChanged, this, &clsFTPConnection::FTP_State);
+    connect(ftp_, &net::FtpClient::ListingLinesCame, this, &clsFTPConnection::listingLinesCame);
     fadeOutTimer_.setSingleShot(true);
     fadeOutTimer_.setTimerType(Qt::PreciseTimer);
     connect(&fadeOutTimer_, &QTimer::timeout, this, &clsFTPConnection::fadeOutWaitOver);
@@ -798,6 +799,7 @@ void clsFTPConnection::StartChangeFolder(const QString& folder, Task task)
 void clsFTPConnection::StartList()
 {
     debug(QStringLiteral("Prepare for FTP List in ") + ipAddress_);
+    earlyListing_.reset(); // what a listing that failed had read
     ftp_->List();
 }
 
@@ -1568,14 +1570,43 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line, unitlistin
     return nullptr;
 }
 
+void clsFTPConnection::listingLinesCame()
+{
+    // Only a listing whose end is read into entries (not a store's check), and none while
+    // the one before is still read.
+    if (task_ == Task::None || task_ == Task::UploadCheck || !listingLines_.isEmpty() || listingReportDue_)
+        return;
+    const QStringList& lines = ftp_->ListingSoFar();
+    if (!earlyListing_) {
+        if (lines.isEmpty())
+            return;
+        earlyListing_ = std::make_shared<clsEntries>();
+        unreadableLines_.clear();
+        listingAt_ = 0;
+        listingReader_ = unitlisting::ListingReader();
+    }
+    const qsizetype end = std::min({lines.size(), ListingEarlyLines, listingAt_ + ListingSliceLines});
+    while (listingAt_ < end) {
+        clsEntryInfoPtr e = CheckEntryInfo(lines.at(listingAt_++), listingReader_);
+        if (e && e->EntryText() != kHeaderText)
+            earlyListing_->Add(e);
+    }
+}
+
 void clsFTPConnection::listingFinished(const Context& c)
 {
-    listing_ = std::make_shared<clsEntries>();
-    unreadableLines_.clear();
+    // The lines read as they came lead the listing: the rest goes on from them.
+    if (earlyListing_ && listingAt_ <= ftp_->Listing().size()) {
+        listing_ = std::exchange(earlyListing_, nullptr);
+    } else {
+        earlyListing_.reset();
+        listing_ = std::make_shared<clsEntries>();
+        unreadableLines_.clear();
+        listingAt_ = 0;
+        listingReader_ = unitlisting::ListingReader();
+    }
     listingLines_ = ftp_->Listing();
     listingCut_ = ftp_->ListingCut();
-    listingAt_ = 0;
-    listingReader_ = unitlisting::ListingReader();
     listingContext_ = c;
     listingReportDue_ = false;
     readListingSlice();
@@ -2069,6 +2100,7 @@ void clsFTPConnection::sessionClosed()
     closedReported_ = true;
     ++generation_;
     listingLines_.clear(); // a listing still being read goes with the session, and its report
+    earlyListing_.reset();
     listingTimer_.stop();
     listingReportDue_ = false;
     fadeOutTimer_.stop();

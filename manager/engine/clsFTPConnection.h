@@ -52,6 +52,10 @@ public:
     // most lines it reads (the bound on a slice's work however fast the machine).
     static constexpr qint64 ListingSliceMs = 20;
     static constexpr qsizetype ListingSliceLines = 16384;
+    // The lines of a listing read into entries as they come, while the unit still sends it (at
+    // most ListingSliceLines at each read of the client's); the rest wait for its end. A listing
+    // that fails lets go of at most this many entries at once.
+    static constexpr qsizetype ListingEarlyLines = 4 * ListingSliceLines;
 
     // A connection whose unit log goes to logFilesFolder. Owned through the
     // pointer; releasing it logs the session out (or ends it when it is busy)
@@ -126,6 +130,8 @@ public:
     bool Busy() const { return task_ != Task::None; }
     // A finished listing is being read into entries.
     bool ReadingListing() const { return !listingLines_.isEmpty(); }
+    // Lines of the running listing read into entries as they came, before its end.
+    qsizetype ListingLinesReadEarly() const { return earlyListing_ ? listingAt_ : 0; }
     // The lines of the listing being read that are read into entries so far.
     qsizetype ListingLinesRead() const { return listingAt_; }
     // The session's own logout runs.
@@ -254,6 +260,9 @@ private:
     // turn holds one slice, and the window answers its input between any two (a chain of
     // posted steps would run two before the input is read).
     void listingFinished(const Context& c);
+    // The lines come so far read into entries, ListingSliceLines at most at a call, up to
+    // ListingEarlyLines in all.
+    void listingLinesCame();
     void readListingSlice();
     void listingTurn();
     void listingDone(const Context& c);
@@ -349,7 +358,10 @@ private:
     unitlisting::ListingReader listingReader_;
     QTimer listingTimer_; // the listing's next turn: a slice, or its report
     Context listingContext_;
-    bool listingReportDue_ = false;             // every line read: the report is the next turn's
+    bool listingReportDue_ = false; // every line read: the report is the next turn's
+    // The running listing's entries read as its lines came (none: no line read yet); they
+    // become listing_ when it finishes.
+    orvanetalun::clsEntriesPtr earlyListing_;
     std::unique_ptr<net::FtpClient> lateCheck_; // the session that asks after a late confirmation
     QString lateWhy_;                           // the error that ended the store's session
     bool lateCut_ = false;                      // the session ended inside the store

@@ -485,10 +485,15 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
                && ftp().UnfreedListingEntries() == 0;
     });
     expectShortSteps(showing, "the click to the last row shown");
+    // Every name as the unit sent it, in its order: those read as they came and the rest.
     const QStringList rows = shown();
     ASSERT_EQ(rows.size(), kFiles);
-    for (int i : {0, 1, 255, 256, 77777, kFiles - 1})
-        EXPECT_EQ(rows[i], file(i));
+    int wrong = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        if (rows[i] != file(i) && ++wrong <= 3)
+            ADD_FAILURE() << "row " << i << ": " << rows[i].toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(list().ListView()->model()->rowCount(), kFiles);
 
     // On to the next unit from the whole list: the rows and records let go of go in steps too.
