@@ -799,7 +799,7 @@ void clsFTPConnection::StartChangeFolder(const QString& folder, Task task)
 void clsFTPConnection::StartList()
 {
     debug(QStringLiteral("Prepare for FTP List in ") + ipAddress_);
-    earlyListing_.reset(); // what a listing that failed had read
+    earlyRelease_.release(earlyListing_); // what a listing that failed had read
     ftp_->List();
 }
 
@@ -1599,7 +1599,7 @@ void clsFTPConnection::listingFinished(const Context& c)
     if (earlyListing_ && listingAt_ <= ftp_->Listing().size()) {
         listing_ = std::exchange(earlyListing_, nullptr);
     } else {
-        earlyListing_.reset();
+        earlyRelease_.release(earlyListing_);
         listing_ = std::make_shared<clsEntries>();
         unreadableLines_.clear();
         listingAt_ = 0;
@@ -2100,7 +2100,7 @@ void clsFTPConnection::sessionClosed()
     closedReported_ = true;
     ++generation_;
     listingLines_.clear(); // a listing still being read goes with the session, and its report
-    earlyListing_.reset();
+    earlyRelease_.release(earlyListing_);
     listingTimer_.stop();
     listingReportDue_ = false;
     fadeOutTimer_.stop();

@@ -24,6 +24,7 @@
 #include "manager/engine/ActionWork.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/ConnectionParent.h"
+#include "manager/engine/ListingRelease.h"
 #include "manager/model/clsLog.h"
 #include "platform/net/FtpClient.h"
 #include "platform/vb/Collection.h"
@@ -54,7 +55,7 @@ public:
     static constexpr qsizetype ListingSliceLines = 16384;
     // The lines of a listing read into entries as they come, while the unit still sends it (at
     // most ListingSliceLines at each read of the client's); the rest wait for its end. A listing
-    // that fails lets go of at most this many entries at once.
+    // that fails lets go of them ListingRelease::Batch at a turn.
     static constexpr qsizetype ListingEarlyLines = 4 * ListingSliceLines;
 
     // A connection whose unit log goes to logFilesFolder. Owned through the
@@ -132,6 +133,8 @@ public:
     bool ReadingListing() const { return !listingLines_.isEmpty(); }
     // Lines of the running listing read into entries as they came, before its end.
     qsizetype ListingLinesReadEarly() const { return earlyListing_ ? listingAt_ : 0; }
+    // Entries of failed listings let go of and not freed yet.
+    int64_t UnfreedEarlyEntries() const { return earlyRelease_.unfreed(); }
     // The lines of the listing being read that are read into entries so far.
     qsizetype ListingLinesRead() const { return listingAt_; }
     // The session's own logout runs.
@@ -362,6 +365,7 @@ private:
     // The running listing's entries read as its lines came (none: no line read yet); they
     // become listing_ when it finishes.
     orvanetalun::clsEntriesPtr earlyListing_;
+    ListingRelease earlyRelease_;               // what failed listings had read, freed a batch at a turn
     std::unique_ptr<net::FtpClient> lateCheck_; // the session that asks after a late confirmation
     QString lateWhy_;                           // the error that ended the store's session
     bool lateCut_ = false;                      // the session ended inside the store

@@ -5,11 +5,11 @@
 #include "ExplorerWindowFixtures.h"
 
 #include "common/logofile/LogoSections.h"
+#include "manager/engine/ListingRelease.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/ExplorerRows.h"
-#include "manager/explorer/ListingRelease.h"
 #include "platform/charset/Charset.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/EventWait.h"
