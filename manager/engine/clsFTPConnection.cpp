@@ -1609,14 +1609,15 @@ void clsFTPConnection::listingFinished(const Context& c)
     listingCut_ = ftp_->ListingCut();
     listingContext_ = c;
     listingReportDue_ = false;
-    readListingSlice();
+    // The next turn: this one may have read the last lines that came.
+    listingTimer_.start();
 }
 
 void clsFTPConnection::listingTurn()
 {
     if (std::exchange(listingReportDue_, false))
         listingDone(listingContext_);
-    else if (listingAt_ < listingLines_.size())
+    else
         readListingSlice();
 }
 

@@ -258,10 +258,11 @@ private:
     // held: the size SIZE gave (none: the unit does not hold it, or, known false, it is not known).
     void lateCheckDone(std::optional<qint64> held, bool known, const QString& reply);
     void deleteFinished();
-    // A finished listing is read into entries a slice of ListingSliceMs (and ListingSliceLines at
-    // most) at a turn of the event loop, and reported at the turn after its last slice: each
-    // turn holds one slice, and the window answers its input between any two (a chain of
-    // posted steps would run two before the input is read).
+    // A finished listing's lines not read as they came are read into entries a slice of
+    // ListingSliceMs (and ListingSliceLines at most) at a turn of the event loop from the turn
+    // after its end, and it is reported at the turn after its last slice: each turn holds one
+    // slice, and the window answers its input between any two (a chain of posted steps would
+    // run two before the input is read).
     void listingFinished(const Context& c);
     // The lines come so far read into entries, ListingSliceLines at most at a call, up to
     // ListingEarlyLines in all.
