@@ -1,11 +1,18 @@
 // What a user waits for on a unit whose folder lists 100,000 files, in the units explorer on
 // the live engine against a fake unit (pyftpdlib, tests/peers): the click on the unit until
-// its listing is shown, the longest stall of the event loop meanwhile, and the click on the
+// its listing is shown, the longest gap of the event loop meanwhile, and the click on the
 // next unit (the list emptied, that unit's login queued), and the click on the next unit while
 // the listing is still being read, beside curl listing the same folder of the same fake unit,
 // in alternating pairs. Prints the median times, the median and spread of each ratio to curl's
-// listing, and the longest stalls, each with whether it kept to 100 ms; and the longest stall
-// while a third unit's listing of 60 MB is read up to the listing limit and let go of.
+// listing (the showing's median kept to 1.5), and the longest gaps of the window's event loop,
+// each kept to 100 ms, beside the gaps of an idle event loop on the same cores in the same run;
+// and the longest gap while a third unit's listing of 60 MB is read up to the listing limit and
+// let go of.
+//
+// A gap is measured two ways: how long the window leaves an input unanswered (a thread of the
+// meter's own sends the time every millisecond over a socket, as a display server's events
+// come, and the window reads them in its event loop), and the longest time between the ticks
+// of a 2 ms timer.
 #include "bench/BenchSupport.h"
 #include "bench/ExplorerBench.h"
 #include "manager/engine/clsDeviceManager.h"
@@ -19,7 +26,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,11 +36,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,16 +71,20 @@ testpeers::FtpPeerOptions benchUnits()
     return o;
 }
 
+// The longest gaps of one stretch of the event loop, in seconds.
+struct Gaps {
+    double input = 0; // the longest wait of an input
+    double timer = 0; // the longest time between two ticks of a 2 ms timer
+};
+
 struct Shared {
     testpeers::FtpPeer peer{benchUnits()};
     QTemporaryDir dir;
     QString curl;
-    std::vector<double> left;  // each run's click on the next unit, in the order of the pairs
-    double shown = 0;          // best click to listing shown
-    double stall = 0;          // the longest stall of the best run
-    double bestLeft = 0;       // best click on the next unit
-    double leftStall = 0;      // its longest stall
-    double meanwhileStall = 0; // the longest stall at a click on the next unit while a listing is read
+    std::vector<double> left;    // each run's click on the next unit, in the order of the pairs
+    std::vector<Gaps> showing;   // each run's longest gaps, click to listing shown
+    std::vector<Gaps> leaving;   // each run's, at the click on the next unit
+    std::vector<Gaps> meanwhile; // each run's, at a click on the next unit while a listing is read
 };
 
 Shared* shared = nullptr;
@@ -83,38 +104,114 @@ bool prepare()
     return benchexplorer::saveUnitsList(shared->dir.path(), 3);
 }
 
-// The longest gap between the ticks of a 2 ms timer: how long the window did not answer.
-class StallMeter {
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The longest gaps of the event loop between start() and stop(): the longest an input waited
+// to be read (a byte with its send time every millisecond from a thread of the meter's own,
+// over a socket pair), and the longest time between the ticks of a 2 ms timer.
+class GapMeter {
 public:
-    StallMeter()
+    GapMeter()
     {
         timer_.setInterval(2);
+        timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
+            const qint64 now = monotonicNs();
+            longestTick_ = std::max(longestTick_, now - lastTick_);
+            lastTick_ = now;
         });
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends_) != 0)
+            throw std::runtime_error("no socket pair for the gap meter");
+        notifier_ = std::make_unique<QSocketNotifier>(ends_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readInputs(); });
     }
+    ~GapMeter()
+    {
+        stopSender();
+        notifier_.reset();
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    GapMeter(const GapMeter&) = delete;
+    GapMeter& operator=(const GapMeter&) = delete;
+
     void start()
     {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
+        stopSender();
+        readInputs();
+        longestWait_ = 0;
+        longestTick_ = 0;
+        lastTick_ = monotonicNs();
         timer_.start();
+        sending_ = true;
+        sender_ = std::thread([this] {
+            // One input a millisecond until stop(). When the socket is full the window is far
+            // behind, and its oldest unread input already counts the wait.
+            while (sending_.load()) {
+                const qint64 sent = monotonicNs();
+                [[maybe_unused]] const ssize_t written = ::write(ends_[1], &sent, sizeof sent);
+                ::usleep(1000);
+            }
+        });
     }
-    double stop()
+    Gaps stop()
     {
+        stopSender();
+        readInputs();
         timer_.stop();
-        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
-        return double(longest_) / 1e9;
+        const qint64 now = monotonicNs();
+        longestTick_ = std::max(longestTick_, now - lastTick_);
+        return {double(longestWait_) / 1e9, double(longestTick_) / 1e9};
     }
 
 private:
+    void stopSender()
+    {
+        sending_ = false;
+        if (sender_.joinable())
+            sender_.join();
+    }
+    // Every input waiting: the oldest one has waited longest.
+    void readInputs()
+    {
+        const qint64 now = monotonicNs();
+        bool first = true;
+        qint64 sent[256];
+        for (int reads = 0; reads < 64; ++reads) {
+            const ssize_t n = ::read(ends_[0], sent, sizeof sent);
+            if (n < qint64(sizeof(qint64)))
+                break;
+            if (first)
+                longestWait_ = std::max(longestWait_, now - sent[0]);
+            first = false;
+        }
+    }
+
     QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
+    int ends_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::thread sender_;
+    std::atomic<bool> sending_{false};
+    qint64 longestWait_ = 0;
+    qint64 longestTick_ = 0;
+    qint64 lastTick_ = 0;
 };
+
+// The gaps of an idle event loop over the same stretch, on the same cores.
+Gaps idleGaps(int ms)
+{
+    GapMeter meter;
+    meter.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return meter.stop();
+}
 
 bool curlListing()
 {
@@ -127,7 +224,7 @@ bool curlListing()
 }
 
 // One run in a window of its own: the seconds from the click on the unit to its listing shown
-// (the click on the next unit and the stalls kept in shared); below 0 when it went wrong.
+// (the click on the next unit and the gaps kept in shared); below 0 when it went wrong.
 double explorerListing()
 {
     benchexplorer::Reports reports;
@@ -138,7 +235,7 @@ double explorerListing()
     }
     manager::clsFTPTree& tree = *ftp->FTPTree();
     manager::clsFTPList& list = *ftp->FTPList();
-    StallMeter meter;
+    GapMeter meter;
 
     // Showing: from the click on the unit to its rows in the list.
     const manager::clsTreeNodePtr first = tree.TreeNodes().Item(unitAddress(1));
@@ -152,7 +249,7 @@ double explorerListing()
         return -1;
     }
     const double shown = double(t.nsecsElapsed()) / 1e9;
-    const double stall = meter.stop();
+    const Gaps showingGaps = meter.stop();
 
     // Leaving: the click on the next unit, which empties the list and queues its login.
     const manager::clsTreeNodePtr second = tree.TreeNodes().Item(unitAddress(2));
@@ -162,20 +259,14 @@ double explorerListing()
     ftp->FTPTree_NodeClicked(second);
     const double left = double(t.nsecsElapsed()) / 1e9;
     QApplication::processEvents();
-    const double leftStall = meter.stop();
+    const Gaps leftGaps = meter.stop();
     if (list.FTPListItems().Count() != 0) {
         std::fprintf(stderr, "the list was not emptied\n");
         return -1;
     }
     shared->left.push_back(left);
-    if (shared->shown == 0 || shown < shared->shown) {
-        shared->shown = shown;
-        shared->stall = stall;
-    }
-    if (shared->bestLeft == 0 || left < shared->bestLeft) {
-        shared->bestLeft = left;
-        shared->leftStall = leftStall;
-    }
+    shared->showing.push_back(showingGaps);
+    shared->leaving.push_back(leftGaps);
 
     // Meanwhile: the unit logged in afresh and clicked, and the next unit clicked while the
     // listing is still being read into entries; it is let go of when it is read.
@@ -186,7 +277,10 @@ double explorerListing()
     ftp->FTPTree_NodeClicked(first);
     if (!testpeers::waitUntil(
             [&] {
-                return connections.ItemExists(unitAddress(1)) && connections.Item(unitAddress(1))->ReadingListing();
+                if (!connections.ItemExists(unitAddress(1)))
+                    return false;
+                const manager::clsFTPConnectionPtr c = connections.Item(unitAddress(1));
+                return c->ListingLinesReadEarly() > 0 || c->ReadingListing();
             },
             WaitMs)) {
         std::fprintf(stderr, "the listing was not read\n");
@@ -198,7 +292,7 @@ double explorerListing()
     testpeers::waitUntil(
         [&] { return !connections.Item(unitAddress(1))->Busy() && !list.Filling() && !ftp->DeviceManager()->Busy(); },
         WaitMs);
-    shared->meanwhileStall = std::max(shared->meanwhileStall, meter.stop());
+    shared->meanwhile.push_back(meter.stop());
     if (list.FTPListItems().Count() >= Files) {
         std::fprintf(stderr, "the listing of the unit left was shown\n");
         return -1;
@@ -211,20 +305,20 @@ double explorerListing()
     return shown;
 }
 
-// The longest stall from the click on the unit that lists 60 MB until its listing has failed at
-// the limit and the lines read are let go of; below 0 when it went wrong.
-double longListingStall()
+// The longest gaps from the click on the unit that lists 60 MB until its listing has failed at
+// the limit and the lines read are let go of; none when it went wrong.
+std::optional<Gaps> longListingGaps()
 {
     benchexplorer::Reports reports;
     auto ftp = benchexplorer::openExplorer(shared->dir.path(), shared->peer.port(), reports, QSize(1366, 768));
     if (!ftp)
-        return -1;
+        return std::nullopt;
     bool failed = false;
     QObject::connect(ftp->DeviceManager(), &manager::clsDeviceManager::FTPError,
                      [&](const QString& ip, qint32, const QString&) { failed = failed || ip == unitAddress(3); });
     manager::clsFTPTree& tree = *ftp->FTPTree();
     const manager::clsTreeNodePtr unit = tree.TreeNodes().Item(unitAddress(3));
-    StallMeter meter;
+    GapMeter meter;
     meter.start();
     tree.setCurrentNode(unit);
     ftp->FTPTree_NodeClicked(unit);
@@ -233,12 +327,34 @@ double longListingStall()
     QElapsedTimer after;
     after.start();
     testpeers::waitUntil([&] { return after.elapsed() > 500; }, WaitMs);
-    const double stall = meter.stop();
+    const Gaps gaps = meter.stop();
     manager::LogoutAllUnits(*ftp);
     testpeers::waitUntil([&] { return ftp->DeviceManager()->FTPConnections().Count() == 0; }, 30000);
     ftp->Form_QueryUnload();
     ftp.reset();
-    return ended ? stall : -1;
+    if (!ended)
+        return std::nullopt;
+    return gaps;
+}
+
+// Prints the median and the most of the runs' longest gaps, and keeps the most of each kind to
+// 100 ms.
+void printGaps(const char* what, const std::vector<Gaps>& runs)
+{
+    std::vector<double> inputs, timers;
+    for (const Gaps& g : runs) {
+        inputs.push_back(g.input * 1000);
+        timers.push_back(g.timer * 1000);
+    }
+    if (runs.empty())
+        return;
+    std::printf("%-56s median %5.1f / %5.1f ms of %zu runs\n", what, benchsupport::median(inputs),
+                benchsupport::median(timers), runs.size());
+    const std::string input = std::string("  the longest input's wait, ") + what;
+    const std::string timer = std::string("  the longest timer gap, ") + what;
+    const char* format = "%6.1f ms (limit %.0f ms: %s)";
+    benchsupport::keepLimit(input.c_str(), *std::max_element(inputs.begin(), inputs.end()), 100, format);
+    benchsupport::keepLimit(timer.c_str(), *std::max_element(timers.begin(), timers.end()), 100, format);
 }
 
 int run(int argc, char** argv)
@@ -271,23 +387,28 @@ int run(int argc, char** argv)
         delete shared;
         return 0;
     }
+    // The idle loop's gaps over as long as a showing took, on the same cores, after the runs.
+    const Gaps idle = idleGaps(int(benchsupport::median(listing.ours) * 1000));
     std::printf("\nthe explorer / curl listing the same folder:\n");
     benchsupport::printPaired("ExplorerListing100000", "click on the unit to its 100,000 files shown / curl");
     benchsupport::printPaired("ExplorerLeaving100000", "click on the next unit (the list emptied) / curl");
-    // The listing's lines are read as they come and into entries a slice at a time, the list
-    // fills a slice at a time and empties with one reset: no stall should reach 100 ms.
-    const char* format = "%6.0f ms (limit %.0f ms: %s)";
-    benchsupport::keepLimit("longest stall, the fastest showing", shared->stall * 1000, 100, format);
-    benchsupport::keepLimit("longest stall, the fastest leaving", shared->leftStall * 1000, 100, format);
-    benchsupport::keepLimit("longest stall, the next unit while a listing is read", shared->meanwhileStall * 1000, 100,
-                            format);
+    benchsupport::keepLimit("click on the unit to its files shown / curl, median",
+                            benchsupport::medianRatio("ExplorerListing100000"), 1.5, "%6.2f   (limit %.2f: %s)");
+    // The listing's lines are read as they come and into entries a slice at a turn, the list
+    // fills a slice at a turn and empties with one reset: no gap should reach 100 ms.
+    std::printf("\nlongest gaps of the event loop (an input's wait / a 2 ms timer's), beside an idle loop's "
+                "%.1f / %.1f ms:\n",
+                idle.input * 1000, idle.timer * 1000);
+    printGaps("the showing", shared->showing);
+    printGaps("the click on the next unit", shared->leaving);
+    printGaps("the next unit while a listing is read", shared->meanwhile);
     // A listing of 60 MB is read a piece at a turn up to the limit, and its lines freed a
     // share at a turn.
-    const double longStall = longListingStall();
-    if (longStall < 0)
+    const std::optional<Gaps> longGaps = longListingGaps();
+    if (!longGaps)
         std::fprintf(stderr, "the listing of 60 MB did not fail at the limit\n");
     else
-        benchsupport::keepLimit("longest stall, a unit that lists 60 MB", longStall * 1000, 100, format);
+        printGaps("a unit that lists 60 MB", {*longGaps});
     delete shared;
     return benchsupport::limitsStatus();
 }

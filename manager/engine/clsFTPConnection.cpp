@@ -158,9 +158,13 @@ clsFTPConnection::clsFTPConnection(const QString& logFilesFolder)
     connect(ftp_, &net::FtpClient::Error, this, &clsFTPConnection::FTP_Error);
     connect(ftp_, &net::FtpClient::Progress, this, &clsFTPConnection::FTP_Progress);
     connect(ftp_, &net::FtpClient::StateChanged, this, &clsFTPConnection::FTP_State);
+    connect(ftp_, &net::FtpClient::ListingLinesCame, this, &clsFTPConnection::listingLinesCame);
     fadeOutTimer_.setSingleShot(true);
     fadeOutTimer_.setTimerType(Qt::PreciseTimer);
     connect(&fadeOutTimer_, &QTimer::timeout, this, &clsFTPConnection::fadeOutWaitOver);
+    listingTimer_.setSingleShot(true);
+    listingTimer_.setInterval(0);
+    connect(&listingTimer_, &QTimer::timeout, this, &clsFTPConnection::listingTurn);
 }
 
 clsFTPConnection::~clsFTPConnection() = default;
@@ -170,6 +174,8 @@ void clsFTPConnection::release()
     // Nothing of this connection runs any more: no signal, no posted step.
     QObject::disconnect(ftp_, nullptr, this, nullptr);
     fadeOutTimer_.stop();
+    listingTimer_.stop();
+    listingReportDue_ = false;
     ++generation_;
     firmwareEntry_.reset();
     actions_.reset();
@@ -794,6 +800,7 @@ void clsFTPConnection::StartChangeFolder(const QString& folder, Task task)
 void clsFTPConnection::StartList()
 {
     debug(QStringLiteral("Prepare for FTP List in ") + ipAddress_);
+    earlyRelease_.release(earlyListing_); // what a listing that failed had read
     ftp_->List();
 }
 
@@ -1564,18 +1571,58 @@ clsEntryInfoPtr clsFTPConnection::CheckEntryInfo(const QString& line, unitlistin
     return nullptr;
 }
 
-void clsFTPConnection::listingFinished(const Context& c)
+void clsFTPConnection::listingLinesCame()
 {
-    listing_ = std::make_shared<clsEntries>();
-    unreadableLines_.clear();
-    listingLines_ = ftp_->Listing();
-    listingCut_ = ftp_->ListingCut();
-    listingAt_ = 0;
-    listingReader_ = unitlisting::ListingReader();
-    readListingSlice(c);
+    // Only a listing whose end is read into entries (not a store's check), and none while
+    // the one before is still read.
+    if (task_ == Task::None || task_ == Task::UploadCheck || !listingLines_.isEmpty() || listingReportDue_)
+        return;
+    const QStringList& lines = ftp_->ListingSoFar();
+    if (!earlyListing_) {
+        if (lines.isEmpty())
+            return;
+        earlyListing_ = std::make_shared<clsEntries>();
+        unreadableLines_.clear();
+        listingAt_ = 0;
+        listingReader_ = unitlisting::ListingReader();
+    }
+    const qsizetype end = std::min({lines.size(), ListingEarlyLines, listingAt_ + ListingSliceLines});
+    while (listingAt_ < end) {
+        clsEntryInfoPtr e = CheckEntryInfo(lines.at(listingAt_++), listingReader_);
+        if (e && e->EntryText() != kHeaderText)
+            earlyListing_->Add(e);
+    }
 }
 
-void clsFTPConnection::readListingSlice(const Context& c)
+void clsFTPConnection::listingFinished(const Context& c)
+{
+    // The lines read as they came lead the listing: the rest goes on from them.
+    if (earlyListing_ && listingAt_ <= ftp_->Listing().size()) {
+        listing_ = std::exchange(earlyListing_, nullptr);
+    } else {
+        earlyRelease_.release(earlyListing_);
+        listing_ = std::make_shared<clsEntries>();
+        unreadableLines_.clear();
+        listingAt_ = 0;
+        listingReader_ = unitlisting::ListingReader();
+    }
+    listingLines_ = ftp_->Listing();
+    listingCut_ = ftp_->ListingCut();
+    listingContext_ = c;
+    listingReportDue_ = false;
+    // The next turn: this one may have read the last lines that came.
+    listingTimer_.start();
+}
+
+void clsFTPConnection::listingTurn()
+{
+    if (std::exchange(listingReportDue_, false))
+        listingDone(listingContext_);
+    else
+        readListingSlice();
+}
+
+void clsFTPConnection::readListingSlice()
 {
     // A slice of the lines at a time, so that a long listing never holds the window; the
     // task stays the listing's meanwhile, and a session that ends drops the next slice.
@@ -1588,12 +1635,13 @@ void clsFTPConnection::readListingSlice(const Context& c)
             listing_->Add(e);
         if ((listingAt_ % 256) == 0 && (slice.elapsed() >= ListingSliceMs || listingAt_ - first >= ListingSliceLines)
             && listingAt_ < listingLines_.size()) {
-            post([this, c] { readListingSlice(c); });
+            listingTimer_.start();
             return;
         }
     }
     listingLines_.clear();
-    listingDone(c);
+    listingReportDue_ = true;
+    listingTimer_.start();
 }
 
 void clsFTPConnection::listingDone(const Context& c)
@@ -2070,7 +2118,10 @@ void clsFTPConnection::sessionClosed()
         return;
     closedReported_ = true;
     ++generation_;
-    listingLines_.clear(); // a listing still being read goes with the session
+    listingLines_.clear(); // a listing still being read goes with the session, and its report
+    earlyRelease_.release(earlyListing_);
+    listingTimer_.stop();
+    listingReportDue_ = false;
     fadeOutTimer_.stop();
     if (currentAction_ && reportsFilesTogether(currentAction_->Action)) {
         if (actionErrorCode_ == 0)

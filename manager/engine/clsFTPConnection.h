@@ -24,6 +24,7 @@
 #include "manager/engine/ActionWork.h"
 #include "manager/engine/Actions.h"
 #include "manager/engine/ConnectionParent.h"
+#include "manager/engine/ListingRelease.h"
 #include "manager/model/clsLog.h"
 #include "platform/net/FtpClient.h"
 #include "platform/vb/Collection.h"
@@ -52,6 +53,10 @@ public:
     // most lines it reads (the bound on a slice's work however fast the machine).
     static constexpr qint64 ListingSliceMs = 20;
     static constexpr qsizetype ListingSliceLines = 16384;
+    // The lines of a listing read into entries as they come, while the unit still sends it (at
+    // most ListingSliceLines at each read of the client's); the rest wait for its end. A listing
+    // that fails lets go of them ListingRelease::Batch at a turn.
+    static constexpr qsizetype ListingEarlyLines = 4 * ListingSliceLines;
 
     // A connection whose unit log goes to logFilesFolder. Owned through the
     // pointer; releasing it logs the session out (or ends it when it is busy)
@@ -126,6 +131,10 @@ public:
     bool Busy() const { return task_ != Task::None; }
     // A finished listing is being read into entries.
     bool ReadingListing() const { return !listingLines_.isEmpty(); }
+    // Lines of the running listing read into entries as they came, before its end.
+    qsizetype ListingLinesReadEarly() const { return earlyListing_ ? listingAt_ : 0; }
+    // Entries of failed listings let go of and not freed yet.
+    int64_t UnfreedEarlyEntries() const { return earlyRelease_.unfreed(); }
     // The lines of the listing being read that are read into entries so far.
     qsizetype ListingLinesRead() const { return listingAt_; }
     // The session's own logout runs.
@@ -249,10 +258,17 @@ private:
     // held: the size SIZE gave (none: the unit does not hold it, or, known false, it is not known).
     void lateCheckDone(std::optional<qint64> held, bool known, const QString& reply);
     void deleteFinished();
-    // A finished listing is read into entries a slice of ListingSliceMs (and ListingSliceLines at
-    // most) at a time.
+    // A finished listing's lines not read as they came are read into entries a slice of
+    // ListingSliceMs (and ListingSliceLines at most) at a turn of the event loop from the turn
+    // after its end, and it is reported at the turn after its last slice: each turn holds one
+    // slice, and the window answers its input between any two (a chain of posted steps would
+    // run two before the input is read).
     void listingFinished(const Context& c);
-    void readListingSlice(const Context& c);
+    // The lines come so far read into entries, ListingSliceLines at most at a call, up to
+    // ListingEarlyLines in all.
+    void listingLinesCame();
+    void readListingSlice();
+    void listingTurn();
     void listingDone(const Context& c);
     void folderChangeFinished(const Context& c, qint32 operation);
     void siteReplyFinished(const Context& c, const QString& reply);
@@ -347,6 +363,13 @@ private:
     qsizetype listingAt_ = 0;
     bool listingCut_ = false;
     unitlisting::ListingReader listingReader_;
+    QTimer listingTimer_; // the listing's next turn: a slice, or its report
+    Context listingContext_;
+    bool listingReportDue_ = false; // every line read: the report is the next turn's
+    // The running listing's entries read as its lines came (none: no line read yet); they
+    // become listing_ when it finishes.
+    orvanetalun::clsEntriesPtr earlyListing_;
+    ListingRelease earlyRelease_;               // what failed listings had read, freed a batch at a turn
     std::unique_ptr<net::FtpClient> lateCheck_; // the session that asks after a late confirmation
     QString lateWhy_;                           // the error that ended the store's session
     bool lateCut_ = false;                      // the session ended inside the store

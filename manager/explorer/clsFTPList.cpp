@@ -294,6 +294,8 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
     QElapsedTimer clock;
     clock.start();
     std::vector<ExplorerRows::Row> rows;
+    // The slice's rows are made in place: no slice moves the rows it has made so far.
+    rows.reserve(std::min(pending_.size() - pendingAt_, size_t(FillSliceRows)));
     const int firstRow = view_ ? view_->model()->rowCount() : 0;
     while (pendingAt_ < pending_.size()) {
         // A slice ends at FillSliceRows rows, or when its time is up (the clock read every 64

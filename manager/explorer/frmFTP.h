@@ -7,11 +7,11 @@
 // The main window makes one frmFTP per opening, puts it into its MDI area and calls
 // Form_Load; a closed explorer is not loaded again (make a new one).
 #include "manager/engine/ActionWork.h"
+#include "manager/engine/ListingRelease.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/explorer/ExplorerHost.h"
 #include "manager/explorer/ExplorerRecords.h"
 #include "manager/explorer/ExplorerReports.h"
-#include "manager/explorer/ListingRelease.h"
 
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/ImageList.h"

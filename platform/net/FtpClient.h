@@ -25,7 +25,8 @@
 //                      stored less than the file, 1 with the size SIZE gave;
 //                      when it took the whole file, the last 1 has the whole size;
 //                      0 with the 226 reply
-//       List           0 with the 226 reply; the lines are in Listing()
+//       List           0 with the 226 reply; the lines are in Listing() (ListingLinesCame
+//                      tells as whole lines come, ListingSoFar() holds them)
 //     A transfer succeeds only when its data connection has ended AND the server
 //     confirmed it with a positive reply (and, where the size is known, every
 //     byte moved); a retrieval to a file replaces the file only then. A store
@@ -226,6 +227,9 @@ public:
 
     // Lines of the last finished listing.
     const QStringList& Listing() const { return listing_; }
+    // The whole lines of the running listing so far: once it finishes they lead Listing(), in
+    // the same order. ListingLinesCame says when more have come.
+    const QStringList& ListingSoFar() const { return listingLines_; }
     // Bytes of the running (or last) listing read so far.
     qint64 ListingBytesRead() const { return listingRead_; }
     // Lines the session holds besides Listing(): those of a listing under way, and those of
@@ -258,6 +262,11 @@ signals:
     void Error(qint32 number, const QString& description);
     void Progress(qint32 operation, qint32 status, const QString& reply, qint64 done, qint64 total);
     void StateChanged();
+    // Whole lines of the running listing have come (ListingSoFar()): after each read of its
+    // data (ListingReadBytes at most a turn; what is left at the data connection's end at once),
+    // as the read's last step. Callers: the manager's unit sessions (clsFTPConnection), which
+    // read the lines into entries as they come.
+    void ListingLinesCame();
     // Every command sent (the password masked) and reply received.
     void Trace(const QString& line);
 

@@ -499,6 +499,7 @@ void FtpClient::onDataReadyRead()
         if (end < 0)
             return;
         qsizetype from = 0;
+        const qsizetype had = listingLines_.size();
         while (from <= end) {
             const qsizetype lineEnd = listingBytes_.indexOf('\n', from);
             qsizetype length = lineEnd - from;
@@ -509,6 +510,9 @@ void FtpClient::onDataReadyRead()
             from = lineEnd + 1;
         }
         listingBytes_.remove(0, end + 1);
+        // Last: a handler may end the session.
+        if (listingLines_.size() > had)
+            emit ListingLinesCame();
         return;
     }
     if (current_->op != FtpOpRetrieve)

@@ -5,18 +5,20 @@
 #include "ExplorerWindowFixtures.h"
 
 #include "common/logofile/LogoSections.h"
+#include "manager/engine/ListingRelease.h"
 #include "manager/engine/modActions.h"
 #include "manager/explorer/ExplorerCommands.h"
 #include "manager/explorer/ExplorerReports.h"
 #include "manager/explorer/ExplorerRows.h"
-#include "manager/explorer/ListingRelease.h"
 #include "platform/charset/Charset.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/EventWait.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -26,6 +28,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -482,10 +485,15 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
                && ftp().UnfreedListingEntries() == 0;
     });
     expectShortSteps(showing, "the click to the last row shown");
+    // Every name as the unit sent it, in its order: those read as they came and the rest.
     const QStringList rows = shown();
     ASSERT_EQ(rows.size(), kFiles);
-    for (int i : {0, 1, 255, 256, 77777, kFiles - 1})
-        EXPECT_EQ(rows[i], file(i));
+    int wrong = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        if (rows[i] != file(i) && ++wrong <= 3)
+            ADD_FAILURE() << "row " << i << ": " << rows[i].toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(list().ListView()->model()->rowCount(), kFiles);
 
     // On to the next unit from the whole list: the rows and records let go of go in steps too.
@@ -496,6 +504,60 @@ TEST_F(ExplorerLongListing, AHundredThousandFilesAreShownAndLeftInShortSteps)
                                    }),
                      "the click on the next unit from the whole list");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("ONLY.OVL")});
+}
+
+// A user's input reaches the window between any two slices of the listing's work: a byte kept
+// waiting on a socket, as the display server's events wait, is read between every two slices
+// of the lines read into entries and of the rows put in the list. Between two reads of it the
+// window reads at most one slice of lines or puts in one slice of rows, never a slice of each.
+TEST_F(ExplorerLongListing, InputIsAnsweredBetweenAnyTwoSlicesOfTheListing)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+    const char byte = 1;
+    ASSERT_EQ(::write(ends[1], &byte, 1), 1);
+    QSocketNotifier input(ends[0], QSocketNotifier::Read);
+    QEventLoop loop;
+    const auto done = [&] { return idle(0) && list().FTPListItems().Count() == kFiles && !list().Filling(); };
+    Counts last = counts();
+    qsizetype mostLines = 0, mostRows = 0, answers = 0;
+    QString both;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char b = 0;
+        if (::read(ends[0], &b, 1) != 1)
+            return;
+        const Counts now = counts();
+        const qsizetype lines = now.linesRead[0] - last.linesRead[0];
+        const qsizetype rows = now.rows - last.rows;
+        mostLines = std::max(mostLines, lines);
+        mostRows = std::max(mostRows, rows);
+        if (lines > 0 && rows > 0 && both.isEmpty())
+            both = QStringLiteral("%1 lines and %2 rows between two answers").arg(lines).arg(rows);
+        ++answers;
+        last = now;
+        // The next input waits at once, as long as the road goes on.
+        if (done() || ::write(ends[1], &byte, 1) != 1)
+            loop.quit();
+    });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(kRoadWaitMs);
+
+    const manager::clsTreeNodePtr unitNode = node(unit(0));
+    tree().setCurrentNode(unitNode);
+    ftp().FTPTree_NodeClicked(unitNode);
+    last = counts();
+    loop.exec();
+    input.setEnabled(false);
+    ::close(ends[0]);
+    ::close(ends[1]);
+
+    ASSERT_TRUE(done());
+    EXPECT_GT(answers, 2);
+    EXPECT_LE(mostLines, manager::clsFTPConnection::ListingSliceLines);
+    EXPECT_LE(mostRows, manager::clsFTPList::FillSliceRows);
+    EXPECT_TRUE(both.isEmpty()) << both.toStdString();
 }
 
 // ---- drops that would replace a listed file ----

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -1028,6 +1029,48 @@ TEST(FtpClientFaults, ASessionThatEndsLetsGoOfItsListingAPieceAtATurn)
         EXPECT_LE(most, kLinesATurn);
         EXPECT_GT(turns, 1);
     }
+}
+
+// A long listing's lines come as they are read: each ListingLinesCame adds lines, what came so
+// far never changes, and the finished Listing() is those lines in the same order, and the last
+// ones after them.
+TEST(FtpClientFaults, TheLinesOfAListingComeAsTheyAreRead)
+{
+    constexpr int kFiles = 20000;
+    FtpPeerOptions o;
+    o.units.push_back(storeUnit(54));
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    const QString root = peer.unitRoot(o.units.back().address);
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(root + QStringLiteral("/LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FtpClient c;
+    Recorder r(c);
+    c.setPort(peer.port());
+    c.Login(o.units.back().address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+    ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpLogin) || r.error(); }));
+    ASSERT_FALSE(r.error());
+
+    std::vector<QStringList> seen; // what had come at each signal
+    QObject::connect(&c, &FtpClient::ListingLinesCame, [&] { seen.push_back(c.ListingSoFar()); });
+    c.List();
+    ASSERT_TRUE(waitUntil([&] { return r.finished(FtpOpList) || r.error(); }));
+    ASSERT_FALSE(r.error());
+    const QStringList& whole = c.Listing();
+    ASSERT_GE(whole.size(), kFiles);
+    ASSERT_GT(seen.size(), 2u);
+    qsizetype had = 0;
+    for (const QStringList& lines : seen) {
+        EXPECT_GT(lines.size(), had);
+        ASSERT_LE(lines.size(), whole.size());
+        had = lines.size();
+    }
+    EXPECT_EQ(seen.back(), whole.mid(0, seen.back().size()));
+    for (size_t k = 0; k + 1 < seen.size(); ++k)
+        EXPECT_EQ(seen[k], seen[k + 1].mid(0, seen[k].size())) << k;
+    c.Abort();
 }
 
 TEST(FtpClientFaults, AConfirmedStoreEndsItsProgressAtTheWholeFile)

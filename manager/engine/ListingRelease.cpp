@@ -1,4 +1,4 @@
-#include "manager/explorer/ListingRelease.h"
+#include "manager/engine/ListingRelease.h"
 
 #include <utility>
 

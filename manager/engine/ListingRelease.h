@@ -3,7 +3,8 @@
 // folder of 100,000 entries never holds the window for one long turn. A listing still held
 // elsewhere only loses this reference; the last reference is emptied from its end, a batch at
 // each turn, and freed once empty. Used by the explorer for the listings it has shown or let go
-// of (frmFTP::DeviceManager_ListComplete).
+// of (frmFTP::DeviceManager_ListComplete), and by a unit session for the entries a listing that
+// failed had read as its lines came (clsFTPConnection).
 #include "library/clsEntries.h"
 
 #include <QObject>
