@@ -155,6 +155,11 @@ private:
         QByteArray pack;
         bool lastSent = false;
     };
+    // The progress of one pack sent, as the window shows it.
+    struct PackShown {
+        int value = 0; // percent of the file before the pack
+        int packNumber = 0;
+    };
 
     bool usbMode() const;
     void sendRequest();
@@ -166,6 +171,7 @@ private:
     void nextPack();
     void sendPack();
     void packSent();
+    void showPack(const PackShown& shown);
     void finishRun();
     void failRun(int failure);
     void dropRun();    // the run and its file end, nothing said

@@ -119,6 +119,30 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_FALSE(link->packetLog().isOpen());
 }
 
+// Between the unit's acknowledgement of a pack and the next pack the studio does no window
+// work: when the window shows a pack's progress, the pack after it has been written already
+// and waits for its own acknowledgement.
+TEST_F(PtyTransfer, EachPackLeavesBeforeTheWindowShowsTheOneBefore)
+{
+    useLogo(logoData(1000));
+    QStringList shownBeforeTheNext; // packs whose progress came before the next pack left
+    progress.onPackText = [&](const QString& text) {
+        const int n = text.section(QStringLiteral(" of "), 0, 0).trimmed().toInt();
+        if (n < 1 || n >= 4)
+            return; // the start's 0, and the last pack, which no pack follows
+        const QByteArray next = QByteArray(1, char(24)) + file.mid(n * 256, 256);
+        if (!link->AckOutstanding() || link->protocol().LastDataPacket != next)
+            shownBeforeTheNext << text;
+    };
+    send->btnSendCommand_Click();
+    unit.startSession();
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(unit.logo, file);
+    EXPECT_EQ(progress.packTexts, QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
+    EXPECT_TRUE(shownBeforeTheNext.isEmpty()) << shownBeforeTheNext.join(u'|').toStdString();
+}
+
 TEST_F(PtyTransfer, CancelClosesTheLinkAndSendsNoFurtherPack)
 {
     // The unit stops acknowledging at the first logo pack, so the driver waits there.
