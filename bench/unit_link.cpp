@@ -717,9 +717,12 @@ void printPacedUse(const std::string& name, int logoBytes, int baud)
                 "", benchsupport::median(u.pcAnswer), benchsupport::median(u.unitAnswer));
     const auto [lineLow, lineHigh] = spread(u.overLine);
     const auto [floorLow, floorHigh] = spread(u.overFloor);
-    std::printf("%-56s the send / the PC's bytes on the wire %.3f (%.3f-%.3f), / the floor %.3f (%.3f-%.3f)\n", "",
-                benchsupport::median(u.overLine), lineLow, lineHigh, benchsupport::median(u.overFloor), floorLow,
-                floorHigh);
+    std::printf("%-56s the send / the PC's bytes on the wire %.3f (%.3f-%.3f), / the floor %.3f (%.3f-%.3f); the "
+                "floor / the PC's bytes %.3f\n",
+                "", benchsupport::median(u.overLine), lineLow, lineHigh, benchsupport::median(u.overFloor), floorLow,
+                floorHigh, benchsupport::median(u.floor) / benchsupport::median(u.line));
+    benchsupport::keepLimit("  the send / the PC's bytes on the wire", benchsupport::median(u.overLine), 1.05,
+                            "%.3f (limit %.2f: %s)");
 }
 
 } // namespace
@@ -835,5 +838,5 @@ int main(int argc, char** argv)
                                             .constData());
         printPacedUse(name, int(windowLogos[bytes].size()), baud);
     }
-    return 0;
+    return benchsupport::limitsStatus();
 }

@@ -325,13 +325,18 @@ void LogoTransfer::packSent()
     // either). It leaves before the window shows the pack before it: the window's work
     // is done while the next pack is on the line, not between the unit's
     // acknowledgement and the next pack.
-    QTimer::singleShot(0, this, [this, p = run_.get(), shown] {
-        if (run_.get() != p)
-            return;
-        nextPack();
-        if (run_.get() == p)
-            showPack(shown);
-    });
+    // A posted call: it runs before whatever the frame that brought the acknowledgement
+    // posts after it (the status bar's redraw).
+    QMetaObject::invokeMethod(
+        this,
+        [this, p = run_.get(), shown] {
+            if (run_.get() != p)
+                return;
+            nextPack();
+            if (run_.get() == p)
+                showPack(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void LogoTransfer::showPack(const PackShown& shown)

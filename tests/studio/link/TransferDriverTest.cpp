@@ -119,28 +119,42 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_FALSE(link->packetLog().isOpen());
 }
 
-// Between the unit's acknowledgement of a pack and the next pack the studio does no window
-// work: when the window shows a pack's progress, the pack after it has been written already
-// and waits for its own acknowledgement.
-TEST_F(PtyTransfer, EachPackLeavesBeforeTheWindowShowsTheOneBefore)
+// Between the unit's acknowledgement of a pack and the next pack the studio draws nothing:
+// the status bar, the main window and the progress window are drawn while a pack is on the
+// line (the last pack's, which no pack follows, aside).
+TEST_F(PtyTransfer, NoWindowIsDrawnBetweenTheUnitsAcknowledgementAndTheNextPack)
 {
-    useLogo(logoData(1000));
-    QStringList shownBeforeTheNext; // packs whose progress came before the next pack left
-    progress.onPackText = [&](const QString& text) {
-        const int n = text.section(QStringLiteral(" of "), 0, 0).trimmed().toInt();
-        if (n < 1 || n >= 4)
-            return; // the start's 0, and the last pack, which no pack follows
-        const QByteArray next = QByteArray(1, char(24)) + file.mid(n * 256, 256);
-        if (!link->AckOutstanding() || link->protocol().LastDataPacket != next)
-            shownBeforeTheNext << text;
+    QByteArray logo = logoData(1000);
+    for (int k = 0; k < 4; ++k)
+        logo[k * 256] = char(k); // four packs, each its own
+    useLogo(logo);
+    int unitPacks = 0; // pack frames the unit has taken (and acknowledged)
+    QObject::connect(&unit, &emu::UnitEmulator::frameReceived,
+                     [&](const emu::PcFrame& f) { unitPacks += f.body.size() > 2 && quint8(f.body[2]) == 24; });
+    // The pack the PC wrote last, 1 to 4; 0 before the first.
+    const auto pcPack = [&] {
+        const QByteArray& last = link->protocol().LastDataPacket;
+        for (int k = 0; k < 4; ++k)
+            if (last == QByteArray(1, char(24)) + file.mid(k * 256, 256))
+                return k + 1;
+        return 0;
     };
+    QStringList drawnBetween; // what was drawn after the unit took a pack, before the next left
+    const auto draw = [&](const char* what) {
+        const int k = pcPack();
+        if (k >= 1 && k < 4 && unitPacks == k)
+            drawnBetween << QStringLiteral("%1 after pack %2").arg(QLatin1String(what)).arg(k);
+    };
+    view.onDraw = [&] { draw("a redraw"); };
+    progress.onPackText = [&](const QString&) { draw("the pack text"); };
     send->btnSendCommand_Click();
     unit.startSession();
     ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
     EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
     EXPECT_EQ(unit.logo, file);
+    EXPECT_EQ(unitPacks, 4);
     EXPECT_EQ(progress.packTexts, QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
-    EXPECT_TRUE(shownBeforeTheNext.isEmpty()) << shownBeforeTheNext.join(u'|').toStdString();
+    EXPECT_TRUE(drawnBetween.isEmpty()) << drawnBetween.join(u'|').toStdString();
 }
 
 TEST_F(PtyTransfer, CancelClosesTheLinkAndSendsNoFurtherPack)
