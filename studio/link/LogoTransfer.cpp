@@ -348,7 +348,9 @@ void LogoTransfer::showPack(const PackShown& shown)
     view_.SetStatusImage(1);
     view_.RefreshStatusBar();
     view_.SetStatusText(3, QStringLiteral("Logo Data Pack Sent"));
-    view_.RedrawMainWindow();
+    // No redraw of the whole main window for a pack: what a pack changes there (the status
+    // bar, the elapsed time) draws itself, and a whole window's paint for every pack kept the
+    // unit's acknowledgement waiting whenever it came during one.
     remote_.SetElapsedCaption(ElapsedText(clock_() - r.started));
 }
 

@@ -56,11 +56,13 @@ public:
     }
     void RedrawMainWindow() override
     {
+        ++mainRedraws;
         if (onDraw)
             onDraw();
     }
 
     std::function<void()> onDraw; // at each redraw of the status bar or the main window
+    int mainRedraws = 0;
     std::map<int, QString> status;
     QStringList statusLog;
     int statusImage = 0;

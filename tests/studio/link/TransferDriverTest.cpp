@@ -121,7 +121,8 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
 
 // Between the unit's acknowledgement of a pack and the next pack the studio draws nothing:
 // the status bar, the main window and the progress window are drawn while a pack is on the
-// line (the last pack's, which no pack follows, aside).
+// line (the last pack's, which no pack follows, aside), and the whole main window is not
+// drawn again for each pack.
 TEST_F(PtyTransfer, NoWindowIsDrawnBetweenTheUnitsAcknowledgementAndTheNextPack)
 {
     QByteArray logo = logoData(1000);
@@ -145,7 +146,16 @@ TEST_F(PtyTransfer, NoWindowIsDrawnBetweenTheUnitsAcknowledgementAndTheNextPack)
         if (k >= 1 && k < 4 && unitPacks == k)
             drawnBetween << QStringLiteral("%1 after pack %2").arg(QLatin1String(what)).arg(k);
     };
-    view.onDraw = [&] { draw("a redraw"); };
+    int wholeWindowWhilePacksGo = 0;
+    int redrawsSeen = 0;
+    view.onDraw = [&] {
+        draw("a redraw");
+        // The whole main window is not drawn again for each pack.
+        if (view.mainRedraws != redrawsSeen) {
+            redrawsSeen = view.mainRedraws;
+            wholeWindowWhilePacksGo += transfer->Running() && pcPack() >= 1;
+        }
+    };
     progress.onPackText = [&](const QString&) { draw("the pack text"); };
     send->btnSendCommand_Click();
     unit.startSession();
@@ -155,6 +165,7 @@ TEST_F(PtyTransfer, NoWindowIsDrawnBetweenTheUnitsAcknowledgementAndTheNextPack)
     EXPECT_EQ(unitPacks, 4);
     EXPECT_EQ(progress.packTexts, QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
     EXPECT_TRUE(drawnBetween.isEmpty()) << drawnBetween.join(u'|').toStdString();
+    EXPECT_EQ(wholeWindowWhilePacksGo, 0);
 }
 
 TEST_F(PtyTransfer, CancelClosesTheLinkAndSendsNoFurtherPack)
