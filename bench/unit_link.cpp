@@ -774,7 +774,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kSecond);
     }
     // The window's roads: the logo file as the studio writes it, dumped raw beside it.
-    const std::pair<bool, int> windowRoads[] = {{false, 8 * 1024}, {true, 64 * 1024}};
+    // The test run's once-over takes the same roads with smaller logos.
+    const std::pair<bool, int> windowRoads[] = {{false, benchsupport::sized(8 * 1024, 2 * 1024)},
+                                                {true, benchsupport::sized(64 * 1024, 8 * 1024)}};
     std::map<int, QByteArray> windowLogos;
     std::map<int, QString> windowFiles;
     for (const auto& [turbo, bytes] : windowRoads) {
