@@ -4,14 +4,19 @@
 // pseudo-terminal to a unit that acknowledges every pack, with the processor
 // time the link spends on it, beside `cat` dumping the same bytes onto the same
 // kind of line; and what a user waits for: a whole send, from Send to the
-// unit's result, over a line paced at the port's baud (9600 and 115200), beside
-// the logo dumped raw onto the same line by `stty` and `cat file > port`, with
-// the wire time of the logo's bytes and of every byte the PC sent and the count
-// of packs that had to go out again. The units run in processes of their own
-// (this program started with --unit-peer), so that none of their work is
-// counted with the link's; each comparison in alternating pairs, with the
-// medians and the median and spread of its ratio.
+// unit's result, to the unit emulator (unit_emulator_peer) behind a line paced
+// at the port's baud, by the link alone (9600 and 115200) and by the studio's
+// main window (Snail Slow, 9600, and Turbo, 57600), beside the logo dumped raw
+// onto the same line by `stty` and `cat file > port`, with the ratio to the
+// time the studio's own bytes were on the wire and to the floor the protocol
+// allows (both directions' bytes on the wire and the two gaps after the PC's
+// acknowledgements that a data packet waits for), and the count of packs that
+// had to go out again. The units run in processes of their own, so that none of
+// their work is counted with the studio's; each comparison in alternating
+// pairs, with the medians and the median and spread of its ratio.
 #include "bench/BenchSupport.h"
+#include "bench/StudioWindow.h"
+#include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/serial/SerialComm.h"
 #include "studio/link/LinkFrame.h"
@@ -20,19 +25,24 @@
 #include "studio/link/SendCommand.h"
 #include "studio/link/UnitLink.h"
 #include "studio/model/StudioState.h"
+#include "studio/shell/frmStart.h"
+#include "tests/common/logofile/SampleLogo.h"
 #include "tests/emulator/PeerProcess.h"
 #include "tests/emulator/UnitEmulator.h"
+#include "tests/emulator/UnitPeer.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -463,13 +473,65 @@ public:
 };
 
 struct PacedResult {
-    double seconds = -1;    // Send pressed to the unit's result; below 0: the send failed
-    double lineSeconds = 0; // the PC's bytes on the wire, frames and handshake included
-    int resentPacks = 0;    // data frames the unit saw more than once, and refused ones
+    double seconds = -1;        // Send pressed to the unit's result; below 0: the send failed
+    double pcLineSeconds = 0;   // the PC's bytes on the wire, frames and handshake included
+    double floorSeconds = 0;    // the least the protocol allows (pacedFloor)
+    int resentPacks = 0;        // pack frames the unit saw more than once
+    double unitLineSeconds = 0; // the unit's bytes on the wire
+    double lineSeconds = 0;     // the line carrying bytes either way
+    double pcAnswerMs = 0;      // the median wait from the unit's last byte to the PC's next
+    double unitAnswerMs = 0;    // and from the PC's last byte to the unit's next
 };
 
-// Send pressed to the unit's result, with the real link timers and port check,
-// over a line that carries bytes at the port's own baud.
+// Seconds the line takes to carry n bytes at baud.
+double wireSeconds(double bytes, int baud)
+{
+    return bytes * kBitsPerByte / baud;
+}
+
+// The least a whole send can take over a paced line: the time the line carries bytes, one way
+// or the other, and the two gaps after the PC's acknowledgements that a data packet of the send
+// waits for: 50 ms from the moment the PC hands its two ACK frames (7 bytes each) to the port,
+// while the line carries them and, after the logo request, the logo packet (17 bytes) and the
+// unit's ACK of it; less the PC's last two ACKs, which cross after the unit's result is shown.
+// The handshake runs at the port's own speed.
+double pacedFloor(const emu::UnitReport& r, int handshakeBaud)
+{
+    const double gap = LinkTimers::AckPauseInterval / 1000.0;
+    const double afterRequest = std::max(0.0, gap - wireSeconds(14 + 17 + 7, handshakeBaud));
+    const double afterStart = std::max(0.0, gap - wireSeconds(14, handshakeBaud));
+    return r.lineSeconds + afterRequest + afterStart - wireSeconds(14, r.baud);
+}
+
+// The unit's report of a paced send: the logo whole, at the baud the send ended at.
+bool unitTookTheLogo(const std::optional<emu::UnitReport>& r, const QByteArray& logo, int baud)
+{
+    if (!r || r->logoBytes != logo.size()
+        || r->logoSha256 != QCryptographicHash::hash(logo, QCryptographicHash::Sha256)) {
+        std::fprintf(stderr, "the unit did not take the logo whole\n");
+        return false;
+    }
+    if (r->baud != baud) {
+        std::fprintf(stderr, "the line ran at %d baud, not %d\n", r->baud, baud);
+        return false;
+    }
+    return true;
+}
+
+// Runs the events as the program's own loop does (it sleeps while nothing comes) until done
+// or the deadline.
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // the deadline is looked at even when nothing comes
+    wake.start(1000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// Send pressed to the unit's result, with the real link timers and port check, over a line
+// that carries bytes at the port's own baud, by the link and its driver alone.
 PacedResult pacedSend(const QByteArray& logo, int baud)
 {
     QTemporaryDir dir;
@@ -478,8 +540,10 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
         return {};
     f.close();
 
-    UnitProcess unit("paced");
-    if (unit.path().isEmpty())
+    emu::UnitPeer unit;
+    emu::UnitPeer::Options o;
+    o.paced = true;
+    if (!unit.start(o))
         return {};
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard(box);
@@ -487,7 +551,7 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
     state.AppDataFolder = dir.path();
     state.SettingsRegistry = std::make_shared<orvanetalun::clsOrvansRegistry>();
     state.SettingsRegistry->setAppName(QStringLiteral("TessalineLinkBench"));
-    state.SettingsRegistry->SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.path());
+    state.SettingsRegistry->SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     state.CurrentComPort = 1;
     // Neither speed item is ticked: the whole send runs at the port's own speed.
     state.SerialBaud = baud;
@@ -513,29 +577,114 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
     QElapsedTimer clock;
     clock.start();
     send.btnSendCommand_Click();
-    unit.tell("start");
-    QDeadlineTimer deadline(300000);
-    while (box.calls().empty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    unit.startSession();
+    const bool ended = waitFor([&] { return !box.calls().empty(); }, 300000);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    // REPORT <logo bytes> <SHA-256> <packs sent again> <baud> <bits a character> <wire seconds>
-    const QList<QByteArray> r = unit.report();
-    const QByteArray sha = QCryptographicHash::hash(logo, QCryptographicHash::Sha256).toHex();
-    if (box.calls().empty() || box.last().request.text != QStringLiteral("Logo File LOGO1.OVL Transferred.")
-        || r.size() != 7 || r[1].toLongLong() != logo.size() || r[2] != sha) {
+    const std::optional<emu::UnitReport> r = unit.report();
+    if (!ended || box.last().request.text != QStringLiteral("Logo File LOGO1.OVL Transferred.")) {
         std::fprintf(stderr, "the paced send failed\n");
         return {};
     }
-    if (r[4].toInt() != baud || r[5].toInt() != kBitsPerByte) {
-        std::fprintf(stderr, "the line ran at other settings\n");
+    if (!unitTookTheLogo(r, logo, baud))
+        return {};
+    return {seconds,
+            r->pcLineSeconds,
+            pacedFloor(*r, baud),
+            r->packs - int((logo.size() + 255) / 256),
+            r->unitLineSeconds,
+            r->lineSeconds,
+            r->pcAnswerMedianMs,
+            r->unitAnswerMedianMs};
+}
+
+// A logo file of about `bytes` bytes, as the studio writes it.
+QByteArray studioLogo(int bytes)
+{
+    const int pixels = 200;
+    return logofile::serializeLogoFile(sample::plainStill(std::max(1, bytes / (pixels * 6)), pixels));
+}
+
+// Send pressed to the unit's result in the studio's main window, as a user sends a logo:
+// picked with Preview Select, the port opened at 9600 by Send, the packs at the speed of the
+// ticked speed item (Snail Slow 9600, Turbo 57600) with the window's progress shown for each.
+PacedResult windowSend(const QByteArray& logo, bool turbo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LOGO1.OVL"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(logo) != logo.size())
+        return {};
+    f.close();
+    emu::UnitPeer unit;
+    emu::UnitPeer::Options o;
+    o.paced = true;
+    if (!unit.start(o))
+        return {};
+    benchsupport::prepareStudioSettings(dir.filePath(QStringLiteral("config")), QStringLiteral("0"));
+    {
+        orvanetalun::clsOrvansRegistry store;
+        store.setAppName(QStringLiteral("Tessaline"));
+        store.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
+        store.SaveSetting(QStringLiteral("File"), QStringLiteral("Speed"),
+                          turbo ? QStringLiteral("1") : QStringLiteral("0"));
+        store.SaveSetting(QStringLiteral("File"), QStringLiteral("Load"), dir.path());
+    }
+    benchsupport::StartedStudio studio;
+    if (!studio.started())
+        return {};
+    frmStart& w = *studio.window;
+    studio.dialogs.answerFile(path);
+    w.bPreSel->click();
+    if (!w.state().LogoFileLoaded) {
+        std::fprintf(stderr, "the studio did not take the logo: %s\n", qPrintable(studio.box.texts().join(u'|')));
         return {};
     }
-    return {seconds, r[6].toDouble(), r[3].toInt()};
+    studio.box.clear();
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    w.btnSendCommand->click();
+    unit.startSession();
+    const bool ended = waitFor([&] { return !studio.box.calls().empty(); }, 300000);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const std::optional<emu::UnitReport> r = unit.report();
+    if (!ended || studio.box.last().request.text != QStringLiteral("Logo File LOGO1 Transferred.")) {
+        std::fprintf(stderr, "the window's send failed: %s\n", qPrintable(studio.box.texts().join(u'|')));
+        return {};
+    }
+    if (!unitTookTheLogo(r, logo, turbo ? 57600 : 9600))
+        return {};
+    return {seconds,
+            r->pcLineSeconds,
+            pacedFloor(*r, 9600),
+            r->packs - int((logo.size() + 255) / 256),
+            r->unitLineSeconds,
+            r->lineSeconds,
+            r->pcAnswerMedianMs,
+            r->unitAnswerMedianMs};
 }
 
 struct PacedUse {
-    std::vector<double> line; // the PC's bytes on the wire, each send
-    int resent = 0;           // the most packs sent again in a send
+    std::vector<double> line;                 // the PC's bytes on the wire, each send
+    std::vector<double> floor;                // the protocol's floor, each send
+    std::vector<double> unit;                 // the unit's bytes on the wire, each send
+    std::vector<double> either;               // the line carrying bytes either way, each send
+    std::vector<double> pcAnswer, unitAnswer; // each send's median answer of each end
+    std::vector<double> overLine, overFloor;  // each send's time over them
+    int resent = 0;                           // the most packs sent again in a send
+    void add(const PacedResult& r)
+    {
+        line.push_back(r.pcLineSeconds);
+        floor.push_back(r.floorSeconds);
+        unit.push_back(r.unitLineSeconds);
+        either.push_back(r.lineSeconds);
+        pcAnswer.push_back(r.pcAnswerMs);
+        unitAnswer.push_back(r.unitAnswerMs);
+        overLine.push_back(r.seconds / r.pcLineSeconds);
+        overFloor.push_back(r.seconds / r.floorSeconds);
+        resent = std::max(resent, r.resentPacks);
+    }
 };
 std::map<std::string, PacedUse> pacedUse;
 
@@ -544,13 +693,46 @@ std::string pacedName(int baud, int bytes)
     return "PacedWholeSend/" + std::to_string(baud) + '/' + std::to_string(bytes);
 }
 
+std::string windowName(bool turbo, int bytes)
+{
+    return std::string("WindowSend/") + (turbo ? "Turbo57600" : "Slow9600") + '/' + std::to_string(bytes);
+}
+
+// What a paced comparison adds to its line: the wire and the floor, and the send against each.
+void printPacedUse(const std::string& name, int logoBytes, int baud)
+{
+    if (!benchsupport::ran(name))
+        return;
+    const PacedUse& u = pacedUse[name];
+    const auto spread = [](const std::vector<double>& v) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return std::make_pair(*low, *high);
+    };
+    std::printf("%-56s on the wire: the logo's bytes %.3f s, the PC's %.3f s, the unit's %.3f s, either %.3f s; the "
+                "floor %.3f s (medians); at most %d packs sent again\n",
+                "", wireSeconds(logoBytes, baud), benchsupport::median(u.line), benchsupport::median(u.unit),
+                benchsupport::median(u.either), benchsupport::median(u.floor), u.resent);
+    std::printf("%-56s from the unit's last byte to the PC's next %.3f ms, from the PC's last byte to the unit's "
+                "next %.3f ms (medians)\n",
+                "", benchsupport::median(u.pcAnswer), benchsupport::median(u.unitAnswer));
+    const auto [lineLow, lineHigh] = spread(u.overLine);
+    const auto [floorLow, floorHigh] = spread(u.overFloor);
+    std::printf("%-56s the send / the PC's bytes on the wire %.3f (%.3f-%.3f), / the floor %.3f (%.3f-%.3f); the "
+                "floor / the PC's bytes %.3f\n",
+                "", benchsupport::median(u.overLine), lineLow, lineHigh, benchsupport::median(u.overFloor), floorLow,
+                floorHigh, benchsupport::median(u.floor) / benchsupport::median(u.line));
+    benchsupport::keepLimit("  the send / the PC's bytes on the wire", benchsupport::median(u.overLine), 1.05,
+                            "%.3f (limit %.2f: %s)");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--unit-peer")
         return unitPeer(argc, argv, QByteArray(argv[2]));
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchsupport::Unattended unattended;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -580,10 +762,8 @@ int main(int argc, char** argv)
             name,
             [name, baud = baud, bytes = bytes] {
                 const PacedResult r = pacedSend(logos().logo(bytes), baud);
-                if (r.seconds >= 0) {
-                    pacedUse[name].line.push_back(r.lineSeconds);
-                    pacedUse[name].resent = std::max(pacedUse[name].resent, r.resentPacks);
-                }
+                if (r.seconds >= 0)
+                    pacedUse[name].add(r);
                 return r.seconds;
             },
             [baud = baud, bytes = bytes] {
@@ -593,10 +773,48 @@ int main(int argc, char** argv)
             benchsupport::pairCount(3))
             ->Unit(benchmark::kSecond);
     }
+    // The window's roads: the logo file as the studio writes it, dumped raw beside it.
+    // The test run's once-over takes the same roads with smaller logos.
+    const std::pair<bool, int> windowRoads[] = {{false, benchsupport::sized(8 * 1024, 2 * 1024)},
+                                                {true, benchsupport::sized(64 * 1024, 8 * 1024)}};
+    std::map<int, QByteArray> windowLogos;
+    std::map<int, QString> windowFiles;
+    for (const auto& [turbo, bytes] : windowRoads) {
+        windowLogos[bytes] = studioLogo(bytes);
+        windowFiles[bytes] = logos().dir.filePath(QStringLiteral("studio%1.ovl").arg(bytes));
+        QFile f(windowFiles[bytes]);
+        if (!f.open(QIODevice::WriteOnly) || f.write(windowLogos[bytes]) != windowLogos[bytes].size()) {
+            std::fprintf(stderr, "the logo files could not be written\n");
+            return 1;
+        }
+    }
+    for (const auto& [turbo, bytes] : windowRoads) {
+        const std::string name = windowName(turbo, bytes);
+        const QByteArray& logo = windowLogos[bytes];
+        const QString& file = windowFiles[bytes];
+        benchsupport::registerPaired(
+            name,
+            [name, turbo = turbo, &logo] {
+                const PacedResult r = windowSend(logo, turbo);
+                if (r.seconds >= 0)
+                    pacedUse[name].add(r);
+                return r.seconds;
+            },
+            [turbo = turbo, &logo, &file] {
+                UnitProcess unit("paced");
+                return rawDump(unit, file, logo.size(), turbo ? 57600 : 9600);
+            },
+            benchsupport::pairCount(3))
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (benchsupport::ran("LinkSend1MiBOverPty") || benchsupport::ran(pacedName(9600, 8 * 1024))
-        || benchsupport::ran(pacedName(115200, 64 * 1024)))
+    bool any = benchsupport::ran("LinkSend1MiBOverPty");
+    for (const auto& [baud, bytes] : paced)
+        any = any || benchsupport::ran(pacedName(baud, bytes));
+    for (const auto& [turbo, bytes] : windowRoads)
+        any = any || benchsupport::ran(windowName(turbo, bytes));
+    if (any)
         std::printf("\nthe link / the same bytes dumped raw by cat:\n");
     benchsupport::printPaired("LinkSend1MiBOverPty", "1 MiB in acknowledged packs, unpaced / cat");
     if (benchsupport::ran("LinkSend1MiBOverPty"))
@@ -609,11 +827,18 @@ int main(int argc, char** argv)
                                             .arg(baud)
                                             .toUtf8()
                                             .constData());
-        if (benchsupport::ran(name))
-            std::printf("%-56s the logo's bytes on the wire %.3f s, the PC's %.3f s (median); at most %d packs "
-                        "sent again\n",
-                        "", double(bytes) * kBitsPerByte / baud, benchsupport::median(pacedUse[name].line),
-                        pacedUse[name].resent);
+        printPacedUse(name, bytes, baud);
     }
-    return 0;
+    for (const auto& [turbo, bytes] : windowRoads) {
+        const std::string name = windowName(turbo, bytes);
+        const int baud = turbo ? 57600 : 9600;
+        benchsupport::printPaired(name, QStringLiteral("window's send, %1 KiB, %2 at %3 / stty, cat")
+                                            .arg(bytes / 1024)
+                                            .arg(turbo ? QStringLiteral("Turbo") : QStringLiteral("Snail Slow"))
+                                            .arg(baud)
+                                            .toUtf8()
+                                            .constData());
+        printPacedUse(name, int(windowLogos[bytes].size()), baud);
+    }
+    return benchsupport::limitsStatus();
 }

@@ -310,28 +310,48 @@ void LogoTransfer::sendPack()
 void LogoTransfer::packSent()
 {
     Run& r = *run_;
-    const int value = r.total > 0 ? int(r.offset * 100 / r.total) : 0;
-    progress_.SetBarValue(value);
-    progress_.SetPackText(vb::Str(r.packNumber) + QStringLiteral(" of ") + vb::Str(r.packTotal));
-    progress_.SetPercentText(vb::Str(value) + QStringLiteral("%"));
-    view_.SetStatusImage(1);
-    view_.RefreshStatusBar();
-    view_.SetStatusText(3, QStringLiteral("Logo Data Pack Sent"));
-    view_.RedrawMainWindow();
+    // The share of the file before the pack just sent.
+    const PackShown shown{r.total > 0 ? int(r.offset * 100 / r.total) : 0, r.packNumber};
     r.remaining -= std::min<qint64>(r.remaining, packSize_);
     r.offset += packSize_;
-    remote_.SetElapsedCaption(ElapsedText(clock_() - r.started));
     if (r.offset >= r.total) {
+        showPack(shown);
         // The unit's result may follow the last acknowledgement at once.
         finishRun();
         return;
     }
-    // Each pack leaves from the event loop: the window stays responsive and
-    // a USB transfer (whose writes finish at once) does not nest.
-    QTimer::singleShot(0, this, [this, p = run_.get()] {
-        if (run_.get() == p)
+    // Each pack leaves from the event loop, once what the line brought with the
+    // acknowledgement has been taken (a USB write, which ends at once, does not nest
+    // either). It leaves before the window shows the pack before it: the window's work
+    // is done while the next pack is on the line, not between the unit's
+    // acknowledgement and the next pack.
+    // A posted call: it runs before whatever the frame that brought the acknowledgement
+    // posts after it (the status bar's redraw).
+    QMetaObject::invokeMethod(
+        this,
+        [this, p = run_.get(), shown] {
+            if (run_.get() != p)
+                return;
             nextPack();
-    });
+            if (run_.get() == p)
+                showPack(shown);
+        },
+        Qt::QueuedConnection);
+}
+
+void LogoTransfer::showPack(const PackShown& shown)
+{
+    const Run& r = *run_;
+    progress_.SetBarValue(shown.value);
+    progress_.SetPackText(vb::Str(shown.packNumber) + QStringLiteral(" of ") + vb::Str(r.packTotal));
+    progress_.SetPercentText(vb::Str(shown.value) + QStringLiteral("%"));
+    view_.SetStatusImage(1);
+    view_.RefreshStatusBar();
+    view_.SetStatusText(3, QStringLiteral("Logo Data Pack Sent"));
+    // No redraw of the whole main window for a pack: what a pack changes there (the status
+    // bar, the elapsed time) draws itself, and a whole window's paint for every pack kept the
+    // unit's acknowledgement waiting whenever it came during one.
+    remote_.SetElapsedCaption(ElapsedText(clock_() - r.started));
 }
 
 void LogoTransfer::finishRun()

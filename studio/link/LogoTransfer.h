@@ -8,8 +8,10 @@
 // from the event loop, whenever the link reports a change (stateChanged,
 // linkClosed); the USB window also reads the USB device on a short timer, as
 // the USB library has no read signal. Each pack goes out when the one before
-// it has been sent (acknowledged on the sequenced serial link), from
-// SendPacket's continuation.
+// it has been sent (acknowledged on the sequenced serial link), from the event
+// loop after SendPacket's continuation, and before the window shows the progress
+// of the one before it: nothing is drawn between the unit's acknowledgement and
+// the next pack.
 //
 // One transfer at a time: a start asked for while one runs (Sending, from the
 // start to the unit's result or the link's close, the wait for the result
@@ -155,6 +157,11 @@ private:
         QByteArray pack;
         bool lastSent = false;
     };
+    // The progress of one pack sent, as the window shows it.
+    struct PackShown {
+        int value = 0; // percent of the file before the pack
+        int packNumber = 0;
+    };
 
     bool usbMode() const;
     void sendRequest();
@@ -166,6 +173,7 @@ private:
     void nextPack();
     void sendPack();
     void packSent();
+    void showPack(const PackShown& shown);
     void finishRun();
     void failRun(int failure);
     void dropRun();    // the run and its file end, nothing said

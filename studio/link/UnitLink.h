@@ -9,6 +9,8 @@
 // wait is a state that the timers and the serial events end; the code that
 // sent the packet continues in the SendDone it passed to SendPacket. A data
 // packet waits while a sequenced one is outstanding, so no two share a number.
+// The status bar is redrawn for a received frame from the event loop, once what
+// the frame's answer sends (an ACK, the next pack) has been written.
 #include "studio/link/LinkTimer.h"
 #include "studio/link/LinkView.h"
 #include "studio/link/PacketLog.h"
@@ -234,6 +236,8 @@ private:
     void reactDataFrame();
     void reactCrcMismatch();
     void unitReset();
+    // One redraw of the status bar from the event loop, however many frames asked for it.
+    void redrawStatusBarSoon();
     void strayByte();
     void closeSharedFile();
     void message(const QString& text);
@@ -265,6 +269,7 @@ private:
     bool receiving_ = false;
     bool stopReading_ = false;
     bool lastCheckSum8_ = false;
+    bool redrawPosted_ = false;
     QString packetText_;
 };
 

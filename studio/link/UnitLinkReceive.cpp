@@ -56,9 +56,11 @@ void UnitLink::OnSerialReceive()
             // sequence numbers make harmless; it is not counted as line noise.
             p_.InReceiveFrame = false;
             view_.SetStatusImage(2);
-            view_.RefreshStatusBar();
             const QByteArray frame = receiveFrame_; // kept until the next STX
             ProcessIncomingFrame(frame);
+            // The bar is drawn once what the frame's answer sends has left (the next pack
+            // after an acknowledgement goes out from the event loop, before this).
+            redrawStatusBarSoon();
             break;
         }
         case ACK: break;
@@ -80,6 +82,20 @@ void UnitLink::OnSerialReceive()
         }
     }
     receiving_ = false;
+}
+
+void UnitLink::redrawStatusBarSoon()
+{
+    if (redrawPosted_)
+        return;
+    redrawPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPosted_ = false;
+            view_.RefreshStatusBar();
+        },
+        Qt::QueuedConnection);
 }
 
 void UnitLink::unitReset()

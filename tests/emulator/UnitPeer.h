@@ -21,6 +21,13 @@ struct UnitReport {
     int packs = 0;              // sequenced logo packs received, copies included
     int duplicates = 0;         // sequenced data frames repeating the last sequence
     int baud = 0;               // the paced line's baud at the end (0: not paced)
+    double pcLineSeconds = 0;   // the paced line carrying the PC's bytes, the unit's,
+    double unitLineSeconds = 0; // and either
+    double lineSeconds = 0;
+    int pcAnswers = 0; // answers of each end over the paced line, and their median wait
+    double pcAnswerMedianMs = 0;
+    int unitAnswers = 0;
+    double unitAnswerMedianMs = 0;
 };
 
 class UnitPeer {
@@ -80,7 +87,7 @@ public:
     {
         process_.tell("report");
         const QList<QByteArray> f = process_.nextLine("REPORT ").split(' ');
-        if (f.size() != 7)
+        if (f.size() != 14)
             return std::nullopt;
         auto bytes = [](const QByteArray& field) { return field == "-" ? QByteArray() : QByteArray::fromHex(field); };
         UnitReport r;
@@ -90,6 +97,13 @@ public:
         r.packs = f[4].toInt();
         r.duplicates = f[5].toInt();
         r.baud = f[6].toInt();
+        r.pcLineSeconds = f[7].toDouble();
+        r.unitLineSeconds = f[8].toDouble();
+        r.lineSeconds = f[9].toDouble();
+        r.pcAnswers = f[10].toInt();
+        r.pcAnswerMedianMs = f[11].toDouble();
+        r.unitAnswers = f[12].toInt();
+        r.unitAnswerMedianMs = f[13].toDouble();
         return r;
     }
 

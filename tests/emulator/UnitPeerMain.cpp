@@ -4,7 +4,10 @@
 // drive it:
 //   start    the unit starts its session (the 16-bit switch request)
 //   report   prints "REPORT <logo bytes> <logo SHA-256> <transfer request> <packs>
-//            <duplicates> <baud>" (hex fields, "-" when empty): what has arrived
+//            <duplicates> <baud> <PC's seconds on the line> <unit's seconds on the line>
+//            <seconds the line carried bytes either way> <PC's answers> <their median ms>
+//            <unit's answers> <their median ms>" (hex fields, "-" when empty; the line's
+//            figures 0 when not paced): what has arrived
 //   result   sends the result held back by --hold-result; prints "RESULT SENT" or "RESULT NONE"
 //   noise N  writes N bytes of noise outside any frame (no STX among them), seeded by N
 //   garbage N  writes N bytes of noise with the frame bytes among them (STX, ETX, DLE):
@@ -21,13 +24,24 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 QByteArray hexOrDash(const QByteArray& bytes)
 {
     return bytes.isEmpty() ? QByteArray("-") : bytes.toHex();
+}
+
+// "<count> <median ms>" of an end's answers over the paced line.
+QByteArray answers(std::vector<qint64> ns)
+{
+    if (ns.empty())
+        return "0 0";
+    std::sort(ns.begin(), ns.end());
+    return QByteArray::number(ns.size()) + ' ' + QByteArray::number(double(ns[ns.size() / 2]) / 1e6, 'f', 3);
 }
 
 int packsOf(const emu::UnitEmulator& unit)
@@ -99,7 +113,11 @@ int main(int argc, char** argv)
             say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
                 + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '
                 + hexOrDash(unit.transferRequest) + ' ' + QByteArray::number(packsOf(unit)) + ' '
-                + QByteArray::number(unit.duplicates) + ' ' + QByteArray::number(paced ? line.baud() : 0));
+                + QByteArray::number(unit.duplicates) + ' ' + QByteArray::number(paced ? line.baud() : 0) + ' '
+                + QByteArray::number(paced ? line.busySecondsToFar() : 0.0, 'f', 6) + ' '
+                + QByteArray::number(paced ? line.busySecondsToPc() : 0.0, 'f', 6) + ' '
+                + QByteArray::number(paced ? line.busySecondsEitherWay() : 0.0, 'f', 6) + ' '
+                + answers(line.pcAnswerNs()) + ' ' + answers(line.farAnswerNs()));
         }
     });
     QTimer::singleShot(lifetime * 1000, &app, &QCoreApplication::quit);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,7 +49,20 @@ public:
     void FocusMainWindow() override { ++focusCount; }
     void HideProgressWindow() override { ++progressHidden; }
     void TickSendLogoCheck() override { sendLogoTicked = true; }
+    void RefreshStatusBar() override
+    {
+        if (onDraw)
+            onDraw();
+    }
+    void RedrawMainWindow() override
+    {
+        ++mainRedraws;
+        if (onDraw)
+            onDraw();
+    }
 
+    std::function<void()> onDraw; // at each redraw of the status bar or the main window
+    int mainRedraws = 0;
     std::map<int, QString> status;
     QStringList statusLog;
     int statusImage = 0;

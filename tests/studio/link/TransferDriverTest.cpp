@@ -119,6 +119,55 @@ TEST_F(PtyTransfer, WholeLogoWithProgressAndTheUnitsResult)
     EXPECT_FALSE(link->packetLog().isOpen());
 }
 
+// Between the unit's acknowledgement of a pack and the next pack the studio draws nothing:
+// the status bar, the main window and the progress window are drawn while a pack is on the
+// line (the last pack's, which no pack follows, aside), and the whole main window is not
+// drawn again for each pack.
+TEST_F(PtyTransfer, NoWindowIsDrawnBetweenTheUnitsAcknowledgementAndTheNextPack)
+{
+    QByteArray logo = logoData(1000);
+    for (int k = 0; k < 4; ++k)
+        logo[k * 256] = char(k); // four packs, each its own
+    useLogo(logo);
+    int unitPacks = 0; // pack frames the unit has taken (and acknowledged)
+    QObject::connect(&unit, &emu::UnitEmulator::frameReceived,
+                     [&](const emu::PcFrame& f) { unitPacks += f.body.size() > 2 && quint8(f.body[2]) == 24; });
+    // The pack the PC wrote last, 1 to 4; 0 before the first.
+    const auto pcPack = [&] {
+        const QByteArray& last = link->protocol().LastDataPacket;
+        for (int k = 0; k < 4; ++k)
+            if (last == QByteArray(1, char(24)) + file.mid(k * 256, 256))
+                return k + 1;
+        return 0;
+    };
+    QStringList drawnBetween; // what was drawn after the unit took a pack, before the next left
+    const auto draw = [&](const char* what) {
+        const int k = pcPack();
+        if (k >= 1 && k < 4 && unitPacks == k)
+            drawnBetween << QStringLiteral("%1 after pack %2").arg(QLatin1String(what)).arg(k);
+    };
+    int wholeWindowWhilePacksGo = 0;
+    int redrawsSeen = 0;
+    view.onDraw = [&] {
+        draw("a redraw");
+        // The whole main window is not drawn again for each pack.
+        if (view.mainRedraws != redrawsSeen) {
+            redrawsSeen = view.mainRedraws;
+            wholeWindowWhilePacksGo += transfer->Running() && pcPack() >= 1;
+        }
+    };
+    progress.onPackText = [&](const QString&) { draw("the pack text"); };
+    send->btnSendCommand_Click();
+    unit.startSession();
+    ASSERT_TRUE(pump([&] { return !box.calls().empty(); }));
+    EXPECT_EQ(box.last().request.text, QStringLiteral("Logo File LOGO1.OVL Transferred."));
+    EXPECT_EQ(unit.logo, file);
+    EXPECT_EQ(unitPacks, 4);
+    EXPECT_EQ(progress.packTexts, QStringList({" 0 of  4", " 1 of  4", " 2 of  4", " 3 of  4", " 4 of  4"}));
+    EXPECT_TRUE(drawnBetween.isEmpty()) << drawnBetween.join(u'|').toStdString();
+    EXPECT_EQ(wholeWindowWhilePacksGo, 0);
+}
+
 TEST_F(PtyTransfer, CancelClosesTheLinkAndSendsNoFurtherPack)
 {
     // The unit stops acknowledging at the first logo pack, so the driver waits there.

@@ -3,7 +3,10 @@
 #include "studio/link/LogoTransfer.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace transfertest {
 
@@ -13,7 +16,12 @@ public:
     void SetBarValue(int v) override { values.append(v); }
     void SetActivityText(const QString& t) override { activity = t; }
     void SetPercentText(const QString& t) override { percents.append(t); }
-    void SetPackText(const QString& t) override { packTexts.append(t); }
+    void SetPackText(const QString& t) override
+    {
+        packTexts.append(t);
+        if (onPackText)
+            onPackText(t);
+    }
     void SetCancelVisible(bool v) override { cancelVisible = v; }
     void ShowProgress() override
     {
@@ -37,6 +45,7 @@ public:
     bool visible = false;
     int shows = 0;
     std::function<void()> cancel;
+    std::function<void(const QString&)> onPackText; // as each pack text is shown
 };
 
 class FakeHost : public unitlink::TransferHost {

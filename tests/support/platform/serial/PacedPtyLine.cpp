@@ -168,8 +168,16 @@ void PacedPtyLine::take(Direction& d)
         if (n > 0) {
             const qint64 step = characterNs();
             const qint64 now = clock_.nsecsElapsed();
+            if (d.handedAt >= 0) {
+                d.answers.push_back(now - d.handedAt);
+                d.handedAt = -1;
+            }
             qint64 at = std::max(d.freeAt, now);
             d.busyNs += qint64(n) * step;
+            // The part of these bytes' time that the other direction does not cover already.
+            const qint64 end = at + qint64(n) * step;
+            eitherBusyNs_ += std::max<qint64>(0, end - std::max(at, eitherFreeAt_));
+            eitherFreeAt_ = std::max(eitherFreeAt_, end);
             for (ssize_t i = 0; i < n; ++i) {
                 at += step;
                 d.bytes.emplace_back(at, buffer[i]);
@@ -202,6 +210,9 @@ void PacedPtyLine::pump()
         if (!due.isEmpty() && d->to >= 0) {
             writeAll(d->to, due.constData(), size_t(due.size()));
             d->delivered += due.size();
+            // The end just served answers in the other direction.
+            Direction& back = d == &toFar_ ? toPc_ : toFar_;
+            back.handedAt = clock_.nsecsElapsed();
         }
     }
     schedule();

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -42,8 +43,15 @@ public:
     // Bytes the line has delivered each way.
     qint64 deliveredToFar() const { return toFar_.delivered; }
     qint64 deliveredToPc() const { return toPc_.delivered; }
-    // Seconds the PC-to-far direction has been carrying bytes.
+    // Seconds each direction has been carrying bytes.
     double busySecondsToFar() const { return double(toFar_.busyNs) / 1e9; }
+    double busySecondsToPc() const { return double(toPc_.busyNs) / 1e9; }
+    // Seconds the line has been carrying bytes in one direction or both.
+    double busySecondsEitherWay() const { return double(eitherBusyNs_) / 1e9; }
+    // Each answer of one end: from the last byte the line handed it to its first byte after
+    // (nanoseconds, in order). The PC's include its waits of its own (the gap after an ACK).
+    const std::vector<qint64>& pcAnswerNs() const { return toFar_.answers; }
+    const std::vector<qint64>& farAnswerNs() const { return toPc_.answers; }
 
 private:
     struct Direction {
@@ -54,6 +62,8 @@ private:
         qint64 freeAt = 0;
         qint64 delivered = 0;
         qint64 busyNs = 0;
+        std::vector<qint64> answers; // of the end writing into this direction
+        qint64 handedAt = -1;        // the last byte handed to the end writing into this direction
     };
     void take(Direction& d);
     void pump();
@@ -68,6 +78,8 @@ private:
     Direction toPc_;
     QElapsedTimer clock_;
     QTimer timer_;
+    qint64 eitherBusyNs_ = 0;
+    qint64 eitherFreeAt_ = 0; // when neither direction carries a byte any more
 };
 
 } // namespace serialtest
