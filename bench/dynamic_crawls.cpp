@@ -217,6 +217,12 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
                               double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) / 1e3);
     };
     const auto usage0 = usage();
+    const auto faults = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_minflt + u.ru_majflt;
+    };
+    const long faults0 = faults();
     QElapsedTimer t;
     t.start();
     frmDynamicCrawl window(setup);
@@ -251,10 +257,11 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
         std::fprintf(
             stdout,
-            "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start (user %.1f, system %.1f); "
+            "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start (user %.1f, system %.1f), "
+            "%ld page faults; "
             "painted%s\n",
             made, shown, s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0, usage().first - usage0.first,
-            usage().second - usage0.second, qPrintable(paints));
+            usage().second - usage0.second, faults() - faults0, qPrintable(paints));
     std::printf("%.9f\n", s);
     std::fflush(stdout);
     window.close();

@@ -18,15 +18,15 @@ clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
 // Past this, a reply's bytes get room for the largest reply at once.
 constexpr qsizetype DirectRoomBytes = qsizetype(1) << 20;
 
-// Appends with room doubled as it fills, so that a reply is copied a few times, not at every
-// arrival; past a mebibyte, with room for the largest reply there can be (`room`) at once, so
-// that a long list is never copied again: copying 16 MB into new memory stalled the window
-// for a quarter of a second. Room that no byte fills is address space, not memory.
+// Appends with room for a mebibyte at first, so that a list of that size (10,000 crawls) is
+// never copied on its way; past it, with room for the largest reply there can be (`room`) at
+// once, so that a long list is never copied again: copying 16 MB into new memory stalled the
+// window for a quarter of a second. Room that no byte fills is address space, not memory.
 void appendGrowing(QByteArray& to, QByteArrayView data, qsizetype room)
 {
     const qsizetype needed = to.size() + data.size();
     if (needed > to.capacity()) {
-        const qsizetype doubled = std::max(needed, 2 * to.capacity());
+        const qsizetype doubled = std::max({needed, 2 * to.capacity(), DirectRoomBytes});
         to.reserve(doubled > DirectRoomBytes ? std::max(needed, room) : doubled);
     }
     to.append(data);

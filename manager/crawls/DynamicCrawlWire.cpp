@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace crawls {
 
@@ -191,7 +192,7 @@ CrawlReply parseCrawlReply(const QByteArray& bytes)
         if (!held || reply.crawls->ItemExists(key)) {
             ++reply.skipped;
         } else {
-            reply.crawls->Add(clsDynamicCrawl::create(int16_t(value), group, text), key);
+            reply.crawls->Add(clsDynamicCrawl::create(int16_t(value), group, text), key)->setInListKey(key);
         }
         if (!headerEnded) {
             // No line end remains: every further entry is, like this one, a
@@ -396,8 +397,14 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
         const double value = idValue(idText);
         const bool held = value >= -32768 && value <= 32767; // false for NaN
         const QString key = held ? crawlKey(int32_t(value)) : QString();
-        if (!held || !into.TryAdd(clsDynamicCrawl::create(int16_t(value), group, text), key))
+        if (!held) {
             ++*skipped;
+        } else {
+            clsDynamicCrawlPtr crawl = clsDynamicCrawl::create(int16_t(value), group, text);
+            crawl->setInListKey(key);
+            if (!into.TryAdd(std::move(crawl), key))
+                ++*skipped;
+        }
         r = textEnd + 2;
         skipEmptyLines();
     }

@@ -37,7 +37,7 @@ struct CrawlReply {
     enum Kind { Dropped, Successful, Failed, List };
     Kind kind = Dropped;
     QString text;               // Successful, Failed: the reply from its second line on
-    clsDynamicCrawlsPtr crawls; // List: the entries in reply order, keyed by crawlKey(ID)
+    clsDynamicCrawlsPtr crawls; // List: the entries in reply order, keyed by crawlKey(ID), each its InListKey
     int skipped = 0;            // List: entries left out (an ID twice, or outside 16 bits)
 };
 

@@ -106,6 +106,9 @@ QString clsDynamicCrawlList::nextKey(const clsDynamicCrawl& crawl) const
 {
     if (listType_ == HistoryList)
         return crawlKey(int32_t(largestKey_ + 1));
+    // A crawl read from a unit's list comes with this key already: it is shared, not made again.
+    if (isCrawlKey(crawl.InListKey(), crawl.ID()))
+        return crawl.InListKey();
     return crawlKey(crawl.ID());
 }
 

@@ -60,5 +60,7 @@ using clsDynamicCrawlsPtr = std::shared_ptr<clsDynamicCrawls>;
 
 // The six-digit list key of a number: 5 -> "000005", -5 -> "-000005".
 QString crawlKey(int32_t number);
+// Whether key is crawlKey(number), made without a new text.
+bool isCrawlKey(const QString& key, int32_t number);
 
 } // namespace crawls

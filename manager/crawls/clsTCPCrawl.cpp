@@ -133,6 +133,9 @@ void clsTCPCrawl::transmit(Command kind, const QByteArray& command)
     collector_.begin(kind == Command::List);
     lastCommand_ = kind;
     replyTimer_.start(replyTimeoutMs_);
+    // On the wire now: the unit answers while the window goes on (its first painting, at the
+    // connection), not after. Last, since a failure to send is reported from within.
+    tcp_->Flush();
 }
 
 void clsTCPCrawl::sendNext()

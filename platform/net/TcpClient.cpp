@@ -99,6 +99,12 @@ void TcpClient::SendData(const QByteArray& bytes)
     socket_->write(bytes);
 }
 
+void TcpClient::Flush()
+{
+    if (state_ == sckConnected && socket_)
+        socket_->flush();
+}
+
 qint64 TcpClient::BytesToSend() const
 {
     return socket_ ? socket_->bytesToWrite() : 0;

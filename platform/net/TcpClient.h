@@ -74,6 +74,10 @@ public:
     void Close();
     // Queues the bytes for sending; vb::VbError 40006 unless connected.
     void SendData(const QByteArray& bytes);
+    // Hands the queued bytes to the network now, as far as it takes them without a wait, rather
+    // than at the event loop's next turn (which may come only after a window's first painting).
+    // BytesSent, SendComplete and a failure's Error may then be raised from within the call.
+    void Flush();
     // Bytes given to SendData that have not been handed to the network yet.
     qint64 BytesToSend() const;
     // Takes up to maxBytes of the received bytes (all with a negative count).

@@ -61,11 +61,39 @@ TEST(DynamicCrawls, SixDigitKeys)
     std::vector<int32_t> numbers{INT32_MIN, INT32_MIN + 1, -1000000, -999999, 999999, 1000000, INT32_MAX};
     for (int32_t n = -40000; n <= 40000; ++n)
         numbers.push_back(n);
+    // isCrawlKey knows the formatted key of a number, and no other text, as that number's.
     int wrong = 0;
-    for (const int32_t n : numbers)
-        if (crawlKey(n) != vb::Format(double(n), QStringLiteral("000000")) && ++wrong <= 5)
+    for (const int32_t n : numbers) {
+        const QString key = vb::Format(double(n), QStringLiteral("000000"));
+        if (crawlKey(n) != key && ++wrong <= 5)
             ADD_FAILURE() << n << ": " << crawlKey(n).toStdString();
+        if ((!isCrawlKey(key, n) || (n != INT32_MAX && isCrawlKey(key, n + 1))
+             || (n != INT32_MIN && isCrawlKey(key, n - 1)))
+            && ++wrong <= 5)
+            ADD_FAILURE() << n << ": isCrawlKey of " << key.toStdString();
+    }
     EXPECT_EQ(wrong, 0);
+    const struct {
+        const char* key;
+        int number;
+    } others[] = {{"", 0},
+                  {"0", 0},
+                  {"00000", 0},
+                  {"0000000", 0},
+                  {"000005 ", 5},
+                  {" 000005", 5},
+                  {"+000005", 5},
+                  {"-000005", 5},
+                  {"000005", -5},
+                  {"--000005", -5},
+                  {"-00005", -5},
+                  {"00000x", 0},
+                  {"0032767", 32767},
+                  {"04294967301", 5},
+                  {"4294967301", 5},
+                  {"\u0660\u0660\u0660\u0660\u0660\u0665", 5}};
+    for (const auto& o : others)
+        EXPECT_FALSE(isCrawlKey(QString::fromUtf8(o.key), o.number)) << o.key;
 }
 
 TEST(DynamicCrawls, TryAddKeysOnceAndLeavesATakenKey)

@@ -4,13 +4,18 @@
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace crawls;
@@ -546,5 +551,66 @@ TEST(TcpCrawl, AResetCutsAListAndACleanCloseEndsIt)
                 << ev.errors.join(u'|').toStdString();
         }
         EXPECT_EQ(client.State(), 0);
+    }
+}
+
+// A command is handed to the network by the call that sends it: at the connection (from the
+// handler that sees it up) and on an open connection (from the caller's own call). Left for
+// the event loop's next turn, it would wait behind whatever that turn does first (a window's
+// first painting) before the unit could begin its answer. The peer reads with the client's
+// event loop stopped, right after the send.
+TEST(TcpCrawl, ACommandIsOnTheWireWhenItsSendReturns)
+{
+    struct Road {
+        const char* name;
+        bool connectedBefore; // the command goes on an open connection
+    };
+    for (const Road& road : {Road{"at the connection", false}, Road{"on an open connection", true}}) {
+        SCOPED_TRACE(road.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
+        clsTCPCrawl c;
+        c.setIPAddress(QStringLiteral("127.0.0.7"));
+        c.setPort(server.serverPort());
+        Events ev(c);
+        // One pass of the event loop at a time, woken by its events, until pred holds.
+        const auto turnUntil = [](const std::function<bool()>& pred) {
+            const QDeadlineTimer deadline(testsupport::kEventWaitMs);
+            QTimer wake; // the deadline is seen even when no event comes
+            wake.start(50);
+            while (!pred() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            return pred();
+        };
+        QTcpSocket* unit = nullptr;
+        // What the unit has read, once `expected` has come or its wait has ended.
+        const auto unitReads = [&](const QByteArray& expected) {
+            QByteArray got;
+            while (got.size() < expected.size()
+                   && (unit->bytesAvailable() > 0 || unit->waitForReadyRead(testsupport::kEventWaitMs)))
+                got += unit->readAll();
+            return got;
+        };
+        if (road.connectedBefore) {
+            c.RemoveMessage(1); // this one may go at a later turn of the loop
+            ASSERT_TRUE(turnUntil([&] {
+                if (!unit)
+                    unit = server.nextPendingConnection();
+                return unit && unit->bytesAvailable() >= qint64(sizeof "remove 1\r\n" - 1);
+            }));
+            ASSERT_EQ(unit->readAll(), QByteArray("remove 1\r\n"));
+            unit->write("x\r\n5 No message 1\r\n");
+            ASSERT_TRUE(turnUntil([&] { return ev.total() == 1; }));
+            ASSERT_EQ(ev.failures, QStringList{QStringLiteral("5 No message 1\r\n")});
+            c.RemoveMessage(2); // the loop does not turn from here to the unit's read
+            EXPECT_EQ(unitReads("remove 2\r\n"), QByteArray("remove 2\r\n"));
+        } else {
+            c.List();
+            ASSERT_TRUE(turnUntil([&] { return c.State() == 2; })); // the pass that saw it up sent it
+            ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(testsupport::kEventWaitMs));
+            unit = server.nextPendingConnection();
+            EXPECT_EQ(unitReads("list \r\n"), QByteArray("list \r\n"));
+        }
+        EXPECT_TRUE(ev.errors.isEmpty());
     }
 }
