@@ -688,6 +688,9 @@ struct PacedUse {
 };
 std::map<std::string, PacedUse> pacedUse;
 
+// The bytes a paced send takes in the once-over: eight packs.
+constexpr int kOncePacedBytes = 2 * 1024;
+
 std::string pacedName(int baud, int bytes)
 {
     return "PacedWholeSend/" + std::to_string(baud) + '/' + std::to_string(bytes);
@@ -756,17 +759,19 @@ int main(int argc, char** argv)
         },
         benchsupport::pairCount(5));
     const std::pair<int, int> paced[] = {{9600, 8 * 1024}, {115200, 64 * 1024}};
-    for (const auto& [baud, bytes] : paced) {
-        const std::string name = pacedName(baud, bytes);
+    for (const auto& [baud, full] : paced) {
+        const std::string name = pacedName(baud, full);
+        // The line is paced at its baud: the once-over sends a few packs of the same road.
+        const int bytes = benchsupport::sized(full, kOncePacedBytes);
         benchsupport::registerPaired(
             name,
-            [name, baud = baud, bytes = bytes] {
+            [name, baud = baud, bytes] {
                 const PacedResult r = pacedSend(logos().logo(bytes), baud);
                 if (r.seconds >= 0)
                     pacedUse[name].add(r);
                 return r.seconds;
             },
-            [baud = baud, bytes = bytes] {
+            [baud = baud, bytes] {
                 UnitProcess unit("paced");
                 return rawDump(unit, logos().file(bytes), bytes, baud);
             },
@@ -820,8 +825,9 @@ int main(int argc, char** argv)
     if (benchsupport::ran("LinkSend1MiBOverPty"))
         std::printf("%-56s %.1f ms of this process's processor time a MiB (median)\n", "",
                     benchsupport::median(linkCpu) * 1e3);
-    for (const auto& [baud, bytes] : paced) {
-        const std::string name = pacedName(baud, bytes);
+    for (const auto& [baud, full] : paced) {
+        const std::string name = pacedName(baud, full);
+        const int bytes = benchsupport::sized(full, kOncePacedBytes);
         benchsupport::printPaired(name, QStringLiteral("whole send, %1 KiB at %2 baud, 8,N,2 / stty, cat")
                                             .arg(bytes / 1024)
                                             .arg(baud)

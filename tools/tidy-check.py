@@ -19,8 +19,10 @@ and of every header of ours it reaches; it is not checked again while all of tho
 stay the same.  --full checks every source.
 
 With --since REV only the sources that changed since REV, or that reach a header of
-ours that changed, are checked; a change to .clang-tidy, this script or a CMake file
-checks them all.
+ours that changed, are checked; a change to .clang-tidy or this script checks them all.
+A change to a CMake file also checks every source whose compile command differs from
+the one it has in REV's tree, configured apart with this tree's options (all of them
+when that tree cannot be configured).
 """
 import argparse
 import hashlib
@@ -31,6 +33,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -338,17 +341,52 @@ class Runner:
 
 
 def changed_since(rev):
-    """Our files changed since rev, or None (check everything) when rev is unknown or the
-    change reaches every source's check."""
+    """(our files changed since rev, whether a CMake file is among them), or None (check
+    everything) when rev is unknown or the change reaches every source's check."""
     diff = subprocess.run(["git", "diff", "--name-only", rev, "--"], cwd=ROOT, capture_output=True, text=True)
     if diff.returncode != 0:
         print(f"tidy-check: no revision {rev}; every source is checked", file=sys.stderr)
         return None
     names = [line for line in diff.stdout.splitlines() if line]
-    if any(n == ".clang-tidy" or n == "tools/tidy-check.py" or n.endswith((".cmake", "CMakeLists.txt"))
-           for n in names):
+    if any(n == ".clang-tidy" or n == "tools/tidy-check.py" for n in names):
         return None
-    return {(ROOT / n).resolve() for n in names}
+    cmake = any(n.endswith((".cmake", "CMakeLists.txt")) for n in names)
+    return {(ROOT / n).resolve() for n in names}, cmake
+
+
+def commands_at(rev, build):
+    """Each source's compile command (as split_command's key, with rev's folders written as
+    this tree's) in rev's tree configured apart with the options of the tree in build, or
+    None when that tree cannot be made or configured."""
+    options = []
+    wanted = re.compile(r"^(ORVANE_\w+|CMAKE_BUILD_TYPE|CMAKE_C_COMPILER|CMAKE_CXX_COMPILER):(\w+)=(.*)$")
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        m = wanted.match(line)
+        if m:
+            options.append(f"-D{m.group(1)}:{m.group(2)}={m.group(3)}")
+    with tempfile.TemporaryDirectory(prefix="tidy-since-") as scratch:
+        source, tree = Path(scratch).resolve() / "src", Path(scratch).resolve() / "build"
+        source.mkdir()
+        archive = subprocess.Popen(["git", "archive", rev], cwd=ROOT, stdout=subprocess.PIPE)
+        unpack = subprocess.run(["tar", "-x", "-C", str(source)], stdin=archive.stdout, capture_output=True)
+        archive.stdout.close()
+        if archive.wait() != 0 or unpack.returncode != 0:
+            return None
+        configure = subprocess.run(["cmake", "-S", str(source), "-B", str(tree), "-G", "Ninja",
+                                    "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"] + options, capture_output=True, text=True)
+        database = tree / "compile_commands.json"
+        if configure.returncode != 0 or not database.is_file():
+            return None
+        here = {str(source): str(ROOT), str(tree): str(build)}
+        moved = re.compile("|".join(re.escape(k) for k in sorted(here, key=len, reverse=True)))
+        commands = {}
+        for entry, path in members_of(json.loads(database.read_text()), tree.resolve()):
+            if not path.is_relative_to(source) or path.is_relative_to(tree):
+                continue
+            mine = ROOT / path.relative_to(source)
+            args = [moved.sub(lambda m: here[m.group(0)], a) for a in command_of(entry)]
+            commands.setdefault(mine, tuple(split_command(args, mine)[0]))
+        return commands
 
 
 def main():
@@ -365,7 +403,10 @@ def main():
     parser.add_argument("--since", metavar="REV", help="only what changed since REV (or reaches a change)")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
-    changed = changed_since(args.since) if args.since and not args.full else None
+    since = changed_since(args.since) if args.since and not args.full else None
+    changed, before = None, None
+    if since is not None:
+        changed, cmake = since
 
     build = (ROOT / args.build).resolve() if not Path(args.build).is_absolute() else Path(args.build)
     database = build / "compile_commands.json"
@@ -384,15 +425,22 @@ def main():
     # a group's command names the moc folders of its members.
     only = re.compile(args.only) if args.only else None
     cache = CleanCache(args.clang_tidy, not args.full)
+    if changed is not None and cmake:
+        before = commands_at(args.since, build)
+        if before is None:
+            print(f"tidy-check: {args.since}'s tree could not be configured; every source is checked",
+                  file=sys.stderr)
+            changed = None
     commands = {}
     keys = {}
     remembered = 0
     for path, entry in source_files(database):
         if only and not only.search(str(path.relative_to(ROOT))):
             continue
-        if changed is not None and not changed.intersection(cache.reached(path)):
-            continue
         command, generated = split_command(command_of(entry), path)
+        if changed is not None and not changed.intersection(cache.reached(path)) \
+                and (before is None or before.get(path) == tuple(command)):
+            continue
         keys[path] = cache.key(command + list(generated), path)
         if cache.is_clean(keys[path]):
             remembered += 1
