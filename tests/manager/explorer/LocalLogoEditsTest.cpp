@@ -1,7 +1,5 @@
 #include "manager/explorer/LocalLogoEdits.h"
 
-#include "common/logofile/LogoFile.h"
-#include "common/logofile/LogoSections.h"
 #include "tests/common/logofile/SampleLogo.h"
 
 #include "tests/support/platform/forms/FormsTestDoubles.h"
@@ -136,24 +134,7 @@ TEST_F(LocalLogoEditsTest, TruncatedAndCorruptedLogosAreRefusedUntouched)
     const QByteArray file = realLogo();
     const logofile::LogoLayout layout = logofile::walkLogoFile(file);
     const qsizetype needed = layout.placementOffset + logofile::PlacementBlockSize;
-    // Every cut but those deep inside the thumbnail's pixels, where each one ends the file in the
-    // body of the same section: there the cuts at the edges of each row and of each window the
-    // edits read the file by.
-    const logofile::SectionRef* thumbnail = layout.find(logofile::tags::THMB);
-    ASSERT_NE(thumbnail, nullptr);
-    const logofile::ThumbnailSize size = *logofile::thumbnailSize(0);
-    const qsizetype pixelsEnd = thumbnail->end() - logofile::thumbnailPadCount(size.imageBytes());
-    const qsizetype pixelsBegin = pixelsEnd - size.imageBytes();
-    ASSERT_EQ(file.mid(pixelsBegin, size.imageBytes()), QByteArray(size.imageBytes(), '\x10'));
-    const auto atAnEdge = [&](qsizetype cut) {
-        const qsizetype window = logofile::FileLogoSource::WindowBytes;
-        const qsizetype inRow = (cut - pixelsBegin) % size.rowBytes;
-        return cut <= pixelsBegin + 1 || cut >= pixelsEnd - 1 || inRow <= 1 || inRow == size.rowBytes - 1
-               || cut % window <= 1 || cut % window == window - 1;
-    };
     for (qsizetype cut = 0; cut < needed; ++cut) {
-        if (!atAnEdge(cut))
-            continue;
         const QByteArray part = file.left(cut);
         const QString path = put(part);
         box.clear();
