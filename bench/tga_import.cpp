@@ -137,49 +137,32 @@ QByteArray tga32(const QImage& image)
     return bytes;
 }
 
+// A picture written as a 32-bit TGA and as a PNG, in a folder of its own.
 struct Files {
     QTemporaryDir dir;
     QString tga;
     QString png;
-    Files()
+    Files(const QImage& picture, const QString& name, int pngQuality)
     {
-        const QImage picture = benchPicture();
-        tga = dir.filePath(QStringLiteral("in.tga"));
-        png = dir.filePath(QStringLiteral("in.png"));
+        tga = dir.filePath(name + QStringLiteral(".tga"));
+        png = dir.filePath(name + QStringLiteral(".png"));
         QFile file(tga);
         if (file.open(QIODevice::WriteOnly))
             file.write(tga32(picture));
         file.close();
-        picture.save(png);
+        picture.save(png, nullptr, pngQuality);
     }
 };
 
 Files& files()
 {
-    static Files f;
+    static Files f(benchPicture(), QStringLiteral("in"), -1);
     return f;
 }
 
-struct LargeFiles {
-    QTemporaryDir dir;
-    QString tga;
-    QString png;
-    LargeFiles()
-    {
-        const QImage picture = largePicture();
-        tga = dir.filePath(QStringLiteral("large.tga"));
-        png = dir.filePath(QStringLiteral("large.png"));
-        QFile file(tga);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(tga32(picture));
-        file.close();
-        picture.save(png, nullptr, 10);
-    }
-};
-
-LargeFiles& largeFiles()
+Files& largeFiles()
 {
-    static LargeFiles f;
+    static Files f(largePicture(), QStringLiteral("large"), 10);
     return f;
 }
 

@@ -530,20 +530,25 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+// Writes the logo as LOGO1.OVL in dir and starts the unit's process behind a paced line.
+bool writeLogoBesidePacedUnit(const QTemporaryDir& dir, const QByteArray& logo, emu::UnitPeer& unit)
+{
+    QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(logo) != logo.size())
+        return false;
+    f.close();
+    emu::UnitPeer::Options o;
+    o.paced = true;
+    return unit.start(o);
+}
+
 // Send pressed to the unit's result, with the real link timers and port check, over a line
 // that carries bytes at the port's own baud, by the link and its driver alone.
 PacedResult pacedSend(const QByteArray& logo, int baud)
 {
     QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("LOGO1.OVL")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(logo) != logo.size())
-        return {};
-    f.close();
-
     emu::UnitPeer unit;
-    emu::UnitPeer::Options o;
-    o.paced = true;
-    if (!unit.start(o))
+    if (!writeLogoBesidePacedUnit(dir, logo, unit))
         return {};
     forms::FakeMessageBox box;
     forms::ServiceGuard<forms::MessageBoxService> guard(box);
@@ -563,7 +568,7 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
     LinkTimers timers = LinkTimers::qt();
     NullView view;
     NullRemote remote;
-    remote.fileName = f.fileName();
+    remote.fileName = dir.filePath(QStringLiteral("LOGO1.OVL"));
     NullHost host;
     NullProgress progress;
     UnitLink link(state, comm, timers, view);
@@ -611,14 +616,8 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("LOGO1.OVL"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(logo) != logo.size())
-        return {};
-    f.close();
     emu::UnitPeer unit;
-    emu::UnitPeer::Options o;
-    o.paced = true;
-    if (!unit.start(o))
+    if (!writeLogoBesidePacedUnit(dir, logo, unit))
         return {};
     benchsupport::prepareStudioSettings(dir.filePath(QStringLiteral("config")), QStringLiteral("0"));
     {

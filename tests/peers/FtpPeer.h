@@ -85,6 +85,24 @@ inline FtpPeerOptions bulkUnits(int count)
     return o;
 }
 
+// A unit whose first listing trickles a line every 0.2 s and whose second listing stops after
+// its first line (the next never comes), with no boot folder.
+inline FtpUnit tricklingUnit(const QString& address)
+{
+    FtpUnit u;
+    u.address = address;
+    u.bootFolder = false;
+    FtpFault slow;
+    slow.command = QStringLiteral("LIST");
+    slow.action = QStringLiteral("trickle");
+    slow.seconds = 0.2;
+    slow.times = 1;
+    FtpFault stops = slow;
+    stops.seconds = 600; // the second line never comes
+    u.faults = {slow, stops};
+    return u;
+}
+
 inline QString pythonPath()
 {
     const QByteArray env = qgetenv("ORVANE_TEST_PYTHON");

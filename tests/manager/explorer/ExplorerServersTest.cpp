@@ -345,18 +345,7 @@ protected:
     static constexpr int Files = 20;
     static void SetUpTestSuite()
     {
-        testpeers::FtpUnit u;
-        u.address = QStringLiteral("127.0.0.125");
-        u.bootFolder = false;
-        testpeers::FtpFault slow;
-        slow.command = QStringLiteral("LIST");
-        slow.action = QStringLiteral("trickle");
-        slow.seconds = 0.2;
-        slow.times = 1;
-        testpeers::FtpFault stops = slow;
-        stops.seconds = 600; // the second line never comes
-        u.faults = {slow, stops};
-        startUnit(u);
+        startUnit(testpeers::tricklingUnit(QStringLiteral("127.0.0.125")));
     }
     void SetUp() override
     {

@@ -267,18 +267,7 @@ TEST(FtpBrowserTrickle, AListingThatFlowsEndsOnlyWhenItStops)
     constexpr int kFiles = 20;
     const QString address = QStringLiteral("127.0.0.187");
     FtpPeerOptions o;
-    testpeers::FtpUnit u;
-    u.address = address;
-    u.bootFolder = false;
-    testpeers::FtpFault slow;
-    slow.command = QStringLiteral("LIST");
-    slow.action = QStringLiteral("trickle");
-    slow.seconds = 0.2;
-    slow.times = 1;
-    testpeers::FtpFault stops = slow;
-    stops.seconds = 600; // the second line never comes
-    u.faults = {slow, stops};
-    o.units.push_back(u);
+    o.units.push_back(testpeers::tricklingUnit(address));
     FtpPeer peer(o);
     if (!peer.start())
         GTEST_SKIP() << "the fake unit did not start";
