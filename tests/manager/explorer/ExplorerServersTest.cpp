@@ -343,10 +343,7 @@ TEST_F(ExplorerLoginFolder, EveryClickListsTheLoginFolderAndADropStoresThere)
 class ExplorerTrickledListing : public ExplorerUnixServer {
 protected:
     static constexpr int Files = 20;
-    static void SetUpTestSuite()
-    {
-        startUnit(testpeers::tricklingUnit(QStringLiteral("127.0.0.125")));
-    }
+    static void SetUpTestSuite() { startUnit(testpeers::tricklingUnit(QStringLiteral("127.0.0.125"))); }
     void SetUp() override
     {
         if (!peer_)
