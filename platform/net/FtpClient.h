@@ -418,6 +418,8 @@ private:
     void abandonTransfer(qint32 number, const QString& description);
     // Ends a store whose file came short or changed: ABOR, the data connection held open.
     void abandonStore(const QString& description);
+    // Whether a reply to an abandoned store is the ABOR's answer (the one that ends it).
+    bool abortAnswered(const FtpReply& r);
     void endCancelled();
     void releaseTransfer(bool commit);
     QString transferCommand() const;
@@ -478,6 +480,10 @@ private:
     std::optional<FtpReply> finalReply_;
     // An error that ends the transfer once the server's reply to it has come.
     std::optional<std::pair<qint32, QString>> pendingError_;
+    // Where an abandoned store's ABOR is: the first reply awaited, the one after a transfer's
+    // refusal, or the answer to the NOOP that tells a lone "226" from a transfer's own.
+    enum class AbortWait { None, First, Second, Marker };
+    AbortWait abortWait_ = AbortWait::None;
 
     QStringList listing_;
     bool listingCut_ = false;

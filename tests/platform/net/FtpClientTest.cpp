@@ -1389,29 +1389,34 @@ private:
 } // namespace
 
 // A store from a device that comes short of its size gives a cause: the device's own reason when
-// it set one, else how far it went; never the "Unknown error" of a device that set none.
+// it set one, else how far it went; never the "Unknown error" of a device that set none. The
+// store ends on the server's answer to ABOR however many replies it gives: a unit that has read
+// none of the data yet answers the ABOR alone ("225"), with no reply to the transfer.
 TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
 {
     struct Case {
         const char* name;
         bool fails;
         QString reason;
-        QString words; // the whole error text expected
+        QString words;  // the whole error text expected
+        QString mode{}; // the unit's; "hold-stor" reads no data before the client's close
     };
+    const QString shortfall = QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes");
     const Case cases[] = {
-        {"ends early", false, {}, QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
-        {"fails, no reason",
-         true,
-         {},
-         QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
+        {"ends early", false, {}, shortfall},
+        {"fails, no reason", true, {}, shortfall},
         {"fails, own reason", true, QStringLiteral("the line dropped"),
          QStringLiteral("Cannot read the file S%1%L2.OVL: the line dropped")},
+        {"ends early, the unit has read nothing", false, {}, shortfall, QStringLiteral("hold-stor")},
+        {"fails, the unit has read nothing", true, {}, shortfall, QStringLiteral("hold-stor")},
     };
     int n = 80;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         FtpPeerOptions o;
         testpeers::FtpUnit unit = storeUnit(++n);
+        if (!k.mode.isEmpty())
+            unit.mode = k.mode;
         o.units.push_back(unit);
         FtpPeer peer(o);
         ASSERT_TRUE(peer.start());
