@@ -1390,16 +1390,20 @@ private:
 
 // A store from a device that comes short of its size gives a cause: the device's own reason when
 // it set one, else how far it went; never the "Unknown error" of a device that set none. The
-// store ends on the server's answer to ABOR however many replies it gives: a unit that has read
-// none of the data yet answers the ABOR alone ("225"), with no reply to the transfer.
+// store ends on the server's answer to ABOR however many replies it gives, and the session's next
+// command gets its own: a unit that has read none of the data yet answers the ABOR alone ("225"),
+// with no reply to the transfer; one that ended the transfer itself ("226") before it took the
+// ABOR answers it apart.
 TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
 {
     struct Case {
         const char* name;
         bool fails;
         QString reason;
-        QString words;  // the whole error text expected
-        QString mode{}; // the unit's; "hold-stor" reads no data before the client's close
+        QString words;                           // the whole error text expected
+        QString mode{};                          // the unit's; "hold-stor" reads no data before the client's close
+        bool unitEndsFirst = false;              // it keeps 100000 bytes, says "226", then takes the ABOR
+        QString outcome = QStringLiteral("cut"); // the unit's word on the transfer
     };
     const QString shortfall = QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes");
     const Case cases[] = {
@@ -1409,14 +1413,22 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
          QStringLiteral("Cannot read the file S%1%L2.OVL: the line dropped")},
         {"ends early, the unit has read nothing", false, {}, shortfall, QStringLiteral("hold-stor")},
         {"fails, the unit has read nothing", true, {}, shortfall, QStringLiteral("hold-stor")},
+        {"ends early, the unit ended it first", false, {}, shortfall, {}, true, QStringLiteral("complete")},
     };
     int n = 80;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         FtpPeerOptions o;
-        testpeers::FtpUnit unit = storeUnit(++n);
+        testpeers::FtpUnit unit = k.unitEndsFirst ? storeUnit(++n, QStringLiteral("cut-226"), 100000) : storeUnit(++n);
         if (!k.mode.isEmpty())
             unit.mode = k.mode;
+        if (k.unitEndsFirst) {
+            testpeers::FtpFault later;
+            later.command = QStringLiteral("ABOR");
+            later.action = QStringLiteral("delay");
+            later.seconds = 1;
+            unit.faults.push_back(later);
+        }
         o.units.push_back(unit);
         FtpPeer peer(o);
         ASSERT_TRUE(peer.start());
@@ -1433,7 +1445,10 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
         EXPECT_EQ(r.finished(FtpOpStore), nullptr);
         ASSERT_TRUE(
             waitUntil([&] { return !storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")).isEmpty(); }));
-        EXPECT_EQ(storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")), QStringLiteral("cut"));
+        EXPECT_EQ(storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")), k.outcome);
+        c.Site(QStringLiteral("ECHO next"));
+        ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
+        EXPECT_EQ(r.finished(FtpOpSiteCommand)->text, QStringLiteral("200 next"));
         c.Abort();
     }
 }
