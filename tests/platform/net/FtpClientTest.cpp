@@ -1306,6 +1306,9 @@ TEST(FtpClientFaults, AFileThatChangesWhileItIsStoredEndsTheStoreUnfinished)
         EXPECT_EQ(r.finished(FtpOpStore), nullptr);
         ASSERT_TRUE(waitUntil([&] { return !storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")).isEmpty(); }));
         EXPECT_EQ(storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")), QStringLiteral("cut"));
+        c.Site(QStringLiteral("ECHO next")); // the store's replies are all taken
+        ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
+        EXPECT_EQ(r.finished(FtpOpSiteCommand)->text, QStringLiteral("200 next"));
         c.Abort();
     }
 }
