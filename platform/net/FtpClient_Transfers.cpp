@@ -454,8 +454,14 @@ void FtpClient::onCancellingReply(const FtpReply& r)
 {
     if (r.preliminary())
         return;
-    if (abortWait_ != AbortWait::None && !abortAnswered(r))
-        return;
+    if (abortWait_ != AbortWait::None) {
+        if (r.code == 421) {
+            failSession(421, r.text);
+            return;
+        }
+        if (!abortAnswered(r))
+            return;
+    }
     finalReply_ = r;
     if (pendingError_) {
         const auto [number, text] = *pendingError_;
@@ -600,8 +606,8 @@ bool FtpClient::abortAnswered(const FtpReply& r)
 {
     switch (abortWait_) {
     case AbortWait::First:
-        if (r.code == 225 || r.code == 421)
-            return true; // 225 answers only an ABOR
+        if (r.code == 225)
+            return true; // it answers only an ABOR
         if (r.code >= 400) {
             // The transfer's end (426, or the server's own cut) or a refused ABOR: one reply
             // follows either way once the data connection is gone.
@@ -616,8 +622,10 @@ bool FtpClient::abortAnswered(const FtpReply& r)
         send(QStringLiteral("NOOP"), Step::Cancelling, timeouts_.replyMs);
         return false;
     case AbortWait::Marker:
-        if (r.code == 225 || r.code == 226)
-            ++owedReplies_; // the ABOR's answer; the NOOP's follows
+        // Every server answers NOOP with a 200; anything else is the ABOR's answer (a refusal
+        // too), and the NOOP's follows.
+        if (r.code / 100 != 2 || r.code == 225 || r.code == 226)
+            ++owedReplies_;
         return true;
     case AbortWait::Second:
     case AbortWait::None: return true;

@@ -1396,7 +1396,7 @@ private:
 // store ends on the server's answer to ABOR however many replies it gives, and the session's next
 // command gets its own: a unit that has read none of the data yet answers the ABOR alone ("225"),
 // with no reply to the transfer; one that ended the transfer itself ("226") before it took the
-// ABOR answers it apart.
+// ABOR answers it apart; one that refuses ABOR ends the transfer once its data connection is reset.
 TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
 {
     struct Case {
@@ -1407,6 +1407,7 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
         QString mode{};                          // the unit's; "hold-stor" reads no data before the client's close
         bool unitEndsFirst = false;              // it keeps 100000 bytes, says "226", then takes the ABOR
         QString outcome = QStringLiteral("cut"); // the unit's word on the transfer
+        QString aborReply{};                     // its only answer to ABOR, which it then ignores
     };
     const QString shortfall = QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes");
     const Case cases[] = {
@@ -1417,6 +1418,15 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
         {"ends early, the unit has read nothing", false, {}, shortfall, QStringLiteral("hold-stor")},
         {"fails, the unit has read nothing", true, {}, shortfall, QStringLiteral("hold-stor")},
         {"ends early, the unit ended it first", false, {}, shortfall, {}, true, QStringLiteral("complete")},
+        // Left only the reset to end the transfer by, which this unit takes as the file's end.
+        {"ends early, the unit knows no ABOR",
+         false,
+         {},
+         shortfall,
+         {},
+         false,
+         QStringLiteral("complete"),
+         QStringLiteral("502 Command not implemented.")},
     };
     int n = 80;
     for (const Case& k : cases) {
@@ -1431,6 +1441,12 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
             later.action = QStringLiteral("delay");
             later.seconds = 1;
             unit.faults.push_back(later);
+        }
+        if (!k.aborReply.isEmpty()) {
+            testpeers::FtpFault refused;
+            refused.command = QStringLiteral("ABOR");
+            refused.reply = k.aborReply;
+            unit.faults.push_back(refused);
         }
         o.units.push_back(unit);
         FtpPeer peer(o);
