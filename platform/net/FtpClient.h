@@ -47,7 +47,9 @@
 //     read by offset from that one open file. A read that comes short of that length,
 //     or a file whose size is no longer that length once the last byte is read, ends the
 //     store with ABOR while its data connection is held open (its end would tell the server
-//     the file is complete), and is error FtpErrLocalFile naming the file.
+//     the file is complete), and is error FtpErrLocalFile naming the file once the ABOR is
+//     answered, however many replies the server gives it (a refused ABOR resets the data
+//     connection); the next command gets its own reply.
 //     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.

@@ -576,10 +576,11 @@ void FtpClient::pumpStore()
 }
 
 // The store ends on the ABOR's answer, however many replies the server gives it: "426" then
-// "226" (a transfer it had under way), "225" alone (nothing read yet, or no transfer left), or
-// the transfer's own end, sent before the ABOR came, and then the ABOR's. No reply is left over
-// for the next command, and no wait outlasts the reply limit. Its one caller is pumpStore (a
-// file that changed, a device that came short or failed).
+// "226" (a transfer it had under way), "225" alone (nothing read yet, or no transfer left), the
+// transfer's own end sent before the ABOR came and then the ABOR's (a lone "226" is told apart by
+// a NOOP), or a refused ABOR and then, the data connection reset, the transfer's end. No reply
+// is left over for the next command, and no wait outlasts the reply limit. Its one caller is
+// pumpStore (a file that changed, a device that came short or failed).
 void FtpClient::abandonStore(const QString& description)
 {
     // The end of the data connection, closed or reset, is the end of the file to a server: it is
