@@ -48,7 +48,9 @@
 //     read by offset from that one open file. A read that comes short of that length,
 //     or a file whose size is no longer that length once the last byte is read, ends the
 //     store with ABOR while its data connection is held open (its end would tell the server
-//     the file is complete), and is error FtpErrLocalFile naming the file.
+//     the file is complete), and is error FtpErrLocalFile naming the file once the ABOR is
+//     answered, however many replies the server gives it (a refused ABOR resets the data
+//     connection); the next command gets its own reply.
 //     A retrieval whose SIZE has no reply within sizeMs goes on as one whose SIZE
 //     was refused (the opening reply's or the listing's size is checked), and
 //     its late reply is passed over the same way: a slow unit is not a lost one.
@@ -427,6 +429,8 @@ private:
     void abandonTransfer(qint32 number, const QString& description);
     // Ends a store whose file came short or changed: ABOR, the data connection held open.
     void abandonStore(const QString& description);
+    // Whether a reply to an abandoned store is the ABOR's answer (the one that ends it).
+    bool abortAnswered(const FtpReply& r);
     void endCancelled();
     void releaseTransfer(bool commit);
     QString transferCommand() const;
@@ -487,6 +491,10 @@ private:
     std::optional<FtpReply> finalReply_;
     // An error that ends the transfer once the server's reply to it has come.
     std::optional<std::pair<qint32, QString>> pendingError_;
+    // Where an abandoned store's ABOR is: the first reply awaited, the one after a transfer's
+    // refusal, or the answer to the NOOP that tells a lone "226" from a transfer's own.
+    enum class AbortWait { None, First, Second, Marker };
+    AbortWait abortWait_ = AbortWait::None;
 
     QStringList listing_;
     bool listingCut_ = false;

@@ -213,6 +213,7 @@ void FtpClient::releaseTransfer(bool commit)
     epsvTried_ = false;
     storeClosing_ = false;
     storeCut_ = false;
+    abortWait_ = AbortWait::None;
 }
 
 void FtpClient::beginTransfer()
@@ -453,6 +454,14 @@ void FtpClient::onCancellingReply(const FtpReply& r)
 {
     if (r.preliminary())
         return;
+    if (abortWait_ != AbortWait::None) {
+        if (r.code == 421) {
+            failSession(421, r.text);
+            return;
+        }
+        if (!abortAnswered(r))
+            return;
+    }
     finalReply_ = r;
     if (pendingError_) {
         const auto [number, text] = *pendingError_;
@@ -570,6 +579,12 @@ void FtpClient::pumpStore()
         closeStoreWhenCarried();
 }
 
+// The store ends on the ABOR's answer, however many replies the server gives it: "426" then
+// "226" (a transfer it had under way), "225" alone (nothing read yet, or no transfer left), the
+// transfer's own end sent before the ABOR came and then the ABOR's (a lone "226" is told apart by
+// a NOOP), or a refused ABOR and then, the data connection reset, the transfer's end. No reply
+// is left over for the next command, and no wait outlasts the reply limit. Its one caller is
+// pumpStore (a file that changed, a device that came short or failed).
 void FtpClient::abandonStore(const QString& description)
 {
     // The end of the data connection, closed or reset, is the end of the file to a server: it is
@@ -588,10 +603,39 @@ void FtpClient::abandonStore(const QString& description)
         return;
     }
     pendingError_ = std::make_pair(qint32(FtpErrLocalFile), description);
-    // Two answers: the transfer's (426) and the ABOR's own (226), in that order; the first is
-    // passed over, the second ends the store.
-    ++owedReplies_;
+    abortWait_ = AbortWait::First;
     send(QStringLiteral("ABOR"), Step::Cancelling, timeouts_.replyMs);
+}
+
+bool FtpClient::abortAnswered(const FtpReply& r)
+{
+    switch (abortWait_) {
+    case AbortWait::First:
+        if (r.code == 225)
+            return true; // it answers only an ABOR
+        if (r.code >= 400) {
+            // The transfer's end (426, or the server's own cut) or a refused ABOR: one reply
+            // follows either way once the data connection is gone.
+            dropData(true);
+            abortWait_ = AbortWait::Second;
+            arm(timeouts_.replyMs);
+            return false;
+        }
+        // A "226" is the ABOR's answer, or the end of a transfer the server ended itself just
+        // before the ABOR came, with the ABOR's still to come. The NOOP's reply tells them apart.
+        abortWait_ = AbortWait::Marker;
+        send(QStringLiteral("NOOP"), Step::Cancelling, timeouts_.replyMs);
+        return false;
+    case AbortWait::Marker:
+        // Every server answers NOOP with a 200; anything else is the ABOR's answer (a refusal
+        // too), and the NOOP's follows.
+        if (r.code / 100 != 2 || r.code == 225 || r.code == 226)
+            ++owedReplies_;
+        return true;
+    case AbortWait::Second:
+    case AbortWait::None: return true;
+    }
+    return true;
 }
 
 qint64 FtpClient::acknowledged() const

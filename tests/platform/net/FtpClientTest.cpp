@@ -1349,6 +1349,9 @@ TEST(FtpClientFaults, AFileThatChangesWhileItIsStoredEndsTheStoreUnfinished)
         EXPECT_EQ(r.finished(FtpOpStore), nullptr);
         ASSERT_TRUE(waitUntil([&] { return !storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")).isEmpty(); }));
         EXPECT_EQ(storeOutcome(peer, slow.address, QStringLiteral("UP.OVL")), QStringLiteral("cut"));
+        c.Site(QStringLiteral("ECHO next")); // the store's replies are all taken
+        ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
+        EXPECT_EQ(r.finished(FtpOpSiteCommand)->text, QStringLiteral("200 next"));
         c.Abort();
     }
 }
@@ -1432,29 +1435,62 @@ private:
 } // namespace
 
 // A store from a device that comes short of its size gives a cause: the device's own reason when
-// it set one, else how far it went; never the "Unknown error" of a device that set none.
+// it set one, else how far it went; never the "Unknown error" of a device that set none. The
+// store ends on the server's answer to ABOR however many replies it gives, and the session's next
+// command gets its own: a unit that has read none of the data yet answers the ABOR alone ("225"),
+// with no reply to the transfer; one that ended the transfer itself ("226") before it took the
+// ABOR answers it apart; one that refuses ABOR ends the transfer once its data connection is reset.
 TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
 {
     struct Case {
         const char* name;
         bool fails;
         QString reason;
-        QString words; // the whole error text expected
+        QString words;                           // the whole error text expected
+        QString mode{};                          // the unit's; "hold-stor" reads no data before the client's close
+        bool unitEndsFirst = false;              // it keeps 100000 bytes, says "226", then takes the ABOR
+        QString outcome = QStringLiteral("cut"); // the unit's word on the transfer
+        QString aborReply{};                     // its only answer to ABOR, which it then ignores
     };
+    const QString shortfall = QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes");
     const Case cases[] = {
-        {"ends early", false, {}, QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
-        {"fails, no reason",
-         true,
-         {},
-         QStringLiteral("The source of S%1%L2.OVL ended after 300000 of its 700000 bytes")},
+        {"ends early", false, {}, shortfall},
+        {"fails, no reason", true, {}, shortfall},
         {"fails, own reason", true, QStringLiteral("the line dropped"),
          QStringLiteral("Cannot read the file S%1%L2.OVL: the line dropped")},
+        {"ends early, the unit has read nothing", false, {}, shortfall, QStringLiteral("hold-stor")},
+        {"fails, the unit has read nothing", true, {}, shortfall, QStringLiteral("hold-stor")},
+        {"ends early, the unit ended it first", false, {}, shortfall, {}, true, QStringLiteral("complete")},
+        // Left only the reset to end the transfer by, which this unit takes as the file's end.
+        {"ends early, the unit knows no ABOR",
+         false,
+         {},
+         shortfall,
+         {},
+         false,
+         QStringLiteral("complete"),
+         QStringLiteral("502 Command not implemented.")},
     };
     int n = 80;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         FtpPeerOptions o;
-        testpeers::FtpUnit unit = storeUnit(++n);
+        testpeers::FtpUnit unit = k.unitEndsFirst ? storeUnit(++n, QStringLiteral("cut-226"), 100000) : storeUnit(++n);
+        if (!k.mode.isEmpty())
+            unit.mode = k.mode;
+        if (k.unitEndsFirst) {
+            testpeers::FtpFault later;
+            later.command = QStringLiteral("ABOR");
+            later.action = QStringLiteral("delay");
+            later.seconds = 1;
+            unit.faults.push_back(later);
+        }
+        if (!k.aborReply.isEmpty()) {
+            testpeers::FtpFault refused;
+            refused.command = QStringLiteral("ABOR");
+            refused.reply = k.aborReply;
+            unit.faults.push_back(refused);
+        }
         o.units.push_back(unit);
         FtpPeer peer(o);
         ASSERT_TRUE(peer.start());
@@ -1471,7 +1507,10 @@ TEST(FtpClientFaults, ADeviceThatComesShortNamesTheShortfall)
         EXPECT_EQ(r.finished(FtpOpStore), nullptr);
         ASSERT_TRUE(
             waitUntil([&] { return !storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")).isEmpty(); }));
-        EXPECT_EQ(storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")), QStringLiteral("cut"));
+        EXPECT_EQ(storeOutcome(peer, unit.address, QStringLiteral("S%1%L2.OVL")), k.outcome);
+        c.Site(QStringLiteral("ECHO next"));
+        ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
+        EXPECT_EQ(r.finished(FtpOpSiteCommand)->text, QStringLiteral("200 next"));
         c.Abort();
     }
 }
