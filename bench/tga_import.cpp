@@ -18,6 +18,7 @@
 #include "studio/model/StudioState.h"
 
 #include "bench/BenchSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QCoreApplication>
@@ -175,18 +176,6 @@ std::map<std::string, long>& peaks()
 
 constexpr const char* GetLogoChild = "ORVANE_BENCH_GET_LOGO";
 
-// This process's peak resident memory in kB.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // Runs program with args; true when it ends well and its last output line is a peak in kB,
 // which is kept as the highest of name's runs.
 bool runForPeak(const std::string& name, const QString& program, const QStringList& args,
@@ -307,7 +296,7 @@ int getLogoOnce(int argc, char** argv, bool tga)
     one.import(QString::fromLocal8Bit(argv[1]), tga);
     if (!one.imported(kLargeWidth, kLargeHeight))
         return 1;
-    std::printf("%ld\n", peakKb());
+    std::printf("%ld\n", testsupport::peakKilobytes());
     return 0;
 }
 

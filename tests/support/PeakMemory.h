@@ -1,10 +1,33 @@
 #pragma once
-// This process's peak resident memory, for tests that bound what a road holds.
+// This process's peak resident memory and the bytes on its heap, for tests that bound what a
+// road holds.
+#include "platform/Sanitizers.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cstddef>
+
+#include <malloc.h>
+#if ORVANE_ADDRESS_SANITIZER
+// The sanitizer's allocator counts what is allocated and not yet freed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name (GCC ships no header of it)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace testsupport {
+
+// Bytes this process holds on its heap now.
+inline std::size_t heapInUse()
+{
+#if ORVANE_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 
 // Peak resident memory of this process, in kilobytes; -1 when it cannot be read.
 inline long peakKilobytes()

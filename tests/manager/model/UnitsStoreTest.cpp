@@ -3,11 +3,11 @@
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/clsGroupsManager.h"
-#include "platform/Sanitizers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 #include "tests/support/InChild.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -26,10 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#if ORVANE_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
-#endif
-#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1095,16 +1091,7 @@ QByteArray passwordsMasked(const QByteArray& text)
     return QString::fromLatin1(text).replace(value, QStringLiteral("<Password>P</Password>")).toLatin1();
 }
 
-// Bytes this process holds on its heap now.
-std::size_t heapInUse()
-{
-#if ORVANE_ADDRESS_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-#endif
-}
+using testsupport::heapInUse;
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // The TCP remote send and the unit's replies, against a loopback listener.
-#include "platform/Sanitizers.h"
 #include "studio/link/SendChecks.h"
 #include "studio/link/TcpRemoteSend.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/peers/SinkPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
 
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
@@ -23,13 +23,7 @@
 #include <algorithm>
 #include <memory>
 
-#include <malloc.h>
 #include <sys/socket.h>
-#if ORVANE_ADDRESS_SANITIZER
-// The sanitizer's allocator counts what is allocated and not yet freed.
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name (GCC ships no header of it)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 using namespace netlinktest;
 using testpeers::waitUntil;
@@ -115,16 +109,7 @@ int openSocketOf(const net::TcpClient& client)
     return -1;
 }
 
-// Bytes the process holds on its heap now.
-std::size_t heapInUse()
-{
-#if ORVANE_ADDRESS_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-#endif
-}
+using testsupport::heapInUse;
 
 QByteArray logoBytes(int n)
 {
