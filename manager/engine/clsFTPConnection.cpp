@@ -1166,6 +1166,12 @@ void clsFTPConnection::taskFailed(qint32 number, const QString& description)
         // No folder above: the session is at the top already.
         currentFolder_.clear();
         task_ = Task::None;
+        if (firmwareStage_ == 1 && std::exchange(firmwareToTop_, false)) {
+            // A firmware run goes on to "[boot]" from here, as once at the top.
+            inDefaultFolder_ = false;
+            StartChangeFolder(QStringLiteral("[boot]"));
+            return;
+        }
         DoActions();
         return;
     }

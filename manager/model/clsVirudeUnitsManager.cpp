@@ -833,7 +833,9 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
     reader->mostUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
     ScanPlace place{bytes.data(), bytes.data() + bytes.size()};
     reader->place = &place;
-    switch (PlainUnitsScan::scan(bytes, *reader, &place)) {
+    const PlainUnitsScan::Result scanned = PlainUnitsScan::scan(bytes, *reader, &place);
+    reader->place = nullptr; // the scan's place ends here
+    switch (scanned) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:
         if (error)

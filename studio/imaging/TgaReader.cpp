@@ -170,6 +170,13 @@ bool cls32BitTGA::split(const TgaPixels& pixels)
     const std::int64_t w = std::max<std::int32_t>(width_, 0);
     const std::int64_t h = height_ < 0 ? -std::int64_t(height_) : height_;
     const std::int64_t p = std::max<std::int32_t>(padding_, 0);
+    // Its sizes are the caller's, not checked against a source: they are bounded here, before
+    // anything is made of them.
+    if (w > kTgaMaxSide || h > kTgaMaxSide || w * h > kTgaMaxPixels || p > 3) {
+        gdi::releaseBytes(rgb_);
+        gdi::releaseBytes(alpha_);
+        return false;
+    }
     const std::int64_t stride = 3 * w + p;
     const std::int64_t keyStride = (w + 3) & ~std::int64_t(3);
     // Every pixel is written below: only the padding is zeroed.

@@ -409,6 +409,16 @@ protected:
         FtpUnit askedFromFolder = unitAt(81);
         askedFromFolder.model = QStringLiteral("XY9999");
         o.units.push_back(askedFromFolder);
+        // Neither PWD nor a step up: the way back to the top is refused.
+        FtpUnit noWayUp = unitAt(82);
+        noWayUp.model = fw;
+        FtpFault noCdup = fault(QStringLiteral("CDUP"), QStringLiteral("reply"));
+        noCdup.reply = QStringLiteral("550 No parent folder.");
+        noWayUp.faults.push_back(noCdup);
+        FtpFault noPwdHere = fault(QStringLiteral("PWD"), QStringLiteral("reply"));
+        noPwdHere.reply = QStringLiteral("500 Unknown command.");
+        noWayUp.faults.push_back(noPwdHere);
+        o.units.push_back(noWayUp);
 
         peer_ = new FtpPeer(o);
         ASSERT_TRUE(peer_->start());
@@ -815,6 +825,28 @@ TEST_F(Connection, AFirmwareRunFromAFolderGoesToBootByTheTopFolder)
         ASSERT_FALSE(parent.firmware.empty());
         EXPECT_EQ(parent.firmware.back().kind, 2) << parent.firmware.back().message.toStdString();
     }
+}
+
+// A refused step to the top folder ends the firmware run as the unit's own refusal of
+// "[boot]" would: in the run's words, its file not lost on the way.
+TEST_F(Connection, AFirmwareRunWhoseWayToTheTopIsRefusedEndsInItsOwnWords)
+{
+    const QString path = writeFile(local.filePath(QStringLiteral("fw.bin")), randomBytes(50000, 82));
+    const QString ip = QStringLiteral("127.0.0.82");
+    RecordingParent parent;
+    clsFTPConnection& c = connect(parent, ip);
+    ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[boot]"))})}));
+    auto fw = fileEntry();
+    fw->setSourceFilePath(path);
+    fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+    c.Actions().Add(action(ActionFirmwareUpgrade, {fw}));
+    c.SetNextAction();
+    ASSERT_TRUE(waitUntil([&] { return !c.Busy() && c.Actions().Count() == 0; }));
+    const QString commands = peer_->commands(ip).join(u'|');
+    ASSERT_FALSE(parent.firmware.empty()) << commands.toStdString();
+    EXPECT_TRUE(parent.firmware.back().message.startsWith(QStringLiteral("Firmware upgrade failed: ")))
+        << parent.firmware.back().message.toStdString();
+    EXPECT_TRUE(commands.contains(QStringLiteral("CWD [boot]|"))) << commands.toStdString();
 }
 
 TEST_F(Connection, FirmwareForAnUnknownModelIsNeverStored)
