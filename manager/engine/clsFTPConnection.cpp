@@ -1592,11 +1592,16 @@ void clsFTPConnection::listingLinesCame()
         listingAt_ = 0;
         listingReader_ = unitlisting::ListingReader();
     }
+    // As a slice: ListingSliceMs at most; what is left is read at the next call or the end.
     const qsizetype end = std::min({lines.size(), ListingEarlyLines, listingAt_ + ListingSliceLines});
+    QElapsedTimer slice;
+    slice.start();
     while (listingAt_ < end) {
         clsEntryInfoPtr e = CheckEntryInfo(lines.at(listingAt_++), listingReader_);
         if (e && e->EntryText() != kHeaderText)
             earlyListing_->Add(e);
+        if ((listingAt_ % 256) == 0 && slice.elapsed() >= ListingSliceMs)
+            return;
     }
 }
 
