@@ -56,8 +56,14 @@ bool WindowsHeldUntilShown::eventFilter(QObject* watched, QEvent* event)
     }
     if (heldKind(w) && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
         w->setAttribute(Qt::WA_DontShowOnScreen);
-        if (std::find(held_.begin(), held_.end(), w) == held_.end())
-            held_.emplace_back(w);
+        if (std::none_of(held_.begin(), held_.end(), [w](const Held& h) { return h.window == w; })) {
+            // Off the screen nobody sees its paints: a synchronous repaint (a progress bar's
+            // every step) would draw it for nothing.
+            const bool stop = w->updatesEnabled();
+            if (stop)
+                w->setUpdatesEnabled(false);
+            held_.push_back({w, stop});
+        }
     }
     return false;
 }
@@ -77,10 +83,13 @@ void WindowsHeldUntilShown::releaseHeld()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
-    for (const QPointer<QWidget>& w : std::exchange(held_, {})) {
+    for (const Held& h : std::exchange(held_, {})) {
+        QWidget* w = h.window;
         if (!w)
             continue;
         w->setAttribute(Qt::WA_DontShowOnScreen, false);
+        if (h.updatesStopped)
+            w->setUpdatesEnabled(true);
         if (w->isVisible()) {
             // Shown again, now for the screen.
             w->hide();

@@ -13,8 +13,10 @@ namespace forms {
 // usual (its handlers run, it counts as visible) but not put on the screen.
 // Once `main` is on the screen, those of them that are still shown appear
 // there, in the order they were shown; those hidden or closed meanwhile never
-// appear. Modal windows, menus and tooltips are never held. It belongs to
-// `main`.
+// appear. A held window is not painted while it is held (its updates stop, and come back
+// when the holding ends, for those hidden meanwhile too; one whose updates were stopped
+// before stays so). Modal windows, menus and tooltips are never held. It belongs to
+// `main`. Caller: the studio's main window (frmStart), for the windows its start shows.
 class WindowsHeldUntilShown : public QObject {
 public:
     explicit WindowsHeldUntilShown(QWidget* main);
@@ -40,7 +42,11 @@ private:
     bool holding_ = true;
     bool untilReleased_ = false;
     bool mainShown_ = false;
-    std::vector<QPointer<QWidget>> held_;
+    struct Held {
+        QPointer<QWidget> window;
+        bool updatesStopped = false; // stopped here, to come back at the release
+    };
+    std::vector<Held> held_;
 };
 
 } // namespace forms
