@@ -1,23 +1,79 @@
 #include "studio/shell/StudioIcons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 
 namespace studio {
 
 namespace {
 
-QIcon draw(const std::function<void(QPainter&)>& paint, int size = 16)
+int drawn = 0;
+
+// A picture drawn when it is first asked for (painted, or its pixels wanted), then kept: the
+// pictures of a band nobody opens are never drawn. Once drawn it is the plain picture of that
+// one pixmap in every size, mode and state.
+class DrawnIcon : public QIconEngine {
+public:
+    struct Picture {
+        std::function<void(QPainter&)> paint;
+        int size = 16;
+        QIcon drawn;
+    };
+    explicit DrawnIcon(std::shared_ptr<Picture> picture) : picture_(std::move(picture)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize own(picture_->size, picture_->size);
+        return own.width() <= size.width() && own.height() <= size.height() ? own
+                                                                            : own.scaled(size, Qt::KeepAspectRatio);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(picture_->size, picture_->size)}; }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("studio-drawn"); }
+    QIconEngine* clone() const override { return new DrawnIcon(picture_); }
+
+private:
+    const QIcon& icon()
+    {
+        Picture& p = *picture_;
+        if (p.drawn.isNull()) {
+            QPixmap pm(p.size, p.size);
+            pm.fill(Qt::transparent);
+            QPainter painter(&pm);
+            p.paint(painter);
+            painter.end();
+            p.drawn = QIcon(pm);
+            ++drawn;
+        }
+        return p.drawn;
+    }
+
+    std::shared_ptr<Picture> picture_;
+};
+
+QIcon draw(std::function<void(QPainter&)> paint, int size = 16)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(p);
-    p.end();
-    return QIcon(pm);
+    auto picture = std::make_shared<DrawnIcon::Picture>();
+    picture->paint = std::move(paint);
+    picture->size = size;
+    return QIcon(new DrawnIcon(std::move(picture)));
 }
 
 void lines(QPainter& p, std::initializer_list<int> widths, Qt::Alignment align)
@@ -35,6 +91,11 @@ void lines(QPainter& p, std::initializer_list<int> widths, Qt::Alignment align)
 }
 
 } // namespace
+
+int picturesDrawn()
+{
+    return drawn;
+}
 
 QIcon programIcon()
 {
@@ -71,15 +132,15 @@ std::vector<QIcon> toolPictures()
 {
     const QPen ink(Qt::black);
     return {
-        draw([&](QPainter& p) {
+        draw([ink](QPainter& p) {
             p.setPen(ink);
             lines(p, {12, 8, 12, 6}, Qt::AlignLeft);
         }),
-        draw([&](QPainter& p) {
+        draw([ink](QPainter& p) {
             p.setPen(ink);
             lines(p, {12, 8, 12, 6}, Qt::AlignHCenter);
         }),
-        draw([&](QPainter& p) {
+        draw([ink](QPainter& p) {
             p.setPen(ink);
             lines(p, {12, 8, 12, 6}, Qt::AlignRight);
         }),

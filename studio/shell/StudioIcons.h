@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of the main window: the program icon, the status images and
-// the picture lists of the tool-bar strips (each numbered from 1 by position).
+// the picture lists of the tool-bar strips (each numbered from 1 by position). Each picture is
+// drawn when it is first painted or its pixels are asked for, not when it is made.
 #include <QIcon>
 
 #include <vector>
@@ -8,6 +9,8 @@
 namespace studio {
 
 QIcon programIcon();
+// How many of these pictures have been drawn so far in this process.
+int picturesDrawn();
 // Status images: 1 working, 2 done, 3 reading or writing, 4 link closed, 5 link open.
 std::vector<QIcon> statusImages();
 // Shared by strips 0, 1 and 3: 1 left, 2 centre, 3 right, 4 graticule, 5 select

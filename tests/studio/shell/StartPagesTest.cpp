@@ -2,10 +2,14 @@
 // last, while only the pages the user can see are shown and laid out.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "studio/shell/StudioIcons.h"
+#include "studio/shell/ToolStrip.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <algorithm>
 #include <set>
@@ -161,5 +165,33 @@ TEST_F(ShellTest, TheStartLeavesThePagesAsTheWholeCycleMadeAgain)
             EXPECT_EQ(differences(started, snapshot(*w)), std::vector<std::string>{});
             EXPECT_EQ(get("File", "Page"), QLatin1String(c.page));
         }
+    }
+}
+
+// The tool pictures of a band are drawn when the band is first shown, not by the start: on the
+// Logo page the Slate Preview page's tools are not drawn; opening that page draws its four, and
+// each picture drawn is the one its button shows.
+TEST_F(ShellTest, TheStartDrawsNoPictureOfABandItDoesNotShow)
+{
+    auto w = start();
+    QApplication::processEvents();
+    w->repaint();
+    const int started = studio::picturesDrawn();
+    ToolStrip& slateTools = *w->Toolbar2[0];
+    ASSERT_FALSE(slateTools.isVisible());
+    w->oView[1]->setChecked(true);
+    ASSERT_TRUE(slateTools.isVisible());
+    w->repaint();
+    QApplication::processEvents();
+    EXPECT_GE(studio::picturesDrawn() - started, 4);
+    // The same pixels as the pictures drawn at once.
+    const std::vector<QIcon> fresh = studio::slateToolPictures();
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        QToolButton* b = slateTools.button(i);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->icon().pixmap(16, 16).toImage(), fresh[static_cast<size_t>(i - 1)].pixmap(16, 16).toImage());
+        EXPECT_EQ(b->icon().pixmap(16, 16, QIcon::Disabled).toImage(),
+                  fresh[static_cast<size_t>(i - 1)].pixmap(16, 16, QIcon::Disabled).toImage());
     }
 }
