@@ -43,6 +43,7 @@ clsFontManager::clsFontManager() : fonts_(std::make_shared<clsFonts>()) {}
 
 clsFontsPtr clsFontManager::Fonts()
 {
+    addPending();
     if (!fonts_)
         fonts_ = std::make_shared<clsFonts>();
     return fonts_;
@@ -50,11 +51,35 @@ clsFontsPtr clsFontManager::Fonts()
 
 void clsFontManager::RetrieveFontInfo(eEnhancedFonts UseEnhancedFont)
 {
+    addPending();
     enhancedFont_ = UseEnhancedFont;
     if (UseEnhancedFont == eEnhancedFonts::tEnhancedFontsOff)
         addScreenFonts();
     else if (UseEnhancedFont == eEnhancedFonts::tEnhancedFontsOn)
         addFontFiles();
+}
+
+void clsFontManager::RetrieveFontInfoWhenRead(eEnhancedFonts UseEnhancedFont)
+{
+    addPending();
+    enhancedFont_ = UseEnhancedFont;
+    pending_ = UseEnhancedFont;
+}
+
+void clsFontManager::addPending()
+{
+    if (!pending_)
+        return;
+    const eEnhancedFonts mode = *std::exchange(pending_, std::nullopt);
+    const eEnhancedFonts stored = enhancedFont_;
+    try {
+        RetrieveFontInfo(mode);
+    } catch (const vb::VbError& e) {
+        qCDebug(lcLibrary) << "clsFontManager: the fonts left to add ended at error" << e.number() << e.description();
+    } catch (const std::exception& e) {
+        qCDebug(lcLibrary) << "clsFontManager: the fonts left to add ended:" << e.what();
+    }
+    enhancedFont_ = stored;
 }
 
 void clsFontManager::addFont(clsFontInfoPtr font)
@@ -138,6 +163,8 @@ void clsFontManager::addFontFiles()
 
 QString clsFontManager::FindFontNameFromPostscript(const QString& PostcriptName) const
 {
+    // A look-up reads the catalogue: what is left to add comes first.
+    const_cast<clsFontManager*>(this)->addPending();
     if (!fonts_)
         return QString();
     for (const clsFontInfoPtr& font : *fonts_) {
@@ -149,6 +176,8 @@ QString clsFontManager::FindFontNameFromPostscript(const QString& PostcriptName)
 
 QString clsFontManager::FindPostscriptFromFontName(const QString& FontName) const
 {
+    // A look-up reads the catalogue: what is left to add comes first.
+    const_cast<clsFontManager*>(this)->addPending();
     if (!fonts_)
         return QString();
     for (const clsFontInfoPtr& font : *fonts_) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace orvanetalun {
 
@@ -24,16 +25,29 @@ public:
 
     clsFontManager();
 
-    // The mode of the last RetrieveFontInfo.
+    // The mode of the last RetrieveFontInfo or RetrieveFontInfoWhenRead.
     eEnhancedFonts EnhancedFont() const { return enhancedFont_; }
-    // The catalogue; a new empty one is made first when none is held.
+    // The catalogue, with the fonts a RetrieveFontInfoWhenRead left to add added first; a new
+    // empty one is made first when none is held.
     clsFontsPtr Fonts();
-    // Replaces the catalogue (none is allowed).
-    void setFonts(const clsFontsPtr& value) { fonts_ = value; }
+    // Replaces the catalogue (none is allowed); fonts left to add are no longer added.
+    void setFonts(const clsFontsPtr& value)
+    {
+        fonts_ = value;
+        pending_.reset();
+    }
 
     // Appends the fonts of the mode to the catalogue (which is not emptied first); any value
     // other than the two modes adds nothing. Error 6 when a serial number would pass 32767.
     void RetrieveFontInfo(eEnhancedFonts UseEnhancedFont);
+    // RetrieveFontInfo for a program that may never read the catalogue: the mode is stored at
+    // once, and the fonts are added the first time the catalogue is read (Fonts() or a look-up),
+    // as RetrieveFontInfo adds them. An error there ends the adding, with the fonts added
+    // before it kept, and is logged: the reader gets the catalogue as it stands. Callers: the
+    // studio's start.
+    void RetrieveFontInfoWhenRead(eEnhancedFonts UseEnhancedFont);
+    // True while fonts a RetrieveFontInfoWhenRead left are still to be added.
+    bool FontsPending() const { return pending_.has_value(); }
 
     // The full name of the first font with exactly this PostScript name; "Default Font" when
     // none has it or its full name is empty; empty text when no catalogue is held.
@@ -52,8 +66,10 @@ private:
     void addFont(clsFontInfoPtr font);
     void addScreenFonts();
     void addFontFiles();
+    void addPending();
 
     clsFontsPtr fonts_;
+    std::optional<eEnhancedFonts> pending_;
     eEnhancedFonts enhancedFont_ = eEnhancedFonts::tEnhancedFontsOff;
     QStringList folders_;
     QStringList skipped_;

@@ -110,11 +110,13 @@ void ClocksController::UnloadAnalogClock()
 
 void ClocksController::ShowAnalogClock()
 {
+    // A page the start sets up unseen is left before anyone could open the window: it is
+    // loaded when its page is shown.
+    if (host_.pageUnseen())
+        return;
     frmAnalogClock& window = frmAnalogClock::instance(s_, host_);
     // A clock released by unticking its box while the window stayed open comes back.
     window.AttachClock();
-    if (host_.pageUnseen())
-        return;
     window.show();
     window.raise();
 }

@@ -26,7 +26,7 @@ public:
     // Closes the analog clock settings window when it is open.
     virtual void unloadAnalogClockWindow() = 0;
     // The start-up sets up a page the user does not see: a window opened for it would be closed
-    // again unseen, so it is made and loaded but not shown.
+    // again unseen, so it is not made (its page loads it when shown).
     virtual bool pageUnseen() const { return false; }
 
     // The main window's single-instance windows, by name, and the owner of its tool windows.

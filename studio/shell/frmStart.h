@@ -885,8 +885,8 @@ private:
     QString heldPage_;
     // The start-up sets up a page the user does not see (pages 4, 3 and 1 before the Logo page,
     // whose switch then sets every frame and band and lays the window out). Pages 3 and 1 leave
-    // the frames, bands and layout alone; page 4 sets its bands and frame, which its clock
-    // window's place is reckoned from, and opens no window.
+    // the frames, bands and layout alone; page 4 sets its bands and frame, and loads no clock
+    // window.
     bool unseenPage_ = false;
     QSize lastPageExtent_; // what the shown page needed at the last page layout
     // An outer placement given before the window's frame was known; applied again once it is.

@@ -189,16 +189,16 @@ void frmStart::Form_LoadRest()
     StandardsController standards(*this);
     SlateController slate(state(), *this);
     AnimationController animation(state(), *this);
-    // 6. Font catalogue. Nothing up to the platform check and the window's placement reads
-    // it, so it is made once the window is on the screen, first of the rest: scanning the
-    // installed fonts takes longer the more a machine has.
+    // 6. Font catalogue. Only the clock settings window reads it, so its fonts are added
+    // the first time that window is loaded: scanning the installed fonts takes longer the
+    // more a machine has.
     step("font catalogue", [&] {
         s.FontManager = std::make_shared<clsFontManager>();
         const int mode = vb::CInt(vb::Val(orvanetalun::readSetting(
             s.SettingsRegistry.get(), QStringLiteral("ACLK"), QStringLiteral("UseEnhancedFont"), QStringLiteral("1"))));
         mnuEnhancedFontsSupport->setChecked(mode != 0);
-        s.FontManager->RetrieveFontInfo(mode == 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOff
-                                                  : orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
+        s.FontManager->RetrieveFontInfoWhenRead(mode == 0 ? orvanetalun::eEnhancedFonts::tEnhancedFontsOff
+                                                          : orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
     });
     // 19-22.
     step("elapsed time", [&] { lPCSerial->setText(QStringLiteral("Elapsed Time = 00:00:00")); });

@@ -101,38 +101,52 @@ TEST(FontsTest, EnhancedModeWalksFoldersBreadthFirstAndSkipsDamagedFiles)
     ASSERT_TRUE(QFile::link(root, root + "/a-sub/loop"));
     ASSERT_TRUE(QFile::link(outside.path(), root + "/b-sub/z-outside"));
 
-    clsFontManager manager;
-    manager.setFontFolders({root});
-    manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOn);
-    EXPECT_EQ(manager.EnhancedFont(), eEnhancedFonts::tEnhancedFontsOn);
+    // Both roads list the same: at once, or the first time the catalogue is read (a look-up
+    // reads it too), with nothing scanned before.
+    for (const bool whenRead : {false, true}) {
+        SCOPED_TRACE(whenRead ? "when read" : "at once");
+        clsFontManager manager;
+        manager.setFontFolders({root});
+        if (whenRead) {
+            manager.RetrieveFontInfoWhenRead(eEnhancedFonts::tEnhancedFontsOn);
+            EXPECT_TRUE(manager.FontsPending());
+            EXPECT_TRUE(manager.SkippedFontFiles().isEmpty());
+            EXPECT_EQ(manager.EnhancedFont(), eEnhancedFonts::tEnhancedFontsOn);
+            EXPECT_EQ(manager.FindFontNameFromPostscript("LiberationSans"), "Liberation Sans");
+            EXPECT_FALSE(manager.FontsPending());
+        } else {
+            manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOn);
+        }
+        EXPECT_EQ(manager.EnhancedFont(), eEnhancedFonts::tEnhancedFontsOn);
 
-    const QString r = root + "/";
-    const std::vector<Listed> expected = {
-        {r, "DejaVuSans.ttf", "DejaVu Sans", "DejaVuSans"},
-        {r, "upper.TTF", "Liberation Sans", "LiberationSans"},
-        {r + "a-sub/", "mono.ttf", "Liberation Mono Bold", "LiberationMono-Bold"},
-        {r + "b-sub/", "serif-italic.ttf", "Liberation Serif Italic", "LiberationSerif-Italic"},
-        {r + "a-sub/deeper/", "serif.ttf", "DejaVu Serif Bold", "DejaVuSerif-Bold"},
-        {r + "b-sub/z-outside/", "linked.ttf", "DejaVu Sans Mono", "DejaVuSansMono"},
-    };
-    const std::vector<Listed> got = listing(manager);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].path, expected[i].path);
-        EXPECT_EQ(got[i].file, expected[i].file);
-        EXPECT_EQ(got[i].full, expected[i].full);
-        EXPECT_EQ(got[i].postscript, expected[i].postscript);
+        const QString r = root + "/";
+        const std::vector<Listed> expected = {
+            {r, "DejaVuSans.ttf", "DejaVu Sans", "DejaVuSans"},
+            {r, "upper.TTF", "Liberation Sans", "LiberationSans"},
+            {r + "a-sub/", "mono.ttf", "Liberation Mono Bold", "LiberationMono-Bold"},
+            {r + "b-sub/", "serif-italic.ttf", "Liberation Serif Italic", "LiberationSerif-Italic"},
+            {r + "a-sub/deeper/", "serif.ttf", "DejaVu Serif Bold", "DejaVuSerif-Bold"},
+            {r + "b-sub/z-outside/", "linked.ttf", "DejaVu Sans Mono", "DejaVuSansMono"},
+        };
+        const std::vector<Listed> got = listing(manager);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].path, expected[i].path);
+            EXPECT_EQ(got[i].file, expected[i].file);
+            EXPECT_EQ(got[i].full, expected[i].full);
+            EXPECT_EQ(got[i].postscript, expected[i].postscript);
+        }
+        QStringList skipped = manager.SkippedFontFiles();
+        skipped.sort();
+        EXPECT_EQ(skipped, QStringList({r + "empty.ttf", r + "notafont.ttf", r + "truncated.ttf"}));
+
+        // Serial numbers and keys follow the catalogue order; a second scan appends.
+        manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOn);
+        ASSERT_EQ(manager.Fonts()->Count(), 12);
+        EXPECT_EQ(manager.Fonts()->Item("FONT00007")->FileName(), "DejaVuSans.ttf");
+        EXPECT_EQ(manager.Fonts()->Item("FONT00007")->SerialNumber(), 7);
     }
-    QStringList skipped = manager.SkippedFontFiles();
-    skipped.sort();
-    EXPECT_EQ(skipped, QStringList({r + "empty.ttf", r + "notafont.ttf", r + "truncated.ttf"}));
-
-    // Serial numbers and keys follow the catalogue order; a second scan appends.
-    manager.RetrieveFontInfo(eEnhancedFonts::tEnhancedFontsOn);
-    ASSERT_EQ(manager.Fonts()->Count(), 12);
-    EXPECT_EQ(manager.Fonts()->Item("FONT00007")->FileName(), "DejaVuSans.ttf");
-    EXPECT_EQ(manager.Fonts()->Item("FONT00007")->SerialNumber(), 7);
 }
 
 TEST(FontsTest, EnhancedModeScansAFolderHoldingAFontWithThousandsOfNameEntries)

@@ -2,11 +2,14 @@
 // last, while only the pages the user can see are shown and laid out.
 #include "tests/studio/shell/ShellFixture.h"
 
+#include "library/clsFontManager.h"
+#include "studio/clocks/frmAnalogClock.h"
 #include "studio/shell/StudioIcons.h"
 #include "studio/shell/ToolStrip.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QToolButton>
@@ -128,8 +131,9 @@ const StoredPage kStoredPages[] = {
 
 // The start shows the Logo page's frame and the stored page's, no other, and a window only for
 // the page it shows: a page shown is laid out, a window shown is painted, and what the start
-// only sets up is never seen. The analog clock window of the Temperature && Clocks page is still
-// loaded on the way (its settings and the clock it keeps are as the page's set-up leaves them).
+// only sets up is never seen. The analog clock window of the Temperature && Clocks page is loaded
+// only when that page is the one shown (with the clock it keeps and the font catalogue its lists
+// read); on the way its page's choices are stored all the same.
 TEST_F(ShellTest, TheStartShowsOnlyTheLogoPageAndTheStoredOne)
 {
     for (const StoredPage& c : kStoredPages) {
@@ -140,7 +144,10 @@ TEST_F(ShellTest, TheStartShowsOnlyTheLogoPageAndTheStoredOne)
         QApplication::processEvents();
         EXPECT_EQ(shown.frames, c.frames);
         EXPECT_EQ(shown.windows, c.windows);
-        EXPECT_TRUE(w->state().AnalogClock);
+        const bool clockPage = !c.windows.empty();
+        EXPECT_EQ(static_cast<bool>(w->state().AnalogClock), clockPage);
+        ASSERT_TRUE(w->state().FontManager);
+        EXPECT_EQ(w->state().FontManager->FontsPending(), !clockPage);
         EXPECT_EQ(get("ACLK", "ACLKChoosen"), QStringLiteral("1"));
     }
 }
@@ -194,4 +201,29 @@ TEST_F(ShellTest, TheStartDrawsNoPictureOfABandItDoesNotShow)
         EXPECT_EQ(b->icon().pixmap(16, 16, QIcon::Disabled).toImage(),
                   fresh[static_cast<size_t>(i - 1)].pixmap(16, 16, QIcon::Disabled).toImage());
     }
+}
+
+// The font catalogue the start leaves unread is read when the clock page first loads its
+// window: its font lists hold what a catalogue read at once lists.
+TEST_F(ShellTest, TheClockPageListsTheFontsTheStartLeftUnread)
+{
+    auto w = start();
+    ASSERT_TRUE(w->state().FontManager);
+    EXPECT_TRUE(w->state().FontManager->FontsPending());
+    w->oView[4]->setChecked(true);
+    auto* clock = frmAnalogClock::loaded(*w);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(w->state().FontManager->FontsPending());
+    orvanetalun::clsFontManager atOnce;
+    atOnce.RetrieveFontInfo(orvanetalun::eEnhancedFonts::tEnhancedFontsOn);
+    QStringList expected;
+    for (const orvanetalun::clsFontInfoPtr& f : *atOnce.Fonts())
+        expected << f->FullName();
+    ASSERT_FALSE(expected.isEmpty());
+    expected.sort(Qt::CaseInsensitive);
+    QStringList listed;
+    for (int i = 0; i < clock->CmbText[6]->count(); ++i)
+        listed << clock->CmbText[6]->itemText(i);
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, expected);
 }
