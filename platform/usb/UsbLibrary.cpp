@@ -4,25 +4,42 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace usb {
 
+namespace {
+
+// The three digits of a device path, \\.\KtUSB1-nnn with its letters in any case; empty
+// for any other text. Matched by hand: the watcher looks at every device path each time it
+// polls.
+QStringView deviceDigits(const QString& devicePath)
+{
+    static constexpr char lead[] = "\\\\.\\ktusb1-"; // lower case
+    constexpr qsizetype leadSize = sizeof lead - 1;
+    if (devicePath.size() != leadSize + 3)
+        return {};
+    const QChar* text = devicePath.constData();
+    for (qsizetype i = 0; i < leadSize; ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (lower != char16_t(lead[i]))
+            return {};
+    }
+    for (qsizetype i = leadSize; i < leadSize + 3; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return {};
+    return QStringView(devicePath).sliced(leadSize);
+}
+
+} // namespace
+
 QString DeviceNumber(const QString& devicePath)
 {
-    // \\.\KtUSB1-nnn, the name without regard to case. Matched by hand: the watcher looks
-    // at every device path each time it polls.
-    static constexpr QLatin1StringView lead("\\\\.\\KtUSB1-");
-    const QStringView path(devicePath);
-    if (path.size() != lead.size() + 3 || !path.startsWith(lead, Qt::CaseInsensitive))
-        return {};
-    const QStringView digits = path.sliced(lead.size());
-    for (const QChar c : digits)
-        if (c < u'0' || c > u'9')
-            return {};
-    return digits.toString();
+    return deviceDigits(devicePath).toString();
 }
 
 // ---- character devices ----
@@ -41,13 +58,23 @@ QString CharDeviceUsb::filePath(const QString& devicePath) const
 
 qint32 CharDeviceUsb::DeviceExists(const QString& devicePath, QString& description)
 {
-    const QString path = filePath(devicePath);
-    if (path.isEmpty())
+    // Asked for every device path at each poll: the file's name is put together as bytes, the
+    // number's three digits after the encoded prefix, and the number made text only when the
+    // device is there.
+    const QStringView digits = deviceDigits(devicePath);
+    if (digits.isEmpty())
         return 0;
+    if (prefixBytes_.isNull())
+        prefixBytes_ = QFile::encodeName(prefix_);
+    const qsizetype prefixSize = prefixBytes_.size();
+    QByteArray file(prefixSize + 3, Qt::Uninitialized);
+    std::memcpy(file.data(), prefixBytes_.constData(), std::size_t(prefixSize));
+    for (qsizetype i = 0; i < 3; ++i)
+        file[prefixSize + i] = char(digits[i].unicode());
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+    if (::stat(file.constData(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
         return 0;
-    description = QStringLiteral("Logo Inserter ") + DeviceNumber(devicePath);
+    description = QStringLiteral("Logo Inserter ") + digits.toString();
     return qint32(description.size());
 }
 

@@ -60,6 +60,7 @@ public:
 
 private:
     QString prefix_;
+    QByteArray prefixBytes_; // prefix_ encoded for the file system, once asked for
     QMap<qint32, int> fds_;
     qint32 nextHandle_ = 1;
 };

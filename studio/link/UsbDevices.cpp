@@ -23,7 +23,17 @@ std::unique_ptr<usb::UsbLibrary> UsbDevices::MakeLibrary(const StudioState& stat
 
 QString UsbDevices::DevicePath(int n)
 {
-    return QStringLiteral("\\\\.\\KtUSB1-") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    // Made a thousand times at each device check: the digits are put in by hand.
+    QString path = QStringLiteral("\\\\.\\KtUSB1-000");
+    if (n >= 0 && n <= 999) {
+        const qsizetype end = path.size();
+        path[end - 3] = QChar(u'0' + n / 100);
+        path[end - 2] = QChar(u'0' + n / 10 % 10);
+        path[end - 1] = QChar(u'0' + n % 10);
+    } else {
+        path = QStringLiteral("\\\\.\\KtUSB1-") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    }
+    return path;
 }
 
 QStringList UsbDevices::AllDevicePaths()

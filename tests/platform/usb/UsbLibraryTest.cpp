@@ -29,6 +29,10 @@ TEST(UsbLibrary, DeviceNumbers)
          {"", "\\\\.\\KtUSB1-0031", "\\\\.\\KtUSB1-0a3", "\\\\.\\KtUSB1- 03", "x\\\\.\\KtUSB1-003", "\\\\.\\KtUSB2-003",
           "\\\\?\\KtUSB1-003", "\\\\.\\KtUSB1-003\n"})
         EXPECT_TRUE(usb::DeviceNumber(QString::fromLatin1(notADevice)).isEmpty()) << notADevice;
+    // The letters' case is the plain Latin one alone: no sign that folds to a letter (the Kelvin
+    // sign, a long s) stands for it.
+    for (const char16_t* notADevice : {u"\\\\.\\\u212AtUSB1-003", u"\\\\.\\KtU\u017FB1-003"})
+        EXPECT_TRUE(usb::DeviceNumber(QString::fromUtf16(notADevice)).isEmpty());
     EXPECT_EQ(usb::DeviceNumber(QStringLiteral("\\\\.\\KTUSB1-000")), QStringLiteral("000"));
 }
 
@@ -90,6 +94,25 @@ TEST_F(PtyDevice, ExistsOpenSendReadClose)
     EXPECT_EQ(lib->CloseUSB(h), -1);
     EXPECT_EQ(lib->AsyncReadUSB(h, buffer), usb::ReadBadHandle);
     EXPECT_EQ(lib->SendToUSB(h, QByteArray("x")), 0);
+}
+
+// A device is found by the path DeviceNumber reads, in any case, and by no other; its
+// description names its number.
+TEST_F(PtyDevice, ADeviceIsFoundByTheNumberOfItsPathAlone)
+{
+    for (const char* name : {"\\\\.\\KtUSB1-005", "\\\\.\\ktusb1-005", "\\\\.\\KTUSB1-005", "\\\\.\\KtUSB1-0051",
+                             "\\\\.\\KtUSB1-05", "\\\\.\\KtUSB1-0 5", "\\\\.\\KtUSB1-00a", "x\\\\.\\KtUSB1-005",
+                             "\\\\?\\KtUSB1-005", "\\\\.\\KtUSB2-005", ""}) {
+        const QString devicePath = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        const bool named = usb::DeviceNumber(devicePath) == QLatin1String("005");
+        QString description = QStringLiteral("as it was");
+        const qint32 n = lib->DeviceExists(devicePath, description);
+        EXPECT_EQ(n > 0, named);
+        EXPECT_EQ(description, named ? QStringLiteral("Logo Inserter 005") : QStringLiteral("as it was"));
+        if (named)
+            EXPECT_EQ(n, description.size());
+    }
 }
 
 TEST_F(PtyDevice, RegularFileIsNoDevice)

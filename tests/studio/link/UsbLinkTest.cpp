@@ -289,3 +289,12 @@ TEST_F(UsbSearch, MissingLibrarySaysSo)
     EXPECT_EQ(box.last().request.text, QStringLiteral("Required DLL not found, USB Disabled. 48"));
     EXPECT_FALSE(view.IsMenuChecked(LinkMenu::OverDrive));
 }
+
+// The device paths are the thousand numbered names, each as its number written in three digits.
+TEST(UsbDevicePaths, EachNumberHasItsThreeDigitName)
+{
+    const QStringList paths = unitlink::UsbDevices::AllDevicePaths();
+    ASSERT_EQ(paths.size(), unitlink::UsbDevices::LastDevice - unitlink::UsbDevices::FirstDevice + 1);
+    for (int n = unitlink::UsbDevices::FirstDevice; n <= unitlink::UsbDevices::LastDevice; ++n)
+        ASSERT_EQ(paths[n - unitlink::UsbDevices::FirstDevice], QString::asprintf("\\\\.\\KtUSB1-%03d", n)) << n;
+}
