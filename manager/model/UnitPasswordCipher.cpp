@@ -116,8 +116,9 @@ namespace {
 template <class View>
 qsizetype decodeBase64In(View text, unsigned char* out)
 {
-    static constexpr std::array<signed char, 128> value = [] {
-        std::array<signed char, 128> v{};
+    // every byte's value, so that a byte needs no range check
+    static constexpr std::array<signed char, 256> value = [] {
+        std::array<signed char, 256> v{};
         v.fill(-1);
         for (int i = 0; i < 26; ++i) {
             v[size_t('A' + i)] = static_cast<signed char>(i);
