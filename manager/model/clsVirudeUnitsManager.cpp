@@ -18,6 +18,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -729,8 +733,7 @@ public:
             if (*p != '<') {
                 const char* const from = p;
                 for (;;) {
-                    while (end - p >= 8 && plainEight(p))
-                        p += 8;
+                    p = skipPlain(p, end);
                     if (p == end || !(kinds[static_cast<unsigned char>(*p)] & Text))
                         break;
                     if (*p == '>' && p - from >= 2 && p[-1] == ']' && p[-2] == ']')
@@ -831,6 +834,30 @@ private:
         while (p < end && static_cast<unsigned char>((*p | 0x20) - 'a') < 26)
             ++p;
         return {from, p - from};
+    }
+    // The first byte at or after p that text does not take as it stands or that is '>' (which
+    // may end "]]>"): past ASCII, below a blank, '<', '&' or '>'; p itself, or near the end,
+    // a place before it, when there are few bytes left. Sixteen bytes at a time, then eight.
+    static const char* skipPlain(const char* p, const char* end)
+    {
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(0x20);
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i amp = _mm_set1_epi8('&');
+        const __m128i gt = _mm_set1_epi8('>');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // signed: bytes past ASCII are below a blank too
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, lt)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, gt)));
+            if (const int mask = _mm_movemask_epi8(stop))
+                return p + __builtin_ctz(unsigned(mask));
+            p += 16;
+        }
+#endif
+        while (end - p >= 8 && plainEight(p))
+            p += 8;
+        return p;
     }
     // Eight bytes of text that read as they stand, none of them '>' (which may end "]]>"): no
     // byte past ASCII, below a blank, '<', '&' or '>'.
