@@ -46,13 +46,32 @@ private:
 // Case-insensitive form of a key, used for look-ups: QString::toCaseFolded(). ASCII text is
 // folded here (A-Z to a-z, the rest as it stands), and a key with nothing to fold is the same
 // string, not a copy.
+// How many characters up front fold to themselves (ASCII but A-Z): four at a time, then one by
+// one.
+inline qsizetype collectionKeyFoldsFrom(QStringView key)
+{
+    const char16_t* const text = key.utf16();
+    const qsizetype size = key.size();
+    qsizetype plain = 0;
+    for (; plain + 4 <= size; plain += 4) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text + plain, sizeof w);
+        // Past ASCII in any lane, or a lane of A-Z: c + 0x3F reaches 0x80 from 'A' on, c + 0x25
+        // from past 'Z' on; neither carries into the next lane for c below 0x80.
+        if ((w & 0xFF80FF80FF80FF80U) != 0
+            || ((w + 0x003F003F003F003FU) & ~(w + 0x0025002500250025U) & 0x0080008000800080U) != 0)
+            break;
+    }
+    while (plain < size && text[plain] < 0x80 && char16_t(text[plain] - u'A') >= 26)
+        ++plain;
+    return plain;
+}
+
 inline QString collectionKeyFold(const QString& key)
 {
     const char16_t* const text = reinterpret_cast<const char16_t*>(key.constData());
     const qsizetype size = key.size();
-    qsizetype plain = 0; // characters up front that fold to themselves
-    while (plain < size && text[plain] < 0x80 && char16_t(text[plain] - u'A') >= 26)
-        ++plain;
+    const qsizetype plain = collectionKeyFoldsFrom(key); // characters up front that fold to themselves
     if (plain == size)
         return key;
     for (qsizetype i = plain; i < size; ++i)

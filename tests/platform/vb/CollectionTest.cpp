@@ -62,6 +62,14 @@ TEST(VbCollection, KeysFoldAsQtFoldsThem)
                      QStringLiteral(" \t,")};
     for (int c = 0; c < 0x80; ++c)
         keys << QStringLiteral("x") + QChar(c) + QStringLiteral("Y");
+    // the characters at the edges of A-Z and a-z, and some past ASCII, at each place of texts
+    // read four at a time
+    for (const int c : {0x00, 0x40, 0x41, 0x4D, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7F, 0x80, 0xC0, 0xFF, 0x100, 0x212A})
+        for (int at = 0; at < 9; ++at) {
+            QString key = QStringLiteral("abcdefghi");
+            key[at] = QChar(c);
+            keys << key;
+        }
     for (const QString& key : keys) {
         EXPECT_EQ(vb::collectionKeyFold(key), key.toCaseFolded()) << key.toStdString();
         Col col;
