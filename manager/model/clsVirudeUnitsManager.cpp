@@ -509,6 +509,7 @@ private:
         switch (field_) {
         case Field::IP:
             unit_->setIPAddress(fieldText_.value());
+            units->Prefetch(unit_->IPAddress()); // its slot comes while the other fields are read
             unit_->setPath(unit_->IPAddress());
             unit_->setKey(unit_->IPAddress());
             break;

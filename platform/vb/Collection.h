@@ -131,6 +131,12 @@ class Collection {
             return *this;
         }
 
+        // Fetches the first slot of the folded key into the cache (a hint, nothing more).
+        void prefetch(QStringView folded) const
+        {
+            if (!slots_.empty())
+                __builtin_prefetch(&slots_[hashOf(folded) & (slots_.size() - 1)]);
+        }
         // Room for count keys in all: grows the table now, never in the next adds up to that.
         void reserve(std::size_t count)
         {
@@ -284,6 +290,15 @@ public:
     }
 
     int32_t Count() const { return static_cast<int32_t>(nodes_.size()); }
+
+    // A hint that key is added or looked up soon: its place in the index is fetched into the
+    // cache meanwhile. Changes nothing.
+    void Prefetch(const QString& key) const
+    {
+        if (!key.isEmpty()) {
+            index_.prefetch(collectionKeyFold(key));
+        }
+    }
 
     // Room in the key index for count members in all, so that adding up to that many keyed
     // members never rebuilds it; at most kMostReserved ahead (past that the index doubles as

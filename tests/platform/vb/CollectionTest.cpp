@@ -270,6 +270,7 @@ TEST(VbCollection, EveryStepLeavesWhatAPlainModelHolds)
         const std::uint32_t what = next(10);
         const QString key = keyOf(next(400));
         const int value = step;
+        c.Prefetch(key); // a hint, which changes nothing (an empty collection and no key too)
         if (what < 4) {
             const bool added = c.TryAdd(value, key);
             ASSERT_EQ(added, key.isEmpty() || model.find(key) < 0) << step;
