@@ -45,6 +45,9 @@ public:
 
     int32_t Count() const { return items_.Count(); }
 
+    // A hint that sKey is added or looked up soon (vb::Collection::Prefetch). Changes nothing.
+    void Prefetch(const QString& sKey) const { items_.Prefetch(sKey); }
+
     // Room for count keyed members in all, so that adding up to that many rebuilds no index.
     void Reserve(int32_t count) { items_.Reserve(count); }
 

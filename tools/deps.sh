@@ -5,7 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
   qt6-multimedia-dev sox
-  libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils libssl-dev libpng-dev
+  libfreetype-dev libfontconfig-dev libxml2-dev libxml2-utils nettle-dev libpng-dev
   libjpeg62-turbo-dev libtiff-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-fonttools python3-pil python3-cryptography curl

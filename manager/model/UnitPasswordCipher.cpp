@@ -2,14 +2,16 @@
 
 #include "library/SettingsAccess.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/gcm.h>
+#include <nettle/memops.h>
+#include <sys/random.h>
 
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -21,11 +23,6 @@ namespace {
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
 const unsigned char* U(const QByteArray& b)
 {
     return reinterpret_cast<const unsigned char*>(b.constData());
@@ -35,31 +32,35 @@ unsigned char* U(QByteArray& b)
     return reinterpret_cast<unsigned char*>(b.data());
 }
 
-// A context of aes-256-gcm with the nonce length and the key set, for `encrypt` or decryption;
-// null when the library refuses.
-Ctx keyedContext(const QByteArray& key, bool encrypt)
+// size bytes from the system's random source; false when it gives none.
+bool randomBytes(unsigned char* out, std::size_t size)
 {
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
-        || EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, U(key), nullptr, encrypt ? 1 : 0) != 1)
-        return nullptr;
-    return ctx;
+    while (size > 0) {
+        const ssize_t got = ::getrandom(out, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        size -= std::size_t(got);
+    }
+    return true;
 }
 
 } // namespace
 
+// The key schedule and the hash key, worked out once; each message sets its nonce afresh.
 struct UnitPasswordCipher::Contexts {
-    Ctx encrypt;
-    Ctx decrypt;
+    gcm_aes256_ctx keyed{};
 };
 
 UnitPasswordCipher::Contexts* UnitPasswordCipher::contexts() const
 {
     if (!contexts_) {
-        auto made = std::make_shared<Contexts>(Contexts{keyedContext(key_, true), keyedContext(key_, false)});
-        if (!made->encrypt || !made->decrypt)
+        if (!hasKey())
             return nullptr;
+        auto made = std::make_shared<Contexts>();
+        gcm_aes256_set_key(&made->keyed, U(key_));
         contexts_ = std::move(made);
     }
     return contexts_.get();
@@ -78,7 +79,7 @@ UnitPasswordCipher UnitPasswordCipher::fromSettings(const orvanetalun::clsOrvans
     if (stored.size() == KeySize)
         return UnitPasswordCipher(stored);
     QByteArray key(KeySize, '\0');
-    if (RAND_bytes(U(key), KeySize) != 1)
+    if (!randomBytes(U(key), KeySize))
         return {};
     // On the disk before any password is protected under it, also while the start-up holds its
     // settings back: a key that is not kept would make the written passwords unreadable.
@@ -97,26 +98,16 @@ std::optional<QString> UnitPasswordCipher::protect(const QString& plain) const
     if (!hasKey())
         return std::nullopt;
     const QByteArray in = plain.toUtf8();
-    QByteArray nonce(NonceSize, '\0');
-    if (RAND_bytes(U(nonce), NonceSize) != 1)
-        return std::nullopt;
+    // nonce, cipher text and tag, one after another
+    QByteArray all(NonceSize + in.size() + TagSize, Qt::Uninitialized);
+    unsigned char* const nonce = U(all);
     Contexts* const c = contexts();
-    EVP_CIPHER_CTX* const ctx = c ? c->encrypt.get() : nullptr;
-    QByteArray out(in.size() + 16, '\0');
-    int len = 0;
-    int total = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, U(nonce)) != 1
-        || EVP_EncryptUpdate(ctx, U(out), &len, U(in), int(in.size())) != 1)
+    if (!c || !randomBytes(nonce, NonceSize))
         return std::nullopt;
-    total = len;
-    if (EVP_EncryptFinal_ex(ctx, U(out) + total, &len) != 1)
-        return std::nullopt;
-    total += len;
-    out.truncate(total);
-    QByteArray tag(TagSize, '\0');
-    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, TagSize, U(tag)) != 1)
-        return std::nullopt;
-    return kProtectedPrefix + QString::fromLatin1((nonce + out + tag).toBase64());
+    gcm_aes256_set_iv(&c->keyed, NonceSize, nonce);
+    gcm_aes256_encrypt(&c->keyed, std::size_t(in.size()), nonce + NonceSize, U(in));
+    gcm_aes256_digest(&c->keyed, TagSize, nonce + NonceSize + in.size());
+    return kProtectedPrefix + QString::fromLatin1(all.toBase64());
 }
 
 namespace {
@@ -125,8 +116,9 @@ namespace {
 template <class View>
 qsizetype decodeBase64In(View text, unsigned char* out)
 {
-    static constexpr std::array<signed char, 128> value = [] {
-        std::array<signed char, 128> v{};
+    // every byte's value, so that a byte needs no range check
+    static constexpr std::array<signed char, 256> value = [] {
+        std::array<signed char, 256> v{};
         v.fill(-1);
         for (int i = 0; i < 26; ++i) {
             v[size_t('A' + i)] = static_cast<signed char>(i);
@@ -198,22 +190,17 @@ std::optional<QString> UnitPasswordCipher::unprotectBase64(View base64) const
     const unsigned char* const nonce = all.data();
     const unsigned char* const cipher = nonce + NonceSize;
     const int cipherSize = int(size - NonceSize - TagSize);
-    std::array<unsigned char, TagSize> tag{};
-    std::memcpy(tag.data(), cipher + cipherSize, TagSize);
     Contexts* const c = contexts();
-    EVP_CIPHER_CTX* const ctx = c ? c->decrypt.get() : nullptr;
-    QVarLengthArray<unsigned char, 256> out(cipherSize + 16);
-    int len = 0;
-    int total = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) != 1
-        || EVP_DecryptUpdate(ctx, out.data(), &len, cipher, cipherSize) != 1)
+    if (!c)
         return std::nullopt;
-    total = len;
-    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(ctx, out.data() + total, &len) != 1)
+    QVarLengthArray<unsigned char, 256> out(cipherSize);
+    gcm_aes256_set_iv(&c->keyed, NonceSize, nonce);
+    gcm_aes256_decrypt(&c->keyed, std::size_t(cipherSize), out.data(), cipher);
+    std::array<unsigned char, TagSize> tag{};
+    gcm_aes256_digest(&c->keyed, TagSize, tag.data());
+    if (memeql_sec(tag.data(), cipher + cipherSize, TagSize) == 0)
         return std::nullopt; // wrong key or altered text
-    total += len;
-    const QByteArrayView bytes(out.data(), total);
+    const QByteArrayView bytes(out.data(), cipherSize);
     if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
         return QString::fromLatin1(bytes); // ASCII, which is UTF-8 as it stands
     QStringDecoder utf8(QStringDecoder::Utf8);

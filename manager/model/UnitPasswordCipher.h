@@ -52,9 +52,9 @@ private:
     template <class View>
     std::optional<QString> unprotectBase64(View base64) const;
 
-    // A cipher context of each direction with the key set up once (the key schedule is most of
-    // the work of a short password), made at first use and shared by copies: each call sets
-    // its nonce afresh. The programs call the cipher from their one thread.
+    // The keyed context (the key schedule and the hash key, most of the work of a short
+    // password), made at first use and shared by copies: each call sets its nonce afresh. The
+    // programs call the cipher from their one thread.
     struct Contexts;
     Contexts* contexts() const;
 

@@ -13,13 +13,10 @@ namespace {
 // fold is its own view; other text is folded into scratch.
 QStringView folded(QStringView address, QString& scratch)
 {
-    for (const QChar c : address) {
-        if (c.unicode() >= 0x80 || (c.unicode() >= u'A' && c.unicode() <= u'Z')) {
-            scratch = vb::collectionKeyFold(address.toString());
-            return scratch;
-        }
-    }
-    return address;
+    if (vb::collectionKeyFoldsFrom(address) == address.size())
+        return address;
+    scratch = vb::collectionKeyFold(address.toString());
+    return scratch;
 }
 
 std::size_t hashOf(QStringView key)

@@ -18,6 +18,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -95,12 +99,22 @@ QString textOf(QByteArrayView utf8)
 
 // The string value of one element (its text and that of every element inside it), built as
 // the text arrives. Text of blanks alone that stands beside an element is no part of it.
-// The pieces are kept one after another in one buffer, used again for the next element.
+// The pieces are kept one after another in one buffer, used again for the next element. When
+// the text handed in stays where it is until the element's end (setStable), a value of one
+// text piece alone, as most are, is read where it stands and never copied.
 class ElementText {
 public:
+    void setStable(bool stable)
+    {
+        if (!stable)
+            spill(); // what was read where it stood is copied before it may go
+        stable_ = stable;
+    }
     void begin()
     {
-        bytes_.resize(0);
+        if (!bytes_.isEmpty())
+            bytes_.resize(0);
+        view_ = {};
         nodeFrom_ = 0;
         pieces_.clear();
         open_.resize(1);
@@ -108,9 +122,20 @@ public:
         withElements_.resize(1);
         withElements_[0] = false;
     }
-    void text(QByteArrayView piece) { bytes_.append(piece); }
+    void text(QByteArrayView piece)
+    {
+        if (piece.isEmpty())
+            return;
+        if (stable_ && !view_.data() && bytes_.isEmpty() && pieces_.empty()) {
+            view_ = piece;
+            return;
+        }
+        spill();
+        bytes_.append(piece);
+    }
     void cdata(QByteArrayView piece)
     {
+        spill();
         flush();
         pieces_.push_back({bytes_.size(), piece.size(), -1});
         bytes_.append(piece);
@@ -118,6 +143,7 @@ public:
     }
     void startElement()
     {
+        spill();
         flush();
         withElements_[size_t(open_.back())] = true;
         open_.push_back(int(withElements_.size()));
@@ -125,13 +151,20 @@ public:
     }
     void endElement()
     {
+        spill();
         flush();
         open_.pop_back();
     }
-    void other() { flush(); }
+    void other()
+    {
+        spill();
+        flush();
+    }
     // The value's bytes when it is one piece of text that counts, not empty; else nothing.
     std::optional<QByteArrayView> onePiece()
     {
+        if (view_.data())
+            return view_; // one text node alone, which counts and is not empty
         flush();
         if (pieces_.size() != 1 || !counts(pieces_[0]) || pieces_[0].size == 0)
             return std::nullopt;
@@ -139,6 +172,8 @@ public:
     }
     QString value()
     {
+        if (view_.data())
+            return textOf(view_);
         flush();
         const char* const data = bytes_.constData();
         if (pieces_.size() == 1 && counts(pieces_[0]))
@@ -157,6 +192,14 @@ private:
         int owner; // the element whose blanks these are; -1 for text that always counts
     };
     bool counts(const Piece& p) const { return p.owner < 0 || !withElements_[size_t(p.owner)]; }
+    // The text read where it stands, into the buffer, before anything else comes.
+    void spill()
+    {
+        if (view_.data()) {
+            bytes_.append(view_);
+            view_ = {};
+        }
+    }
     void flush()
     {
         const qsizetype size = bytes_.size() - nodeFrom_;
@@ -166,11 +209,13 @@ private:
         pieces_.push_back({nodeFrom_, size, blank ? open_.back() : -1});
         nodeFrom_ = bytes_.size();
     }
+    bool stable_ = false;
+    QByteArrayView view_; // the one text piece so far, where it stands (stable text only)
     QByteArray bytes_;
     qsizetype nodeFrom_ = 0; // where the text node being read starts in bytes_
     std::vector<Piece> pieces_;
     std::vector<int> open_;
-    std::vector<bool> withElements_;
+    std::vector<unsigned char> withElements_; // by element: it holds an element
 };
 
 // The units' entries, made a block at a time: one allocation for many, each entry still a
@@ -250,6 +295,14 @@ public:
     clsGroupsPtr groups;
     // Units whose stored password did not decode, with the text read.
     std::vector<std::pair<clsEntryInfoPtr, QString>> undecoded;
+
+    // The text the reader is handed stays where it is until the whole read ends (the plain
+    // scan's views into the file): one piece alone is then read where it stands.
+    void setTextStays(bool stays)
+    {
+        fieldText_.setStable(stays);
+        memberText_.setStable(stays);
+    }
 
     bool startElement(const Name& name, const QList<Attribute>& attributes) override
     {
@@ -456,6 +509,7 @@ private:
         switch (field_) {
         case Field::IP:
             unit_->setIPAddress(fieldText_.value());
+            units->Prefetch(unit_->IPAddress()); // its slot comes while the other fields are read
             unit_->setPath(unit_->IPAddress());
             unit_->setKey(unit_->IPAddress());
             break;
@@ -679,14 +733,17 @@ public:
         while (p < end) {
             if (*p != '<') {
                 const char* const from = p;
-                while (p < end && (kinds[static_cast<unsigned char>(*p)] & Text))
+                for (;;) {
+                    p = skipPlain(p, end);
+                    if (p == end || !(kinds[static_cast<unsigned char>(*p)] & Text))
+                        break;
+                    if (*p == '>' && p - from >= 2 && p[-1] == ']' && p[-2] == ']')
+                        return NotPlain; // "]]>", which text may not hold
                     ++p;
+                }
                 if (p < end && *p != '<')
                     return NotPlain; // a reference, a carriage return, a control byte or one past ASCII
                 const QByteArrayView text(from, p - from);
-                for (const char* gt = from; (gt = static_cast<const char*>(std::memchr(gt, '>', p - gt))); ++gt)
-                    if (gt - from >= 2 && gt[-1] == ']' && gt[-2] == ']')
-                        return NotPlain; // "]]>", which text may not hold
                 if (open.empty()) {
                     if (!isBlank(text))
                         return NotPlain;
@@ -697,16 +754,16 @@ public:
             }
             if (++p == end)
                 return NotPlain;
-            const bool closing = *p == '/';
-            if (closing)
-                ++p;
-            const QByteArrayView name = letters(p, end);
-            if (name.isEmpty() || p == end)
-                return NotPlain;
-            if (closing) {
-                if (*p != '>' || open.empty() || open.back() != name)
+            if (*p == '/') {
+                // the open element's name (letters alone) and '>', or not the plain form
+                if (open.empty())
                     return NotPlain;
+                const QByteArrayView name = open.back();
                 ++p;
+                if (end - p <= name.size() || std::memcmp(p, name.data(), size_t(name.size())) != 0
+                    || p[name.size()] != '>')
+                    return NotPlain;
+                p += name.size() + 1;
                 open.pop_back();
                 if (place)
                     place->at = p;
@@ -715,6 +772,9 @@ public:
                 rootDone = open.empty();
                 continue;
             }
+            const QByteArrayView name = letters(p, end);
+            if (name.isEmpty() || p == end)
+                return NotPlain;
             if (rootDone)
                 return NotPlain; // a second document element
             const QList<xml::StreamHandler::Attribute>* attributes = &none;
@@ -772,9 +832,46 @@ private:
     static QByteArrayView letters(const char*& p, const char* end)
     {
         const char* const from = p;
-        while (p < end && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
+        while (p < end && static_cast<unsigned char>((*p | 0x20) - 'a') < 26)
             ++p;
         return {from, p - from};
+    }
+    // The first byte at or after p that text does not take as it stands or that is '>' (which
+    // may end "]]>"): past ASCII, below a blank, '<', '&' or '>'; p itself, or near the end,
+    // a place before it, when there are few bytes left. Sixteen bytes at a time, then eight.
+    static const char* skipPlain(const char* p, const char* end)
+    {
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(0x20);
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i amp = _mm_set1_epi8('&');
+        const __m128i gt = _mm_set1_epi8('>');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // signed: bytes past ASCII are below a blank too
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, lt)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, gt)));
+            if (const int mask = _mm_movemask_epi8(stop))
+                return p + __builtin_ctz(unsigned(mask));
+            p += 16;
+        }
+#endif
+        while (end - p >= 8 && plainEight(p))
+            p += 8;
+        return p;
+    }
+    // Eight bytes of text that read as they stand, none of them '>' (which may end "]]>"): no
+    // byte past ASCII, below a blank, '<', '&' or '>'.
+    static bool plainEight(const char* p)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highs = 0x8080808080808080;
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        const std::uint64_t below = (w - ones * 0x20) & ~w & highs; // a byte below 0x20, with no high byte
+        return ((w & highs) | below | hasZero(w ^ (ones * '<')) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '>')))
+               == 0;
     }
 };
 
@@ -833,8 +930,10 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
     reader->mostUnits = int32_t(std::min<qint64>(bytes.size() / kUnitBytes, INT32_MAX));
     ScanPlace place{bytes.data(), bytes.data() + bytes.size()};
     reader->place = &place;
+    reader->setTextStays(true); // views into bytes, which stay until the reader is made afresh
     const PlainUnitsScan::Result scanned = PlainUnitsScan::scan(bytes, *reader, &place);
     reader->place = nullptr; // the scan's place ends here
+    reader->setTextStays(false);
     switch (scanned) {
     case PlainUnitsScan::Read: return true;
     case PlainUnitsScan::Stopped:

@@ -7,12 +7,16 @@
 //   a key that is not present -> 5, both a before and an after position -> 5.
 // An empty key means "no key": such members are reached by position or by iteration only.
 // Members live in a double-ended queue of nodes, so that taking the first one off (as the
-// action queues do all the time) moves nothing.
+// action queues do all the time) moves nothing. The keys' index is one flat table (open
+// addressing: each slot the folded key's hash and its node), so that adding a key touches one
+// slot, not a node of its own.
 #include "platform/vb/VbError.h"
 
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace vb {
 
@@ -41,13 +46,32 @@ private:
 // Case-insensitive form of a key, used for look-ups: QString::toCaseFolded(). ASCII text is
 // folded here (A-Z to a-z, the rest as it stands), and a key with nothing to fold is the same
 // string, not a copy.
+// How many characters up front fold to themselves (ASCII but A-Z): four at a time, then one by
+// one.
+inline qsizetype collectionKeyFoldsFrom(QStringView key)
+{
+    const char16_t* const text = key.utf16();
+    const qsizetype size = key.size();
+    qsizetype plain = 0;
+    for (; plain + 4 <= size; plain += 4) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text + plain, sizeof w);
+        // Past ASCII in any lane, or a lane of A-Z: c + 0x3F reaches 0x80 from 'A' on, c + 0x25
+        // from past 'Z' on; neither carries into the next lane for c below 0x80.
+        if ((w & 0xFF80FF80FF80FF80U) != 0
+            || ((w + 0x003F003F003F003FU) & ~(w + 0x0025002500250025U) & 0x0080008000800080U) != 0)
+            break;
+    }
+    while (plain < size && text[plain] < 0x80 && char16_t(text[plain] - u'A') >= 26)
+        ++plain;
+    return plain;
+}
+
 inline QString collectionKeyFold(const QString& key)
 {
     const char16_t* const text = reinterpret_cast<const char16_t*>(key.constData());
     const qsizetype size = key.size();
-    qsizetype plain = 0; // characters up front that fold to themselves
-    while (plain < size && text[plain] < 0x80 && char16_t(text[plain] - u'A') >= 26)
-        ++plain;
+    const qsizetype plain = collectionKeyFoldsFrom(key); // characters up front that fold to themselves
     if (plain == size)
         return key;
     for (qsizetype i = plain; i < size; ++i)
@@ -66,7 +90,129 @@ template <class T>
 class Collection {
     struct Node {
         T value;
-        QString key; // as given; empty when the member has no key
+        QString key;    // as given; empty when the member has no key
+        QString folded; // collectionKeyFold(key): the same string when nothing folds
+    };
+
+    // The keyed nodes by their folded key: linear probing in a table of a power of two slots,
+    // at most half of them used; a removal moves the slots after it back (no tombstones).
+    class Index {
+    public:
+        struct Slot {
+            std::size_t hash = 0;
+            Node* node = nullptr; // none: an empty slot
+        };
+
+        static std::size_t hashOf(QStringView folded) { return qHash(folded, QHashSeed::globalSeed()); }
+
+        // The node under the folded key, or none.
+        Node* find(QStringView folded) const { return find(folded, hashOf(folded)); }
+        Node* find(QStringView folded, std::size_t hash) const
+        {
+            if (slots_.empty())
+                return nullptr;
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+                const Slot& s = slots_[i];
+                if (!s.node)
+                    return nullptr;
+                if (s.hash == hash && s.node->folded == folded)
+                    return s.node;
+            }
+        }
+        Index() = default;
+        Index(const Index&) = delete;
+        Index& operator=(const Index&) = delete;
+        Index(Index&& other) noexcept : slots_(std::move(other.slots_)), used_(std::exchange(other.used_, 0)) {}
+        Index& operator=(Index&& other) noexcept
+        {
+            Index moved(std::move(other));
+            swap(moved);
+            return *this;
+        }
+
+        // Fetches the first slot of the folded key into the cache (a hint, nothing more).
+        void prefetch(QStringView folded) const
+        {
+            if (!slots_.empty())
+                __builtin_prefetch(&slots_[hashOf(folded) & (slots_.size() - 1)]);
+        }
+        // Room for count keys in all: grows the table now, never in the next adds up to that.
+        void reserve(std::size_t count)
+        {
+            if (count == 0)
+                return;
+            std::size_t room = slots_.empty() ? kFewestSlots : slots_.size();
+            while (count * 2 > room)
+                room *= 2;
+            if (room > slots_.size())
+                rebuild(room);
+        }
+        void roomForOne() { reserve(used_ + 1); }
+        // Puts a node whose folded key is not in the index (hash: hashOf of it), after
+        // roomForOne.
+        void insert(Node* node, std::size_t hash)
+        {
+            const std::size_t mask = slots_.size() - 1;
+            std::size_t i = hash & mask;
+            while (slots_[i].node)
+                i = (i + 1) & mask;
+            slots_[i] = {hash, node};
+            ++used_;
+        }
+        void remove(const Node* node)
+        {
+            if (slots_.empty())
+                return;
+            const std::size_t mask = slots_.size() - 1;
+            std::size_t i = hashOf(node->folded) & mask;
+            while (slots_[i].node != node) {
+                if (!slots_[i].node)
+                    return;
+                i = (i + 1) & mask;
+            }
+            // the slots after it that belong at or before it move back
+            for (std::size_t j = (i + 1) & mask; slots_[j].node; j = (j + 1) & mask) {
+                const std::size_t home = slots_[j].hash & mask;
+                if (((j - home) & mask) >= ((j - i) & mask)) {
+                    slots_[i] = slots_[j];
+                    i = j;
+                }
+            }
+            slots_[i] = {};
+            --used_;
+        }
+        void clear()
+        {
+            slots_.clear();
+            used_ = 0;
+        }
+        void swap(Index& other) noexcept
+        {
+            slots_.swap(other.slots_);
+            std::swap(used_, other.used_);
+        }
+
+    private:
+        static constexpr std::size_t kFewestSlots = 8;
+
+        void rebuild(std::size_t room)
+        {
+            std::vector<Slot> old(room);
+            old.swap(slots_);
+            const std::size_t mask = room - 1;
+            for (const Slot& s : old) {
+                if (!s.node)
+                    continue;
+                std::size_t i = s.hash & mask;
+                while (slots_[i].node)
+                    i = (i + 1) & mask;
+                slots_[i] = s;
+            }
+        }
+
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
     };
 
 public:
@@ -98,9 +244,11 @@ public:
             raise(ErrInvalidCall);
         }
         QString folded;
+        std::size_t hash = 0;
         if (!key.isEmpty()) {
             folded = collectionKeyFold(key);
-            if (index_.contains(folded)) {
+            hash = Index::hashOf(folded);
+            if (index_.find(folded, hash)) {
                 raise(ErrKeyExists);
             }
         }
@@ -110,11 +258,14 @@ public:
         } else if (after) {
             at = positionOf(*after);
         }
-        auto node = std::make_unique<Node>(Node{std::move(item), key});
+        if (!folded.isEmpty()) {
+            index_.roomForOne(); // the only step that may fail comes before the change
+        }
+        auto node = std::make_unique<Node>(Node{std::move(item), key, folded});
         Node* raw = node.get();
         nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
         if (!folded.isEmpty()) {
-            index_.insert(folded, raw);
+            index_.insert(raw, hash);
         }
     }
 
@@ -127,32 +278,38 @@ public:
             Add(std::move(item));
             return true;
         }
-        const QString folded = collectionKeyFold(key);
-        Node*& slot = index_[folded];
-        if (slot) {
+        QString folded = collectionKeyFold(key);
+        const std::size_t hash = Index::hashOf(folded);
+        if (index_.find(folded, hash)) {
             return false;
         }
-        try {
-            auto node = std::make_unique<Node>(Node{std::move(item), key});
-            nodes_.push_back(std::move(node));
-        } catch (...) {
-            index_.remove(folded);
-            throw;
-        }
-        slot = nodes_.back().get();
+        index_.roomForOne(); // before the change: a failure leaves it as it was
+        nodes_.push_back(std::make_unique<Node>(Node{std::move(item), key, std::move(folded)}));
+        index_.insert(nodes_.back().get(), hash);
         return true;
     }
 
     int32_t Count() const { return static_cast<int32_t>(nodes_.size()); }
 
+    // A hint that key is added or looked up soon: its place in the index is fetched into the
+    // cache meanwhile. Changes nothing.
+    void Prefetch(const QString& key) const
+    {
+        if (!key.isEmpty()) {
+            index_.prefetch(collectionKeyFold(key));
+        }
+    }
+
     // Room in the key index for count members in all, so that adding up to that many keyed
-    // members never rebuilds it.
+    // members never rebuilds it; at most kMostReserved ahead (past that the index doubles as
+    // members come), so that a count guessed from a file makes no large table before any key.
     void Reserve(int32_t count)
     {
         if (count > 0) {
-            index_.reserve(count);
+            index_.reserve(std::min(static_cast<std::size_t>(count), kMostReserved));
         }
     }
+    static constexpr std::size_t kMostReserved = std::size_t(1) << 19;
 
     T& Item(int position) { return nodes_[positionOf(position) - 1]->value; }
     const T& Item(int position) const { return nodes_[positionOf(position) - 1]->value; }
@@ -169,7 +326,7 @@ public:
     void Remove(const IndexKey& ik) { eraseAt(positionOf(ik) - 1); }
 
     // True when a member is stored under the key (without regard to case). Never raises.
-    bool Exists(const QString& key) const { return !key.isEmpty() && index_.contains(collectionKeyFold(key)); }
+    bool Exists(const QString& key) const { return !key.isEmpty() && index_.find(collectionKeyFold(key)); }
 
     // The key as stored of the member under key (without regard to case); none when absent.
     // Never raises.
@@ -177,8 +334,8 @@ public:
     {
         if (key.isEmpty())
             return nullptr;
-        const auto it = index_.constFind(collectionKeyFold(key));
-        return it == index_.constEnd() ? nullptr : &it.value()->key;
+        const Node* const node = index_.find(collectionKeyFold(key));
+        return node ? &node->key : nullptr;
     }
 
     // The key of the member at a position (empty when it has none); error 9 outside 1..Count.
@@ -257,9 +414,8 @@ private:
     Node* nodeOf(const QString& key) const
     {
         if (!key.isEmpty()) {
-            auto it = index_.constFind(collectionKeyFold(key));
-            if (it != index_.constEnd()) {
-                return it.value();
+            if (Node* const node = index_.find(collectionKeyFold(key))) {
+                return node;
             }
         }
         raise(ErrInvalidCall);
@@ -268,7 +424,7 @@ private:
     void eraseAt(std::size_t i)
     {
         if (!nodes_[i]->key.isEmpty()) {
-            index_.remove(collectionKeyFold(nodes_[i]->key));
+            index_.remove(nodes_[i].get());
         }
         if (i == 0) {
             nodes_.pop_front();
@@ -282,14 +438,15 @@ private:
         for (const auto& n : other.nodes_) {
             auto node = std::make_unique<Node>(*n);
             if (!node->key.isEmpty()) {
-                index_.insert(collectionKeyFold(node->key), node.get());
+                index_.roomForOne();
+                index_.insert(node.get(), Index::hashOf(node->folded));
             }
             nodes_.push_back(std::move(node));
         }
     }
 
     std::deque<std::unique_ptr<Node>> nodes_;
-    QHash<QString, Node*> index_;
+    Index index_;
 };
 
 // The Add of the system's collections of shared objects: appends the object

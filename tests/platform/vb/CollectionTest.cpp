@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +62,14 @@ TEST(VbCollection, KeysFoldAsQtFoldsThem)
                      QStringLiteral(" \t,")};
     for (int c = 0; c < 0x80; ++c)
         keys << QStringLiteral("x") + QChar(c) + QStringLiteral("Y");
+    // the characters at the edges of A-Z and a-z, and some past ASCII, at each place of texts
+    // read four at a time
+    for (const int c : {0x00, 0x40, 0x41, 0x4D, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7F, 0x80, 0xC0, 0xFF, 0x100, 0x212A})
+        for (int at = 0; at < 9; ++at) {
+            QString key = QStringLiteral("abcdefghi");
+            key[at] = QChar(c);
+            keys << key;
+        }
     for (const QString& key : keys) {
         EXPECT_EQ(vb::collectionKeyFold(key), key.toCaseFolded()) << key.toStdString();
         Col col;
@@ -202,4 +213,100 @@ TEST(VbCollection, AddTakingClearsTheCallersVariable)
     std::shared_ptr<int> none;
     EXPECT_THROW(vb::addTaking(c, none), vb::VbError);
     EXPECT_EQ(c.Count(), 1);
+}
+
+namespace {
+
+// A plain model of a keyed collection: members in order, each with its key folded as the
+// collection folds keys.
+struct PlainModel {
+    std::vector<std::pair<int, QString>> members;
+    int find(const QString& key) const
+    {
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (!key.isEmpty() && members[i].second.toCaseFolded() == key.toCaseFolded())
+                return int(i);
+        return -1;
+    }
+};
+
+} // namespace
+
+// A long run of adds (in order, before and after others), adds under a key present in another
+// case, removals from the head, the middle and by key, over a few hundred keys, so that the
+// key index grows, wraps and closes the gaps removals leave: after every step the collection,
+// a copy and a moved one answer as the model does.
+TEST(VbCollection, EveryStepLeavesWhatAPlainModelHolds)
+{
+    Col c;
+    PlainModel model;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245U + 12345U;
+        return (seed >> 8) % n;
+    };
+    const auto keyOf = [](std::uint32_t k) {
+        return k % 7 == 0 ? QString() : (k % 2 ? QStringLiteral("Unit-%1") : QStringLiteral("uNIT-%1")).arg(k);
+    };
+    const auto check = [&](const Col& got, int step) {
+        ASSERT_EQ(got.Count(), int(model.members.size())) << step;
+        for (std::size_t i = 0; i < model.members.size(); ++i) {
+            ASSERT_EQ(got.Item(int(i) + 1), model.members[i].first) << step;
+            ASSERT_EQ(got.KeyAt(int(i) + 1), model.members[i].second) << step;
+        }
+        for (std::uint32_t k = 0; k < 400; k += 1 + next(5)) {
+            const QString key = keyOf(k);
+            const int at = model.find(key);
+            ASSERT_EQ(got.Exists(key), at >= 0) << step << ' ' << key.toStdString();
+            if (at >= 0) {
+                ASSERT_EQ(got.Item(key.toUpper()), model.members[std::size_t(at)].first) << step;
+                ASSERT_EQ(*got.KeyOf(key.toLower()), model.members[std::size_t(at)].second) << step;
+            } else {
+                ASSERT_EQ(got.KeyOf(key), nullptr) << step;
+            }
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t what = next(10);
+        const QString key = keyOf(next(400));
+        const int value = step;
+        c.Prefetch(key); // a hint, which changes nothing (an empty collection and no key too)
+        if (what < 4) {
+            const bool added = c.TryAdd(value, key);
+            ASSERT_EQ(added, key.isEmpty() || model.find(key) < 0) << step;
+            if (added)
+                model.members.emplace_back(value, key);
+        } else if (what < 6 && !model.members.empty() && (key.isEmpty() || model.find(key) < 0)) {
+            const int at = int(next(std::uint32_t(model.members.size())));
+            if (what == 4) {
+                c.Add(value, key, at + 1);
+                model.members.insert(model.members.begin() + at, {value, key});
+            } else {
+                c.Add(value, key, std::nullopt, at + 1);
+                model.members.insert(model.members.begin() + at + 1, {value, key});
+            }
+        } else if (what < 8 && !model.members.empty()) {
+            const int at = what == 6 ? 0 : int(next(std::uint32_t(model.members.size())));
+            c.Remove(at + 1);
+            model.members.erase(model.members.begin() + at);
+        } else if (const int at = model.find(key); at >= 0) {
+            c.Remove(key.toLower());
+            model.members.erase(model.members.begin() + at);
+        }
+        if (step % 97 == 0) {
+            check(c, step);
+            Col copy = c;
+            check(copy, step);
+            Col target;
+            target = std::move(copy);
+            check(target, step);
+            target.Clear(); // the copy's index is its own
+            check(c, step);
+        }
+    }
+    check(c, -1);
+    c.Clear();
+    model.members.clear();
+    check(c, -2);
+    EXPECT_TRUE(c.TryAdd(1, QStringLiteral("Unit-1")));
 }
