@@ -72,6 +72,12 @@ measure() {
   read -r f < <(tail -n 1 "$work/time")
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The ratio of the fastest run of one file to that of another: the runs the machine's other
+# load disturbed least.
+lows() {
+  awk 'NR == FNR { if (a == "" || $1 < a) a = $1; next } { if (b == "" || $1 < b) b = $1 }
+    END { if (b > 0) printf "%.2f", a / b; else print "-" }' "$1" "$2"
+}
 # The ratios of the runs of two files, line by line: "median (lowest-highest)".
 ratios() {
   paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' | sort -g \
@@ -110,8 +116,8 @@ imagemagick() {
 
 load() { cut -d ' ' -f 1 /proc/loadavg; }
 load_before=$(load)
-printf '%-15s %8s %8s %8s %8s %16s %16s %16s %7s %5s %s\n' picture studio 'IM 1thr' IM libpng \
-  '/IM 1thr' '/IM' '/libpng' faults goal kept
+printf '%-15s %8s %8s %8s %8s %16s %16s %16s %5s %7s %5s %s\n' picture studio 'IM 1thr' IM libpng \
+  '/IM 1thr' '/IM' '/libpng' lows faults goal kept
 for standard in $standards; do
   for picture in "${pictures[@]}"; do
     : >"$work/road"; : >"$work/faults"; : >"$work/magick1"; : >"$work/magick"; : >"$work/floor"
@@ -144,13 +150,14 @@ for standard in $standards; do
     else
       kept="NOT KEPT"
     fi
-    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %16s %16s %16s %7d %5s %s\n' "$standard $picture" "$r" "$m1" "$m" \
-      "$f" "$ratio1" "$(ratios "$work/road" "$work/magick")" \
-      "$(ratios "$work/road" "$work/floor")" "$(median <"$work/faults")" "$goal" "$kept"
+    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %16s %16s %16s %5s %7d %5s %s\n' "$standard $picture" "$r" "$m1" \
+      "$m" "$f" "$ratio1" "$(ratios "$work/road" "$work/magick")" "$(ratios "$work/road" "$work/floor")" \
+      "$(lows "$work/road" "$work/magick1")" "$(median <"$work/faults")" "$goal" "$kept"
   done
 done
 echo "medians of $runs whole-process runs each, alternating; ratios: the median and the spread (lowest-highest)"
 echo "of the ratios of the runs of one round; studio: start, import, key, format, save, end"
 echo "IM 1thr: ImageMagick with OMP_NUM_THREADS=1; IM: with its default threads; faults: the studio's minor faults"
+echo "lows: the studio's fastest run / IM 1thr's fastest"
 echo "goal: the highest median ratio to IM 1thr that keeps it; load average $load_before before, $(load) after;" \
   "cores: ${CORES:-not pinned}"
