@@ -8,16 +8,24 @@
 # 4:2:2 fill, Rec.709 in 1080i and Rec.601 in SD, and the standard's
 # thumbnail), truly single-threaded (OMP_NUM_THREADS=1) and with its default
 # threads, and beside libpng alone decoding the same PNG (the floor).
-# Alternating, RUNS times each (at least 5): medians, the median and spread of
-# the ratio of each round, and the studio's minor page faults.
+# Alternating, RUNS times each (at least 5, 11 unless given): medians, the
+# median and spread of the ratio of each round, and the studio's minor page
+# faults; every program pinned to the cores CORES names (taskset's list) when
+# given. Each row is judged against its goal (the 1080i road at most 0.4 of
+# single-threaded ImageMagick, an SD road at most 1.0) in a plain build only.
 #   bench/picture_road.sh [build dir]
-#   STANDARDS="1080i 625" RUNS=7 bench/picture_road.sh build
+#   STANDARDS="1080i 625" RUNS=21 CORES=10,11 bench/picture_road.sh build
 set -euo pipefail
 build=${1:-build}
+if [[ -n ${CORES:-} && ${PICTURE_ROAD_PINNED:-} != "$CORES" ]]; then
+  PICTURE_ROAD_PINNED=$CORES exec taskset -c "$CORES" "$0" "$@"
+fi
 road="$build/bench/bench_picture_road"
 floor="$build/bench/bench_png_decode"
-runs=${RUNS:-5}
+runs=${RUNS:-11}
 (( runs < 5 )) && runs=5
+plain=yes
+grep -qs '^ORVANE_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && plain=
 standards=${STANDARDS:-"1080i 625 525"}
 for program in "$road" "$floor"; do
   [[ -x $program ]] || { echo "missing: $program (build it first)" >&2; exit 1; }
@@ -64,6 +72,12 @@ measure() {
   read -r f < <(tail -n 1 "$work/time")
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# The ratio of the fastest run of one file to that of another: the runs the machine's other
+# load disturbed least.
+lows() {
+  awk 'NR == FNR { if (a == "" || $1 < a) a = $1; next } { if (b == "" || $1 < b) b = $1 }
+    END { if (b > 0) printf "%.2f", a / b; else print "-" }' "$1" "$2"
+}
 # The ratios of the runs of two files, line by line: "median (lowest-highest)".
 ratios() {
   paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' | sort -g \
@@ -100,8 +114,10 @@ imagemagick() {
     || { echo "failed: ImageMagick on the $standard $picture picture" >&2; exit 1; }
 }
 
-printf '%-15s %8s %8s %8s %8s %16s %16s %16s %7s\n' picture studio 'IM 1thr' IM libpng \
-  '/IM 1thr' '/IM' '/libpng' faults
+load() { cut -d ' ' -f 1 /proc/loadavg; }
+load_before=$(load)
+printf '%-15s %8s %8s %8s %8s %16s %16s %16s %5s %7s %5s %s\n' picture studio 'IM 1thr' IM libpng \
+  '/IM 1thr' '/IM' '/libpng' lows faults goal kept
 for standard in $standards; do
   for picture in "${pictures[@]}"; do
     : >"$work/road"; : >"$work/faults"; : >"$work/magick1"; : >"$work/magick"; : >"$work/floor"
@@ -124,11 +140,24 @@ for standard in $standards; do
     done
     r=$(median <"$work/road"); m1=$(median <"$work/magick1")
     m=$(median <"$work/magick"); f=$(median <"$work/floor")
-    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %16s %16s %16s %7d\n' "$standard $picture" "$r" "$m1" "$m" \
-      "$f" "$(ratios "$work/road" "$work/magick1")" "$(ratios "$work/road" "$work/magick")" \
-      "$(ratios "$work/road" "$work/floor")" "$(median <"$work/faults")"
+    goal=1.0
+    [[ $standard == 1080i ]] && goal=0.4
+    ratio1=$(ratios "$work/road" "$work/magick1")
+    if [[ -z $plain ]]; then
+      kept="not judged (a sanitizer build)"
+    elif awk -v r="${ratio1%%(*}" -v g="$goal" 'BEGIN { exit !(r <= g) }'; then
+      kept=kept
+    else
+      kept="NOT KEPT"
+    fi
+    printf '%-15s %7.3fs %7.3fs %7.3fs %7.3fs %16s %16s %16s %5s %7d %5s %s\n' "$standard $picture" "$r" "$m1" \
+      "$m" "$f" "$ratio1" "$(ratios "$work/road" "$work/magick")" "$(ratios "$work/road" "$work/floor")" \
+      "$(lows "$work/road" "$work/magick1")" "$(median <"$work/faults")" "$goal" "$kept"
   done
 done
 echo "medians of $runs whole-process runs each, alternating; ratios: the median and the spread (lowest-highest)"
 echo "of the ratios of the runs of one round; studio: start, import, key, format, save, end"
 echo "IM 1thr: ImageMagick with OMP_NUM_THREADS=1; IM: with its default threads; faults: the studio's minor faults"
+echo "lows: the studio's fastest run / IM 1thr's fastest"
+echo "goal: the highest median ratio to IM 1thr that keeps it; load average $load_before before, $(load) after;" \
+  "cores: ${CORES:-not pinned}"

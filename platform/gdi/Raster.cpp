@@ -298,35 +298,88 @@ void putUnit(const DeviceContext& dc, Dib& d, int x, int y, const Unit& u)
     storeRow(d, y, x, 1, u.data());
 }
 
-// Target rows of an exact quarter: each pixel the AND (or the OR) of its 4 x 4
-// source block, for sources and targets of SB and TB bytes per pixel.
-template <bool Or, std::size_t SB, std::size_t TB>
-void quarterRows(const Dib& source, int srcX, int srcY, Dib& target, int x, int y, int colLo, int colHi, int rowLo,
-                 int rowHi)
+// The source columns (or rows) one target column (or row) takes.
+struct SourceSpan {
+    int from;
+    int to;
+};
+
+// out[b] = the AND (or the OR) of in[0][b] .. in[count - 1][b], eight bytes
+// at a time; out may be one of the inputs.
+template <bool Or>
+void combineInto(std::uint8_t* out, const std::uint8_t* const* in, int count, std::size_t bytes)
 {
-    if (colLo >= colHi)
+    std::size_t b = 0;
+    for (; b + 8 <= bytes; b += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, in[0] + b, 8);
+        for (int k = 1; k < count; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, in[k] + b, 8);
+            v = Or ? (v | w) : (v & w);
+        }
+        std::memcpy(out + b, &v, 8);
+    }
+    for (; b < bytes; ++b) {
+        std::uint8_t v = in[0][b];
+        for (int k = 1; k < count; ++k)
+            v = Or ? std::uint8_t(v | in[k][b]) : std::uint8_t(v & in[k][b]);
+        out[b] = v;
+    }
+}
+
+// Target rows of a reduction: each pixel the AND (or the OR) of its source
+// block, the rows of its row's span by the columns of its column's span, for
+// sources and targets of SB and TB bytes per pixel. Every span is inside the
+// source and not empty, and the column spans follow on from one another.
+template <bool Or, std::size_t SB, std::size_t TB>
+void reduceRows(const Dib& source, const std::vector<SourceSpan>& cols, const std::vector<SourceSpan>& rows,
+                Dib& target, int x, int y)
+{
+    if (cols.empty())
         return;
-    // AND and OR work bit by bit: the block's four rows combine byte by byte
-    // into one row first, then each group of four pixels of that row.
-    const std::size_t first = std::size_t(colLo) * 4 * SB;
-    const std::size_t bytes = std::size_t(colHi - colLo) * 4 * SB;
+    // AND and OR work bit by bit: the block's rows combine byte by byte into
+    // one row first, then each column's run of pixels of that row.
+    const int colMin = cols.front().from;
+    const std::size_t first = std::size_t(colMin) * SB;
+    const std::size_t bytes = std::size_t(cols.back().to - colMin) * SB;
     std::vector<std::uint8_t> combined(bytes);
     std::uint8_t* c = combined.data();
-    for (int j = rowLo; j < rowHi; ++j) {
-        const std::uint8_t* in[4];
-        for (int r = 0; r < 4; ++r)
-            in[r] = source.row(srcY + 4 * j + r) + std::size_t(srcX) * SB + first;
-        for (std::size_t b = 0; b < bytes; ++b)
-            c[b] = Or ? std::uint8_t(in[0][b] | in[1][b] | in[2][b] | in[3][b])
-                      : std::uint8_t(in[0][b] & in[1][b] & in[2][b] & in[3][b]);
-        std::uint8_t* out = target.row(y + j) + (std::size_t(x) + std::size_t(colLo)) * TB;
-        for (std::size_t i = 0; i < std::size_t(colHi - colLo); ++i, out += TB) {
-            const std::uint8_t* block = c + i * 4 * SB;
-            for (std::size_t b = 0; b < 3; ++b)
-                out[b] = Or ? std::uint8_t(block[b] | block[SB + b] | block[2 * SB + b] | block[3 * SB + b])
-                            : std::uint8_t(block[b] & block[SB + b] & block[2 * SB + b] & block[3 * SB + b]);
+    const auto join = [](std::uint8_t a, std::uint8_t b) { return Or ? std::uint8_t(a | b) : std::uint8_t(a & b); };
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        const SourceSpan r = rows[j];
+        int sy = r.from;
+        if (r.to - r.from >= 4) {
+            const std::uint8_t* in[4];
+            for (int k = 0; k < 4; ++k)
+                in[k] = source.row(sy + k) + first;
+            combineInto<Or>(c, in, 4, bytes);
+            sy += 4;
+        } else {
+            std::memcpy(c, source.row(sy) + first, bytes);
+            ++sy;
+        }
+        for (; sy < r.to; ++sy) {
+            const std::uint8_t* in[2] = {c, source.row(sy) + first};
+            combineInto<Or>(c, in, 2, bytes);
+        }
+        std::uint8_t* out = target.row(y + int(j)) + std::size_t(x) * TB;
+        for (const SourceSpan& s : cols) {
+            const std::uint8_t* block = c + std::size_t(s.from - colMin) * SB;
+            const std::size_t n = std::size_t(s.to - s.from);
+            if (n == 4) {
+                for (std::size_t b = 0; b < 3; ++b)
+                    out[b] = join(join(block[b], block[SB + b]), join(block[2 * SB + b], block[3 * SB + b]));
+            } else {
+                for (std::size_t b = 0; b < 3; ++b)
+                    out[b] = block[b];
+                for (std::size_t k = 1; k < n; ++k)
+                    for (std::size_t b = 0; b < 3; ++b)
+                        out[b] = join(out[b], block[k * SB + b]);
+            }
             if constexpr (TB == 4)
                 out[3] = 0;
+            out += TB;
         }
     }
 }
@@ -480,11 +533,6 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     const int unit = unitSize(target);
     const int mode = dst->stretchMode();
 
-    // Source span of each target column and row, clipped to the source.
-    struct Span {
-        int from;
-        int to;
-    };
     // Only the part of the target rectangle inside the target is worked out.
     const int colLo = int(std::max<long long>(0, -(long long)x));
     const int colHi = int(std::min<long long>(width, (long long)target.width() - x));
@@ -492,24 +540,37 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     const int rowHi = int(std::min<long long>(height, (long long)target.absHeight() - y));
     if (colLo >= colHi || rowLo >= rowHi)
         return true;
-    // A copy to exactly a quarter between colour bitmaps, inside the source:
-    // each target pixel combines its 4 x 4 block straight from the rows.
-    if ((mode == BlackOnWhite || mode == WhiteOnBlack) && ropIndex(rop) == 0xCC && !mirrorX && !mirrorY
-        && !dst->clipRegion() && source->bitCount() >= 24 && target.bitCount() >= 24 && (long long)width * 4 == srcWidth
-        && (long long)height * 4 == srcHeight && srcX >= 0 && srcY >= 0 && srcX + srcWidth <= source->width()
-        && srcY + srcHeight <= source->absHeight()) {
-        using Quarter = void (*)(const Dib&, int, int, Dib&, int, int, int, int, int, int);
-        static constexpr Quarter kinds[2][2][2] = {
-            {{quarterRows<false, 3, 3>, quarterRows<false, 3, 4>},
-             {quarterRows<false, 4, 3>, quarterRows<false, 4, 4>}},
-            {{quarterRows<true, 3, 3>, quarterRows<true, 3, 4>}, {quarterRows<true, 4, 3>, quarterRows<true, 4, 4>}},
-        };
-        kinds[mode == WhiteOnBlack][source->bitCount() == 32][target.bitCount() == 32](*source, srcX, srcY, target, x,
-                                                                                       y, colLo, colHi, rowLo, rowHi);
-        return true;
+    const bool insideSource = srcX >= 0 && srcY >= 0 && (long long)srcX + srcWidth <= source->width()
+                              && (long long)srcY + srcHeight <= source->absHeight();
+    const bool colourCopy = ropIndex(rop) == 0xCC && !dst->clipRegion() && source->bitCount() >= 24
+                            && target.bitCount() >= 24 && insideSource;
+    // A source of one colour whose pixels wait to be made gives that colour in
+    // every mode: it is not made.
+    if (colourCopy) {
+        if (const std::optional<ColorRef> fill = source->pendingFill()) {
+            if (x + colLo == 0 && y + rowLo == 0 && colHi - colLo == target.width()
+                && rowHi - rowLo == target.absHeight()) {
+                target.fillAll(*fill);
+                return true;
+            }
+            const Unit u = colorUnit(target, *fill);
+            const std::size_t step = std::size_t(target.bitCount() / 8);
+            for (int j = rowLo; j < rowHi; ++j) {
+                std::uint8_t* out = target.row(y + j) + std::size_t(x + colLo) * step;
+                for (int i = colLo; i < colHi; ++i, out += step) {
+                    out[0] = u[0];
+                    out[1] = u[1];
+                    out[2] = u[2];
+                    if (step == 4)
+                        out[3] = 0;
+                }
+            }
+            return true;
+        }
     }
+    // Source span of each target column and row, clipped to the source.
     auto spans = [](int first, int last, int extent, int srcOrigin, int srcExtent, int srcLimit, bool mirrored) {
-        std::vector<Span> result(static_cast<std::size_t>(last - first));
+        std::vector<SourceSpan> result(static_cast<std::size_t>(last - first));
         for (int i = first; i < last; ++i) {
             const long long k = mirrored ? extent - 1LL - i : i;
             const long long a = k * srcExtent / extent;
@@ -522,8 +583,22 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
         }
         return result;
     };
-    const std::vector<Span> cols = spans(colLo, colHi, width, srcX, srcWidth, source->width(), mirrorX);
-    const std::vector<Span> rows = spans(rowLo, rowHi, height, srcY, srcHeight, source->absHeight(), mirrorY);
+    const std::vector<SourceSpan> cols = spans(colLo, colHi, width, srcX, srcWidth, source->width(), mirrorX);
+    const std::vector<SourceSpan> rows = spans(rowLo, rowHi, height, srcY, srcHeight, source->absHeight(), mirrorY);
+    // A reduction between colour bitmaps, inside the source: each target
+    // pixel combines its block straight from the rows.
+    if ((mode == BlackOnWhite || mode == WhiteOnBlack) && colourCopy && !mirrorX && !mirrorY && width <= srcWidth
+        && height <= srcHeight) {
+        using Reduce =
+            void (*)(const Dib&, const std::vector<SourceSpan>&, const std::vector<SourceSpan>&, Dib&, int, int);
+        static constexpr Reduce kinds[2][2][2] = {
+            {{reduceRows<false, 3, 3>, reduceRows<false, 3, 4>}, {reduceRows<false, 4, 3>, reduceRows<false, 4, 4>}},
+            {{reduceRows<true, 3, 3>, reduceRows<true, 3, 4>}, {reduceRows<true, 4, 3>, reduceRows<true, 4, 4>}},
+        };
+        kinds[mode == WhiteOnBlack][source->bitCount() == 32][target.bitCount() == 32](*source, cols, rows, target,
+                                                                                       x + colLo, y + rowLo);
+        return true;
+    }
 
     // Target columns that take a pixel: those with a source span (a run, as
     // the spans move steadily through the source).
@@ -554,7 +629,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
     const int tx = x + colLo + iFrom;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         const int ty = y + rowLo + int(j);
-        const Span rowSpan = rows[j];
+        const SourceSpan rowSpan = rows[j];
         if (rowSpan.from >= rowSpan.to)
             continue;
         std::fill(sums.begin(), sums.end(), 0);
@@ -562,7 +637,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
         for (int sy = rowSpan.from; sy < rowSpan.to; ++sy, ++seenRows) {
             conversion.load(sy, colMin, spanWidth, sourceRow.data());
             for (int i = 0; i < n; ++i) {
-                const Span c = cols[std::size_t(iFrom + i)];
+                const SourceSpan c = cols[std::size_t(iFrom + i)];
                 const std::uint8_t* p = sourceRow.data() + std::size_t(c.from - colMin) * usize;
                 std::uint8_t* out = combined.data() + std::size_t(i) * usize;
                 const std::size_t bytes = std::size_t(c.to - c.from) * usize;
@@ -595,7 +670,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
         if (mode == Halftone) {
             const int rowsSeen = rowSpan.to - rowSpan.from;
             for (int i = 0; i < n; ++i) {
-                const Span c = cols[std::size_t(iFrom + i)];
+                const SourceSpan c = cols[std::size_t(iFrom + i)];
                 const int seen = rowsSeen * (c.to - c.from);
                 for (std::size_t b = 0; b < usize; ++b) {
                     std::uint8_t v = std::uint8_t(sums[std::size_t(i) * usize + b] / seen);

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,18 @@ QString DeviceNumber(const QString& devicePath)
     return deviceDigits(devicePath).toString();
 }
 
+QList<UsbLibrary::Found> UsbLibrary::PresentDevices(const QStringList& paths)
+{
+    QList<Found> present;
+    for (const QString& p : paths) {
+        Found found{p, QString(120, u' ')};
+        found.length = DeviceExists(p, found.description);
+        if (found.length != 0)
+            present.append(std::move(found));
+    }
+    return present;
+}
+
 // ---- character devices ----
 
 CharDeviceUsb::~CharDeviceUsb()
@@ -76,6 +90,31 @@ qint32 CharDeviceUsb::DeviceExists(const QString& devicePath, QString& descripti
         return 0;
     description = QStringLiteral("Logo Inserter ") + digits.toString();
     return qint32(description.size());
+}
+
+QList<UsbLibrary::Found> CharDeviceUsb::PresentDevices(const QStringList& paths)
+{
+    const QFileInfo prefix(prefix_);
+    const QByteArray lead = QFile::encodeName(prefix.fileName());
+    DIR* folder = ::opendir(QFile::encodeName(prefix.path()).constData());
+    if (!folder)
+        return UsbLibrary::PresentDevices(paths);
+    // The numbers of the names that could be devices: the prefix's name and three digits.
+    QSet<QString> listed;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length != std::size_t(lead.size()) + 3 || std::memcmp(entry->d_name, lead.constData(), lead.size()) != 0)
+            continue;
+        const char* digits = entry->d_name + lead.size();
+        if (std::all_of(digits, digits + 3, [](char c) { return c >= '0' && c <= '9'; }))
+            listed.insert(QString::fromLatin1(digits, 3));
+    }
+    ::closedir(folder);
+    QStringList candidates;
+    for (const QString& p : paths)
+        if (listed.contains(DeviceNumber(p)))
+            candidates.append(p);
+    return UsbLibrary::PresentDevices(candidates);
 }
 
 qint32 CharDeviceUsb::OpenUSB(const QString& devicePath)
@@ -143,10 +182,8 @@ qint32 CharDeviceUsb::AsyncReadUSB(qint32 handle, QByteArray& buffer)
 UsbDeviceWatcher::UsbDeviceWatcher(UsbLibrary& usb, QStringList paths, int intervalMs, QObject* parent)
     : QObject(parent), usb_(usb), paths_(std::move(paths))
 {
-    QString description;
-    for (const QString& p : paths_)
-        if (usb_.DeviceExists(p, description) != 0)
-            present_.insert(p);
+    for (const UsbLibrary::Found& found : usb_.PresentDevices(paths_))
+        present_.insert(found.path);
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &UsbDeviceWatcher::poll);
     timer_.start();
@@ -155,10 +192,8 @@ UsbDeviceWatcher::UsbDeviceWatcher(UsbLibrary& usb, QStringList paths, int inter
 void UsbDeviceWatcher::poll()
 {
     QSet<QString> now;
-    QString description;
-    for (const QString& p : paths_)
-        if (usb_.DeviceExists(p, description) != 0)
-            now.insert(p);
+    for (const UsbLibrary::Found& found : usb_.PresentDevices(paths_))
+        now.insert(found.path);
     const QSet<QString> before = present_;
     present_ = now;
     for (const QString& p : paths_) {

@@ -29,6 +29,16 @@ public:
     virtual ~UsbLibrary() = default;
     // 0: no such device; otherwise the length of the description placed in description.
     virtual qint32 DeviceExists(const QString& devicePath, QString& description) = 0;
+    // A device DeviceExists found: its path and what it said (its description's length).
+    struct Found {
+        QString path;
+        QString description;
+        qint32 length = 0;
+    };
+    // The devices among `paths`, in their order, that DeviceExists finds, each asked once
+    // (with a description of 120 blanks to fill); every path is asked unless the library can
+    // tell at one look which could be there (it then asks only those).
+    virtual QList<Found> PresentDevices(const QStringList& paths);
     // A handle, 0 when the device cannot be opened.
     virtual qint32 OpenUSB(const QString& devicePath) = 0;
     // 0 when the handle was open and is now closed.
@@ -53,6 +63,9 @@ public:
     QString filePath(const QString& devicePath) const;
 
     qint32 DeviceExists(const QString& devicePath, QString& description) override;
+    // One listing of the prefix's folder: only the devices it names are looked at; a folder
+    // that cannot be listed is asked path by path.
+    QList<Found> PresentDevices(const QStringList& paths) override;
     qint32 OpenUSB(const QString& devicePath) override;
     qint32 CloseUSB(qint32 handle) override;
     qint32 SendToUSB(qint32 handle, const QByteArray& data) override;

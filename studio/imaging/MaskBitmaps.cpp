@@ -125,6 +125,10 @@ void ImagingController::MakeMaskBitmaps(const QString& mode, std::optional<bool>
     s.KeyDC = gdi::createCompatibleDC();
     s.KeyBitmap = gdi::createDIBSection(s.WorkBitmapInfo);
     s.KeyOldBitmap = gdi::selectObject(s.KeyDC.get(), s.KeyBitmap);
+    // A blank key stays one colour waiting to be made: its copies and its
+    // quarter are that colour, not pixels worked out.
+    if (blankKey && s.KeyBitmap)
+        s.KeyBitmap->fillAll(gdi::Black);
 
     const std::int32_t w = wholeNumber(width);
     const std::int32_t h = wholeNumber(height);

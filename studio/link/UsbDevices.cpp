@@ -72,12 +72,10 @@ qint32 UsbDevices::FindUsbDevice()
     try {
         if (!usb_)
             vb::raise(48);
-        for (int n = FirstDevice; n <= LastDevice; ++n) {
-            const QString path = DevicePath(n);
-            QString description(120, u' ');
-            const qint32 r = usb_->DeviceExists(path, description);
-            if (r == 0)
-                continue;
+        for (const usb::UsbLibrary::Found& found : usb_->PresentDevices(AllDevicePaths())) {
+            const QString& path = found.path;
+            const qint32 r = found.length;
+            const QString& description = found.description;
             ++count;
             const QString text = description.left(std::max(0, r)).trimmed();
             if (count > 1)

@@ -1,11 +1,12 @@
 #include "studio/shell/frmCheckList.h"
 
+#include "platform/print/PagePrinter.h"
+
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 frmCheckList::frmCheckList(QWidget* parent) : QWidget(parent, Qt::Tool)
@@ -119,27 +120,7 @@ void frmPrint::paintEvent(QPaintEvent*)
 
 bool frmPrint::PrintMe(QPrinter* printer, QString* failure)
 {
-    QPrinter defaultPrinter;
-    QPrinter* target = printer ? printer : &defaultPrinter;
-    QString why;
-    // A print file, or the printer by its name; without either there is nothing to print on.
-    const bool toFile = !target->outputFileName().isEmpty();
-    if (!toFile && target->printerName().isEmpty()) {
-        why = QStringLiteral("No printer is installed.");
-    } else {
-        const QString name = toFile ? QStringLiteral("The print file ") + target->outputFileName()
-                                    : QStringLiteral("The printer ") + target->printerName();
-        QPainter p;
-        if (!p.begin(target)) {
-            why = name + QStringLiteral(" could not be opened.");
-        } else {
-            // Printed at the size it has on the screen.
-            p.scale(target->logicalDpiX() / 96.0, target->logicalDpiY() / 96.0);
-            paintContents(p);
-            if (!p.end())
-                why = name + QStringLiteral(" did not take the page.");
-        }
-    }
+    const QString why = print::printPage(printer, [this](QPainter& p) { paintContents(p); });
     close();
     if (failure)
         *failure = why;

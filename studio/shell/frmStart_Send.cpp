@@ -39,6 +39,12 @@ public:
             vb::raise(48); // the library could not be loaded
         return library->DeviceExists(devicePath, description);
     }
+    QList<Found> PresentDevices(const QStringList& paths) override
+    {
+        if (!library)
+            vb::raise(48);
+        return library->PresentDevices(paths);
+    }
     qint32 OpenUSB(const QString& devicePath) override { return library ? library->OpenUSB(devicePath) : 0; }
     qint32 CloseUSB(qint32 handle) override { return library ? library->CloseUSB(handle) : -1; }
     qint32 SendToUSB(qint32 handle, const QByteArray& data) override

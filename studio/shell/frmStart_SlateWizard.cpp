@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>

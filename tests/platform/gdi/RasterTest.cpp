@@ -358,6 +358,84 @@ TEST(Raster, QuarterStretchCombinesEachBlockAtEveryDepth)
     }
 }
 
+// A reduction by any ratio between colour depths: each target pixel is its
+// source block (target column i takes the source columns from i * sw / w up
+// to (i + 1) * sw / w, rows alike) ANDed (BlackOnWhite) or ORed
+// (WhiteOnBlack); a target rectangle partly outside takes only what falls in.
+TEST(Raster, ReductionsCombineEachBlockAtAnyRatio)
+{
+    const struct Case {
+        int srcBits, dstBits, x, y, w, h, sx, sy, sw, sh;
+    } cases[] = {
+        {24, 24, 0, 0, 10, 7, 0, 0, 40, 30},  // four across, four or five down (a 525 picture's quarter)
+        {32, 24, 1, 2, 7, 3, 3, 1, 22, 20},   // three or four across, six or seven down
+        {24, 32, 0, 0, 12, 9, 5, 0, 13, 23},  // one or two across
+        {32, 32, -3, -1, 9, 6, 2, 4, 37, 19}, // partly outside the target
+        {24, 24, 4, 1, 9, 8, 0, 0, 40, 30},   // partly outside on the far side
+        {24, 24, 2, 2, 1, 1, 0, 0, 40, 30},   // one pixel from the whole source
+    };
+    for (const Case& c : cases) {
+        DcPtr src = surface(40, 30, c.srcBits);
+        paint(*src, 11);
+        for (const int mode : {BlackOnWhite, WhiteOnBlack}) {
+            SCOPED_TRACE(testing::Message() << c.srcBits << "->" << c.dstBits << " " << c.sw << "x" << c.sh << " to "
+                                            << c.w << "x" << c.h << " at " << c.x << "," << c.y << " mode " << mode);
+            DcPtr dst = surface(12, 8, c.dstBits);
+            paint(*dst, 2);
+            dst->setStretchMode(mode);
+            ASSERT_TRUE(stretchBlt(dst.get(), c.x, c.y, c.w, c.h, src.get(), c.sx, c.sy, c.sw, c.sh, SrcCopy));
+            for (int ty = 0; ty < 8; ++ty)
+                for (int tx = 0; tx < 12; ++tx) {
+                    const int i = tx - c.x, j = ty - c.y;
+                    ColorRef expected = sample(tx, ty, 2);
+                    if (i >= 0 && i < c.w && j >= 0 && j < c.h) {
+                        expected = mode == BlackOnWhite ? 0x00FFFFFF : 0;
+                        for (int sy = c.sy + j * c.sh / c.h; sy < c.sy + (j + 1) * c.sh / c.h; ++sy)
+                            for (int sx = c.sx + i * c.sw / c.w; sx < c.sx + (i + 1) * c.sw / c.w; ++sx) {
+                                const ColorRef p = sample(sx, sy, 11);
+                                expected = mode == BlackOnWhite ? (expected & p) : (expected | p);
+                            }
+                    }
+                    ASSERT_EQ(dst->bitmap()->pixel(tx, ty), expected) << tx << "," << ty;
+                    if (c.dstBits == 32) {
+                        ASSERT_EQ(dst->bitmap()->row(ty)[tx * 4 + 3], 0) << tx << "," << ty;
+                    }
+                }
+        }
+    }
+}
+
+// A source of one colour whose pixels wait to be made stretches to that
+// colour in every mode, and stays waiting; outside the target rectangle
+// nothing changes.
+TEST(Raster, AOneColourSourceStretchesToItsColourWithoutBeingMade)
+{
+    const ColorRef colour = rgb(0x35, 0xC2, 0x7E);
+    for (const int bits : {24, 32}) {
+        for (const int mode : {BlackOnWhite, WhiteOnBlack, ColorOnColor, Halftone}) {
+            for (const auto& [x, y, w, h] : {std::tuple{0, 0, 12, 8}, {2, 1, 5, 4}, {-3, 2, 9, 9}, {1, 0, 20, 3}}) {
+                SCOPED_TRACE(testing::Message()
+                             << bits << " bits, mode " << mode << ", " << w << "x" << h << " at " << x << "," << y);
+                DcPtr src = createCompatibleDC();
+                src->selectBitmap(std::make_shared<Dib>(30, 21, bits, Dib::FilledWith{colour}));
+                DcPtr dst = surface(12, 8, bits);
+                paint(*dst, 4);
+                dst->setStretchMode(mode);
+                ASSERT_TRUE(stretchBlt(dst.get(), x, y, w, h, src.get(), 1, 2, 27, 17, SrcCopy));
+                EXPECT_EQ(src->bitmap()->pendingFill(), colour);
+                for (int ty = 0; ty < 8; ++ty)
+                    for (int tx = 0; tx < 12; ++tx) {
+                        const bool inside = tx >= x && tx < x + w && ty >= y && ty < y + h;
+                        ASSERT_EQ(dst->bitmap()->pixel(tx, ty), inside ? colour : sample(tx, ty, 4)) << tx << "," << ty;
+                        if (bits == 32) {
+                            ASSERT_EQ(dst->bitmap()->row(ty)[tx * 4 + 3], 0) << tx << "," << ty;
+                        }
+                    }
+            }
+        }
+    }
+}
+
 TEST(Raster, StretchAtOneToOneIsAPlainCopy)
 {
     DcPtr src = surface(5, 4);

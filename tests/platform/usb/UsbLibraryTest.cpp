@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,6 +124,64 @@ TEST_F(PtyDevice, RegularFileIsNoDevice)
     f.close();
     QString description;
     EXPECT_EQ(lib->DeviceExists(QStringLiteral("\\\\.\\KtUSB1-007"), description), 0);
+}
+
+// The devices present at one look are those DeviceExists finds path by path, among names
+// that are no device (a regular file, a folder, a dangling link, other spellings); a FIFO that
+// comes and goes is seen by the watcher over the same look.
+TEST_F(PtyDevice, PresentDevicesAreThoseFoundOneByOne)
+{
+    const auto make = [this](const char* name, const char* kind) {
+        const QString at = dir.filePath(QString::fromLatin1(name));
+        if (std::strcmp(kind, "fifo") == 0)
+            return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+        if (std::strcmp(kind, "folder") == 0)
+            return QDir(dir.path()).mkdir(QString::fromLatin1(name));
+        if (std::strcmp(kind, "dangling") == 0)
+            return QFile::link(dir.filePath(QStringLiteral("nowhere")), at);
+        QFile f(at);
+        return f.open(QIODevice::WriteOnly);
+    };
+    for (const auto& [name, kind] : {std::pair{"ktusb1-001", "fifo"},
+                                     {"ktusb1-999", "fifo"},
+                                     {"ktusb1-007", "file"},
+                                     {"ktusb1-009", "folder"},
+                                     {"ktusb1-010", "dangling"},
+                                     {"KTUSB1-002", "fifo"},
+                                     {"ktusb1-0031", "fifo"},
+                                     {"ktusb1-04", "fifo"},
+                                     {"other-003", "fifo"}})
+        ASSERT_TRUE(make(name, kind)) << name;
+    QStringList paths;
+    for (int n = 0; n <= 999; ++n)
+        paths.append(QStringLiteral("\\\\.\\KtUSB1-%1").arg(n, 3, 10, QLatin1Char('0')));
+    paths.append(QStringLiteral("/dev/ttyS0"));
+    QStringList oneByOne;
+    QString description;
+    for (const QString& p : paths)
+        if (lib->DeviceExists(p, description) != 0)
+            oneByOne.append(p);
+    EXPECT_EQ(oneByOne, (QStringList{QStringLiteral("\\\\.\\KtUSB1-001"), path, QStringLiteral("\\\\.\\KtUSB1-999")}));
+    QStringList atOneLook;
+    for (const usb::UsbLibrary::Found& found : lib->PresentDevices(paths)) {
+        atOneLook.append(found.path);
+        EXPECT_EQ(found.description.left(found.length),
+                  QStringLiteral("Logo Inserter ") + usb::DeviceNumber(found.path));
+    }
+    EXPECT_EQ(atOneLook, oneByOne);
+    // A prefix whose folder is not there: nothing, as path by path.
+    EXPECT_TRUE(usb::CharDeviceUsb(dir.filePath(QStringLiteral("none/ktusb1-"))).PresentDevices(paths).isEmpty());
+
+    usb::UsbDeviceWatcher watcher(*lib, paths, 60000);
+    EXPECT_EQ(watcher.present(), QSet<QString>(oneByOne.begin(), oneByOne.end()));
+    QStringList arrived, removed;
+    QObject::connect(&watcher, &usb::UsbDeviceWatcher::DeviceArrival, [&](const QString& p) { arrived.append(p); });
+    QObject::connect(&watcher, &usb::UsbDeviceWatcher::DeviceRemoval, [&](const QString& p) { removed.append(p); });
+    ASSERT_TRUE(make("ktusb1-042", "fifo"));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ktusb1-001"))));
+    watcher.poll();
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("\\\\.\\KtUSB1-042")});
+    EXPECT_EQ(removed, QStringList{QStringLiteral("\\\\.\\KtUSB1-001")});
 }
 
 TEST(UsbWatcher, ArrivalAndRemovalByPolling)
