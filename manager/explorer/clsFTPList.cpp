@@ -37,6 +37,7 @@ constexpr int32_t kFreeBatch = clsFTPList::FreeBatch;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
 const QString kNoThumb = QStringLiteral("NOTHUMB");
+const QString kBytes = QStringLiteral(" Bytes");
 
 QString filePicture(const QString& text)
 {
@@ -47,6 +48,7 @@ struct RowLook {
     QString picture;
     QString second;
     QString tooltip;
+    QString tooltipTail;
 };
 
 // The picture, second column and tooltip of a row by kind; none for kinds without rows.
@@ -58,7 +60,7 @@ std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString&
     case toInt(eEntryType::tHardware): return RowLook{unitPicture, ip, ip};
     // A folder stands among files, under "Size": it has none to show.
     case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), QString(), ip};
-    case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
+    case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size, kBytes};
     case toInt(eEntryType::tGroup): return RowLook{QStringLiteral("Group"), QString(), text};
     case toInt(eEntryType::tLocal): return RowLook{QString(), QString(), text};
     default: return std::nullopt;
@@ -202,12 +204,12 @@ void clsFTPList::fitColumns()
 }
 
 bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
-                        bool thumbnail)
+                        bool thumbnail, const QString& tooltipTail)
 {
     if (!view_)
         return false;
     std::optional<ExplorerRows::Row> cells =
-        makeRow(record, picture, second, tooltip, view_->model()->rowCount(), thumbnail);
+        makeRow(record, picture, second, tooltip, view_->model()->rowCount(), thumbnail, tooltipTail);
     if (!cells)
         return false;
     std::vector<ExplorerRows::Row> one;
@@ -218,11 +220,12 @@ bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QS
 
 std::optional<ExplorerRows::Row> clsFTPList::makeRow(clsFTPListItem& record, const QString& picture,
                                                      const QString& second, const QString& tooltip, int at,
-                                                     bool thumbnail)
+                                                     bool thumbnail, const QString& tooltipTail)
 {
     if (!view_ || rows_.contains(record.ControlKey()))
         return std::nullopt;
-    ExplorerRows::Row cells{record.Key(), shownName(record.EntryText()), second, tooltip, picture, QIcon()};
+    ExplorerRows::Row cells{record.Key(), shownName(record.EntryText()), second, tooltip, picture, QIcon(),
+                            tooltipTail};
     if (thumbnail) {
         if (thumbnails_) {
             if (const forms::ImageList::ListImage* image = thumbnails_->find(picture))
@@ -320,8 +323,8 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
         // The record first: one look-up tells whether its key is taken.
         bool added = items_.Add(record, entry->Key());
         if (added) {
-            std::optional<ExplorerRows::Row> cells =
-                makeRow(*record, look->picture, look->second, look->tooltip, firstRow + int(rows.size()));
+            std::optional<ExplorerRows::Row> cells = makeRow(*record, look->picture, look->second, look->tooltip,
+                                                             firstRow + int(rows.size()), false, look->tooltipTail);
             added = cells.has_value();
             if (added)
                 rows.push_back(std::move(*cells));
@@ -439,7 +442,7 @@ void clsFTPList::RestoreItems()
                                         QStringLiteral("Hardware"))
                               : std::nullopt;
         if (look)
-            addRow(*record, look->picture, look->second, look->tooltip);
+            addRow(*record, look->picture, look->second, look->tooltip, false, look->tooltipTail);
     }
 }
 

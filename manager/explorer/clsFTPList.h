@@ -124,11 +124,12 @@ private:
     void fitColumns();
     // Adds a row for the record; false when its control key is taken.
     bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
-                bool thumbnail = false);
+                bool thumbnail = false, const QString& tooltipTail = QString());
     // The cells of the record's row, registered under its control key as row at; none when the
     // key is taken.
     std::optional<ExplorerRows::Row> makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
-                                             const QString& tooltip, int at, bool thumbnail = false);
+                                             const QString& tooltip, int at, bool thumbnail = false,
+                                             const QString& tooltipTail = QString());
     void removeRow(const QString& controlKey);
     void clearRows();
     // The records and rows of the pending entries, until a slice of time has passed (none

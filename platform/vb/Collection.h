@@ -7,12 +7,15 @@
 //   a key that is not present -> 5, both a before and an after position -> 5.
 // An empty key means "no key": such members are reached by position or by iteration only.
 // Members live in a double-ended queue of nodes, so that taking the first one off (as the
-// action queues do all the time) moves nothing.
+// action queues do all the time) moves nothing. The key index is one open-addressed table of
+// (hash of the folded key, node): a look-up folds the key it is given on the stack, not into a
+// text of its own, and compares a member's key only when the hashes agree.
 #include "platform/vb/VbError.h"
 
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace vb {
 
@@ -62,6 +66,171 @@ inline QString collectionKeyFold(const QString& key)
     return folded;
 }
 
+namespace detail {
+
+// A key in collectionKeyFold's form, held on the stack when it is short plain ASCII.
+class FoldedKey {
+public:
+    explicit FoldedKey(QStringView key)
+    {
+        const char16_t* const text = key.utf16();
+        const qsizetype size = key.size();
+        if (size <= kShort) {
+            qsizetype i = 0;
+            for (; i < size && text[i] < 0x80; ++i)
+                short_[i] = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + 32) : text[i];
+            if (i == size) {
+                view_ = QStringView(short_, size);
+                return;
+            }
+        }
+        long_ = collectionKeyFold(key.toString());
+        view_ = long_;
+    }
+    FoldedKey(const FoldedKey&) = delete;
+    FoldedKey& operator=(const FoldedKey&) = delete;
+
+    QStringView view() const { return view_; }
+    std::size_t hash() const { return qHash(view_, QHashSeed::globalSeed()); }
+    // True when key folds to this one.
+    bool matches(QStringView key) const
+    {
+        const char16_t* const text = key.utf16();
+        const qsizetype size = key.size();
+        bool plain = true;
+        for (qsizetype i = 0; i < size && plain; ++i)
+            plain = text[i] < 0x80;
+        if (!plain)
+            return collectionKeyFold(key.toString()) == view_;
+        if (size != view_.size())
+            return false;
+        const char16_t* const folded = view_.utf16();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + 32) : text[i];
+            if (c != folded[i])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kShort = 128;
+    char16_t short_[kShort];
+    QString long_;
+    QStringView view_;
+};
+
+// Nodes (each with a QString key) by folded key: linear probing in a power-of-two table kept
+// at most half full, removal by shifting back (no tombstones).
+template <class NodeT>
+class FoldedIndex {
+public:
+    std::size_t size() const { return count_; }
+    void clear()
+    {
+        slots_.clear();
+        count_ = 0;
+    }
+    void swap(FoldedIndex& other) noexcept
+    {
+        slots_.swap(other.slots_);
+        std::swap(count_, other.count_);
+    }
+    // Room for count keys in all without a rebuild.
+    void reserve(std::size_t count)
+    {
+        if (capacityFor(count) > slots_.size())
+            rebuild(capacityFor(count));
+    }
+    NodeT* find(const FoldedKey& key) const
+    {
+        if (count_ == 0)
+            return nullptr;
+        const std::size_t hash = key.hash();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.node)
+                return nullptr;
+            if (slot.hash == hash && key.matches(slot.node->key))
+                return slot.node;
+        }
+    }
+    // The node under the key, or node put there; second is true when it was put there.
+    std::pair<NodeT*, bool> insert(const FoldedKey& key, NodeT* node)
+    {
+        reserve(count_ + 1);
+        const std::size_t hash = key.hash();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.node) {
+                slot = Slot{hash, node};
+                ++count_;
+                return {node, true};
+            }
+            if (slot.hash == hash && key.matches(slot.node->key))
+                return {slot.node, false};
+        }
+    }
+    // Takes the node out; its key tells where it is.
+    void erase(const NodeT* node)
+    {
+        if (count_ == 0)
+            return;
+        const FoldedKey key(node->key);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = key.hash() & mask;
+        while (slots_[i].node != node) {
+            if (!slots_[i].node)
+                return;
+            i = (i + 1) & mask;
+        }
+        // Each later slot of the run moves back into the hole unless its home lies between.
+        for (std::size_t j = (i + 1) & mask; slots_[j].node; j = (j + 1) & mask) {
+            const std::size_t home = slots_[j].hash & mask;
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = Slot{};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        NodeT* node = nullptr;
+    };
+    static std::size_t capacityFor(std::size_t count)
+    {
+        std::size_t capacity = 8;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        return capacity;
+    }
+    void rebuild(std::size_t capacity)
+    {
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        const std::size_t mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (!slot.node)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].node)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+} // namespace detail
+
 template <class T>
 class Collection {
     struct Node {
@@ -97,10 +266,10 @@ public:
         if (before && after) {
             raise(ErrInvalidCall);
         }
-        QString folded;
+        std::optional<detail::FoldedKey> folded;
         if (!key.isEmpty()) {
-            folded = collectionKeyFold(key);
-            if (index_.contains(folded)) {
+            folded.emplace(key);
+            if (index_.find(*folded)) {
                 raise(ErrKeyExists);
             }
         }
@@ -110,11 +279,14 @@ public:
         } else if (after) {
             at = positionOf(*after);
         }
+        if (folded) {
+            index_.reserve(index_.size() + 1);
+        }
         auto node = std::make_unique<Node>(Node{std::move(item), key});
         Node* raw = node.get();
         nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
-        if (!folded.isEmpty()) {
-            index_.insert(folded, raw);
+        if (folded) {
+            index_.insert(*folded, raw);
         }
     }
 
@@ -127,19 +299,13 @@ public:
             Add(std::move(item));
             return true;
         }
-        const QString folded = collectionKeyFold(key);
-        Node*& slot = index_[folded];
-        if (slot) {
+        const detail::FoldedKey folded(key);
+        if (index_.find(folded)) {
             return false;
         }
-        try {
-            auto node = std::make_unique<Node>(Node{std::move(item), key});
-            nodes_.push_back(std::move(node));
-        } catch (...) {
-            index_.remove(folded);
-            throw;
-        }
-        slot = nodes_.back().get();
+        index_.reserve(index_.size() + 1);
+        nodes_.push_back(std::make_unique<Node>(Node{std::move(item), key}));
+        index_.insert(folded, nodes_.back().get());
         return true;
     }
 
@@ -150,7 +316,7 @@ public:
     void Reserve(int32_t count)
     {
         if (count > 0) {
-            index_.reserve(count);
+            index_.reserve(static_cast<std::size_t>(count));
         }
     }
 
@@ -169,7 +335,7 @@ public:
     void Remove(const IndexKey& ik) { eraseAt(positionOf(ik) - 1); }
 
     // True when a member is stored under the key (without regard to case). Never raises.
-    bool Exists(const QString& key) const { return !key.isEmpty() && index_.contains(collectionKeyFold(key)); }
+    bool Exists(const QString& key) const { return !key.isEmpty() && index_.find(detail::FoldedKey(key)); }
 
     // The key as stored of the member under key (without regard to case); none when absent.
     // Never raises.
@@ -177,8 +343,8 @@ public:
     {
         if (key.isEmpty())
             return nullptr;
-        const auto it = index_.constFind(collectionKeyFold(key));
-        return it == index_.constEnd() ? nullptr : &it.value()->key;
+        const Node* node = index_.find(detail::FoldedKey(key));
+        return node ? &node->key : nullptr;
     }
 
     // The key of the member at a position (empty when it has none); error 9 outside 1..Count.
@@ -257,9 +423,8 @@ private:
     Node* nodeOf(const QString& key) const
     {
         if (!key.isEmpty()) {
-            auto it = index_.constFind(collectionKeyFold(key));
-            if (it != index_.constEnd()) {
-                return it.value();
+            if (Node* node = index_.find(detail::FoldedKey(key))) {
+                return node;
             }
         }
         raise(ErrInvalidCall);
@@ -268,7 +433,7 @@ private:
     void eraseAt(std::size_t i)
     {
         if (!nodes_[i]->key.isEmpty()) {
-            index_.remove(collectionKeyFold(nodes_[i]->key));
+            index_.erase(nodes_[i].get());
         }
         if (i == 0) {
             nodes_.pop_front();
@@ -279,17 +444,19 @@ private:
 
     void copyFrom(const Collection& other)
     {
+        index_.reserve(other.index_.size());
         for (const auto& n : other.nodes_) {
             auto node = std::make_unique<Node>(*n);
-            if (!node->key.isEmpty()) {
-                index_.insert(collectionKeyFold(node->key), node.get());
-            }
+            Node* raw = node.get();
             nodes_.push_back(std::move(node));
+            if (!raw->key.isEmpty()) {
+                index_.insert(detail::FoldedKey(raw->key), raw);
+            }
         }
     }
 
     std::deque<std::unique_ptr<Node>> nodes_;
-    QHash<QString, Node*> index_;
+    detail::FoldedIndex<Node> index_;
 };
 
 // The Add of the system's collections of shared objects: appends the object
