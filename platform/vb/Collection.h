@@ -126,9 +126,10 @@ template <class NodeT>
 class FoldedIndex {
 public:
     std::size_t size() const { return count_; }
+    // Lets go of the table too.
     void clear()
     {
-        slots_.clear();
+        std::vector<Slot>().swap(slots_);
         count_ = 0;
     }
     void swap(FoldedIndex& other) noexcept

@@ -338,5 +338,8 @@ TEST(VbCollection, AKeyedMemberHoldsItsNodeAndLittleMore)
         const std::size_t perMember = (testsupport::heapInUse() - before) / kMembers;
         EXPECT_LE(perMember, 96u);
         EXPECT_TRUE(c.Exists(QStringLiteral("127.0.0.5logo099999.ovl")));
+        // Cleared, it lets go of its index as well as its members.
+        c.Clear();
+        EXPECT_LE(qint64(testsupport::heapInUse()) - qint64(before), 64 * 1024);
     }
 }
