@@ -78,7 +78,7 @@ void AddExplorerPictures(forms::ImageList& list, int size)
 QIcon ExplorerIcons::icon(const forms::ImageList* small, const forms::ImageList* large, const QString& key,
                           const QString& selectedKey)
 {
-    const QString cacheKey = key + QLatin1Char('\n') + selectedKey;
+    const std::pair<QString, QString> cacheKey{key, selectedKey};
     auto it = cache_.constFind(cacheKey);
     if (it != cache_.constEnd())
         return *it;

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <utility>
+
 namespace manager {
 
 // The picture keys the explorer's tree and lists show.
@@ -26,7 +28,8 @@ public:
     void clear() { cache_.clear(); }
 
 private:
-    QHash<QString, QIcon> cache_;
+    // By picture and selected picture: a look-up makes no text of its own.
+    QHash<std::pair<QString, QString>, QIcon> cache_;
 };
 
 } // namespace manager

@@ -80,8 +80,10 @@ private:
 
 class clsFTPListItem {
 public:
-    const QString& ControlKey() const { return controlKey_; }
+    // The key its row goes under: MakeControlKey(Key(), QString()) unless one is set.
+    QString ControlKey() const { return controlKey_.isNull() ? MakeControlKey(key_, QString()) : controlKey_; }
     void setControlKey(const QString& value) { controlKey_ = value; }
+    const QString& ControlKeyGiven() const { return controlKey_; } // null when none was set
     const QString& IPAddress() const { return ipAddress_; }
     void setIPAddress(const QString& value) { ipAddress_ = value; }
     // Also sets the row's text while the record has its row.

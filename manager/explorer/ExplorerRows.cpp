@@ -45,14 +45,14 @@ QVariant ExplorerRows::data(const QModelIndex& index, int role) const
     if (index.column() == 1) {
         switch (role) {
         case Qt::DisplayRole: return r.second;
-        case Qt::ToolTipRole: return r.tooltip;
+        case Qt::ToolTipRole: return r.tooltipTail.isEmpty() ? r.tooltip : r.tooltip + r.tooltipTail;
         default: return {};
         }
     }
     switch (role) {
     case Qt::DisplayRole: return r.text;
     case Qt::DecorationRole: return r.icon.isNull() ? QVariant() : QVariant(r.icon);
-    case Qt::ToolTipRole: return r.tooltip;
+    case Qt::ToolTipRole: return r.tooltipTail.isEmpty() ? r.tooltip : r.tooltip + r.tooltipTail;
     case TagRole: return r.key;
     case PictureRole: return r.picture;
     default: return {};

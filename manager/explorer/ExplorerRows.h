@@ -30,6 +30,8 @@ public:
         QString tooltip;
         QString picture;
         QIcon icon;
+        // Shown after tooltip (a file's " Bytes"): one shared text, not a text a row.
+        QString tooltipTail;
     };
 
     explicit ExplorerRows(QObject* parent = nullptr);

@@ -37,6 +37,7 @@ constexpr int32_t kFreeBatch = clsFTPList::FreeBatch;
 
 const QString kPlaceholderKey = QStringLiteral("*****");
 const QString kNoThumb = QStringLiteral("NOTHUMB");
+const QString kBytes = QStringLiteral(" Bytes");
 
 QString filePicture(const QString& text)
 {
@@ -47,6 +48,7 @@ struct RowLook {
     QString picture;
     QString second;
     QString tooltip;
+    QString tooltipTail;
 };
 
 // The picture, second column and tooltip of a row by kind; none for kinds without rows.
@@ -55,12 +57,12 @@ std::optional<RowLook> rowLook(int32_t kind, const QString& text, const QString&
                                const QString& unitPicture)
 {
     switch (kind) {
-    case toInt(eEntryType::tHardware): return RowLook{unitPicture, ip, ip};
+    case toInt(eEntryType::tHardware): return RowLook{unitPicture, ip, ip, QString()};
     // A folder stands among files, under "Size": it has none to show.
-    case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), QString(), ip};
-    case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size + QStringLiteral(" Bytes")};
-    case toInt(eEntryType::tGroup): return RowLook{QStringLiteral("Group"), QString(), text};
-    case toInt(eEntryType::tLocal): return RowLook{QString(), QString(), text};
+    case toInt(eEntryType::tFolder): return RowLook{QStringLiteral("ClosedFolder"), QString(), ip, QString()};
+    case toInt(eEntryType::tFile): return RowLook{filePicture(text), size, size, kBytes};
+    case toInt(eEntryType::tGroup): return RowLook{QStringLiteral("Group"), QString(), text, QString()};
+    case toInt(eEntryType::tLocal): return RowLook{QString(), QString(), text, QString()};
     default: return std::nullopt;
     }
 }
@@ -140,7 +142,7 @@ clsFTPListItemsPtr clsFTPList::SelectedItems() const
     QItemSelectionModel* selection = view_->selectionModel();
     clsFTPListItemsPtr selected;
     for (const clsFTPListItemPtr& record : items_) {
-        const int at = record->HasRow() ? row(record->ControlKey()) : -1;
+        const int at = record->HasRow() ? rowOf(*record) : -1;
         if (at < 0 || !selection->isRowSelected(at, QModelIndex()))
             continue;
         if (!selected)
@@ -202,12 +204,11 @@ void clsFTPList::fitColumns()
 }
 
 bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
-                        bool thumbnail)
+                        bool thumbnail, const QString& tooltipTail)
 {
     if (!view_)
         return false;
-    std::optional<ExplorerRows::Row> cells =
-        makeRow(record, picture, second, tooltip, view_->model()->rowCount(), thumbnail);
+    std::optional<ExplorerRows::Row> cells = makeRow(record, picture, second, tooltip, thumbnail, tooltipTail);
     if (!cells)
         return false;
     std::vector<ExplorerRows::Row> one;
@@ -217,12 +218,13 @@ bool clsFTPList::addRow(clsFTPListItem& record, const QString& picture, const QS
 }
 
 std::optional<ExplorerRows::Row> clsFTPList::makeRow(clsFTPListItem& record, const QString& picture,
-                                                     const QString& second, const QString& tooltip, int at,
-                                                     bool thumbnail)
+                                                     const QString& second, const QString& tooltip, bool thumbnail,
+                                                     const QString& tooltipTail)
 {
-    if (!view_ || rows_.contains(record.ControlKey()))
+    if (!view_ || !rows_.append(ExplorerRowIndex::keyOf(record)))
         return std::nullopt;
-    ExplorerRows::Row cells{record.Key(), shownName(record.EntryText()), second, tooltip, picture, QIcon()};
+    ExplorerRows::Row cells{record.Key(), shownName(record.EntryText()), second, tooltip, picture, QIcon(),
+                            tooltipTail};
     if (thumbnail) {
         if (thumbnails_) {
             if (const forms::ImageList::ListImage* image = thumbnails_->find(picture))
@@ -231,22 +233,16 @@ std::optional<ExplorerRows::Row> clsFTPList::makeRow(clsFTPListItem& record, con
     } else if (!picture.isEmpty()) {
         cells.icon = icons_.icon(small_, large_, picture);
     }
-    rows_.insert(record.ControlKey(), at);
     record.setHasRow(true);
     return cells;
 }
 
-void clsFTPList::removeRow(const QString& controlKey)
+void clsFTPList::removeRow(const clsFTPListItem& record)
 {
-    const auto found = rows_.constFind(controlKey);
-    if (found == rows_.cend())
+    const int at = rowOf(record);
+    if (at < 0)
         return;
-    const int at = *found;
-    rows_.erase(found);
-    for (int& other : rows_) {
-        if (other > at)
-            --other;
-    }
+    rows_.remove(at);
     if (view_)
         view_->model()->remove(at);
 }
@@ -277,7 +273,7 @@ void clsFTPList::AddItem(const clsEntries& entries, bool append)
     // Room for every row to come: no slice of the fill rebuilds an index or moves the rows.
     const qsizetype coming = qsizetype(pending_.size() - pendingAt_);
     items_.Reserve(int32_t(std::min<qsizetype>(items_.Count() + coming, std::numeric_limits<int32_t>::max())));
-    rows_.reserve(rows_.size() + coming);
+    rows_.reserve(rows_.size() + size_t(coming));
     if (view_)
         view_->model()->reserve(size_t(view_->model()->rowCount() + coming));
     fillSome(kFillSliceMs);
@@ -296,7 +292,6 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
     std::vector<ExplorerRows::Row> rows;
     // The slice's rows are made in place: no slice moves the rows it has made so far.
     rows.reserve(std::min(pending_.size() - pendingAt_, size_t(FillSliceRows)));
-    const int firstRow = view_ ? view_->model()->rowCount() : 0;
     while (pendingAt_ < pending_.size()) {
         // A slice ends at FillSliceRows rows, or when its time is up (the clock read every 64
         // entries).
@@ -312,7 +307,6 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
         record->setParent(this);
         record->setPath(entry->Path());
         record->setKey(entry->Key());
-        record->setControlKey(MakeControlKey(entry->Key(), QString()));
         record->setEntryType(kind);
         record->setSize(entry->Size());
         record->setEntryText(entry->EntryText());
@@ -321,7 +315,7 @@ void clsFTPList::fillSome(std::optional<int> sliceMs)
         bool added = items_.Add(record, entry->Key());
         if (added) {
             std::optional<ExplorerRows::Row> cells =
-                makeRow(*record, look->picture, look->second, look->tooltip, firstRow + int(rows.size()));
+                makeRow(*record, look->picture, look->second, look->tooltip, false, look->tooltipTail);
             added = cells.has_value();
             if (added)
                 rows.push_back(std::move(*cells));
@@ -379,7 +373,7 @@ void clsFTPList::RemoveItem(const clsFTPListItemPtr& record)
         return;
     items_.Remove(record->Key());
     if (record->Key() != kPlaceholderKey)
-        removeRow(record->ControlKey());
+        removeRow(*record);
     record->setHasRow(false);
 }
 
@@ -423,7 +417,7 @@ void clsFTPList::AddThumbnailItem(const QString& key, const std::optional<clsThu
         return;
     }
     // A row the record has already goes; the new one comes last, as the thumbnails come.
-    removeRow(record->ControlKey());
+    removeRow(*record);
     const QString picture = thumbnail ? thumbnail->FileName : kNoThumb;
     const QString text = thumbnail ? thumbnail->FileName : QString();
     addRow(*record, picture, text, text, true);
@@ -439,25 +433,180 @@ void clsFTPList::RestoreItems()
                                         QStringLiteral("Hardware"))
                               : std::nullopt;
         if (look)
-            addRow(*record, look->picture, look->second, look->tooltip);
+            addRow(*record, look->picture, look->second, look->tooltip, false, look->tooltipTail);
     }
 }
 
 int clsFTPList::row(const QString& controlKey) const
 {
-    return rows_.value(controlKey, -1);
+    return rows_.find(controlKey);
+}
+
+int clsFTPList::rowOf(const clsFTPListItem& record) const
+{
+    return rows_.find(ExplorerRowIndex::keyOf(record));
+}
+
+ExplorerRowIndex::Key ExplorerRowIndex::keyOf(const clsFTPListItem& record)
+{
+    // MakeControlKey's form, without the text it makes.
+    if (!record.ControlKeyGiven().isNull())
+        return {record.ControlKeyGiven(), false};
+    const QString& key = record.Key();
+    return {key, !key.isEmpty() && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9')};
+}
+
+namespace {
+
+// FNV-1a over the UTF-16 units, so that a key in two pieces hashes as the whole.
+constexpr size_t kHashStart = 14695981039346656037ULL;
+size_t hashOn(size_t hash, QStringView text)
+{
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 1099511628211ULL;
+    return hash;
+}
+
+const QString kIp = QStringLiteral("IP");
+
+} // namespace
+
+size_t ExplorerRowIndex::hashOf(const Key& key)
+{
+    return hashOn(key.ip ? hashOn(kHashStart, kIp) : kHashStart, key.text);
+}
+
+size_t ExplorerRowIndex::hashOf(QStringView controlKey)
+{
+    return hashOn(kHashStart, controlKey);
+}
+
+bool ExplorerRowIndex::same(const Key& key, QStringView controlKey)
+{
+    if (!key.ip)
+        return controlKey == key.text;
+    return controlKey.startsWith(kIp) && controlKey.sliced(kIp.size()) == key.text;
+}
+
+bool ExplorerRowIndex::same(const Key& a, const Key& b)
+{
+    if (a.ip == b.ip)
+        return a.text == b.text;
+    // "IP" + one text against the other whole.
+    const Key& bare = a.ip ? b : a;
+    const Key& prefixed = a.ip ? a : b;
+    return same(prefixed, bare.text);
+}
+
+int ExplorerRowIndex::find(const Key& key) const
+{
+    if (count_ == 0)
+        return -1;
+    const size_t hash = hashOf(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; slots_[i].row >= 0; i = (i + 1) & mask) {
+        if (slots_[i].hash == hash && same(keys_[size_t(slots_[i].row)], key))
+            return slots_[i].row;
+    }
+    return -1;
+}
+
+int ExplorerRowIndex::find(QStringView controlKey) const
+{
+    if (count_ == 0)
+        return -1;
+    const size_t hash = hashOf(controlKey);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; slots_[i].row >= 0; i = (i + 1) & mask) {
+        if (slots_[i].hash == hash && same(keys_[size_t(slots_[i].row)], controlKey))
+            return slots_[i].row;
+    }
+    return -1;
+}
+
+bool ExplorerRowIndex::append(Key key)
+{
+    if (2 * (keys_.size() + 1) > slots_.size())
+        rebuild(std::max<size_t>(8, 2 * slots_.size()));
+    const size_t hash = hashOf(key);
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (; slots_[i].row >= 0; i = (i + 1) & mask) {
+        if (slots_[i].hash == hash && same(keys_[size_t(slots_[i].row)], key))
+            return false;
+    }
+    slots_[i] = Slot{hash, int(keys_.size())};
+    keys_.push_back(std::move(key));
+    ++count_;
+    return true;
+}
+
+void ExplorerRowIndex::remove(int row)
+{
+    if (row < 0 || size_t(row) >= keys_.size())
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t i = hashOf(keys_[size_t(row)]) & mask;
+    while (slots_[i].row != row)
+        i = (i + 1) & mask;
+    // Each later slot of the run moves back into the hole unless its home lies between.
+    for (size_t j = (i + 1) & mask; slots_[j].row >= 0; j = (j + 1) & mask) {
+        if (((j - (slots_[j].hash & mask)) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --count_;
+    keys_.erase(keys_.begin() + row);
+    for (Slot& slot : slots_) {
+        if (slot.row > row)
+            --slot.row;
+    }
+}
+
+void ExplorerRowIndex::clear()
+{
+    std::vector<Key>().swap(keys_);
+    std::vector<Slot>().swap(slots_);
+    count_ = 0;
+}
+
+void ExplorerRowIndex::reserve(size_t rows)
+{
+    size_t capacity = 8;
+    while (capacity < 2 * rows)
+        capacity *= 2;
+    if (capacity > slots_.size())
+        rebuild(capacity);
+    keys_.reserve(rows);
+}
+
+void ExplorerRowIndex::rebuild(size_t capacity)
+{
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+        if (slot.row < 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].row >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 QString clsFTPList::RowPicture(const QString& key) const
 {
     const clsFTPListItemPtr record = items_.Item(key);
-    const int at = record ? row(record->ControlKey()) : -1;
+    const int at = record ? rowOf(*record) : -1;
     return at >= 0 && view_ ? view_->model()->at(at).picture : QString();
 }
 
 void clsFTPList::rowTextChanged(const clsFTPListItem& record)
 {
-    const int at = row(record.ControlKey());
+    const int at = rowOf(record);
     if (at >= 0 && view_)
         view_->model()->setText(at, shownName(record.EntryText()));
 }
@@ -519,7 +668,7 @@ void clsFTPList::myListView_OLEDragDrop(const QMimeData* data, Qt::MouseButtons 
     if (!targetItem_) {
         dropLocation_ = toInt(eDropLocation::tControl);
     } else {
-        const int at = row(targetItem_->ControlKey());
+        const int at = rowOf(*targetItem_);
         const bool selected = at >= 0 && view_->selectionModel()->isRowSelected(at, QModelIndex());
         dropLocation_ = toInt(selected ? eDropLocation::tSelectedItems : eDropLocation::tItem);
     }

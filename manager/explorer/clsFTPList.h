@@ -24,6 +24,43 @@ class QMimeData;
 
 namespace manager {
 
+// An explorer list's rows by control key: an open-addressed table of (hash, row) beside each
+// row's key, which holds no text of its own (a record's key, with "IP" before it when it starts
+// with a digit: MakeControlKey's form).
+class ExplorerRowIndex {
+public:
+    struct Key {
+        QString text;
+        bool ip = false; // "IP" before text
+    };
+    static Key keyOf(const clsFTPListItem& record);
+    // The row under a control key; -1 when none.
+    int find(QStringView controlKey) const;
+    int find(const Key& key) const;
+    // The key's row after the last one; false, changing nothing, when the key has a row.
+    bool append(Key key);
+    // Takes the row out; the rows after it move up one.
+    void remove(int row);
+    void clear();
+    void reserve(size_t rows);
+    size_t size() const { return keys_.size(); }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        int row = -1;
+    };
+    static size_t hashOf(const Key& key);
+    static size_t hashOf(QStringView controlKey);
+    static bool same(const Key& key, QStringView controlKey);
+    static bool same(const Key& a, const Key& b);
+    void rebuild(size_t capacity);
+
+    std::vector<Key> keys_; // by row
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 class clsFTPList : public QObject, public ListItemOwner {
     Q_OBJECT
 public:
@@ -124,12 +161,15 @@ private:
     void fitColumns();
     // Adds a row for the record; false when its control key is taken.
     bool addRow(clsFTPListItem& record, const QString& picture, const QString& second, const QString& tooltip,
-                bool thumbnail = false);
-    // The cells of the record's row, registered under its control key as row at; none when the
-    // key is taken.
+                bool thumbnail = false, const QString& tooltipTail = QString());
+    // The cells of the record's row, registered under its control key as the row after the
+    // last; none when the key is taken.
     std::optional<ExplorerRows::Row> makeRow(clsFTPListItem& record, const QString& picture, const QString& second,
-                                             const QString& tooltip, int at, bool thumbnail = false);
-    void removeRow(const QString& controlKey);
+                                             const QString& tooltip, bool thumbnail = false,
+                                             const QString& tooltipTail = QString());
+    void removeRow(const clsFTPListItem& record);
+    // The record's row; -1 when it has none.
+    int rowOf(const clsFTPListItem& record) const;
     void clearRows();
     // The records and rows of the pending entries, until a slice of time has passed (none
     // given: all of them).
@@ -156,7 +196,7 @@ private:
     QString ipAddress_;
     clsTreeNodePtr folderNode_;
     clsFTPListItems items_;
-    QHash<QString, int> rows_; // row by control key
+    ExplorerRowIndex rows_;
     std::vector<orvanetalun::clsEntryInfoPtr> pending_;
     size_t pendingAt_ = 0;
     QTimer fillTimer_;

@@ -7,9 +7,9 @@
 //   a key that is not present -> 5, both a before and an after position -> 5.
 // An empty key means "no key": such members are reached by position or by iteration only.
 // Members live in a double-ended queue of nodes, so that taking the first one off (as the
-// action queues do all the time) moves nothing. The keys' index is one flat table (open
-// addressing: each slot the folded key's hash and its node), so that adding a key touches one
-// slot, not a node of its own.
+// action queues do all the time) moves nothing. The key index is one open-addressed table of
+// (hash of the folded key, node): a look-up folds the key it is given on the stack, not into a
+// text of its own, and compares a member's key only when the hashes agree.
 #include "platform/vb/VbError.h"
 
 #include <QHash>
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -86,133 +87,183 @@ inline QString collectionKeyFold(const QString& key)
     return folded;
 }
 
+namespace detail {
+
+// A key in collectionKeyFold's form, held on the stack when it is short plain ASCII.
+class FoldedKey {
+public:
+    explicit FoldedKey(QStringView key)
+    {
+        const char16_t* const text = key.utf16();
+        const qsizetype size = key.size();
+        if (size <= kShort) {
+            qsizetype i = 0;
+            for (; i < size && text[i] < 0x80; ++i)
+                short_[i] = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + 32) : text[i];
+            if (i == size) {
+                view_ = QStringView(short_, size);
+                return;
+            }
+        }
+        long_ = collectionKeyFold(key.toString());
+        view_ = long_;
+    }
+    FoldedKey(const FoldedKey&) = delete;
+    FoldedKey& operator=(const FoldedKey&) = delete;
+
+    QStringView view() const { return view_; }
+    std::size_t hash() const { return qHash(view_, QHashSeed::globalSeed()); }
+    // True when key folds to this one.
+    bool matches(QStringView key) const
+    {
+        const char16_t* const text = key.utf16();
+        const qsizetype size = key.size();
+        bool plain = true;
+        for (qsizetype i = 0; i < size && plain; ++i)
+            plain = text[i] < 0x80;
+        if (!plain)
+            return collectionKeyFold(key.toString()) == view_;
+        if (size != view_.size())
+            return false;
+        const char16_t* const folded = view_.utf16();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + 32) : text[i];
+            if (c != folded[i])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kShort = 128;
+    char16_t short_[kShort];
+    QString long_;
+    QStringView view_;
+};
+
+// Nodes (each with a QString key) by folded key: linear probing in a power-of-two table kept
+// at most half full, removal by shifting back (no tombstones).
+template <class NodeT>
+class FoldedIndex {
+public:
+    std::size_t size() const { return count_; }
+    // Lets go of the table too.
+    void clear()
+    {
+        std::vector<Slot>().swap(slots_);
+        count_ = 0;
+    }
+    void swap(FoldedIndex& other) noexcept
+    {
+        slots_.swap(other.slots_);
+        std::swap(count_, other.count_);
+    }
+    // Room for count keys in all without a rebuild.
+    void reserve(std::size_t count)
+    {
+        if (capacityFor(count) > slots_.size())
+            rebuild(capacityFor(count));
+    }
+    // Fetches the first slot of the key into the cache (a hint, nothing more).
+    void prefetch(const FoldedKey& key) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[key.hash() & (slots_.size() - 1)]);
+    }
+    NodeT* find(const FoldedKey& key) const
+    {
+        if (count_ == 0)
+            return nullptr;
+        const std::size_t hash = key.hash();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.node)
+                return nullptr;
+            if (slot.hash == hash && key.matches(slot.node->key))
+                return slot.node;
+        }
+    }
+    // The node under the key, or node put there; second is true when it was put there.
+    std::pair<NodeT*, bool> insert(const FoldedKey& key, NodeT* node)
+    {
+        reserve(count_ + 1);
+        const std::size_t hash = key.hash();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.node) {
+                slot = Slot{hash, node};
+                ++count_;
+                return {node, true};
+            }
+            if (slot.hash == hash && key.matches(slot.node->key))
+                return {slot.node, false};
+        }
+    }
+    // Takes the node out; its key tells where it is.
+    void erase(const NodeT* node)
+    {
+        if (count_ == 0)
+            return;
+        const FoldedKey key(node->key);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = key.hash() & mask;
+        while (slots_[i].node != node) {
+            if (!slots_[i].node)
+                return;
+            i = (i + 1) & mask;
+        }
+        // Each later slot of the run moves back into the hole unless its home lies between.
+        for (std::size_t j = (i + 1) & mask; slots_[j].node; j = (j + 1) & mask) {
+            const std::size_t home = slots_[j].hash & mask;
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = Slot{};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        NodeT* node = nullptr;
+    };
+    static std::size_t capacityFor(std::size_t count)
+    {
+        std::size_t capacity = 8;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        return capacity;
+    }
+    void rebuild(std::size_t capacity)
+    {
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        const std::size_t mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (!slot.node)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].node)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+} // namespace detail
+
 template <class T>
 class Collection {
     struct Node {
         T value;
-        QString key;    // as given; empty when the member has no key
-        QString folded; // collectionKeyFold(key): the same string when nothing folds
-    };
-
-    // The keyed nodes by their folded key: linear probing in a table of a power of two slots,
-    // at most half of them used; a removal moves the slots after it back (no tombstones).
-    class Index {
-    public:
-        struct Slot {
-            std::size_t hash = 0;
-            Node* node = nullptr; // none: an empty slot
-        };
-
-        static std::size_t hashOf(QStringView folded) { return qHash(folded, QHashSeed::globalSeed()); }
-
-        // The node under the folded key, or none.
-        Node* find(QStringView folded) const { return find(folded, hashOf(folded)); }
-        Node* find(QStringView folded, std::size_t hash) const
-        {
-            if (slots_.empty())
-                return nullptr;
-            const std::size_t mask = slots_.size() - 1;
-            for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-                const Slot& s = slots_[i];
-                if (!s.node)
-                    return nullptr;
-                if (s.hash == hash && s.node->folded == folded)
-                    return s.node;
-            }
-        }
-        Index() = default;
-        Index(const Index&) = delete;
-        Index& operator=(const Index&) = delete;
-        Index(Index&& other) noexcept : slots_(std::move(other.slots_)), used_(std::exchange(other.used_, 0)) {}
-        Index& operator=(Index&& other) noexcept
-        {
-            Index moved(std::move(other));
-            swap(moved);
-            return *this;
-        }
-
-        // Fetches the first slot of the folded key into the cache (a hint, nothing more).
-        void prefetch(QStringView folded) const
-        {
-            if (!slots_.empty())
-                __builtin_prefetch(&slots_[hashOf(folded) & (slots_.size() - 1)]);
-        }
-        // Room for count keys in all: grows the table now, never in the next adds up to that.
-        void reserve(std::size_t count)
-        {
-            if (count == 0)
-                return;
-            std::size_t room = slots_.empty() ? kFewestSlots : slots_.size();
-            while (count * 2 > room)
-                room *= 2;
-            if (room > slots_.size())
-                rebuild(room);
-        }
-        void roomForOne() { reserve(used_ + 1); }
-        // Puts a node whose folded key is not in the index (hash: hashOf of it), after
-        // roomForOne.
-        void insert(Node* node, std::size_t hash)
-        {
-            const std::size_t mask = slots_.size() - 1;
-            std::size_t i = hash & mask;
-            while (slots_[i].node)
-                i = (i + 1) & mask;
-            slots_[i] = {hash, node};
-            ++used_;
-        }
-        void remove(const Node* node)
-        {
-            if (slots_.empty())
-                return;
-            const std::size_t mask = slots_.size() - 1;
-            std::size_t i = hashOf(node->folded) & mask;
-            while (slots_[i].node != node) {
-                if (!slots_[i].node)
-                    return;
-                i = (i + 1) & mask;
-            }
-            // the slots after it that belong at or before it move back
-            for (std::size_t j = (i + 1) & mask; slots_[j].node; j = (j + 1) & mask) {
-                const std::size_t home = slots_[j].hash & mask;
-                if (((j - home) & mask) >= ((j - i) & mask)) {
-                    slots_[i] = slots_[j];
-                    i = j;
-                }
-            }
-            slots_[i] = {};
-            --used_;
-        }
-        void clear()
-        {
-            slots_.clear();
-            used_ = 0;
-        }
-        void swap(Index& other) noexcept
-        {
-            slots_.swap(other.slots_);
-            std::swap(used_, other.used_);
-        }
-
-    private:
-        static constexpr std::size_t kFewestSlots = 8;
-
-        void rebuild(std::size_t room)
-        {
-            std::vector<Slot> old(room);
-            old.swap(slots_);
-            const std::size_t mask = room - 1;
-            for (const Slot& s : old) {
-                if (!s.node)
-                    continue;
-                std::size_t i = s.hash & mask;
-                while (slots_[i].node)
-                    i = (i + 1) & mask;
-                slots_[i] = s;
-            }
-        }
-
-        std::vector<Slot> slots_;
-        std::size_t used_ = 0;
+        QString key; // as given; empty when the member has no key
     };
 
 public:
@@ -243,12 +294,10 @@ public:
         if (before && after) {
             raise(ErrInvalidCall);
         }
-        QString folded;
-        std::size_t hash = 0;
+        std::optional<detail::FoldedKey> folded;
         if (!key.isEmpty()) {
-            folded = collectionKeyFold(key);
-            hash = Index::hashOf(folded);
-            if (index_.find(folded, hash)) {
+            folded.emplace(key);
+            if (index_.find(*folded)) {
                 raise(ErrKeyExists);
             }
         }
@@ -258,14 +307,14 @@ public:
         } else if (after) {
             at = positionOf(*after);
         }
-        if (!folded.isEmpty()) {
-            index_.roomForOne(); // the only step that may fail comes before the change
+        if (folded) {
+            index_.reserve(index_.size() + 1);
         }
-        auto node = std::make_unique<Node>(Node{std::move(item), key, folded});
+        auto node = std::make_unique<Node>(Node{std::move(item), key});
         Node* raw = node.get();
         nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
-        if (!folded.isEmpty()) {
-            index_.insert(raw, hash);
+        if (folded) {
+            index_.insert(*folded, raw);
         }
     }
 
@@ -278,14 +327,13 @@ public:
             Add(std::move(item));
             return true;
         }
-        QString folded = collectionKeyFold(key);
-        const std::size_t hash = Index::hashOf(folded);
-        if (index_.find(folded, hash)) {
+        const detail::FoldedKey folded(key);
+        if (index_.find(folded)) {
             return false;
         }
-        index_.roomForOne(); // before the change: a failure leaves it as it was
-        nodes_.push_back(std::make_unique<Node>(Node{std::move(item), key, std::move(folded)}));
-        index_.insert(nodes_.back().get(), hash);
+        index_.reserve(index_.size() + 1);
+        nodes_.push_back(std::make_unique<Node>(Node{std::move(item), key}));
+        index_.insert(folded, nodes_.back().get());
         return true;
     }
 
@@ -296,7 +344,7 @@ public:
     void Prefetch(const QString& key) const
     {
         if (!key.isEmpty()) {
-            index_.prefetch(collectionKeyFold(key));
+            index_.prefetch(detail::FoldedKey(key));
         }
     }
 
@@ -326,7 +374,7 @@ public:
     void Remove(const IndexKey& ik) { eraseAt(positionOf(ik) - 1); }
 
     // True when a member is stored under the key (without regard to case). Never raises.
-    bool Exists(const QString& key) const { return !key.isEmpty() && index_.find(collectionKeyFold(key)); }
+    bool Exists(const QString& key) const { return !key.isEmpty() && index_.find(detail::FoldedKey(key)); }
 
     // The key as stored of the member under key (without regard to case); none when absent.
     // Never raises.
@@ -334,7 +382,7 @@ public:
     {
         if (key.isEmpty())
             return nullptr;
-        const Node* const node = index_.find(collectionKeyFold(key));
+        const Node* node = index_.find(detail::FoldedKey(key));
         return node ? &node->key : nullptr;
     }
 
@@ -414,7 +462,7 @@ private:
     Node* nodeOf(const QString& key) const
     {
         if (!key.isEmpty()) {
-            if (Node* const node = index_.find(collectionKeyFold(key))) {
+            if (Node* node = index_.find(detail::FoldedKey(key))) {
                 return node;
             }
         }
@@ -424,7 +472,7 @@ private:
     void eraseAt(std::size_t i)
     {
         if (!nodes_[i]->key.isEmpty()) {
-            index_.remove(nodes_[i].get());
+            index_.erase(nodes_[i].get());
         }
         if (i == 0) {
             nodes_.pop_front();
@@ -435,18 +483,19 @@ private:
 
     void copyFrom(const Collection& other)
     {
+        index_.reserve(other.index_.size());
         for (const auto& n : other.nodes_) {
             auto node = std::make_unique<Node>(*n);
-            if (!node->key.isEmpty()) {
-                index_.roomForOne();
-                index_.insert(node.get(), Index::hashOf(node->folded));
-            }
+            Node* raw = node.get();
             nodes_.push_back(std::move(node));
+            if (!raw->key.isEmpty()) {
+                index_.insert(detail::FoldedKey(raw->key), raw);
+            }
         }
     }
 
     std::deque<std::unique_ptr<Node>> nodes_;
-    Index index_;
+    detail::FoldedIndex<Node> index_;
 };
 
 // The Add of the system's collections of shared objects: appends the object

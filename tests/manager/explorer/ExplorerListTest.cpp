@@ -5,6 +5,7 @@
 #include "manager/explorer/ExplorerUnitsViews.h"
 #include "manager/explorer/clsFTPTree.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -555,6 +556,63 @@ TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
         list, view, [&] { return view.model()->unfreed() == 0; }, after);
     EXPECT_EQ(view.model()->rowCount(), 1);
     EXPECT_EQ(list.FTPListItems().Count(), 1);
+}
+
+TEST_F(ExplorerList, AFileRowHoldsItsRecordAndCellsAndLittleMore)
+{
+    // A unit's folder of 100,000 files, its entries made and held before the list takes them.
+    constexpr int kFiles = 100000;
+    orvanetalun::clsEntries files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
+    }
+    QCoreApplication::processEvents();
+    const std::size_t before = testsupport::heapInUse();
+    list.AddItem(files);
+    list.FinishFilling();
+    ASSERT_EQ(view.model()->rowCount(), kFiles);
+    // A record (some 190 bytes) and its place in the records' order and index, the row's cells
+    // (some 180) and its place in the rows' index: the texts are the entry's, shared; none is
+    // made a row (a folded key, a control key, a tooltip: 721 bytes a row in all).
+    const std::size_t perRow = (testsupport::heapInUse() - before) / kFiles;
+    EXPECT_LE(perRow, 560u);
+    EXPECT_EQ(list.row(QStringLiteral("IP10.0.0.7/LOGO099999.OVL")), kFiles - 1);
+    EXPECT_EQ(view.model()->index(5, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("5 Bytes"));
+}
+
+// The rows' index against the rows themselves through additions, refusals and removals: every
+// record's row is where its control key says, and a key whose control key another's already is
+// ("IP" before a digit) gets no row.
+TEST_F(ExplorerList, EveryRowIsFoundByItsControlKeyThroughRemovals)
+{
+    QStringList keys;
+    orvanetalun::clsEntries entries;
+    for (int i = 0; i < 300; ++i) {
+        const QString key = QStringLiteral("10.0.0.7/f%1").arg(i);
+        keys << key;
+        entries.Add(entry(eEntryType::tFile, key, QStringLiteral("f%1").arg(i), "10.0.0.7", "1"));
+    }
+    // Its control key is "IP10.0.0.7/f7", the seventh file's.
+    entries.Add(entry(eEntryType::tFile, "IP10.0.0.7/f7", "taken", "10.0.0.7", "1"));
+    list.AddItem(entries);
+    list.FinishFilling();
+    EXPECT_EQ(view.model()->rowCount(), 300);
+    EXPECT_FALSE(list.FTPListItems().ItemExists(QStringLiteral("IP10.0.0.7/f7")));
+    auto expectRows = [&](const char* step) {
+        ASSERT_EQ(view.model()->rowCount(), keys.size()) << step;
+        for (int r = 0; r < int(keys.size()); ++r) {
+            EXPECT_EQ(view.model()->at(r).key, keys[r]) << step;
+            EXPECT_EQ(list.row(MakeControlKey(keys[r], QString())), r) << step;
+        }
+    };
+    expectRows("filled");
+    for (const int at : {0, 150, 297, 5, 5, 100}) {
+        list.RemoveItem(list.FTPListItems().Item(keys[at]));
+        EXPECT_EQ(list.row(MakeControlKey(keys[at], QString())), -1);
+        keys.removeAt(at);
+        expectRows("after a removal");
+    }
 }
 
 // The details view's work at each turn of a fill is bounded by the rows that turn brings, not

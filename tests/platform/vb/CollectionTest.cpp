@@ -1,12 +1,15 @@
 #include "platform/vb/Collection.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -230,6 +233,22 @@ struct PlainModel {
     }
 };
 
+// A plain model of a keyed collection: the members in order, keys compared by Qt's folding.
+struct FoldingModel {
+    std::vector<std::pair<QString, int>> members;
+
+    std::ptrdiff_t find(const QString& key) const
+    {
+        if (key.isEmpty())
+            return -1;
+        const QString folded = key.toCaseFolded();
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (!members[i].first.isEmpty() && members[i].first.toCaseFolded() == folded)
+                return std::ptrdiff_t(i);
+        return -1;
+    }
+};
+
 } // namespace
 
 // A long run of adds (in order, before and after others), adds under a key present in another
@@ -309,4 +328,120 @@ TEST(VbCollection, EveryStepLeavesWhatAPlainModelHolds)
     model.members.clear();
     check(c, -2);
     EXPECT_TRUE(c.TryAdd(1, QStringLiteral("Unit-1")));
+}
+
+TEST(VbCollection, EveryRandomStepLeavesWhatAFoldingModelHolds)
+{
+    // Keys that collide in case, past ASCII, longer than a short key, and plain ones, over few
+    // enough names that adds meet present keys and removals empty long runs of the index.
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        names << QStringLiteral("Unit%1").arg(i) << QStringLiteral("UNIT%1").arg(i);
+        if (i % 6 == 0)
+            names << QString::fromUtf16(u"Caf\u00C9") + QString::number(i)
+                  << QString::fromUtf16(u"caf\u00E9") + QString::number(i)
+                  << QString::fromUtf16(u"\u212A") + QString::number(i) << QStringLiteral("k%1").arg(i)
+                  << QString(130 + i, QLatin1Char('L')) << QString(130 + i, QLatin1Char('l'));
+    }
+    names << QString();
+    std::mt19937 random(20261218);
+    Col c;
+    FoldingModel model;
+    for (int step = 0; step < 20000; ++step) {
+        const QString& key = names[int(random() % names.size())];
+        const int value = step;
+        switch (random() % 6) {
+        case 0:
+        case 1: {
+            const bool added = c.TryAdd(value, key);
+            const bool free = model.find(key) < 0;
+            ASSERT_EQ(added, free) << step;
+            if (added)
+                model.members.emplace_back(key, value);
+            break;
+        }
+        case 2: {
+            const std::ptrdiff_t present = model.find(key);
+            const std::size_t at = model.members.empty() ? 0 : random() % (model.members.size() + 1);
+            try {
+                if (at == 0 || at > model.members.size())
+                    c.Add(value, key);
+                else
+                    c.Add(value, key, vb::IndexKey(int(at)));
+                ASSERT_LT(present, 0) << step;
+                model.members.insert(at == 0 || at > model.members.size()
+                                         ? model.members.end()
+                                         : model.members.begin() + std::ptrdiff_t(at - 1),
+                                     {key, value});
+            } catch (const vb::VbError& e) {
+                ASSERT_GE(present, 0) << step;
+                ASSERT_EQ(e.number(), vb::ErrKeyExists) << step;
+            }
+            break;
+        }
+        case 3: {
+            const std::ptrdiff_t present = model.find(key);
+            if (present >= 0) {
+                c.Remove(key.toUpper());
+                model.members.erase(model.members.begin() + present);
+            }
+            break;
+        }
+        case 4:
+            if (!model.members.empty()) {
+                const std::size_t at = random() % model.members.size();
+                c.Remove(int(at + 1));
+                model.members.erase(model.members.begin() + std::ptrdiff_t(at));
+            }
+            break;
+        default:
+            if (random() % 50 == 0) {
+                Col copy = c;
+                c.Clear();
+                ASSERT_EQ(c.Count(), 0);
+                c = copy;
+            }
+            break;
+        }
+        ASSERT_EQ(c.Count(), int(model.members.size())) << step;
+        const std::ptrdiff_t present = model.find(key);
+        ASSERT_EQ(c.Exists(key.toLower()), present >= 0) << step;
+        if (present >= 0) {
+            ASSERT_EQ(c.Item(key), model.members[std::size_t(present)].second) << step;
+            ASSERT_EQ(*c.KeyOf(key.toUpper()), model.members[std::size_t(present)].first) << step;
+        }
+    }
+    std::vector<int> values;
+    for (const auto& member : model.members)
+        values.push_back(member.second);
+    EXPECT_EQ(items(c), values);
+    for (const QString& key : names) {
+        const std::ptrdiff_t present = model.find(key);
+        EXPECT_EQ(c.Exists(key), present >= 0) << key.toStdString();
+    }
+}
+
+TEST(VbCollection, AKeyedMemberHoldsItsNodeAndLittleMore)
+{
+    // A unit's listing: 100,000 keys with capitals, their texts made before and held apart.
+    constexpr int kMembers = 100000;
+    QStringList keys;
+    keys.reserve(kMembers);
+    for (int i = 0; i < kMembers; ++i)
+        keys << QStringLiteral("127.0.0.5LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+    const std::size_t before = testsupport::heapInUse();
+    {
+        Col c;
+        c.Reserve(kMembers);
+        for (const QString& key : keys)
+            ASSERT_TRUE(c.TryAdd(1, key));
+        // A member's node (its value and its key's reference) and its place in the order and in
+        // the index; no text of its own.
+        const std::size_t perMember = (testsupport::heapInUse() - before) / kMembers;
+        EXPECT_LE(perMember, 96u);
+        EXPECT_TRUE(c.Exists(QStringLiteral("127.0.0.5logo099999.ovl")));
+        // Cleared, it lets go of its index as well as its members.
+        c.Clear();
+        EXPECT_LE(qint64(testsupport::heapInUse()) - qint64(before), 64 * 1024);
+    }
 }
