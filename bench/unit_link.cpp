@@ -175,7 +175,8 @@ int unitPeer(int argc, char** argv, const QByteArray& mode)
         unit = std::make_unique<emu::UnitEmulator>();
         line = std::make_unique<serialtest::PacedPtyLine>();
         QString error;
-        if (!unit->open(&error) || !line->open(unit->slavePath(), &error)) {
+        unit->attach([l = line.get()](const QByteArray& bytes) { l->fromFar(bytes); });
+        if (!line->open([u = unit.get()](const QByteArray& bytes) { u->receive(bytes); }, &error)) {
             std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
             return 1;
         }

@@ -82,7 +82,10 @@ int main(int argc, char** argv)
         };
     serialtest::PacedPtyLine line;
     QString error;
-    if (!unit.open(&error) || (paced && !line.open(unit.slavePath(), &error))) {
+    // Paced, the unit takes its bytes straight from the line, as a unit reads its receiver.
+    if (paced)
+        unit.attach([&line](const QByteArray& bytes) { line.fromFar(bytes); });
+    if (paced ? !line.open([&unit](const QByteArray& bytes) { unit.receive(bytes); }, &error) : !unit.open(&error)) {
         std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
         return 1;
     }
