@@ -169,6 +169,8 @@ private:
 int unitPeer(int argc, char** argv, const QByteArray& mode)
 {
     QCoreApplication app(argc, argv);
+    if (mode != "acking")
+        serialtest::PacedPtyLine::wakeFirst(); // as the send's own unit
     std::unique_ptr<AckingUnit> acking;
     std::unique_ptr<emu::UnitEmulator> unit;
     std::unique_ptr<serialtest::PacedPtyLine> line;
@@ -569,6 +571,7 @@ bool writeLogoBesidePacedUnit(const QTemporaryDir& dir, const QByteArray& logo, 
     f.close();
     emu::UnitPeer::Options o;
     o.paced = true;
+    o.wakeFirst = true; // the stand-in for a line and a unit adds no wait for a processor
     return unit.start(o);
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <time.h>
@@ -179,6 +180,13 @@ void PacedPtyLine::close()
             ::close(*fd);
         *fd = -1;
     }
+}
+
+bool PacedPtyLine::wakeFirst()
+{
+    sched_param p{};
+    p.sched_priority = 1;
+    return ::sched_setscheduler(0, SCHED_FIFO, &p) == 0;
 }
 
 int PacedPtyLine::bitsPerCharacter() const

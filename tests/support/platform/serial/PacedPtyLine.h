@@ -42,6 +42,10 @@ public:
     bool open(std::function<void(const QByteArray&)> toFar, QString* error = nullptr);
     // The far end's bytes, onto the line toward the PC (a far end in this process).
     void fromFar(const QByteArray& bytes);
+    // Asks that the calling thread, the line's, be woken before ordinary work on its cores (the
+    // lowest real-time priority), as a line's hardware never waits for a processor; it sleeps
+    // between bytes. False where the system refuses, and the line runs as before.
+    static bool wakeFirst();
     void close();
     // The device path the PC opens.
     QString pcPath() const { return pcPath_; }
