@@ -13,10 +13,9 @@
 //   garbage N  writes N bytes of noise with the frame bytes among them (STX, ETX, DLE):
 //            broken frames, never a valid one; seeded by N
 // --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
-// it vanish as the first logo pack arrives; --wake-first asks that the paced line and the unit
-// be woken before ordinary work on their cores (PacedPtyLine::wakeFirst), as hardware is. It ends when its input
-// closes, or after
-// --lifetime seconds.
+// it vanish as the first logo pack arrives; --wake-first asks that the paced line and the
+// unit be woken before ordinary work on their cores (PacedPtyLine::wakeFirst), as hardware
+// is. It ends when its input closes, or after --lifetime seconds.
 #include "tests/emulator/PeerProcess.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"

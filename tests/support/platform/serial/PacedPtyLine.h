@@ -12,10 +12,11 @@
 //
 // A byte is handed over when it has crossed, not before: the relay wakes on a
 // clock of its own (nanoseconds, not the event loop's whole milliseconds), at
-// most once a millisecond within a burst and at the burst's last byte. A far end
-// in this process (a unit emulator) can take the bytes straight from the line
-// and put its own on it, as a unit reads its receiver: no second
-// pseudo-terminal between them, whose kernel worker a real line does not have.
+// most once a millisecond within a burst and at the last byte of each piece an
+// end wrote. A far end in this process (a unit emulator) can take the bytes
+// straight from the line and put its own on it, as a unit reads its receiver:
+// no second pseudo-terminal between them, whose kernel worker a real line does
+// not have.
 #include <QByteArray>
 #include <QString>
 
