@@ -60,6 +60,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -155,33 +156,53 @@ private:
     bool inFrame_ = false;
 };
 
-// This program as a unit (--unit-peer acking | paced): it prints "PTY <path>", the device the
-// PC opens, and takes lines on its input:
+// This program as a unit (--unit-peer acking | paced | echo): it prints "PTY <path>", the device
+// the PC opens, and takes lines on its input:
 //   start    the paced unit starts its session
 //   raw N    raw bytes come (the unit takes them without a word): "HAVE <n>" once it has N in all
 //   report   acking: "REPORT <bytes in> <bytes out>"; paced: "REPORT <logo bytes> <logo SHA-256>
-//            <packs sent again> <baud> <bits a character> <seconds the PC's bytes were on the wire>"
+//            <packs sent again> <baud> <bits a character> <seconds the PC's bytes were on the wire>";
+//            echo: "REPORT <the PC's answers> <their median ms> <their mean ms>"
+// The echo unit is the paced line with a far end that answers every burst ending in ETX with an
+// acknowledgement's length of bytes at once: it measures what a PC that answers at once meets.
 // It ends when its input closes.
 int unitPeer(int argc, char** argv, const QByteArray& mode)
 {
     QCoreApplication app(argc, argv);
+    if (mode != "acking")
+        serialtest::PacedPtyLine::wakeFirst(); // as the send's own unit
     std::unique_ptr<AckingUnit> acking;
     std::unique_ptr<emu::UnitEmulator> unit;
     std::unique_ptr<serialtest::PacedPtyLine> line;
     if (mode == "acking") {
         acking = std::make_unique<AckingUnit>();
         say("PTY " + acking->path.toLocal8Bit());
+    } else if (mode == "echo") {
+        line = std::make_unique<serialtest::PacedPtyLine>();
+        QString error;
+        const bool opened = line->open(
+            [l = line.get()](const QByteArray& bytes) {
+                if (bytes.endsWith(char(ETX)))
+                    l->fromFar(QByteArray(6, 'y') + char(ETX));
+            },
+            &error);
+        if (!opened) {
+            std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
+            return 1;
+        }
+        say("PTY " + line->pcPath().toLocal8Bit());
     } else {
         unit = std::make_unique<emu::UnitEmulator>();
         line = std::make_unique<serialtest::PacedPtyLine>();
         QString error;
-        if (!unit->open(&error) || !line->open(unit->slavePath(), &error)) {
+        unit->attach([l = line.get()](const QByteArray& bytes) { l->fromFar(bytes); });
+        if (!line->open([u = unit.get()](const QByteArray& bytes) { u->receive(bytes); }, &error)) {
             std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
             return 1;
         }
         say("PTY " + line->pcPath().toLocal8Bit());
     }
-    const auto received = [&] { return acking ? acking->bytesIn : unit->bytesReceived; };
+    const auto received = [&] { return acking ? acking->bytesIn : unit ? unit->bytesReceived : 0; };
     qint64 rawBytes = -1;
     QTimer poll; // the emulator counts raw bytes without a signal
     poll.setInterval(1);
@@ -207,6 +228,16 @@ int unitPeer(int argc, char** argv, const QByteArray& mode)
             if (unit)
                 poll.start();
             checkRaw();
+        } else if (command == "report" && !unit && line) {
+            std::vector<qint64> ns = line->pcAnswerNs();
+            std::sort(ns.begin(), ns.end());
+            double sum = 0;
+            for (const qint64 n : ns)
+                sum += double(n);
+            const double median = ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
+            const double mean = ns.empty() ? 0 : sum / double(ns.size()) / 1e6;
+            say("REPORT " + QByteArray::number(qsizetype(ns.size())) + ' ' + QByteArray::number(median, 'f', 3) + ' '
+                + QByteArray::number(mean, 'f', 3));
         } else if (command == "report" && acking) {
             say("REPORT " + QByteArray::number(acking->bytesIn) + ' ' + QByteArray::number(acking->bytesOut));
         } else if (command == "report") {
@@ -481,6 +512,7 @@ struct PacedResult {
     double lineSeconds = 0;     // the line carrying bytes either way
     double pcAnswerMs = 0;      // the median wait from the unit's last byte to the PC's next
     double unitAnswerMs = 0;    // and from the PC's last byte to the unit's next
+    int pcAnswers = 0;          // the PC's answers
 };
 
 // Seconds the line takes to carry n bytes at baud.
@@ -539,6 +571,7 @@ bool writeLogoBesidePacedUnit(const QTemporaryDir& dir, const QByteArray& logo, 
     f.close();
     emu::UnitPeer::Options o;
     o.paced = true;
+    o.wakeFirst = true; // the stand-in for a line and a unit adds no wait for a processor
     return unit.start(o);
 }
 
@@ -599,7 +632,8 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
             r->unitLineSeconds,
             r->lineSeconds,
             r->pcAnswerMedianMs,
-            r->unitAnswerMedianMs};
+            r->unitAnswerMedianMs,
+            r->pcAnswers};
 }
 
 // A logo file of about `bytes` bytes, as the studio writes it.
@@ -661,7 +695,46 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
             r->unitLineSeconds,
             r->lineSeconds,
             r->pcAnswerMedianMs,
-            r->unitAnswerMedianMs};
+            r->unitAnswerMedianMs,
+            r->pcAnswers};
+}
+
+// A PC that answers at once, over the same paced line at baud: a burst of about 10 ms of the
+// line, then, the moment the far end's answer has come whole, the next; the line's own count of
+// the time from its last byte to the PC's next (median and mean ms). What the studio's answers
+// take beyond it is the studio's; this much is the pseudo-terminals' and the waking of the
+// processes on these cores. Below 0 when the line did not answer.
+std::pair<double, double> answerAtOnce(int baud, int rounds)
+{
+    UnitProcess unit("echo");
+    if (unit.path().isEmpty())
+        return {-1, -1};
+    const int fd = ::open(unit.path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return {-1, -1};
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CSTOPB;
+    const speed_t speed = baud == 9600 ? B9600 : baud == 57600 ? B57600 : B115200;
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    ::tcsetattr(fd, TCSANOW, &t);
+    QByteArray burst(std::max(8, baud / 1100) - 1, 'x');
+    burst.append(char(ETX));
+    bool whole = true;
+    for (int i = 0; i < rounds && whole; ++i) {
+        whole = ::write(fd, burst.constData(), size_t(burst.size())) == burst.size();
+        for (char got = 0; whole && got != char(ETX);) {
+            pollfd p{fd, POLLIN, 0};
+            whole = ::poll(&p, 1, 30000) == 1 && ::read(fd, &got, 1) == 1;
+        }
+    }
+    ::close(fd);
+    const QList<QByteArray> report = unit.report();
+    if (!whole || report.size() != 4)
+        return {-1, -1};
+    return {report[2].toDouble(), report[3].toDouble()};
 }
 
 struct PacedUse {
@@ -671,9 +744,12 @@ struct PacedUse {
     std::vector<double> either;               // the line carrying bytes either way, each send
     std::vector<double> pcAnswer, unitAnswer; // each send's median answer of each end
     std::vector<double> overLine, overFloor;  // each send's time over them
+    std::vector<double> overFloorMs;          // each send's time over the floor, a PC's answer
+    std::vector<double> echoMedian, echoMean; // a PC that answers at once, after each send
     int resent = 0;                           // the most packs sent again in a send
     void add(const PacedResult& r)
     {
+        overFloorMs.push_back(r.pcAnswers > 0 ? (r.seconds - r.floorSeconds) * 1e3 / r.pcAnswers : 0);
         line.push_back(r.pcLineSeconds);
         floor.push_back(r.floorSeconds);
         unit.push_back(r.unitLineSeconds);
@@ -686,6 +762,16 @@ struct PacedUse {
     }
 };
 std::map<std::string, PacedUse> pacedUse;
+
+// After a send, what a PC that answers at once meets over the same line at the same moment.
+void addAnswerAtOnce(const std::string& name, int baud)
+{
+    const auto [median, mean] = answerAtOnce(baud, benchsupport::sized(40, 4));
+    if (mean >= 0) {
+        pacedUse[name].echoMedian.push_back(median);
+        pacedUse[name].echoMean.push_back(mean);
+    }
+}
 
 // The bytes a paced send takes in the once-over: eight packs.
 constexpr int kOncePacedBytes = 2 * 1024;
@@ -717,6 +803,11 @@ void printPacedUse(const std::string& name, int logoBytes, int baud)
     std::printf("%-56s from the unit's last byte to the PC's next %.3f ms, from the PC's last byte to the unit's "
                 "next %.3f ms (medians)\n",
                 "", benchsupport::median(u.pcAnswer), benchsupport::median(u.unitAnswer));
+    if (!u.echoMean.empty())
+        std::printf("%-56s the send over the floor %.3f ms a PC's answer; a PC that answers at once over the same line "
+                    "%.3f ms (median %.3f; medians of %zu runs): the pseudo-terminals' and the processes' waking\n",
+                    "", benchsupport::median(u.overFloorMs), benchsupport::median(u.echoMean),
+                    benchsupport::median(u.echoMedian), u.echoMean.size());
     const auto [lineLow, lineHigh] = spread(u.overLine);
     const auto [floorLow, floorHigh] = spread(u.overFloor);
     std::printf("%-56s the send / the PC's bytes on the wire %.3f (%.3f-%.3f), / the floor %.3f (%.3f-%.3f); the "
@@ -766,8 +857,10 @@ int main(int argc, char** argv)
             name,
             [name, baud = baud, bytes] {
                 const PacedResult r = pacedSend(logos().logo(bytes), baud);
-                if (r.seconds >= 0)
+                if (r.seconds >= 0) {
                     pacedUse[name].add(r);
+                    addAnswerAtOnce(name, baud);
+                }
                 return r.seconds;
             },
             [baud = baud, bytes] {
@@ -800,8 +893,10 @@ int main(int argc, char** argv)
             name,
             [name, turbo = turbo, &logo] {
                 const PacedResult r = windowSend(logo, turbo);
-                if (r.seconds >= 0)
+                if (r.seconds >= 0) {
                     pacedUse[name].add(r);
+                    addAnswerAtOnce(name, turbo ? 57600 : 9600);
+                }
                 return r.seconds;
             },
             [turbo = turbo, &logo, &file] {

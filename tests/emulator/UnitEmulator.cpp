@@ -123,6 +123,25 @@ bool UnitEmulator::open(QString* error)
     slavePath_ = QString::fromLocal8Bit(name);
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &UnitEmulator::onReadable);
+    makeTimers();
+    return true;
+}
+
+void UnitEmulator::attach(std::function<void(const QByteArray&)> out)
+{
+    close();
+    lineOut_ = std::move(out);
+    makeTimers();
+}
+
+void UnitEmulator::receive(const QByteArray& bytes)
+{
+    if (live())
+        take(bytes.constData(), bytes.size());
+}
+
+void UnitEmulator::makeTimers()
+{
     splitTimer_ = std::make_unique<QTimer>();
     splitTimer_->setInterval(0);
     connect(splitTimer_.get(), &QTimer::timeout, this, &UnitEmulator::flushQueue);
@@ -130,7 +149,6 @@ bool UnitEmulator::open(QString* error)
     lineTimer_->setSingleShot(true);
     lineTimer_->setTimerType(Qt::PreciseTimer);
     connect(lineTimer_.get(), &QTimer::timeout, this, &UnitEmulator::pump);
-    return true;
 }
 
 void UnitEmulator::setLineRate(int baud, int bitsPerByte)
@@ -143,6 +161,7 @@ void UnitEmulator::setLineRate(int baud, int bitsPerByte)
 void UnitEmulator::hangUp()
 {
     notifier_.reset();
+    lineOut_ = nullptr;
     if (lineTimer_)
         lineTimer_->stop();
     rxLine_.clear();
@@ -178,7 +197,7 @@ void UnitEmulator::pump()
         txLine_.pop_front();
         writeNow(bytes);
     }
-    while (!rxLine_.empty() && rxLine_.front().first <= now && master_ >= 0) {
+    while (!rxLine_.empty() && rxLine_.front().first <= now && live()) {
         const quint8 b = rxLine_.front().second;
         rxLine_.pop_front();
         onByte(b);
@@ -245,7 +264,7 @@ void UnitEmulator::sendControl(quint8 type, quint8 number)
 
 void UnitEmulator::write(const QByteArray& bytes)
 {
-    if (master_ < 0 || bytes.isEmpty())
+    if (!live() || bytes.isEmpty())
         return;
     if (byteNs_ > 0) {
         // Byte by byte, each once the line has carried it.
@@ -263,12 +282,17 @@ void UnitEmulator::write(const QByteArray& bytes)
 
 void UnitEmulator::writeNow(const QByteArray& bytes)
 {
-    if (master_ < 0)
+    if (!live())
         return;
     if (splitChunk_ > 0) {
         for (qsizetype i = 0; i < bytes.size(); i += splitChunk_)
             outQueue_.push_back(bytes.mid(i, splitChunk_));
         splitTimer_->start();
+        return;
+    }
+    if (lineOut_) {
+        const auto out = lineOut_; // the unit may hang up while the line takes them
+        out(bytes);
         return;
     }
     qsizetype done = 0;
@@ -314,25 +338,30 @@ void UnitEmulator::onReadable()
     for (;;) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            bytesReceived += n;
-            if (byteNs_ > 0) {
-                qint64 at = std::max(rxFreeAt_, clock_.nsecsElapsed());
-                for (ssize_t i = 0; i < n; ++i) {
-                    at += byteNs_;
-                    rxLine_.emplace_back(at, quint8(buffer[i]));
-                }
-                rxFreeAt_ = at;
-                schedulePump();
-                continue;
-            }
-            for (ssize_t i = 0; i < n && master_ >= 0; ++i)
-                onByte(quint8(buffer[i]));
+            take(buffer, qsizetype(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         break;
     }
+}
+
+void UnitEmulator::take(const char* bytes, qsizetype n)
+{
+    bytesReceived += n;
+    if (byteNs_ > 0) {
+        qint64 at = std::max(rxFreeAt_, clock_.nsecsElapsed());
+        for (qsizetype i = 0; i < n; ++i) {
+            at += byteNs_;
+            rxLine_.emplace_back(at, quint8(bytes[i]));
+        }
+        rxFreeAt_ = at;
+        schedulePump();
+        return;
+    }
+    for (qsizetype i = 0; i < n && live(); ++i)
+        onByte(quint8(bytes[i]));
 }
 
 void UnitEmulator::onByte(quint8 b)

@@ -60,6 +60,10 @@ public:
     // Opens a pseudo-terminal pair; the PC side opens slavePath().
     bool open(QString* error = nullptr);
     QString slavePath() const { return slavePath_; }
+    // In place of open: the unit on a line in this process, as a unit reads its receiver.
+    // The line hands it the PC's bytes by receive; the unit's own go to out.
+    void attach(std::function<void(const QByteArray&)> out);
+    void receive(const QByteArray& bytes);
     void close();
 
     void setMode(UnitMode mode) { mode_ = mode; }
@@ -127,7 +131,10 @@ signals:
     void logoComplete();
 
 private:
+    void makeTimers();
+    bool live() const { return master_ >= 0 || bool(lineOut_); }
     void onReadable();
+    void take(const char* bytes, qsizetype n);
     void onByte(quint8 b);
     void onFrame(const QByteArray& wire);
     void onPcPacket(const QByteArray& data);
@@ -142,6 +149,7 @@ private:
     int slave_ = -1;
     QString slavePath_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void(const QByteArray&)> lineOut_; // attached to a line in this process
     std::unique_ptr<QTimer> splitTimer_;
     UnitMode mode_ = UnitMode::Crc16;
     int splitChunk_ = 0;

@@ -37,6 +37,7 @@ public:
         int result = 0;            // the transfer result it answers a complete logo with
         bool hangUpAtPack = false; // vanishes as the first logo pack arrives
         bool holdResult = false;   // the result waits for sendResult()
+        bool wakeFirst = false;    // paced: the line and the unit wake before ordinary work
     };
 
     // Starts the peer and waits for its pseudo-terminal; false when it did not come up.
@@ -49,6 +50,8 @@ public:
             args << QStringLiteral("--hang-up-at-pack");
         if (o.holdResult)
             args << QStringLiteral("--hold-result");
+        if (o.wakeFirst)
+            args << QStringLiteral("--wake-first");
         if (!process_.start(QStringLiteral(ORVANE_UNIT_PEER), args))
             return false;
         const QByteArray line = process_.nextLine("PTY ");

@@ -13,8 +13,9 @@
 //   garbage N  writes N bytes of noise with the frame bytes among them (STX, ETX, DLE):
 //            broken frames, never a valid one; seeded by N
 // --result N makes the unit answer a complete logo with result N; --hang-up-at-pack makes
-// it vanish as the first logo pack arrives. It ends when its input closes, or after
-// --lifetime seconds.
+// it vanish as the first logo pack arrives; --wake-first asks that the paced line and the
+// unit be woken before ordinary work on their cores (PacedPtyLine::wakeFirst), as hardware
+// is. It ends when its input closes, or after --lifetime seconds.
 #include "tests/emulator/PeerProcess.h"
 #include "tests/emulator/UnitEmulator.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
@@ -81,8 +82,13 @@ int main(int argc, char** argv)
                                                                                   : emu::Fault::None;
         };
     serialtest::PacedPtyLine line;
+    if (paced && args.contains(QStringLiteral("--wake-first")))
+        serialtest::PacedPtyLine::wakeFirst();
     QString error;
-    if (!unit.open(&error) || (paced && !line.open(unit.slavePath(), &error))) {
+    // Paced, the unit takes its bytes straight from the line, as a unit reads its receiver.
+    if (paced)
+        unit.attach([&line](const QByteArray& bytes) { line.fromFar(bytes); });
+    if (paced ? !line.open([&unit](const QByteArray& bytes) { unit.receive(bytes); }, &error) : !unit.open(&error)) {
         std::fprintf(stderr, "unit peer: %s\n", qPrintable(error));
         return 1;
     }

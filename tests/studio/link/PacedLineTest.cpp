@@ -4,9 +4,17 @@
 #include "tests/emulator/UnitPeer.h"
 #include "tests/studio/link/PtySendFixture.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <QCryptographicHash>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace linktest;
 using namespace unitlink;
@@ -102,7 +110,119 @@ protected:
     emu::UnitPeer far;
 };
 
+qint64 monotonicNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void makeRaw(int fd, speed_t speed)
+{
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CSTOPB; // 8,N,2: 11 bits a character
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    ::tcsetattr(fd, TCSANOW, &t);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// One burst over the line, and what the receiving end saw of it.
+struct Delivery {
+    speed_t speed;
+    int baud;
+    int bytes;
+    bool towardUnit;   // from the PC's end to the far end, or back
+    bool farInProcess; // the far end takes the line's bytes itself, or through a pseudo-terminal
+};
+
+class PacedLineDelivery : public ::testing::TestWithParam<Delivery> {};
+
 } // namespace
+
+// The line is the truth of a send's wire time: it must never carry bytes faster than its
+// baud (not even a fraction of a character early at a turn of the conversation), and it must
+// not spin handing a burst over a few bytes at a time.
+TEST_P(PacedLineDelivery, NoByteArrivesBeforeItHasCrossedAndABurstComesInFewPieces)
+{
+    const Delivery c = GetParam();
+    QByteArray burst(c.bytes, '\0');
+    for (int i = 0; i < c.bytes; ++i)
+        burst[i] = char('a' + i % 26);
+
+    QByteArray got;
+    std::vector<std::pair<qint64, qsizetype>> arrivals; // when, and the bytes come by then
+    qint64 sentAt = 0;
+    const auto arrived = [&](const char* bytes, qsizetype n) {
+        got.append(bytes, n);
+        arrivals.emplace_back(monotonicNs() - sentAt, got.size());
+    };
+    const auto readInto = [&](int fd) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            arrived(buffer, qsizetype(n));
+    };
+
+    serialtest::PacedPtyLine line;
+    QString error;
+    int farMaster = -1;
+    int farSlave = -1;
+    if (c.farInProcess) {
+        ASSERT_TRUE(line.open([&](const QByteArray& bytes) { arrived(bytes.constData(), bytes.size()); }, &error))
+            << error.toStdString();
+    } else {
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&farMaster, &farSlave, name, nullptr, nullptr), 0);
+        makeRaw(farSlave, c.speed);
+        ::fcntl(farMaster, F_SETFL, ::fcntl(farMaster, F_GETFL) | O_NONBLOCK);
+        ASSERT_TRUE(line.open(QString::fromLocal8Bit(name), &error)) << error.toStdString();
+    }
+    const int pc = ::open(line.pcPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(pc, 0);
+    makeRaw(pc, c.speed);
+    const int reader = c.towardUnit ? farMaster : pc;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (reader >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(reader, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] { readInto(reader); });
+    }
+
+    sentAt = monotonicNs();
+    if (c.towardUnit)
+        ASSERT_EQ(::write(pc, burst.constData(), size_t(burst.size())), burst.size());
+    else if (c.farInProcess)
+        line.fromFar(burst);
+    else
+        ASSERT_EQ(::write(farMaster, burst.constData(), size_t(burst.size())), burst.size());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return got.size() >= burst.size(); }));
+    EXPECT_EQ(got, burst);
+
+    const qint64 characterNs = 1'000'000'000LL * 11 / c.baud;
+    for (const auto& [at, count] : arrivals)
+        EXPECT_GE(at, count * characterNs) << count << " bytes had come after " << at << " ns";
+    // At most a piece a millisecond of the burst's time on the wire, and its last byte.
+    const qint64 wireMs = (c.bytes * characterNs + 999'999) / 1'000'000;
+    EXPECT_LE(qint64(arrivals.size()), wireMs + 2);
+
+    notifier.reset();
+    ::close(pc);
+    for (const int fd : {farMaster, farSlave})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothWaysBothFarEnds, PacedLineDelivery,
+    ::testing::Values(Delivery{B9600, 9600, 8, true, false}, Delivery{B9600, 9600, 8, false, false},
+                      Delivery{B115200, 115200, 96, true, false}, Delivery{B115200, 115200, 96, false, false},
+                      Delivery{B9600, 9600, 8, true, true}, Delivery{B9600, 9600, 8, false, true},
+                      Delivery{B115200, 115200, 96, true, true}, Delivery{B115200, 115200, 96, false, true}),
+    [](const ::testing::TestParamInfo<Delivery>& i) {
+        return std::to_string(i.param.baud) + (i.param.towardUnit ? "_ToUnit" : "_ToPc")
+               + (i.param.farInProcess ? "_InProcess" : "_OverAPty");
+    });
 
 TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
 {

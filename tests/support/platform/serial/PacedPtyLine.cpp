@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/timerfd.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace serialtest {
@@ -70,65 +73,120 @@ void writeAll(int fd, const char* data, size_t size)
     }
 }
 
+qint64 monotonicNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void setError(QString* error)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Within a burst the relay wakes at most this often; the last byte of each piece an end
+// wrote is handed over when it has crossed.
+constexpr qint64 kBatchNs = 1'000'000;
+
 } // namespace
 
-PacedPtyLine::PacedPtyLine()
-{
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { pump(); });
-}
+PacedPtyLine::PacedPtyLine() = default;
 
 PacedPtyLine::~PacedPtyLine()
 {
     close();
 }
 
-bool PacedPtyLine::open(const QString& farEndPath, QString* error)
+bool PacedPtyLine::openPc(QString* error)
 {
     close();
     char name[256] = {};
     if (::openpty(&pcMaster_, &pcSlave_, name, nullptr, nullptr) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        setError(error);
         return false;
     }
     pcPath_ = QString::fromLocal8Bit(name);
     makeRaw(pcSlave_);
     ::fcntl(pcMaster_, F_SETFL, ::fcntl(pcMaster_, F_GETFL) | O_NONBLOCK);
-    far_ = ::open(farEndPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ::fcntl(pcMaster_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(pcSlave_, F_SETFD, FD_CLOEXEC);
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timerFd_ < 0) {
+        setError(error);
+        close();
+        return false;
+    }
+    timerNotifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
+    QObject::connect(timerNotifier_.get(), &QSocketNotifier::activated, [this] {
+        quint64 expiries = 0;
+        while (::read(timerFd_, &expiries, sizeof expiries) > 0) {
+        }
+        wakeAt_ = -1;
+        pump();
+    });
+    startNs_ = monotonicNs();
+    toFar_.from = pcMaster_;
+    toPc_.to = pcMaster_;
+    listen(toFar_);
+    return true;
+}
+
+bool PacedPtyLine::open(const QString& farEndPath, QString* error)
+{
+    if (!openPc(error))
+        return false;
+    far_ = ::open(farEndPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (far_ < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        setError(error);
         close();
         return false;
     }
     makeRaw(far_);
-    clock_.start();
-    toFar_.from = pcMaster_;
     toFar_.to = far_;
     toPc_.from = far_;
-    toPc_.to = pcMaster_;
-    for (Direction* d : {&toFar_, &toPc_}) {
-        d->notifier = std::make_unique<QSocketNotifier>(d->from, QSocketNotifier::Read);
-        QObject::connect(d->notifier.get(), &QSocketNotifier::activated, [this, d] { take(*d); });
-    }
+    listen(toPc_);
     return true;
+}
+
+bool PacedPtyLine::open(std::function<void(const QByteArray&)> toFar, QString* error)
+{
+    if (!openPc(error))
+        return false;
+    toFar_.deliver = std::move(toFar);
+    return true;
+}
+
+void PacedPtyLine::listen(Direction& d)
+{
+    d.notifier = std::make_unique<QSocketNotifier>(d.from, QSocketNotifier::Read);
+    QObject::connect(d.notifier.get(), &QSocketNotifier::activated, [this, &d] { take(d); });
 }
 
 void PacedPtyLine::close()
 {
-    timer_.stop();
+    timerNotifier_.reset();
+    wakeAt_ = -1;
     for (Direction* d : {&toFar_, &toPc_}) {
         d->notifier.reset();
+        d->deliver = nullptr;
         d->bytes.clear();
+        d->ends.clear();
         d->from = d->to = -1;
     }
-    for (int* fd : {&far_, &pcSlave_, &pcMaster_}) {
+    for (int* fd : {&timerFd_, &far_, &pcSlave_, &pcMaster_}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
     }
+}
+
+bool PacedPtyLine::wakeFirst()
+{
+    sched_param p{};
+    p.sched_priority = 1;
+    return ::sched_setscheduler(0, SCHED_FIFO, &p) == 0;
 }
 
 int PacedPtyLine::bitsPerCharacter() const
@@ -160,29 +218,18 @@ qint64 PacedPtyLine::characterNs() const
     return 1'000'000'000LL * bitsPerCharacter() / baud();
 }
 
+qint64 PacedPtyLine::now() const
+{
+    return monotonicNs() - startNs_;
+}
+
 void PacedPtyLine::take(Direction& d)
 {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(d.from, buffer, sizeof buffer);
         if (n > 0) {
-            const qint64 step = characterNs();
-            const qint64 now = clock_.nsecsElapsed();
-            if (d.handedAt >= 0) {
-                d.answers.push_back(now - d.handedAt);
-                d.handedAt = -1;
-            }
-            qint64 at = std::max(d.freeAt, now);
-            d.busyNs += qint64(n) * step;
-            // The part of these bytes' time that the other direction does not cover already.
-            const qint64 end = at + qint64(n) * step;
-            eitherBusyNs_ += std::max<qint64>(0, end - std::max(at, eitherFreeAt_));
-            eitherFreeAt_ = std::max(eitherFreeAt_, end);
-            for (ssize_t i = 0; i < n; ++i) {
-                at += step;
-                d.bytes.emplace_back(at, buffer[i]);
-            }
-            d.freeAt = at;
+            enqueue(d, buffer, qsizetype(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -191,43 +238,88 @@ void PacedPtyLine::take(Direction& d)
             d.notifier->setEnabled(false); // the far end hung up
         break;
     }
-    pump();
+    schedule();
 }
 
-// Timers run in whole milliseconds: bytes due within half of one go now, so
-// the line neither gains nor loses time on average.
-constexpr qint64 kEarlyNs = 500'000;
+void PacedPtyLine::fromFar(const QByteArray& bytes)
+{
+    if (pcMaster_ < 0 || bytes.isEmpty())
+        return;
+    enqueue(toPc_, bytes.constData(), bytes.size());
+    schedule();
+}
+
+void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
+{
+    const qint64 step = characterNs();
+    const qint64 t = now();
+    if (d.handedAt >= 0) {
+        d.answers.push_back(t - d.handedAt);
+        d.handedAt = -1;
+    }
+    qint64 at = std::max(d.freeAt, t);
+    d.busyNs += qint64(n) * step;
+    // The part of these bytes' time that the other direction does not cover already.
+    const qint64 end = at + qint64(n) * step;
+    eitherBusyNs_ += std::max<qint64>(0, end - std::max(at, eitherFreeAt_));
+    eitherFreeAt_ = std::max(eitherFreeAt_, end);
+    for (qsizetype i = 0; i < n; ++i) {
+        at += step;
+        d.bytes.emplace_back(at, bytes[i]);
+    }
+    d.freeAt = at;
+    d.ends.push_back(at);
+}
 
 void PacedPtyLine::pump()
 {
-    const qint64 now = clock_.nsecsElapsed() + kEarlyNs;
+    const qint64 t = now();
     for (Direction* d : {&toFar_, &toPc_}) {
         QByteArray due;
-        while (!d->bytes.empty() && d->bytes.front().first <= now) {
+        while (!d->bytes.empty() && d->bytes.front().first <= t) {
             due.append(d->bytes.front().second);
             d->bytes.pop_front();
         }
-        if (!due.isEmpty() && d->to >= 0) {
+        while (!d->ends.empty() && d->ends.front() <= t)
+            d->ends.pop_front();
+        if (due.isEmpty())
+            continue;
+        d->delivered += due.size();
+        // The end served answers in the other direction, from now.
+        Direction& back = d == &toFar_ ? toPc_ : toFar_;
+        back.handedAt = now();
+        if (d->deliver)
+            d->deliver(due);
+        else if (d->to >= 0)
             writeAll(d->to, due.constData(), size_t(due.size()));
-            d->delivered += due.size();
-            // The end just served answers in the other direction.
-            Direction& back = d == &toFar_ ? toPc_ : toFar_;
-            back.handedAt = clock_.nsecsElapsed();
-        }
     }
     schedule();
 }
 
 void PacedPtyLine::schedule()
 {
-    qint64 next = -1;
-    for (const Direction* d : {&toFar_, &toPc_})
-        if (!d->bytes.empty() && (next < 0 || d->bytes.front().first < next))
-            next = d->bytes.front().first;
-    if (next < 0)
+    if (timerFd_ < 0)
         return;
-    const qint64 waitNs = next - clock_.nsecsElapsed() - kEarlyNs;
-    timer_.start(int(std::max<qint64>(0, waitNs / 1'000'000)));
+    const qint64 t = now();
+    qint64 next = -1;
+    for (const Direction* d : {&toFar_, &toPc_}) {
+        if (d->bytes.empty())
+            continue;
+        // The next byte, or a millisecond on within a burst, but never past a piece's last.
+        qint64 at = std::max(d->bytes.front().first, t + kBatchNs);
+        if (!d->ends.empty())
+            at = std::min(at, d->ends.front());
+        if (next < 0 || at < next)
+            next = at;
+    }
+    if (next < 0 || (wakeAt_ >= 0 && wakeAt_ <= next))
+        return;
+    wakeAt_ = next;
+    const qint64 when = startNs_ + std::max<qint64>(next, 1);
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(when / 1'000'000'000LL);
+    spec.it_value.tv_nsec = long(when % 1'000'000'000LL);
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
 } // namespace serialtest

@@ -9,11 +9,19 @@
 //
 // The PC's end reports its output drained as soon as the relay has taken the
 // bytes, as a USB adapter that buffers on chip does.
-#include <QElapsedTimer>
+//
+// A byte is handed over when it has crossed, not before: the relay wakes on a
+// clock of its own (nanoseconds, not the event loop's whole milliseconds), at
+// most once a millisecond within a burst and at the last byte of each piece an
+// end wrote. A far end in this process (a unit emulator) can take the bytes
+// straight from the line and put its own on it, as a unit reads its receiver:
+// no second pseudo-terminal between them, whose kernel worker a real line does
+// not have.
+#include <QByteArray>
 #include <QString>
-#include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +38,15 @@ public:
 
     // Opens the PC's pseudo-terminal and the far end's device; false with a reason.
     bool open(const QString& farEndPath, QString* error = nullptr);
+    // Opens the PC's pseudo-terminal for a far end in this process: each byte from the PC
+    // goes to toFar as it crosses, and the far end's own go on the line by fromFar.
+    bool open(std::function<void(const QByteArray&)> toFar, QString* error = nullptr);
+    // The far end's bytes, onto the line toward the PC (a far end in this process).
+    void fromFar(const QByteArray& bytes);
+    // Asks that the calling thread, the line's, be woken before ordinary work on its cores (the
+    // lowest real-time priority), as a line's hardware never waits for a processor; it sleeps
+    // between bytes. False where the system refuses, and the line runs as before.
+    static bool wakeFirst();
     void close();
     // The device path the PC opens.
     QString pcPath() const { return pcPath_; }
@@ -57,17 +74,23 @@ private:
     struct Direction {
         int from = -1;
         int to = -1;
+        std::function<void(const QByteArray&)> deliver; // in place of `to`
         std::unique_ptr<QSocketNotifier> notifier;
         std::deque<std::pair<qint64, char>> bytes; // byte and when it has crossed (ns)
+        std::deque<qint64> ends;                   // when each piece taken has crossed whole
         qint64 freeAt = 0;
         qint64 delivered = 0;
         qint64 busyNs = 0;
         std::vector<qint64> answers; // of the end writing into this direction
         qint64 handedAt = -1;        // the last byte handed to the end writing into this direction
     };
+    bool openPc(QString* error);
+    void listen(Direction& d);
     void take(Direction& d);
+    void enqueue(Direction& d, const char* bytes, qsizetype n);
     void pump();
     void schedule();
+    qint64 now() const;
     qint64 characterNs() const;
 
     int pcMaster_ = -1;
@@ -76,8 +99,10 @@ private:
     QString pcPath_;
     Direction toFar_;
     Direction toPc_;
-    QElapsedTimer clock_;
-    QTimer timer_;
+    qint64 startNs_ = 0; // the monotonic clock at open
+    int timerFd_ = -1;   // wakes the relay when the next bytes are due
+    std::unique_ptr<QSocketNotifier> timerNotifier_;
+    qint64 wakeAt_ = -1; // when the timer is set for; -1: not set
     qint64 eitherBusyNs_ = 0;
     qint64 eitherFreeAt_ = 0; // when neither direction carries a byte any more
 };
