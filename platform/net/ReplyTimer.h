@@ -51,7 +51,8 @@ private:
 void expireAfterTaking(const quint64& touches, const std::function<void()>& take, const std::function<void()>& expired);
 
 // Runs now, as the event loop would, the socket's events that are due: what has arrived,
-// room for bytes queued to send, the end of a connection attempt. Returns whether any ran.
+// room for bytes queued to send, the end of a connection attempt and then what came with the
+// connection (a server's greeting). Returns whether any ran.
 bool takeSocketEvents(QAbstractSocket* socket);
 
 } // namespace net
