@@ -47,7 +47,8 @@ folder, scripted SITE replies, faults and command log:
             letting "skip" of them pass, "times" times (0: always):
               reply        answer "reply" instead of running the command
               delay        wait "seconds", then run it (the commands that
-                           come meanwhile wait behind it, in order)
+                           come meanwhile wait behind it, in order; for
+                           "CONNECT", the greeting)
               close        close the session without an answer
               silent       never answer
               close-after  run it, then close the session
@@ -375,6 +376,14 @@ class PeerHandler(FTPHandler):
             return
         if fault and fault.get("action") == "close":
             self.close()
+            return
+        if fault and fault.get("action") == "delay":
+            self.ioloop.call_later(float(fault.get("seconds", 1.0)), self._greet, _errback=self.handle_error)
+            return
+        self._greet()
+
+    def _greet(self):
+        if self._closed:
             return
         FTPHandler.handle(self)
         self._arm_idle()
