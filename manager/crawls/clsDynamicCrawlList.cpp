@@ -143,29 +143,28 @@ void clsDynamicCrawlList::AddCrawl(const clsDynamicCrawlPtr& crawl)
         rows_->append(std::move(rows));
 }
 
-void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
+template <typename It>
+void clsDynamicCrawlList::addAll(It first, It last, size_t count)
 {
-    if (!crawls)
-        return;
     // The rows go into the view at once: one insertion rather than one per row.
     std::vector<DynamicCrawlRows::Row> rows;
     if (Rows())
-        rows.reserve(size_t(crawls->Count()));
-    for (const auto& c : *crawls)
-        addRecord(c, rows);
-    if (Rows())
-        rows_->append(std::move(rows));
-}
-
-void clsDynamicCrawlList::AddCrawls(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last)
-{
-    std::vector<DynamicCrawlRows::Row> rows;
-    if (Rows())
-        rows.reserve(size_t(last - first));
+        rows.reserve(count);
     for (; first != last; ++first)
         addRecord(*first, rows);
     if (Rows())
         rows_->append(std::move(rows));
+}
+
+void clsDynamicCrawlList::AddCrawlGroup(const clsDynamicCrawlsPtr& crawls)
+{
+    if (crawls)
+        addAll(crawls->begin(), crawls->end(), size_t(crawls->Count()));
+}
+
+void clsDynamicCrawlList::AddCrawls(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last)
+{
+    addAll(first, last, size_t(last - first));
 }
 
 void clsDynamicCrawlList::Reserve(int32_t count)

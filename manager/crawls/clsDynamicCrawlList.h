@@ -87,6 +87,9 @@ private:
     void ListControl_ItemClick(const QModelIndex& item);
     // Keys and stores a crawl whose key is free, and appends its row to rows; false when its key is taken.
     bool addRecord(const clsDynamicCrawlPtr& crawl, std::vector<DynamicCrawlRows::Row>& rows);
+    // Adds the count crawls from first to last, their rows in one insertion.
+    template <typename It>
+    void addAll(It first, It last, size_t count);
     // The crawl of a row of the control; none when its key is not in the list.
     clsDynamicCrawlPtr crawlOf(const QModelIndex& row) const;
     QString nextKey(const clsDynamicCrawl& crawl) const;

@@ -1101,6 +1101,8 @@ void clsFTPConnection::FTP_State()
 
 void clsFTPConnection::FTP_Error(qint32 number, const QString& description)
 {
+    // The running listing failed: what it had read as it came goes now, not at the next one.
+    earlyRelease_.release(earlyListing_);
     const Context c = context();
     if (c.action == ActionThumbnail && number == net::FtpErrCancelled)
         return; // the cut thumbnail is reported with the cancellation

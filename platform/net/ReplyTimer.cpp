@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <iterator>
+
 #include <poll.h>
 
 namespace net {
@@ -54,12 +56,23 @@ void expireAfterTaking(const quint64& touches, const std::function<void()>& take
 
 namespace {
 
+// The socket's notifier of that kind. While it connects the socket names no descriptor yet:
+// the attempt's notifier is then the one.
 QSocketNotifier* enabledNotifier(const QAbstractSocket& socket, QSocketNotifier::Type type)
 {
+    const qintptr descriptor = socket.socketDescriptor();
+    const bool connecting = socket.state() == QAbstractSocket::ConnectingState;
     for (QSocketNotifier* n : socket.findChildren<QSocketNotifier*>())
-        if (n->type() == type && n->isEnabled() && n->socket() == socket.socketDescriptor())
+        if (n->type() == type && n->isEnabled() && (n->socket() == descriptor || (descriptor < 0 && connecting)))
             return n;
     return nullptr;
+}
+
+bool due(const QSocketNotifier& notifier)
+{
+    const short wanted = notifier.type() == QSocketNotifier::Read ? POLLIN : POLLOUT;
+    pollfd p{int(notifier.socket()), wanted, 0};
+    return ::poll(&p, 1, 0) == 1 && !(p.revents & POLLNVAL);
 }
 
 } // namespace
@@ -67,15 +80,17 @@ QSocketNotifier* enabledNotifier(const QAbstractSocket& socket, QSocketNotifier:
 bool takeSocketEvents(QAbstractSocket* socket)
 {
     QPointer<QAbstractSocket> alive(socket);
+    const bool connecting = socket && socket->state() == QAbstractSocket::ConnectingState;
     bool ran = false;
-    for (const auto type : {QSocketNotifier::Read, QSocketNotifier::Write}) {
-        if (!alive || alive->socketDescriptor() < 0)
+    // A connection attempt ends on the write side; what came with the connection is read after it.
+    constexpr QSocketNotifier::Type order[] = {QSocketNotifier::Read, QSocketNotifier::Write, QSocketNotifier::Read};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        if (!alive || (alive->socketDescriptor() < 0 && alive->state() != QAbstractSocket::ConnectingState))
             break;
-        QSocketNotifier* notifier = enabledNotifier(*alive, type);
-        if (!notifier)
-            continue;
-        pollfd p{int(alive->socketDescriptor()), short(type == QSocketNotifier::Read ? POLLIN : POLLOUT), 0};
-        if (::poll(&p, 1, 0) != 1)
+        if (i == 2 && !(connecting && alive->state() == QAbstractSocket::ConnectedState))
+            break;
+        QSocketNotifier* notifier = enabledNotifier(*alive, order[i]);
+        if (!notifier || !due(*notifier))
             continue;
         // The notifier's own event, as the event loop sends it.
         QEvent event(QEvent::SockAct);

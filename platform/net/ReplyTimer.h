@@ -51,7 +51,9 @@ private:
 void expireAfterTaking(const quint64& touches, const std::function<void()>& take, const std::function<void()>& expired);
 
 // Runs now, as the event loop would, the socket's events that are due: what has arrived,
-// room for bytes queued to send, the end of a connection attempt. Returns whether any ran.
+// room for bytes queued to send, the end of a connection attempt and then what came with the
+// connection (a server's greeting). Returns whether any ran. Callers: FtpClient::TakeWaiting and
+// TcpClient::TakeWaiting (so every limit above), and TcpClient's limit on a connection attempt.
 bool takeSocketEvents(QAbstractSocket* socket);
 
 } // namespace net

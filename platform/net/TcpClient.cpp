@@ -35,6 +35,7 @@ qint32 errorNumber(QAbstractSocket::SocketError e)
 
 TcpClient::TcpClient(QObject* parent) : QObject(parent)
 {
+    connectTimer_.setObjectName(QStringLiteral("connectTimer"));
     connectTimer_.setSingleShot(true);
     connect(&connectTimer_, &QTimer::timeout, this, &TcpClient::onConnectTimeout);
 }
@@ -241,6 +242,8 @@ void TcpClient::onError()
 
 void TcpClient::onConnectTimeout()
 {
+    // A busy machine may serve the limit before the connection's own event.
+    takeSocketEvents(socket_);
     if (!socket_ || state_ == sckConnected)
         return;
     QObject::disconnect(socket_, nullptr, this, nullptr);

@@ -59,8 +59,8 @@ public:
     void SetRemoteHost(const QString& host) { remoteHost_ = host; }
     quint16 RemotePort() const { return remotePort_; }
     void SetRemotePort(quint16 port) { remotePort_ = port; }
-    // Time limit of a connection attempt; running over it is error 10060.
-    // 0 leaves it to the operating system.
+    // Time limit of a connection attempt; running over it is error 10060, unless the connection
+    // has been made and only waits for the event loop. 0 leaves it to the operating system.
     void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
     int ConnectTimeout() const { return connectTimeoutMs_; }
     // Bytes the operating system may hold for sending on the next connection
@@ -148,7 +148,7 @@ private:
     // its own signal is still being emitted.
     int socketEvents_ = 0;
     std::vector<QPointer<QTcpSocket>> parked_;
-    QTimer connectTimer_;
+    QTimer connectTimer_{this};
     QString remoteHost_;
     quint16 remotePort_ = 0;
     int connectTimeoutMs_ = 0;

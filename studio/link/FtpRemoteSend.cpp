@@ -33,9 +33,7 @@ FtpRemoteSend::FtpRemoteSend(StudioState& state, LinkSettings& settings, LinkVie
     : QObject(parent), s_(state), settings_(settings), view_(view), remote_(remote),
       checkTimer_(checkTimer ? std::move(checkTimer) : std::make_unique<QtLinkTimer>(CheckInterval))
 {
-    checkTimer_->setHandler([this] { CheckHWTimer_Timer(); });
-    // A greeting that has arrived counts, however late the thread reads it.
-    checkTimer_->setTake([this] { ftp_.TakeWaiting(); });
+    wireCheckTimer();
     connect(&ftp_, &net::FtpClient::Progress, this, &FtpRemoteSend::Ftp1_Progress);
     connect(&ftp_, &net::FtpClient::Error, this, &FtpRemoteSend::Ftp1_Error);
     connect(&ftp_, &net::FtpClient::StateChanged, this, &FtpRemoteSend::Ftp1_State);
@@ -47,6 +45,24 @@ FtpRemoteSend::~FtpRemoteSend()
     checkTimer_->setTake({});
     checkTimer_->stop();
     ftp_.disconnect(this);
+}
+
+void FtpRemoteSend::wireCheckTimer()
+{
+    checkTimer_->setHandler([this] { CheckHWTimer_Timer(); });
+    // A greeting that has arrived counts, however late the thread reads it.
+    checkTimer_->setTake([this] { ftp_.TakeWaiting(); });
+}
+
+bool FtpRemoteSend::setCheckTimer(std::unique_ptr<LinkTimer> timer)
+{
+    if (!timer || UnitCheckRunning() || checkTimer_->isActive())
+        return false;
+    checkTimer_->setHandler({});
+    checkTimer_->setTake({});
+    checkTimer_ = std::move(timer);
+    wireCheckTimer();
+    return true;
 }
 
 QString FtpRemoteSend::ftpPassword() const

@@ -59,6 +59,9 @@ public:
 
     net::FtpClient& Ftp1() { return ftp_; }
     LinkTimer& CheckHWTimer() { return *checkTimer_; }
+    // Puts timer in CheckHWTimer's place while no check runs (false otherwise): a test through the
+    // main window holds the check so that a unit in another process ends it by its greeting alone.
+    bool setCheckTimer(std::unique_ptr<LinkTimer> timer);
     // The units' FTP port; tests point it at a server of their own.
     void setFtpPort(quint16 port) { ftp_.setPort(port); }
     // PingAndLog(address, log) of the network diagnostics: 0 when the unit
@@ -105,6 +108,7 @@ private:
     };
 
     void closeFtp();
+    void wireCheckTimer();
     void stopCheckTimer();
     void startCheck(const QString& address, std::function<void()> done);
     void afterUnitCheck(const QString& address);

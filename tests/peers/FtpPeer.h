@@ -31,12 +31,13 @@ namespace testpeers {
 struct FtpFault {
     QString command;                          // "USER", "PASS", "STOR", "RETR", "LIST", "SITE STATE", "CONNECT", ...
     QString argument;                         // a shell pattern; empty: any argument
-    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut, cut-226, trickle
-    QString reply;                            // for "reply": the whole reply line, "552 Disk full."
+    QString action = QStringLiteral("reply"); // reply, delay, close, silent, close-after, cut, cut-226, trickle, ...
+    QString reply;                            // for "reply" and "cut-reply": the whole reply line, "552 Disk full."
     double seconds = 0;                       // for "delay"; for "trickle" the gap between lines
     qint64 bytes = 0;                         // for "cut"
     int skip = 0;                             // matching commands let through first
     int times = 0;                            // how often it applies; 0: always
+    QString until;                            // for "cut-reply": the file in the unit's root that releases it
 };
 
 // One fake unit.
@@ -260,6 +261,8 @@ private:
                     fo.insert(QStringLiteral("argument"), f.argument);
                 if (!f.reply.isEmpty())
                     fo.insert(QStringLiteral("reply"), f.reply);
+                if (!f.until.isEmpty())
+                    fo.insert(QStringLiteral("until"), f.until);
                 if (f.seconds > 0)
                     fo.insert(QStringLiteral("seconds"), f.seconds);
                 if (f.bytes > 0)

@@ -47,7 +47,8 @@ folder, scripted SITE replies, faults and command log:
             letting "skip" of them pass, "times" times (0: always):
               reply        answer "reply" instead of running the command
               delay        wait "seconds", then run it (the commands that
-                           come meanwhile wait behind it, in order)
+                           come meanwhile wait behind it, in order; for
+                           "CONNECT", the greeting)
               close        close the session without an answer
               silent       never answer
               close-after  run it, then close the session
@@ -55,6 +56,7 @@ folder, scripted SITE replies, faults and command log:
                            "bytes" bytes of data
               trickle      run the transfer (RETR or LIST), sending its data a
                            line at a time with "seconds" between the lines
+                           (its first "bytes" bytes at once)
               late-226     run the transfer, but hold its final reply back for
                            "seconds" after its data ("bytes" given: a STOR keeps
                            only that many)
@@ -64,6 +66,8 @@ folder, scripted SITE replies, faults and command log:
                            data connection after "bytes" bytes and answer
                            "226 Transfer complete." all the same (a stored
                            file keeps those bytes)
+              cut-reply    the same for RETR or LIST, answered "reply" once the
+                           file "until" is in the unit's root (at once without it)
   log       every command line received (PASS masked), and one line per
             transfer: "TRANSFER <cmd> <name> <bytes> complete|cut".
 
@@ -244,6 +248,11 @@ class PeerDTP(DTPHandler):
 
     def send(self, data):
         trickle = self.cmd_channel.trickle
+        prompt = self.cmd_channel.trickle_after - self.sent
+        if trickle is not None and not self.receive and prompt > 0:
+            n = DTPHandler.send(self, data[:prompt])
+            self.sent += n or 0
+            return n
         if trickle is not None and not self.receive:
             end = data.find(b"\n")
             if end >= 0:
@@ -258,11 +267,20 @@ class PeerDTP(DTPHandler):
         short = self.cmd_channel.short_send
         if short is not None and not self.receive:
             room = short - self.sent
+            until = self.cmd_channel.short_until
+            if room <= 0 and until and not os.path.exists(os.path.join(self.cmd_channel.unit.root, until)):
+                # Held, looked at again shortly.
+                if self._pacer is None:
+                    self.del_channel()
+                    self._pacer = self.ioloop.call_later(0.01, lambda: self._resume(self.ioloop.WRITE),
+                                                         _errback=self.handle_error)
+                return 0
             if room <= 0:
-                # Ends the data connection as though it were all, and confirms it.
+                # Ends the data connection as though it were all, and confirms it (or says it
+                # was cut).
                 self.cmd_channel.short_send = None
                 self.transfer_finished = False
-                self._resp = ("226 Transfer complete.", lambda *a, **k: None)
+                self._resp = (self.cmd_channel.short_reply, lambda *a, **k: None)
                 self.close()
                 return 0
             data = data[:room]
@@ -360,8 +378,11 @@ class PeerHandler(FTPHandler):
     unit = None
     cut_bytes = None
     trickle = None
+    trickle_after = 0
     short_store = None
     short_send = None
+    short_reply = "226 Transfer complete."
+    short_until = None
     long_listing = None
 
     def handle(self):
@@ -375,6 +396,14 @@ class PeerHandler(FTPHandler):
             return
         if fault and fault.get("action") == "close":
             self.close()
+            return
+        if fault and fault.get("action") == "delay":
+            self.ioloop.call_later(float(fault.get("seconds", 1.0)), self._greet, _errback=self.handle_error)
+            return
+        self._greet()
+
+    def _greet(self):
+        if self._closed:
             return
         FTPHandler.handle(self)
         self._arm_idle()
@@ -458,6 +487,7 @@ class PeerHandler(FTPHandler):
             FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "trickle":
             self.trickle = float(fault.get("seconds", 0.5))
+            self.trickle_after = int(fault.get("bytes", 0))
             FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "long" and cmd == "LIST":
             self.long_listing = int(fault.get("bytes", 65536))
@@ -467,6 +497,13 @@ class PeerHandler(FTPHandler):
                 self.short_store = int(fault.get("bytes", 65536))
             else:
                 self.short_send = int(fault.get("bytes", 65536))
+            self.short_reply = "226 Transfer complete."
+            self.short_until = None
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        elif action == "cut-reply" and cmd != "STOR":
+            self.short_send = int(fault.get("bytes", 65536))
+            self.short_reply = fault.get("reply", "426 Connection closed; transfer aborted.")
+            self.short_until = fault.get("until")
             FTPHandler.pre_process_command(self, line, cmd, arg)
         return None
 
@@ -484,6 +521,7 @@ class PeerHandler(FTPHandler):
 
     def _on_dtp_close(self):
         self.trickle = None
+        self.trickle_after = 0
         FTPHandler._on_dtp_close(self)
         if self._close_after_transfer:
             self.close_when_done()

@@ -13,6 +13,8 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -22,6 +24,8 @@
 #include <cstdlib>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -92,6 +96,31 @@ bool holdUntilReadable(int fd)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, kEventWaitMs) == 1;
+}
+
+int answerUnreportedConnection(const QObject& owner, qintptr server, const QByteArray& bytes)
+{
+    // A connection to an address starts from a posted call; that runs, the socket's events do not.
+    QCoreApplication::sendPostedEvents();
+    int client = -1;
+    for (const QTcpSocket* s : owner.findChildren<QTcpSocket*>()) {
+        if (s->state() != QAbstractSocket::ConnectingState)
+            continue;
+        // A socket names no descriptor until it has seen its connection: its notifier does.
+        const QList<QSocketNotifier*> notifiers = s->findChildren<QSocketNotifier*>();
+        if (!notifiers.isEmpty())
+            client = int(notifiers.first()->socket());
+    }
+    if (client < 0 || !holdUntilReadable(int(server)))
+        return -1;
+    const int peer = ::accept(int(server), nullptr, nullptr);
+    if (peer < 0)
+        return -1;
+    if (::write(peer, bytes.constData(), size_t(bytes.size())) != bytes.size() || !holdUntilReadable(client)) {
+        ::close(peer);
+        return -1;
+    }
+    return peer;
 }
 
 bool expireTimer(QTimer* timer)

@@ -41,6 +41,11 @@ bool pumpUntil(const std::function<bool()>& done, int ms = kEventWaitMs);
 // Holds this thread, and so its event loop, until fd has bytes to read (a peer's answer that
 // the program has not read yet); false when nothing came within kEventWaitMs.
 bool holdUntilReadable(int fd);
+// Takes the connection that a socket of owner is making to server and writes bytes on it, all
+// without this thread's event loop, as a peer in another process does while the program is not
+// served: the socket has reported neither when this returns, and its bytes have arrived. The
+// peer's descriptor, for the test to close; -1 when there was no such attempt or nothing came.
+int answerUnreportedConnection(const QObject& owner, qintptr server, const QByteArray& bytes);
 // Expires a running timer now, as its event does, whatever else the event loop holds: a timer
 // served before the answer it waits for, as a busy machine may order them. False when the
 // timer is missing or stopped.

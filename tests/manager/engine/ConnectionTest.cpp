@@ -316,7 +316,16 @@ protected:
         FtpUnit longFade = unitAt(48);
         longFade.state = 3;
         longFade.fadeOut = 99999;
-        for (const FtpUnit& u : {full, shortCut, byteCut, refusedSite, noFolder, cutImage, noReboot, longFade})
+        FtpUnit stalledList = unitAt(91); // its listing stops halfway
+        FtpFault stops = fault(QStringLiteral("LIST"), QStringLiteral("trickle"), 700);
+        stops.seconds = 600;
+        stalledList.faults.push_back(stops);
+        FtpUnit abortedList = unitAt(92); // its listing is cut halfway with 426 when the test says
+        FtpFault aborts = fault(QStringLiteral("LIST"), QStringLiteral("cut-reply"), 700);
+        aborts.until = QStringLiteral("RELEASE");
+        abortedList.faults.push_back(aborts);
+        for (const FtpUnit& u :
+             {full, shortCut, byteCut, refusedSite, noFolder, cutImage, noReboot, longFade, stalledList, abortedList})
             o.units.push_back(u);
 
         // Stores and retrievals where SIZE cannot be trusted, one unit per rule.
@@ -1574,6 +1583,42 @@ TEST_F(Connection, ListingsCutOffOrWithNamelessLines)
             EXPECT_TRUE(c.LastError().contains(QStringLiteral("The listing is incomplete")))
                 << c.LastError().toStdString();
         }
+    }
+}
+
+// A listing that fails halfway, by a stall or by the unit's 426 once its first lines have been
+// read: what it had read into entries as its lines came is let go of at the failure, a batch at a
+// turn, not kept until the next listing or the session's end (the 426 keeps the session, and the
+// next action runs on it).
+TEST_F(Connection, AListingThatFailsHalfwayLetsGoOfWhatItHadRead)
+{
+    for (const int unit : {91, 92}) {
+        const QString ip = QStringLiteral("127.0.0.%1").arg(unit);
+        SCOPED_TRACE(ip.toStdString());
+        for (int i = 0; i < 100; ++i)
+            peer_->putUnitFile(ip, QStringLiteral("F%1.OVL").arg(i, 3, 10, QLatin1Char('0')), "1");
+        RecordingParent parent;
+        parent.releaseOnClose = false;
+        clsFTPConnection& c = connect(parent, ip);
+        net::FtpTimeouts t;
+        t.transferIdleMs = 300; // the stall's end
+        c.FTP().setTimeouts(t);
+        qsizetype readEarly = 0;
+        QObject::connect(&c.FTP(), &net::FtpClient::ListingLinesCame, [&] {
+            readEarly = std::max(readEarly, c.ListingLinesReadEarly());
+            if (readEarly > 10 && unit == 92)
+                peer_->putUnitFile(ip, QStringLiteral("RELEASE"), "");
+        });
+        qsizetype heldAtFailure = -1;
+        QObject::connect(&c.FTP(), &net::FtpClient::Error,
+                         [&](qint32, const QString&) { heldAtFailure = c.ListingLinesReadEarly(); });
+        ASSERT_TRUE(run(parent, {action(ActionList), action(ActionCue, {named(QStringLiteral("NEXT"))})}));
+        EXPECT_GT(readEarly, 10); // the lines before the failure were read as they came
+        EXPECT_EQ(heldAtFailure, 0);
+        EXPECT_EQ(c.ListingLinesReadEarly(), 0);
+        ASSERT_TRUE(waitUntil([&] { return c.UnfreedEarlyEntries() == 0; }));
+        if (unit == 92)
+            EXPECT_TRUE(peer_->commands(ip).contains(QStringLiteral("SITE CUE NEXT")));
     }
 }
 

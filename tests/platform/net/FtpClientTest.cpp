@@ -523,9 +523,12 @@ TEST(FtpClientFaults, SilentServerRunsIntoTheTimeLimit)
 TEST(FtpClientFaults, AReplyWaitingUnreadWhenTheLimitRunsOutIsTakenFirst)
 {
     // The server's greeting, or its reply to USER, has arrived when the step's limit runs out
-    // before the client's thread reads it: the limit takes it first and the login goes on.
-    for (const bool greeting : {true, false}) {
-        SCOPED_TRACE(greeting ? "greeting" : "reply to USER");
+    // before the client's thread reads it: the limit takes it first and the login goes on. So
+    // too when the client has not even seen its connection: the connection's limit takes the
+    // connection and then the greeting that came with it.
+    enum class Waiting { ConnectionAndGreeting, Greeting, ReplyToUser };
+    for (const Waiting waiting : {Waiting::ConnectionAndGreeting, Waiting::Greeting, Waiting::ReplyToUser}) {
+        SCOPED_TRACE(int(waiting));
         QTcpServer server;
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         FtpClient c;
@@ -534,34 +537,42 @@ TEST(FtpClientFaults, AReplyWaitingUnreadWhenTheLimitRunsOutIsTakenFirst)
         c.setTimeouts(t);
         Recorder r(c);
         logInAnonymous(c, server.serverPort());
-        ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
-        std::unique_ptr<QTcpSocket> unit(server.nextPendingConnection());
-        auto client = [&] {
-            for (const QTcpSocket* s : c.findChildren<QTcpSocket*>())
-                if (s->state() == QAbstractSocket::ConnectedState)
-                    return int(s->socketDescriptor());
-            return -1;
-        };
-        ASSERT_TRUE(waitUntil([&] { return client() >= 0; }));
         QByteArray got;
-        if (!greeting) {
-            unit->write("220 ready\r\n");
-            ASSERT_TRUE(waitUntil([&] {
-                got += unit->readAll();
-                return got.contains("USER anonymous\r\n");
-            }));
+        std::unique_ptr<QTcpSocket> unit;
+        if (waiting == Waiting::ConnectionAndGreeting) {
+            const int peer = testsupport::answerUnreportedConnection(c, server.socketDescriptor(), "220 ready\r\n");
+            ASSERT_GE(peer, 0);
+            unit = std::make_unique<QTcpSocket>();
+            ASSERT_TRUE(unit->setSocketDescriptor(peer));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+            unit.reset(server.nextPendingConnection());
+            auto client = [&] {
+                for (const QTcpSocket* s : c.findChildren<QTcpSocket*>())
+                    if (s->state() == QAbstractSocket::ConnectedState)
+                        return int(s->socketDescriptor());
+                return -1;
+            };
+            ASSERT_TRUE(waitUntil([&] { return client() >= 0; }));
+            if (waiting == Waiting::ReplyToUser) {
+                unit->write("220 ready\r\n");
+                ASSERT_TRUE(waitUntil([&] {
+                    got += unit->readAll();
+                    return got.contains("USER anonymous\r\n");
+                }));
+            }
+            unit->write(waiting == Waiting::Greeting ? "220 ready\r\n" : "230 logged in\r\n");
+            ASSERT_TRUE(unit->flush());
+            ASSERT_TRUE(testsupport::holdUntilReadable(client()));
         }
-        unit->write(greeting ? "220 ready\r\n" : "230 logged in\r\n");
-        ASSERT_TRUE(unit->flush());
-        ASSERT_TRUE(testsupport::holdUntilReadable(client()));
         ASSERT_TRUE(testsupport::expireTimer(testsupport::timerOf(c, "replyTimer")));
-        if (greeting) {
+        if (waiting == Waiting::ReplyToUser) {
+            ASSERT_TRUE(waitUntil([&] { return c.State() == FtpStateConnected || r.error(); }));
+        } else {
             ASSERT_TRUE(waitUntil([&] {
                 got += unit->readAll();
                 return got.contains("USER anonymous\r\n") || r.error();
             }));
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return c.State() == FtpStateConnected || r.error(); }));
         }
         EXPECT_FALSE(r.error()) << r.error()->text.toStdString();
     }

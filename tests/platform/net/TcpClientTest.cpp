@@ -3,11 +3,14 @@
 #include "platform/vb/VbError.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace net;
 using testpeers::waitUntil;
@@ -52,6 +55,40 @@ TEST(TcpClient, ConnectSendReceiveAndPeerClose)
     c.Close();
     EXPECT_EQ(c.State(), sckClosed);
     EXPECT_THROW(c.SendData("x"), vb::VbError);
+}
+
+// A connection the client has not seen yet while the unit has taken it and answered: a reply
+// limit's take and the connection's own limit both raise the connection and the answer.
+TEST(TcpClient, WhatCameWithAnUnseenConnectionIsTakenWithIt)
+{
+    for (const bool connectLimit : {false, true}) {
+        SCOPED_TRACE(connectLimit ? "the connection's limit" : "a reply limit's take");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        TcpClient c;
+        c.SetRemoteHost(QStringLiteral("127.0.0.1"));
+        c.SetRemotePort(server.serverPort());
+        c.SetConnectTimeout(testsupport::kEventWaitMs); // it runs out only when the test says
+        int connected = 0;
+        QStringList errors;
+        QByteArray got;
+        QObject::connect(&c, &TcpClient::Connected, [&] { ++connected; });
+        QObject::connect(&c, &TcpClient::Error, [&](qint32, const QString& text) { errors.append(text); });
+        QObject::connect(&c, &TcpClient::DataArrival, [&](qint32) { got += c.GetData(); });
+        c.Connect();
+        const int peer = testsupport::answerUnreportedConnection(c, server.socketDescriptor(), "PMax 20480");
+        ASSERT_GE(peer, 0);
+        EXPECT_EQ(connected, 0);
+        if (connectLimit)
+            ASSERT_TRUE(testsupport::expireTimer(testsupport::timerOf(c, "connectTimer")));
+        else
+            c.TakeWaiting();
+        EXPECT_EQ(connected, 1);
+        EXPECT_EQ(c.State(), sckConnected);
+        EXPECT_EQ(got, "PMax 20480");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        ::close(peer);
+    }
 }
 
 TEST(TcpClient, RefusedConnectionEndsInTheErrorState)

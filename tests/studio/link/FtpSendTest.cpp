@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace netlinktest;
 using testpeers::FtpPeer;
 using testpeers::FtpPeerOptions;
@@ -266,6 +268,24 @@ TEST_F(FtpSendTest, AGreetingWaitingUnreadWhenTheCheckTimeRunsOutPassesTheCheck)
     ASSERT_TRUE(checkTimer->fire());
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(state.HardwareCheckResult, 0);
+}
+
+TEST_F(FtpSendTest, AGreetingThatCameBeforeTheConnectionWasReportedPassesTheCheck)
+{
+    // A busy machine may serve the check time before the connection's own event: the unit has
+    // taken the connection and greeted, and the studio has seen neither when the time runs out.
+    QTcpServer unit;
+    ASSERT_TRUE(unit.listen(QHostAddress::LocalHost));
+    send->setFtpPort(unit.serverPort());
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(100));
+    send->SendFileFtp();
+    const int peer = testsupport::answerUnreportedConnection(
+        send->Ftp1(), unit.socketDescriptor(), "220 " + FtpRemoteSend::MarkDefault.toLatin1() + " ready\r\n");
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(checkTimer->fire());
+    ASSERT_TRUE(checkEnded());
+    EXPECT_EQ(state.HardwareCheckResult, 0);
+    ::close(peer);
 }
 
 TEST_F(FtpSendTest, RefusedStoreIsReportedNotTakenForSuccess)

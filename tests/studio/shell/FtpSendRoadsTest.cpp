@@ -80,6 +80,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             w->tIP[size_t(i)]->setText(parts[i]);
         w->ftpRemoteSend().setFtpPort(peer->port());
+        holdUnitCheck(*w);
         w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
         modal.watched = &w->ftpRemoteSend().Ftp1();
         return w;

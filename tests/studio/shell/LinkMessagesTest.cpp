@@ -212,6 +212,7 @@ TEST_F(LinkMessages, PanelFourIsClearedWhenTheLinkChangesAfterAnFtpSend)
     w->mnuFTP->trigger();
     useAddress(*w, QStringLiteral("127.0.0.1"));
     w->ftpRemoteSend().setFtpPort(peer.port());
+    holdUnitCheck(*w);
     w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
     ASSERT_NO_FATAL_FAILURE(pickLogo(*w));
     w->btnSendCommand->click();

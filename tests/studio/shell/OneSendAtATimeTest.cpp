@@ -276,33 +276,63 @@ TEST_F(OneSendAtATime, ASerialTransferIsNeverJoinedByAnother)
 
 // The FTP link: a send asked for during the send's unit check and during its
 // upload is refused; the unit stores LOGO1, and status panel 4 names it as the
-// unit stores it once the unit has confirmed it.
+// unit stores it once the unit has confirmed it. A unit in another process may
+// greet later than the check's time on a busy machine: the test holds the
+// check, so that only the unit's greeting ends it.
 TEST_F(OneSendAtATime, AnFtpSendIsNeverJoinedByAnother)
 {
-    testpeers::FtpPeerOptions o;
-    o.banner = QStringLiteral("Orvane unit");
-    testpeers::FtpPeer ftpUnit(o);
-    ASSERT_TRUE(ftpUnit.start());
-    auto w = startWindow();
-    w->mnuFTP->trigger();
-    w->ftpRemoteSend().setFtpPort(ftpUnit.port());
-    w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
-    pickLogo(*w);
-    w->btnSendCommand->click();
-    ASSERT_TRUE(w->ftpRemoteSend().SendRunning());
-    pressButton(w->btnSendCommand); // during its unit check
-    EXPECT_EQ(busyRefusals(), 1);
-    ASSERT_TRUE(pump([&] { return w->ftpRemoteSend().Uploading(); }));
-    w->CD1.setFileName(writeFile(QStringLiteral("OTHER.OVL"), logofile::serializeLogoFile(sample::plainStill(8, 16))));
-    w->state().CurrentFilePath = QStringLiteral("OTHER");
-    w->linkSettings().mnuSend_Click(); // during its upload
-    EXPECT_EQ(busyRefusals(), 2);
-    EXPECT_FALSE(w->sbStatus->panelText(4).startsWith(QStringLiteral("Store Sent")));
-    ASSERT_TRUE(pump([&] { return box_.texts().contains(QStringLiteral("Logo File LOGO1 Transferred.")); }))
-        << box_.texts().join(u'|').toStdString();
-    EXPECT_EQ(testsupport::readFile(ftpUnit.pathOf(QStringLiteral("LOGO1"))), logo);
-    EXPECT_FALSE(QFile::exists(ftpUnit.pathOf(QStringLiteral("OTHER"))));
-    EXPECT_EQ(w->sbStatus->panelText(4), QStringLiteral("Store Sent LOGO1"));
+    for (const double greetingDelay : {0.0, 2.0}) {
+        SCOPED_TRACE(greetingDelay > 0 ? "a greeting past the check's time" : "a prompt greeting");
+        box_.clear();
+        testpeers::FtpPeerOptions o;
+        o.banner = QStringLiteral("Orvane unit");
+        testpeers::FtpUnit unit;
+        unit.address = testpeers::unitAddress(1);
+        unit.bootFolder = false;
+        if (greetingDelay > 0) {
+            testpeers::FtpFault late;
+            late.command = QStringLiteral("CONNECT");
+            late.action = QStringLiteral("delay");
+            late.seconds = greetingDelay;
+            late.times = 1; // the check's login; the upload's is greeted at once
+            unit.faults = {late};
+        }
+        o.units = {unit};
+        testpeers::FtpPeer ftpUnit(o);
+        ASSERT_TRUE(ftpUnit.start());
+        auto w = startWindow();
+        if (!w->mnuFTP->isChecked()) // the link chosen in the case before is kept
+            w->mnuFTP->trigger();
+        w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+        holdUnitCheck(*w);
+        w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
+        pickLogo(*w);
+        // During the upload: at the unit's first word to it, which the upload's end cannot outrun
+        // as a poll of the send's state between turns may be outrun by a quick unit.
+        const QString other =
+            writeFile(QStringLiteral("OTHER.OVL"), logofile::serializeLogoFile(sample::plainStill(8, 16)));
+        bool duringUpload = false;
+        QObject::connect(&w->ftpRemoteSend().Ftp1(), &net::FtpClient::Progress, w.get(), [&] {
+            if (!w->ftpRemoteSend().Uploading() || std::exchange(duringUpload, true))
+                return;
+            w->CD1.setFileName(other);
+            w->state().CurrentFilePath = QStringLiteral("OTHER");
+            w->linkSettings().mnuSend_Click();
+            EXPECT_EQ(busyRefusals(), 2);
+            EXPECT_FALSE(w->sbStatus->panelText(4).startsWith(QStringLiteral("Store Sent")));
+        });
+        w->btnSendCommand->click();
+        ASSERT_TRUE(w->ftpRemoteSend().SendRunning()) << box_.texts().join(u'|').toStdString();
+        pressButton(w->btnSendCommand); // during its unit check
+        EXPECT_EQ(busyRefusals(), 1);
+        ASSERT_TRUE(pump([&] { return box_.texts().contains(QStringLiteral("Logo File LOGO1 Transferred.")); }))
+            << box_.texts().join(u'|').toStdString();
+        EXPECT_TRUE(duringUpload);
+        EXPECT_EQ(busyRefusals(), 2);
+        EXPECT_EQ(ftpUnit.unitFileBytes(unit.address, QStringLiteral("LOGO1")), logo);
+        EXPECT_FALSE(QFile::exists(ftpUnit.unitPath(unit.address, QStringLiteral("OTHER"))));
+        EXPECT_EQ(w->sbStatus->panelText(4), QStringLiteral("Store Sent LOGO1"));
+    }
 }
 
 // A logo picked whole and cut short on disk before Send does not leave on any
@@ -547,6 +577,7 @@ TEST_F(OneSendAtATime, AnFtpSendUploadsTheFileOfItsPressAndKeepsItsOutcomeShown)
     auto w = startWindow();
     w->mnuFTP->trigger();
     w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+    holdUnitCheck(*w);
     w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
     pickLogo(*w);
     const QString other =
@@ -585,6 +616,7 @@ TEST_F(OneSendAtATime, ALogoCutAfterThePressIsNeverCalledTransferred)
             w = startWindow();
             w->mnuFTP->trigger();
             w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+            holdUnitCheck(*w);
             w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
         } else {
             ASSERT_TRUE(unit.start());

@@ -321,6 +321,7 @@ TEST_P(SendButtonAfterASend, IsUsableAgainWithTheLogoLoaded)
         useAddress(*w);
         ASSERT_TRUE(ftpUnit.start());
         w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+        holdUnitCheck(*w);
         w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
         if (end == SendEnd::FtpRefused)
             QDir(ftpUnit.root()).mkdir(QStringLiteral("LOGO1.OVL")); // a folder in the way: 550
@@ -390,6 +391,7 @@ TEST_F(SendWiring, LargeAnimationIsPickedShownAndSentOverTheNetwork)
             w->mnuFTP->trigger();
             ASSERT_TRUE(ftpUnit.start());
             w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+            holdUnitCheck(*w);
             w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
         }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A main window started on a settings tree of the test's own making.
+#include "studio/link/FtpRemoteSend.h"
+#include "studio/link/LinkTimer.h"
 #include "studio/shell/frmStart.h"
 #include "studio/slatewizard/frmSlate.h"
 
@@ -47,6 +49,16 @@ protected:
             w->finishStart();
         }
         return w;
+    }
+
+    // The FTP send's unit check of w on a timer the test holds: the unit's greeting ends it (or the
+    // test's fire()), however late a busy machine serves a unit in another process.
+    static unitlink::ManualLinkTimer& holdUnitCheck(frmStart& w)
+    {
+        auto timer = std::make_unique<unitlink::ManualLinkTimer>(unitlink::FtpRemoteSend::CheckInterval);
+        unitlink::ManualLinkTimer& held = *timer;
+        EXPECT_TRUE(w.ftpRemoteSend().setCheckTimer(std::move(timer)));
+        return held;
     }
 
     // Create-A-Slate through the wizard: box 1 of the grid, the text, then Done.

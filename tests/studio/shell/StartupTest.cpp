@@ -250,6 +250,11 @@ TEST_F(ShellTest, ShutDownWritesPlacementInstallFolderAndVersion)
 {
     auto w = start();
     w->setPlacementTwips(QRect(750, 600, 9000, 7200));
+    // The importers' buffers, as a read may leave them.
+    StudioState& s = w->state();
+    s.FileBytes.assign(18, 1);
+    s.TgaBytes.assign(64, 2);
+    s.PixelBytes.assign(48, 3);
     w->close();
     EXPECT_TRUE(w->unloaded());
     EXPECT_EQ(get("Settings", "frmLeft"), QStringLiteral("750"));
@@ -263,6 +268,9 @@ TEST_F(ShellTest, ShutDownWritesPlacementInstallFolderAndVersion)
     EXPECT_FALSE(w->state().SettingsRegistry);
     EXPECT_FALSE(w->state().FontManager);
     EXPECT_TRUE(w->state().SlateObjects.empty());
+    EXPECT_TRUE(s.FileBytes.empty());
+    EXPECT_TRUE(s.TgaBytes.empty());
+    EXPECT_TRUE(s.PixelBytes.empty());
 }
 
 TEST_F(ShellTest, ShutDownWhileMinimisedKeepsTheStoredPlacement)

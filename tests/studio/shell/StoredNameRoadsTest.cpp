@@ -157,6 +157,7 @@ TEST_P(StoredNameRoads, TheUnitStoresTheFileUnderItsNameWithoutExtension)
         useLoopback(*w);
         ASSERT_TRUE(ftpUnit.start());
         w->ftpRemoteSend().setFtpPort(ftpUnit.port());
+        holdUnitCheck(*w);
         w->ftpRemoteSend().setPingAndLog([](const QString&, bool) { return 0; });
     }
 
