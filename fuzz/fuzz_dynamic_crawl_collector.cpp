@@ -2,7 +2,9 @@
 // with quiet gaps between them, a command sent while a list is open, and runs
 // of repeated pieces that reach the size caps. Nothing raises; no reply kept
 // passes its cap; a list handed on is the one the parser reads from the same
-// bytes at once; a reply collected in pieces ends as one scanned whole.
+// bytes at once, however much of it was parsed between the pieces (the
+// length of each piece sets it); a reply collected in pieces ends as one
+// scanned whole.
 //
 // Input: byte 0 chooses the command (bit 0: a list) and whether a status
 // command follows the first list (bit 1). Then operations: a byte L below
@@ -96,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (toFirst)
             fed += piece;
+        // As the client's parse while the line is quiet: a few entries, or none.
+        if (const int bound = int(piece.size() % 5); c.parseSome(bound) > bound)
+            __builtin_trap();
         if (a.listEnded && !sentAfter) {
             const CrawlReply whole = parseCrawlReply(fed);
             if (whole.kind == CrawlReply::List && !sameList(*c.openList(), *whole.crawls))

@@ -44,18 +44,42 @@ QString CrawlReplyCollector::tooLarge(qsizetype cap)
                : QStringLiteral("The unit's reply is larger than %1 KiB; it was dropped.").arg(cap >> 10);
 }
 
-void CrawlReplyCollector::parseNew(Part& part)
+void CrawlReplyCollector::parseNew(Part& part, int maxEntries)
 {
     const CrawlReplyScan& scan = part.scan;
-    if (!scan.isList() || scan.entryEnd() <= part.parsedTo)
+    if (!scan.isList() || scan.entryEnd() <= part.parsedTo || maxEntries <= 0)
         return;
     if (!part.list)
         part.list = clsDynamicCrawls::create();
     else if (part.list.use_count() > 1)
         part.list = copyOf(*part.list); // whoever holds the list handed on keeps it as it was
-    parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(), *part.list,
-                      &part.skipped);
-    part.parsedTo = scan.entryEnd();
+    // Room for every entry found so far: the index is not built again as they go in.
+    part.list->Reserve(scan.entries() - part.skipped);
+    part.parsedTo = parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(),
+                                      *part.list, &part.skipped, maxEntries, &part.parsed);
+}
+
+int CrawlReplyCollector::unparsed(const Part& part)
+{
+    return part.scan.isList() ? std::max(0, part.scan.entries() - part.parsed) : 0;
+}
+
+int CrawlReplyCollector::unparsedEntries() const
+{
+    return (open_ ? unparsed(*open_) : 0) + (awaiting_ ? unparsed(reply_) : 0);
+}
+
+int CrawlReplyCollector::parseSome(int maxEntries)
+{
+    int done = 0;
+    for (Part* part : {open_ ? &*open_ : nullptr, awaiting_ ? &reply_ : nullptr}) {
+        if (!part)
+            continue;
+        const int before = part->parsed;
+        parseNew(*part, maxEntries - done);
+        done += part->parsed - before;
+    }
+    return done;
 }
 
 void CrawlReplyCollector::begin(bool listCommand)
@@ -99,7 +123,6 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
             a.description = tooLarge(ListCapBytes);
             return a;
         }
-        parseNew(list);
         a.listGrew = list.scan.entries() > entries;
         if (!list.scan.ended())
             return a;
@@ -131,7 +154,6 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
         a.description = QStringLiteral("The unit's reply could not be read: %1.").arg(reply.scan.problem());
         return a;
     }
-    parseNew(reply);
     return a;
 }
 
@@ -185,6 +207,7 @@ clsDynamicCrawlsPtr CrawlReplyCollector::openList()
 {
     if (!open_)
         return clsDynamicCrawls::create();
+    parseNew(*open_);
     if (!open_->list)
         open_->list = clsDynamicCrawls::create();
     return open_->list;

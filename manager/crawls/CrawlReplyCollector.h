@@ -8,8 +8,12 @@
 // - A reply's bytes are never copied again once they pass a mebibyte: they
 //   get room for the largest list then (address space, not memory, until
 //   bytes fill it).
-// - A list's whole entries are parsed as they arrive, so that handing the
-//   list on costs little more than its last piece.
+// - An arrival is only scanned (its entries' bounds checked, its cap): the
+//   whole entries are parsed by parseSome, which the client calls while the
+//   line is quiet, a bounded number at a call, and what is left when the list
+//   is handed on (takeReply, openList). Reading keeps up with the unit, and
+//   the parse fills the quiet gap that ends a list. Entries come out the same
+//   however the parse is split.
 // - A list handed on stays open while its end has not been seen (the
 //   protocol gives no count of entries): entries that arrive later continue
 //   it, also after the next command went out, until a line that does not
@@ -21,6 +25,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace crawls {
@@ -56,8 +61,13 @@ public:
     bool replyFirstLineOnly() const;
     // Whole by its content, or a list command's first line alone.
     bool replyWhole() const;
-    // Takes the whole reply; a list whose end has not been seen stays open.
+    // Takes the whole reply, its entries all parsed; a list whose end has not been seen stays open.
     CrawlReply takeReply();
+
+    // Whole entries that have come and are not parsed yet, of the open list and the reply.
+    int unparsedEntries() const;
+    // Parses at most maxEntries of them, the open list's first, in their order; how many it parsed.
+    int parseSome(int maxEntries);
 
     // The list handed on last, while more entries may continue it.
     bool listOpen() const { return open_.has_value(); }
@@ -65,7 +75,7 @@ public:
     bool openListWhole() const;
     int openListEntries() const;
     QString openListProblem() const;
-    // The open list so far; a collection earlier callers do not see change.
+    // The open list so far, its entries all parsed; a collection earlier callers do not see change.
     clsDynamicCrawlsPtr openList();
     void closeList() { open_.reset(); }
 
@@ -78,10 +88,12 @@ private:
         CrawlReplyScan scan;
         clsDynamicCrawlsPtr list;
         qsizetype parsedTo = 0;
+        int parsed = 0; // entries parsed, skipped ones too
         int skipped = 0;
     };
-    // Parses the entries the scan has found whole since the last call.
-    static void parseNew(Part& part);
+    // Parses at most maxEntries of the entries the scan has found whole since the last call.
+    static void parseNew(Part& part, int maxEntries = std::numeric_limits<int>::max());
+    static int unparsed(const Part& part);
     static QString tooLarge(qsizetype cap);
 
     Part reply_;
