@@ -168,6 +168,24 @@ void clsDynamicCrawlList::AddCrawls(const clsDynamicCrawlPtr* first, const clsDy
         rows_->append(std::move(rows));
 }
 
+void clsDynamicCrawlList::AddRows(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last)
+{
+    DynamicCrawlRows* shown = Rows();
+    if (!shown || !crawls_)
+        return;
+    std::vector<DynamicCrawlRows::Row> rows;
+    rows.reserve(size_t(last - first));
+    // Row n shows the crawl at position n + 1 of the collection.
+    int32_t at = shown->rowCount() + 1;
+    for (; first != last && at <= crawls_->Count(); ++first, ++at) {
+        const clsDynamicCrawlPtr& crawl = *first;
+        if (!crawl || crawls_->Item(at).get() != crawl.get())
+            break;
+        rows.push_back({crawl->InListKey(), crawl->ID(), crawl->CrawlGroup(), crawl->CrawlText()});
+    }
+    shown->append(std::move(rows));
+}
+
 void clsDynamicCrawlList::Reserve(int32_t count)
 {
     if (count <= 0)

@@ -588,10 +588,14 @@ void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
     }
     if (from == 0)
         clearActiveRows();
+    // The list holds the unit's list as it came, its records under their keys, not a copy:
+    // only the rows go in.
+    activeCrawlList_->setDynamicCrawls(crawls ? crawls : clsDynamicCrawls::create());
     pendingRows_.assign(rows.begin() + qsizetype(from), rows.end());
     pendingAt_ = 0;
     // Room for them all at once: growing by doubling as they go in would copy what is in.
-    activeCrawlList_->Reserve(int32_t(pendingRows_.size()));
+    if (crawls::DynamicCrawlRows* shownRows = activeCrawlList_->Rows())
+        shownRows->reserve(int(pendingRows_.size()));
     fillActiveRows();
 }
 
@@ -613,7 +617,7 @@ void frmDynamicCrawl::fillActiveRows()
     slice.start();
     while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
         const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
-        activeCrawlList_->AddCrawls(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
+        activeCrawlList_->AddRows(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
         pendingAt_ = end;
     }
     if (pendingAt_ < pendingRows_.size()) {
