@@ -173,17 +173,16 @@ void clsDynamicCrawlList::AddRows(const clsDynamicCrawlPtr* first, const clsDyna
     DynamicCrawlRows* shown = Rows();
     if (!shown || !crawls_)
         return;
-    std::vector<DynamicCrawlRows::Row> rows;
-    rows.reserve(size_t(last - first));
-    // Row n shows the crawl at position n + 1 of the collection.
-    int32_t at = shown->rowCount() + 1;
-    for (; first != last && at <= crawls_->Count(); ++first, ++at) {
-        const clsDynamicCrawlPtr& crawl = *first;
-        if (!crawl || crawls_->Item(at).get() != crawl.get())
-            break;
-        rows.push_back({crawl->InListKey(), crawl->ID(), crawl->CrawlGroup(), crawl->CrawlText()});
-    }
-    shown->append(std::move(rows));
+    // Row n shows the crawl at position n + 1 of the collection: the crawls that are those go in.
+    const int32_t at = shown->rowCount() + 1;
+    int32_t count = 0;
+    while (first + count != last && at + count <= crawls_->Count() && first[count]
+           && crawls_->Item(at + count).get() == first[count].get())
+        ++count;
+    shown->appendMade(int(count), [first](int i) {
+        const clsDynamicCrawl& crawl = *first[i];
+        return DynamicCrawlRows::Row{crawl.InListKey(), crawl.ID(), crawl.CrawlGroup(), crawl.CrawlText()};
+    });
 }
 
 void clsDynamicCrawlList::Reserve(int32_t count)
