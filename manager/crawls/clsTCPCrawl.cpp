@@ -209,7 +209,10 @@ void clsTCPCrawl::onDataArrival()
     case CrawlReplyCollector::Unreadable:
     case CrawlReplyCollector::NotAskedFor: fail(ErrBadReply, a.description); return;
     }
-    // The entries that came are parsed once the line is quiet: the next piece is read first.
+    // The entries that came are parsed once the line is quiet: the next piece is read first,
+    // unless a long list has left too many waiting.
+    if (collector_.unparsedEntries() > ParseBacklogEntries)
+        parseSlice();
     if (collector_.unparsedEntries() > 0)
         parseTimer_.start(ParseQuietMs);
     if (a.listData) {
@@ -240,7 +243,7 @@ void clsTCPCrawl::onDataArrival()
         gapTimer_.start(collector_.replyFirstLineOnly() ? listGapMs_ : replyStallMs_);
 }
 
-void clsTCPCrawl::parseWhileQuiet()
+bool clsTCPCrawl::parseSlice()
 {
     QElapsedTimer slice;
     slice.start();
@@ -248,10 +251,15 @@ void clsTCPCrawl::parseWhileQuiet()
     while (left > 0 && slice.elapsed() < ParseSliceMs) {
         const int parsed = collector_.parseSome(std::min(left, ParseSliceEntries / 8));
         if (parsed == 0)
-            return; // none left
+            return false; // none left
         left -= parsed;
     }
-    if (collector_.unparsedEntries() > 0)
+    return collector_.unparsedEntries() > 0;
+}
+
+void clsTCPCrawl::parseWhileQuiet()
+{
+    if (parseSlice())
         parseTimer_.start(0); // the next slice after what waits in the loop
 }
 

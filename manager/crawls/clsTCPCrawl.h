@@ -31,7 +31,9 @@
 // - A list's entries are parsed while the line is quiet (ParseQuietMs after the
 //   last piece, then a slice of at most ParseSliceMs and ParseSliceEntries a
 //   turn), so that reading keeps up with the unit and the parse fills the
-//   quiet gap that ends the list; what is left is parsed when it is handed on.
+//   quiet gap that ends the list; while more than ParseBacklogEntries wait, a
+//   piece that comes is followed by a slice, so that a long list never leaves
+//   more than that to its hand-on, which parses what is left.
 #include "manager/crawls/CrawlReplyCollector.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
@@ -67,6 +69,7 @@ public:
     static constexpr int ParseQuietMs = 1;
     static constexpr int ParseSliceMs = 4;
     static constexpr int ParseSliceEntries = 4096;
+    static constexpr int ParseBacklogEntries = 16384;
     static constexpr qsizetype ReplyCapBytes = CrawlReplyCollector::ListCapBytes;
     static constexpr qsizetype StatusCapBytes = CrawlReplyCollector::StatusCapBytes;
 
@@ -136,7 +139,9 @@ private:
     void onReplyTimeout();
     void onSettled();
     void onListGap();
-    // A slice of the parse of the entries that have come; another turn when some are left.
+    // A slice of the parse of the entries that have come; true when some are left.
+    bool parseSlice();
+    // A slice, and another turn when some are left.
     void parseWhileQuiet();
     // Hands on the open list when it has grown since it was handed on last.
     void handOnList();
