@@ -7,14 +7,6 @@ namespace crawls {
 
 namespace {
 
-clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
-{
-    auto to = clsDynamicCrawls::create();
-    for (const auto& c : from)
-        to->Add(c, crawlKey(c->ID()));
-    return to;
-}
-
 // Past this, a reply's bytes get room for the largest reply at once.
 constexpr qsizetype DirectRoomBytes = qsizetype(1) << 20;
 
@@ -44,19 +36,40 @@ QString CrawlReplyCollector::tooLarge(qsizetype cap)
                : QStringLiteral("The unit's reply is larger than %1 KiB; it was dropped.").arg(cap >> 10);
 }
 
-void CrawlReplyCollector::parseNew(Part& part, int maxEntries)
+int CrawlReplyCollector::parseNew(Part& part, int maxEntries)
 {
     const CrawlReplyScan& scan = part.scan;
     if (!scan.isList() || scan.entryEnd() <= part.parsedTo || maxEntries <= 0)
-        return;
-    if (!part.list)
+        return 0;
+    int steps = 0;
+    if (part.copy && part.list.use_count() == 1)
+        part.copy.reset(); // its holder let it go: the list itself goes on
+    if (!part.list) {
         part.list = clsDynamicCrawls::create();
-    else if (part.list.use_count() > 1)
-        part.list = copyOf(*part.list); // whoever holds the list handed on keeps it as it was
+    } else if (part.copy || part.list.use_count() > 1) {
+        // Whoever holds the list handed on keeps it as it was: the entries after it go into a
+        // copy, made a step at a time like the parse, its crawls and keys shared, not made again.
+        if (!part.copy) {
+            part.copy = clsDynamicCrawls::create();
+            part.copy->Reserve(scan.entries() - part.skipped);
+        }
+        const int from = part.copy->Count();
+        steps = std::max(0, std::min(maxEntries, part.list->Count() - from));
+        for (int i = from + 1; i <= from + steps; ++i)
+            part.copy->TryAdd(part.list->Item(i), part.list->KeyAt(i));
+        copiedEntries_ += steps;
+        if (part.copy->Count() < part.list->Count())
+            return steps;
+        part.list = std::exchange(part.copy, nullptr);
+        if (steps == maxEntries)
+            return steps;
+    }
     // Room for every entry found so far: the index is not built again as they go in.
     part.list->Reserve(scan.entries() - part.skipped);
+    const int before = part.parsed;
     part.parsedTo = parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(),
-                                      *part.list, &part.skipped, maxEntries, &part.parsed);
+                                      *part.list, &part.skipped, maxEntries - steps, &part.parsed);
+    return steps + part.parsed - before;
 }
 
 int CrawlReplyCollector::unparsed(const Part& part)
@@ -75,9 +88,7 @@ int CrawlReplyCollector::parseSome(int maxEntries)
     for (Part* part : {open_ ? &*open_ : nullptr, awaiting_ ? &reply_ : nullptr}) {
         if (!part)
             continue;
-        const int before = part->parsed;
-        parseNew(*part, maxEntries - done);
-        done += part->parsed - before;
+        done += parseNew(*part, maxEntries - done);
     }
     return done;
 }

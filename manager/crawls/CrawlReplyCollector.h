@@ -66,7 +66,9 @@ public:
 
     // Whole entries that have come and are not parsed yet, of the open list and the reply.
     int unparsedEntries() const;
-    // Parses at most maxEntries of them, the open list's first, in their order; how many it parsed.
+    // Takes at most maxEntries steps of the parse, the open list's first: an entry parsed, in
+    // their order, or an entry copied from a list handed on that late entries continue (its
+    // holder keeps it as it was); how many it took, 0 when nothing is left.
     int parseSome(int maxEntries);
 
     // The list handed on last, while more entries may continue it.
@@ -78,6 +80,8 @@ public:
     // The open list so far, its entries all parsed; a collection earlier callers do not see change.
     clsDynamicCrawlsPtr openList();
     void closeList() { open_.reset(); }
+    // Entries copied so far from lists handed on, so that their holders keep them as they were.
+    qint64 copiedEntries() const { return copiedEntries_; }
 
     // Forgets the reply awaited and the open list.
     void reset();
@@ -90,9 +94,11 @@ private:
         qsizetype parsedTo = 0;
         int parsed = 0; // entries parsed, skipped ones too
         int skipped = 0;
+        clsDynamicCrawlsPtr copy; // of a list handed on, being made for the entries after it
     };
-    // Parses at most maxEntries of the entries the scan has found whole since the last call.
-    static void parseNew(Part& part, int maxEntries = std::numeric_limits<int>::max());
+    // Takes at most maxEntries steps of the parse of the entries the scan has found whole since
+    // the last call, copying the list first when it has been handed on; the steps it took.
+    int parseNew(Part& part, int maxEntries = std::numeric_limits<int>::max());
     static int unparsed(const Part& part);
     static QString tooLarge(qsizetype cap);
 
@@ -100,6 +106,7 @@ private:
     std::optional<Part> open_;
     bool awaiting_ = false;
     bool awaitingList_ = false;
+    qint64 copiedEntries_ = 0;
 };
 
 } // namespace crawls

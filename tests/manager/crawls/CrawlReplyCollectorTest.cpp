@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace crawls;
 
 namespace {
@@ -164,4 +166,43 @@ TEST(CrawlReplyCollector, AnArrivalParsesNothingAndAParseInPiecesGivesTheSameLis
                 EXPECT_LT(first.crawls->Count(), all->Count()) << "the list handed on first does not change";
         }
     }
+}
+
+// Entries that continue a list handed on go into a copy of it, so that its holder keeps it as
+// it was; the copy is part of the parse's work, a bounded number of entries at a call like the
+// entries parsed, never the whole list at once however long it is. Each late burst copies it.
+TEST(CrawlReplyCollector, AListHandedOnIsCopiedForLateEntriesWithinEachParsesBound)
+{
+    constexpr int Entries = 3000;
+    constexpr int Late = 5;
+    constexpr int Step = 64;
+    QByteArray bytes = "CRAWL\r\n";
+    for (int i = 0; i < Entries; ++i)
+        bytes += entry(i, "x");
+    CrawlReplyCollector r;
+    r.begin(true);
+    ASSERT_EQ(r.add(bytes).problem, CrawlReplyCollector::NoProblem);
+    std::vector<clsDynamicCrawlsPtr> handedOn{r.takeReply().crawls};
+    ASSERT_EQ(handedOn[0]->Count(), Entries);
+    for (int burst = 1; burst <= 2; ++burst) {
+        SCOPED_TRACE(testing::Message() << "late burst " << burst);
+        QByteArray late;
+        for (int i = 0; i < Late; ++i)
+            late += entry(Entries + burst * Late + i, "late");
+        ASSERT_TRUE(r.add(late).listGrew);
+        const qint64 copiedBefore = r.copiedEntries();
+        const int holds = handedOn.back()->Count();
+        for (int calls = 0; r.unparsedEntries() > 0 && calls <= holds; ++calls) {
+            const qint64 copied = r.copiedEntries();
+            ASSERT_LE(r.parseSome(Step), Step);
+            ASSERT_LE(r.copiedEntries() - copied, Step) << "one parse copied more than it may take";
+        }
+        EXPECT_EQ(r.unparsedEntries(), 0);
+        EXPECT_EQ(r.copiedEntries() - copiedBefore, holds) << "each entry of the list handed on, once";
+        handedOn.push_back(r.openList());
+        EXPECT_EQ(handedOn.back()->Count(), holds + Late);
+        EXPECT_EQ(handedOn.back()->Item(holds + 1)->CrawlText(), QStringLiteral("late"));
+    }
+    for (size_t i = 0; i < handedOn.size(); ++i)
+        EXPECT_EQ(handedOn[i]->Count(), Entries + int(i) * Late) << "a list handed on does not change";
 }
