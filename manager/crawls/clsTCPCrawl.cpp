@@ -210,9 +210,10 @@ void clsTCPCrawl::onDataArrival()
     case CrawlReplyCollector::NotAskedFor: fail(ErrBadReply, a.description); return;
     }
     // The entries that came are parsed once the line is quiet: the next piece is read first,
-    // unless a long list has left too many waiting.
-    if (collector_.unparsedEntries() > ParseBacklogEntries)
-        parseSlice();
+    // unless a long list has left too many waiting. Slices then until no more than that wait,
+    // whatever the piece brought: pieces that keep coming would otherwise never give the quiet.
+    while (collector_.unparsedEntries() > ParseBacklogEntries && parseSlice()) {
+    }
     if (collector_.unparsedEntries() > 0)
         parseTimer_.start(ParseQuietMs);
     if (a.listData) {

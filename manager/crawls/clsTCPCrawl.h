@@ -32,8 +32,9 @@
 //   last piece, then a slice of at most ParseSliceMs and ParseSliceEntries a
 //   turn), so that reading keeps up with the unit and the parse fills the
 //   quiet gap that ends the list; while more than ParseBacklogEntries wait, a
-//   piece that comes is followed by a slice, so that a long list never leaves
-//   more than that to its hand-on, which parses what is left.
+//   piece that comes is followed by slices until no more than that wait, so
+//   that a long list never leaves more than that to its hand-on, which parses
+//   what is left.
 #include "manager/crawls/CrawlReplyCollector.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
@@ -118,6 +119,8 @@ public:
 
     // The commands that wait to go out, in order (not the one whose reply is awaited).
     std::vector<std::pair<Command, QByteArray>> waitingCommands() const;
+    // Entries that have come and wait to be parsed, of the open list and the reply.
+    int unparsedEntries() const { return collector_.unparsedEntries(); }
 
 signals:
     void CommandError(qint32 number, const QString& description);
