@@ -963,9 +963,6 @@ QString rowKeyOf(int id)
 
 } // namespace
 
-// The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
-// many rows as entries another client read from the same peer, each with the ID, group, text,
-// key and tag of its entry, in the peer's order, and the view reaches and clicks the last.
 // The client hands a list on again, whole, when late entries continue it: one that comes while
 // the rows of the list before are still going in ends with every row once, in its order.
 TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
@@ -1001,6 +998,9 @@ TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
     w->close();
 }
 
+// The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
+// many rows as entries another client read from the same peer, each with the ID, group, text,
+// key and tag of its entry, in the peer's order, and the view reaches and clicks the last.
 TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
 {
     const std::vector<testpeers::CrawlPeerEntry> store = everyId();
