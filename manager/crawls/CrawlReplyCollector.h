@@ -18,6 +18,9 @@
 //   protocol gives no count of entries): entries that arrive later continue
 //   it, also after the next command went out, until a line that does not
 //   begin with a blank ends it. What follows that line is the command's reply.
+// - A list handed on is never changed: the entries that continue it go into a
+//   copy, which parseSome makes a step at a time like the parse (its crawls and
+//   keys shared); the next hand-on makes what is left of it.
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
 
