@@ -264,6 +264,10 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
             usage().second - usage0.second, faults() - faults0, qPrintable(paints));
     std::printf("%.9f\n", s);
     std::fflush(stdout);
+    if (const QString grab = qEnvironmentVariable("FIRSTOPENGRAB"); !grab.isEmpty()) {
+        turnUntil([] { return false; }, 300); // the rows painted
+        window.grab().save(grab);
+    }
     window.close();
     return 0;
 }

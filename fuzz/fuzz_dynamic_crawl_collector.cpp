@@ -2,7 +2,9 @@
 // with quiet gaps between them, a command sent while a list is open, and runs
 // of repeated pieces that reach the size caps. Nothing raises; no reply kept
 // passes its cap; a list handed on is the one the parser reads from the same
-// bytes at once; a reply collected in pieces ends as one scanned whole.
+// bytes at once, however much of it was parsed between the pieces (the
+// length of each piece sets it), and entries that continue it never change
+// it; a reply collected in pieces ends as one scanned whole.
 //
 // Input: byte 0 chooses the command (bit 0: a list) and whether a status
 // command follows the first list (bit 1). Then operations: a byte L below
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray fed;     // every byte of the first reply, as one
     bool taken = false; // the first reply has been handed on
     bool sentAfter = false;
+    clsDynamicCrawlsPtr handedOn; // the first list handed on, which nothing changes after
+    int handedOnCount = 0;
     size_t i = 1;
     while (i < size) {
         const uint8_t op = data[i++];
@@ -65,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const CrawlReply r = c.takeReply();
                 if (!taken) {
                     taken = true;
+                    handedOn = r.crawls;
+                    handedOnCount = r.crawls ? r.crawls->Count() : 0;
                     const CrawlReply whole = parseCrawlReply(fed);
                     if (r.kind == CrawlReply::List && !c.replyFirstLineOnly()) {
                         if (!r.crawls)
@@ -96,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (toFirst)
             fed += piece;
+        // As the client's parse while the line is quiet: a few entries, or none.
+        if (const int bound = int(piece.size() % 5); c.parseSome(bound) > bound)
+            __builtin_trap();
         if (a.listEnded && !sentAfter) {
             const CrawlReply whole = parseCrawlReply(fed);
             if (whole.kind == CrawlReply::List && !sameList(*c.openList(), *whole.crawls))
@@ -112,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (once.scan(fed) != c.replyScan().state() || once.entries() != c.replyScan().entries())
                 __builtin_trap();
         }
+        if (handedOn && handedOn->Count() != handedOnCount)
+            __builtin_trap();
     }
     return 0;
 }

@@ -7,14 +7,6 @@ namespace crawls {
 
 namespace {
 
-clsDynamicCrawlsPtr copyOf(const clsDynamicCrawls& from)
-{
-    auto to = clsDynamicCrawls::create();
-    for (const auto& c : from)
-        to->Add(c, crawlKey(c->ID()));
-    return to;
-}
-
 // Past this, a reply's bytes get room for the largest reply at once.
 constexpr qsizetype DirectRoomBytes = qsizetype(1) << 20;
 
@@ -44,18 +36,61 @@ QString CrawlReplyCollector::tooLarge(qsizetype cap)
                : QStringLiteral("The unit's reply is larger than %1 KiB; it was dropped.").arg(cap >> 10);
 }
 
-void CrawlReplyCollector::parseNew(Part& part)
+int CrawlReplyCollector::parseNew(Part& part, int maxEntries)
 {
     const CrawlReplyScan& scan = part.scan;
-    if (!scan.isList() || scan.entryEnd() <= part.parsedTo)
-        return;
-    if (!part.list)
+    if (!scan.isList() || scan.entryEnd() <= part.parsedTo || maxEntries <= 0)
+        return 0;
+    int steps = 0;
+    if (part.copy && part.list.use_count() == 1)
+        part.copy.reset(); // its holder let it go: the list itself goes on
+    if (!part.list) {
         part.list = clsDynamicCrawls::create();
-    else if (part.list.use_count() > 1)
-        part.list = copyOf(*part.list); // whoever holds the list handed on keeps it as it was
-    parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(), *part.list,
-                      &part.skipped);
-    part.parsedTo = scan.entryEnd();
+    } else if (part.copy || part.list.use_count() > 1) {
+        // Whoever holds the list handed on keeps it as it was: the entries after it go into a
+        // copy, made a step at a time like the parse, its crawls and keys shared, not made again.
+        if (!part.copy) {
+            part.copy = clsDynamicCrawls::create();
+            part.copy->Reserve(scan.entries() - part.skipped);
+        }
+        const int from = part.copy->Count();
+        steps = std::max(0, std::min(maxEntries, part.list->Count() - from));
+        for (int i = from + 1; i <= from + steps; ++i)
+            part.copy->TryAdd(part.list->Item(i), part.list->KeyAt(i));
+        copiedEntries_ += steps;
+        if (part.copy->Count() < part.list->Count())
+            return steps;
+        part.list = std::exchange(part.copy, nullptr);
+        if (steps == maxEntries)
+            return steps;
+    }
+    // Room for every entry found so far: the index is not built again as they go in.
+    part.list->Reserve(scan.entries() - part.skipped);
+    const int before = part.parsed;
+    part.parsedTo = parseCrawlEntries(part.bytes, std::max(part.parsedTo, scan.bodyStart()), scan.entryEnd(),
+                                      *part.list, &part.skipped, maxEntries - steps, &part.parsed);
+    return steps + part.parsed - before;
+}
+
+int CrawlReplyCollector::unparsed(const Part& part)
+{
+    return part.scan.isList() ? std::max(0, part.scan.entries() - part.parsed) : 0;
+}
+
+int CrawlReplyCollector::unparsedEntries() const
+{
+    return (open_ ? unparsed(*open_) : 0) + (awaiting_ ? unparsed(reply_) : 0);
+}
+
+int CrawlReplyCollector::parseSome(int maxEntries)
+{
+    int done = 0;
+    for (Part* part : {open_ ? &*open_ : nullptr, awaiting_ ? &reply_ : nullptr}) {
+        if (!part)
+            continue;
+        done += parseNew(*part, maxEntries - done);
+    }
+    return done;
 }
 
 void CrawlReplyCollector::begin(bool listCommand)
@@ -99,7 +134,6 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
             a.description = tooLarge(ListCapBytes);
             return a;
         }
-        parseNew(list);
         a.listGrew = list.scan.entries() > entries;
         if (!list.scan.ended())
             return a;
@@ -131,7 +165,6 @@ CrawlReplyCollector::Arrival CrawlReplyCollector::add(QByteArrayView data)
         a.description = QStringLiteral("The unit's reply could not be read: %1.").arg(reply.scan.problem());
         return a;
     }
-    parseNew(reply);
     return a;
 }
 
@@ -185,6 +218,7 @@ clsDynamicCrawlsPtr CrawlReplyCollector::openList()
 {
     if (!open_)
         return clsDynamicCrawls::create();
+    parseNew(*open_);
     if (!open_->list)
         open_->list = clsDynamicCrawls::create();
     return open_->list;

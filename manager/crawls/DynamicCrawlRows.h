@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,21 @@ public:
     void reserve(int count);
     // Appends rows after the last one, in their order: one insertion.
     void append(std::vector<Row> rows);
+    // Appends count rows after the last one, row i made by make(i), in their order: one
+    // insertion, each row made in its place (in the room reserved).
+    template <class Make>
+    void appendMade(int count, const Make& make)
+    {
+        if (count <= 0)
+            return;
+        const int first = int(rows_.size());
+        beginInsertRows(QModelIndex(), first, first + count - 1);
+        if (const size_t needed = rows_.size() + size_t(count); needed > rows_.capacity())
+            rows_.reserve(std::max(needed, 2 * rows_.capacity())); // by doubling, as push_back would
+        for (int i = 0; i < count; ++i)
+            rows_.push_back(make(i));
+        endInsertRows();
+    }
     // The row keyed "I" + listKey; -1 when there is none.
     int find(const QString& listKey) const;
     const Row& at(int row) const { return rows_[size_t(row)]; }

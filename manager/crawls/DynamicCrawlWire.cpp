@@ -353,7 +353,8 @@ QByteArrayView trimBlanks(QByteArrayView s)
 
 } // namespace
 
-void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped)
+qsizetype parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped,
+                            int maxEntries, int* read)
 {
     to = std::min(to, bytes.size());
     const QByteArrayView all = bytes.first(to);
@@ -367,7 +368,13 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
     QString group;
     bool groupRead = false;
     skipEmptyLines();
+    int entries = 0;
     while (r < to && all[r] == ' ') {
+        if (entries == maxEntries) {
+            if (read)
+                *read += entries;
+            return r;
+        }
         const qsizetype headerEnd = findCrLf(all, r);
         if (headerEnd < 0)
             break; // not a whole entry
@@ -405,9 +412,13 @@ void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDy
             if (!into.TryAdd(std::move(crawl), key))
                 ++*skipped;
         }
+        ++entries;
         r = textEnd + 2;
         skipEmptyLines();
     }
+    if (read)
+        *read += entries;
+    return to;
 }
 
 bool parseCrawlId(const QString& text, int16_t* id)

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 
 namespace crawls {
 
@@ -94,8 +95,11 @@ private:
 // Parses the whole list entries that bytes holds from `from` to `to` (entry
 // boundaries a CrawlReplyScan found) into `into`, as parseCrawlReply reads
 // them; entries whose key `into` holds already, or whose ID is outside 16 bits,
-// are counted in *skipped.
-void parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped);
+// are counted in *skipped. At most maxEntries are read (skipped ones count),
+// and *read grows by those read; returns where the entries left begin, `to`
+// when none are left.
+qsizetype parseCrawlEntries(QByteArrayView bytes, qsizetype from, qsizetype to, clsDynamicCrawls& into, int* skipped,
+                            int maxEntries = std::numeric_limits<int>::max(), int* read = nullptr);
 
 // A whole number from -32768 to 32767, blanks around it allowed; false for
 // anything else.

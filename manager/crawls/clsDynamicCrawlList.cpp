@@ -167,6 +167,23 @@ void clsDynamicCrawlList::AddCrawls(const clsDynamicCrawlPtr* first, const clsDy
     addAll(first, last, size_t(last - first));
 }
 
+void clsDynamicCrawlList::AddRows(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last)
+{
+    DynamicCrawlRows* shown = Rows();
+    if (!shown || !crawls_)
+        return;
+    // Row n shows the crawl at position n + 1 of the collection: the crawls that are those go in.
+    const int32_t at = shown->rowCount() + 1;
+    int32_t count = 0;
+    while (first + count != last && at + count <= crawls_->Count() && first[count]
+           && crawls_->Item(at + count).get() == first[count].get())
+        ++count;
+    shown->appendMade(int(count), [first](int i) {
+        const clsDynamicCrawl& crawl = *first[i];
+        return DynamicCrawlRows::Row{crawl.InListKey(), crawl.ID(), crawl.CrawlGroup(), crawl.CrawlText()};
+    });
+}
+
 void clsDynamicCrawlList::Reserve(int32_t count)
 {
     if (count <= 0)

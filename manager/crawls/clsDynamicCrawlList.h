@@ -61,6 +61,11 @@ public:
     void AddCrawlGroup(const clsDynamicCrawlsPtr& crawls);
     // Adds the crawls from first to last as AddCrawlGroup adds a group's, without a group.
     void AddCrawls(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last);
+    // Shows the rows of crawls the collection holds already (one set with setDynamicCrawls, each
+    // crawl under its InListKey, as a unit's list comes), from first to last in their order,
+    // after the rows shown: one insertion, and no key is made or looked up. A crawl that is not
+    // the one the collection holds at the place of its row gets none.
+    void AddRows(const clsDynamicCrawlPtr* first, const clsDynamicCrawlPtr* last);
     // Room for count crawls more, rows and keys, for a list added a group at a time: no
     // addition then moves what the list holds already.
     void Reserve(int32_t count);

@@ -35,6 +35,8 @@ public:
     clsDynamicCrawlPtr Item(const char* key) const { return items_.Item(key); }
 
     int32_t Count() const { return items_.Count(); }
+    // The key of the crawl at a position, as stored (empty when it has none).
+    QString KeyAt(int position) const { return items_.KeyAt(position); }
     // Room for count keyed crawls in all (see vb::Collection::Reserve).
     void Reserve(int32_t count) { items_.Reserve(count); }
 

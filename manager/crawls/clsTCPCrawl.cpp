@@ -4,6 +4,9 @@
 #include "platform/net/TcpClient.h"
 #include "platform/vb/VbError.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <utility>
 
 namespace crawls {
@@ -34,6 +37,8 @@ clsTCPCrawl::clsTCPCrawl(QObject* parent) : QObject(parent), tcp_(new net::TcpCl
     connect(tcp_, &net::TcpClient::DataArrival, this, &clsTCPCrawl::onDataArrival);
     connect(tcp_, &net::TcpClient::Error, this, &clsTCPCrawl::onSocketError);
     connect(tcp_, &net::TcpClient::Closed, this, &clsTCPCrawl::onClosed);
+    parseTimer_.setSingleShot(true);
+    connect(&parseTimer_, &QTimer::timeout, this, &clsTCPCrawl::parseWhileQuiet);
 }
 
 clsTCPCrawl::~clsTCPCrawl()
@@ -204,6 +209,13 @@ void clsTCPCrawl::onDataArrival()
     case CrawlReplyCollector::Unreadable:
     case CrawlReplyCollector::NotAskedFor: fail(ErrBadReply, a.description); return;
     }
+    // The entries that came are parsed once the line is quiet: the next piece is read first,
+    // unless a long list has left too many waiting. Slices then until no more than that wait,
+    // whatever the piece brought: pieces that keep coming would otherwise never give the quiet.
+    while (collector_.unparsedEntries() > ParseBacklogEntries && parseSlice()) {
+    }
+    if (collector_.unparsedEntries() > 0)
+        parseTimer_.start(ParseQuietMs);
     if (a.listData) {
         listGrown_ = listGrown_ || a.listGrew;
         if (settling_)
@@ -230,6 +242,26 @@ void clsTCPCrawl::onDataArrival()
     else
         // The first line alone may be the whole answer to a list: an empty one.
         gapTimer_.start(collector_.replyFirstLineOnly() ? listGapMs_ : replyStallMs_);
+}
+
+bool clsTCPCrawl::parseSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    int left = ParseSliceEntries;
+    while (left > 0 && slice.elapsed() < ParseSliceMs) {
+        const int parsed = collector_.parseSome(std::min(left, ParseSliceEntries / 8));
+        if (parsed == 0)
+            return false; // none left
+        left -= parsed;
+    }
+    return collector_.unparsedEntries() > 0;
+}
+
+void clsTCPCrawl::parseWhileQuiet()
+{
+    if (parseSlice())
+        parseTimer_.start(0); // the next slice after what waits in the loop
 }
 
 void clsTCPCrawl::onReplyGap()

@@ -28,6 +28,13 @@
 //   entry is the list's end.
 // - Each limit and gap, when it runs out, first takes what the connection already
 //   holds (net::ReplyTimer): an answer that has arrived is never a silence.
+// - A list's entries are parsed while the line is quiet (ParseQuietMs after the
+//   last piece, then a slice of at most ParseSliceMs and ParseSliceEntries a
+//   turn), so that reading keeps up with the unit and the parse fills the
+//   quiet gap that ends the list; while more than ParseBacklogEntries wait, a
+//   piece that comes is followed by slices until no more than that wait, so
+//   that a long list never leaves more than that to its hand-on, which parses
+//   what is left.
 #include "manager/crawls/CrawlReplyCollector.h"
 #include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawls.h"
@@ -36,6 +43,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -59,6 +67,10 @@ public:
     static constexpr int ListGapMs = 20;
     static constexpr int ListSettleMs = 800;
     static constexpr int ReplyStallMs = 3000;
+    static constexpr int ParseQuietMs = 1;
+    static constexpr int ParseSliceMs = 4;
+    static constexpr int ParseSliceEntries = 4096;
+    static constexpr int ParseBacklogEntries = 16384;
     static constexpr qsizetype ReplyCapBytes = CrawlReplyCollector::ListCapBytes;
     static constexpr qsizetype StatusCapBytes = CrawlReplyCollector::StatusCapBytes;
 
@@ -107,6 +119,8 @@ public:
 
     // The commands that wait to go out, in order (not the one whose reply is awaited).
     std::vector<std::pair<Command, QByteArray>> waitingCommands() const;
+    // Entries that have come and wait to be parsed, of the open list and the reply.
+    int unparsedEntries() const { return collector_.unparsedEntries(); }
 
 signals:
     void CommandError(qint32 number, const QString& description);
@@ -128,6 +142,10 @@ private:
     void onReplyTimeout();
     void onSettled();
     void onListGap();
+    // A slice of the parse of the entries that have come; true when some are left.
+    bool parseSlice();
+    // A slice, and another turn when some are left.
+    void parseWhileQuiet();
     // Hands on the open list when it has grown since it was handed on last.
     void handOnList();
     // Ends the state of a list that could still go on.
@@ -143,6 +161,7 @@ private:
     net::ReplyTimer replyTimer_{this, QStringLiteral("replyTimer")};
     net::ReplyTimer settleTimer_{this, QStringLiteral("settleTimer")};
     net::ReplyTimer listTimer_{this, QStringLiteral("listTimer")}; // the open list's quiet gap
+    QTimer parseTimer_;
     QString messageGroup_;
     int16_t messageId_ = 0;
     QString message_;

@@ -571,12 +571,17 @@ void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
     }
     // A list that goes on from the rows shown (the same reply, with its late
     // entries) adds only its new rows: the rows come out the same, and the
-    // selection stays.
+    // selection stays. The rows in the view are compared, not the list held:
+    // the rows of that list may still be going in.
     const clsDynamicCrawlsPtr shown = activeCrawlList_->DynamicCrawls();
+    const crawls::DynamicCrawlRows* inView = activeCrawlList_->Rows();
+    const size_t shownRows = inView ? size_t(inView->rowCount()) : 0;
     size_t from = 0;
-    if (shown->Count() > 0 && size_t(shown->Count()) <= rows.size()) {
+    if (shownRows > 0 && shownRows <= rows.size() && shownRows <= size_t(shown->Count())) {
         bool same = true;
         for (const auto& row : *shown) {
+            if (from == shownRows)
+                break;
             const clsDynamicCrawl& c = *rows[from++];
             if (row->ID() != c.ID() || row->CrawlGroup() != c.CrawlGroup() || row->CrawlText() != c.CrawlText()) {
                 same = false;
@@ -588,10 +593,14 @@ void frmDynamicCrawl::TCPCrawl_ListRetreived(const clsDynamicCrawlsPtr& crawls)
     }
     if (from == 0)
         clearActiveRows();
+    // The list holds the unit's list as it came, its records under their keys, not a copy:
+    // only the rows go in.
+    activeCrawlList_->setDynamicCrawls(crawls ? crawls : clsDynamicCrawls::create());
     pendingRows_.assign(rows.begin() + qsizetype(from), rows.end());
     pendingAt_ = 0;
     // Room for them all at once: growing by doubling as they go in would copy what is in.
-    activeCrawlList_->Reserve(int32_t(pendingRows_.size()));
+    if (crawls::DynamicCrawlRows* shownRows = activeCrawlList_->Rows())
+        shownRows->reserve(int(pendingRows_.size()));
     fillActiveRows();
 }
 
@@ -611,9 +620,10 @@ void frmDynamicCrawl::fillActiveRows()
     // A slice at a time, so that a list of any length leaves the window free in between.
     QElapsedTimer slice;
     slice.start();
-    while (pendingAt_ < pendingRows_.size() && slice.elapsed() < FillSliceMs) {
-        const size_t end = std::min(pendingRows_.size(), pendingAt_ + FillChunkRows);
-        activeCrawlList_->AddCrawls(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
+    const size_t last = std::min(pendingRows_.size(), pendingAt_ + FillSliceRows);
+    while (pendingAt_ < last && slice.elapsed() < FillSliceMs) {
+        const size_t end = std::min(last, pendingAt_ + FillChunkRows);
+        activeCrawlList_->AddRows(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
         pendingAt_ = end;
     }
     if (pendingAt_ < pendingRows_.size()) {

@@ -143,6 +143,7 @@ private:
     bool activeListStale_ = false;
     static constexpr int FillSliceMs = 12;
     static constexpr size_t FillChunkRows = 512;
+    static constexpr size_t FillSliceRows = 32768;        // a turn's rows at most, beside its time
     std::vector<crawls::clsDynamicCrawlPtr> pendingRows_; // of the last list, not in the view yet
     size_t pendingAt_ = 0;
     QTimer fillTimer_;

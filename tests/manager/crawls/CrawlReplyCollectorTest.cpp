@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace crawls;
 
 namespace {
@@ -107,4 +109,100 @@ TEST(CrawlReplyCollector, LateEntriesContinueTheListBeforeTheNextReply)
     const CrawlReply status = r.takeReply();
     EXPECT_EQ(status.kind, CrawlReply::Successful);
     EXPECT_EQ(status.text, QStringLiteral("1 Message 9 added\r\n"));
+}
+
+// An arrival is only scanned: its entries are parsed by parseSome, a bounded number at a call,
+// and what is left when the list is handed on; the list comes out as the parser reads it at
+// once however the parse is split, for the reply and for entries that continue it later.
+TEST(CrawlReplyCollector, AnArrivalParsesNothingAndAParseInPiecesGivesTheSameList)
+{
+    QByteArray bytes = "x\r\n";
+    for (int i = 1; i <= 60; ++i)
+        bytes += entry(i % 7 == 0 ? 3 : i, QByteArray("text ") + QByteArray::number(i)); // IDs twice, skipped
+    bytes += " 4D499 N 1\r\n a\r\n  9 N 1\r\n b\r\n";
+    const CrawlReply once = parseCrawlReply(bytes);
+    const qsizetype half = bytes.indexOf(" 31 News");
+    ASSERT_GT(half, 0);
+    const struct {
+        qsizetype piece;
+        int parseAfterEachPiece; // entries parseSome may take after each piece; 0 none
+    } cases[] = {{1, 0}, {7, 1}, {100, 3}, {100, 1000}, {bytes.size(), 0}, {bytes.size(), 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << c.piece << ", parse " << c.parseAfterEachPiece);
+        for (const bool late : {false, true}) { // the second half comes after the list was handed on
+            SCOPED_TRACE(late ? "the second half after the hand-on" : "all before the hand-on");
+            CrawlReplyCollector r;
+            r.begin(true);
+            CrawlReply first;
+            int parsed = 0;
+            const auto feed = [&](qsizetype from, qsizetype to) {
+                for (qsizetype at = from; at < to; at += c.piece) {
+                    const int before = r.unparsedEntries();
+                    ASSERT_EQ(r.add(QByteArrayView(bytes).sliced(at, std::min(c.piece, to - at))).problem,
+                              CrawlReplyCollector::NoProblem);
+                    ASSERT_GE(r.unparsedEntries(), before) << "an arrival parsed entries";
+                    const int got = r.parseSome(c.parseAfterEachPiece);
+                    ASSERT_LE(got, c.parseAfterEachPiece);
+                    parsed += got;
+                }
+            };
+            feed(0, late ? half : bytes.size());
+            ASSERT_TRUE(r.replyWhole());
+            const int wholeSoFar = r.replyScan().entries();
+            EXPECT_EQ(r.unparsedEntries() + parsed, wholeSoFar);
+            first = r.takeReply();
+            EXPECT_EQ(r.unparsedEntries(), 0) << "a list handed on is parsed whole";
+            EXPECT_EQ(first.crawls->Count() + first.skipped, wholeSoFar);
+            if (late) {
+                r.begin(false);
+                feed(half, bytes.size());
+            }
+            const clsDynamicCrawlsPtr all = late ? r.openList() : first.crawls;
+            EXPECT_EQ(r.unparsedEntries(), 0);
+            EXPECT_EQ(texts(*all), texts(*once.crawls));
+            if (!late)
+                EXPECT_EQ(first.skipped, once.skipped);
+            else
+                EXPECT_LT(first.crawls->Count(), all->Count()) << "the list handed on first does not change";
+        }
+    }
+}
+
+// Entries that continue a list handed on go into a copy of it, so that its holder keeps it as
+// it was; the copy is part of the parse's work, a bounded number of entries at a call like the
+// entries parsed, never the whole list at once however long it is. Each late burst copies it.
+TEST(CrawlReplyCollector, AListHandedOnIsCopiedForLateEntriesWithinEachParsesBound)
+{
+    constexpr int Entries = 3000;
+    constexpr int Late = 5;
+    constexpr int Step = 64;
+    QByteArray bytes = "CRAWL\r\n";
+    for (int i = 0; i < Entries; ++i)
+        bytes += entry(i, "x");
+    CrawlReplyCollector r;
+    r.begin(true);
+    ASSERT_EQ(r.add(bytes).problem, CrawlReplyCollector::NoProblem);
+    std::vector<clsDynamicCrawlsPtr> handedOn{r.takeReply().crawls};
+    ASSERT_EQ(handedOn[0]->Count(), Entries);
+    for (int burst = 1; burst <= 2; ++burst) {
+        SCOPED_TRACE(testing::Message() << "late burst " << burst);
+        QByteArray late;
+        for (int i = 0; i < Late; ++i)
+            late += entry(Entries + burst * Late + i, "late");
+        ASSERT_TRUE(r.add(late).listGrew);
+        const qint64 copiedBefore = r.copiedEntries();
+        const int holds = handedOn.back()->Count();
+        for (int calls = 0; r.unparsedEntries() > 0 && calls <= holds; ++calls) {
+            const qint64 copied = r.copiedEntries();
+            ASSERT_LE(r.parseSome(Step), Step);
+            ASSERT_LE(r.copiedEntries() - copied, Step) << "one parse copied more than it may take";
+        }
+        EXPECT_EQ(r.unparsedEntries(), 0);
+        EXPECT_EQ(r.copiedEntries() - copiedBefore, holds) << "each entry of the list handed on, once";
+        handedOn.push_back(r.openList());
+        EXPECT_EQ(handedOn.back()->Count(), holds + Late);
+        EXPECT_EQ(handedOn.back()->Item(holds + 1)->CrawlText(), QStringLiteral("late"));
+    }
+    for (size_t i = 0; i < handedOn.size(); ++i)
+        EXPECT_EQ(handedOn[i]->Count(), Entries + int(i) * Late) << "a list handed on does not change";
 }

@@ -1,4 +1,5 @@
 // The crawl lists on a list view: keys, rows, selection and right clicks.
+#include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlList.h"
 
 #include <QApplication>
@@ -160,6 +161,52 @@ TEST_F(DynamicCrawlList, ActiveListKeysByIdAndSkipsRepeats)
     EXPECT_EQ(group->Item(3)->InListKey(), QStringLiteral("-000005"));
     // The record is shared with the collection it came from.
     EXPECT_EQ(list.DynamicCrawls()->Item("000005"), group->Item(1));
+}
+
+// A unit's list is held as it came, its records under their keys; only its rows go in, and
+// they are the rows the same crawls get when the list adds them one by one.
+TEST_F(DynamicCrawlList, AUnitsListIsHeldAsItCameAndOnlyItsRowsGoIn)
+{
+    QByteArray bytes = "CRAWL\r\n";
+    for (const int id : {7, -3, 7, 0, 32767, 12})
+        bytes += " " + QByteArray::number(id) + " G" + QByteArray::number(id % 5) + " 4\r\n text"
+                 + QByteArray::number(id) + "\r\n\r\n";
+    const CrawlReply reply = parseCrawlReply(bytes);
+    ASSERT_EQ(reply.crawls->Count(), 5);
+    std::vector<clsDynamicCrawlPtr> crawls(reply.crawls->begin(), reply.crawls->end());
+
+    QTreeView other;
+    clsDynamicCrawlList byOne;
+    byOne.setListType(clsDynamicCrawlList::ActiveList);
+    byOne.setListControl(&other);
+    byOne.AddCrawls(crawls.data(), crawls.data() + crawls.size());
+
+    clsDynamicCrawlList list;
+    bind(list, clsDynamicCrawlList::ActiveList);
+    QSignalSpy inserted(view_.model(), &QAbstractItemModel::rowsInserted);
+    list.setDynamicCrawls(reply.crawls);
+    list.AddRows(crawls.data(), crawls.data() + 2);
+    const clsDynamicCrawlPtr stranger = crawl(1);
+    list.AddRows(&stranger, &stranger + 1); // not the crawl at the next place: no row
+    list.AddRows(crawls.data() + 2, crawls.data() + crawls.size());
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(list.DynamicCrawls(), reply.crawls) << "held, not copied";
+    ASSERT_EQ(rowCount(), other.model()->rowCount());
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QModelIndex theirs = other.model()->index(r, c);
+            EXPECT_EQ(cell(r, c), theirs.data().toString()) << r << "," << c;
+            EXPECT_EQ(at(r, c).data(clsDynamicCrawlList::RowKeyRole), theirs.data(clsDynamicCrawlList::RowKeyRole));
+            EXPECT_EQ(at(r, c).data(clsDynamicCrawlList::RowTagRole), theirs.data(clsDynamicCrawlList::RowTagRole));
+        }
+    std::vector<clsDynamicCrawlPtr> clicked;
+    QObject::connect(&list, &clsDynamicCrawlList::ItemClicked,
+                     [&](const clsDynamicCrawlPtr& c) { clicked.push_back(c); });
+    view_.show();
+    click(3, Qt::RightButton);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], crawls[3]);
+    EXPECT_EQ(list.SelectedCrawl(), crawls[3]);
 }
 
 TEST_F(DynamicCrawlList, HistoryKeysNeverMeetALiveKey)

@@ -1,6 +1,7 @@
 // The dynamic crawl window against the crawl peer: lists, commands, refusals,
 // dead units, history and settings.
 #include "library/clsOrvansRegistry.h"
+#include "manager/crawls/DynamicCrawlWire.h"
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/forms/WindowPlacement.h"
@@ -961,6 +962,41 @@ QString rowKeyOf(int id)
 }
 
 } // namespace
+
+// The client hands a list on again, whole, when late entries continue it: one that comes while
+// the rows of the list before are still going in ends with every row once, in its order.
+TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent"); // the window's own list request waits
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    frmDynamicCrawl::Setup s = setup(silent.port());
+    s.replyTimeoutMs = 10 * testsupport::kEventWaitMs;
+    auto w = open(silent.host(), s);
+    const auto listOf = [](int count) {
+        QByteArray bytes = "CRAWL\r\n";
+        for (int i = 0; i < count; ++i)
+            bytes += " " + QByteArray::number(i - 30000) + " G 4\r\n t" + QByteArray::number(i) + "\r\n\r\n";
+        return crawls::parseCrawlReply(bytes).crawls;
+    };
+    const crawls::clsDynamicCrawlsPtr first = listOf(40000), more = listOf(60000);
+    ASSERT_EQ(more->Count(), 60000);
+    emit w->TCPCrawl()->ListRetreived(first);
+    ASSERT_LT(rowCount(w->lvActiveCrawl), first->Count()) << "a turn puts at most a slice of rows in";
+    emit w->TCPCrawl()->ListRetreived(more);
+    ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) >= more->Count(); }))
+        << rowCount(w->lvActiveCrawl) << " rows";
+    waitUntil([] { return false; }, 300); // no more rows come
+    ASSERT_EQ(rowCount(w->lvActiveCrawl), more->Count());
+    for (const int r : {0, 32767, 32768, 39999, 40000, 59999}) {
+        EXPECT_EQ(cell(w->lvActiveCrawl, r, 0), QString::number(r - 30000)) << r;
+        EXPECT_EQ(cell(w->lvActiveCrawl, r, 2), QStringLiteral("t%1").arg(r)) << r;
+    }
+    selectRow(w->lvActiveCrawl, 59999);
+    EXPECT_EQ(w->ActiveCrawlList()->SelectedCrawl(), more->Item(60000));
+    w->close();
+}
 
 // The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
 // many rows as entries another client read from the same peer, each with the ID, group, text,

@@ -378,5 +378,22 @@ TEST(DynamicCrawlWire, ListEntriesAreWhatAPlainReadingOfTheLinesGives)
             EXPECT_EQ(c->CrawlText().isNull(), e.text.isNull()) << "round " << round << " entry " << i;
             EXPECT_TRUE(parsed.ItemExists(crawlKey(e.id))) << "round " << round << " entry " << i;
         }
+        // The same entries read a few at a time, each call going on where the one before stopped.
+        clsDynamicCrawls inPieces;
+        int skippedInPieces = 0, read = 0, calls = 0;
+        const int bound = 1 + round % 5;
+        for (qsizetype at = 7; at < bytes.size() && calls <= int(expected.size()) + modelSkipped; ++calls) {
+            const int before = read;
+            at = parseCrawlEntries(bytes, at, bytes.size(), inPieces, &skippedInPieces, bound, &read);
+            ASSERT_LE(read - before, bound) << "round " << round;
+        }
+        EXPECT_EQ(read, int(expected.size()) + modelSkipped) << "round " << round;
+        EXPECT_EQ(skippedInPieces, modelSkipped) << "round " << round;
+        ASSERT_EQ(inPieces.Count(), parsed.Count()) << "round " << round;
+        for (int i = 0; i < parsed.Count(); ++i) {
+            EXPECT_EQ(inPieces.Item(i + 1)->ID(), parsed.Item(i + 1)->ID()) << "round " << round << " entry " << i;
+            EXPECT_EQ(inPieces.Item(i + 1)->CrawlGroup(), parsed.Item(i + 1)->CrawlGroup()) << "round " << round;
+            EXPECT_EQ(inPieces.Item(i + 1)->CrawlText(), parsed.Item(i + 1)->CrawlText()) << "round " << round;
+        }
     }
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -336,6 +337,37 @@ std::vector<testpeers::CrawlPeerEntry> numberedStore(int count, int textLength)
 }
 
 } // namespace
+
+// A long list whose pieces come with no quiet between them: after each piece, as much of the
+// parse as keeps what waits within ParseBacklogEntries, whatever a piece brings, so that the
+// hand-on never has more than that left to parse. Small entries, many to a piece.
+TEST(TcpCrawl, ALongListInPiecesWithoutAQuietGapKeepsItsBacklogToTheBound)
+{
+    CrawlPeerOptions o;
+    o.host = QStringLiteral("127.0.0.14");
+    for (int id = -32768; id <= 32767; ++id)
+        o.store.push_back({id, QStringLiteral("G"), QStringLiteral("x")});
+    CrawlPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    clsTCPCrawl client;
+    pointAt(client, peer);
+    Events ev(client);
+    auto* tcp = client.findChild<net::TcpClient*>();
+    ASSERT_NE(tcp, nullptr);
+    int pieces = 0;
+    int largest = 0; // entries left waiting after a piece
+    QObject::connect(tcp, &net::TcpClient::DataArrival, [&] {
+        ++pieces;
+        largest = std::max(largest, client.unparsedEntries());
+    });
+    client.List();
+    ASSERT_TRUE(waitUntil([&] { return ev.total() > 0; }));
+    ASSERT_EQ(ev.lists.size(), 1u) << ev.errors.join(u'|').toStdString();
+    EXPECT_EQ(ev.lists[0]->Count(), 65536);
+    EXPECT_EQ(ev.lists[0]->Item(1)->ID(), -32768);
+    EXPECT_GT(pieces, 1);
+    EXPECT_LE(largest, clsTCPCrawl::ParseBacklogEntries);
+}
 
 TEST(TcpCrawl, APauseInsideAListWaitsForTheRest)
 {
