@@ -231,9 +231,7 @@ class PeerDTP(DTPHandler):
     def __init__(self, sock, cmd_channel):
         DTPHandler.__init__(self, sock, cmd_channel)
         if cmd_channel.short_store is not None and not self._closed:
-            # A small window, so that what the client counts as carried is
-            # close to what the unit has read.
-            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+            self.small_window()
         elif cmd_channel.unit.rcvbuf > 0 and not self._closed:
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, cmd_channel.unit.rcvbuf)
 
@@ -296,6 +294,11 @@ class PeerDTP(DTPHandler):
         if n:
             self._pace(n, self.ioloop.WRITE)
         return n
+
+    def small_window(self):
+        # A small window, so that what the client counts as carried is close
+        # to what the unit has read (and a cut leaves it bytes unacknowledged).
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
 
     def handle_read(self):
         short = self.cmd_channel.short_store
@@ -384,6 +387,13 @@ class PeerHandler(FTPHandler):
     short_reply = "226 Transfer complete."
     short_until = None
     long_listing = None
+
+    def store_short(self, n):
+        """Keeps the next store to n bytes, in a small window; the data
+        connection is often made (after PASV) before the STOR comes."""
+        self.short_store = n
+        if self.data_channel is not None and not self.data_channel._closed:
+            self.data_channel.small_window()
 
     def handle(self):
         self.unit = UNIT_BY_ADDRESS.get(self.socket.getsockname()[0])
@@ -483,7 +493,7 @@ class PeerHandler(FTPHandler):
         elif action == "late-226":
             self.late_final = float(fault.get("seconds", 1.0))
             if cmd == "STOR" and fault.get("bytes"):
-                self.short_store = int(fault["bytes"])
+                self.store_short(int(fault["bytes"]))
             FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "trickle":
             self.trickle = float(fault.get("seconds", 0.5))
@@ -494,7 +504,7 @@ class PeerHandler(FTPHandler):
             FTPHandler.pre_process_command(self, line, cmd, arg)
         elif action == "cut-226":
             if cmd == "STOR":
-                self.short_store = int(fault.get("bytes", 65536))
+                self.store_short(int(fault.get("bytes", 65536)))
             else:
                 self.short_send = int(fault.get("bytes", 65536))
             self.short_reply = "226 Transfer complete."
