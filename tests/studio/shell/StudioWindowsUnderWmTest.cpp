@@ -159,10 +159,19 @@ TEST_F(StudioUnderWm, ClockWindowInEveryView)
             return clock && framed(*clock)
                    && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == clock->frameGeometry();
         }));
-        if (view.zoomOnceOpen)
+        const auto placed = [&] {
+            return framed(*clock)
+                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == clock->frameGeometry();
+        };
+        if (view.zoomOnceOpen) {
             w->mnuZoom->trigger();
-        // A turn for whatever the windows do once framed and laid out.
+            // Placed again for the zoomed view: its frame on the screen is where it was put once the window
+            // manager has moved it, however long that takes.
+            ASSERT_TRUE(testsupport::pumpUntil(placed));
+        }
+        // A turn for whatever the windows do once framed and laid out, and their frames followed.
         testsupport::pumpUntil([] { return false; }, 300);
+        ASSERT_TRUE(testsupport::pumpUntil(placed));
         if (view.zoom || view.zoomOnceOpen)
             ASSERT_NE(w->state().ViewZoomDivisor, 4) << "not zoomed";
         screenshot(*w, QStringLiteral("clock-%1").arg(QLatin1String(view.name)));
