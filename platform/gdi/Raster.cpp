@@ -34,6 +34,23 @@ Unit colorUnit(const Dib& d, ColorRef c)
     return {d.nearestIndex(c), 0, 0};
 }
 
+// Rows top..bottom - 1 of a colour picture, n pixels from x, set to one colour (a 32-bit
+// picture's fourth byte 0).
+void fillSpan(Dib& target, const Unit& u, int top, int bottom, int x, int n)
+{
+    const std::size_t step = std::size_t(target.bitCount() / 8);
+    for (int j = top; j < bottom; ++j) {
+        std::uint8_t* out = target.row(j) + std::size_t(x) * step;
+        for (int i = 0; i < n; ++i, out += step) {
+            out[0] = u[0];
+            out[1] = u[1];
+            out[2] = u[2];
+            if (step == 4)
+                out[3] = 0;
+        }
+    }
+}
+
 void loadRow(const Dib& d, int y, int x0, int n, std::uint8_t* out)
 {
     const std::uint8_t* row = d.row(y);
@@ -438,18 +455,7 @@ bool bitBlt(DeviceContext* dst, int x, int y, int width, int height, const Devic
                 target.fillAll(*fill);
                 return true;
             }
-            const Unit u = colorUnit(target, *fill);
-            const std::size_t step = std::size_t(target.bitCount() / 8);
-            for (long j = top; j < bottom; ++j) {
-                std::uint8_t* out = target.row(int(y + j)) + std::size_t(x + left) * step;
-                for (int i = 0; i < n; ++i, out += step) {
-                    out[0] = u[0];
-                    out[1] = u[1];
-                    out[2] = u[2];
-                    if (step == 4)
-                        out[3] = 0;
-                }
-            }
+            fillSpan(target, colorUnit(target, *fill), int(y + top), int(y + bottom), int(x + left), n);
             return true;
         }
         if (wholeTarget)
@@ -553,18 +559,7 @@ bool stretchBlt(DeviceContext* dst, int x, int y, int width, int height, const D
                 target.fillAll(*fill);
                 return true;
             }
-            const Unit u = colorUnit(target, *fill);
-            const std::size_t step = std::size_t(target.bitCount() / 8);
-            for (int j = rowLo; j < rowHi; ++j) {
-                std::uint8_t* out = target.row(y + j) + std::size_t(x + colLo) * step;
-                for (int i = colLo; i < colHi; ++i, out += step) {
-                    out[0] = u[0];
-                    out[1] = u[1];
-                    out[2] = u[2];
-                    if (step == 4)
-                        out[3] = 0;
-                }
-            }
+            fillSpan(target, colorUnit(target, *fill), y + rowLo, y + rowHi, x + colLo, colHi - colLo);
             return true;
         }
     }

@@ -493,6 +493,15 @@ FillCost fillCost(
     }
     return cost;
 }
+
+// A unit's folder of count files, LOGO000000.OVL on, each its number of bytes long.
+void addNumberedFiles(orvanetalun::clsEntries& files, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
+        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
+    }
+}
 } // namespace
 
 // A folder of 100,000 files goes into the list and out of it again without holding the window:
@@ -503,10 +512,7 @@ TEST_F(ExplorerList, AHundredThousandFilesComeAndGoInShortSteps)
 {
     constexpr int kFiles = 100000;
     orvanetalun::clsEntries files;
-    for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
-        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
-    }
+    addNumberedFiles(files, kFiles);
     QCoreApplication::processEvents();
 
     ListWork call;
@@ -563,10 +569,7 @@ TEST_F(ExplorerList, AFileRowHoldsItsRecordAndCellsAndLittleMore)
     // A unit's folder of 100,000 files, its entries made and held before the list takes them.
     constexpr int kFiles = 100000;
     orvanetalun::clsEntries files;
-    for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
-        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
-    }
+    addNumberedFiles(files, kFiles);
     QCoreApplication::processEvents();
     const std::size_t before = testsupport::heapInUse();
     list.AddItem(files);
@@ -625,10 +628,7 @@ TEST_F(ExplorerList, AHundredThousandFilesCostTheViewOnlyTheRowsOfEachTurn)
     // roles each), far below the rows of the whole list.
     constexpr quint64 kPaintCells = 4096;
     orvanetalun::clsEntries files;
-    for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
-        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
-    }
+    addNumberedFiles(files, kFiles);
     ASSERT_EQ(view.currentView(), view.detailsView());
     QCoreApplication::processEvents();
 
@@ -661,10 +661,7 @@ TEST_F(ExplorerList, AHundredThousandFilesCostTheIconViewsOnlyTheRowsOfEachTurn)
     constexpr int kFiles = 100000;
     constexpr quint64 kPaintCells = 4096;
     orvanetalun::clsEntries files;
-    for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("LOGO%1.OVL").arg(i, 6, 10, QLatin1Char('0'));
-        files.Add(entry(eEntryType::tFile, "10.0.0.7/" + name, name, "10.0.0.7", QString::number(i)));
-    }
+    addNumberedFiles(files, kFiles);
     ExplorerRows& rows = *view.model();
     for (const int16_t code : {int16_t(0), int16_t(1), int16_t(2)}) {
         SCOPED_TRACE(code);
