@@ -316,10 +316,10 @@ void PacedPtyLine::schedule()
         return;
     wakeAt_ = next;
     const qint64 when = startNs_ + std::max<qint64>(next, 1);
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(when / 1'000'000'000LL);
-    spec.it_value.tv_nsec = long(when % 1'000'000'000LL);
-    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = time_t(when / 1'000'000'000LL);
+    due.it_value.tv_nsec = long(when % 1'000'000'000LL);
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &due, nullptr);
 }
 
 } // namespace serialtest
