@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDrag>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
@@ -458,27 +459,38 @@ ExplorerRowIndex::Key ExplorerRowIndex::keyOf(const clsFTPListItem& record)
 
 namespace {
 
-// FNV-1a over the UTF-16 units, so that a key in two pieces hashes as the whole.
-constexpr size_t kHashStart = 14695981039346656037ULL;
-size_t hashOn(size_t hash, QStringView text)
+const QString kIp = QStringLiteral("IP");
+
+bool digitAt(QStringView text, qsizetype i)
 {
-    for (const QChar c : text)
-        hash = (hash ^ c.unicode()) * 1099511628211ULL;
-    return hash;
+    return text.size() > i && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
 }
 
-const QString kIp = QStringLiteral("IP");
+// Qt's hash with the process's seed (a unit chooses the names), over one form of a control key:
+// "IP" and a digit on are hashed as the rest and a flag, so that a key held in two pieces needs
+// no text of its own.
+size_t seededHash(QStringView text, bool ip)
+{
+    const size_t hash = qHash(text, QHashSeed::globalSeed());
+    return ip ? ~hash : hash;
+}
 
 } // namespace
 
 size_t ExplorerRowIndex::hashOf(const Key& key)
 {
-    return hashOn(key.ip ? hashOn(kHashStart, kIp) : kHashStart, key.text);
+    if (!key.ip)
+        return hashOf(QStringView(key.text));
+    if (digitAt(key.text, 0))
+        return seededHash(key.text, true);
+    return hashOf(QStringView(kIp + key.text));
 }
 
 size_t ExplorerRowIndex::hashOf(QStringView controlKey)
 {
-    return hashOn(kHashStart, controlKey);
+    if (controlKey.startsWith(kIp) && digitAt(controlKey, kIp.size()))
+        return seededHash(controlKey.sliced(kIp.size()), true);
+    return seededHash(controlKey, false);
 }
 
 bool ExplorerRowIndex::same(const Key& key, QStringView controlKey)

@@ -126,7 +126,8 @@ public:
     {
         if (piece.isEmpty())
             return;
-        if (stable_ && !view_.data() && bytes_.isEmpty() && pieces_.empty()) {
+        // Blanks after an element inside this one do not count: they go the way that judges them.
+        if (stable_ && !view_.data() && bytes_.isEmpty() && pieces_.empty() && !withElements_[size_t(open_.back())]) {
             view_ = piece;
             return;
         }

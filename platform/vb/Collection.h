@@ -146,6 +146,17 @@ private:
 template <class NodeT>
 class FoldedIndex {
 public:
+    FoldedIndex() = default;
+    FoldedIndex(const FoldedIndex&) = delete;
+    FoldedIndex& operator=(const FoldedIndex&) = delete;
+    // A moved-from index is an empty one.
+    FoldedIndex(FoldedIndex&& other) noexcept { swap(other); }
+    FoldedIndex& operator=(FoldedIndex&& other) noexcept
+    {
+        FoldedIndex moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
     std::size_t size() const { return count_; }
     // Lets go of the table too.
     void clear()

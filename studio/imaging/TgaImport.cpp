@@ -179,7 +179,8 @@ void ImportController::ImportTga(const QString& kind)
 
     // Every pixel must lie inside the file before anything is allocated, and
     // every row must come before anything is changed: a file cut while it is
-    // read leaves the pictures, their sizes and the flags as they were.
+    // read leaves the pictures and their sizes as they were (the refusal clears
+    // PictureLoaded, as every refusal here does).
     const auto refuseRead = [&] {
         message(tgamsg::ReadError);
         s.PictureLoaded = false;

@@ -480,6 +480,19 @@ protected:
         fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
         return run(parent, {action(ActionFirmwareUpgrade, {fw})});
     }
+    // Connects to ip, takes the session into "[boot]" and starts a firmware upgrade with the
+    // image of the 7310 model from there; returns the connection at once.
+    clsFTPConnection& startFirmwareFromBoot(RecordingParent& parent, const QString& ip, const QString& image)
+    {
+        clsFTPConnection& c = connect(parent, ip);
+        EXPECT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[boot]"))})}));
+        auto fw = fileEntry();
+        fw->setSourceFilePath(image);
+        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
+        c.Actions().Add(action(ActionFirmwareUpgrade, {fw}));
+        c.SetNextAction();
+        return c;
+    }
     QString unitLogOf(const QString& ip) const
     {
         return QString::fromLatin1(testsupport::readFile(logs.filePath(ip + QStringLiteral(".log"))));
@@ -816,13 +829,7 @@ TEST_F(Connection, AFirmwareRunFromAFolderGoesToBootByTheTopFolder)
         SCOPED_TRACE(asked ? "asked" : "matching");
         const QString ip = asked ? QStringLiteral("127.0.0.81") : QStringLiteral("127.0.0.80");
         RecordingParent parent;
-        clsFTPConnection& c = connect(parent, ip);
-        ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[boot]"))})}));
-        auto fw = fileEntry();
-        fw->setSourceFilePath(path);
-        fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
-        c.Actions().Add(action(ActionFirmwareUpgrade, {fw}));
-        c.SetNextAction();
+        clsFTPConnection& c = startFirmwareFromBoot(parent, ip, path);
         if (asked) {
             ASSERT_TRUE(waitUntil([&] { return !parent.firmware.empty(); }));
             ASSERT_EQ(parent.firmware[0].kind, 1);
@@ -843,13 +850,7 @@ TEST_F(Connection, AFirmwareRunWhoseWayToTheTopIsRefusedEndsInItsOwnWords)
     const QString path = writeFile(local.filePath(QStringLiteral("fw.bin")), randomBytes(50000, 82));
     const QString ip = QStringLiteral("127.0.0.82");
     RecordingParent parent;
-    clsFTPConnection& c = connect(parent, ip);
-    ASSERT_TRUE(run(parent, {action(ActionChangeFolder, {folder(QStringLiteral("[boot]"))})}));
-    auto fw = fileEntry();
-    fw->setSourceFilePath(path);
-    fw->setBinFileType(orvanetalun::eUnitName::tSD7310KQ);
-    c.Actions().Add(action(ActionFirmwareUpgrade, {fw}));
-    c.SetNextAction();
+    clsFTPConnection& c = startFirmwareFromBoot(parent, ip, path);
     ASSERT_TRUE(waitUntil([&] { return !c.Busy() && c.Actions().Count() == 0; }));
     const QString commands = peer_->commands(ip).join(u'|');
     ASSERT_FALSE(parent.firmware.empty()) << commands.toStdString();

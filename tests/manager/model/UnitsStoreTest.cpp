@@ -280,6 +280,11 @@ TEST_F(UnitsStore, ReadRulesAndFailures)
          "<UserName>  </UserName></Unit></Units></TalunData>",
          0,
          {QStringLiteral("2.2.2.2|a<bc |  |") + login.password, QStringLiteral("OldGroup:1.1.1.1")}},
+        {"blanks after an inner element alone are left out",
+         "<TalunData><Units><Unit><IP>2.2.2.2</IP><Name><i/> </Name><UserName><i/>\n</UserName></Unit></Units>"
+         "</TalunData>",
+         0,
+         {QStringLiteral("2.2.2.2|||") + login.password, QStringLiteral("OldGroup:1.1.1.1")}},
         {"units and groups in a namespace are other elements",
          "<TalunData xmlns=\"urn:x\"><Units><Unit><IP>2.2.2.2</IP></Unit></Units><Groups/></TalunData>",
          0,

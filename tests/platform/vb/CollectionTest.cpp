@@ -445,3 +445,27 @@ TEST(VbCollection, AKeyedMemberHoldsItsNodeAndLittleMore)
         EXPECT_LE(qint64(testsupport::heapInUse()) - qint64(before), 64 * 1024);
     }
 }
+
+// A collection moved from, by construction or assignment, answers as an empty one and takes
+// members again.
+TEST(VbCollection, AMovedFromCollectionIsAnEmptyOne)
+{
+    Col a;
+    a.Add(1, QStringLiteral("k1"));
+    a.Add(2, QStringLiteral("K2"));
+    Col b(std::move(a));
+    EXPECT_TRUE(b.Exists(QStringLiteral("k2")));
+    Col c;
+    c.Add(3, QStringLiteral("x"));
+    c = std::move(b);
+    EXPECT_TRUE(c.Exists(QStringLiteral("K1")));
+    // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from collection does is the point
+    for (Col* moved : {&a, &b}) {
+        EXPECT_EQ(moved->Count(), 0);
+        EXPECT_FALSE(moved->Exists(QStringLiteral("k1")));
+        EXPECT_THROW(moved->Remove(vb::IndexKey(QStringLiteral("k2"))), vb::VbError);
+        moved->Add(4, QStringLiteral("k1"));
+        EXPECT_TRUE(moved->Exists(QStringLiteral("K1")));
+        EXPECT_EQ(moved->Count(), 1);
+    }
+}
