@@ -35,14 +35,25 @@ QString clsGroupMembers::Item(int position) const
     return view(order_[static_cast<std::size_t>(position) - 1]).toString();
 }
 
-std::size_t clsGroupMembers::slotOf(QStringView key, std::size_t hash) const
+std::size_t clsGroupMembers::slotOf(QStringView address, std::size_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
     const uint64_t tag = hash >> 32;
     QString scratch;
+    QString addressScratch;
+    QStringView key;
+    bool keyMade = false;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint64_t slot = slots_[i];
-        if (slot == 0 || ((slot >> 32) == tag && folded(view(recordOf(slot)), scratch) == key))
+        if (slot == 0)
+            return i;
+        if ((slot >> 32) != tag)
+            continue;
+        if (!keyMade) {
+            key = folded(address, addressScratch);
+            keyMade = true;
+        }
+        if (folded(view(recordOf(slot)), scratch) == key)
             return i;
     }
 }
@@ -90,7 +101,7 @@ bool clsGroupMembers::TryAddEach(std::span<const QStringView> addresses)
 
 bool clsGroupMembers::insert(QStringView address, std::size_t hash)
 {
-    const qsizetype from = text_.size();
+    const auto from = qsizetype(text_.size());
     if (qsizetype(std::numeric_limits<uint32_t>::max()) - from <= address.size()
         || records_.size() >= std::numeric_limits<uint32_t>::max() - 1)
         vb::raise(vb::ErrOutOfMemory);
@@ -100,13 +111,12 @@ bool clsGroupMembers::insert(QStringView address, std::size_t hash)
         order_.push_back(record);
         return true;
     }
-    QString scratch;
-    const std::size_t slot = slotOf(folded(address, scratch), hash);
+    const std::size_t slot = slotOf(address, hash);
     if (slots_[slot] != 0)
         return false;
     records_.push_back({uint32_t(from), uint32_t(address.size())});
     order_.push_back(record);
-    text_.append(address);
+    text_.append(address.utf16(), std::size_t(address.size()));
     slots_[slot] = slotFor(hash, record);
     ++keyed_;
     return true;
@@ -169,12 +179,12 @@ void clsGroupMembers::Reserve(int32_t count, qsizetype characters)
             rebuildIndex(room);
     }
     if (characters > 0)
-        text_.reserve(characters);
+        text_.reserve(std::size_t(characters));
 }
 
 void clsGroupMembers::Clear()
 {
-    text_.resize(0);
+    text_.clear();
     records_.clear();
     order_.clear();
     keyed_ = 0;
@@ -189,7 +199,7 @@ void clsGroupMembers::assignTight(const clsGroupMembers& other)
 {
     if (&other == this)
         return;
-    text_ = QString(other.text_.constData(), other.text_.size());
+    text_ = std::u16string(other.text_); // room to its measure
     records_.assign(other.records_.begin(), other.records_.end());
     order_.assign(other.order_.begin(), other.order_.end());
     keyed_ = other.keyed_;
@@ -220,13 +230,13 @@ void clsGroupMembers::rebuildIndex(std::size_t room)
 
 void clsGroupMembers::compact()
 {
-    QString text;
+    std::u16string text;
     std::vector<Span> records;
     records.reserve(order_.size());
     for (uint32_t& record : order_) {
         const QStringView address = view(record);
         records.push_back({uint32_t(text.size()), uint32_t(address.size())});
-        text.append(address);
+        text.append(address.utf16(), std::size_t(address.size()));
         record = uint32_t(records.size() - 1);
     }
     text_ = std::move(text);

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace manager {
@@ -97,13 +98,14 @@ private:
     };
     QStringView view(uint32_t record) const
     {
-        return QStringView(text_).sliced(records_[record].from, records_[record].size);
+        return QStringView(text_.data() + records_[record].from, qsizetype(records_[record].size));
     }
     static uint64_t slotFor(std::size_t hash, uint32_t record) { return (uint64_t(hash) >> 32 << 32) | (record + 1u); }
     static uint32_t recordOf(uint64_t slot) { return uint32_t(slot) - 1; }
-    // The slot of the folded address in the index: where it stands, else the free slot where
-    // it would go.
-    std::size_t slotOf(QStringView key, std::size_t hash) const;
+    // The slot of the address (folded or not; hash is that of its folded form) in the index:
+    // where it stands, else the free slot where it would go. The address is folded only when
+    // a slot's hash agrees.
+    std::size_t slotOf(QStringView address, std::size_t hash) const;
     // TryAdd of an address with an address and the hash of its folded form.
     bool insert(QStringView address, std::size_t hash);
     // Room in the index for count more addresses.
@@ -111,7 +113,7 @@ private:
     void rebuildIndex(std::size_t room);
     void compact();
 
-    QString text_;                // the addresses one after another, and those taken off till compacted
+    std::u16string text_;         // the addresses one after another, and those taken off till compacted
     std::vector<Span> records_;   // each address added, where it stands in text_; never moved
     std::vector<uint32_t> order_; // the members, as records, in order
     // Open addressing on the folded address: 0 free, else the address's hash in the high half

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -901,6 +902,34 @@ std::vector<QStringView> textLines(const QString& text)
     return lines;
 }
 
+// The commas among the kCommaBlock characters from p (those before end): bit i for p[i].
+constexpr qsizetype kCommaBlock = 8;
+unsigned commasNearTheEnd(const char16_t* p, const char16_t* end)
+{
+    unsigned mask = 0;
+    for (qsizetype i = 0; i < end - p; ++i)
+        mask |= unsigned(p[i] == u',') << i;
+    return mask;
+}
+[[gnu::always_inline]] inline unsigned commasAt(const char16_t* p, const char16_t* end)
+{
+#if defined(__SSE2__)
+    if (end - p >= kCommaBlock) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i is = _mm_cmpeq_epi16(v, _mm_set1_epi16(','));
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(is, _mm_setzero_si128())));
+    }
+#endif
+    return commasNearTheEnd(p, std::min(end, p + kCommaBlock));
+}
+// The bits set in a block's mask.
+constexpr std::array<unsigned char, 256> kBitsIn = [] {
+    std::array<unsigned char, 256> bits{};
+    for (unsigned i = 0; i < 256; ++i)
+        bits[i] = static_cast<unsigned char>(std::popcount(i));
+    return bits;
+}();
+
 bool readOldFile(const QString& path, QString* text)
 {
     const fs::WholeFile file = fs::readRegularFile(path, xml::Document::MaxFileSize);
@@ -1259,24 +1288,31 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         qsizetype lastText = line.size() - 1;
         while (lastText > comma && line.at(lastText).isSpace())
             --lastText;
-        const QChar* const text = line.data();
-        const QChar* const end = text + lastText + 1;
-        const QChar* from = text + comma + 1;
-        members.Reserve(int32_t(std::min<qsizetype>(std::count(from, end, u','), INT32_MAX)), end - from);
+        const char16_t* const text = line.utf16();
+        const char16_t* const end = text + lastText + 1;
+        const char16_t* from = text + comma + 1;
+        qsizetype commas = 0;
+        for (const char16_t* p = from; p < end; p += kCommaBlock)
+            commas += kBitsIn[commasAt(p, end)];
+        members.Reserve(int32_t(std::min<qsizetype>(commas, INT32_MAX)), end - from);
         std::vector<QStringView> batch; // the line's members, added a few hundred at a time
         batch.reserve(kMembersBatch);
-        while (from < end) {
-            const QChar* const next = std::find(from, end, u',');
-            if (next == end)
-                return false; // text after the last comma
-            batch.emplace_back(from, next - from);
-            from = next + 1;
-            if (batch.size() == kMembersBatch || from >= end) {
-                if (!members.TryAddEach(batch))
-                    return false; // a member repeated within the line
-                batch.clear();
+        for (const char16_t* p = from; p < end; p += kCommaBlock) {
+            for (unsigned mask = commasAt(p, end); mask != 0; mask &= mask - 1) {
+                const char16_t* const next = p + std::countr_zero(mask);
+                batch.emplace_back(from, next - from);
+                from = next + 1;
+                if (batch.size() == kMembersBatch) {
+                    if (!members.TryAddEach(batch))
+                        return false; // a member repeated within the line
+                    batch.clear();
+                }
             }
         }
+        if (from < end)
+            return false; // text after the last comma
+        if (!members.TryAddEach(batch))
+            return false;
         list->Add(group, name);
     }
     groups = std::move(list);

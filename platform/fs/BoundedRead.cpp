@@ -1,5 +1,7 @@
 #include "platform/fs/BoundedRead.h"
 
+#include "platform/gdi/LargePages.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -108,6 +110,8 @@ WholeFile readRegularFile(const QString& path, qint64 limit)
     WholeFile out;
     try {
         out.bytes.resize(qsizetype(size));
+        // a large file's pages come a large page at a time as the reads fill them
+        gdi::adviseLargePages(out.bytes.data(), std::size_t(size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return refused(WholeFileStatus::TooLarge, QStringLiteral("there is no memory for it"));

@@ -36,7 +36,9 @@ struct WholeFile {
 // open would wait for a writer) and never maps (a file cut meanwhile would fault a mapping's
 // reader). What is not a regular file is refused before a byte is read, one over limit at
 // its open too; the reads stop at the size seen at the open, and a file that then holds
-// fewer bytes, or more, is refused as changed. Used by xml::Document::loadFile and
+// fewer bytes, or more, is refused as changed. A file of a large page or more is read into
+// room advised large pages (gdi::adviseLargePages): a few page faults, not one for every
+// 4 KiB the reads fill. Used by xml::Document::loadFile and
 // xml::readStreamFile (every XML file both programs read), the manager's units list
 // (readUnitsList) and its old units and groups lists (readOldFile).
 WholeFile readRegularFile(const QString& path, qint64 limit);

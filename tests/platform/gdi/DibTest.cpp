@@ -3,6 +3,8 @@
 #include "platform/gdi/GdiError.h"
 #include "platform/gdi/LargePages.h"
 
+#include "tests/support/LargePagesProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -393,46 +395,9 @@ TEST(Dib, AFillIsMadeWhenItsPixelsAreFirstUsed)
 
 namespace {
 
-// A line the kernel reports for the mapping that holds address ("VmFlags:",
-// "AnonHugePages:"), without its name; empty when none is found.
-std::string mappingField(const void* address, const char* field)
-{
-    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
-    if (!smaps)
-        return {};
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool inside = false;
-    std::string flags;
-    char line[512];
-    while (std::fgets(line, sizeof line, smaps)) {
-        unsigned long long start = 0, end = 0;
-        if (std::sscanf(line, "%llx-%llx ", &start, &end) == 2)
-            inside = at >= start && at < end;
-        else if (inside && std::strncmp(line, field, std::strlen(field)) == 0) {
-            flags = line + std::strlen(field);
-            break;
-        }
-    }
-    std::fclose(smaps);
-    return flags;
-}
-
-// The flags of the mapping that holds address ("hg" marks pages advised to be large).
-std::string mappingFlags(const void* address)
-{
-    return mappingField(address, "VmFlags:");
-}
-
-bool largePagesOnAdvice()
-{
-    std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-    if (!f)
-        return false;
-    char mode[128] = {};
-    const bool read = std::fgets(mode, sizeof mode, f) != nullptr;
-    std::fclose(f);
-    return read && (std::strstr(mode, "[madvise]") || std::strstr(mode, "[always]"));
-}
+using testsupport::largePagesOnAdvice;
+using testsupport::mappingField;
+using testsupport::mappingFlags;
 
 [[maybe_unused]] long minorFaults()
 {
