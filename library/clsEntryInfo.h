@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace orvanetalun {
 
@@ -71,12 +72,15 @@ public:
 
     const QString& IPAddress() const { return ipAddress_; }
     void setIPAddress(const QString& value) { ipAddress_ = value; }
+    void setIPAddress(QString&& value) { ipAddress_ = std::move(value); }
 
     const QString& Password() const { return password_; }
     void setPassword(const QString& value) { password_ = value; }
+    void setPassword(QString&& value) { password_ = std::move(value); }
 
     const QString& UserName() const { return userName_; }
     void setUserName(const QString& value) { userName_ = value; }
+    void setUserName(QString&& value) { userName_ = std::move(value); }
 
     const QString& ConnectionName() const { return cold_ ? cold_->connectionName : noText(); }
     void setConnectionName(const QString& value) { setCold(&Cold::connectionName, value); }
@@ -86,6 +90,7 @@ public:
 
     const QString& EntryText() const { return entryText_; }
     void setEntryText(const QString& value) { entryText_ = value; }
+    void setEntryText(QString&& value) { entryText_ = std::move(value); }
 
     const QString& Path() const { return path_; }
     void setPath(const QString& value) { path_ = value; }

@@ -554,7 +554,7 @@ private:
             && QByteArrayView(passwordUtf8_).startsWith(UnitPasswordCipher::kProtectedPrefixUtf8)) {
             // the protected form, decoded from its bytes; its text is made only when it is kept
             if (auto plain = cipher_().unprotect(QByteArrayView(passwordUtf8_))) {
-                unit_->setPassword(*plain);
+                unit_->setPassword(std::move(*plain));
             } else {
                 unit_->setPassword(QString());
                 undecoded.emplace_back(unit_, QString::fromUtf8(QByteArrayView(passwordUtf8_)));
@@ -565,7 +565,7 @@ private:
             if (!UnitPasswordCipher::isProtected(text)) {
                 unit_->setPassword(text);
             } else if (auto plain = cipher_().unprotect(text)) {
-                unit_->setPassword(*plain);
+                unit_->setPassword(std::move(*plain));
             } else {
                 unit_->setPassword(QString());
                 undecoded.emplace_back(unit_, text);

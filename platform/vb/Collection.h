@@ -112,7 +112,15 @@ public:
     FoldedKey& operator=(const FoldedKey&) = delete;
 
     QStringView view() const { return view_; }
-    std::size_t hash() const { return qHash(view_, QHashSeed::globalSeed()); }
+    // Worked out once, for the look-up and the insert after it.
+    std::size_t hash() const
+    {
+        if (!hashed_) {
+            hash_ = qHash(view_, QHashSeed::globalSeed());
+            hashed_ = true;
+        }
+        return hash_;
+    }
     // True when key folds to this one.
     bool matches(QStringView key) const
     {
@@ -139,6 +147,8 @@ private:
     char16_t short_[kShort];
     QString long_;
     QStringView view_;
+    mutable std::size_t hash_ = 0;
+    mutable bool hashed_ = false;
 };
 
 // Nodes (each with a QString key) by folded key: linear probing in a power-of-two table kept
@@ -172,6 +182,8 @@ public:
     // Room for count keys in all without a rebuild.
     void reserve(std::size_t count)
     {
+        if (!slots_.empty() && count * 2 <= slots_.size())
+            return; // what capacityFor would give, without working it out
         if (capacityFor(count) > slots_.size())
             rebuild(capacityFor(count));
     }
@@ -194,6 +206,27 @@ public:
             if (slot.hash == hash && key.matches(slot.node->key))
                 return slot.node;
         }
+    }
+    // True when count keys in all need a larger table.
+    bool needsRoomFor(std::size_t count) const { return slots_.empty() || count * 2 > slots_.size(); }
+    // Where the key stands: its node and slot, else no node and the free slot where it would
+    // go. The table must have room (not needsRoomFor(size())).
+    std::pair<NodeT*, std::size_t> locate(const FoldedKey& key) const
+    {
+        const std::size_t hash = key.hash();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.node || (slot.hash == hash && key.matches(slot.node->key)))
+                return {slot.node, i};
+        }
+    }
+    // Puts node under the key in the free slot locate gave, the table unchanged since and with
+    // room for one more (not needsRoomFor(size() + 1)).
+    void put(const FoldedKey& key, std::size_t slot, NodeT* node)
+    {
+        slots_[slot] = Slot{key.hash(), node};
+        ++count_;
     }
     // The node under the key, or node put there; second is true when it was put there.
     std::pair<NodeT*, bool> insert(const FoldedKey& key, NodeT* node)
@@ -339,12 +372,24 @@ public:
             return true;
         }
         const detail::FoldedKey folded(key);
-        if (index_.find(folded)) {
+        // One probe finds the key or its free slot; the table grows (and the slot is found
+        // afresh) before any change, so that a failure leaves the collection as it was.
+        std::size_t slot = 0;
+        if (!index_.needsRoomFor(index_.size())) {
+            const auto [found, free] = index_.locate(folded);
+            if (found) {
+                return false;
+            }
+            slot = free;
+        } else if (index_.find(folded)) {
             return false;
         }
-        index_.reserve(index_.size() + 1);
+        if (index_.needsRoomFor(index_.size() + 1)) {
+            index_.reserve(index_.size() + 1);
+            slot = index_.locate(folded).second;
+        }
         nodes_.push_back(std::make_unique<Node>(Node{std::move(item), key}));
-        index_.insert(folded, nodes_.back().get());
+        index_.put(folded, slot, nodes_.back().get());
         return true;
     }
 
