@@ -1,5 +1,7 @@
 #include "manager/model/clsGroup.h"
 
+#include "platform/gdi/LargePages.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -178,8 +180,10 @@ void clsGroupMembers::Reserve(int32_t count, qsizetype characters)
         if (room > slots_.size())
             rebuildIndex(room);
     }
-    if (characters > 0)
+    if (characters > 0) {
         text_.reserve(std::size_t(characters));
+        gdi::adviseLargePages(text_.data(), text_.capacity() * sizeof(char16_t)); // as the index
+    }
 }
 
 void clsGroupMembers::Clear()
@@ -214,7 +218,12 @@ void clsGroupMembers::assignTight(const clsGroupMembers& other)
 
 void clsGroupMembers::rebuildIndex(std::size_t room)
 {
-    slots_.assign(room, 0);
+    // A large index (a line of thousands of members) is zeroed into room advised large pages.
+    std::vector<uint64_t> fresh;
+    fresh.reserve(room);
+    gdi::adviseLargePages(fresh.data(), room * sizeof(uint64_t));
+    fresh.assign(room, 0);
+    slots_.swap(fresh);
     const std::size_t mask = room - 1;
     QString scratch;
     for (const uint32_t record : order_) {

@@ -10,6 +10,7 @@
 // action queues do all the time) moves nothing. The key index is one open-addressed table of
 // (hash of the folded key, node): a look-up folds the key it is given on the stack, not into a
 // text of its own, and compares a member's key only when the hashes agree.
+#include "platform/gdi/LargePages.h"
 #include "platform/vb/VbError.h"
 
 #include <QHash>
@@ -284,7 +285,11 @@ private:
     }
     void rebuild(std::size_t capacity)
     {
-        std::vector<Slot> old(capacity);
+        // A large table (a units list of thousands) is zeroed into room advised large pages.
+        std::vector<Slot> old;
+        old.reserve(capacity);
+        gdi::adviseLargePages(old.data(), capacity * sizeof(Slot));
+        old.resize(capacity);
         old.swap(slots_);
         const std::size_t mask = capacity - 1;
         for (const Slot& slot : old) {

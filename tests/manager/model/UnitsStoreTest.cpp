@@ -7,6 +7,7 @@
 #include "platform/fs/BoundedRead.h"
 #include "platform/vb/VbError.h"
 #include "tests/support/InChild.h"
+#include "tests/support/LargePagesProbe.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <functional>
+#include <iterator>
 #include <random>
 #include <utility>
 #include <vector>
@@ -1163,6 +1165,27 @@ TEST_F(UnitsStore, ABigListIsWrittenBackAsItWasRead)
     QFile::remove(path(QStringLiteral("old/GroupsList.txt")));
     ASSERT_TRUE(groups.SaveGroupsToFile());
     EXPECT_TRUE(testsupport::readFile(path(QStringLiteral("old/GroupsList.txt"))) == old);
+}
+
+// The old groups list's line of a few hundred thousand members is held in room the system may
+// back with large pages (the members' characters, and likewise their index): a few page faults
+// where each 4 KiB took one.
+TEST_F(UnitsStore, AGroupsLineOfManyMembersIsHeldInLargePages)
+{
+    if (!testsupport::largePagesOnAdvice())
+        GTEST_SKIP() << "the system gives no large pages on advice";
+    constexpr int kMembers = 200'000;
+    QByteArray line = "Everything,";
+    for (int i = 0; i < kMembers; ++i)
+        line += "10." + QByteArray::number(i / 65536) + '.' + QByteArray::number((i / 256) % 256) + '.'
+                + QByteArray::number(i % 256) + ',';
+    manager::clsGroupsPtr groups;
+    ASSERT_TRUE(manager::readOldGroupsList(write(QStringLiteral("GroupsList.txt"), line + "\r\n"), groups));
+    const manager::clsGroupMembers& members = groups->Item(1)->MembersList();
+    ASSERT_EQ(members.Count(), kMembers);
+    const QStringView middle = *std::next(members.begin(), kMembers / 2);
+    EXPECT_EQ(middle, QStringLiteral("10.1.134.160"));
+    EXPECT_NE(testsupport::mappingFlags(middle.utf16()).find(" hg"), std::string::npos);
 }
 
 // A group member is held as its address and little more: no entry of its own. Bounded by
