@@ -52,8 +52,9 @@ QImage picture(QSize size, QImage::Format format)
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;
-            image.setPixel(x, y,
-                           qRgba((x * 5) & 255, (y * 3) & 255, int(seed & 255), (x + y) * 255 / (size.width() + size.height())));
+            image.setPixel(
+                x, y,
+                qRgba((x * 5) & 255, (y * 3) & 255, int(seed & 255), (x + y) * 255 / (size.width() + size.height())));
         }
     return image.convertToFormat(format);
 }
@@ -129,26 +130,66 @@ QRegion combed(QSize size, int teeth)
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> table = {
-        {"titled group box", [] { return groupBox(QStringLiteral("Logo"), {900, 700}, false, 0); }, {}},
-        {"untitled group box", [] { return groupBox({}, {300, 1000}, false, 0); }, {}},
-        {"checkable group box", [] { return groupBox(QStringLiteral("Key"), {640, 480}, true, 0); }, {}},
-        {"group box with opaque children", [] { return groupBox(QStringLiteral("Logo"), {1200, 800}, false, 9); }, {}},
-        {"group box through a comb", [] { return groupBox(QStringLiteral("Logo"), {800, 600}, false, 3); },
-         combed({820, 620}, 12)},
-        {"short group box", [] { return groupBox(QStringLiteral("Trim"), {400, 40}, false, 0); }, {}},
-        {"24-bit picture", [] { return label({1000, 700}, picture({1000, 700}, QImage::Format_BGR888), true); }, {}},
-        {"translucent picture", [] {
-             return label({600, 500}, picture({600, 500}, QImage::Format_ARGB32_Premultiplied), true);
-         }, {}},
-        {"picture larger than its label", [] {
-             return label({300, 200}, picture({500, 450}, QImage::Format_ARGB32), true);
-         }, {}},
-        {"picture of a disabled label", [] { return label({400, 300}, picture({400, 300}, QImage::Format_RGB32), false); },
+        {"titled group box",
+         [] {
+             return groupBox(QStringLiteral("Logo"), {900, 700}, false, 0);
+         },
          {}},
-        {"24-bit picture through a comb", [] {
+        {"untitled group box",
+         [] {
+             return groupBox({}, {300, 1000}, false, 0);
+         },
+         {}},
+        {"checkable group box",
+         [] {
+             return groupBox(QStringLiteral("Key"), {640, 480}, true, 0);
+         },
+         {}},
+        {"group box with opaque children",
+         [] {
+             return groupBox(QStringLiteral("Logo"), {1200, 800}, false, 9);
+         },
+         {}},
+        {"group box through a comb",
+         [] {
+             return groupBox(QStringLiteral("Logo"), {800, 600}, false, 3);
+         },
+         combed({820, 620}, 12)},
+        {"short group box",
+         [] {
+             return groupBox(QStringLiteral("Trim"), {400, 40}, false, 0);
+         },
+         {}},
+        {"24-bit picture",
+         [] {
+             return label({1000, 700}, picture({1000, 700}, QImage::Format_BGR888), true);
+         },
+         {}},
+        {"translucent picture",
+         [] {
+             return label({600, 500}, picture({600, 500}, QImage::Format_ARGB32_Premultiplied), true);
+         },
+         {}},
+        {"picture larger than its label",
+         [] {
+             return label({300, 200}, picture({500, 450}, QImage::Format_ARGB32), true);
+         },
+         {}},
+        {"picture of a disabled label",
+         [] {
+             return label({400, 300}, picture({400, 300}, QImage::Format_RGB32), false);
+         },
+         {}},
+        {"24-bit picture through a comb",
+         [] {
              return label({700, 400}, picture({700, 400}, QImage::Format_BGR888), true);
-         }, combed({704, 404}, 20)},
-        {"picture box", [] { return pictureBox({720, 576}); }, {}},
+         },
+         combed({704, 404}, 20)},
+        {"picture box",
+         [] {
+             return pictureBox({720, 576});
+         },
+         {}},
     };
     return table;
 }
