@@ -1,9 +1,11 @@
 #include "tests/studio/shell/PictureShellFixture.h"
 
 #include "platform/forms/BandedPainting.h"
+#include "studio/shell/StatusPanels.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
