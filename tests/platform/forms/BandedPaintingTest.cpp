@@ -185,6 +185,16 @@ const std::vector<Case>& cases()
              return label({700, 400}, picture({700, 400}, QImage::Format_BGR888), true);
          },
          combed({704, 404}, 20)},
+        {"a strip of a group box",
+         [] {
+             return groupBox(QStringLiteral("Logo"), {900, 700}, false, 2);
+         },
+         QRegion(0, 300, 920, 40)},
+        {"two strips of a 24-bit picture",
+         [] {
+             return label({1000, 700}, picture({1000, 700}, QImage::Format_BGR888), true);
+         },
+         QRegion(0, 100, 1004, 20) + QRegion(0, 500, 1004, 150)},
         {"picture box",
          [] {
              return pictureBox({720, 576});
