@@ -26,6 +26,7 @@
 #include "studio/shell/frmStart.h"
 
 #include "library/clsOrvansRegistry.h"
+#include "platform/forms/BandedPainting.h"
 #include "platform/gdi/Dib.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv)
     }
     settings.use(QString::number(standard));
     QApplication app(argc, argv);
+    forms::useBandedPainting(); // as the studio's own start does
     const bool oneRun = argc >= 2
                         && (std::strcmp(argv[1], "--road") == 0 || std::strcmp(argv[1], "--picture") == 0
                             || std::strcmp(argv[1], "--idle") == 0);

@@ -2,6 +2,7 @@
 #include "studio/shell/AppInfo.h"
 #include "studio/shell/frmStart.h"
 
+#include "platform/forms/BandedPainting.h"
 #include "platform/gdi/Dib.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(studio::kAppTitle);
     QApplication::setApplicationVersion(studio::versionText());
+    forms::useBandedPainting();
 
     // --screenshot FILE: start, show the window, save a picture of it to FILE and end.
     QCommandLineParser parser;

@@ -1,5 +1,7 @@
 #include "studio/shell/StatusPanels.h"
 
+#include "platform/forms/HeldPaints.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -74,6 +76,9 @@ void StatusPanels::setPanelPicture(int number, int image)
 
 void StatusPanels::Refresh()
 {
+    // The bar alone, at once: what else of the window waits to be painted
+    // waits for the event loop, as it would without the bar's refresh.
+    const forms::OnlyWidgetPaints barOnly(this);
     repaint();
 }
 

@@ -1,0 +1,152 @@
+#include "tests/studio/shell/PictureShellFixture.h"
+
+#include "platform/forms/BandedPainting.h"
+#include "studio/shell/StatusPanels.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+
+// The main window after Get Logo and Format of an SD picture, in every view a
+// user goes through on that road, looks the same pixel for pixel whether its
+// frames and pictures are drawn in bands or whole.
+TEST_F(PictureShellTest, TheBandedWindowLooksAsThePlainOneAfterGetLogoAndFormat)
+{
+    const QString plainName = QApplication::style()->name();
+    struct Restore {
+        QString name;
+        ~Restore() { QApplication::setStyle(QStyleFactory::create(name)); }
+    } restore{plainName};
+
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    put("File", "Standard", "1");
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    ASSERT_FALSE(w->unloaded());
+    w->resize(1366, 740);
+    QImage picture(720, 576, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x & 255, y & 255, (x ^ y) & 255, (x + y) % 256));
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    const auto grabs = [&] {
+        // The Logo page, then the File Utilities page and back.
+        std::vector<QImage> shots{w->grab().toImage()};
+        w->selectView(3);
+        shots.push_back(w->grab().toImage());
+        w->selectView(0);
+        return shots;
+    };
+    const auto both = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QApplication::setStyle(QStyleFactory::create(plainName));
+        QApplication::processEvents();
+        const std::vector<QImage> plain = grabs();
+        forms::useBandedPainting();
+        QApplication::processEvents();
+        const std::vector<QImage> banded = grabs();
+        ASSERT_EQ(plain.size(), banded.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(plain[i].size(), w->size());
+            EXPECT_TRUE(plain[i] == banded[i]) << "view " << i;
+        }
+    };
+    both("started");
+    dialogs.answerFile(path);
+    w->Command1->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->state().PictureLoaded);
+    both("logo got");
+    for (std::size_t b = 0; b < w->sGrabHand.size(); ++b)
+        w->sGrabHand[b]->setChecked(b == 0);
+    w->cbTrim->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->state().LogoFormatted);
+    both("formatted");
+}
+
+namespace {
+
+// What the window's screen shows: its backing store, as the offscreen screen grabs it.
+QImage onScreen(QWidget& w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Painted in bands, the window's screen (its backing store, painted a part at a time as
+// the road changes it) shows after Get Logo and after Format what a fresh drawing of the
+// whole window shows.
+TEST_F(PictureShellTest, TheBandedScreenEndsEachStepAsAFreshDrawingOfTheWindow)
+{
+    const QString plainName = QApplication::style()->name();
+    struct Restore {
+        QString name;
+        ~Restore() { QApplication::setStyle(QStyleFactory::create(name)); }
+    } restore{plainName};
+    forms::useBandedPainting();
+
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
+    put("File", "Standard", "1");
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    ASSERT_FALSE(w->unloaded());
+    QApplication::processEvents();
+    EXPECT_TRUE(onScreen(*w) == w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    QImage picture(720, 576, QImage::Format_ARGB32);
+    picture.fill(qRgba(20, 120, 220, 128));
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    dialogs.answerFile(path);
+    w->Command1->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->state().PictureLoaded);
+    EXPECT_TRUE(onScreen(*w) == w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    for (std::size_t b = 0; b < w->sGrabHand.size(); ++b)
+        w->sGrabHand[b]->setChecked(b == 0);
+    w->cbTrim->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->state().LogoFormatted);
+    EXPECT_TRUE(onScreen(*w) == w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// A status bar refresh (each status a command sets on its way) paints the bar at once and
+// nothing else of the window: the Logo page waiting to be painted paints in the event loop,
+// and the screen then shows the window as a fresh drawing of it does.
+TEST_F(PictureShellTest, AStatusRefreshPaintsTheBarAlone)
+{
+    put("File", "Standard", "1");
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    ASSERT_FALSE(w->unloaded());
+    QApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } page;
+    w->fdisplay[3]->installEventFilter(&page);
+    w->fdisplay[3]->update();
+    w->sbStatus->setPanelText(1, QStringLiteral("Getting Logo"));
+    w->sbStatus->Refresh();
+    EXPECT_EQ(page.paints, 0);
+    const QRect bar(w->sbStatus->mapTo(w.get(), QPoint(0, 0)), w->sbStatus->size());
+    EXPECT_TRUE(onScreen(*w).copy(bar) == w->sbStatus->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QApplication::processEvents();
+    EXPECT_GE(page.paints, 1);
+    EXPECT_TRUE(onScreen(*w) == w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    w->fdisplay[3]->removeEventFilter(&page);
+}
