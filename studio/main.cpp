@@ -4,6 +4,8 @@
 
 #include "platform/gdi/Dib.h"
 
+#include "platform/forms/StandardIcons.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(studio::kAppTitle);
     QApplication::setApplicationVersion(studio::versionText());
+    // The menu bar's extension button reads its picture as PNG, loading no image plugin.
+    forms::readStylePicturesAsPng();
 
     // --screenshot FILE: start, show the window, save a picture of it to FILE and end.
     QCommandLineParser parser;

@@ -5,6 +5,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <array>
 
 namespace forms {
 
@@ -12,7 +17,8 @@ namespace {
 
 struct BuiltIn {
     const char* name; // without its size and extension
-    int largest;      // the largest size the style shows, of 16, 24 and 32
+    int largest;      // the largest size the style shows, of its sizes
+    std::array<int, 3> sizes = {16, 24, 32};
 };
 
 BuiltIn builtIn(QStyle::StandardPixmap which)
@@ -34,20 +40,27 @@ BuiltIn builtIn(QStyle::StandardPixmap which)
     case QStyle::SP_DriveHDIcon: return {"harddrive", 16};
     case QStyle::SP_DialogHelpButton: return {"standardbutton-help", 32};
     case QStyle::SP_FileIcon: return {"file", 32};
+    // A menu bar's and a tool bar's extension buttons (a menu bar makes its own at once).
+    case QStyle::SP_ToolBarHorizontalExtensionButton: return {"toolbar-ext-h", 32, {8, 16, 32}};
+    case QStyle::SP_ToolBarVerticalExtensionButton: return {"toolbar-ext-v", 20, {5, 10, 20}};
     default: return {nullptr, 0};
     }
 }
 
-} // namespace
-
-QIcon standardIcon(QStyle::StandardPixmap which)
+// The built-in picture of `which` read as PNG; null under a desktop's icon theme, for a picture
+// that is not built in, and for a right-to-left one (whose pictures are others).
+bool iconThemed()
 {
-    QIcon icon;
     // Qt's own fallback theme holds programs' icons, not these.
     const QString theme = QIcon::themeName();
-    const bool themed = !theme.isEmpty() && theme != QLatin1String("hicolor");
-    if (const BuiltIn picture = builtIn(which); picture.name && !themed) {
-        for (const int size : {16, 24, 32}) {
+    return !theme.isEmpty() && theme != QLatin1String("hicolor");
+}
+
+QIcon builtInPicture(QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+{
+    QIcon icon;
+    if (const BuiltIn picture = builtIn(which); picture.name && !iconThemed() && direction == Qt::LeftToRight) {
+        for (const int size : picture.sizes) {
             const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
                                      .arg(QLatin1String(picture.name))
                                      .arg(size);
@@ -60,9 +73,38 @@ QIcon standardIcon(QStyle::StandardPixmap which)
                 icon.addPixmap(QPixmap::fromImage(image));
         }
     }
+    return icon;
+}
+
+// The application's style, with its built-in pictures read as standardIcon reads them.
+class PictureStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const Qt::LayoutDirection direction = option   ? option->direction
+                                              : widget ? widget->layoutDirection()
+                                                       : QGuiApplication::layoutDirection();
+        QIcon icon = builtInPicture(which, direction);
+        return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+    }
+};
+
+} // namespace
+
+QIcon standardIcon(QStyle::StandardPixmap which)
+{
+    QIcon icon = builtInPicture(which, Qt::LeftToRight);
     if (icon.isNull())
         icon = QApplication::style()->standardIcon(which);
     return icon;
+}
+
+void readStylePicturesAsPng()
+{
+    if (!iconThemed() && !dynamic_cast<PictureStyle*>(QApplication::style()))
+        QApplication::setStyle(new PictureStyle(QApplication::style()));
 }
 
 } // namespace forms

@@ -7,8 +7,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,6 +95,65 @@ TEST(StandardIcons, LoadNoImagePlugin)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=StandardIcons.LoadNoImagePlugin")});
+    ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+}
+
+// The programs' style wrapper: a menu bar made after it loads no image plugin for its extension
+// button, every picture is the plain style's (left to right and right to left), and the palette
+// and the style's name stay what they were. In a process of its own, which has read no picture.
+TEST(StandardIcons, AWrappedStyleGivesThePlainStylesPicturesAndItsMenuBarLoadsNoImagePlugin)
+{
+    if (qEnvironmentVariableIsSet("ORVANE_STYLE_WRAP_CHILD")) {
+        const QPalette palette = QApplication::palette();
+        const QString name = QApplication::style()->name();
+        std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
+        ASSERT_TRUE(plain);
+        forms::readStylePicturesAsPng();
+        QStyle* wrapped = QApplication::style();
+        forms::readStylePicturesAsPng();
+        EXPECT_EQ(QApplication::style(), wrapped) << "wrapped once";
+        EXPECT_EQ(QApplication::palette(), palette);
+
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Item"));
+        EXPECT_EQ(loadedImagePlugins(), QStringList());
+
+        auto picture = [](const QIcon& icon, int size) {
+            return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        auto* extension = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        ASSERT_NE(extension, nullptr);
+        std::vector<QStyle::StandardPixmap> all(std::begin(kPictures), std::end(kPictures));
+        all.insert(all.end(), {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                               QStyle::SP_MessageBoxWarning});
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            for (const QStyle::StandardPixmap which : all) {
+                SCOPED_TRACE(int(which));
+                const QIcon ours = wrapped->standardIcon(which, &option, nullptr);
+                const QIcon theirs = plain->standardIcon(which, &option, nullptr);
+                ASSERT_FALSE(ours.isNull());
+                for (const int size : {8, 16, 20, 24, 32})
+                    EXPECT_EQ(picture(ours, size), picture(theirs, size)) << size << " direction " << int(direction);
+            }
+        }
+        EXPECT_EQ(picture(extension->icon(), 16),
+                  picture(plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), 16));
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_STYLE_WRAP_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral(
+            "--gtest_filter=StandardIcons.AWrappedStyleGivesThePlainStylesPicturesAndItsMenuBarLoadsNoImagePlugin")});
     ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
