@@ -1,15 +1,19 @@
 #include "platform/forms/StandardIcons.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 
 namespace forms {
 
@@ -91,6 +95,41 @@ public:
     }
 };
 
+// A value as QPixmap's file cache writes it into a key: each byte, low nibble first, in hex.
+template <typename T>
+QString keyHex(T value)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        text += QLatin1Char(digits[bytes[i] & 0xF]);
+        text += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return text;
+}
+
+// Fusion draws a group box's frame from a built-in picture that it loads through QPixmap, whose
+// file cache it then hits. The picture goes into that cache beforehand, read as PNG, under the
+// key QPixmap gives a file (Qt 6.4) and under the one later versions of Fusion look it up by. A
+// key that does not match leaves the style to read the picture itself, as before.
+void cacheGroupBoxFrame()
+{
+    const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    const QPixmap frame = QPixmap::fromImage(image);
+    const QFileInfo info(path);
+    QPixmapCache::insert(QLatin1String("qt_pixmap") + info.absoluteFilePath()
+                             + keyHex<quint32>(quint32(info.lastModified().toSecsSinceEpoch()))
+                             + keyHex<quint64>(quint64(info.size())) + keyHex<quint32>(0),
+                         frame);
+    QPixmapCache::insert(QStringLiteral("fusion_groupbox"), frame);
+}
+
 } // namespace
 
 QIcon standardIcon(QStyle::StandardPixmap which)
@@ -103,8 +142,11 @@ QIcon standardIcon(QStyle::StandardPixmap which)
 
 void readStylePicturesAsPng()
 {
-    if (!iconThemed() && !dynamic_cast<PictureStyle*>(QApplication::style()))
-        QApplication::setStyle(new PictureStyle(QApplication::style()));
+    if (iconThemed() || dynamic_cast<PictureStyle*>(QApplication::style()))
+        return;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        cacheGroupBoxFrame();
+    QApplication::setStyle(new PictureStyle(QApplication::style()));
 }
 
 } // namespace forms

@@ -14,8 +14,9 @@ QIcon standardIcon(QStyle::StandardPixmap which);
 
 // Wraps the application's style (whichever it is) so that every standardIcon it gives of a
 // picture above is read so, in left-to-right windows: a menu bar made afterwards loads no image
-// plugin for its extension button. Every other call goes to that style unchanged. Nothing is
-// wrapped under a desktop's icon theme. Called by the programs' mains before their first window.
+// plugin for its extension button. Every other call goes to that style unchanged. Under Fusion,
+// the picture its group box frames are drawn from is read so too, into QPixmap's cache. Nothing
+// is done under a desktop's icon theme. Called by the programs' mains before their first window.
 void readStylePicturesAsPng();
 
 } // namespace forms

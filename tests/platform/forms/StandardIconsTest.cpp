@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -102,8 +103,9 @@ TEST(StandardIcons, LoadNoImagePlugin)
 }
 
 // The programs' style wrapper: a menu bar made after it loads no image plugin for its extension
-// button, every picture is the plain style's (left to right and right to left), and the palette
-// and the style's name stay what they were. In a process of its own, which has read no picture.
+// button nor a group box drawn for its frame, every picture and group box is the plain style's
+// (pictures left to right and right to left), and the palette stays what it was. In a process of
+// its own, which has read no picture.
 TEST(StandardIcons, AWrappedStyleGivesThePlainStylesPicturesAndItsMenuBarLoadsNoImagePlugin)
 {
     if (qEnvironmentVariableIsSet("ORVANE_STYLE_WRAP_CHILD")) {
@@ -120,6 +122,21 @@ TEST(StandardIcons, AWrappedStyleGivesThePlainStylesPicturesAndItsMenuBarLoadsNo
         QMainWindow window;
         window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Item"));
         EXPECT_EQ(loadedImagePlugins(), QStringList());
+        // Group boxes, with a title, ticked and without either, drawn as the plain style draws them.
+        std::vector<QImage> boxes;
+        for (const bool plainStyle : {false, true})
+            for (const int kind : {0, 1, 2}) {
+                QGroupBox box(kind == 2 ? QString() : QStringLiteral("Key Signal"));
+                box.setCheckable(kind == 1);
+                if (plainStyle)
+                    box.setStyle(plain.get());
+                box.resize(180, 90);
+                boxes.push_back(box.grab().toImage());
+                if (!plainStyle)
+                    EXPECT_EQ(loadedImagePlugins(), QStringList()) << "box " << kind;
+            }
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(boxes[i], boxes[i + 3]) << "box " << i;
 
         auto picture = [](const QIcon& icon, int size) {
             return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
