@@ -2,7 +2,7 @@
 // sees it (the X server's map event, on a virtual X server of the run's own
 // with no window manager), for the studio and the manager, each beside a bare
 // Qt 6 main window of the same size started the same way, in alternating
-// pairs. Prints the medians and the median and spread of the ratio, and judges the studio's
+// pairs. Prints the medians and the median and spread of the ratio, and judges each program's
 // median ratio against its limit (1.2) in a plain build's run.
 #include "bench/BenchSupport.h"
 #include "tests/support/MapWatch.h"
@@ -132,5 +132,8 @@ int main(int argc, char** argv)
     if (benchsupport::ran("StudioMainWindowMapped"))
         benchsupport::keepLimit("studio / a bare Qt 6 main window, median",
                                 benchsupport::medianRatio("StudioMainWindowMapped"), 1.2, "%6.2f   (limit %.2f: %s)");
+    if (benchsupport::ran("ManagerMainWindowMapped"))
+        benchsupport::keepLimit("manager / a bare Qt 6 main window, median",
+                                benchsupport::medianRatio("ManagerMainWindowMapped"), 1.2, "%6.2f   (limit %.2f: %s)");
     return benchsupport::limitsStatus();
 }

@@ -2,6 +2,8 @@
 #include "manager/shell/AppInfo.h"
 #include "manager/shell/modMain.h"
 
+#include "platform/forms/StandardIcons.h"
+
 #include <QApplication>
 #include <QStringList>
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(manager::kAppTitle);
     QApplication::setApplicationVersion(manager::versionText());
+    // The menu bar's extension button reads its picture as PNG, loading no image plugin.
+    forms::readStylePicturesAsPng();
 
     // The program's variables live as long as the program.
     static manager::ManagerState state;

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(studio::kAppTitle);
     QApplication::setApplicationVersion(studio::versionText());
+    // Tall fills painted on this thread; the style's pictures read as PNG, loading no image plugin.
     forms::useBandedPainting();
 
     // --screenshot FILE: start, show the window, save a picture of it to FILE and end.

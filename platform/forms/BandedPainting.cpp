@@ -1,9 +1,7 @@
 #include "platform/forms/BandedPainting.h"
 
-#include <QApplication>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -73,7 +71,7 @@ void BandedStyle::banded(QPainter* painter, const QRect& rect, Draw draw) const
 void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
-    const auto draw = [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); };
+    const auto draw = [&] { PictureStyle::drawPrimitive(element, option, painter, widget); };
     if (element == PE_FrameGroupBox && option)
         banded(painter, option->rect, draw);
     else
@@ -82,17 +80,12 @@ void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 
 void BandedStyle::drawItemPixmap(QPainter* painter, const QRect& rect, int alignment, const QPixmap& pixmap) const
 {
-    banded(painter, rect, [&] { QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap); });
+    banded(painter, rect, [&] { PictureStyle::drawItemPixmap(painter, rect, alignment, pixmap); });
 }
 
 void useBandedPainting()
 {
-    if (dynamic_cast<BandedStyle*>(QApplication::style()))
-        return;
-    // The base is the style the application would have had, made afresh: the
-    // application's own goes when it is replaced.
-    QStyle* base = QStyleFactory::create(QApplication::style()->name());
-    QApplication::setStyle(base ? new BandedStyle(base) : new BandedStyle);
+    setPictureStyle([](QStyle* base) -> PictureStyle* { return new BandedStyle(base); });
 }
 
 } // namespace forms

@@ -8,7 +8,7 @@
 // and a picture box's pixmap. The style below draws those in bands of lines,
 // each clipped to fewer spans than the painter splits, so that none is split.
 // Every pixel is drawn as the whole element draws it, once.
-#include <QProxyStyle>
+#include "platform/forms/StandardIcons.h"
 
 namespace forms {
 
@@ -22,10 +22,11 @@ inline constexpr int kSplitSpans = 96;
 // line of the clip has. Only those two: they draw within the clip they are
 // given, so a band draws its own lines and no more. An element that sets a
 // clip of its own (a scroll bar) would be drawn again in every band.
-class BandedStyle : public QProxyStyle {
+//
+// It is a PictureStyle: the pictures are read as readStylePicturesAsPng reads them.
+class BandedStyle : public PictureStyle {
 public:
-    BandedStyle() = default;
-    explicit BandedStyle(QStyle* base) : QProxyStyle(base) {}
+    explicit BandedStyle(QStyle* base) : PictureStyle(base) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -37,8 +38,9 @@ private:
 };
 
 // Makes a BandedStyle over the application's style the application's style,
-// once. Called by a program's start before its first window: the studio's
-// main and the benchmarks that run the studio as its own process.
+// once, through setPictureStyle (in place of readStylePicturesAsPng). Called
+// by a program's start before its first window: the studio's main and the
+// benchmarks that run the studio as its own process.
 void useBandedPainting();
 
 } // namespace forms

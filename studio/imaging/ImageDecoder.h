@@ -49,6 +49,7 @@ enum class PictureRefusal {
     TooLarge,    // beyond the size limit above
     Unsupported, // a served format in a layout it does not take (floating-point samples, ...)
     ColourSpace, // a colour space the decoder does not turn into RGB (CIE L*a*b*)
+    NoReader,    // a served format whose reader module could not be loaded
 };
 
 class ImageDecoder {

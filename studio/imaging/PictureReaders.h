@@ -67,6 +67,15 @@ bool readJpeg(QByteArrayView file, PictureRead& out, bool measureOnly);
 bool readTiff(QByteArrayView file, PictureRead& out, bool measureOnly);
 bool readGif(QByteArrayView file, PictureRead& out, bool measureOnly);
 
+// A JPEG, TIFF or GIF read through its reader's module, loaded with the first picture of its
+// kind; a module that cannot be loaded refuses each such picture (PictureRefusal::NoReader).
+bool readThroughModule(PictureFormat format, QByteArrayView file, PictureRead& out, bool measureOnly);
+// Where the module of that format is looked for; empty for a format that has none.
+QString pictureModulePath(PictureFormat format);
+// The folder the modules are looked for in (the build's library folder), changed before the
+// first picture of a kind is read (a test of a missing module).
+void setPictureModuleFolder(const QString& place);
+
 // The most scans a progressive or multi-scan JPEG may hold.
 inline constexpr int kJpegMaxScans = 100;
 

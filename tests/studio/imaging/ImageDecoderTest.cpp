@@ -5,6 +5,8 @@
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Sanitizers.h"
+
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -501,6 +505,13 @@ TEST(ImageDecoder, ThePictureTableComesInAsOutsideDecodersReadIt)
 // picture. A 16-bit PNG of 8192 x 4096, inside the size limit, comes in exact.
 TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork)
 {
+    // The JPEG and TIFF readers stand in their modules.
+    const auto jpegReader = [](QByteArrayView f, imaging::PictureRead& o, bool m) {
+        return imaging::readThroughModule(imaging::PictureFormat::Jpeg, f, o, m);
+    };
+    const auto tiffReader = [](QByteArrayView f, imaging::PictureRead& o, bool m) {
+        return imaging::readThroughModule(imaging::PictureFormat::Tiff, f, o, m);
+    };
     const QString folder = picturetable::madeFolder(true);
     ASSERT_FALSE(folder.isEmpty()) << "the hostile pictures were not made";
     struct Case {
@@ -510,11 +521,11 @@ TEST(ImageDecoder, HostilePicturesAreRefusedAndLargeOnesReadWithinTheirSizesWork
         long width, height;
     };
     const Case cases[] = {
-        {"repeated_scans.jpg", imaging::readJpeg, "progression", 8192, 4096},
+        {"repeated_scans.jpg", jpegReader, "progression", 8192, 4096},
         {"inflates_far.png", imaging::readPng, "far beyond its rows", 100, 100},
         {"text_chunks.png", imaging::readPng, nullptr, 1, 1},
-        {"tiles_far_1.tif", imaging::readTiff, "TIFF tiles of 1 x 1081344 cover", 8192, 1},
-        {"tiles_far_16.tif", imaging::readTiff, "TIFF tiles of 16 x 2162688 cover", 8192, 1024},
+        {"tiles_far_1.tif", tiffReader, "TIFF tiles of 1 x 1081344 cover", 8192, 1},
+        {"tiles_far_16.tif", tiffReader, "TIFF tiles of 16 x 2162688 cover", 8192, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,4 +602,90 @@ TEST(ImageDecoder, APictureCutWhileReadIsRefusedAsCorruptAndAFifoIsNotRead)
     const auto decoder = imaging::createImageDecoder();
     EXPECT_EQ(decoder->LoadFile(fifo), 0); // returns: no writer is waited for
     EXPECT_EQ(decoder->Refusal(), imaging::PictureRefusal::NotPicture);
+}
+
+namespace {
+
+// Runs this test executable again with only `test`, with `marker` set in its environment; true when
+// that one test passed there.
+void passesInAProcessOfItsOwn(const char* test, const char* marker)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(child.waitForFinished(2 * testsupport::kEventWaitMs));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test."))) << out.toStdString();
+}
+
+// Whether a library whose file name starts with `name` is mapped in this process.
+bool mapped(const char* name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + name);
+}
+
+} // namespace
+
+// The JPEG, TIFF and GIF readers are modules, each loaded with the first picture of its kind
+// with the codec library under it: a process that reads PNG and BMP loads none of them. In a
+// process of its own, which has read no picture.
+TEST(ImageDecoder, AReaderModuleIsLoadedWithTheFirstPictureOfItsKind)
+{
+    const QString folder = picturetable::madeFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "the pictures were not made";
+    if (!qEnvironmentVariableIsSet("ORVANE_PICTURE_MODULES_CHILD"))
+        return passesInAProcessOfItsOwn("ImageDecoder.AReaderModuleIsLoadedWithTheFirstPictureOfItsKind",
+                                        "ORVANE_PICTURE_MODULES_CHILD");
+    // The sanitizer tree loads libjpeg with the program (studio/CMakeLists.txt).
+    const char* const codecs[] = {"libgif.", ORVANE_ADDRESS_SANITIZER ? nullptr : "libjpeg.", "libtiff."};
+    for (const char* name : {"large.png", "pal8.bmp"})
+        EXPECT_EQ(decode(QDir(folder).filePath(QLatin1String(name))).result, 1) << name;
+    for (const char* codec : codecs)
+        EXPECT_TRUE(!codec || !mapped(codec)) << codec;
+    // libtiff needs libjpeg, so the TIFF comes last.
+    const std::pair<const char*, const char*> firsts[] = {{"plain.gif", "liborvane_picture_gif.so"},
+                                                          {"baseline.jpg", "liborvane_picture_jpeg.so"},
+                                                          {"rgb.tif", "liborvane_picture_tiff.so"}};
+    for (std::size_t i = 0; i < std::size(firsts); ++i) {
+        SCOPED_TRACE(firsts[i].first);
+        EXPECT_FALSE(mapped(firsts[i].second));
+        EXPECT_TRUE(!codecs[i] || !mapped(codecs[i]));
+        EXPECT_EQ(decode(QDir(folder).filePath(QLatin1String(firsts[i].first))).result, 1);
+        EXPECT_TRUE(mapped(firsts[i].second));
+        EXPECT_TRUE(!codecs[i] || mapped(codecs[i]));
+    }
+}
+
+// Where a reader's module cannot be loaded, each picture of its kind is refused with a message
+// that says so, and every other kind still reads. In a process of its own, which has loaded no
+// module yet; the same pictures read in this process are the truth.
+TEST(ImageDecoder, APictureWhoseReaderModuleIsMissingIsRefusedAndSaysSo)
+{
+    const QString folder = picturetable::madeFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "the pictures were not made";
+    const char* const kinds[] = {"baseline.jpg", "rgb.tif", "plain.gif", "large.png", "pal8.bmp"};
+    if (!qEnvironmentVariableIsSet("ORVANE_NO_PICTURE_MODULES_CHILD")) {
+        for (const char* name : kinds)
+            EXPECT_EQ(decode(QDir(folder).filePath(QLatin1String(name))).result, 1) << name;
+        return passesInAProcessOfItsOwn("ImageDecoder.APictureWhoseReaderModuleIsMissingIsRefusedAndSaysSo",
+                                        "ORVANE_NO_PICTURE_MODULES_CHILD");
+    }
+    QTemporaryDir empty;
+    imaging::setPictureModuleFolder(empty.path());
+    for (const char* name : kinds) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(folder).filePath(QLatin1String(name));
+        const auto decoder = imaging::createImageDecoder();
+        const bool moduled = !QLatin1String(name).endsWith(QLatin1String(".png"))
+                             && !QLatin1String(name).endsWith(QLatin1String(".bmp"));
+        EXPECT_EQ(decoder->LoadFile(path), moduled ? 0 : 1);
+        EXPECT_EQ(decoder->Refusal(), moduled ? imaging::PictureRefusal::NoReader : imaging::PictureRefusal::None);
+    }
+    EXPECT_EQ(imaging::refusalMessage(imaging::PictureRefusal::NoReader, {}),
+              QStringLiteral("This kind of picture cannot be read here: its reader is not installed"));
 }
