@@ -37,7 +37,7 @@ struct FtpFault {
     qint64 bytes = 0;                         // for "cut"
     int skip = 0;                             // matching commands let through first
     int times = 0;                            // how often it applies; 0: always
-    QString until;                            // for "cut-reply": the file in the unit's root that releases it
+    QString until = {};                       // for "cut-reply": the file in the unit's root that releases it
 };
 
 // One fake unit.
