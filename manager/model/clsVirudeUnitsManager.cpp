@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -221,55 +222,133 @@ private:
 };
 
 // The units' entries, made a block at a time: one allocation for many, each entry still a
-// shared object of its own, whose block stays while any of its entries is held. The first
-// block is a small one from the heap; a list longer than that takes blocks of large pages
+// shared object of its own, with its own count, that ends (its texts, a decoded password among
+// them, let go) when its last holder lets it go; a block's memory goes with its last entry. The
+// first block is a small one from the heap; a list longer than that takes blocks of large pages
 // (gdi::mapLargeBlock), a few page faults for thousands of entries.
 class EntryBlocks {
 public:
+    EntryBlocks() = default;
+    EntryBlocks(const EntryBlocks&) = delete;
+    EntryBlocks& operator=(const EntryBlocks&) = delete;
+    ~EntryBlocks() { Block::release(block_); }
+
     clsEntryInfoPtr make()
     {
-        if (!block_ || block_->made == block_->room)
-            block_ = newBlock(!block_ ? kFirstEntries : 0);
-        clsEntryInfo* const entry = new (block_->entries + block_->made) clsEntryInfo();
-        ++block_->made;
-        return {block_, entry};
+        const Slot slot = slotOfAnEntry();
+        if (!block_ || !block_->fits(slot)) {
+            Block* const next = newBlock(!block_ ? kFirstEntries : 0, slot);
+            Block::release(std::exchange(block_, next));
+        }
+        return std::allocate_shared<clsEntryInfo>(SlotAllocator<clsEntryInfo>(block_));
     }
 
 private:
     static constexpr std::size_t kFirstEntries = 512;
 
-    struct Block {
-        std::shared_ptr<std::uint8_t[]> memory;
-        clsEntryInfo* entries = nullptr;
-        std::size_t room = 0;
-        std::size_t made = 0;
-        Block() = default;
-        Block(const Block&) = delete;
-        Block& operator=(const Block&) = delete;
-        ~Block()
-        {
-            for (std::size_t i = 0; i < made; ++i)
-                entries[i].~clsEntryInfo();
-        }
+    struct Slot {
+        std::size_t bytes = 0;
+        std::size_t align = 1;
     };
 
-    // A block of room entries from the heap, or (room 0) one of large pages.
-    static std::shared_ptr<Block> newBlock(std::size_t room)
-    {
-        auto block = std::make_shared<Block>();
-        if (room == 0) {
-            block->memory = gdi::mapLargeBlock(gdi::kLargePageSize);
-            room = block->memory ? gdi::kLargePageSize / sizeof(clsEntryInfo) : kFirstEntries;
+    // Memory carved from the front, given back a slot at a time: it goes when the maker has
+    // moved on and every slot is back.
+    struct Block {
+        std::shared_ptr<std::uint8_t[]> memory;
+        std::size_t size = 0;
+        std::size_t used = 0;
+        std::atomic<std::size_t> holds{1}; // the maker's, and one a slot in use
+
+        bool fits(const Slot& slot) const { return alignUp(used, slot.align) + slot.bytes <= size; }
+        void* take(std::size_t bytes, std::size_t align)
+        {
+            const std::size_t at = alignUp(used, align);
+            if (at + bytes > size)
+                return nullptr;
+            used = at + bytes;
+            holds.fetch_add(1, std::memory_order_relaxed);
+            return memory.get() + at;
         }
-        static_assert(alignof(clsEntryInfo) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        if (!block->memory)
-            block->memory.reset(new std::uint8_t[room * sizeof(clsEntryInfo)]);
-        block->entries = reinterpret_cast<clsEntryInfo*>(block->memory.get());
-        block->room = room;
-        return block;
+        static void release(Block* block) noexcept
+        {
+            if (block && block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                delete block;
+        }
+        static std::size_t alignUp(std::size_t n, std::size_t align) { return (n + align - 1) & ~(align - 1); }
+    };
+
+    // The entry and its count in one slot of a block.
+    template <class T>
+    struct SlotAllocator {
+        using value_type = T;
+        explicit SlotAllocator(Block* b) noexcept : block(b) {}
+        template <class U>
+        SlotAllocator(const SlotAllocator<U>& other) noexcept : block(other.block)
+        {}
+        T* allocate(std::size_t n)
+        {
+            void* const p = n <= SIZE_MAX / sizeof(T) ? block->take(n * sizeof(T), alignof(T)) : nullptr;
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
+        void deallocate(T*, std::size_t) noexcept { Block::release(block); }
+        template <class U>
+        bool operator==(const SlotAllocator<U>& other) const noexcept
+        {
+            return block == other.block;
+        }
+        Block* block;
+    };
+
+    // What one entry with its count takes, as the library lays them out.
+    template <class T>
+    struct Measure {
+        using value_type = T;
+        explicit Measure(Slot* s) noexcept : slot(s) {}
+        template <class U>
+        Measure(const Measure<U>& other) noexcept : slot(other.slot)
+        {}
+        T* allocate(std::size_t n)
+        {
+            *slot = {n * sizeof(T), alignof(T)};
+            return std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+        template <class U>
+        bool operator==(const Measure<U>& other) const noexcept
+        {
+            return slot == other.slot;
+        }
+        Slot* slot;
+    };
+    static Slot slotOfAnEntry()
+    {
+        static const Slot slot = [] {
+            Slot s;
+            std::allocate_shared<clsEntryInfo>(Measure<clsEntryInfo>(&s));
+            return s;
+        }();
+        return slot;
     }
 
-    std::shared_ptr<Block> block_;
+    // A block of room entries from the heap, or (room 0) one of large pages.
+    static Block* newBlock(std::size_t room, const Slot& slot)
+    {
+        auto block = std::make_unique<Block>();
+        if (room == 0) {
+            block->memory = gdi::mapLargeBlock(gdi::kLargePageSize);
+            block->size = block->memory ? gdi::kLargePageSize : 0;
+        }
+        static_assert(alignof(clsEntryInfo) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (!block->memory) {
+            block->size = (room ? room : kFirstEntries) * Block::alignUp(slot.bytes, slot.align);
+            block->memory.reset(new std::uint8_t[block->size]);
+        }
+        return block.release();
+    }
+
+    Block* block_ = nullptr;
 };
 
 // Where a scan of the file stands, for a reader that sizes its lists from what it has read.

@@ -9,6 +9,8 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 
+#include <cerrno>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -29,6 +31,22 @@ qint32 errorNumber(QAbstractSocket::SocketError e)
     case QAbstractSocket::RemoteHostClosedError: return sckConnectionReset;
     default: return sckConnectAborted;
     }
+}
+
+// The error waiting on a connection attempt the event loop has not served (SO_ERROR of the
+// attempt's descriptor, which only its notifier names while it connects); 0 when none.
+int waitingAttemptError(const QAbstractSocket& socket)
+{
+    if (socket.state() != QAbstractSocket::ConnectingState)
+        return 0;
+    for (const QSocketNotifier* n : socket.findChildren<QSocketNotifier*>()) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (n->socket() >= 0 && ::getsockopt(int(n->socket()), SOL_SOCKET, SO_ERROR, &error, &length) == 0
+            && error != 0)
+            return error;
+    }
+    return 0;
 }
 
 } // namespace
@@ -244,13 +262,18 @@ void TcpClient::onConnectTimeout()
 {
     // A busy machine may serve the limit before the connection's own event.
     takeSocketEvents(socket_);
-    if (!socket_ || state_ == sckConnected)
-        return;
+    if (!socket_ || state_ == sckConnected || state_ == sckError)
+        return; // connected, or its end told by its own event
+    // The peer's refusal may wait unserved too: it answered in time.
+    const bool refused = waitingAttemptError(*socket_) == ECONNREFUSED;
     QObject::disconnect(socket_, nullptr, this, nullptr);
     socket_->abort();
     release(std::exchange(socket_, nullptr));
     state_ = sckError;
-    emit Error(sckTimedout, QStringLiteral("Connection timed out"));
+    if (refused)
+        emit Error(sckConnectionRefused, QStringLiteral("Connection refused"));
+    else
+        emit Error(sckTimedout, QStringLiteral("Connection timed out"));
 }
 
 } // namespace net

@@ -60,7 +60,8 @@ public:
     quint16 RemotePort() const { return remotePort_; }
     void SetRemotePort(quint16 port) { remotePort_ = port; }
     // Time limit of a connection attempt; running over it is error 10060, unless the connection
-    // has been made and only waits for the event loop. 0 leaves it to the operating system.
+    // has been made and only waits for the event loop, or the peer's refusal waits so (10061).
+    // 0 leaves it to the operating system.
     void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
     int ConnectTimeout() const { return connectTimeoutMs_; }
     // Bytes the operating system may hold for sending on the next connection

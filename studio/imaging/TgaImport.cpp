@@ -131,6 +131,29 @@ void passingFailures(Work&& work)
     }
 }
 
+// The import's progress window, shown for the reading of the rows and taken down when they are
+// read or the reading fails in any way (a refusal, a cut file, an error raised).
+class ShownProgress {
+public:
+    ShownProgress(ImportHost& window, std::int32_t maximum, const QString& caption) : window_(window)
+    {
+        window_.showProgress(maximum, caption);
+    }
+    ~ShownProgress() { hide(); }
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+
+    void hide()
+    {
+        if (std::exchange(shown_, false))
+            window_.hideProgress();
+    }
+
+private:
+    ImportHost& window_;
+    bool shown_ = true;
+};
+
 } // namespace
 
 void ImportController::tgaRefusalCleanUp()
@@ -203,7 +226,7 @@ bool ImportController::readTgaFill(const TgaHeader& header, const std::vector<st
 {
     const std::int32_t padding = tgaRowPadding(header.width);
     window.showLoadingStatus(QStringLiteral("Getting Logo Pixel Data"));
-    window.showProgress(header.height + 2, QStringLiteral("Loading Logo"));
+    ShownProgress shown(window, header.height + 2, QStringLiteral("Loading Logo"));
     const auto progress = [this](std::int32_t row) { window.setProgressValue(row); };
     // The rows, straight from the file's pieces as they are read.
     gdi::RowBytes colour;
@@ -215,7 +238,6 @@ bool ImportController::readTgaFill(const TgaHeader& header, const std::vector<st
         } catch (const std::exception& e) {
             qCDebug(lcStudioImaging) << "ImportController::readTgaFill failed:" << e.what();
             // A failure once the copy has begun ends the load without a message.
-            window.hideProgress();
             return true;
         }
     }
@@ -233,7 +255,7 @@ bool ImportController::readTgaFill(const TgaHeader& header, const std::vector<st
         colour = split.takeRGB();
         alpha = split.takeAlpha();
     });
-    window.hideProgress();
+    shown.hide();
     if (!read)
         return false;
 
@@ -296,17 +318,16 @@ bool ImportController::readTgaKey(const TgaHeader& header, const std::vector<std
     const std::int32_t padding = tgaRowPadding(header.width);
     const std::size_t stride = std::size_t(header.width) * 3 + std::size_t(padding);
     window.showLoadingStatus(QStringLiteral("Getting Key Signal Data"));
-    window.showProgress(header.height + 2, QStringLiteral("Loading Key"));
+    ShownProgress shown(window, header.height + 2, QStringLiteral("Loading Key"));
     gdi::RowBytes rows;
     bool read = false;
     try {
         read = copyTga24Rows(pixels, header, padding, rows, [this](std::int32_t row) { window.setProgressValue(row); });
     } catch (const std::exception& e) {
         qCDebug(lcStudioImaging) << "ImportController::readTgaKey failed:" << e.what();
-        window.hideProgress();
         return true;
     }
-    window.hideProgress();
+    shown.hide();
     if (!read)
         return false;
     s.FileBytes = tgaHeaderBytes(viewOf(head));

@@ -37,7 +37,7 @@ struct FtpFault {
     qint64 bytes = 0;                         // for "cut"
     int skip = 0;                             // matching commands let through first
     int times = 0;                            // how often it applies; 0: always
-    QString until;                            // for "cut-reply": the file in the unit's root that releases it
+    QString until = {};                       // for "cut-reply": the file in the unit's root that releases it
 };
 
 // One fake unit.
@@ -49,6 +49,8 @@ struct FtpUnit {
     QString home;                             // the folder a login starts in; empty: the root
     qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit
     qint64 rcvbuf = 0;                        // its data connections' receive buffer; 0: the system's
+    qint64 grow = 0;                          // a store's receive buffer after its first read; 0: as it was
+    bool logQueue = false;                    // a store logs "QUEUED <most held unread>" before "TRANSFER"
     double idle = 0;                          // seconds idle before it ends a session with 421; 0: 600
     QString model = QStringLiteral("ZU7310VO");
     int state = 1;    // STATE digit
@@ -242,6 +244,8 @@ private:
                           {"home", u.home},
                           {"rate", double(u.rate)},
                           {"rcvbuf", double(u.rcvbuf)},
+                          {"queue", u.logQueue},
+                          {"grow", double(u.grow)},
                           {"idle", u.idle},
                           {"model", u.model},
                           {"state", u.state},

@@ -36,6 +36,12 @@ folder, scripted SITE replies, faults and command log:
             they can)
   rcvbuf    the receive buffer of its data connections, in bytes (0: the
             system's own, which grows as it reads)
+  grow      the receive buffer a store's data connection takes after its
+            first read, in bytes, as a system grows one that holds bytes
+            unread (0: none)
+  queue     log, before a store's "TRANSFER" line, "QUEUED <bytes>": the most
+            its end of the data connection held unread, as its system counted
+            before each read and at the close
   mode      one of the modes above, for this unit alone (normal when absent)
   idle      seconds without a command after which it ends the session with
             "421 Control connection timed out." (0: the server's 600)
@@ -85,12 +91,15 @@ SITE commands, as a unit answers them (the defaults of the templates):
   FAIL                550 Site command failed.
 """
 import argparse
+import fcntl
 import fnmatch
 import json
 import logging
 import os
 import signal
 import socket
+import struct
+import termios
 import threading
 import warnings
 
@@ -140,6 +149,8 @@ class Unit:
         self.home = config.get("home", "")
         self.rate = int(config.get("rate", 0))
         self.rcvbuf = int(config.get("rcvbuf", 0))
+        self.queue = bool(config.get("queue", False))
+        self.grow = int(config.get("grow", 0))
         self.mode = config.get("mode", "normal")
         self.idle = float(config.get("idle", 0))
         self.values = {
@@ -227,6 +238,17 @@ class UnitAuthorizer(DummyAuthorizer):
 class PeerDTP(DTPHandler):
     sent = 0
     _pacer = None
+    most_queued = 0
+
+    def _count_queued(self):
+        """Takes the most this end has held unread, by the system's count."""
+        if not self.cmd_channel.unit.queue or not self.receive or self._closed:
+            return
+        try:
+            queued = struct.unpack("i", fcntl.ioctl(self.socket, termios.FIONREAD, b"\0\0\0\0"))[0]
+        except OSError:
+            return
+        self.most_queued = max(self.most_queued, queued)
 
     def __init__(self, sock, cmd_channel):
         DTPHandler.__init__(self, sock, cmd_channel)
@@ -324,7 +346,10 @@ class PeerDTP(DTPHandler):
             self.modify_ioloop_events(0)
             return
         before = self.tot_bytes_received
+        self._count_queued()
         DTPHandler.handle_read(self)
+        if before == 0 and self.receive and self.cmd_channel.unit.grow > 0 and not self._closed:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, self.cmd_channel.unit.grow)
         limit = self._limit()
         if limit is not None and self.receive and self.tot_bytes_received >= limit:
             self._close_all()
@@ -359,6 +384,9 @@ class PeerDTP(DTPHandler):
         if self._pacer is not None and not self._pacer.cancelled:
             self._pacer.cancel()
         self._pacer = None
+        if self.cmd_channel.unit.queue and self.receive and not self._closed:
+            self._count_queued()
+            self.cmd_channel.unit.log("QUEUED %d" % self.most_queued)
         DTPHandler.close(self)
 
     def _close_all(self):

@@ -251,6 +251,20 @@ TEST_F(ExplorerCommands, RemovingAUnitTakesItOutOfEveryGroup)
     EXPECT_EQ(box.calls().size(), asked);
 }
 
+// A unit deleted through the window goes, its password with it, once the window's rows and
+// nodes let go of it, while the unit read beside it stays.
+TEST_F(ExplorerCommands, ADeletedUnitGoesOnceTheWindowLetsGoOfIt)
+{
+    const std::weak_ptr<orvanetalun::clsEntryInfo> deleted = UnitsManager->GetUnitInfo(kA);
+    ASSERT_FALSE(deleted.expired());
+    box.script({forms::vbOK});
+    DeleteHardware(ftp(), kA);
+    EXPECT_EQ(rowKeys(), QStringList{kB});
+    EXPECT_TRUE(deleted.expired());
+    ASSERT_TRUE(UnitsManager->GetUnitInfo(kB));
+    EXPECT_EQ(UnitsManager->GetUnitInfo(kB)->EntryText(), QStringLiteral("Beta"));
+}
+
 TEST_F(ExplorerCommands, LogoutAllQueuesOneLogoutPerConnection)
 {
     ftp().DeviceManager()->FTPConnections().Remove(kA);

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 using manager::clsVirudeUnitsManager;
+using orvanetalun::clsEntryInfo;
 using orvanetalun::clsEntryInfoPtr;
 
 namespace {
@@ -1190,6 +1191,44 @@ TEST_F(UnitsStore, AGroupsLineOfManyMembersIsHeldInLargePages)
 
 // A group member is held as its address and little more: no entry of its own. Bounded by
 // the heap a list's members hold once read, in Units.xml and in the old groups list.
+// A unit removed from the list (the explorer's Delete Unit) goes, its decoded password with it,
+// as soon as nothing else holds its entry, though the entries read beside it stay: in the
+// first few hundred read and in the later ones alike.
+TEST_F(UnitsStore, ARemovedUnitGoesWithItsLastHolderWhileTheUnitsReadBesideItStay)
+{
+    constexpr int kUnits = 1500;
+    ASSERT_EQ(loadInto(store, write(QStringLiteral("units.xml"), bigUnitsList(kUnits, 0, 0))), 0);
+    ASSERT_EQ(store.HardwareList()->Count(), kUnits);
+    const struct {
+        const char* address;
+        bool heldElsewhere; // a row or an action still holds the entry when the unit is removed
+    } cases[] = {{"10.0.0.3", false}, {"10.0.0.4", true}, {"10.0.4.32", false}, {"10.0.5.100", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.address);
+        const QString address = QLatin1String(k.address);
+        clsEntryInfoPtr held = store.GetUnitInfo(address);
+        ASSERT_TRUE(held);
+        const std::weak_ptr<clsEntryInfo> entry = held;
+        if (!k.heldElsewhere)
+            held.reset();
+        store.HardwareList()->Remove(address);
+        EXPECT_EQ(entry.expired(), !k.heldElsewhere);
+        if (held) {
+            EXPECT_EQ(held->IPAddress(), address); // whoever holds it still reads it whole
+            held.reset();
+            EXPECT_TRUE(entry.expired());
+        }
+    }
+    EXPECT_EQ(store.HardwareList()->Count(), kUnits - 4);
+    for (const char* beside : {"10.0.0.2", "10.0.0.5", "10.0.4.31", "10.0.5.101"}) {
+        const clsEntryInfoPtr unit = store.GetUnitInfo(QLatin1String(beside));
+        ASSERT_TRUE(unit) << beside;
+        const QStringList parts = QString::fromLatin1(beside).split(u'.');
+        const int n = parts[1].toInt() * 65536 + parts[2].toInt() * 256 + parts[3].toInt();
+        EXPECT_EQ(unit->Password(), QStringLiteral("pw%1").arg(n)) << beside;
+    }
+}
+
 TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
 {
     constexpr int kMembers = 4 * 5000;

@@ -813,43 +813,64 @@ TEST(FtpClientFaults, StoreProgressFollowsWhatASlowServerHasTaken)
 
 TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
 {
-    // A unit that reads at its pace: what its end of the connection holds unread is not its.
+    // A unit that reads at its pace: what the client has handed its own socket is not the
+    // unit's. Whatever the client reports is at most what the unit's system acknowledged, that is
+    // what the unit read and what its end held unread. The estimate of the latter from the unit's
+    // window comes short when the window grows while bytes wait (the system grows a buffer as it
+    // likes), so the bound is the unit's own count of both.
     constexpr qint64 size = 16 * 1024 * 1024;
+    const struct {
+        int unit;
+        qint64 grow; // its receive buffer after its first read; 0: the system's, as it grows it
+    } cases[] = {{47, 0}, {53, 1024 * 1024}};
     FtpPeerOptions o;
-    testpeers::FtpUnit slow = storeUnit(47);
-    slow.rate = 256 * 1024;
-    o.units.push_back(slow);
+    for (const auto& k : cases) {
+        o.units.push_back(storeUnit(k.unit));
+        o.units.back().rate = 256 * 1024;
+        o.units.back().grow = k.grow;
+        o.units.back().logQueue = true;
+    }
     FtpPeer peer(o);
     ASSERT_TRUE(peer.start());
     QTemporaryDir local;
     const QString source = writeTemp(local, QStringLiteral("up.ovl"), randomBytes(size, 47));
-    FtpClient c;
-    Recorder r(c);
-    c.setPort(peer.port());
-    c.Login(slow.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
-    c.Store(QStringLiteral("UP.OVL"), source);
-    ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 10; }));
-    ASSERT_TRUE(waitUntil([&] {
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "receive buffer grown to " << k.grow);
+        const QString address = testpeers::unitAddress(k.unit);
+        FtpClient c;
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Store(QStringLiteral("UP.OVL"), source);
+        ASSERT_TRUE(waitUntil([&] { return r.count(Event::Progress) > 10; }));
+        ASSERT_TRUE(waitUntil([&] {
+            for (const Event& e : r.events)
+                if (e.kind == Event::Progress && e.op == FtpOpStore && e.done > 256 * 1024)
+                    return true;
+            return false;
+        }));
+        qint64 reported = 0;
         for (const Event& e : r.events)
-            if (e.kind == Event::Progress && e.op == FtpOpStore && e.done > 256 * 1024)
-                return true;
-        return false;
-    }));
-    qint64 reported = 0;
-    for (const Event& e : r.events)
-        if (e.kind == Event::Progress && e.op == FtpOpStore)
-            reported = std::max(reported, e.done);
-    c.Abort();
-    // The unit's own count of what it read, once it sees the connection end.
-    qint64 read = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString& line : peer.commands(slow.address))
-            if (line.startsWith(QLatin1String("TRANSFER STOR UP.OVL ")))
-                read = line.section(u' ', 3, 3).toLongLong();
-        return read >= 0;
-    }));
-    // Its end holds some 100 kB at this pace; the estimate from its window comes within 30 kB.
-    EXPECT_LE(reported, read + 64 * 1024);
+            if (e.kind == Event::Progress && e.op == FtpOpStore)
+                reported = std::max(reported, e.done);
+        c.Abort();
+        // The unit's own count of what it read, once it sees the connection end, and the most
+        // its system held unread for it meanwhile.
+        qint64 read = -1;
+        qint64 queued = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            for (const QString& line : peer.commands(address)) {
+                if (line.startsWith(QLatin1String("QUEUED ")))
+                    queued = line.section(u' ', 1, 1).toLongLong();
+                if (line.startsWith(QLatin1String("TRANSFER STOR UP.OVL ")))
+                    read = line.section(u' ', 3, 3).toLongLong();
+            }
+            return read >= 0;
+        }));
+        ASSERT_GE(queued, 0);
+        // Far short of the megabytes the client's own socket takes at this pace.
+        EXPECT_LE(reported, read + queued) << read << " read, at most " << queued << " held unread";
+    }
 }
 
 // Every progress figure of a store to a slow unit is what the unit held when it was reported,

@@ -5,11 +5,14 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace net;
@@ -108,6 +111,43 @@ TEST(TcpClient, RefusedConnectionEndsInTheErrorState)
     ASSERT_TRUE(waitUntil([&] { return error != 0; }));
     EXPECT_EQ(error, sckConnectionRefused);
     EXPECT_EQ(c.State(), sckError);
+    c.Close();
+    EXPECT_EQ(c.State(), sckClosed);
+}
+
+// A refusal that came while nothing served the connection's events is the refusal when the
+// connection's limit runs out, and told once: the peer answered, in time.
+TEST(TcpClient, ARefusalWaitingWhenTheLimitRunsOutIsARefusal)
+{
+    quint16 port = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        port = s.serverPort();
+    }
+    TcpClient c;
+    c.SetRemoteHost(QStringLiteral("127.0.0.1"));
+    c.SetRemotePort(port);
+    c.SetConnectTimeout(testsupport::kEventWaitMs); // it runs out only when the test says
+    std::vector<qint32> errors;
+    QObject::connect(&c, &TcpClient::Error, [&](qint32 n, const QString&) { errors.push_back(n); });
+    c.Connect();
+    // The attempt starts from a posted call; that runs, the socket's events do not. The refusal
+    // is then seen on the attempt's descriptor, which only its notifier names.
+    QCoreApplication::sendPostedEvents();
+    int attempt = -1;
+    for (const QSocketNotifier* n : c.findChildren<QSocketNotifier*>())
+        attempt = int(n->socket());
+    ASSERT_GE(attempt, 0);
+    pollfd p{attempt, POLLOUT, 0};
+    ASSERT_EQ(::poll(&p, 1, testsupport::kEventWaitMs), 1);
+    ASSERT_TRUE(p.revents & (POLLERR | POLLHUP)) << p.revents;
+    ASSERT_TRUE(errors.empty());
+    ASSERT_TRUE(testsupport::expireTimer(testsupport::timerOf(c, "connectTimer")));
+    EXPECT_EQ(errors, std::vector<qint32>{sckConnectionRefused});
+    EXPECT_EQ(c.State(), sckError);
+    waitUntil([] { return false; }, 200); // nothing more comes
+    EXPECT_EQ(errors, std::vector<qint32>{sckConnectionRefused});
     c.Close();
     EXPECT_EQ(c.State(), sckClosed);
 }

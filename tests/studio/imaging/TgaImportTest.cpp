@@ -4,12 +4,14 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/vb/VbError.h"
+#include "studio/imaging/ImageDecoder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -318,5 +320,51 @@ TEST_F(TgaImport, AFileCutWhileReadIsRefusedAndChangesNothing)
         EXPECT_FALSE(s.PictureLoaded);
         EXPECT_FALSE(s.Is32Bit);
         expectUnchanged(before);
+    }
+}
+
+// Memory that runs out while the rows are read (a piece's read fails to allocate) takes the
+// progress window down on every road that showed it, whether the error is passed on (the 32-bit
+// split) or ends the load quietly (the 24-bit copies).
+TEST_F(TgaImport, AnAllocationThatFailsWhileTheRowsAreReadTakesTheProgressDown)
+{
+    importTga(data("rgba32.tga"));
+    ASSERT_TRUE(s.PictureLoaded);
+    const QImage picture = patternImage(7, 5, true); // the fill's size, for the key
+    struct Case {
+        const char* name;
+        int depth;
+        const char* kind;
+        const char* caption;
+        int raised; // the error passed on; 0: none
+    };
+    const Case cases[] = {
+        {"fill32.tga", 32, "Image", "Loading Logo", vb::ErrOutOfMemory},
+        {"fill24.tga", 24, "Image", "Loading Logo", 0},
+        {"key24.tga", 24, "Key", "Loading Key", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeTga(QLatin1String(c.name), picture, c.depth, false);
+        window.progressCaptions.clear();
+        int failedReads = 0;
+        // The header's piece is read first, before the progress is shown; the pixels' next.
+        imaging::setPictureReadHook([&](qint64 done, qint64) {
+            if (done > 0) {
+                ++failedReads;
+                throw std::bad_alloc();
+            }
+        });
+        int raised = 0;
+        try {
+            importTga(path, QLatin1String(c.kind));
+        } catch (const vb::VbError& e) {
+            raised = e.number();
+        }
+        imaging::setPictureReadHook({});
+        EXPECT_EQ(failedReads, 1);
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(window.progressCaptions, QStringList{QLatin1String(c.caption)});
+        EXPECT_FALSE(window.progressVisible);
     }
 }

@@ -3,11 +3,15 @@
 
 #include "platform/forms/MousePointer.h"
 #include "platform/vb/VbError.h"
+#include "studio/imaging/ImageDecoder.h"
+#include "studio/link/frmProgress.h"
 #include "studio/shell/clsSmartDialog.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+
+#include <new>
 
 namespace {
 
@@ -20,8 +24,8 @@ QString writePicture(const QTemporaryDir& dir, const QString& name, int w, int h
     return path;
 }
 
-// An uncompressed 24-bit TGA, rows bottom first.
-QString writeTga(const QTemporaryDir& dir, const QString& name, int w, int h)
+// An uncompressed 24- or 32-bit TGA, rows bottom first.
+QString writeTga(const QTemporaryDir& dir, const QString& name, int w, int h, int depth = 24)
 {
     QByteArray bytes(18, '\0');
     bytes[2] = 2;
@@ -29,8 +33,9 @@ QString writeTga(const QTemporaryDir& dir, const QString& name, int w, int h)
     bytes[13] = char(w >> 8);
     bytes[14] = char(h & 0xff);
     bytes[15] = char(h >> 8);
-    bytes[16] = 24;
-    bytes.append(QByteArray(w * h * 3, char(0x40)));
+    bytes[16] = char(depth);
+    bytes[17] = char(depth == 32 ? 8 : 0); // alpha bits
+    bytes.append(QByteArray(w * h * (depth / 8), char(0x40)));
     QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -178,4 +183,32 @@ TEST_F(DispatchTest, FileDialogRemembersTheFilterAndPassesCancelOn)
     w->mnuGetLogo->trigger();
     EXPECT_TRUE(w->state().PictureLoaded);
     EXPECT_EQ(w->CD1.fileName(), file);
+}
+
+// Memory that runs out while Get Logo reads a 32-bit TGA's rows (a piece's read fails to
+// allocate): the command ends there, and the "Loading Logo" progress window goes with it.
+TEST_F(DispatchTest, AnAllocationThatFailsInTheSplitOfA32BitTgaTakesTheProgressDown)
+{
+    forms::FakeCommonDialogs dialogs;
+    forms::ServiceGuard<forms::CommonDialogService> guard{dialogs};
+    const QString file = writeTga(dir, QStringLiteral("alpha.tga"), 24, 16, 32);
+    int failedReads = 0;
+    bool shownWhenFailed = false;
+    // The header's piece is read before the progress is shown; the pixels' after.
+    imaging::setPictureReadHook([&](qint64 done, qint64) {
+        if (done > 0) {
+            ++failedReads;
+            shownWhenFailed = w->progressWindow().isVisible();
+            throw std::bad_alloc();
+        }
+    });
+    dialogs.answerFile(file, 2);
+    box_.script({forms::vbNo});
+    w->mnuGetLogo->trigger();
+    imaging::setPictureReadHook({});
+    EXPECT_EQ(failedReads, 1);
+    EXPECT_TRUE(shownWhenFailed);
+    EXPECT_FALSE(w->progressWindow().isVisible());
+    EXPECT_FALSE(w->state().PictureLoaded);
+    EXPECT_EQ(forms::screenMousePointer(), forms::vbDefault);
 }
