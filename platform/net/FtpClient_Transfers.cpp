@@ -557,7 +557,8 @@ void FtpClient::onDataReadyRead()
 // A store's file goes to the data connection from the file itself, inside the kernel, while the
 // socket takes it; a source that is no open file, and what is left of a file once the kernel
 // refuses that road (the file came short or failed, the connection broke), is read into the
-// process and written, at most StoreHighWater queued. Either way every piece is read by offset
+// process and written, at most StoreHighWater queued. At most StoreHighWater leaves in one turn
+// of the event loop. Either way every piece is read by offset
 // from the one open file, checked against the length taken at the start before it goes; what
 // was handed over counts in written_ and the progress is what the server acknowledged.
 void FtpClient::pumpStore()
@@ -609,8 +610,12 @@ bool FtpClient::pumpStoreFromFile()
         return true;
     }
     qint64 sent = 0;
-    bool full = false;
+    bool full = false; // the pump goes on when the socket has room
     while (!sourceAtEnd_) {
+        if (sent >= StoreHighWater) {
+            full = true; // the turn's bound: the socket has room, so the next turn goes on
+            break;
+        }
         if (const qint64 now = source_->size(); now != total_) {
             abandonStore(changedWhileSent(current_->localPath, now, total_));
             return false;
