@@ -10,6 +10,17 @@
 // failing (552 to STOR, a data connection cut short that still answers 226, a
 // session closed mid-upload, 550 to STOR): timed to the last unit's outcome,
 // its upload complete or its error.
+//
+// The fake units are a single Python process, and the senders share this
+// process's cores with it. Each comparison therefore also prints the peer's own
+// processor time during each side's runs: no sender can finish before the
+// peer's busiest process has taken every byte, so that time over curl's wall
+// time is a floor under the ratio that no sender can go below with this peer;
+// and none before the cores it shares with the peer have done the peer's work
+// and its own (their CPU over the cores, a second floor).
+// A second set of units at 100 and 250 is shared among SpreadProcesses peer
+// processes (as units that each have a processor of their own), for both sides
+// in the same run.
 #include "bench/BenchSupport.h"
 #include "manager/engine/clsDeviceManager.h"
 #include "manager/engine/modActions.h"
@@ -28,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -48,6 +60,7 @@ const QString kName = QStringLiteral("UP.OVL");
 using testpeers::unitAddress;
 
 const int FaultMixUnits = benchsupport::sized(100, 10);
+constexpr int SpreadProcesses = 8;
 
 // Units 127.0.0.1 .. 127.0.0.count; every tenth one fails in its own way.
 testpeers::FtpPeerOptions faultMix(int count)
@@ -78,8 +91,18 @@ bool failing(int unit)
     return unit % 10 == 0;
 }
 
+testpeers::FtpPeerOptions spread(int count)
+{
+    testpeers::FtpPeerOptions o = testpeers::bulkUnits(count);
+    o.processes = SpreadProcesses;
+    return o;
+}
+
+enum class Units { One, Spread, Mix };
+
 struct Shared {
     testpeers::FtpPeer peer{testpeers::bulkUnits(MaxUnits)};
+    testpeers::FtpPeer spreadPeer{spread(MaxUnits)};
     testpeers::FtpPeer faultPeer{faultMix(FaultMixUnits)};
     QTemporaryDir dir;
     QString file;
@@ -87,9 +110,11 @@ struct Shared {
     QString time; // /usr/bin/time, for the peak resident set of one curl
 };
 
-// What a comparison's runs took beside their wall time: CPU seconds of each, and the highest peak.
+// What a comparison's runs took beside their wall time: CPU seconds of each, and the highest peak;
+// the fake units' CPU seconds during each side's runs (all their processes, and the busiest one).
 struct Use {
     std::vector<double> cpuOurs, cpuTheirs;
+    std::vector<double> peerOurs, peerTheirs, busiestOurs, busiestTheirs;
     double peakOurs = 0, peakTheirs = 0; // MB
 };
 std::map<std::string, Use> uses;
@@ -99,7 +124,7 @@ Shared* shared = nullptr;
 bool prepare()
 {
     shared = new Shared;
-    if (!shared->peer.start() || !shared->faultPeer.start())
+    if (!shared->peer.start() || !shared->spreadPeer.start() || !shared->faultPeer.start())
         return false;
     shared->file = shared->dir.filePath(QStringLiteral("big.ovl"));
     QDir(shared->dir.path()).mkpath(QStringLiteral("Logs"));
@@ -111,11 +136,40 @@ bool prepare()
 // Every one of the first n units holds the whole file (in the fault mix, every
 // unit that does not fail); the copies are then removed, so that 250 units
 // never hold more than one round of copies.
-bool delivered(int n, bool mix = false)
+testpeers::FtpPeer& peerOf(Units units)
 {
+    return units == Units::Mix ? shared->faultPeer : units == Units::Spread ? shared->spreadPeer : shared->peer;
+}
+
+// The processor seconds each of the peer's processes has used so far.
+std::map<qint64, double> peerCpu(Units units)
+{
+    std::map<qint64, double> cpu;
+    for (const qint64 id : peerOf(units).processIds())
+        cpu[id] = testpeers::FtpPeer::cpuSecondsOf(id);
+    return cpu;
+}
+
+// What the peer's processes used since `before`: all of them, and the busiest one.
+std::pair<double, double> peerUsed(Units units, const std::map<qint64, double>& before)
+{
+    double all = 0;
+    double busiest = 0;
+    for (const auto& [id, now] : peerCpu(units)) {
+        const auto it = before.find(id);
+        const double used = now - (it == before.end() ? 0 : it->second);
+        all += used;
+        busiest = std::max(busiest, used);
+    }
+    return {all, busiest};
+}
+
+bool delivered(int n, Units units)
+{
+    const bool mix = units == Units::Mix;
     bool ok = true;
     for (int i = 1; i <= n; ++i) {
-        const QString path = (mix ? shared->faultPeer : shared->peer).unitPath(unitAddress(i), kName);
+        const QString path = peerOf(units).unitPath(unitAddress(i), kName);
         if (!(mix && failing(i)) && QFileInfo(path).size() != FileBytes)
             ok = false;
         QFile::remove(path);
@@ -158,11 +212,12 @@ double timedPeakMB(const QString& path)
 }
 
 // The manager's upload of the file to the first n units, as a run of the comparison name.
-benchsupport::TimedRun managerRun(const std::string& name, int n, bool mix)
+benchsupport::TimedRun managerRun(const std::string& name, int n, Units kind)
 {
-    return [name, n, mix] {
+    return [name, n, kind] {
+        const bool mix = kind == Units::Mix;
         manager::clsDeviceManager dm(shared->dir.path());
-        dm.setFtpPort((mix ? shared->faultPeer : shared->peer).port());
+        dm.setFtpPort(peerOf(kind).port());
         orvanetalun::clsEntries units, files;
         for (int i = 1; i <= n; ++i)
             units.Add(manager::makeUnitEntry(unitAddress(i), QStringLiteral("Unit %1").arg(i), QStringLiteral("Orvane"),
@@ -179,6 +234,7 @@ benchsupport::TimedRun managerRun(const std::string& name, int n, bool mix)
         QObject::connect(&dm, &manager::clsDeviceManager::FTPError,
                          [&](const QString& ip, qint32, const QString&) { failed.insert(ip); });
         resetPeak();
+        const std::map<qint64, double> peer0 = peerCpu(kind);
         const double cpu0 = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer t;
         t.start();
@@ -193,25 +249,29 @@ benchsupport::TimedRun managerRun(const std::string& name, int n, bool mix)
         }
         const double wall = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+        const auto [peer, busiest] = peerUsed(kind, peer0);
         const double rss = peakMB();
         // The sessions log out before the next run.
         testpeers::waitUntil([&] { return dm.FTPConnections().Count() == 0; }, 60000);
-        if (!delivered(n, mix) || !all) {
+        if (!delivered(n, kind) || !all) {
             std::fprintf(stderr, "the upload did not reach every unit, or a failure was not reported as one\n");
             return -1.0;
         }
         Use& use = uses[name];
         use.cpuOurs.push_back(cpu);
+        use.peerOurs.push_back(peer);
+        use.busiestOurs.push_back(busiest);
         use.peakOurs = std::max(use.peakOurs, rss);
         return wall;
     };
 }
 
 // curl -T of the file to each of the first n units, `parallel` at a time, as a run of the comparison name.
-benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, bool mix)
+benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, Units kind)
 {
-    return [name, n, parallel, mix] {
-        const quint16 port = (mix ? shared->faultPeer : shared->peer).port();
+    return [name, n, parallel, kind] {
+        const bool mix = kind == Units::Mix;
+        const quint16 port = peerOf(kind).port();
         QByteArray urls;
         for (int i = 1; i <= n; ++i)
             urls += QStringLiteral("ftp://%1:%2/%3\n").arg(unitAddress(i)).arg(port).arg(kName).toLatin1();
@@ -229,6 +289,7 @@ benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, bo
         }
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
+        const std::map<qint64, double> peer0 = peerCpu(kind);
         const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
         QElapsedTimer t;
         t.start();
@@ -242,12 +303,15 @@ benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, bo
         }
         const double wall = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-        if (!delivered(n, mix) || !ok) {
+        const auto [peer, busiest] = peerUsed(kind, peer0);
+        if (!delivered(n, kind) || !ok) {
             std::fprintf(stderr, "curl did not reach every unit\n");
             return -1.0;
         }
         Use& use = uses[name];
         use.cpuTheirs.push_back(cpu);
+        use.peerTheirs.push_back(peer);
+        use.busiestTheirs.push_back(busiest);
         use.peakTheirs = std::max(use.peakTheirs, timedPeakMB(peakFile));
         return wall;
     };
@@ -256,6 +320,14 @@ benchsupport::TimedRun curlRun(const std::string& name, int n, bool parallel, bo
 std::string comparison(const char* road, int n)
 {
     return std::string(road) + '/' + std::to_string(n);
+}
+
+// The processors this process may run on (the peer, its child, inherits them).
+int coresOfThisProcess()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
 }
 
 void print(const std::string& name, const std::string& what)
@@ -267,10 +339,28 @@ void print(const std::string& name, const std::string& what)
     std::printf("%-56s CPU %.2f s / %.2f s (medians), peak %.1f MB / %.1f MB%s\n", "",
                 benchsupport::median(use.cpuOurs), benchsupport::median(use.cpuTheirs), use.peakOurs, use.peakTheirs,
                 shared->time.isEmpty() ? " (no /usr/bin/time: curl's not measured)" : "");
+    // Our run cannot end before the peer's busiest process has done its part of it, nor before
+    // the cores it shares with the peer have done both their parts.
+    const benchsupport::Pairs& p = benchsupport::pairedTimes().at(name);
+    const int cores = coresOfThisProcess();
+    std::vector<double> floors;
+    std::vector<double> coreFloors;
+    for (std::size_t i = 0; i < p.theirs.size() && i < use.busiestOurs.size(); ++i) {
+        if (p.theirs[i] <= 0)
+            continue;
+        floors.push_back(use.busiestOurs[i] / p.theirs[i]);
+        coreFloors.push_back(std::max(use.busiestOurs[i], (use.peerOurs[i] + use.cpuOurs[i]) / cores) / p.theirs[i]);
+    }
+    std::printf("%-56s peer CPU %.2f s / %.2f s, its busiest process %.2f s / %.2f s (medians): floor of the "
+                "ratio %.3g by the peer, %.3g with ours on the %d cores we share\n",
+                "", benchsupport::median(use.peerOurs), benchsupport::median(use.peerTheirs),
+                benchsupport::median(use.busiestOurs), benchsupport::median(use.busiestTheirs),
+                benchsupport::median(floors), benchsupport::median(coreFloors), cores);
 }
 
 constexpr const char* kParallel = "DeviceManagerUpload20MBVsCurlParallel";
 constexpr const char* kSerial = "DeviceManagerUpload20MBVsCurlSerial";
+constexpr const char* kSpread = "DeviceManagerUpload20MBVsCurlParallelSpreadPeer";
 constexpr const char* kMix = "DeviceManagerUpload20MBTenPercentFailingVsCurlParallel";
 
 } // namespace
@@ -298,13 +388,19 @@ int main(int argc, char** argv)
         const int pairs = benchsupport::pairCount(n < 100 ? 5 : 3);
         const std::string parallel = comparison(kParallel, n);
         const std::string serial = comparison(kSerial, n);
-        benchsupport::registerPaired(parallel, managerRun(parallel, n, false), curlRun(parallel, n, true, false),
+        benchsupport::registerPaired(parallel, managerRun(parallel, n, Units::One),
+                                     curlRun(parallel, n, true, Units::One), pairs);
+        benchsupport::registerPaired(serial, managerRun(serial, n, Units::One), curlRun(serial, n, false, Units::One),
                                      pairs);
-        benchsupport::registerPaired(serial, managerRun(serial, n, false), curlRun(serial, n, false, false), pairs);
+        if (n >= 100) {
+            const std::string spread = comparison(kSpread, n);
+            benchsupport::registerPaired(spread, managerRun(spread, n, Units::Spread),
+                                         curlRun(spread, n, true, Units::Spread), pairs);
+        }
     }
     const std::string mix = comparison(kMix, FaultMixUnits);
-    benchsupport::registerPaired(mix, managerRun(mix, FaultMixUnits, true), curlRun(mix, FaultMixUnits, true, true),
-                                 benchsupport::pairCount(3));
+    benchsupport::registerPaired(mix, managerRun(mix, FaultMixUnits, Units::Mix),
+                                 curlRun(mix, FaultMixUnits, true, Units::Mix), benchsupport::pairCount(3));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!benchsupport::pairedTimes().empty())
@@ -312,6 +408,8 @@ int main(int argc, char** argv)
     for (const int n : {1, 10, 100, MaxUnits}) {
         print(comparison(kParallel, n), "N=" + std::to_string(n) + " / xargs -P N curl -T");
         print(comparison(kSerial, n), "N=" + std::to_string(n) + " / xargs -P 1 curl -T");
+        print(comparison(kSpread, n), "N=" + std::to_string(n) + ", units in " + std::to_string(SpreadProcesses)
+                                          + " processes / xargs -P N curl -T");
     }
     print(mix, "N=" + std::to_string(FaultMixUnits) + ", 10 % failing / xargs -P N curl -T");
     delete shared;

@@ -418,11 +418,13 @@ void FtpClient::dropSocket(QTcpSocket*& socket, bool abort)
 void FtpClient::dropData(bool abort)
 {
     carryTimer_.stop();
+    stopStoreWritable();
     dropSocket(data_, abort);
 }
 
 void FtpClient::dropSockets()
 {
+    stopStoreWritable();
     dropSocket(data_, true);
     dropSocket(control_, true);
 }

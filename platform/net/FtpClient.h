@@ -102,6 +102,7 @@
 
 class QFile;
 class QIODevice;
+class QSocketNotifier;
 class QTcpSocket;
 namespace fs {
 class AtomicFile;
@@ -429,6 +430,11 @@ private:
     void abandonTransfer(qint32 number, const QString& description);
     // Ends a store whose file came short or changed: ABOR, the data connection held open.
     void abandonStore(const QString& description);
+    // Sends a store's file from the file to the data socket inside the kernel; false when the
+    // pump is to stop here.
+    bool pumpStoreFromFile();
+    void onStoreWritable();
+    void stopStoreWritable();
     // Whether a reply to an abandoned store is the ABOR's answer (the one that ends it).
     bool abortAnswered(const FtpReply& r);
     void endCancelled();
@@ -464,7 +470,9 @@ private:
 
     // The running transfer.
     std::shared_ptr<QIODevice> source_;
-    qint64 sourceRead_ = 0; // bytes of source_ read for the store
+    qint64 sourceRead_ = 0;                   // bytes of source_ read for the store
+    bool storeFromFile_ = false;              // its bytes go from the open file to the data socket in the kernel
+    QPointer<QSocketNotifier> storeWritable_; // then: wakes the pump when the socket has room
     std::unique_ptr<fs::AtomicFile> sink_;
     QByteArray listingBytes_;    // of the listing under way: the start of a line not yet ended
     QStringList listingLines_;   // and its lines so far

@@ -1,5 +1,6 @@
 // The transfers of FtpClient: preparing them (TYPE, SIZE, PASV or EPSV), the
 // data connection, and ending them once data and the server's reply agree.
+#include "platform/net/FileSend.h"
 #include "platform/net/FtpClient.h"
 #include "platform/net/StoreShortfall.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -24,13 +26,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 namespace net {
 
 namespace {
 
-// A store reads the file in chunks and keeps at most this much queued on the socket.
+// A store hands its file over in pieces of StoreChunk; read into the process, at most
+// StoreHighWater of it is queued on the socket.
 constexpr qint64 StoreChunk = 256 * 1024;
 constexpr qint64 StoreHighWater = 1024 * 1024;
 
@@ -43,6 +47,12 @@ QString deviceReason(const QIODevice& source)
     static const QString unset = QBuffer().errorString();
     const QString why = source.errorString();
     return why == unset ? QString() : why;
+}
+
+QString changedWhileSent(const QString& path, qint64 now, qint64 total)
+{
+    return QStringLiteral("The file %1 changed while it was sent: it holds %2 bytes, not %3")
+        .arg(path, QString::number(now), QString::number(total));
 }
 
 } // namespace
@@ -210,6 +220,7 @@ void FtpClient::releaseTransfer(bool commit)
     listingTurnRead_ = 0;
     dataDone_ = false;
     sourceAtEnd_ = false;
+    storeFromFile_ = false;
     epsvTried_ = false;
     storeClosing_ = false;
     storeCut_ = false;
@@ -258,6 +269,8 @@ void FtpClient::beginTransfer()
             source_ = std::move(file);
         }
         sizeKnown_ = true;
+        const auto* file = qobject_cast<const QFileDevice*>(source_.get());
+        storeFromFile_ = file && file->handle() >= 0;
     } else if (r.op == FtpOpRetrieve) {
         if (r.toMemory) {
             received_.clear();
@@ -541,15 +554,23 @@ void FtpClient::onDataReadyRead()
     emitProgress(FtpOpRetrieve, FtpStatusProgress, QString(), done_, total_);
 }
 
+// A store's file goes to the data connection from the file itself, inside the kernel, while the
+// socket takes it; a source that is no open file, and what is left of a file once the kernel
+// refuses that road (the file came short or failed, the connection broke), is read into the
+// process and written, at most StoreHighWater queued. At most StoreHighWater leaves in one turn
+// of the event loop. Either way every piece is read by offset
+// from the one open file, checked against the length taken at the start before it goes; what
+// was handed over counts in written_ and the progress is what the server acknowledged.
 void FtpClient::pumpStore()
 {
     if (!data_ || !source_ || step_ != Step::Transfer || finalReply_)
         return;
+    if (storeFromFile_ && !pumpStoreFromFile())
+        return;
     while (!sourceAtEnd_ && data_->bytesToWrite() < StoreHighWater) {
         // The file must keep the length taken at the start, up to its last byte read.
         if (const qint64 now = source_->size(); now != total_) {
-            abandonStore(QStringLiteral("The file %1 changed while it was sent: it holds %2 bytes, not %3")
-                             .arg(current_->localPath, QString::number(now), QString::number(total_)));
+            abandonStore(changedWhileSent(current_->localPath, now, total_));
             return;
         }
         const qint64 wanted = std::min<qint64>(StoreChunk, total_ - sourceRead_);
@@ -579,6 +600,78 @@ void FtpClient::pumpStore()
         closeStoreWhenCarried();
 }
 
+bool FtpClient::pumpStoreFromFile()
+{
+    const auto* file = qobject_cast<const QFileDevice*>(source_.get());
+    const int in = file ? file->handle() : -1;
+    const qintptr out = data_->socketDescriptor();
+    if (in < 0 || out < 0 || data_->bytesToWrite() > 0) {
+        storeFromFile_ = false;
+        return true;
+    }
+    qint64 sent = 0;
+    bool full = false; // the pump goes on when the socket has room
+    while (!sourceAtEnd_) {
+        if (sent >= StoreHighWater) {
+            full = true; // the turn's bound: the socket has room, so the next turn goes on
+            break;
+        }
+        if (const qint64 now = source_->size(); now != total_) {
+            abandonStore(changedWhileSent(current_->localPath, now, total_));
+            return false;
+        }
+        const qint64 wanted = std::min<qint64>(StoreChunk, total_ - sourceRead_);
+        if (wanted <= 0) {
+            sourceAtEnd_ = true;
+            break;
+        }
+        const FileSendResult r = sendFileTo(int(out), in, sourceRead_, wanted);
+        if (r.sent > 0) {
+            sourceRead_ += r.sent;
+            written_ += r.sent;
+            sent += r.sent;
+            continue;
+        }
+        if (r.error == EAGAIN || r.error == EWOULDBLOCK) {
+            full = true;
+            break;
+        }
+        // The file ended early or failed, or the connection broke: the copying road takes the
+        // rest and says what went wrong as it does for any source.
+        storeFromFile_ = false;
+        break;
+    }
+    if (full) {
+        if (!storeWritable_) {
+            storeWritable_ = new QSocketNotifier(out, QSocketNotifier::Write, data_);
+            connect(storeWritable_, &QSocketNotifier::activated, this, socketEvent(&FtpClient::onStoreWritable));
+        }
+        storeWritable_->setEnabled(true);
+    }
+    if (sent > 0 && !refreshCarried())
+        return false;
+    return !full;
+}
+
+void FtpClient::onStoreWritable()
+{
+    if (storeWritable_)
+        storeWritable_->setEnabled(false);
+    if (data_ && current_ && current_->op == FtpOpStore && storeFromFile_)
+        pumpStore();
+}
+
+// Before the data socket closes, or its descriptor could be taken by another.
+void FtpClient::stopStoreWritable()
+{
+    if (QSocketNotifier* n = storeWritable_.data()) {
+        n->setEnabled(false);
+        QObject::disconnect(n, nullptr, this, nullptr);
+        n->deleteLater();
+    }
+    storeWritable_ = nullptr;
+}
+
 // The store ends on the ABOR's answer, however many replies the server gives it: "426" then
 // "226" (a transfer it had under way), "225" alone (nothing read yet, or no transfer left), the
 // transfer's own end sent before the ABOR came and then the ABOR's (a lone "226" is told apart by
@@ -590,6 +683,7 @@ void FtpClient::abandonStore(const QString& description)
     // The end of the data connection, closed or reset, is the end of the file to a server: it is
     // told ABOR first and the data connection is held open (and no longer fed) until it answers.
     carryTimer_.stop();
+    stopStoreWritable();
     if (data_) {
         QObject::disconnect(data_, nullptr, this, nullptr);
         // Should it be dropped before the answer, a reset rather than a close.
@@ -713,6 +807,7 @@ void FtpClient::onDataBytesWritten(qint64 n)
 
 void FtpClient::onDataClosed()
 {
+    stopStoreWritable();
     if (!data_)
         return;
     if (data_->bytesAvailable() > 0) {
@@ -732,6 +827,7 @@ void FtpClient::onDataClosed()
 
 void FtpClient::onDataError()
 {
+    stopStoreWritable();
     if (!data_)
         return;
     const auto e = data_->error();

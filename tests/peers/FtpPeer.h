@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -67,6 +69,7 @@ struct FtpPeerOptions {
     QString anonPassword;       // empty: any password
     qint64 limit = 65536;       // bytes for the close-* modes
     std::vector<FtpUnit> units; // empty: one server on 127.0.0.1
+    int processes = 1;          // with units: the processes they are shared among
 };
 
 // Loopback address of fake unit n (1..254).
@@ -162,6 +165,8 @@ public:
             if (!writeUnits())
                 return false;
             args << QStringLiteral("--units") << root_.filePath(QStringLiteral("units.json"));
+            if (options_.processes > 1)
+                args << QStringLiteral("--processes") << QString::number(options_.processes);
         }
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(pythonPath(), args);
@@ -191,6 +196,32 @@ public:
     }
 
     quint16 port() const { return port_; }
+
+    // The peer's processes: the one started and the workers it forked (empty when it is not running).
+    std::vector<qint64> processIds() const
+    {
+        std::vector<qint64> ids;
+        const qint64 first = process_.processId();
+        if (first <= 0)
+            return ids;
+        ids.push_back(first);
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool number = false;
+            const qint64 id = entry.toLongLong(&number);
+            if (number && id != first && statField(id, 4) == first)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // Processor seconds (user and system) process `id` has used so far; 0 when it has gone.
+    static double cpuSecondsOf(qint64 id)
+    {
+        const qint64 user = statField(id, 14);
+        const qint64 system = statField(id, 15);
+        return user < 0 || system < 0 ? 0 : double(user + system) / double(sysconf(_SC_CLK_TCK));
+    }
     QString root() const { return root_.path(); }
 
     // A unit's root folder, its files and the lines of its command log.
@@ -230,6 +261,21 @@ public:
     }
 
 private:
+    // Field n (from 1, as proc(5) counts) of /proc/<id>/stat; -1 when it cannot be read.
+    static qint64 statField(qint64 id, int n)
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(id));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = f.read(1024);
+        // The name (field 2) is in parentheses and may hold blanks: count from its end.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || n < 3)
+            return -1;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        return n - 3 < rest.size() ? rest[n - 3].toLongLong() : -1;
+    }
+
     bool writeUnits() const
     {
         QJsonArray units;

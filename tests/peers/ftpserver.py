@@ -19,6 +19,10 @@ modes:
                as "[NAME]" on disk) and "NAME   SIZE" per file, one byte a
                character (a name on disk that is no UTF-8 goes out byte for byte)
 
+With --processes K (K > 1, with --units) the units are shared among K processes, each
+serving every K-th address on the common port, as units that each have a processor
+of their own would; the workers end with the first one (the one that printed the port).
+
 With --units FILE (JSON) it plays many units at once: every unit has its own
 loopback address 127.0.0.N, all on the one port, each with its own root
 folder, scripted SITE replies, faults and command log:
@@ -91,6 +95,7 @@ SITE commands, as a unit answers them (the defaults of the templates):
   FAIL                550 Site command failed.
 """
 import argparse
+import ctypes
 import fcntl
 import fnmatch
 import json
@@ -120,6 +125,8 @@ def parse_args():
     p.add_argument("--limit", type=int, default=65536)
     p.add_argument("--lifetime", type=float, default=600.0)
     p.add_argument("--units", default=None, help="JSON file of the units to play")
+    p.add_argument("--processes", type=int, default=1,
+                   help="processes the units are shared among (each serves every K-th address)")
     return p.parse_args()
 
 
@@ -726,6 +733,29 @@ def serve_silent(socks):
         threading.Event().wait(0.01)
 
 
+def share_units(socks):
+    """Forks the other workers; returns the listening sockets this process serves."""
+    count = min(ARGS.processes, len(socks))
+    first = os.getpid()
+    for k in range(1, count):
+        if os.fork() == 0:
+            # A worker ends with the first process, however that ends.
+            ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+            if os.getppid() != first:
+                os._exit(0)
+            threading.Timer(ARGS.lifetime, lambda: os._exit(0)).start()
+            mine = socks[k::count]
+            for s in socks:
+                if s not in mine:
+                    s.close()
+            return mine
+    mine = socks[0::count]
+    for s in socks:
+        if s not in mine:
+            s.close()
+    return mine
+
+
 def main():
     logging.basicConfig(level=logging.ERROR)
     warnings.filterwarnings("ignore")
@@ -737,6 +767,9 @@ def main():
         print("PORT %d" % port, flush=True)
         serve_silent(socks)
         return
+    first = os.getpid()
+    if ARGS.units and ARGS.processes > 1:
+        socks = share_units(socks)
     handler = PeerHandler
     handler.authorizer = UnitAuthorizer()
     handler.banner = ARGS.banner
@@ -751,7 +784,8 @@ def main():
         server.max_cons = 1024
         server.max_cons_per_ip = 0
         servers.append(server)
-    print("PORT %d" % port, flush=True)
+    if os.getpid() == first:
+        print("PORT %d" % port, flush=True)
     servers[0].serve_forever(handle_exit=True)
 
 

@@ -2,6 +2,7 @@
 #include "platform/net/FtpClient.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -1424,6 +1425,62 @@ TEST(FtpClient, AStoreOfAnOpenFileSendsThatFile)
     ASSERT_TRUE(r.waitError());
     EXPECT_EQ(r.error()->op, FtpErrLocalFile) << r.error()->text.toStdString();
     EXPECT_FALSE(QFile::exists(peer.unitPath(unit.address, QStringLiteral("B.OVL"))));
+}
+
+// A store's file goes to the unit without passing through the process: a unit that stops reading
+// leaves none of the file held here, from a file named or opened by the caller (read into the
+// process, a store kept a megabyte queued on its socket). What the unit took is the file's start.
+TEST(FtpClientFaults, AStoreToAUnitThatStopsReadingHoldsNoneOfItsFileHere)
+{
+    constexpr qint64 size = 32 * 1024 * 1024;
+    int n = 72;
+    for (const bool openByCaller : {false, true}) {
+        SCOPED_TRACE(openByCaller ? "open file" : "by path");
+        FtpPeerOptions o;
+        testpeers::FtpUnit unit = storeUnit(++n);
+        unit.mode = QStringLiteral("stall-stor");
+        o.units.push_back(unit);
+        FtpPeer peer(o);
+        ASSERT_TRUE(peer.start());
+        QTemporaryDir local;
+        const QByteArray bytes = randomBytes(size, n);
+        const QString source = writeTemp(local, QStringLiteral("up.ovl"), bytes);
+        FtpClient c;
+        FtpTimeouts t;
+        t.transferIdleMs = 1000;
+        c.setTimeouts(t);
+        Recorder r(c);
+        c.setPort(peer.port());
+        c.Login(unit.address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        c.Site(QStringLiteral("ECHO in"));
+        ASSERT_TRUE(r.waitFinished(FtpOpSiteCommand));
+        std::shared_ptr<QFile> file;
+        if (openByCaller) {
+            file = std::make_shared<QFile>(source);
+            ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+        }
+        const std::size_t before = testsupport::heapInUse();
+        std::size_t most = before;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, testsupport::heapInUse()); });
+        sample.start(10);
+        if (file)
+            c.Store(QStringLiteral("UP.OVL"), file, size);
+        else
+            c.Store(QStringLiteral("UP.OVL"), source);
+        // The stall ends the session once nothing has moved for the idle limit.
+        ASSERT_TRUE(r.waitClosed());
+        sample.stop();
+        ASSERT_NE(r.error(), nullptr);
+        EXPECT_EQ(r.error()->op, FtpErrTimedOut) << r.error()->text.toStdString();
+        EXPECT_LT(qint64(most) - qint64(before), 128 * 1024);
+        QByteArray taken;
+        EXPECT_TRUE(waitUntil([&] {
+            taken = peer.unitFileBytes(unit.address, QStringLiteral("UP.OVL"));
+            return !taken.isEmpty();
+        }));
+        EXPECT_EQ(taken, bytes.left(taken.size()));
+    }
 }
 
 namespace {
