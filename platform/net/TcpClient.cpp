@@ -12,8 +12,9 @@
 #include <cerrno>
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
+
+#include <linux/tcp.h>
 
 namespace net {
 
@@ -48,6 +49,10 @@ int waitingAttemptError(const QAbstractSocket& socket)
     }
     return 0;
 }
+
+// The kernel's state of a closed TCP connection, as TCP_INFO gives it (TCP_CLOSE of
+// <netinet/tcp.h>, whose definitions clash with <linux/tcp.h>, which the transfers need).
+constexpr unsigned kTcpStateClosed = 7;
 
 } // namespace
 
@@ -190,7 +195,7 @@ void TcpClient::checkForReset()
     tcp_info info{};
     socklen_t size = sizeof info;
     // A clean close leaves the connection half-open (CLOSE_WAIT); a reset ends it.
-    if (getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE)
+    if (getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == kTcpStateClosed)
         closedByReset_ = true;
 }
 
