@@ -19,7 +19,10 @@
 #include <QFileInfo>
 
 #include <cstdint>
+#include <future>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -117,6 +120,11 @@ private:
     QByteArray head(logofile::LogoHeaderFields& fields, const logofile::AnimationSequence& sequence) const;
     // The image of the formatted pictures, appended to the file.
     void writeImage(fs::AtomicFile& file, const LogoPlacementRect& p, bool keepRows);
+    // The same image made and appended on a thread of its own while the next
+    // frame is loaded and formatted (see ImageInFlight).
+    void startImage(fs::AtomicFile& file, const LogoPlacementRect& p);
+    // Waits for the image in flight, if any; refuses when it was not written.
+    void finishImage();
     // Loads and formats pair `index` of the list.
     void loadPair(std::vector<AnimFramePair>& pairs, std::size_t index);
     QString checkedFile(const QString& path) const;
@@ -133,6 +141,28 @@ private:
     std::vector<ycbcr::PixelRow> hdRows;
     std::vector<ycbcr::RowTableEntry> hdTable;
     fs::ByteWriter hdBytes;
+
+    // One image at a time is made and written on a second thread: the next
+    // frame's load and format, on this one, leave its pictures as they were,
+    // for it reads copies that share their pixels (a later write to the
+    // formatted pictures gives those pixels of their own). The thread touches
+    // nothing but the copies, its own line and bytes, and the file, which this
+    // thread uses again only after finishImage; it allocates nothing.
+    struct ImageInFlight {
+        std::optional<gdi::Dib> fill, key;
+        std::vector<ycbcr::PixelRecord> line;
+        QByteArray bytes;
+        std::future<std::optional<QString>> written; // the write's error, if any
+    } inFlight;
+    // Whatever way the write ends, no image is still in flight when the file goes.
+    struct FinishInFlight {
+        ImageInFlight& image;
+        ~FinishInFlight()
+        {
+            if (image.written.valid())
+                image.written.wait();
+        }
+    };
 };
 
 void AnimationWriter::checkStandard() const
@@ -272,6 +302,50 @@ void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& 
     }
 }
 
+void AnimationWriter::startImage(fs::AtomicFile& file, const LogoPlacementRect& p)
+{
+    finishImage();
+    ImageInFlight& job = inFlight;
+    job.fill.emplace(*host.formattedFillDC()->bitmap());
+    job.key.emplace(*host.formattedKeyDC()->bitmap());
+    // A one-colour picture's pixels are made here, not on the other thread.
+    (void)std::as_const(*job.fill).bits();
+    (void)std::as_const(*job.key).bits();
+    const auto lines = std::size_t(p.LineCount), pixels = std::size_t(p.PixelCount);
+    const std::size_t sampleBytes = hd() ? 3 : 6;
+    job.line.resize(pixels);
+    job.bytes.resize(qsizetype(lines * pixels * sampleBytes));
+    written += job.bytes.size();
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(job.bytes.data());
+    job.written = std::async(std::launch::async, [&file, &job, p, bytes, hd = hd()]() -> std::optional<QString> {
+        std::uint8_t* out = bytes;
+        if (!hd) {
+            sdpixels::encodeSdPixels(*job.fill, *job.key, p, job.line, out);
+        } else {
+            const std::size_t count = job.line.size();
+            for (int i = 0; i < p.LineCount; ++i, out += 3 * count) {
+                ycbcr::convertHdRow(*job.fill, *job.key, p.FirstLine + i, p.FirstPixel, count, job.line.data());
+                ycbcr::encodeHdLine(job.line.data(), count, out);
+            }
+        }
+        if (file.write(QByteArrayView(std::as_const(job.bytes))))
+            return std::nullopt;
+        return file.errorString();
+    });
+}
+
+void AnimationWriter::finishImage()
+{
+    if (!inFlight.written.valid())
+        return;
+    const std::optional<QString> error = inFlight.written.get();
+    // The copies go here, where the pictures' memory is handed back.
+    inFlight.fill.reset();
+    inFlight.key.reset();
+    if (error)
+        refuse(SdWriteFailed, *error);
+}
+
 QString AnimationWriter::checkedFile(const QString& path) const
 {
     if (!QFileInfo(path).isFile())
@@ -352,12 +426,20 @@ AnimationWriterResult AnimationWriter::run()
     if (!file.open() || !file.write(headBytes))
         refuse(SdWriteFailed, file.errorString());
     written = headBytes.size();
+    const FinishInFlight finishing{inFlight};
 
     // D + 1 images for the SD writers (the last pair twice), D for the library writer.
+    // Each but the last is made and written while the next frame is loaded; the
+    // last keeps its rows.
     const std::size_t pairCount = result.pairs.size();
     const std::size_t images = hd() ? pairCount : pairCount + 1;
     for (std::size_t r = 0; r < images; ++r) {
-        writeImage(file, p, r + 1 == images);
+        if (r + 1 < images) {
+            startImage(file, p);
+        } else {
+            finishImage();
+            writeImage(file, p, true);
+        }
         if (r + 1 < pairCount)
             loadPair(result.pairs, r + 1);
     }

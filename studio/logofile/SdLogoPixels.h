@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <span>
 
 namespace sdpixels {
 
@@ -44,5 +45,12 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows);
 void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out);
 // The same bytes appended to `out`, written in place.
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out);
+
+// The bytes encodeSdPixelRows writes of the table readSdPixelTable reads,
+// LineCount * PixelCount * 6 of them at `out`, made a row at a time in `line`
+// (at least PixelCount records; nothing is written when it is shorter) without
+// the table.
+void encodeSdPixels(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
+                    std::span<LogoPixelRecord> line, std::uint8_t* out);
 
 } // namespace sdpixels
