@@ -18,7 +18,8 @@
 // vb::VbError and leaves the previous file of that name as it was. Every image
 // but the last is made and appended on a second thread while the next pair is
 // loaded and formatted, from copies of the formatted pictures that share their
-// pixels: a write to those pictures meanwhile leaves the image as formatted. A frame file
+// pixels: a write to those pictures meanwhile leaves the image as formatted.
+// The last image is made by both threads, half its lines each. A frame file
 // that is missing or cannot be loaded, or a frame that cannot be formatted,
 // stops the write after a message naming the file (error AnimationFrameFailed).
 #include "studio/logofile/AnimationSequence.h"

@@ -84,9 +84,6 @@ LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const
     return table;
 }
 
-namespace {
-
-// Row i of the rectangle as readSdPixelTable reads it, into `row` (placement.PixelCount records).
 void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement, int i,
                LogoPixelRecord* row)
 {
@@ -129,8 +126,6 @@ void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRec
     for (int j = to; j < pixels; ++j)
         general(j);
 }
-
-} // namespace
 
 void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
                       LogoPixelTable& table)
@@ -177,18 +172,7 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
     return out;
 }
 
-namespace {
-
-qsizetype encodedSize(const LogoPixelTable& rows)
-{
-    qsizetype total = 0;
-    for (const auto& row : rows)
-        total += qsizetype(row.size()) * 6;
-    return total;
-}
-
-// One row of n records as 6-byte records at o.
-void encodeRow(const LogoPixelRecord* r, std::size_t n, std::uint8_t* o)
+void encodeSdRow(const LogoPixelRecord* r, std::size_t n, std::uint8_t* o)
 {
     const KeyFields& keys = keyFields();
     // Whole-number forms of field12 of the luma and of the filtered chroma:
@@ -234,10 +218,20 @@ void encodeRow(const LogoPixelRecord* r, std::size_t n, std::uint8_t* o)
     }
 }
 
+namespace {
+
+qsizetype encodedSize(const LogoPixelTable& rows)
+{
+    qsizetype total = 0;
+    for (const auto& row : rows)
+        total += qsizetype(row.size()) * 6;
+    return total;
+}
+
 void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
 {
     for (const auto& row : rows) {
-        encodeRow(row.data(), row.size(), o);
+        encodeSdRow(row.data(), row.size(), o);
         o += 6 * row.size();
     }
 }
@@ -253,19 +247,6 @@ void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out)
 {
     encodeInto(rows, out.grow(encodedSize(rows)));
-}
-
-void encodeSdPixels(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
-                    std::span<LogoPixelRecord> line, std::uint8_t* out)
-{
-    const int lines = std::max<int>(0, placement.LineCount);
-    const std::size_t pixels = std::size_t(std::max<int>(0, placement.PixelCount));
-    if (line.size() < pixels)
-        return;
-    for (int i = 0; i < lines; ++i, out += 6 * pixels) {
-        readSdRow(fill, key, placement, i, line.data());
-        encodeRow(line.data(), pixels, out);
-    }
 }
 
 } // namespace sdpixels

@@ -12,8 +12,8 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace sdpixels {
 
@@ -46,11 +46,12 @@ void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out);
 // The same bytes appended to `out`, written in place.
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out);
 
-// The bytes encodeSdPixelRows writes of the table readSdPixelTable reads,
-// LineCount * PixelCount * 6 of them at `out`, made a row at a time in `line`
-// (at least PixelCount records; nothing is written when it is shorter) without
-// the table.
-void encodeSdPixels(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
-                    std::span<LogoPixelRecord> line, std::uint8_t* out);
+// The tables' rows one at a time, for a writer that keeps no table: row i of
+// the rectangle into `row` (placement.PixelCount records), as readSdPixelTable
+// reads it, and one row of `count` records as its 6 * count bytes at `out`, as
+// encodeSdPixelRows writes it.
+void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement, int i,
+               LogoPixelRecord* row);
+void encodeSdRow(const LogoPixelRecord* row, std::size_t count, std::uint8_t* out);
 
 } // namespace sdpixels

@@ -132,8 +132,13 @@ TEST(SdLogoPixels, EveryRectangleEncodesAsTheIndependentEncoderEitherRoad)
         const QByteArray expected = referenceEncode(fill, key, p.FirstLine, p.LineCount, p.FirstPixel, p.PixelCount);
         EXPECT_EQ(encodeSdPixelRows(readSdPixelTable(fill, key, p)), expected);
         std::vector<LogoPixelRecord> line(std::size_t(p.PixelCount));
-        QByteArray rows(expected.size(), '\x5A');
-        encodeSdPixels(fill, key, p, line, reinterpret_cast<std::uint8_t*>(rows.data()));
+        QByteArray rows;
+        for (int i = 0; i < p.LineCount; ++i) {
+            readSdRow(fill, key, p, i, line.data());
+            QByteArray row(qsizetype(line.size()) * 6, '\x5A');
+            encodeSdRow(line.data(), line.size(), reinterpret_cast<std::uint8_t*>(row.data()));
+            rows += row;
+        }
         EXPECT_EQ(rows, expected);
     }
 }
