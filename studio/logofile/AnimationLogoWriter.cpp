@@ -18,8 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cstdint>
+#include <future>
 #include <limits>
+#include <optional>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -115,8 +120,14 @@ private:
     LogoPlacementRect placement();
     logofile::PlacementBlock placementBlock(const LogoPlacementRect& p) const;
     QByteArray head(logofile::LogoHeaderFields& fields, const logofile::AnimationSequence& sequence) const;
-    // The image of the formatted pictures, appended to the file.
-    void writeImage(fs::AtomicFile& file, const LogoPlacementRect& p, bool keepRows);
+    // The last image of the formatted pictures, made by both threads and
+    // appended to the file; its rows are kept.
+    void writeLastImage(fs::AtomicFile& file, const LogoPlacementRect& p);
+    // The same image made and appended on a thread of its own while the next
+    // frame is loaded and formatted (see ImageInFlight).
+    void startImage(fs::AtomicFile& file, const LogoPlacementRect& p);
+    // Waits for the image in flight, if any; refuses when it was not written.
+    void finishImage();
     // Loads and formats pair `index` of the list.
     void loadPair(std::vector<AnimFramePair>& pairs, std::size_t index);
     QString checkedFile(const QString& path) const;
@@ -129,10 +140,31 @@ private:
     qsizetype written = 0;
     // One image's rows and bytes, reused by every image of the write.
     LogoPixelTable sdRows;
-    QByteArray sdBytes;
     std::vector<ycbcr::PixelRow> hdRows;
     std::vector<ycbcr::RowTableEntry> hdTable;
     fs::ByteWriter hdBytes;
+
+    // One image at a time is made and written on a second thread: the next
+    // frame's load and format, on this one, leave its pictures as they were,
+    // for it reads copies that share their pixels (a later write to the
+    // formatted pictures gives those pixels of their own). The thread touches
+    // nothing but the copies, its own line and bytes, and the file, which this
+    // thread uses again only after finishImage; it allocates nothing.
+    struct ImageInFlight {
+        std::optional<gdi::Dib> fill, key;
+        std::vector<ycbcr::PixelRecord> line;
+        QByteArray bytes;
+        std::future<std::optional<QString>> written; // the write's error, if any
+    } inFlight;
+    // Whatever way the write ends, no image is still in flight when the file goes.
+    struct FinishInFlight {
+        ImageInFlight& image;
+        ~FinishInFlight()
+        {
+            if (image.written.valid())
+                image.written.wait();
+        }
+    };
 };
 
 void AnimationWriter::checkStandard() const
@@ -223,35 +255,72 @@ QByteArray AnimationWriter::head(logofile::LogoHeaderFields& f, const logofile::
     return out.take();
 }
 
-void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& p, bool keepRows)
+namespace {
+
+// Runs part(from, to) over lines 0 .. lines - 1 in two halves, the second on a
+// thread of its own; part throws nothing.
+template <class Part>
+void onBothThreads(int lines, const Part& part)
 {
-    gdi::DeviceContext* fillDC = host.formattedFillDC();
-    gdi::DeviceContext* keyDC = host.formattedKeyDC();
-    // Every image has the same rectangle: the rows and the bytes of one image
-    // are filled again for the next.
+    const int half = lines / 2;
+    std::future<void> second = std::async(std::launch::async, [&] { part(half, lines); });
+    part(0, half);
+    second.get();
+}
+
+} // namespace
+
+void AnimationWriter::writeLastImage(fs::AtomicFile& file, const LogoPlacementRect& p)
+{
+    finishImage();
+    gdi::DeviceContext* const fillDC = host.formattedFillDC();
+    gdi::DeviceContext* const keyDC = host.formattedKeyDC();
+    const gdi::Dib& fill = *fillDC->bitmap();
+    const gdi::Dib& key = *keyDC->bitmap();
+    // A one-colour picture's pixels are made before both threads read them.
+    (void)fill.bits();
+    (void)key.bits();
+    const auto lines = std::size_t(p.LineCount), pixels = std::size_t(p.PixelCount);
     QByteArrayView bytes;
     if (!hd()) {
-        sdpixels::readSdPixelTable(*fillDC->bitmap(), *keyDC->bitmap(), p, sdRows);
-        sdpixels::encodeSdPixelRows(sdRows, sdBytes);
-        bytes = sdBytes;
+        // The rows are kept: each half read into its rows of the table and encoded.
+        shapeLogoPixelTable(sdRows, lines, pixels);
+        inFlight.bytes.resize(qsizetype(lines * pixels * 6));
+        auto* const out = reinterpret_cast<std::uint8_t*>(inFlight.bytes.data());
+        onBothThreads(p.LineCount, [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                LogoPixelRecord* row = sdRows[std::size_t(i)].data();
+                sdpixels::readSdRow(fill, key, p, i, row);
+                sdpixels::encodeSdRow(row, pixels, out + std::size_t(i) * pixels * 6);
+            }
+        });
+        bytes = inFlight.bytes;
     } else {
-        if (hdRows.size() != std::size_t(p.LineCount)) {
-            hdRows.assign(std::size_t(p.LineCount), ycbcr::PixelRow{});
-            hdTable.assign(hdRows.size(), nullptr);
+        if (hdRows.size() != lines) {
+            hdRows.assign(lines, ycbcr::PixelRow{});
+            hdTable.assign(lines, nullptr);
         }
-        for (std::size_t r = 0; r < hdRows.size(); ++r) {
-            hdRows[r].Pixels.resize(std::size_t(p.PixelCount));
+        for (std::size_t r = 0; r < lines; ++r) {
+            hdRows[r].Pixels.resize(pixels);
             if (const std::int32_t result = ycbcr::initTable(hdTable[r], hdRows[r]); result != ycbcr::ResultOk)
                 throw HdLibraryError(result);
         }
-        std::int32_t lines = 0, pixels = 0, keyed = 0;
-        std::int32_t result =
-            ycbcr::calcHD_YCbCr(fillDC, keyDC, p.FirstLine, std::int16_t(p.FirstLine + p.LineCount - 1), p.FirstPixel,
-                                std::int16_t(p.FirstPixel + p.PixelCount - 1), lines, pixels, keyed, hdTable);
-        if (result != ycbcr::ResultOk)
-            throw HdLibraryError(result);
+        // The library converts each half of the lines into its rows of the table.
+        std::array<std::int32_t, 2> results{};
+        onBothThreads(p.LineCount, [&](int from, int to) {
+            std::int32_t done = 0, perLine = 0, keyed = 0;
+            results[to == p.LineCount ? 1 : 0] =
+                from == to ? ycbcr::ResultOk
+                           : ycbcr::calcHD_YCbCr(fillDC, keyDC, std::int16_t(p.FirstLine + from),
+                                                 std::int16_t(p.FirstLine + to - 1), p.FirstPixel,
+                                                 std::int16_t(p.FirstPixel + p.PixelCount - 1), done, perLine, keyed,
+                                                 std::span(hdTable).subspan(std::size_t(from)));
+        });
+        for (const std::int32_t result : results)
+            if (result != ycbcr::ResultOk)
+                throw HdLibraryError(result);
         hdBytes.clear();
-        result =
+        const std::int32_t result =
             ycbcr::writeHD_YCbCrData(std::int16_t(p.LineCount - 1), std::int16_t(p.PixelCount - 1), hdBytes, hdTable);
         if (result != ycbcr::ResultOk)
             throw HdLibraryError(result);
@@ -260,16 +329,60 @@ void AnimationWriter::writeImage(fs::AtomicFile& file, const LogoPlacementRect& 
     if (!file.write(bytes))
         refuse(SdWriteFailed, file.errorString());
     written += bytes.size();
-    if (keepRows) {
-        if (!hd()) {
-            s.LogoPixelRows = std::move(sdRows);
-        } else {
-            LogoPixelTable kept(hdRows.size());
-            for (std::size_t r = 0; r < hdRows.size(); ++r)
-                kept[r] = std::move(hdRows[r].Pixels);
-            s.LogoPixelRows = std::move(kept);
-        }
+    if (!hd()) {
+        s.LogoPixelRows = std::move(sdRows);
+    } else {
+        LogoPixelTable kept(hdRows.size());
+        for (std::size_t r = 0; r < hdRows.size(); ++r)
+            kept[r] = std::move(hdRows[r].Pixels);
+        s.LogoPixelRows = std::move(kept);
     }
+}
+
+void AnimationWriter::startImage(fs::AtomicFile& file, const LogoPlacementRect& p)
+{
+    finishImage();
+    ImageInFlight& job = inFlight;
+    job.fill.emplace(*host.formattedFillDC()->bitmap());
+    job.key.emplace(*host.formattedKeyDC()->bitmap());
+    // A one-colour picture's pixels are made here, not on the other thread.
+    (void)std::as_const(*job.fill).bits();
+    (void)std::as_const(*job.key).bits();
+    const auto lines = std::size_t(p.LineCount), pixels = std::size_t(p.PixelCount);
+    const std::size_t sampleBytes = hd() ? 3 : 6;
+    job.line.resize(pixels);
+    job.bytes.resize(qsizetype(lines * pixels * sampleBytes));
+    written += job.bytes.size();
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(job.bytes.data());
+    job.written = std::async(std::launch::async, [&file, &job, p, bytes, hd = hd()]() -> std::optional<QString> {
+        std::uint8_t* out = bytes;
+        const auto count = std::size_t(p.PixelCount);
+        ycbcr::PixelRecord* const line = job.line.data();
+        for (int i = 0; i < p.LineCount; ++i, out += count * (hd ? 3 : 6)) {
+            if (!hd) {
+                sdpixels::readSdRow(*job.fill, *job.key, p, i, line);
+                sdpixels::encodeSdRow(line, count, out);
+            } else {
+                ycbcr::convertHdRow(*job.fill, *job.key, p.FirstLine + i, p.FirstPixel, count, line);
+                ycbcr::encodeHdLine(line, count, out);
+            }
+        }
+        if (file.write(QByteArrayView(std::as_const(job.bytes))))
+            return std::nullopt;
+        return file.errorString();
+    });
+}
+
+void AnimationWriter::finishImage()
+{
+    if (!inFlight.written.valid())
+        return;
+    const std::optional<QString> error = inFlight.written.get();
+    // The copies go here, where the pictures' memory is handed back.
+    inFlight.fill.reset();
+    inFlight.key.reset();
+    if (error)
+        refuse(SdWriteFailed, *error);
 }
 
 QString AnimationWriter::checkedFile(const QString& path) const
@@ -352,12 +465,19 @@ AnimationWriterResult AnimationWriter::run()
     if (!file.open() || !file.write(headBytes))
         refuse(SdWriteFailed, file.errorString());
     written = headBytes.size();
+    const FinishInFlight finishing{inFlight};
 
     // D + 1 images for the SD writers (the last pair twice), D for the library writer.
+    // Each but the last is made and written while the next frame is loaded; the
+    // last keeps its rows.
     const std::size_t pairCount = result.pairs.size();
     const std::size_t images = hd() ? pairCount : pairCount + 1;
     for (std::size_t r = 0; r < images; ++r) {
-        writeImage(file, p, r + 1 == images);
+        if (r + 1 < images) {
+            startImage(file, p);
+        } else {
+            writeLastImage(file, p);
+        }
         if (r + 1 < pairCount)
             loadPair(result.pairs, r + 1);
     }

@@ -15,7 +15,11 @@
 // (pair 0). Every further pair is loaded and formatted in the main window
 // through AnimationFrameHost, so it gets the same formatting and key processing
 // as a still logo. The file goes through the atomic writer: any failure throws
-// vb::VbError and leaves the previous file of that name as it was. A frame file
+// vb::VbError and leaves the previous file of that name as it was. Every image
+// but the last is made and appended on a second thread while the next pair is
+// loaded and formatted, from copies of the formatted pictures that share their
+// pixels: a write to those pictures meanwhile leaves the image as formatted.
+// The last image is made by both threads, half its lines each. A frame file
 // that is missing or cannot be loaded, or a frame that cannot be formatted,
 // stops the write after a message naming the file (error AnimationFrameFailed).
 #include "studio/logofile/AnimationSequence.h"

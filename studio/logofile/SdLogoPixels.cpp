@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sdpixels {
 
@@ -83,12 +84,10 @@ LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const
     return table;
 }
 
-void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
-                      LogoPixelTable& table)
+void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement, int i,
+               LogoPixelRecord* row)
 {
-    const int lines = std::max<int>(0, placement.LineCount);
     const int pixels = std::max<int>(0, placement.PixelCount);
-    shapeLogoPixelTable(table, std::size_t(lines), std::size_t(pixels));
     const LevelShares& t = shares();
     // The pixels both rows hold are read straight from 24- and 32-bit rows.
     const bool direct = fill.bitCount() >= 24 && key.bitCount() >= 24;
@@ -97,38 +96,45 @@ void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlace
     const std::int64_t end = std::min<std::int64_t>(fill.width(), key.width()) - first;
     const int from = int(std::clamp<std::int64_t>(-first, 0, pixels));
     const int to = int(std::clamp<std::int64_t>(end, from, pixels));
-    for (int i = 0; i < lines; ++i) {
-        LogoPixelRow& row = table[std::size_t(i)];
-        const int y = placement.FirstLine + i;
-        const bool rowDirect = direct && fill.contains(0, y) && key.contains(0, y);
-        auto general = [&](int j) {
-            const int x = placement.FirstPixel + j;
-            const gdi::ColorRef k = pixelOrBlack(key, x, y);
-            const gdi::ColorRef c = pixelOrBlack(fill, x, y);
-            row[std::size_t(j)] = convert(t, std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
-                                          std::uint8_t((c >> 16) & 0xFF), std::int16_t(k & 0xFF));
-        };
-        if (!rowDirect) {
-            for (int j = 0; j < pixels; ++j)
-                general(j);
-            continue;
-        }
-        for (int j = 0; j < from; ++j)
+    const int y = placement.FirstLine + i;
+    const bool rowDirect = direct && fill.contains(0, y) && key.contains(0, y);
+    auto general = [&](int j) {
+        const int x = placement.FirstPixel + j;
+        const gdi::ColorRef k = pixelOrBlack(key, x, y);
+        const gdi::ColorRef c = pixelOrBlack(fill, x, y);
+        row[std::size_t(j)] = convert(t, std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
+                                      std::uint8_t((c >> 16) & 0xFF), std::int16_t(k & 0xFF));
+    };
+    if (!rowDirect) {
+        for (int j = 0; j < pixels; ++j)
             general(j);
-        if (from < to) {
-            const std::uint8_t* f = fill.row(y) + std::size_t(first + from) * fillStep;
-            const std::uint8_t* k = key.row(y) + std::size_t(first + from) * keyStep;
-            // Runs of one colour and key (grounds, keyed-out areas) convert once.
-            LogoPixelRecord last = convert(t, f[2], f[1], f[0], k[2]);
-            for (int j = from; j < to; ++j, f += fillStep, k += keyStep) {
-                if (f[2] != last.red || f[1] != last.green || f[0] != last.blue || k[2] != last.keyLevel)
-                    last = convert(t, f[2], f[1], f[0], k[2]);
-                row[std::size_t(j)] = last;
-            }
-        }
-        for (int j = to; j < pixels; ++j)
-            general(j);
+        return;
     }
+    for (int j = 0; j < from; ++j)
+        general(j);
+    if (from < to) {
+        const std::uint8_t* f = fill.row(y) + std::size_t(first + from) * fillStep;
+        const std::uint8_t* k = key.row(y) + std::size_t(first + from) * keyStep;
+        // Runs of one colour and key (grounds, keyed-out areas) convert once.
+        LogoPixelRecord last = convert(t, f[2], f[1], f[0], k[2]);
+        for (int j = from; j < to; ++j, f += fillStep, k += keyStep) {
+            if (f[2] != last.red || f[1] != last.green || f[0] != last.blue || k[2] != last.keyLevel)
+                last = convert(t, f[2], f[1], f[0], k[2]);
+            row[std::size_t(j)] = last;
+        }
+    }
+    for (int j = to; j < pixels; ++j)
+        general(j);
+}
+
+void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
+                      LogoPixelTable& table)
+{
+    const int lines = std::max<int>(0, placement.LineCount);
+    const int pixels = std::max<int>(0, placement.PixelCount);
+    shapeLogoPixelTable(table, std::size_t(lines), std::size_t(pixels));
+    for (int i = 0; i < lines; ++i)
+        readSdRow(fill, key, placement, i, table[std::size_t(i)].data());
 }
 
 std::uint16_t field12(double value)
@@ -166,6 +172,52 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
     return out;
 }
 
+void encodeSdRow(const LogoPixelRecord* r, std::size_t n, std::uint8_t* o)
+{
+    const KeyFields& keys = keyFields();
+    // Whole-number forms of field12 of the luma and of the filtered chroma:
+    // the filter's quarters are exact in doubles, so its value is n / 4 with
+    // n = left + 2 middle + right, and field12 raises that to a whole number.
+    auto lumaField = [](int v) { return std::uint16_t(v <= 0 ? 0 : v >= 4095 ? 4095 : v); };
+    auto chromaField = [](int q) { return std::uint16_t(q <= 0 ? 0 : q >= 4095 * 4 ? 4095 : (q + 3) / 4); };
+    auto keyOf = [&](std::size_t j) {
+        const std::int16_t level = r[j].keyLevel;
+        return level >= 0 && level <= 255 ? keys.field[level] : sdKeyField(level);
+    };
+    // The record of pixel j: pair key, chroma, key and luma, most significant byte first.
+    auto put = [&](std::size_t j, std::uint16_t pairKey, std::uint16_t key, int quarters) {
+        const std::uint64_t bits = (std::uint64_t(pairKey & 0xFFF) << 36)
+                                   | (std::uint64_t(chromaField(quarters) & 0xFFF) << 24)
+                                   | (std::uint64_t(key & 0xFFF) << 12) | std::uint64_t(lumaField(r[j].Y) & 0xFFF);
+        const std::uint64_t bigEndian = __builtin_bswap64(bits << 16);
+        std::memcpy(o + 6 * j, &bigEndian, 6);
+    };
+    auto cb = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cb); };
+    auto cr = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cr); };
+    // The first pair and an unpaired last pixel meet the row's edges (as sdChroma);
+    // every pair between filters around its own pixels.
+    std::uint16_t pairKey = 0;
+    std::size_t j = 0;
+    if (n > 0) {
+        pairKey = keyOf(0);
+        put(0, pairKey, pairKey, 3 * cb(0) + cb(1));
+        j = 1;
+    }
+    if (n > 1) {
+        put(1, pairKey, keyOf(1), 3 * cr(0) + cr(1));
+        j = 2;
+    }
+    for (; j + 1 < n; j += 2) {
+        pairKey = keyOf(j);
+        put(j, pairKey, pairKey, r[j - 1].Cb + 2 * r[j].Cb + r[j + 1].Cb);
+        put(j + 1, pairKey, keyOf(j + 1), r[j - 1].Cr + 2 * r[j].Cr + r[j + 1].Cr);
+    }
+    if (j < n) {
+        pairKey = keyOf(j);
+        put(j, pairKey, pairKey, cb(j - 1) + 2 * cb(j) + cb(j + 1));
+    }
+}
+
 namespace {
 
 qsizetype encodedSize(const LogoPixelTable& rows)
@@ -178,38 +230,9 @@ qsizetype encodedSize(const LogoPixelTable& rows)
 
 void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
 {
-    const KeyFields& keys = keyFields();
-    // Whole-number forms of field12 of the luma and of the filtered chroma:
-    // the filter's quarters are exact in doubles, so its value is n / 4 with
-    // n = left + 2 middle + right, and field12 raises that to a whole number.
-    auto lumaField = [](int v) { return std::uint16_t(v <= 0 ? 0 : v >= 4095 ? 4095 : v); };
-    auto chromaField = [](int n) { return std::uint16_t(n <= 0 ? 0 : n >= 4095 * 4 ? 4095 : (n + 3) / 4); };
     for (const auto& row : rows) {
-        const std::size_t n = row.size();
-        const LogoPixelRecord* r = row.data();
-        auto cb = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cb); };
-        auto cr = [&](std::size_t i) { return int(r[std::min(i, n - 1)].Cr); };
-        std::uint16_t pairKey = 0;
-        for (std::size_t j = 0; j < n; ++j, o += 6) {
-            const std::int16_t level = r[j].keyLevel;
-            const std::uint16_t key = level >= 0 && level <= 255 ? keys.field[level] : sdKeyField(level);
-            if (j % 2 == 0)
-                pairKey = key;
-            int quarters = 0; // as sdChroma
-            if (j == 0)
-                quarters = 3 * cb(0) + cb(1);
-            else if (j == 1)
-                quarters = 3 * cr(0) + cr(1);
-            else if (j % 2 == 0)
-                quarters = cb(j - 1) + 2 * cb(j) + cb(j + 1);
-            else
-                quarters = cr(j - 2) + 2 * cr(j - 1) + cr(j);
-            const std::uint64_t bits = (std::uint64_t(pairKey & 0xFFF) << 36)
-                                       | (std::uint64_t(chromaField(quarters) & 0xFFF) << 24)
-                                       | (std::uint64_t(key & 0xFFF) << 12) | std::uint64_t(lumaField(r[j].Y) & 0xFFF);
-            for (int b = 0; b < 6; ++b)
-                o[b] = std::uint8_t(bits >> (8 * (5 - b)));
-        }
+        encodeSdRow(row.data(), row.size(), o);
+        o += 6 * row.size();
     }
 }
 

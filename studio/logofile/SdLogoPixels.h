@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sdpixels {
@@ -44,5 +45,13 @@ QByteArray encodeSdPixelRows(const LogoPixelTable& rows);
 void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out);
 // The same bytes appended to `out`, written in place.
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out);
+
+// The tables' rows one at a time, for a writer that keeps no table: row i of
+// the rectangle into `row` (placement.PixelCount records), as readSdPixelTable
+// reads it, and one row of `count` records as its 6 * count bytes at `out`, as
+// encodeSdPixelRows writes it.
+void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement, int i,
+               LogoPixelRecord* row);
+void encodeSdRow(const LogoPixelRecord* row, std::size_t count, std::uint8_t* out);
 
 } // namespace sdpixels

@@ -1,6 +1,7 @@
 #include "studio/logofile/AnimationLogoWriter.h"
 
 #include "tests/studio/logofile/FakeAnimationHost.h"
+#include "tests/studio/logofile/SdReferenceEncoder.h"
 #include "tests/support/TestSupport.h"
 
 #include "studio/logofile/LogoDetailsPanel.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -359,11 +362,148 @@ TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
     host.refuseFormat = true;
     EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationFromFiles(s, in, host); }), AnimationFrameFailed);
     EXPECT_EQ(read(in.outputPath), previous);
-    // A folder that cannot take the file.
+    // A file cut short in the middle of the second image, made and written while
+    // the third frame loads.
     host.refuseFormat = false;
+    for (const bool hd : {false, true}) {
+        SCOPED_TRACE(hd ? "cut HD" : "cut SD");
+        s.VideoStandard = hd ? 2 : 0;
+        const std::vector<AnimSegment> three{frames({{1, 0, 1}, {2, 0, 1}, {3, 0, 1}})};
+        auto write = [&] { hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host); };
+        animate(three, {{1, 0}});
+        const AnimationWriterResult whole =
+            hd ? WriteAnimationFromFilesWithLibrary(s, in, host) : WriteAnimationLogo(s, in, host);
+        const qsizetype image = qsizetype(whole.placement.LineCount) * whole.placement.PixelCount * (hd ? 3 : 6);
+        QFile f(in.outputPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(previous);
+        f.close();
+        animate(three, {{1, 0}});
+        int error = 0;
+        ASSERT_TRUE(testsupport::underFileSizeLimit(long(whole.fileSize - whole.imageCount * image + image + image / 2),
+                                                    [&] { error = testsupport::vbErrorNumber(write); }));
+        EXPECT_EQ(error, SdWriteFailed);
+        EXPECT_EQ(read(in.outputPath), previous);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).filter(QStringLiteral("anim")).size(), 1);
+    }
+    // A folder that cannot take the file.
+    s.VideoStandard = 0;
     animate({frames({{1, 0, 1}})}, {{1, 0}});
     in.outputPath = folder + QStringLiteral("no such folder/anim.ovl");
     EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationLogo(s, in, host); }), SdWriteFailed);
+}
+
+// Every image of a saved animation of patterned frames, some shown twice, is
+// its frame's formatted pictures as the independent encoders write them: the
+// SD formulas written out once more, the HD samples pixel by pixel from the
+// single-pixel formulas. It stays so when, while the next frame loads, a
+// command writes over the pictures the frame before was formatted into.
+TEST_F(AnimationWriterTest, EveryImageIsItsFrameAsAnIndependentEncoderWritesIt)
+{
+    std::mt19937 rng(5);
+    const int firstPattern = int(s.AnimFillFiles.size());
+    for (int n = 0; n < 4; ++n) {
+        QImage image(kWidth, kHeight, QImage::Format_RGB888);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                image.setPixelColor(x, y, QColor(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
+        const QString name = QStringLiteral("P%1.bmp").arg(n);
+        ASSERT_TRUE(image.save(folder + name, "BMP"));
+        s.AnimFillFiles.push_back(entry(name));
+    }
+    auto pattern = [&](int n) { return qint16(firstPattern + n); };
+    // A key file, a key by the mask colour and the fill's own key among them.
+    const AnimSegment segment =
+        frames({{pattern(0), 0, 1}, {pattern(1), 2, 1}, {pattern(2), 1, 2}, {pattern(1), 2, 1}, {pattern(3), 0, 1}});
+
+    // The host that writes black over the formatted pictures before each next frame's load.
+    struct OverwritingHost : animtest::FakeAnimationHost {
+        using FakeAnimationHost::FakeAnimationHost;
+        bool overwrite = false;
+        bool loadFrameFill(const QString& path) override
+        {
+            if (overwrite && fillDC->bitmap() && keyDC->bitmap()) {
+                std::fill(fillDC->bitmap()->bits().begin(), fillDC->bitmap()->bits().end(), std::uint8_t(0));
+                std::fill(keyDC->bitmap()->bits().begin(), keyDC->bitmap()->bits().end(), std::uint8_t(0));
+            }
+            return FakeAnimationHost::loadFrameFill(path);
+        }
+    };
+    // The formatted pictures of a frame, made apart from the save.
+    auto formatted = [&](const AnimFramePair& pair) {
+        auto other = std::make_unique<animtest::FakeAnimationHost>(s, host.window);
+        EXPECT_TRUE(other->loadFrameFill(AnimFilePath(s.AnimFillFiles[std::size_t(pair.first)])));
+        if (pair.second > 1)
+            EXPECT_TRUE(other->loadFrameKey(AnimFilePath(s.AnimKeyFiles[std::size_t(pair.second)])));
+        else if (pair.second == 1)
+            other->makeMaskKey();
+        EXPECT_TRUE(other->formatFrame());
+        return other;
+    };
+    auto hdModel = [](const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& p) {
+        QByteArray out;
+        auto at = [](const gdi::Dib& d, int x, int y) { return d.contains(x, y) ? d.pixel(x, y) : gdi::Black; };
+        for (int i = 0; i < p.LineCount; ++i) {
+            std::vector<ycbcr::PixelRecord> line;
+            for (int j = 0; j < p.PixelCount; ++j) {
+                const gdi::ColorRef c = at(fill, p.FirstPixel + j, p.FirstLine + i);
+                line.push_back(ycbcr::convertHdPixel(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF),
+                                                     std::uint8_t((c >> 16) & 0xFF),
+                                                     std::int16_t(at(key, p.FirstPixel + j, p.FirstLine + i) & 0xFF)));
+            }
+            for (std::size_t x = 0; x < line.size(); ++x) {
+                const auto luma = std::uint16_t(std::clamp<int>(line[x].Y, 0, 1023));
+                const auto sample = ycbcr::packHdSample(ycbcr::hdKeyLevel(line[x].keyLevel), luma,
+                                                        ycbcr::hdChroma(line.data(), line.size(), x));
+                out.append(reinterpret_cast<const char*>(sample.data()), 3);
+            }
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        AnimationWriterResult (*write)(StudioState&, AnimationWriterInput&, AnimationFrameHost&);
+        std::int16_t standard;
+    } writers[] = {
+        {"WriteAnimationLogo", &WriteAnimationLogo, 0},
+        {"WriteAnimationFromFiles", &WriteAnimationFromFiles, 1},
+        {"WriteAnimationFromFilesWithLibrary", &WriteAnimationFromFilesWithLibrary, 2},
+    };
+    for (const auto& c : writers) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", pictures written over" : ""));
+            s.VideoStandard = c.standard;
+            const bool hd = c.standard == 2;
+            OverwritingHost writing(s, host.window);
+            s.AnimSegments = {segment};
+            s.AnimSegmentAttrs = {{1, 0}};
+            ASSERT_TRUE(writing.loadFirst(AnimFilePath(s.AnimFillFiles[std::size_t(pattern(0))])));
+            writing.overwrite = overwrite;
+            const AnimationWriterResult r = c.write(s, in, writing);
+            ASSERT_EQ(r.pairs.size(), 4u);
+
+            const QByteArray file = read(in.outputPath);
+            const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+            const LogoPlacementRect& p = r.placement;
+            std::vector<AnimFramePair> shown = r.pairs;
+            if (!hd)
+                shown.push_back(r.pairs.back()); // the last pair twice
+            const qsizetype image = qsizetype(p.LineCount) * p.PixelCount * (hd ? 3 : 6);
+            ASSERT_EQ(file.size() - layout.pixelDataOffset, qsizetype(shown.size()) * image);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                SCOPED_TRACE(i);
+                const auto frame = formatted(shown[i]);
+                if (i == 0)
+                    ReadLogoPixels(*frame->keyDC, in.reader); // the placement's scan, as the save's first frame
+                const gdi::Dib& fill = *frame->fillDC->bitmap();
+                const gdi::Dib& key = *frame->keyDC->bitmap();
+                const QByteArray expected =
+                    hd ? hdModel(fill, key, p)
+                       : sdreference::referenceEncode(fill, key, p.FirstLine, p.LineCount, p.FirstPixel, p.PixelCount);
+                EXPECT_EQ(file.mid(layout.pixelDataOffset + qsizetype(i) * image, image), expected);
+            }
+        }
+    }
 }
 
 TEST_F(AnimationWriterTest, PaddingAsksForZeroBytesUpToAMultipleOf8)

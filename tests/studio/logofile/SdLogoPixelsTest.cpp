@@ -1,12 +1,15 @@
 // The SD pixel records of the still, slate and animation writers.
 #include "studio/logofile/SdLogoPixels.h"
 
+#include "tests/studio/logofile/SdReferenceEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 using namespace sdpixels;
+using sdreference::referenceEncode;
 
 namespace {
 
@@ -18,64 +21,6 @@ std::vector<std::uint8_t> bytesOf(const QByteArray& a)
 LogoPixelTable uniformRow(std::uint8_t r, std::uint8_t g, std::uint8_t b, int key, int n)
 {
     return LogoPixelTable{LogoPixelRow(std::size_t(n), convertSdPixel(r, g, b, std::int16_t(key)))};
-}
-
-// The formulas written out once more, independently: bit-by-bit fields and
-// the chroma terms in their stated order.
-unsigned bitwiseField(double v)
-{
-    unsigned out = 0;
-    for (int bit = 11; bit >= 0; --bit) {
-        const double p = std::pow(2.0, bit);
-        if (v > p - 1) {
-            out |= 1u << bit;
-            v -= p;
-        }
-    }
-    return out;
-}
-
-QByteArray referenceEncode(const gdi::Dib& fill, const gdi::Dib& key, int l0, int nl, int p0, int np)
-{
-    QByteArray out;
-    for (int i = 0; i < nl; ++i) {
-        std::vector<double> Y(np), Cb(np), Cr(np);
-        std::vector<int> K(np);
-        for (int j = 0; j < np; ++j) {
-            const auto c = fill.pixel(p0 + j, l0 + i);
-            const double R = double(c % 256), G = double((c / 256) % 256), B = double((c / 65536) % 256);
-            const double yn = R / 255 * 0.299 + G / 255 * 0.587 + B / 255 * 0.114;
-            const double cbn = 0.564 * (B / 255 - yn);
-            const double crn = 0.713 * (R / 255 - yn);
-            Y[j] = std::floor(yn * 3504 + 256 + 0.5);
-            Cb[j] = std::floor(cbn * 3584 + 2048 + 0.5);
-            Cr[j] = std::floor(crn * 3584 + 2048 + 0.5);
-            K[j] = int(key.pixel(p0 + j, l0 + i) % 256);
-        }
-        unsigned pair = 0;
-        for (int j = 0; j < np; ++j) {
-            double chroma;
-            if (j == 0)
-                chroma = Cb[0] / 4 + Cb[0] / 2 + Cb[1] / 4;
-            else if (j == 1)
-                chroma = Cr[0] / 4 + Cr[0] / 2 + Cr[1] / 4;
-            else if (j % 2 == 0)
-                chroma = Cb[j - 1] / 4 + Cb[j] / 2 + Cb[j + 1] / 4;
-            else
-                chroma = Cr[j - 2] / 4 + Cr[j - 1] / 2 + Cr[j] / 4;
-            const unsigned k = bitwiseField(std::floor(K[j] * 2048.0 / 255 + 0.5));
-            if (j % 2 == 0)
-                pair = k;
-            const unsigned c = bitwiseField(chroma), y = bitwiseField(Y[j]);
-            out.append(char(pair >> 4));
-            out.append(char(((pair & 15) << 4) | (c >> 8)));
-            out.append(char(c & 255));
-            out.append(char(k >> 4));
-            out.append(char(((k & 15) << 4) | (y >> 8)));
-            out.append(char(y & 255));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -143,4 +88,57 @@ TEST(SdLogoPixels, RandomPictureMatchesAnIndependentEncoder)
     file.bytes("HEAD");
     encodeSdPixelRows(table, file);
     EXPECT_EQ(file.data(), QByteArray("HEAD") + ours);
+}
+
+// Both roads, the table's and a row at a time, write what the independent
+// encoder writes: rows of 1 to 33 records, rectangles reaching past every
+// edge, runs of one colour and single pixels, 24- and 32-bit pictures.
+TEST(SdLogoPixels, EveryRectangleEncodesAsTheIndependentEncoderEitherRoad)
+{
+    const int w = 40, h = 9;
+    const struct {
+        const char* name;
+        LogoPlacementRect place; // first line, lines, first pixel, pixels
+        int fillBits, keyBits;
+    } cases[] = {
+        {"inside, even", {2, 6, 4, 32}, 24, 24},
+        {"inside, odd", {0, 9, 3, 33}, 24, 24},
+        {"one record", {4, 1, 7, 1}, 24, 24},
+        {"two records", {4, 2, 38, 2}, 24, 24},
+        {"three records", {1, 3, 0, 3}, 24, 24},
+        {"past the right edge", {0, 9, 30, 17}, 24, 24},
+        {"left of the picture", {0, 4, -5, 12}, 24, 24},
+        {"above and below", {-2, 13, 0, 40}, 24, 24},
+        {"32-bit key", {1, 7, 1, 29}, 24, 32},
+        {"32-bit fill", {1, 7, 2, 30}, 32, 24},
+    };
+    std::mt19937 rng(91);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdi::Dib fill(w, h, c.fillBits), key(w, h, c.keyBits);
+        gdi::ColorRef colour = 0;
+        int level = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Half the pixels repeat the one before: runs of one colour and key.
+                if (rng() % 2 == 0) {
+                    colour = gdi::rgb(int(rng() % 256), int(rng() % 256), int(rng() % 256));
+                    level = int(rng() % 256);
+                }
+                fill.setPixel(x, y, colour);
+                key.setPixel(x, y, gdi::rgb(level, level, level));
+            }
+        const LogoPlacementRect& p = c.place;
+        const QByteArray expected = referenceEncode(fill, key, p.FirstLine, p.LineCount, p.FirstPixel, p.PixelCount);
+        EXPECT_EQ(encodeSdPixelRows(readSdPixelTable(fill, key, p)), expected);
+        std::vector<LogoPixelRecord> line(std::size_t(p.PixelCount));
+        QByteArray rows;
+        for (int i = 0; i < p.LineCount; ++i) {
+            readSdRow(fill, key, p, i, line.data());
+            QByteArray row(qsizetype(line.size()) * 6, '\x5A');
+            encodeSdRow(line.data(), line.size(), reinterpret_cast<std::uint8_t*>(row.data()));
+            rows += row;
+        }
+        EXPECT_EQ(rows, expected);
+    }
 }
