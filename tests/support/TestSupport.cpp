@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,6 +122,12 @@ int answerUnreportedConnection(const QObject& owner, qintptr server, const QByte
         return -1;
     }
     return peer;
+}
+
+quint16 refusingPort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
 }
 
 bool expireTimer(QTimer* timer)

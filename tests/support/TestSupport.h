@@ -46,6 +46,9 @@ bool holdUntilReadable(int fd);
 // served: the socket has reported neither when this returns, and its bytes have arrived. The
 // peer's descriptor, for the test to close; -1 when there was no such attempt or nothing came.
 int answerUnreportedConnection(const QObject& owner, qintptr server, const QByteArray& bytes);
+// A loopback port that nothing listens on (bound, learnt and closed): a connection to it is
+// refused. 0 when no port could be bound.
+quint16 refusingPort();
 // Expires a running timer now, as its event does, whatever else the event loop holds: a timer
 // served before the answer it waits for, as a busy machine may order them. False when the
 // timer is missing or stopped.

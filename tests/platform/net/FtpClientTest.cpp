@@ -490,13 +490,8 @@ TEST(FtpClientFaults, RefusedLoginEndsTheSession)
 
 TEST(FtpClientFaults, ClosedPortIsNotConnected)
 {
-    // A port that nothing listens on: bind, learn the number, close.
-    quint16 port = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
-        port = s.serverPort();
-    }
+    const quint16 port = testsupport::refusingPort();
+    ASSERT_NE(port, 0);
     FtpClient c;
     Recorder r(c);
     logInAnonymous(c, port);

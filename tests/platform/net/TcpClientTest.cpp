@@ -96,12 +96,8 @@ TEST(TcpClient, WhatCameWithAnUnseenConnectionIsTakenWithIt)
 
 TEST(TcpClient, RefusedConnectionEndsInTheErrorState)
 {
-    quint16 port = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
-        port = s.serverPort();
-    }
+    const quint16 port = testsupport::refusingPort();
+    ASSERT_NE(port, 0);
     TcpClient c;
     c.SetRemoteHost(QStringLiteral("127.0.0.1"));
     c.SetRemotePort(port);
@@ -119,12 +115,8 @@ TEST(TcpClient, RefusedConnectionEndsInTheErrorState)
 // connection's limit runs out, and told once: the peer answered, in time.
 TEST(TcpClient, ARefusalWaitingWhenTheLimitRunsOutIsARefusal)
 {
-    quint16 port = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
-        port = s.serverPort();
-    }
+    const quint16 port = testsupport::refusingPort();
+    ASSERT_NE(port, 0);
     TcpClient c;
     c.SetRemoteHost(QStringLiteral("127.0.0.1"));
     c.SetRemotePort(port);

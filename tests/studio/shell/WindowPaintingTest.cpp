@@ -11,16 +11,22 @@
 #include <QScreen>
 #include <QStyleFactory>
 
+namespace {
+
+// The application's plain style, made again when the test ends.
+struct RestoredStyle {
+    const QString name = QApplication::style()->name();
+    ~RestoredStyle() { QApplication::setStyle(QStyleFactory::create(name)); }
+};
+
+} // namespace
+
 // The main window after Get Logo and Format of an SD picture, in every view a
 // user goes through on that road, looks the same pixel for pixel whether its
 // frames and pictures are drawn in bands or whole.
 TEST_F(PictureShellTest, TheBandedWindowLooksAsThePlainOneAfterGetLogoAndFormat)
 {
-    const QString plainName = QApplication::style()->name();
-    struct Restore {
-        QString name;
-        ~Restore() { QApplication::setStyle(QStyleFactory::create(name)); }
-    } restore{plainName};
+    const RestoredStyle restore;
 
     forms::FakeCommonDialogs dialogs;
     forms::ServiceGuard<forms::CommonDialogService> dialogGuard{dialogs};
@@ -46,7 +52,7 @@ TEST_F(PictureShellTest, TheBandedWindowLooksAsThePlainOneAfterGetLogoAndFormat)
     };
     const auto both = [&](const char* step) {
         SCOPED_TRACE(step);
-        QApplication::setStyle(QStyleFactory::create(plainName));
+        QApplication::setStyle(QStyleFactory::create(restore.name));
         QApplication::processEvents();
         const std::vector<QImage> plain = grabs();
         forms::useBandedPainting();
@@ -87,11 +93,7 @@ QImage onScreen(QWidget& w)
 // whole window shows.
 TEST_F(PictureShellTest, TheBandedScreenEndsEachStepAsAFreshDrawingOfTheWindow)
 {
-    const QString plainName = QApplication::style()->name();
-    struct Restore {
-        QString name;
-        ~Restore() { QApplication::setStyle(QStyleFactory::create(name)); }
-    } restore{plainName};
+    const RestoredStyle restore;
     forms::useBandedPainting();
 
     forms::FakeCommonDialogs dialogs;
