@@ -257,6 +257,9 @@ benchsupport::TimedRun managerRun(const std::string& name, int n, Units kind)
             std::fprintf(stderr, "the upload did not reach every unit, or a failure was not reported as one\n");
             return -1.0;
         }
+        // A repetition's figures start afresh with its pairs (ours is its first run).
+        if (benchsupport::pairedTimes()[name].ours.empty())
+            uses[name] = {};
         Use& use = uses[name];
         use.cpuOurs.push_back(cpu);
         use.peerOurs.push_back(peer);

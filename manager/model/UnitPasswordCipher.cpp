@@ -3,6 +3,7 @@
 #include "library/SettingsAccess.h"
 
 #include <nettle/gcm.h>
+#include <nettle/memops.h>
 #include <sys/random.h>
 
 #include <QStringDecoder>
@@ -45,16 +46,6 @@ bool randomBytes(unsigned char* out, std::size_t size)
         size -= std::size_t(got);
     }
     return true;
-}
-
-// The two tags are the same: every byte of both is read, whatever the first that differs.
-bool sameTag(const unsigned char* a, const unsigned char* b)
-{
-    static_assert(TagSize == 2 * sizeof(std::uint64_t));
-    std::uint64_t words[4];
-    std::memcpy(words, a, TagSize);
-    std::memcpy(words + 2, b, TagSize);
-    return ((words[0] ^ words[2]) | (words[1] ^ words[3])) == 0;
 }
 
 } // namespace
@@ -208,7 +199,7 @@ std::optional<QString> UnitPasswordCipher::unprotectBase64(View base64) const
     gcm_aes256_decrypt(&c->keyed, std::size_t(cipherSize), out.data(), cipher);
     std::array<unsigned char, TagSize> tag{};
     gcm_aes256_digest(&c->keyed, TagSize, tag.data());
-    if (!sameTag(tag.data(), cipher + cipherSize))
+    if (memeql_sec(tag.data(), cipher + cipherSize, TagSize) == 0)
         return std::nullopt; // wrong key or altered text
     const QByteArrayView bytes(out.data(), cipherSize);
     if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))

@@ -1001,13 +1001,6 @@ unsigned commasNearTheEnd(const char16_t* p, const char16_t* end)
 #endif
     return commasNearTheEnd(p, std::min(end, p + kCommaBlock));
 }
-// The bits set in a block's mask.
-constexpr std::array<unsigned char, 256> kBitsIn = [] {
-    std::array<unsigned char, 256> bits{};
-    for (unsigned i = 0; i < 256; ++i)
-        bits[i] = static_cast<unsigned char>(std::popcount(i));
-    return bits;
-}();
 
 bool readOldFile(const QString& path, QString* text)
 {
@@ -1372,7 +1365,7 @@ bool readOldGroupsList(const QString& path, clsGroupsPtr& groups)
         const char16_t* from = text + comma + 1;
         qsizetype commas = 0;
         for (const char16_t* p = from; p < end; p += kCommaBlock)
-            commas += kBitsIn[commasAt(p, end)];
+            commas += std::popcount(commasAt(p, end));
         members.Reserve(int32_t(std::min<qsizetype>(commas, INT32_MAX)), end - from);
         std::vector<QStringView> batch; // the line's members, added a few hundred at a time
         batch.reserve(kMembersBatch);

@@ -183,9 +183,7 @@ public:
     // Room for count keys in all without a rebuild.
     void reserve(std::size_t count)
     {
-        if (!slots_.empty() && count * 2 <= slots_.size())
-            return; // what capacityFor would give, without working it out
-        if (capacityFor(count) > slots_.size())
+        if (needsRoomFor(count))
             rebuild(capacityFor(count));
     }
     // Fetches the first slot of the key into the cache (a hint, nothing more).

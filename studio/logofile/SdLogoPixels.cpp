@@ -77,13 +77,6 @@ LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_
     return convert(shares(), red, green, blue, keyLevel);
 }
 
-LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement)
-{
-    LogoPixelTable table;
-    readSdPixelTable(fill, key, placement, table);
-    return table;
-}
-
 void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement, int i,
                LogoPixelRecord* row)
 {
@@ -127,14 +120,15 @@ void readSdRow(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRec
         general(j);
 }
 
-void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
-                      LogoPixelTable& table)
+LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement)
 {
+    LogoPixelTable table;
     const int lines = std::max<int>(0, placement.LineCount);
     const int pixels = std::max<int>(0, placement.PixelCount);
     shapeLogoPixelTable(table, std::size_t(lines), std::size_t(pixels));
     for (int i = 0; i < lines; ++i)
         readSdRow(fill, key, placement, i, table[std::size_t(i)].data());
+    return table;
 }
 
 std::uint16_t field12(double value)
@@ -163,13 +157,6 @@ double sdChroma(const LogoPixelRow& row, std::size_t j)
     if (j % 2 == 0)
         return cb(j - 1) / 4 + cb(j) / 2 + cb(j + 1) / 4;
     return cr(j - 2) / 4 + cr(j - 1) / 2 + cr(j) / 4;
-}
-
-QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
-{
-    QByteArray out;
-    encodeSdPixelRows(rows, out);
-    return out;
 }
 
 void encodeSdRow(const LogoPixelRecord* r, std::size_t n, std::uint8_t* o)
@@ -238,10 +225,11 @@ void encodeInto(const LogoPixelTable& rows, std::uint8_t* o)
 
 } // namespace
 
-void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out)
+QByteArray encodeSdPixelRows(const LogoPixelTable& rows)
 {
-    out.resize(encodedSize(rows));
+    QByteArray out(encodedSize(rows), Qt::Uninitialized);
     encodeInto(rows, reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
 }
 
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out)

@@ -24,10 +24,6 @@ LogoPixelRecord convertSdPixel(std::uint8_t red, std::uint8_t green, std::uint8_
 // fill and key at (FirstPixel, FirstLine); pixels outside a picture read as
 // black. Both pictures are 24-bit, x from the left and y from the top line.
 LogoPixelTable readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement);
-// The same rows into `table`, whose rows keep their storage when they have the
-// size already (a writer of many images reuses one table).
-void readSdPixelTable(const gdi::Dib& fill, const gdi::Dib& key, const LogoPlacementRect& placement,
-                      LogoPixelTable& table);
 
 // A value as a 12-bit field: the smallest whole number not below it, limited to 0..4095.
 std::uint16_t field12(double value);
@@ -41,8 +37,6 @@ double sdChroma(const LogoPixelRow& row, std::size_t j);
 // The pixel data of the table: rows in order, 6 bytes per record, nothing
 // between rows. Rows of one record take that record as its own neighbour.
 QByteArray encodeSdPixelRows(const LogoPixelTable& rows);
-// The same bytes into `out`, whose storage is kept when it has the size already.
-void encodeSdPixelRows(const LogoPixelTable& rows, QByteArray& out);
 // The same bytes appended to `out`, written in place.
 void encodeSdPixelRows(const LogoPixelTable& rows, fs::ByteWriter& out);
 

@@ -1189,8 +1189,6 @@ TEST_F(UnitsStore, AGroupsLineOfManyMembersIsHeldInLargePages)
     EXPECT_NE(testsupport::mappingFlags(middle.utf16()).find(" hg"), std::string::npos);
 }
 
-// A group member is held as its address and little more: no entry of its own. Bounded by
-// the heap a list's members hold once read, in Units.xml and in the old groups list.
 // A unit removed from the list (the explorer's Delete Unit) goes, its decoded password with it,
 // as soon as nothing else holds its entry, though the entries read beside it stay: in the
 // first few hundred read and in the later ones alike.
@@ -1229,6 +1227,8 @@ TEST_F(UnitsStore, ARemovedUnitGoesWithItsLastHolderWhileTheUnitsReadBesideItSta
     }
 }
 
+// A group member is held as its address and little more: no entry of its own. Bounded by
+// the heap a list's members hold once read, in Units.xml and in the old groups list.
 TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
 {
     constexpr int kMembers = 4 * 5000;

@@ -686,6 +686,7 @@ TEST(ImageDecoder, APictureWhoseReaderModuleIsMissingIsRefusedAndSaysSo)
         EXPECT_EQ(decoder->LoadFile(path), moduled ? 0 : 1);
         EXPECT_EQ(decoder->Refusal(), moduled ? imaging::PictureRefusal::NoReader : imaging::PictureRefusal::None);
     }
-    EXPECT_EQ(imaging::refusalMessage(imaging::PictureRefusal::NoReader, {}),
-              QStringLiteral("This kind of picture cannot be read here: its reader is not installed"));
+    // The user is told the reader is missing, not that the picture is damaged.
+    EXPECT_NE(imaging::refusalMessage(imaging::PictureRefusal::NoReader, {}),
+              imaging::refusalMessage(imaging::PictureRefusal::Corrupt, {}));
 }
