@@ -44,12 +44,16 @@ inline QString marginsText(const QMargins& m)
 inline QString placementText(const QString& display, const QWidget& w)
 {
     const auto id = std::uint32_t(w.winId());
-    return QStringLiteral("server: frame %1, inside at %2,%3, extents %4; window: frame %5, inside %6, margins %7")
+    return QStringLiteral(
+               "server: %8, frame %1, inside at %2,%3, extents %4; window: %9, frame %5, inside %6, margins %7")
         .arg(rectText(mapwatch::frameOnScreen(display, id)))
         .arg(mapwatch::originOnScreen(display, id).x())
         .arg(mapwatch::originOnScreen(display, id).y())
         .arg(marginsText(mapwatch::frameExtents(display, id)), rectText(w.frameGeometry()), rectText(w.geometry()),
-             marginsText(marginsNow(w)));
+             marginsText(marginsNow(w)),
+             mapwatch::viewable(display, id) ? QStringLiteral("viewable") : QStringLiteral("not viewable"),
+             w.windowHandle() && w.windowHandle()->isExposed() ? QStringLiteral("exposed")
+                                                               : QStringLiteral("not exposed"));
 }
 
 } // namespace testsupport

@@ -233,6 +233,17 @@ QMargins frameExtents(const QString& display, std::uint32_t window)
     return {int(v[0]), int(v[2]), int(v[1]), int(v[3])};
 }
 
+bool viewable(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return false;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr), &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 bool setFrameExtents(const QString& display, std::uint32_t window, const QMargins& m)
 {
     Connection x;

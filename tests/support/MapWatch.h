@@ -68,6 +68,8 @@ QPoint originOnScreen(const QString& display, std::uint32_t window);
 // The frame's margins the window manager gives on window (its _NET_FRAME_EXTENTS);
 // all -1 when it has set none or the display cannot be read.
 QMargins frameExtents(const QString& display, std::uint32_t window);
+// Whether window is mapped and all its ancestors are, by the X server.
+bool viewable(const QString& display, std::uint32_t window);
 // Sets window's _NET_FRAME_EXTENTS as a window manager does when it changes a frame; true
 // once the server has it.
 bool setFrameExtents(const QString& display, std::uint32_t window, const QMargins& m);
