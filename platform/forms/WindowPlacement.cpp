@@ -2,8 +2,10 @@
 
 #include "platform/forms/Twips.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -17,8 +19,29 @@
 
 namespace forms {
 
+void syncFrameMargins(const QWidget& window)
+{
+    if (!window.isWindow() || !window.isVisible())
+        return;
+    QWindow* native = window.windowHandle();
+    if (!native || !native->handle())
+        return;
+    const QMargins now = native->frameMargins();
+    const QRect frame = window.frameGeometry(), inner = window.geometry();
+    const QMargins held(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    if (now == held)
+        return;
+    // The widget takes the margins anew at a move of its native window; one where it stands
+    // changes nothing else.
+    QMoveEvent refresh(native->position(), native->position());
+    QCoreApplication::sendEvent(native, &refresh);
+}
+
 void centreOnOwner(QWidget& window, const QWidget& owner)
 {
+    syncFrameMargins(window);
+    syncFrameMargins(owner);
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
     // The frame's own margins are known once the window has been shown; until
@@ -220,6 +243,9 @@ void keepInsideWorkArea(QWidget& window)
         return;
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
+    syncFrameMargins(window);
+    if (window.parentWidget())
+        syncFrameMargins(*window.parentWidget());
     // pos() is the frame's top left; before the first show the frame's margins
     // are not known, and the parent's stand in for them.
     const QWidget* framed = window.isVisible() ? &window : window.parentWidget();
@@ -233,6 +259,7 @@ void keepInsideWorkArea(QWidget& window)
 QMargins frameMargins(const QWidget& window, const QWidget* standIn)
 {
     auto known = [](const QWidget& w) -> std::optional<QMargins> {
+        syncFrameMargins(w);
         const QRect frame = w.frameGeometry(), inner = w.geometry();
         if (!w.isVisible() || frame.size() == inner.size())
             return std::nullopt;
@@ -250,6 +277,7 @@ QMargins frameMargins(const QWidget& window, const QWidget* standIn)
 void moveFrameTo(QWidget& window, const QPoint& corner, const QWidget* standIn)
 {
     const bool made = window.testAttribute(Qt::WA_WState_Created);
+    syncFrameMargins(window);
     const QRect frame = window.frameGeometry();
     if (!made || (window.isVisible() && frame.size() != window.geometry().size())) {
         // Not made yet, the window manager puts the frame's corner there; framed, the margins are known.
@@ -281,7 +309,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w == parent() && event->type() == QEvent::Paint && w->isVisible()
+        if (w && w == parent() && event->type() == QEvent::Paint && w->isVisible() && synced(*w)
             && w->frameGeometry().size() != w->geometry().size()) {
             w->removeEventFilter(this);
             // After the paint, not inside it: the call may move and resize the window.
@@ -298,6 +326,12 @@ protected:
     }
 
 private:
+    static bool synced(const QWidget& w)
+    {
+        syncFrameMargins(w);
+        return true;
+    }
+
     std::function<void()> again_;
 };
 
@@ -305,6 +339,7 @@ private:
 
 void whenFramed(QWidget& window, std::function<void()> again)
 {
+    syncFrameMargins(window);
     if (window.isVisible() && window.frameGeometry().size() != window.geometry().size()) {
         again();
         return;

@@ -12,6 +12,13 @@ class QWidget;
 
 namespace forms {
 
+// Brings window's own record of its frame (frameGeometry, pos, the corner move takes) up
+// to the margins the window system gives it now: the widget reads them again only when
+// its native window moves or is resized, and a window manager may set them after the last
+// of those. Every function here that reads a frame does it first. Callers: those functions,
+// and frmAnalogClock's placement.
+void syncFrameMargins(const QWidget& window);
+
 // Moves window so that its frame is centred on the owner's frame, kept on the
 // owner's screen. A window not yet shown is measured by its size hint, and
 // by the owner's frame margins.

@@ -1,5 +1,8 @@
 #pragma once
 // What the tests of windows under a window manager read of a window.
+#include "tests/support/MapWatch.h"
+
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -13,11 +16,44 @@ inline QString rectText(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The margins of w's frame as the window system has them now (the widget's own record of
+// them is taken anew only when its native window moves or is resized).
+inline QMargins marginsNow(const QWidget& w)
+{
+    return w.windowHandle() && w.windowHandle()->handle() ? w.windowHandle()->frameMargins() : QMargins();
+}
+
+// Where w's frame is by its place and those margins.
+inline QRect frameOf(const QWidget& w)
+{
+    return w.geometry().marginsAdded(marginsNow(w));
+}
+
 // Shown, on the screen, and framed by the window manager.
 inline bool framed(const QWidget& w)
 {
-    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed()
-           && w.frameGeometry().size() != w.geometry().size();
+    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed() && !marginsNow(w).isNull();
+}
+
+inline QString marginsText(const QMargins& m)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+}
+
+// What the X server and the window itself have of w's place, for a failure's message.
+inline QString placementText(const QString& display, const QWidget& w)
+{
+    const auto id = std::uint32_t(w.winId());
+    return QStringLiteral(
+               "server: %8, frame %1, inside at %2,%3, extents %4; window: %9, frame %5, inside %6, margins %7")
+        .arg(rectText(mapwatch::frameOnScreen(display, id)))
+        .arg(mapwatch::originOnScreen(display, id).x())
+        .arg(mapwatch::originOnScreen(display, id).y())
+        .arg(marginsText(mapwatch::frameExtents(display, id)), rectText(w.frameGeometry()), rectText(w.geometry()),
+             marginsText(marginsNow(w)),
+             mapwatch::viewable(display, id) ? QStringLiteral("viewable") : QStringLiteral("not viewable"),
+             w.windowHandle() && w.windowHandle()->isExposed() ? QStringLiteral("exposed")
+                                                               : QStringLiteral("not exposed"));
 }
 
 } // namespace testsupport

@@ -216,6 +216,49 @@ QPoint originOnScreen(const QString& display, std::uint32_t window)
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint();
 }
 
+QMargins frameExtents(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return {-1, -1, -1, -1};
+    const xcb_atom_t extents = atom(x.c, "_NET_FRAME_EXTENTS");
+    const xcb_get_property_cookie_t cookie = xcb_get_property(x.c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(x.c, cookie, nullptr),
+                                                                          &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return {-1, -1, -1, -1};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return {int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+}
+
+bool viewable(const QString& display, std::uint32_t window)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return false;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr), &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool setFrameExtents(const QString& display, std::uint32_t window, const QMargins& m)
+{
+    Connection x;
+    x.c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(x.c))
+        return false;
+    const xcb_atom_t extents = atom(x.c, "_NET_FRAME_EXTENTS");
+    const std::uint32_t v[4] = {std::uint32_t(m.left()), std::uint32_t(m.right()), std::uint32_t(m.top()),
+                                std::uint32_t(m.bottom())};
+    const xcb_void_cookie_t cookie =
+        xcb_change_property_checked(x.c, XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4, v);
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(x.c, cookie), &std::free);
+    return !error && !xcb_connection_has_error(x.c);
+}
+
 int stackingIndex(const QString& display, std::uint32_t window)
 {
     Connection x;

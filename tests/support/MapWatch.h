@@ -3,6 +3,7 @@
 // client of it that starts a program there and records each top-level window
 // the program maps, by the X server's own map events, with the time from the
 // program's start; and what a test reads of the screen's frames or does with its mouse.
+#include <QMargins>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -64,6 +65,14 @@ private:
 QRect frameOnScreen(const QString& display, std::uint32_t window);
 // The origin of window's own area in root coordinates, by the X server.
 QPoint originOnScreen(const QString& display, std::uint32_t window);
+// The frame's margins the window manager gives on window (its _NET_FRAME_EXTENTS);
+// all -1 when it has set none or the display cannot be read.
+QMargins frameExtents(const QString& display, std::uint32_t window);
+// Whether window is mapped and all its ancestors are, by the X server.
+bool viewable(const QString& display, std::uint32_t window);
+// Sets window's _NET_FRAME_EXTENTS as a window manager does when it changes a frame; true
+// once the server has it.
+bool setFrameExtents(const QString& display, std::uint32_t window, const QMargins& m);
 // Where window's frame (as frameOnScreen takes it) stands in the root's stacking order,
 // counted from the bottom; -1 when the display or the window cannot be read.
 int stackingIndex(const QString& display, std::uint32_t window);

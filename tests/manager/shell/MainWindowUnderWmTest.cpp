@@ -76,8 +76,8 @@ TEST_F(MainWindowUnderWm, FrameInsideTheWorkArea)
         const QRect work = w.screen()->availableGeometry();
         // Framed, and where the X server has its frame.
         ASSERT_TRUE(testsupport::pumpUntil([&] {
-            return framed(w) && mapwatch::frameOnScreen(display, std::uint32_t(w.winId())) == w.frameGeometry();
-        }));
+            return framed(w) && mapwatch::frameOnScreen(display, std::uint32_t(w.winId())) == testsupport::frameOf(w);
+        })) << testsupport::placementText(display, w).toStdString();
         if (road.defaultPosition) {
             w.mnuDefaultPostions->trigger();
             QApplication::processEvents();
@@ -86,12 +86,13 @@ TEST_F(MainWindowUnderWm, FrameInsideTheWorkArea)
         QRect frame;
         testsupport::pumpUntil([&] {
             frame = mapwatch::frameOnScreen(display, std::uint32_t(w.winId()));
-            return work.contains(frame) && frame == w.frameGeometry();
+            return work.contains(frame) && frame == testsupport::frameOf(w);
         });
         if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
             w.screen()->grabWindow(0).save(QStringLiteral("%1/manager-main-%2-wm-%3.png").arg(out, road.name, height));
         EXPECT_TRUE(work.contains(frame))
-            << testsupport::rectText(frame).toStdString() << " outside " << testsupport::rectText(work).toStdString();
+            << testsupport::rectText(frame).toStdString() << " outside " << testsupport::rectText(work).toStdString()
+            << "; " << testsupport::placementText(display, w).toStdString();
         // Where it takes the whole area, it is made no smaller than it must be.
         if (!road.defaultPosition)
             EXPECT_GE(frame.width() * 10, work.width() * 9) << testsupport::rectText(frame).toStdString();

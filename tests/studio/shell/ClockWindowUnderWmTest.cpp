@@ -53,8 +53,9 @@ TEST_F(ClockWindowUnderWm, KeepsClearOfTheControls)
     w->finishStart();
     const QRect work = w->screen()->availableGeometry();
     // Maximised and framed by the window manager.
-    ASSERT_TRUE(testsupport::pumpUntil(
-        [&] { return framed(*w) && w->frameGeometry().height() * 10 > work.height() * 9; }, testsupport::kEventWaitMs))
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return framed(*w) && testsupport::frameOf(*w).height() * 10 > work.height() * 9; },
+                               testsupport::kEventWaitMs))
         << text(w->frameGeometry()).toStdString();
     w->selectView(4);
     w->ChkText[2]->setChecked(true); // "Analog Clock" opens the window
@@ -64,9 +65,10 @@ TEST_F(ClockWindowUnderWm, KeepsClearOfTheControls)
         [&] {
             clock = frmAnalogClock::loaded(*w);
             return clock && framed(*clock)
-                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == clock->frameGeometry();
+                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == testsupport::frameOf(*clock);
         },
-        testsupport::kEventWaitMs));
+        testsupport::kEventWaitMs))
+        << (clock ? testsupport::placementText(display, *clock).toStdString() : "not loaded");
     // A turn for whatever the window does once it is framed.
     testsupport::pumpUntil([] { return false; }, 300);
 
@@ -75,7 +77,8 @@ TEST_F(ClockWindowUnderWm, KeepsClearOfTheControls)
     const QPoint origin = mapwatch::originOnScreen(display, std::uint32_t(w->winId()));
     if (const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR"); !out.isEmpty())
         w->screen()->grabWindow(0).save(QStringLiteral("%1/clock-window-wm-%2.png").arg(out, height));
-    EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString() << " outside " << text(work).toStdString();
+    EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString() << " outside " << text(work).toStdString() << "; "
+                                      << testsupport::placementText(display, *clock).toStdString();
     // The main window's title bar, and what a clock logo is made with.
     std::vector<std::pair<QString, QRect>> keep{
         {QStringLiteral("title bar"), QRect(mainFrame.topLeft(), QPoint(mainFrame.right(), origin.y() - 1))}};

@@ -86,7 +86,8 @@ protected:
         w->showMaximized();
         w->finishStart();
         const QRect work = w->screen()->availableGeometry();
-        if (!testsupport::pumpUntil([&] { return framed(*w) && w->frameGeometry().height() * 10 > work.height() * 9; }))
+        if (!testsupport::pumpUntil(
+                [&] { return framed(*w) && testsupport::frameOf(*w).height() * 10 > work.height() * 9; }))
             return nullptr;
         return w;
     }
@@ -157,21 +158,21 @@ TEST_F(StudioUnderWm, ClockWindowInEveryView)
         ASSERT_TRUE(testsupport::pumpUntil([&] {
             clock = frmAnalogClock::loaded(*w);
             return clock && framed(*clock)
-                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == clock->frameGeometry();
-        }));
+                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == testsupport::frameOf(*clock);
+        })) << (clock ? testsupport::placementText(display, *clock).toStdString() : "not loaded");
         const auto placed = [&] {
             return framed(*clock)
-                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == clock->frameGeometry();
+                   && mapwatch::frameOnScreen(display, std::uint32_t(clock->winId())) == testsupport::frameOf(*clock);
         };
         if (view.zoomOnceOpen) {
             w->mnuZoom->trigger();
             // Placed again for the zoomed view: its frame on the screen is where it was put once the window
             // manager has moved it, however long that takes.
-            ASSERT_TRUE(testsupport::pumpUntil(placed));
+            ASSERT_TRUE(testsupport::pumpUntil(placed)) << testsupport::placementText(display, *clock).toStdString();
         }
         // A turn for whatever the windows do once framed and laid out, and their frames followed.
         testsupport::pumpUntil([] { return false; }, 300);
-        ASSERT_TRUE(testsupport::pumpUntil(placed));
+        ASSERT_TRUE(testsupport::pumpUntil(placed)) << testsupport::placementText(display, *clock).toStdString();
         if (view.zoom || view.zoomOnceOpen)
             ASSERT_NE(w->state().ViewZoomDivisor, 4) << "not zoomed";
         screenshot(*w, QStringLiteral("clock-%1").arg(QLatin1String(view.name)));
@@ -180,7 +181,8 @@ TEST_F(StudioUnderWm, ClockWindowInEveryView)
         const QRect frame = mapwatch::frameOnScreen(display, std::uint32_t(clock->winId()));
         const QRect mainFrame = mapwatch::frameOnScreen(display, std::uint32_t(w->winId()));
         const QPoint origin = mapwatch::originOnScreen(display, std::uint32_t(w->winId()));
-        EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString() << " outside " << text(work).toStdString();
+        EXPECT_TRUE(work.contains(frame)) << text(frame).toStdString() << " outside " << text(work).toStdString()
+                                          << "; " << testsupport::placementText(display, *clock).toStdString();
         std::vector<std::pair<QString, QRect>> keep{
             {QStringLiteral("title bar"), QRect(mainFrame.topLeft(), QPoint(mainFrame.right(), origin.y() - 1))}};
         auto add = [&](const QWidget* c, const QString& name) {
@@ -304,7 +306,7 @@ TEST_F(StudioUnderWm, AnimationFramesWindowAboveItsOwner)
     ASSERT_TRUE(testsupport::pumpUntil([&] {
         frames = w->findChild<QWidget*>(QStringLiteral("frmMultiAnimation"));
         return frames && framed(*frames)
-               && mapwatch::frameOnScreen(display, std::uint32_t(frames->winId())) == frames->frameGeometry();
+               && mapwatch::frameOnScreen(display, std::uint32_t(frames->winId())) == testsupport::frameOf(*frames);
     }));
     testsupport::pumpUntil([] { return false; }, 300);
     EXPECT_EQ(frames->windowTitle(), QStringLiteral("Load Animation Frames"));
