@@ -309,7 +309,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w == parent() && event->type() == QEvent::Paint && w->isVisible() && synced(*w)
+        if (w && w == parent() && event->type() == QEvent::Paint)
+            syncFrameMargins(*w);
+        if (w && w == parent() && event->type() == QEvent::Paint && w->isVisible()
             && w->frameGeometry().size() != w->geometry().size()) {
             w->removeEventFilter(this);
             // After the paint, not inside it: the call may move and resize the window.
@@ -326,12 +328,6 @@ protected:
     }
 
 private:
-    static bool synced(const QWidget& w)
-    {
-        syncFrameMargins(w);
-        return true;
-    }
-
     std::function<void()> again_;
 };
 
