@@ -21,10 +21,10 @@ void QtLinkTimer::expired()
     // A first expiry moved by startAfter: the ones after it keep the interval.
     if (timer_.interval() != interval_)
         timer_.setInterval(interval_);
-    if (!handler_)
+    if (!hasHandler())
         return;
     try {
-        expire(handler_);
+        expire();
     } catch (...) {
         qCDebug(lcStudioLink) << "QtLinkTimer: tick handler failed";
         // a tick handler reports its own failures; none leaves the timer event
@@ -35,7 +35,7 @@ bool ManualLinkTimer::fire()
 {
     if (!active_)
         return false;
-    expire(handler_);
+    expire();
     return true;
 }
 
@@ -65,6 +65,17 @@ LinkTimers LinkTimers::qt()
 LinkTimers LinkTimers::manual()
 {
     return make<ManualLinkTimer>();
+}
+
+ManualLinkTimer& LinkTimers::holdByHand(std::unique_ptr<LinkTimer>& slot)
+{
+    auto held = std::make_unique<ManualLinkTimer>(slot->interval());
+    held->takeHandlersOf(*slot);
+    if (slot->isActive())
+        held->start();
+    ManualLinkTimer& ref = *held;
+    slot = std::move(held);
+    return ref;
 }
 
 std::vector<LinkTimer*> LinkTimers::all() const

@@ -26,17 +26,25 @@ public:
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
     // The tick handler; it runs on every expiry while the timer is on.
-    virtual void setHandler(Handler handler) = 0;
+    virtual void setHandler(Handler handler) { handler_ = std::move(handler); }
     // What an expiry takes before its handler (the unit's answers waiting on the line).
     void setTake(Handler take) { take_ = std::move(take); }
+    // The handler and take step of other, for a timer that stands in its place.
+    void takeHandlersOf(const LinkTimer& other)
+    {
+        handler_ = other.handler_;
+        take_ = other.take_;
+    }
 
 protected:
     // Every start and stop.
     void touched() { ++touches_; }
-    // One expiry: the take step, then handler unless that started or stopped the timer.
-    void expire(const Handler& handler) const { net::expireAfterTaking(touches_, take_, handler); }
+    // One expiry: the take step, then the handler unless that started or stopped the timer.
+    void expire() const { net::expireAfterTaking(touches_, take_, handler_); }
+    bool hasHandler() const { return bool(handler_); }
 
 private:
+    Handler handler_;
     Handler take_;
     quint64 touches_ = 0;
 };
@@ -58,14 +66,12 @@ public:
     }
     bool isActive() const override { return timer_.isActive(); }
     int interval() const override { return interval_; }
-    void setHandler(Handler handler) override { handler_ = std::move(handler); }
 
 private:
     void expired();
 
     QTimer timer_;
     int interval_;
-    Handler handler_;
 };
 
 // A timer that only expires when a test says so.
@@ -87,7 +93,6 @@ public:
     }
     bool isActive() const override { return active_; }
     int interval() const override { return interval_; }
-    void setHandler(Handler handler) override { handler_ = std::move(handler); }
 
     // Expires once when on, as a real expiry does; returns whether it was on.
     bool fire();
@@ -100,7 +105,6 @@ private:
     bool active_ = false;
     int starts_ = 0;
     int lastStartMs_ = 0;
-    Handler handler_;
 };
 
 // The link timers of the main window, with their fixed intervals.
@@ -123,6 +127,9 @@ struct LinkTimers {
     static LinkTimers qt();
     // Hand-driven timers for tests, in the same start state.
     static LinkTimers manual();
+    // For a test through the window: a ManualLinkTimer takes slot's place, with its interval,
+    // handlers and running state, and expires only when the test says so.
+    static ManualLinkTimer& holdByHand(std::unique_ptr<LinkTimer>& slot);
 
     static ManualLinkTimer& manualOf(const std::unique_ptr<LinkTimer>& t) { return static_cast<ManualLinkTimer&>(*t); }
     // Every timer, for stopping them all.

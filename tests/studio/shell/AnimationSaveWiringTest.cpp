@@ -237,6 +237,7 @@ TEST_F(AnimationWiring, SavedAnimationGoesToTheUnit)
     w->Form_Load();
     w->show();
     w->finishStart();
+    holdPortCheck(*w);
     StudioState& s = w->state();
     ASSERT_EQ(s.VideoStandard, 0);
     animationOfFrames(*w, 2);

@@ -253,6 +253,7 @@ TEST_F(OneSendAtATime, ASerialTransferIsNeverJoinedByAnother)
     ASSERT_TRUE(unit.start());
     store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = startWindow();
+    holdPortCheck(*w);
     pickLogo(*w, 8, 48); // a few packs: the serial line is slow
     w->btnSendCommand->click();
     ASSERT_TRUE(w->logoTransfer().Sending());
@@ -443,6 +444,7 @@ TEST_F(OneSendAtATime, ASerialSendOwnsItsFileAndPortUntilTheUnitsResult)
     ASSERT_TRUE(unit.start(o));
     store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = startWindow();
+    holdPortCheck(*w);
     pickLogo(*w, 8, 48);
     const QString other =
         writeFile(QStringLiteral("LOGOB.OVL"), logofile::serializeLogoFile(sample::plainStill(8, 16)));
@@ -489,6 +491,7 @@ TEST_F(OneSendAtATime, ClosePortDuringASerialSendEndsItWithOneMessage)
         ASSERT_TRUE(unit.start(o));
         store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
         auto w = startWindow();
+        holdPortCheck(*w);
         pickLogo(*w, 16, 96);
         box_.clear();
         w->btnSendCommand->click();
@@ -538,6 +541,7 @@ TEST_F(OneSendAtATime, SerialNoiseEndsTheSendWithOneMessage)
         ASSERT_TRUE(unit.start(o));
         store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
         auto w = startWindow();
+        holdPortCheck(*w);
         pickLogo(*w, 16, 96);
         box_.clear();
         w->btnSendCommand->click();
@@ -614,6 +618,7 @@ TEST_F(OneSendAtATime, ALogoCutAfterThePressIsNeverCalledTransferred)
         if (ftp) {
             ASSERT_TRUE(ftpUnit.start());
             w = startWindow();
+            holdPortCheck(*w);
             w->mnuFTP->trigger();
             w->ftpRemoteSend().setFtpPort(ftpUnit.port());
             holdUnitCheck(*w);

@@ -96,6 +96,7 @@ TEST_F(SendWiring, PickAndSendOverTheSerialLinkToTheUnit)
     ASSERT_TRUE(unit.start());
     store_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("COM1"), unit.ptyPath());
     auto w = startWindow();
+    holdPortCheck(*w);
     // The start-up found the port and ticked it.
     EXPECT_TRUE(w->mnuCom[0]->isChecked());
     EXPECT_FALSE(w->mnuCom[1]->isEnabled());
@@ -292,6 +293,7 @@ TEST_P(SendButtonAfterASend, IsUsableAgainWithTheLogoLoaded)
         };
     }
     auto w = startWindow();
+    holdPortCheck(*w);
 
     QTcpServer tcpUnit;
     QTcpSocket* tcpPeer = nullptr;

@@ -61,6 +61,14 @@ protected:
         return held;
     }
 
+    // The serial port check of w (the 5 s connection attempts' timer) held by the test: a serial
+    // unit's answers, not that timer, end a send, however late a busy machine serves a unit in
+    // another process. It expires only at the test's fire().
+    static unitlink::ManualLinkTimer& holdPortCheck(frmStart& w)
+    {
+        return unitlink::LinkTimers::holdByHand(w.linkTimers().timeComCon);
+    }
+
     // Create-A-Slate through the wizard: box 1 of the grid, the text, then Done.
     static frmSlate* wizardSlate(frmStart& w, const QString& text)
     {

@@ -42,6 +42,7 @@ TEST_F(ShellTest, SendSlateWritesTheLogoAndTheUnitReceivesIt)
     QTemporaryDir dir;
     store_.SaveSetting(QStringLiteral("File"), QStringLiteral("load"), dir.path());
     auto w = start();
+    holdPortCheck(*w);
     ASSERT_TRUE(w->mnuCom[0]->isChecked());
     w->selectStandard(0);
     w->selectView(1);
