@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QIcon>
 #include <QListView>
 #include <QTemporaryDir>
@@ -461,8 +462,20 @@ void expectShortSteps(const ListWork& w, const char* step)
 // rows (the cells, the rows it brought and the rows shown after it).
 struct FillCost {
     int turns = 0;
+    // The most cells a turn asked beyond its new rows, for each paint of the turn (one at
+    // least): a busy machine may bring two paints into one turn.
     qint64 worstExcess = std::numeric_limits<qint64>::min();
     QString worst;
+};
+
+// Counts the paints the application delivers.
+struct TurnPaints : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
 };
 
 // Turns of the event loop, each measured, until the fill has ended and done() holds.
@@ -472,25 +485,31 @@ FillCost fillCost(
     FillCost cost;
     int shown = 0;
     quint64 asked = rows.cellsAsked();
+    TurnPaints painted;
+    QCoreApplication::instance()->installEventFilter(&painted);
     QElapsedTimer bound;
     bound.start();
     // Long for a broken run only: a hundred thousand rows take minutes on two busy cores.
     while ((list.Filling() || !done() || cost.turns == 0) && bound.elapsed() < 10 * testsupport::kEventWaitMs) {
+        painted.paints = 0;
         QCoreApplication::processEvents();
         ++cost.turns;
         const qint64 added = rows.rowCount() - shown;
         const qint64 cells = qint64(rows.cellsAsked() - asked);
-        if (cells - added > cost.worstExcess) {
-            cost.worstExcess = cells - added;
-            cost.worst = QStringLiteral("turn %1: %2 cells asked for %3 rows, %4 rows shown")
+        const qint64 excess = (cells - added) / std::max(1, painted.paints);
+        if (excess > cost.worstExcess) {
+            cost.worstExcess = excess;
+            cost.worst = QStringLiteral("turn %1: %2 cells asked for %3 rows in %4 paints, %5 rows shown")
                              .arg(cost.turns)
                              .arg(cells)
                              .arg(added)
+                             .arg(painted.paints)
                              .arg(rows.rowCount());
         }
         shown = rows.rowCount();
         asked = rows.cellsAsked();
     }
+    QCoreApplication::instance()->removeEventFilter(&painted);
     return cost;
 }
 
