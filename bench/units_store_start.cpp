@@ -18,17 +18,19 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(manager::kAppTitle);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("units")) {
-        manager::clsVirudeUnitsManager store;
-        store.setFileName(args[2]);
+        auto store = std::make_shared<manager::clsVirudeUnitsManager>();
+        store->setFileName(args[2]);
         try {
-            store.GetHardwareList();
+            store->GetHardwareList();
         } catch (const vb::VbError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
-        const bool whole = store.HardwareList()->Count() == args[3].toInt()
-                           && (args.size() < 5 || store.Groups()->Count() == args[4].toInt())
-                           && store.UnreadablePasswords().isEmpty();
+        const bool whole = store->HardwareList()->Count() == args[3].toInt()
+                           && (args.size() < 5 || store->Groups()->Count() == args[4].toInt())
+                           && store->UnreadablePasswords().isEmpty();
+        // The program's end, as the manager's: the store goes with the process.
+        manager::leaveToTheProcessEnd(std::move(store));
         return whole ? 0 : 1;
     }
     if (args.size() == 4 && args[1] == QLatin1String("groups")) {

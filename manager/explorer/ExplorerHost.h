@@ -56,6 +56,9 @@ public:
     virtual void SaveListSettings(const QString& path) = 0;
     // Closes the main window, which ends the program.
     virtual void closeMainWindow() = 0;
+    // True while the main window closes and the program ends with it: the explorer's close then
+    // leaves the units store to the process's end (leaveToTheProcessEnd).
+    virtual bool programEnding() const { return false; }
     // The main window's inner width and height in twips.
     virtual QSize mainClientSizeTwips() const = 0;
     // A line for the debug window (shown only in debug mode).

@@ -635,7 +635,9 @@ bool frmFTP::Form_QueryUnload()
     SaveWindowSettings();
     CloseUnitPropertiesWindows();
     progressManager_.reset();
-    if (loaded_)
+    if (loaded_ && setup_.host && setup_.host->programEnding())
+        leaveToTheProcessEnd(std::move(UnitsManager)); // its memory goes with the process
+    else if (loaded_)
         UnitsManager.reset();
     deviceManager_.reset();
     unitsViews_.reset();

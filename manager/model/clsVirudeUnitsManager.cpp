@@ -3,6 +3,7 @@
 #include "library/DefaultUnitLogin.h"
 #include "library/clsOrvansRegistry.h"
 #include "manager/model/ManagerLogging.h"
+#include "platform/Sanitizers.h"
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
@@ -20,6 +21,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if ORVANE_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
@@ -339,6 +343,17 @@ private:
         if (room == 0) {
             block->memory = gdi::mapLargeBlock(gdi::kLargePageSize);
             block->size = block->memory ? gdi::kLargePageSize : 0;
+#if ORVANE_ADDRESS_SANITIZER
+            // Pages of their own, which the leak checker does not look through unless told:
+            // their entries hold texts of the heap, also in a store left to the process's end.
+            if (block->memory) {
+                __lsan_register_root_region(block->memory.get(), block->size);
+                block->memory = std::shared_ptr<std::uint8_t[]>(
+                    block->memory.get(), [mapped = block->memory, size = block->size](std::uint8_t* p) {
+                        __lsan_unregister_root_region(p, size);
+                    });
+            }
+#endif
         }
         static_assert(alignof(clsEntryInfo) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         if (!block->memory) {
@@ -1049,6 +1064,13 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
 }
 
 } // namespace
+
+void leaveToTheProcessEnd(std::shared_ptr<clsVirudeUnitsManager> store)
+{
+    static auto* const left = new std::vector<std::shared_ptr<clsVirudeUnitsManager>>;
+    if (store)
+        left->push_back(std::move(store));
+}
 
 clsEntryInfoPtr makeUnitEntry(const QString& address, const QString& name, const QString& userName,
                               const QString& password)

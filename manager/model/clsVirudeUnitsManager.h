@@ -153,6 +153,13 @@ orvanetalun::clsEntriesPtr groupEntriesOf(clsGroups& groups);
 // The one store of the running program.
 extern std::shared_ptr<clsVirudeUnitsManager> UnitsManager;
 
+// Leaves the store to the process's end: it is never released, so that a program that ends does
+// no work on each of its units and members; its memory goes with the process, and stays
+// reachable until then (a leak checker counts none of it as lost). For a program's last road
+// alone: the manager's main window closing, a tool's last step. Callers: frmFTP's close while
+// the program ends, bench_units_store_start.
+void leaveToTheProcessEnd(std::shared_ptr<clsVirudeUnitsManager> store);
+
 // A unit entry as the store keeps it: Path = IPAddress = Key = address, EntryType 1, no Parent.
 orvanetalun::clsEntryInfoPtr makeUnitEntry(const QString& address, const QString& name, const QString& userName,
                                            const QString& password);

@@ -208,6 +208,11 @@ void MainExplorerHost::closeMainWindow()
     main_.requestClose();
 }
 
+bool MainExplorerHost::programEnding() const
+{
+    return main_.closing();
+}
+
 QSize MainExplorerHost::mainClientSizeTwips() const
 {
     return main_.clientSizeTwips();

@@ -87,6 +87,7 @@ public:
     void SaveListSettings(const QString& path) override;
     // Once the explorer's call has returned: the main window then closes with its children.
     void closeMainWindow() override;
+    bool programEnding() const override;
     QSize mainClientSizeTwips() const override;
     void WriteDebug(const QString& text) override;
     LocalFilesSource* localPane() override;

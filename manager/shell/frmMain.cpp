@@ -571,16 +571,17 @@ void frmMain::closeEvent(QCloseEvent* event)
     // The child windows close first; one that refuses (unsaved units) keeps the program open.
     // The explorer asks about its units before any other child goes, so that Cancel leaves
     // every window as it was.
+    closing_ = true;
     if (QWidget* ftp = explorer_ ? explorer_->Explorer() : nullptr) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(ftp->parentWidget()); sub && !sub->close()) {
-            closeRequested_ = false;
+            closeRequested_ = closing_ = false;
             event->ignore();
             return;
         }
     }
     mdiArea->closeAllSubWindows();
     if (!mdiArea->subWindowList().isEmpty()) {
-        closeRequested_ = false;
+        closeRequested_ = closing_ = false;
         event->ignore();
         return;
     }

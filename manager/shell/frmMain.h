@@ -102,6 +102,8 @@ public:
     // child window); the start-up then ends the program.
     void requestClose();
     bool closeRequested() const { return closeRequested_; }
+    // True while the window's close closes its children, which ends the program unless one refuses.
+    bool closing() const { return closing_; }
     // The button of the tool bar by key; none for an unknown key.
     QToolButton* button(const QString& key) const;
     // The button's current choice ("AddNew": "1" or "2"; "Views": the view's key).
@@ -182,6 +184,7 @@ private:
     bool debugPlacementPending_ = false;
     bool shownOnce_ = false;
     bool closeRequested_ = false;
+    bool closing_ = false;
     bool panesLoaded_ = false;
     // A dialog asked for before the panes loaded, opened right after they have.
     void (frmMain::*afterPanes_)() = nullptr;

@@ -1168,6 +1168,21 @@ TEST_F(UnitsStore, ABigListIsWrittenBackAsItWasRead)
     EXPECT_TRUE(testsupport::readFile(path(QStringLiteral("old/GroupsList.txt"))) == old);
 }
 
+// A store left to the process's end stays whole: its units read afterwards as they were read,
+// and the leak checker at this process's end (in the sanitizer build) finds none of their texts
+// lost, those of the units in blocks of pages of their own among them.
+TEST_F(UnitsStore, AStoreLeftToTheProcessEndStaysWholeAndReachable)
+{
+    auto left = std::make_shared<clsVirudeUnitsManager>();
+    ASSERT_EQ(loadInto(*left, write(QStringLiteral("big.xml"), bigUnitsList(3000, 6, 2500))), 0);
+    const std::weak_ptr<clsEntryInfo> last = left->HardwareList()->Item(3000);
+    manager::leaveToTheProcessEnd(std::move(left));
+    EXPECT_FALSE(left);
+    ASSERT_FALSE(last.expired());
+    EXPECT_EQ(last.lock()->EntryText(), QStringLiteral("Inserter 2999"));
+    EXPECT_EQ(last.lock()->Password(), QStringLiteral("pw2999"));
+}
+
 // The old groups list's line of a few hundred thousand members is held in room the system may
 // back with large pages (the members' characters, and likewise their index): a few page faults
 // where each 4 KiB took one.

@@ -222,6 +222,29 @@ TEST_F(ProgramFixture, DefaultLayoutIsKeptByTheExplorerOnLaterResizes)
     EXPECT_EQ(pane->LocalListView->geometry(), pane->filevLocal->geometry());
 }
 
+// The explorer closed alone lets its units go; closed with the main window, which ends the
+// program, it leaves them to the process's end, whose memory goes with it.
+TEST_F(ProgramFixture, TheUnitsGoWithTheExplorerButAreLeftToTheProcessAtTheProgramsEnd)
+{
+    frmMain& w = startProgram();
+    std::weak_ptr<orvanetalun::clsEntryInfo> unit = manager::UnitsManager->GetUnitInfo(kDefaultUnit);
+    ASSERT_FALSE(unit.expired());
+    w.mnuFTPList->trigger();
+    pumpDeletes();
+    EXPECT_TRUE(unit.expired());
+    EXPECT_FALSE(manager::UnitsManager);
+
+    w.mnuFTPList->trigger();
+    ASSERT_NE(ftp(), nullptr);
+    unit = manager::UnitsManager->GetUnitInfo(kDefaultUnit);
+    ASSERT_FALSE(unit.expired());
+    w.close();
+    pumpDeletes();
+    EXPECT_FALSE(manager::UnitsManager);
+    ASSERT_FALSE(unit.expired());
+    EXPECT_EQ(unit.lock()->IPAddress(), kDefaultUnit);
+}
+
 TEST_F(ProgramFixture, LocalListOpensAndClosesTheLocalPaneOnItsFolder)
 {
     QTemporaryDir folder;
