@@ -5,6 +5,7 @@
 #include "manager/model/ManagerLogging.h"
 #include "platform/Sanitizers.h"
 #include "platform/charset/Charset.h"
+#include "platform/charset/TextsInOneBlock.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/BoundedRead.h"
 #include "platform/gdi/LargePages.h"
@@ -176,6 +177,21 @@ public:
         if (pieces_.size() != 1 || !counts(pieces_[0]) || pieces_[0].size == 0)
             return std::nullopt;
         return QByteArrayView(bytes_.constData() + pieces_[0].from, pieces_[0].size);
+    }
+    // value() into out, whose room serves again when the value is ASCII text of one piece.
+    void valueInto(QString& out)
+    {
+        QByteArrayView one = view_;
+        if (!one.data()) {
+            flush();
+            if (pieces_.size() == 1 && counts(pieces_[0]))
+                one = QByteArrayView(bytes_.constData() + pieces_[0].from, pieces_[0].size);
+        }
+        const QLatin1StringView ascii(one.data(), one.size());
+        if (one.isEmpty() || !QtPrivate::isAscii(ascii))
+            out = value();
+        else
+            out = ascii; // into the room out has, while no one else holds it
     }
     QString value()
     {
@@ -549,6 +565,7 @@ private:
             if (inUnit_) {
                 unit_ = entries_.make();
                 password_ = PasswordField::None;
+                haveAddress_ = haveName_ = false;
             }
         } else if (unitsDepth_ == 2 && inUnit_) {
             if (name.prefix.isEmpty()) {
@@ -604,12 +621,14 @@ private:
     {
         switch (field_) {
         case Field::IP:
-            unit_->setIPAddress(fieldText_.value());
-            units->Prefetch(unit_->IPAddress()); // its slot comes while the other fields are read
-            unit_->setPath(unit_->IPAddress());
-            unit_->setKey(unit_->IPAddress());
+            fieldText_.valueInto(address_);
+            haveAddress_ = true;
+            units->Prefetch(address_); // its slot comes while the other fields are read
             break;
-        case Field::Name: unit_->setEntryText(fieldText_.value()); break;
+        case Field::Name:
+            fieldText_.valueInto(name_);
+            haveName_ = true;
+            break;
         case Field::UserName: unit_->setUserName(userNameValue()); break;
         case Field::Password:
             if (const auto bytes = fieldText_.onePiece()) {
@@ -642,29 +661,48 @@ private:
         return value;
     }
 
-    bool endUnit()
+    // The password the unit's field gives: none (the entry keeps its own), the plain text, or
+    // empty for a protected one that does not decode (kept in undecoded).
+    std::optional<QString> passwordOfTheUnit()
     {
         if (password_ == PasswordField::Utf8
             && QByteArrayView(passwordUtf8_).startsWith(UnitPasswordCipher::kProtectedPrefixUtf8)) {
             // the protected form, decoded from its bytes; its text is made only when it is kept
-            if (auto plain = cipher_().unprotect(QByteArrayView(passwordUtf8_))) {
-                unit_->setPassword(std::move(*plain));
-            } else {
-                unit_->setPassword(QString());
-                undecoded.emplace_back(unit_, QString::fromUtf8(QByteArrayView(passwordUtf8_)));
-            }
-        } else if (password_ != PasswordField::None) {
-            const QString text =
-                password_ == PasswordField::Utf8 ? QString::fromUtf8(QByteArrayView(passwordUtf8_)) : passwordText_;
-            if (!UnitPasswordCipher::isProtected(text)) {
-                unit_->setPassword(text);
-            } else if (auto plain = cipher_().unprotect(text)) {
-                unit_->setPassword(std::move(*plain));
-            } else {
-                unit_->setPassword(QString());
-                undecoded.emplace_back(unit_, text);
-            }
+            if (auto plain = cipher_().unprotect(QByteArrayView(passwordUtf8_)))
+                return plain;
+            undecoded.emplace_back(unit_, QString::fromUtf8(QByteArrayView(passwordUtf8_)));
+            return QString();
         }
+        if (password_ == PasswordField::None)
+            return std::nullopt;
+        const QString text =
+            password_ == PasswordField::Utf8 ? QString::fromUtf8(QByteArrayView(passwordUtf8_)) : passwordText_;
+        if (!UnitPasswordCipher::isProtected(text))
+            return text;
+        if (auto plain = cipher_().unprotect(text))
+            return plain;
+        undecoded.emplace_back(unit_, text);
+        return QString();
+    }
+
+    bool endUnit()
+    {
+        // The address (also the unit's path and key), name and password read, in one block of
+        // the heap; an empty one as it was read.
+        const std::optional<QString> password = passwordOfTheUnit();
+        const auto texts = charset::textsInOneBlock<3>({haveAddress_ ? QStringView(address_) : QStringView(),
+                                                        haveName_ ? QStringView(name_) : QStringView(),
+                                                        password ? QStringView(*password) : QStringView()});
+        if (haveAddress_) {
+            const QString& address = address_.isEmpty() ? address_ : texts[0];
+            unit_->setIPAddress(address);
+            unit_->setPath(address);
+            unit_->setKey(address);
+        }
+        if (haveName_)
+            unit_->setEntryText(name_.isEmpty() ? name_ : texts[1]);
+        if (password)
+            unit_->setPassword(password->isEmpty() ? *password : texts[2]);
         unit_->setEntryType(eEntryType::tHardware);
         unit_->setParent({});
         const QString& key = unit_->Key();
@@ -785,6 +823,11 @@ private:
     // The unit's last Password field: none, its bytes (one piece of text) or its text.
     enum class PasswordField { None, Utf8, Text };
     PasswordField password_ = PasswordField::None;
+    // The unit's address and name as read, in room used again from unit to unit.
+    bool haveAddress_ = false;
+    bool haveName_ = false;
+    QString address_;
+    QString name_;
     QByteArray passwordUtf8_;
     QString passwordText_;
     bool haveUserName_ = false;

@@ -1242,6 +1242,42 @@ TEST_F(UnitsStore, ARemovedUnitGoesWithItsLastHolderWhileTheUnitsReadBesideItSta
     }
 }
 
+// A unit read holds its address, name and password in one block of the heap: its name and
+// password take the heap their characters take (two bytes each and one for the end) and no more
+// than an allocator's rounding, where a text of its own would bring a block's head each.
+TEST_F(UnitsStore, AUnitHoldsItsTextsInOneBlock)
+{
+    constexpr int kUnits = 5000;
+    constexpr std::size_t kRounding = 16;
+    const auto list = [](bool named) {
+        QByteArray text = "<?xml version=\"1.0\"?>\n<TalunData><Units>";
+        for (int i = 0; i < kUnits; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            text += "<Unit><IP>10.0." + QByteArray::number(i / 256) + '.' + QByteArray::number(i % 256)
+                    + "</IP><UserName>Orvane</UserName>"
+                    + (named ? "<Name>Inserter " + n + "</Name><Password>pw" + n + "</Password>" : QByteArray())
+                    + "</Unit>";
+        }
+        return text + "</Units><Groups></Groups></TalunData>";
+    };
+    const auto heldBy = [&](const QString& file) {
+        clsVirudeUnitsManager s;
+        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+        s.setFileName(file);
+        const std::size_t before = heapInUse();
+        s.GetHardwareList();
+        return heapInUse() - before;
+    };
+    const QString addresses = write(QStringLiteral("addresses.xml"), list(false));
+    const QString named = write(QStringLiteral("named.xml"), list(true));
+    heldBy(named); // the allocator's own first growth, once
+    std::size_t texts = 0;
+    for (int i = 0; i < kUnits; ++i) // "Inserter i" and "pw i", each with its end
+        texts += 2 * (9 + QString::number(i).size() + 1 + 2 + QString::number(i).size() + 1);
+    const std::size_t more = heldBy(named) - heldBy(addresses);
+    EXPECT_LE(more, texts + kUnits * kRounding) << (more - texts) / kUnits << " bytes a unit beside the texts";
+}
+
 // A group member is held as its address and little more: no entry of its own. Bounded by
 // the heap a list's members hold once read, in Units.xml and in the old groups list.
 TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
