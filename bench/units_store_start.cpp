@@ -1,5 +1,7 @@
 // The units list as the manager's start reads it, in a process of its own: the program's name,
-// the store, the password key from this user's settings, then the file read into the store.
+// the store, the password key from this user's settings, then the file read into the store, and
+// at the end the store left to the process as the manager's end leaves it. Built of the sources
+// that road runs; it loads Qt Core, libxml2 and Nettle alone (bench/CMakeLists.txt).
 //   bench_units_store_start units <Units.xml> <units> <groups>
 //   bench_units_store_start groups <GroupsList.txt> <members of its one group>
 // Exits with 0 when the store holds what the file lists, else 1.
