@@ -1108,11 +1108,26 @@ bool readUnitsList(const QString& path, std::optional<UnitsListReader>& reader,
 
 } // namespace
 
-void leaveToTheProcessEnd(std::shared_ptr<clsVirudeUnitsManager> store)
+namespace {
+
+// Never destroyed, and reachable from here to the process's end.
+std::vector<std::shared_ptr<clsVirudeUnitsManager>>& leftStores()
 {
     static auto* const left = new std::vector<std::shared_ptr<clsVirudeUnitsManager>>;
+    return *left;
+}
+
+} // namespace
+
+void leaveToTheProcessEnd(std::shared_ptr<clsVirudeUnitsManager> store)
+{
     if (store)
-        left->push_back(std::move(store));
+        leftStores().push_back(std::move(store));
+}
+
+void releaseWhatWasLeft()
+{
+    leftStores().clear();
 }
 
 clsEntryInfoPtr makeUnitEntry(const QString& address, const QString& name, const QString& userName,

@@ -159,6 +159,9 @@ extern std::shared_ptr<clsVirudeUnitsManager> UnitsManager;
 // alone: the manager's main window closing, a tool's last step. Callers: frmFTP's close while
 // the program ends, bench_units_store_start.
 void leaveToTheProcessEnd(std::shared_ptr<clsVirudeUnitsManager> store);
+// Lets go of the stores left to the process's end, when the end did not come after all (a window
+// refused to close after the explorer had closed). Caller: frmMain's close.
+void releaseWhatWasLeft();
 
 // A unit entry as the store keeps it: Path = IPAddress = Key = address, EntryType 1, no Parent.
 orvanetalun::clsEntryInfoPtr makeUnitEntry(const QString& address, const QString& name, const QString& userName,

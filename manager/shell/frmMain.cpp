@@ -582,6 +582,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     mdiArea->closeAllSubWindows();
     if (!mdiArea->subWindowList().isEmpty()) {
         closeRequested_ = closing_ = false;
+        manager::releaseWhatWasLeft(); // the explorer has closed, but the program goes on
         event->ignore();
         return;
     }

@@ -36,6 +36,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -52,6 +53,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -222,8 +224,19 @@ TEST_F(ProgramFixture, DefaultLayoutIsKeptByTheExplorerOnLaterResizes)
     EXPECT_EQ(pane->LocalListView->geometry(), pane->filevLocal->geometry());
 }
 
-// The explorer closed alone lets its units go; closed with the main window, which ends the
-// program, it leaves them to the process's end, whose memory goes with it.
+namespace {
+
+// A child window that refuses to close, as the explorer does when the user cancels saving.
+class ChildThatStaysOpen : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+} // namespace
+
+// The explorer closed alone lets its units go, and so does the main window's close that a child
+// refuses after the explorer has closed; closed with the main window, which ends the program, it
+// leaves them to the process's end, whose memory goes with it.
 TEST_F(ProgramFixture, TheUnitsGoWithTheExplorerButAreLeftToTheProcessAtTheProgramsEnd)
 {
     frmMain& w = startProgram();
@@ -233,6 +246,20 @@ TEST_F(ProgramFixture, TheUnitsGoWithTheExplorerButAreLeftToTheProcessAtTheProgr
     pumpDeletes();
     EXPECT_TRUE(unit.expired());
     EXPECT_FALSE(manager::UnitsManager);
+
+    w.show();
+    w.mnuFTPList->trigger();
+    ASSERT_NE(ftp(), nullptr);
+    unit = manager::UnitsManager->GetUnitInfo(kDefaultUnit);
+    QPointer<QWidget> stubborn = new ChildThatStaysOpen;
+    w.addChildWindow(stubborn);
+    w.close();
+    pumpDeletes();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ftp(), nullptr);
+    EXPECT_TRUE(unit.expired());
+    delete stubborn->parentWidget();
+    pumpDeletes();
 
     w.mnuFTPList->trigger();
     ASSERT_NE(ftp(), nullptr);
