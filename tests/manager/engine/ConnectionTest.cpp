@@ -2,6 +2,7 @@
 #include "manager/engine/clsFTPConnection.h"
 #include "tests/manager/model/JournalCases.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/Acknowledged.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace manager;
@@ -236,6 +238,7 @@ FtpUnit unitAt(int n)
 class Connection : public ::testing::Test {
 protected:
     static constexpr qint64 CutFileSize = 1024 * 1024;
+    static constexpr qint64 StallBuffer = 512 * 1024; // the system keeps twice this
     static void SetUpTestSuite()
     {
         FtpPeerOptions o;
@@ -402,6 +405,12 @@ protected:
         o.units.push_back(server);
         // Keeps 300,000 bytes of a store and confirms it.
         o.units.push_back(withFaults(74, {fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), 300000)}));
+        // Reads the first megabyte of a store at its pace and no more, its receive buffer fixed.
+        FtpUnit stalls = unitAt(93);
+        stalls.rcvbuf = StallBuffer;
+        stalls.rate = 2000 * 1000;
+        stalls.stall = 1024 * 1024;
+        o.units.push_back(stalls);
         // Reads a store's data only once the client has sent it all.
         FtpUnit hold = unitAt(78);
         hold.mode = QStringLiteral("hold-stor");
@@ -1737,4 +1746,51 @@ TEST_F(Connection, AConfirmedUploadEndsItsProgressAtTheWholeFile)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->first.toLongLong(), bytes.size());
     EXPECT_EQ(last->second.toLongLong(), bytes.size());
+}
+
+// The progress an upload gives its owner (the device manager's and the explorer's uploads alike),
+// from a unit that stops reading while its system goes on acknowledging what it holds unread:
+// once that is much, no figure counts most of it as taken. Each figure is set beside what the
+// system had acknowledged to the unit when it came.
+TEST_F(Connection, AnUploadsProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 held = 384 * 1024; // well within what the unit's buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < StallBuffer)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << StallBuffer << " bytes";
+    const QString ip = QStringLiteral("127.0.0.93");
+    const QString file = writeFile(local.filePath(QStringLiteral("HELD16.OVL")), randomBytes(16 * 1024 * 1024, 93));
+    struct Figure {
+        qint64 done;
+        qint64 acknowledged;
+    };
+    struct Watching : RecordingParent {
+        void ConnectionRaiseEvents(const QString& ip, qint32 op, qint32 id, qint32 notify, const QVariant& first,
+                                   const QVariant& second, bool thumbnail, qint32 code) override
+        {
+            if (op == net::FtpOpStore && second.isValid())
+                figures.push_back({first.toLongLong(), testsupport::acknowledgedTo(ip, port)});
+            RecordingParent::ConnectionRaiseEvents(ip, op, id, notify, first, second, thumbnail, code);
+        }
+        quint16 port = 0;
+        std::vector<Figure> figures;
+    } parent;
+    parent.port = peer_->port();
+    clsFTPConnection& c = connect(parent, ip);
+    c.Actions().Add(action(ActionUpload, {upload(file, QStringLiteral("HELD16.OVL"))}));
+    c.SetNextAction();
+    qint64 read = -1;
+    const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer_->commands(ip))
+            if (line.startsWith(QLatin1String("STOPPED ")))
+                read = line.section(u' ', 1, 1).toLongLong();
+        return std::any_of(parent.figures.begin(), parent.figures.end(), holding) || !parent.errors.empty();
+    })) << c.LastError().toStdString();
+    ASSERT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+    for (const Figure& f : parent.figures)
+        if (holding(f))
+            EXPECT_LT(f.done - read, (f.acknowledged - read) / 2)
+                << f.done << " reported of the " << read << " bytes the unit read, while its end held "
+                << f.acknowledged - read << " unread";
+    parent.owned.reset(); // the sessions end, and with them the store
 }

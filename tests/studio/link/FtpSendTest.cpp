@@ -3,6 +3,7 @@
 #include "studio/link/SendChecks.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
+#include "tests/support/Acknowledged.h"
 
 #include "platform/serial/SerialComm.h"
 #include "tests/support/TestSupport.h"
@@ -574,4 +575,56 @@ TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
               1);
     EXPECT_EQ(state.HardwareCheckResult, 0);
     EXPECT_TRUE(sessionClosed());
+}
+
+// The progress the window shows of a send to a unit that stops reading while its system goes on
+// acknowledging what it holds unread: once that is much, no figure shown counts most of it as
+// sent. Each figure is set beside what the system had acknowledged to the unit when it was shown.
+TEST_F(FtpSendTest, TheProgressShownLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 size = 16 * 1024 * 1024;
+    constexpr qint64 rcvbuf = 512 * 1024; // the system keeps twice this
+    constexpr qint64 held = 384 * 1024;   // well within what the unit's buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < rcvbuf)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << rcvbuf << " bytes";
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("ORVANE logo inserter ready.");
+    testpeers::FtpUnit unit;
+    unit.address = kUnit;
+    unit.bootFolder = false;
+    unit.rcvbuf = rcvbuf;
+    unit.rate = 2000 * 1000; // until it stops, at a pace that keeps its window open
+    unit.stall = 1024 * 1024;
+    o.units.push_back(unit);
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(int(size)));
+    struct Figure {
+        double percent;
+        qint64 acknowledged;
+    };
+    std::vector<Figure> figures;
+    const QString shown = QStringLiteral("3:FTP Transfer = ");
+    // After the send's own handler, which shows the figure.
+    QObject::connect(&send->Ftp1(), &net::FtpClient::Progress, [&] {
+        if (!view.statusLog.isEmpty() && view.statusLog.back().startsWith(shown))
+            figures.push_back({view.statusLog.back().mid(shown.size()).section(u'%', 0, 0).toDouble(),
+                               testsupport::acknowledgedTo(kUnit, peer.port())});
+    });
+    send->SendFileFtp();
+    ASSERT_TRUE(checkEnded());
+    qint64 read = -1;
+    const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer.commands(kUnit))
+            if (line.startsWith(QLatin1String("STOPPED ")))
+                read = line.section(u' ', 1, 1).toLongLong();
+        return std::any_of(figures.begin(), figures.end(), holding) || !box.calls().empty();
+    })) << view.statusLog.join(u'|').toStdString();
+    ASSERT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
+    for (const Figure& f : figures)
+        if (holding(f))
+            EXPECT_LT(f.percent / 100.0 * double(size) - double(read), double(f.acknowledged - read) / 2)
+                << f.percent << " % shown of a file of " << size << " bytes, " << read
+                << " of them read by the unit, while its end held " << f.acknowledged - read << " unread";
 }
