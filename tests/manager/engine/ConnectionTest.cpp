@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <stdio.h>
+#include <unistd.h>
+
 using namespace manager;
 using orvanetalun::clsEntryInfo;
 using orvanetalun::clsEntryInfoPtr;
@@ -411,6 +414,13 @@ protected:
         stalls.rate = 2000 * 1000;
         stalls.stall = 1024 * 1024;
         o.units.push_back(stalls);
+        // Slow units with a small receive buffer, which take a store as the client reads it.
+        for (const auto& [n, rate] : {std::pair{94, 1000 * 1000}, std::pair{95, 2000 * 1000}}) {
+            FtpUnit slow = unitAt(n);
+            slow.rate = rate;
+            slow.rcvbuf = 64 * 1024;
+            o.units.push_back(slow);
+        }
         // Reads a store's data only once the client has sent it all.
         FtpUnit hold = unitAt(78);
         hold.mode = QStringLiteral("hold-stor");
@@ -1793,4 +1803,51 @@ TEST_F(Connection, AnUploadsProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
                 << f.done << " reported of the " << read << " bytes the unit read, while its end held "
                 << f.acknowledged - read << " unread";
     parent.owned.reset(); // the sessions end, and with them the store
+}
+
+// A file another program cuts while a slow unit takes it, and one replaced meanwhile by another
+// of its size: the cut one ends the upload with an error naming the file, the unit told ABOR,
+// and the replaced one arrives as the upload found it.
+TEST_F(Connection, AFileCutOrReplacedWhileItGoesIsToldApart)
+{
+    const struct {
+        const char* name;
+        bool cut;
+        int unit;
+        int size;
+    } cases[] = {{"cut by another program", true, 94, 16 * 1024 * 1024},
+                 {"replaced by a file of its size", false, 95, 4 * 1024 * 1024}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        const QByteArray bytes = randomBytes(k.size, quint32(k.unit));
+        const QString path = writeFile(local.filePath(QStringLiteral("GOES%1.OVL").arg(k.unit)), bytes);
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, ip);
+        c.Actions().Add(action(ActionUpload, {upload(path, QStringLiteral("GOES.OVL"))}));
+        c.SetNextAction();
+        const QString onUnit = peer_->unitPath(ip, QStringLiteral("GOES.OVL"));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(onUnit).size() > 0 || !parent.errors.empty(); }));
+        if (k.cut) {
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000 * 1000), 0);
+        } else {
+            QByteArray other = bytes;
+            other[0] = char(~other[0]);
+            const QString otherPath = writeFile(local.filePath(QStringLiteral("OTHER%1.OVL").arg(k.unit)), other);
+            ASSERT_EQ(::rename(QFile::encodeName(otherPath).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !parent.owned->Busy() && parent.owned->Actions().Count() == 0; },
+                              testsupport::kEventWaitMs));
+        const QStringList log = peer_->commands(ip);
+        if (k.cut) {
+            EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrLocalFile}) << c.LastError().toStdString();
+            EXPECT_TRUE(c.LastError().contains(QStringLiteral("GOES%1.OVL").arg(k.unit)))
+                << c.LastError().toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("ABOR"))) << log.join(u'|').toStdString();
+            EXPECT_NE(testsupport::readFile(onUnit), bytes);
+        } else {
+            EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+            EXPECT_EQ(testsupport::readFile(onUnit), bytes);
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "tests/common/logofile/LargeLogo.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 
+#include <stdio.h>
 #include <unistd.h>
 
 using namespace netlinktest;
@@ -627,4 +629,75 @@ TEST_F(FtpSendTest, TheProgressShownLeavesOutWhatTheUnitsSystemHoldsUnread)
             EXPECT_LT(f.percent / 100.0 * double(size) - double(read), double(f.acknowledged - read) / 2)
                 << f.percent << " % shown of a file of " << size << " bytes, " << read
                 << " of them read by the unit, while its end held " << f.acknowledged - read << " unread";
+}
+
+// A store the unit cuts short and confirms, a file another program cuts while a slow unit takes
+// it, and one replaced meanwhile by another of its size: the first two are never called
+// transferred (the cut file is told ABOR on the data connection's session), and the replaced
+// one arrives as the send found it.
+TEST_F(FtpSendTest, AStoreCutOrAFileChangedWhileItGoesIsToldApart)
+{
+    enum class Change { None, Cut, Replace };
+    const struct {
+        const char* name;
+        Change change;
+        qint64 unitCut; // the unit keeps this much and confirms it; 0: all
+        int size;
+        qint64 rate;
+        bool transferred;
+    } cases[] = {
+        {"cut by the unit, confirmed", Change::None, 1000 * 1000, 4 * 1024 * 1024, 0, false},
+        {"cut by another program while it goes", Change::Cut, 0, 16 * 1024 * 1024, 1000 * 1000, false},
+        {"replaced by a file of its size while it goes", Change::Replace, 0, 4 * 1024 * 1024, 2000 * 1000, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        box.clear();
+        FtpPeerOptions o;
+        o.banner = QStringLiteral("ORVANE logo inserter ready.");
+        testpeers::FtpUnit unit;
+        unit.address = kUnit;
+        unit.bootFolder = false;
+        unit.rate = k.rate;
+        unit.rcvbuf = k.rate > 0 ? 64 * 1024 : 0; // so that the client reads the file as the unit takes it
+        if (k.unitCut > 0)
+            unit.faults.push_back({QStringLiteral("STOR"), {}, QStringLiteral("cut-226"), {}, 0, k.unitCut});
+        o.units.push_back(unit);
+        FtpPeer peer(o);
+        ASSERT_TRUE(started(peer));
+        const QByteArray bytes = logoBytes(k.size);
+        chooseFile(QStringLiteral("LOGO1.OVL"), bytes);
+        const QString path = remote.dialogFileName;
+        send->SendFileFtp();
+        ASSERT_TRUE(checkEnded());
+        if (k.change != Change::None) {
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(peer.unitPath(kUnit, QStringLiteral("LOGO1"))).size() > 0; }));
+            if (k.change == Change::Cut) {
+                ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000 * 1000), 0);
+            } else {
+                QByteArray other = bytes;
+                other[0] = char(~other[0]);
+                const QString otherPath = dir.filePath(QStringLiteral("OTHER.OVL"));
+                QFile f(otherPath);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(other) == other.size());
+                f.close();
+                ASSERT_EQ(::rename(QFile::encodeName(otherPath).constData(), QFile::encodeName(path).constData()), 0);
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
+        const QString said = box.last().request.text;
+        const QStringList log = peer.commands(kUnit);
+        if (k.transferred) {
+            EXPECT_EQ(said, QStringLiteral("Logo File LOGO1.OVL Transferred.")) << said.toStdString();
+            EXPECT_EQ(sha256(peer.unitFileBytes(kUnit, QStringLiteral("LOGO1"))), sha256(bytes));
+        } else {
+            EXPECT_TRUE(said.contains(QStringLiteral("not Transferred"))) << said.toStdString();
+            EXPECT_NE(sha256(peer.unitFileBytes(kUnit, QStringLiteral("LOGO1"))), sha256(bytes));
+        }
+        if (k.change == Change::Cut)
+            EXPECT_TRUE(log.contains(QStringLiteral("ABOR"))) << log.join(u'|').toStdString();
+        waitUntil([] { return false; }, 300); // nothing more comes
+        EXPECT_EQ(box.calls().size(), 1u) << box.texts().join(u'|').toStdString();
+        EXPECT_TRUE(sessionClosed());
+    }
 }
