@@ -11,13 +11,15 @@
 // session closed mid-upload, 550 to STOR): timed to the last unit's outcome,
 // its upload complete or its error.
 //
-// The fake units are a single Python process, and the senders share this
-// process's cores with it. Each comparison therefore also prints the peer's own
+// The fake units are a single Python process, which runs on this process's
+// cores unless ORVANE_BENCH_PEER_CORES names cores of its own ("12,13", "12-13"),
+// as units on other machines would. Each comparison also prints the peer's own
 // processor time during each side's runs: no sender can finish before the
-// peer's busiest process has taken every byte, so that time over curl's wall
-// time is a floor under the ratio that no sender can go below with this peer;
-// and none before the cores it shares with the peer have done the peer's work
-// and its own (their CPU over the cores, a second floor).
+// peer's busiest process has taken every byte, nor before the peer's cores have
+// done all its processes' work, so the larger of those over curl's wall time is
+// a floor under the ratio that no sender can go below with this peer; on cores
+// shared with the peer, none before those cores have done the peer's work and
+// its own (their CPU over the cores, a second floor).
 // A second set of units at 100 and 250 is shared among SpreadProcesses peer
 // processes (as units that each have a processor of their own), for both sides
 // in the same run.
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -44,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +95,32 @@ bool failing(int unit)
     return unit % 10 == 0;
 }
 
+// The cores ORVANE_BENCH_PEER_CORES names ("12,13", "12-15"); empty: the peer runs on ours.
+std::vector<int> peerCores()
+{
+    std::vector<int> cores;
+    for (const QString& part : qEnvironmentVariable("ORVANE_BENCH_PEER_CORES").split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = part.trimmed().split(u'-');
+        bool first = false;
+        bool last = false;
+        const int from = ends.value(0).toInt(&first);
+        const int to = ends.size() > 1 ? ends.value(1).toInt(&last) : from;
+        if (!first || (ends.size() > 1 && !last) || ends.size() > 2 || from < 0 || to < from || to >= CPU_SETSIZE) {
+            std::fprintf(stderr, "ORVANE_BENCH_PEER_CORES: no list of cores: %s\n", qPrintable(part));
+            std::exit(2);
+        }
+        for (int core = from; core <= to; ++core)
+            cores.push_back(core);
+    }
+    return cores;
+}
+
+testpeers::FtpPeerOptions onPeerCores(testpeers::FtpPeerOptions o)
+{
+    o.cores = peerCores();
+    return o;
+}
+
 testpeers::FtpPeerOptions spread(int count)
 {
     testpeers::FtpPeerOptions o = testpeers::bulkUnits(count);
@@ -101,9 +131,9 @@ testpeers::FtpPeerOptions spread(int count)
 enum class Units { One, Spread, Mix };
 
 struct Shared {
-    testpeers::FtpPeer peer{testpeers::bulkUnits(MaxUnits)};
-    testpeers::FtpPeer spreadPeer{spread(MaxUnits)};
-    testpeers::FtpPeer faultPeer{faultMix(FaultMixUnits)};
+    testpeers::FtpPeer peer{onPeerCores(testpeers::bulkUnits(MaxUnits))};
+    testpeers::FtpPeer spreadPeer{onPeerCores(spread(MaxUnits))};
+    testpeers::FtpPeer faultPeer{onPeerCores(faultMix(FaultMixUnits))};
     QTemporaryDir dir;
     QString file;
     QString curl;
@@ -325,12 +355,25 @@ std::string comparison(const char* road, int n)
     return std::string(road) + '/' + std::to_string(n);
 }
 
-// The processors this process may run on (the peer, its child, inherits them).
-int coresOfThisProcess()
+// The processors this process may run on (the peer, its child, inherits them unless it has its own).
+std::vector<int> coresOfThisProcess()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int core = 0; core < CPU_SETSIZE; ++core)
+            if (CPU_ISSET(core, &set))
+                cores.push_back(core);
+    return cores;
+}
+
+QString coreList(const std::vector<int>& cores)
+{
+    QStringList names;
+    for (const int core : cores)
+        names << QString::number(core);
+    return names.join(u',');
 }
 
 void print(const std::string& name, const std::string& what)
@@ -342,23 +385,38 @@ void print(const std::string& name, const std::string& what)
     std::printf("%-56s CPU %.2f s / %.2f s (medians), peak %.1f MB / %.1f MB%s\n", "",
                 benchsupport::median(use.cpuOurs), benchsupport::median(use.cpuTheirs), use.peakOurs, use.peakTheirs,
                 shared->time.isEmpty() ? " (no /usr/bin/time: curl's not measured)" : "");
-    // Our run cannot end before the peer's busiest process has done its part of it, nor before
-    // the cores it shares with the peer have done both their parts.
+    // Our run cannot end before the peer's busiest process has done its part of it, nor before the
+    // peer's cores have done all of the peer's part; where they are ours too, nor before they have
+    // done both their parts.
     const benchsupport::Pairs& p = benchsupport::pairedTimes().at(name);
-    const int cores = coresOfThisProcess();
+    const std::vector<int> ours = coresOfThisProcess();
+    const std::vector<int> own = peerCores();
+    const std::vector<int>& theirs = own.empty() ? ours : own;
+    int sharedCores = 0;
+    for (const int core : theirs)
+        sharedCores += int(std::count(ours.begin(), ours.end(), core));
     std::vector<double> floors;
     std::vector<double> coreFloors;
+    std::vector<double> busyForCurl; // how much of its cores' time the peer took while curl ran
     for (std::size_t i = 0; i < p.theirs.size() && i < use.busiestOurs.size(); ++i) {
         if (p.theirs[i] <= 0)
             continue;
-        floors.push_back(use.busiestOurs[i] / p.theirs[i]);
-        coreFloors.push_back(std::max(use.busiestOurs[i], (use.peerOurs[i] + use.cpuOurs[i]) / cores) / p.theirs[i]);
+        if (i < use.peerTheirs.size())
+            busyForCurl.push_back(use.peerTheirs[i] / (p.theirs[i] * double(theirs.size())));
+        const double peer = std::max(use.busiestOurs[i], use.peerOurs[i] / double(theirs.size()));
+        floors.push_back(peer / p.theirs[i]);
+        const double both = (use.peerOurs[i] + use.cpuOurs[i]) / double(std::max<std::size_t>(1, ours.size()));
+        coreFloors.push_back(std::max(peer, both) / p.theirs[i]);
     }
-    std::printf("%-56s peer CPU %.2f s / %.2f s, its busiest process %.2f s / %.2f s (medians): floor of the "
-                "ratio %.3g by the peer, %.3g with ours on the %d cores we share\n",
+    std::printf("%-56s peer CPU %.2f s / %.2f s, its busiest process %.2f s / %.2f s (medians), on cores %s "
+                "(ours %s): floor of the ratio %.3g by the peer",
                 "", benchsupport::median(use.peerOurs), benchsupport::median(use.peerTheirs),
                 benchsupport::median(use.busiestOurs), benchsupport::median(use.busiestTheirs),
-                benchsupport::median(floors), benchsupport::median(coreFloors), cores);
+                qPrintable(coreList(theirs)), qPrintable(coreList(ours)), benchsupport::median(floors));
+    if (sharedCores > 0)
+        std::printf(", %.3g with ours on the %d cores we share", benchsupport::median(coreFloors), sharedCores);
+    // Near 100 %, curl's own time is the peer's, and the ratio says little of ours.
+    std::printf("; its cores %.0f %% busy while curl ran\n", 100 * benchsupport::median(busyForCurl));
 }
 
 constexpr const char* kParallel = "DeviceManagerUpload20MBVsCurlParallel";

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <functional>
@@ -52,6 +53,7 @@ struct FtpUnit {
     qint64 rate = 0;                          // bytes per second of its transfers; 0: no limit
     qint64 rcvbuf = 0;                        // its data connections' receive buffer; 0: the system's
     qint64 grow = 0;                          // a store's receive buffer after its first read; 0: as it was
+    qint64 stall = 0;                         // a store reads this many bytes and then no more; 0: all
     bool logQueue = false;                    // a store logs "QUEUED <most held unread>" before "TRANSFER"
     double idle = 0;                          // seconds idle before it ends a session with 421; 0: 600
     QString model = QStringLiteral("ZU7310VO");
@@ -70,6 +72,7 @@ struct FtpPeerOptions {
     qint64 limit = 65536;       // bytes for the close-* modes
     std::vector<FtpUnit> units; // empty: one server on 127.0.0.1
     int processes = 1;          // with units: the processes they are shared among
+    std::vector<int> cores;     // the processors the peer and its workers run on; empty: this process's
 };
 
 // Loopback address of fake unit n (1..254).
@@ -169,6 +172,15 @@ public:
                 args << QStringLiteral("--processes") << QString::number(options_.processes);
         }
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        if (!options_.cores.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (const int core : options_.cores)
+                if (core >= 0 && core < CPU_SETSIZE)
+                    CPU_SET(core, &set);
+            // In the child before it runs Python: the workers it forks inherit the set.
+            process_.setChildProcessModifier([set] { sched_setaffinity(0, sizeof set, &set); });
+        }
         process_.start(pythonPath(), args);
         if (!process_.waitForStarted(testsupport::kEventWaitMs))
             return false;
@@ -292,6 +304,7 @@ private:
                           {"rcvbuf", double(u.rcvbuf)},
                           {"queue", u.logQueue},
                           {"grow", double(u.grow)},
+                          {"stall", double(u.stall)},
                           {"idle", u.idle},
                           {"model", u.model},
                           {"state", u.state},

@@ -43,6 +43,8 @@ folder, scripted SITE replies, faults and command log:
   grow      the receive buffer a store's data connection takes after its
             first read, in bytes, as a system grows one that holds bytes
             unread (0: none)
+  stall     a store reads this many bytes (at its rate), logs "STOPPED <bytes
+            read>" and reads no more (0: never)
   queue     log, before a store's "TRANSFER" line, "QUEUED <bytes>": the most
             its end of the data connection held unread, as its system counted
             before each read and at the close
@@ -158,6 +160,7 @@ class Unit:
         self.rcvbuf = int(config.get("rcvbuf", 0))
         self.queue = bool(config.get("queue", False))
         self.grow = int(config.get("grow", 0))
+        self.stall = int(config.get("stall", 0))
         self.mode = config.get("mode", "normal")
         self.idle = float(config.get("idle", 0))
         self.values = {
@@ -348,6 +351,9 @@ class PeerDTP(DTPHandler):
                                                      _errback=self.handle_error)
                 return
             self._released = True
+        if self.cmd_channel.unit.stall > 0 and self.receive:
+            self._read_until_stalled()
+            return
         if self.cmd_channel.unit.mode == "stall-stor" and self.tot_bytes_received > 0:
             # Stop reading: the client's writes back up and stall.
             self.modify_ioloop_events(0)
@@ -365,6 +371,18 @@ class PeerDTP(DTPHandler):
             self._pace(self.tot_bytes_received - before, self.ioloop.READ)
 
     handle_read_event = handle_read
+
+    def _read_until_stalled(self):
+        room = self.cmd_channel.unit.stall - self.tot_bytes_received
+        if room > 0:
+            before = self.tot_bytes_received
+            self.ac_in_buffer_size = min(65536, room)
+            DTPHandler.handle_read(self)
+            if self.tot_bytes_received < self.cmd_channel.unit.stall:
+                self._pace(self.tot_bytes_received - before, self.ioloop.READ)
+        if self.tot_bytes_received >= self.cmd_channel.unit.stall and not self._closed:
+            self.del_channel()
+            self.cmd_channel.unit.log("STOPPED %d" % self.tot_bytes_received)
 
     _released = False
 

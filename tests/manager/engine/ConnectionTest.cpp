@@ -2,6 +2,7 @@
 #include "manager/engine/clsFTPConnection.h"
 #include "tests/manager/model/JournalCases.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/Acknowledged.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+
+#include <stdio.h>
+#include <unistd.h>
 
 using namespace manager;
 using orvanetalun::clsEntryInfo;
@@ -236,6 +241,7 @@ FtpUnit unitAt(int n)
 class Connection : public ::testing::Test {
 protected:
     static constexpr qint64 CutFileSize = 1024 * 1024;
+    static constexpr qint64 StallBuffer = 512 * 1024; // the system keeps twice this
     static void SetUpTestSuite()
     {
         FtpPeerOptions o;
@@ -402,6 +408,19 @@ protected:
         o.units.push_back(server);
         // Keeps 300,000 bytes of a store and confirms it.
         o.units.push_back(withFaults(74, {fault(QStringLiteral("STOR"), QStringLiteral("cut-226"), 300000)}));
+        // Reads the first megabyte of a store at its pace and no more, its receive buffer fixed.
+        FtpUnit stalls = unitAt(93);
+        stalls.rcvbuf = StallBuffer;
+        stalls.rate = 2000 * 1000;
+        stalls.stall = 1024 * 1024;
+        o.units.push_back(stalls);
+        // Slow units with a small receive buffer, which take a store as the client reads it.
+        for (const auto& [n, rate] : {std::pair{94, 1000 * 1000}, std::pair{95, 2000 * 1000}}) {
+            FtpUnit slow = unitAt(n);
+            slow.rate = rate;
+            slow.rcvbuf = 64 * 1024;
+            o.units.push_back(slow);
+        }
         // Reads a store's data only once the client has sent it all.
         FtpUnit hold = unitAt(78);
         hold.mode = QStringLiteral("hold-stor");
@@ -1737,4 +1756,98 @@ TEST_F(Connection, AConfirmedUploadEndsItsProgressAtTheWholeFile)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->first.toLongLong(), bytes.size());
     EXPECT_EQ(last->second.toLongLong(), bytes.size());
+}
+
+// The progress an upload gives its owner (the device manager's and the explorer's uploads alike),
+// from a unit that stops reading while its system goes on acknowledging what it holds unread:
+// once that is much, no figure counts most of it as taken. Each figure is set beside what the
+// system had acknowledged to the unit when it came.
+TEST_F(Connection, AnUploadsProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 held = 384 * 1024; // well within what the unit's buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < StallBuffer)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << StallBuffer << " bytes";
+    const QString ip = QStringLiteral("127.0.0.93");
+    const QString file = writeFile(local.filePath(QStringLiteral("HELD16.OVL")), randomBytes(16 * 1024 * 1024, 93));
+    struct Figure {
+        qint64 done;
+        qint64 acknowledged;
+    };
+    struct Watching : RecordingParent {
+        void ConnectionRaiseEvents(const QString& ip, qint32 op, qint32 id, qint32 notify, const QVariant& first,
+                                   const QVariant& second, bool thumbnail, qint32 code) override
+        {
+            if (op == net::FtpOpStore && second.isValid())
+                figures.push_back({first.toLongLong(), testsupport::acknowledgedTo(ip, port)});
+            RecordingParent::ConnectionRaiseEvents(ip, op, id, notify, first, second, thumbnail, code);
+        }
+        quint16 port = 0;
+        std::vector<Figure> figures;
+    } parent;
+    parent.port = peer_->port();
+    clsFTPConnection& c = connect(parent, ip);
+    c.Actions().Add(action(ActionUpload, {upload(file, QStringLiteral("HELD16.OVL"))}));
+    c.SetNextAction();
+    qint64 read = -1;
+    const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer_->commands(ip))
+            if (line.startsWith(QLatin1String("STOPPED ")))
+                read = line.section(u' ', 1, 1).toLongLong();
+        return std::any_of(parent.figures.begin(), parent.figures.end(), holding) || !parent.errors.empty();
+    })) << c.LastError().toStdString();
+    ASSERT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+    for (const Figure& f : parent.figures)
+        if (holding(f))
+            EXPECT_LT(f.done - read, (f.acknowledged - read) / 2)
+                << f.done << " reported of the " << read << " bytes the unit read, while its end held "
+                << f.acknowledged - read << " unread";
+    parent.owned.reset(); // the sessions end, and with them the store
+}
+
+// A file another program cuts while a slow unit takes it, and one replaced meanwhile by another
+// of its size: the cut one ends the upload with an error naming the file, the unit told ABOR,
+// and the replaced one arrives as the upload found it.
+TEST_F(Connection, AFileCutOrReplacedWhileItGoesIsToldApart)
+{
+    const struct {
+        const char* name;
+        bool cut;
+        int unit;
+        int size;
+    } cases[] = {{"cut by another program", true, 94, 16 * 1024 * 1024},
+                 {"replaced by a file of its size", false, 95, 4 * 1024 * 1024}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString ip = QStringLiteral("127.0.0.%1").arg(k.unit);
+        const QByteArray bytes = randomBytes(k.size, quint32(k.unit));
+        const QString path = writeFile(local.filePath(QStringLiteral("GOES%1.OVL").arg(k.unit)), bytes);
+        RecordingParent parent;
+        clsFTPConnection& c = connect(parent, ip);
+        c.Actions().Add(action(ActionUpload, {upload(path, QStringLiteral("GOES.OVL"))}));
+        c.SetNextAction();
+        const QString onUnit = peer_->unitPath(ip, QStringLiteral("GOES.OVL"));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(onUnit).size() > 0 || !parent.errors.empty(); }));
+        if (k.cut) {
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000 * 1000), 0);
+        } else {
+            QByteArray other = bytes;
+            other[0] = char(~other[0]);
+            const QString otherPath = writeFile(local.filePath(QStringLiteral("OTHER%1.OVL").arg(k.unit)), other);
+            ASSERT_EQ(::rename(QFile::encodeName(otherPath).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !parent.owned->Busy() && parent.owned->Actions().Count() == 0; },
+                              testsupport::kEventWaitMs));
+        const QStringList log = peer_->commands(ip);
+        if (k.cut) {
+            EXPECT_EQ(parent.errors, std::vector<qint32>{net::FtpErrLocalFile}) << c.LastError().toStdString();
+            EXPECT_TRUE(c.LastError().contains(QStringLiteral("GOES%1.OVL").arg(k.unit)))
+                << c.LastError().toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("ABOR"))) << log.join(u'|').toStdString();
+            EXPECT_NE(testsupport::readFile(onUnit), bytes);
+        } else {
+            EXPECT_TRUE(parent.errors.empty()) << c.LastError().toStdString();
+            EXPECT_EQ(testsupport::readFile(onUnit), bytes);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "manager/engine/modActions.h"
 #include "manager/model/clsVirudeUnitsManager.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/Acknowledged.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <map>
 
 using namespace manager;
@@ -458,6 +460,7 @@ TEST_F(Fanout, BuildersQueueTheShapesOfTheirKind)
 
 class Roads : public ::testing::Test {
 protected:
+    static constexpr qint64 StallBuffer = 512 * 1024; // the system keeps twice this
     static void SetUpTestSuite()
     {
         FtpPeerOptions o;
@@ -465,6 +468,12 @@ protected:
             o.units.push_back(unit(n));
         for (int n = 40; n < 60; ++n)
             o.units.push_back(unit(n));
+        // Reads the first megabyte of a store at its pace and no more, its receive buffer fixed.
+        FtpUnit stalls = unit(61);
+        stalls.rcvbuf = StallBuffer;
+        stalls.rate = 2000 * 1000;
+        stalls.stall = 1024 * 1024;
+        o.units.push_back(stalls);
         peer_ = testpeers::startedPeer(o);
     }
     static void TearDownTestSuite()
@@ -615,6 +624,57 @@ TEST_F(Roads, AGroupOfTwentyUnitsGetsThreeFiles)
 } // namespace
 
 namespace {
+
+// The upload progress the device manager gives (its progress windows show it), from a unit that
+// stops reading while its system goes on acknowledging what it holds unread: once that is much,
+// no figure counts most of it as taken. Each figure is set beside what the system had
+// acknowledged to the unit when it came.
+TEST_F(Roads, UploadProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 held = 384 * 1024; // well within what the unit's buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < StallBuffer)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << StallBuffer << " bytes";
+    const QString ip = QStringLiteral("127.0.0.61");
+    QTemporaryDir local;
+    const QString name = QStringLiteral("HELD16.OVL");
+    QFile f(local.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testsupport::randomBytes(16 * 1024 * 1024, 61));
+    f.close();
+    clsEntries units, files;
+    clsEntryInfoPtr e = fileEntry(name);
+    e->setSourceFilePath(local.filePath(name));
+    files.Add(e);
+    units.Add(unitEntry(ip));
+    struct Figure {
+        qint64 done;
+        qint64 acknowledged;
+    };
+    std::vector<Figure> figures;
+    QObject::connect(dm.get(), &clsDeviceManager::UploadProgress, [&](const QString& at, qint32 done, qint32) {
+        if (at == ip)
+            figures.push_back({done, testsupport::acknowledgedTo(ip, peer_->port())});
+    });
+    QStringList errors;
+    QObject::connect(dm.get(), &clsDeviceManager::FTPError,
+                     [&](const QString&, qint32, const QString& message) { errors << message; });
+    QueueUpload(*dm, units, files);
+    qint64 read = -1;
+    const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer_->commands(ip))
+            if (line.startsWith(QLatin1String("STOPPED ")))
+                read = line.section(u' ', 1, 1).toLongLong();
+        return std::any_of(figures.begin(), figures.end(), holding) || !errors.isEmpty();
+    }));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    for (const Figure& g : figures)
+        if (holding(g))
+            EXPECT_LT(g.done - read, (g.acknowledged - read) / 2)
+                << g.done << " reported of the " << read << " bytes the unit read, while its end held "
+                << g.acknowledged - read << " unread";
+    dm.reset(); // its sessions end, and with them the store
+}
 
 TEST_F(Roads, AUnitThatIsDownIsSaidToBeWithItsReason)
 {

@@ -2,9 +2,11 @@
 #include "platform/net/FtpClient.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/FtpPeer.h"
+#include "tests/support/Acknowledged.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -866,6 +868,90 @@ TEST(FtpClientFaults, StoreProgressIsWhatTheServerReadNotWhatItsEndHolds)
         ASSERT_GE(queued, 0);
         // Far short of the megabytes the client's own socket takes at this pace.
         EXPECT_LE(reported, read + queued) << read << " read, at most " << queued << " held unread";
+    }
+}
+
+// A unit that reads at its pace and then stops for good, its receive buffer fixed: its system
+// goes on acknowledging what the unit's end holds unread, and the unit reads none of it. Each
+// progress figure is set beside what the system had acknowledged to the unit when the figure
+// came (read from the data socket as the figure is reported). Once the unit's end holds much
+// unread, no figure counts most of it as taken: the client's reckoning of what the unit holds,
+// from its window, may come short (the window grows as the unit's system likes), never by it
+// all. For a store from a file (the kernel's road) and from any other device (the copying road).
+TEST(FtpClientFaults, StoreProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 size = 16 * 1024 * 1024;
+    constexpr qint64 rcvbuf = 512 * 1024; // the system keeps twice this
+    constexpr qint64 stall = 1024 * 1024; // read before it stops
+    constexpr qint64 rate = 2000 * 1000;  // its pace until then, at which its window stays open
+    constexpr qint64 held = 384 * 1024;   // unread at its end, well within what its buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < rcvbuf)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << rcvbuf << " bytes";
+    const struct {
+        const char* road;
+        bool fromFile;
+    } cases[] = {{"from the file", true}, {"from a device", false}};
+    FtpPeerOptions o;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        o.units.push_back(storeUnit(int(71 + i)));
+        o.units.back().rcvbuf = rcvbuf;
+        o.units.back().rate = rate;
+        o.units.back().stall = stall;
+    }
+    FtpPeer peer(o);
+    ASSERT_TRUE(peer.start());
+    QTemporaryDir local;
+    const QByteArray bytes = randomBytes(size, 71);
+    const QString source = writeTemp(local, QStringLiteral("up.ovl"), bytes);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].road);
+        const QString address = testpeers::unitAddress(int(71 + i));
+        FtpClient c;
+        Recorder r(c);
+        struct Figure {
+            qint64 done;
+            qint64 acknowledged;
+        };
+        std::vector<Figure> figures;
+        QObject::connect(&c, &FtpClient::Progress, [&](qint32 op, qint32 status, const QString&, qint64 done, qint64) {
+            if (op == FtpOpStore && status == FtpStatusProgress)
+                figures.push_back({done, testsupport::acknowledgedTo(address, peer.port())});
+        });
+        c.setPort(peer.port());
+        c.Login(address, QStringLiteral("Orvane"), QStringLiteral("pw"));
+        if (cases[i].fromFile) {
+            c.Store(QStringLiteral("UP.OVL"), source);
+        } else {
+            auto device = std::make_shared<QBuffer>();
+            device->setData(bytes);
+            ASSERT_TRUE(device->open(QIODevice::ReadOnly));
+            c.Store(QStringLiteral("UP.OVL"), device);
+        }
+        // What the unit read before it stopped, and a figure from when its end held `held` unread.
+        qint64 read = -1;
+        const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+        ASSERT_TRUE(waitUntil([&] {
+            for (const QString& line : peer.commands(address))
+                if (line.startsWith(QLatin1String("STOPPED ")))
+                    read = line.section(u' ', 1, 1).toLongLong();
+            return std::any_of(figures.begin(), figures.end(), holding) || r.error();
+        }));
+        ASSERT_FALSE(r.error()) << r.error()->text.toStdString();
+        c.Abort();
+        // The unit read nothing after it stopped.
+        qint64 total = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            for (const QString& line : peer.commands(address))
+                if (line.startsWith(QLatin1String("TRANSFER STOR UP.OVL ")))
+                    total = line.section(u' ', 3, 3).toLongLong();
+            return total >= 0;
+        }));
+        ASSERT_EQ(total, read);
+        for (const Figure& f : figures)
+            if (holding(f))
+                EXPECT_LT(f.done - read, (f.acknowledged - read) / 2)
+                    << f.done << " reported of the " << read << " bytes the unit read, while its end held "
+                    << f.acknowledged - read << " unread";
     }
 }
 

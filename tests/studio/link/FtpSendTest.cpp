@@ -3,6 +3,7 @@
 #include "studio/link/SendChecks.h"
 #include "tests/peers/FtpPeer.h"
 #include "tests/studio/link/NetLinkTestSupport.h"
+#include "tests/support/Acknowledged.h"
 
 #include "platform/serial/SerialComm.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include "tests/common/logofile/LargeLogo.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 
+#include <stdio.h>
 #include <unistd.h>
 
 using namespace netlinktest;
@@ -574,4 +577,127 @@ TEST_F(FtpSendTest, CheckAskedDuringAnUploadFollowsIt)
               1);
     EXPECT_EQ(state.HardwareCheckResult, 0);
     EXPECT_TRUE(sessionClosed());
+}
+
+// The progress the window shows of a send to a unit that stops reading while its system goes on
+// acknowledging what it holds unread: once that is much, no figure shown counts most of it as
+// sent. Each figure is set beside what the system had acknowledged to the unit when it was shown.
+TEST_F(FtpSendTest, TheProgressShownLeavesOutWhatTheUnitsSystemHoldsUnread)
+{
+    constexpr qint64 size = 16 * 1024 * 1024;
+    constexpr qint64 rcvbuf = 512 * 1024; // the system keeps twice this
+    constexpr qint64 held = 384 * 1024;   // well within what the unit's buffer takes
+    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < rcvbuf)
+        GTEST_SKIP() << "the system does not let a receive buffer be set to " << rcvbuf << " bytes";
+    FtpPeerOptions o;
+    o.banner = QStringLiteral("ORVANE logo inserter ready.");
+    testpeers::FtpUnit unit;
+    unit.address = kUnit;
+    unit.bootFolder = false;
+    unit.rcvbuf = rcvbuf;
+    unit.rate = 2000 * 1000; // until it stops, at a pace that keeps its window open
+    unit.stall = 1024 * 1024;
+    o.units.push_back(unit);
+    FtpPeer peer(o);
+    ASSERT_TRUE(started(peer));
+    chooseFile(QStringLiteral("LOGO1.OVL"), logoBytes(int(size)));
+    struct Figure {
+        double percent;
+        qint64 acknowledged;
+    };
+    std::vector<Figure> figures;
+    const QString shown = QStringLiteral("3:FTP Transfer = ");
+    // After the send's own handler, which shows the figure.
+    QObject::connect(&send->Ftp1(), &net::FtpClient::Progress, [&] {
+        if (!view.statusLog.isEmpty() && view.statusLog.back().startsWith(shown))
+            figures.push_back({view.statusLog.back().mid(shown.size()).section(u'%', 0, 0).toDouble(),
+                               testsupport::acknowledgedTo(kUnit, peer.port())});
+    });
+    send->SendFileFtp();
+    ASSERT_TRUE(checkEnded());
+    qint64 read = -1;
+    const auto holding = [&](const Figure& f) { return read >= 0 && f.acknowledged - read >= held; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : peer.commands(kUnit))
+            if (line.startsWith(QLatin1String("STOPPED ")))
+                read = line.section(u' ', 1, 1).toLongLong();
+        return std::any_of(figures.begin(), figures.end(), holding) || !box.calls().empty();
+    })) << view.statusLog.join(u'|').toStdString();
+    ASSERT_TRUE(box.calls().empty()) << box.last().request.text.toStdString();
+    for (const Figure& f : figures)
+        if (holding(f))
+            EXPECT_LT(f.percent / 100.0 * double(size) - double(read), double(f.acknowledged - read) / 2)
+                << f.percent << " % shown of a file of " << size << " bytes, " << read
+                << " of them read by the unit, while its end held " << f.acknowledged - read << " unread";
+}
+
+// A store the unit cuts short and confirms, a file another program cuts while a slow unit takes
+// it, and one replaced meanwhile by another of its size: the first two are never called
+// transferred (the cut file is told ABOR on the data connection's session), and the replaced
+// one arrives as the send found it.
+TEST_F(FtpSendTest, AStoreCutOrAFileChangedWhileItGoesIsToldApart)
+{
+    enum class Change { None, Cut, Replace };
+    const struct {
+        const char* name;
+        Change change;
+        qint64 unitCut; // the unit keeps this much and confirms it; 0: all
+        int size;
+        qint64 rate;
+        bool transferred;
+    } cases[] = {
+        {"cut by the unit, confirmed", Change::None, 1000 * 1000, 4 * 1024 * 1024, 0, false},
+        {"cut by another program while it goes", Change::Cut, 0, 16 * 1024 * 1024, 1000 * 1000, false},
+        {"replaced by a file of its size while it goes", Change::Replace, 0, 4 * 1024 * 1024, 2000 * 1000, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        box.clear();
+        FtpPeerOptions o;
+        o.banner = QStringLiteral("ORVANE logo inserter ready.");
+        testpeers::FtpUnit unit;
+        unit.address = kUnit;
+        unit.bootFolder = false;
+        unit.rate = k.rate;
+        unit.rcvbuf = k.rate > 0 ? 64 * 1024 : 0; // so that the client reads the file as the unit takes it
+        if (k.unitCut > 0)
+            unit.faults.push_back({QStringLiteral("STOR"), {}, QStringLiteral("cut-226"), {}, 0, k.unitCut});
+        o.units.push_back(unit);
+        FtpPeer peer(o);
+        ASSERT_TRUE(started(peer));
+        const QByteArray bytes = logoBytes(k.size);
+        chooseFile(QStringLiteral("LOGO1.OVL"), bytes);
+        const QString path = remote.dialogFileName;
+        send->SendFileFtp();
+        ASSERT_TRUE(checkEnded());
+        if (k.change != Change::None) {
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(peer.unitPath(kUnit, QStringLiteral("LOGO1"))).size() > 0; }));
+            if (k.change == Change::Cut) {
+                ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000 * 1000), 0);
+            } else {
+                QByteArray other = bytes;
+                other[0] = char(~other[0]);
+                const QString otherPath = dir.filePath(QStringLiteral("OTHER.OVL"));
+                QFile f(otherPath);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(other) == other.size());
+                f.close();
+                ASSERT_EQ(::rename(QFile::encodeName(otherPath).constData(), QFile::encodeName(path).constData()), 0);
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return !box.calls().empty(); }, testsupport::kEventWaitMs));
+        const QString said = box.last().request.text;
+        const QStringList log = peer.commands(kUnit);
+        if (k.transferred) {
+            EXPECT_EQ(said, QStringLiteral("Logo File LOGO1.OVL Transferred.")) << said.toStdString();
+            EXPECT_EQ(sha256(peer.unitFileBytes(kUnit, QStringLiteral("LOGO1"))), sha256(bytes));
+        } else {
+            EXPECT_TRUE(said.contains(QStringLiteral("not Transferred"))) << said.toStdString();
+            EXPECT_NE(sha256(peer.unitFileBytes(kUnit, QStringLiteral("LOGO1"))), sha256(bytes));
+        }
+        if (k.change == Change::Cut)
+            EXPECT_TRUE(log.contains(QStringLiteral("ABOR"))) << log.join(u'|').toStdString();
+        waitUntil([] { return false; }, 300); // nothing more comes
+        EXPECT_EQ(box.calls().size(), 1u) << box.texts().join(u'|').toStdString();
+        EXPECT_TRUE(sessionClosed());
+    }
 }
