@@ -1,7 +1,8 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
 // 1 MB) fetched over loopback, parsed and shown in the dynamic crawl window's
-// list view, at the window's first open in a fresh process (the window made and
-// shown, timed in that process) and in a window shown again, each beside socat's
+// list view, at the window's first open in a fresh process (the window made over a
+// stand-in of the program's main window and shown, timed in that process until its
+// list view has painted the whole list) and in a window shown again, each beside socat's
 // whole process reading the same bytes from the same peer, read to their known count and then the same quiet gap the
 // window waits before it hands a list on, and beside a plain python socket client that stops at the count (the peer
 // runs before any clock starts; each run starts its client afresh; the median ratio to socat must be at most 1.5); the
@@ -18,6 +19,7 @@
 #include "manager/crawls/clsTCPCrawl.h"
 #include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/charset/Charset.h"
+#include "platform/forms/StandardIcons.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/CrawlPeer.h"
 
@@ -30,10 +32,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -185,28 +192,40 @@ double windowFetch()
 }
 
 // The window's first open in a process of its own, as the explorer opens it the first time the
-// program runs: in the child (run with --first-open), the window made, shown and timed until its
-// view shows the list, every first use of the window's own (its icons, its fonts, the view's
-// first rows) paid in the time; the child prints the seconds (with FIRSTOPENDEBUG set, a line
-// before them of when the window was made, shown and filled, and the processor time it took).
-// The program's own start and its
-// main window, shown first with the application's font, are not the window's and are not
-// timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
+// program runs: in the child (run with --first-open), the window made over the program's main
+// window, shown and timed until its list view has painted the whole list, every first use of
+// the window's own (its icons, its fonts, the view's first rows) paid in the time; the child
+// prints the seconds (with FIRSTOPENDEBUG set, a line before them of when the window was made,
+// shown and filled, and the processor time it took). The program's own start and its main
+// window (the application's style as the manager's main sets it, a menu bar, a tool bar, a
+// status bar and the explorer in a window of the main window's work area), shown and painted
+// first, are not the window's and are not timed; socat's whole process is. Seconds, or -1 when
+// the list did not arrive whole.
 int firstOpenChild(const QString& host, quint16 port, const QString& folder)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config"))); // a first start's settings
+    forms::readStylePicturesAsPng();                                                   // as the manager's main does
     frmDynamicCrawl::Setup setup;
     setup.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
     setup.settings->setAppName(QStringLiteral("DynamicCrawlsBench"));
     setup.appDataFolder = folder;
     setup.port = port;
     // The program's own window is up before the crawl window can be opened from it: the
-    // application's font and style are in use already, and so is what its tool bar loads (the
-    // bar's extension button reads its picture through the image plugins, all loaded then).
+    // application's font and style are in use already, and so is what its bars and the
+    // explorer's window in its work area load (the work area's window buttons read their
+    // pictures through the image plugins, all loaded then).
     QMainWindow main;
-    main.addToolBar(QStringLiteral("Toolbar1"))->addAction(QStringLiteral("Add New Unit"));
-    main.setCentralWidget(new QLabel(QStringLiteral("Orvane TALUN Vova")));
-    main.resize(800, 600);
+    for (const char* menu : {"&File", "&View", "&Tools", "&Windows", "&Help"})
+        main.menuBar()->addMenu(QString::fromLatin1(menu))->addAction(QStringLiteral("Exit"));
+    QToolBar* bar = main.addToolBar(QStringLiteral("Toolbar1"));
+    for (const QStyle::StandardPixmap p : {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_TrashIcon})
+        bar->addAction(forms::standardIcon(p), QStringLiteral("Add New Unit"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* explorer = new QTreeView;
+    area->addSubWindow(explorer)->setWindowTitle(QStringLiteral("Units Explorer"));
+    main.statusBar()->showMessage(QStringLiteral("Ready"));
+    main.resize(1366, 768);
     main.show();
     turnUntil([] { return false; }, 200);
     const double cpu0 = double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
@@ -225,50 +244,50 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     const long faults0 = faults();
     QElapsedTimer t;
     t.start();
-    frmDynamicCrawl window(setup);
+    // Owned by the main window, as the program opens it.
+    auto* window = new frmDynamicCrawl(setup, &main);
     const double made = double(t.nsecsElapsed()) / 1e6;
-    // With FIRSTOPENDEBUG: when the list's view was painted, and with how many rows.
+    // The list view's paints: when each began, and with how many rows. A paint runs inside one
+    // turn of the loop below, so the turn after which a paint that began with the whole list is
+    // seen is that paint's end: the clock stops there.
     QString paints;
+    int rowsAtPaint = -1;
     struct PaintWatch : QObject {
-        std::function<void()> painted;
+        std::function<void()> painting;
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Paint)
-                painted();
+                painting();
             return QObject::eventFilter(o, e);
         }
     } watch;
-    watch.painted = [&] {
-        paints += QStringLiteral(" %1 ms/%2")
-                      .arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1)
-                      .arg(window.lvActiveCrawl->model() ? window.lvActiveCrawl->model()->rowCount() : 0);
+    watch.painting = [&] {
+        rowsAtPaint = window->lvActiveCrawl->model() ? window->lvActiveCrawl->model()->rowCount() : 0;
+        paints += QStringLiteral(" %1 ms/%2").arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(rowsAtPaint);
     };
-    if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
-        window.lvActiveCrawl->viewport()->installEventFilter(&watch);
-    window.resize(800, 600);
-    window.setIPAddress(host);
-    window.show();
+    window->lvActiveCrawl->viewport()->installEventFilter(&watch);
+    window->resize(800, 600);
+    window->setIPAddress(host);
+    window->show();
     const double shown = double(t.nsecsElapsed()) / 1e6;
-    const bool came = turnUntil(
-        [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
+    const bool came = turnUntil([&] { return rowsAtPaint == kCrawls || !window->statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
-    if (!came || window.lvActiveCrawl->model()->rowCount() != kCrawls)
+    if (!came || rowsAtPaint != kCrawls)
         return 1;
     if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
         std::fprintf(
             stdout,
-            "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start (user %.1f, system %.1f), "
-            "%ld page faults; "
-            "painted%s\n",
+            "made %.1f ms, shown %.1f ms, list painted %.1f ms, processor %.1f ms since start (user %.1f, system "
+            "%.1f), %ld page faults; painted%s\n",
             made, shown, s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0, usage().first - usage0.first,
             usage().second - usage0.second, faults() - faults0, qPrintable(paints));
     std::printf("%.9f\n", s);
     std::fflush(stdout);
     if (const QString grab = qEnvironmentVariable("FIRSTOPENGRAB"); !grab.isEmpty()) {
         turnUntil([] { return false; }, 300); // the rows painted
-        window.grab().save(grab);
+        window->grab().save(grab);
     }
-    window.close();
+    window->close();
     return 0;
 }
 
