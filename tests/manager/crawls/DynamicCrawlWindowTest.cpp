@@ -5,11 +5,13 @@
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/fs/CommitHook.h"
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -19,15 +21,18 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -173,7 +178,9 @@ TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
     EXPECT_EQ(w->txtID->text(), QStringLiteral("1"));
     EXPECT_EQ(w->txtGroup->text(), QStringLiteral("1"));
     EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
-    EXPECT_TRUE(QFile::exists(historyFile()));
+    // Written beside the window's first painting: it comes as an event.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(historyFile()); }));
+    EXPECT_EQ(savedHistory()->Item(1)->CrawlText(), QStringLiteral("This is Orvane Dynamic Crawl History List"));
 
     ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
@@ -409,6 +416,70 @@ TEST_F(DynamicCrawlWindow, AWindowDestroyedWhileOpenKeepsItsHistory)
     const auto saved = savedHistory();
     ASSERT_EQ(saved->Count(), 2);
     EXPECT_EQ(saved->Item(2)->CrawlText(), QStringLiteral("kept at the end"));
+}
+
+// A disk slow to take the default history (a busy machine's sync): its write is held, off the
+// window's thread, until the window is closed. The window paints and shows the default in the
+// meantime, and its close waits for that write, so the crawls added come after it in the file.
+namespace slowdisk {
+std::atomic<bool> painted{false};
+std::atomic<bool> closing{false};
+std::atomic<int> heldWrites{0};
+std::atomic<int> writesOnWindowThread{0};
+
+void commit(const QString& path)
+{
+    if (!path.endsWith(clsDynamicCrawlHistory::kFileName))
+        return; // the settings
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ++writesOnWindowThread; // holding it here would hold the window
+        return;
+    }
+    const QDeadlineTimer bound(testsupport::kEventWaitMs);
+    while (!closing && !bound.hasExpired())
+        QThread::msleep(1);
+    ++heldWrites;
+}
+
+class Watch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        if (event->type() == QEvent::Close)
+            closing = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace slowdisk
+
+TEST_F(DynamicCrawlWindow, TheFirstPaintingWaitsForNoWriteOfTheDefaultHistory)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    fs::setCommitHook(slowdisk::commit);
+    const auto unhook = qScopeGuard([] { fs::setCommitHook(nullptr); });
+    slowdisk::Watch watch;
+    auto w = std::make_unique<frmDynamicCrawl>(setup(peer.port()));
+    w->installEventFilter(&watch);
+    w->setIPAddress(peer.host());
+    w->show();
+    EXPECT_EQ(slowdisk::writesOnWindowThread, 0);
+    EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
+    ASSERT_TRUE(waitUntil([] { return slowdisk::painted.load(); }));
+    EXPECT_EQ(slowdisk::heldWrites, 0);
+
+    enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("added while the disk was slow"));
+    w->cmdAdd->click();
+    w->close();
+    EXPECT_EQ(slowdisk::heldWrites, 1);
+    EXPECT_EQ(slowdisk::writesOnWindowThread, 1); // the crawls, as the window closed
+    const auto saved = savedHistory();
+    ASSERT_EQ(saved->Count(), 2);
+    EXPECT_EQ(saved->Item(1)->CrawlText(), QStringLiteral("This is Orvane Dynamic Crawl History List"));
+    EXPECT_EQ(saved->Item(2)->CrawlText(), QStringLiteral("added while the disk was slow"));
+    EXPECT_TRUE(box_.calls().empty());
 }
 
 TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
