@@ -532,7 +532,10 @@ void printStalls()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless the environment names a platform (a screen of a given size for a grab,
+    // "offscreen:configfile=screen.json"); the first opens' processes take the same.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 5 && std::string(argv[1]) == "--first-open")
         return firstOpenChild(QString::fromLocal8Bit(argv[2]), quint16(QByteArray(argv[3]).toUInt()),
