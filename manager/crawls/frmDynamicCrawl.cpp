@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -653,11 +652,11 @@ void frmDynamicCrawl::fillActiveRows()
 {
     if (!activeCrawlList_)
         return;
-    // A slice at a time, so that a list of any length leaves the window free in between.
-    QElapsedTimer slice;
-    slice.start();
+    // A slice of rows at a time, so that a list of any length leaves the window free in between.
+    // The slice is counted in rows, not time: the view lays out every row it holds at each turn
+    // that brings it rows, so a slice cut short by a busy machine would cost a layout more.
     const size_t last = std::min(pendingRows_.size(), pendingAt_ + FillSliceRows);
-    while (pendingAt_ < last && slice.elapsed() < FillSliceMs) {
+    while (pendingAt_ < last) {
         const size_t end = std::min(last, pendingAt_ + FillChunkRows);
         activeCrawlList_->AddRows(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
         pendingAt_ = end;

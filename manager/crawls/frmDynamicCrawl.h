@@ -69,6 +69,8 @@ public:
     static constexpr int StatusTipChars = 1000;
     // The active list's rows are those of an earlier list: the last one was cut short.
     bool activeListStale() const { return activeListStale_; }
+    // The rows of a list that go into the active list's view at a turn, at most.
+    static constexpr size_t FillSliceRows = 32768;
 
     // Handlers.
     void Form_Load();
@@ -151,9 +153,7 @@ private:
     std::future<QString> defaultWrite_;
     crawls::clsDynamicCrawlPtr defaultCrawl_;
     bool activeListStale_ = false;
-    static constexpr int FillSliceMs = 12;
     static constexpr size_t FillChunkRows = 512;
-    static constexpr size_t FillSliceRows = 32768;        // a turn's rows at most, beside its time
     std::vector<crawls::clsDynamicCrawlPtr> pendingRows_; // of the last list, not in the view yet
     size_t pendingAt_ = 0;
     QTimer fillTimer_;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -1032,6 +1033,15 @@ QString rowKeyOf(int id)
         .arg(std::abs(id), 6, 10, QLatin1Char('0'));
 }
 
+// A unit's list of count crawls, as the client hands it on.
+crawls::clsDynamicCrawlsPtr listOf(int count)
+{
+    QByteArray bytes = "CRAWL\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += " " + QByteArray::number(i - 30000) + " G 4\r\n t" + QByteArray::number(i) + "\r\n\r\n";
+    return crawls::parseCrawlReply(bytes).crawls;
+}
+
 } // namespace
 
 // The client hands a list on again, whole, when late entries continue it: one that comes while
@@ -1045,12 +1055,6 @@ TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
     frmDynamicCrawl::Setup s = setup(silent.port());
     s.replyTimeoutMs = 10 * testsupport::kEventWaitMs;
     auto w = open(silent.host(), s);
-    const auto listOf = [](int count) {
-        QByteArray bytes = "CRAWL\r\n";
-        for (int i = 0; i < count; ++i)
-            bytes += " " + QByteArray::number(i - 30000) + " G 4\r\n t" + QByteArray::number(i) + "\r\n\r\n";
-        return crawls::parseCrawlReply(bytes).crawls;
-    };
     const crawls::clsDynamicCrawlsPtr first = listOf(40000), more = listOf(60000);
     ASSERT_EQ(more->Count(), 60000);
     emit w->TCPCrawl()->ListRetreived(first);
@@ -1072,6 +1076,42 @@ TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
 // The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
 // many rows as entries another client read from the same peer, each with the ID, group, text,
 // key and tag of its entry, in the peer's order, and the view reaches and clicks the last.
+// The view lays out every row it holds at each turn that brings it rows, so a fill's turns are
+// counted by its rows alone, never by how long a busy machine takes over them: a list of a
+// turn's rows goes in at one turn and is laid out once, one row more takes a second turn.
+TEST_F(DynamicCrawlWindow, AListIsLaidOutOnceForEachTurnOfItsRows)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent"); // the window's own list request waits
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    frmDynamicCrawl::Setup s = setup(silent.port());
+    s.replyTimeoutMs = 10 * testsupport::kEventWaitMs;
+    auto w = open(silent.host(), s);
+    QTreeView* view = w->lvActiveCrawl;
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    constexpr int slice = int(frmDynamicCrawl::FillSliceRows);
+    const struct {
+        int rows;
+        int layouts;
+    } cases[] = {{slice, 1}, {slice + 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        emit w->TCPCrawl()->ListRetreived(crawls::clsDynamicCrawls::create());
+        ASSERT_EQ(rowCount(view), 0);
+        view->visualRect(QModelIndex()); // the empty list laid out
+        // Each layout of a count of rows sets the scroll bar's range for that count.
+        int layouts = 0;
+        const QMetaObject::Connection counted = QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged,
+                                                                 [&](int, int most) { layouts += most > 0; });
+        emit w->TCPCrawl()->ListRetreived(listOf(c.rows));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(view) == c.rows; })) << rowCount(view) << " rows";
+        view->visualRect(view->model()->index(c.rows - 1, 0)); // the last layout, when it waits
+        QObject::disconnect(counted);
+        EXPECT_EQ(layouts, c.layouts);
+    }
+}
+
 TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
 {
     const std::vector<testpeers::CrawlPeerEntry> store = everyId();
