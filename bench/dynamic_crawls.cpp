@@ -304,8 +304,8 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
 }
 
 // A first open in a fresh process: the program's first (no history nor settings of an earlier
-// run, so that the window writes its default history, synced, before its first painting) or a
-// later one (the history an earlier run left, in place before the clock starts).
+// run, so that the window writes its default history, on a thread of its own beside its first
+// painting) or a later one (the history an earlier run left, in place before the clock starts).
 double firstOpenRun(bool earlierRun)
 {
     const QString folder = shared->dir.filePath(QStringLiteral("first-open"));
