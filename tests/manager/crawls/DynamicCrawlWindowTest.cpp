@@ -400,6 +400,7 @@ TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
     w->show();
     ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }));
     EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 0);
     w->close();
     ASSERT_EQ(box_.calls().size(), 2u);
     EXPECT_TRUE(box_.texts()[1].startsWith(QLatin1String("The crawl history could not be saved: ")));
