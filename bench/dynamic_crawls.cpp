@@ -1,7 +1,9 @@
 // Dynamic crawls at their largest: a unit's list of 10,000 crawls (about
 // 1 MB) fetched over loopback, parsed and shown in the dynamic crawl window's
-// list view, at the window's first open in a fresh process (the window made and
-// shown, timed in that process) and in a window shown again, each beside socat's
+// list view, at the window's first open in a fresh process (the window made over a
+// stand-in of the program's main window and shown, timed in that process until its
+// list view has painted the whole list; in the program's first run, which writes the
+// default history, and in a later one, which finds it) and in a window shown again, each beside socat's
 // whole process reading the same bytes from the same peer, read to their known count and then the same quiet gap the
 // window waits before it hands a list on, and beside a plain python socket client that stops at the count (the peer
 // runs before any clock starts; each run starts its client afresh; the median ratio to socat must be at most 1.5); the
@@ -18,6 +20,7 @@
 #include "manager/crawls/clsTCPCrawl.h"
 #include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/charset/Charset.h"
+#include "platform/forms/StandardIcons.h"
 #include "platform/vb/VbError.h"
 #include "tests/peers/CrawlPeer.h"
 
@@ -30,10 +33,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -92,6 +100,7 @@ struct Shared {
     QString socat;
     int socatCut = 0;                        // socat runs that failed, run again
     std::unique_ptr<frmDynamicCrawl> window; // the one the list runs show, made in the first
+    std::unique_ptr<QObject> windowPaints;   // its list view's paints (RowsAtPaint)
 };
 
 Shared* shared = nullptr;
@@ -148,6 +157,27 @@ bool turnUntil(const std::function<bool()>& pred, int timeoutMs)
     return true;
 }
 
+// The rows a list view's model held when the view's last paint began (-1 before one), and what
+// runs as each begins. A paint runs inside one turn of the event loop, so a turn after which a
+// paint is seen to have begun with the whole list ends with that list painted.
+struct RowsAtPaint : QObject {
+    explicit RowsAtPaint(QTreeView& view) : view_(view) { view.viewport()->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            rows = view_.model() ? view_.model()->rowCount() : 0;
+            if (began)
+                began(rows);
+        }
+        return QObject::eventFilter(o, e);
+    }
+    int rows = -1;
+    std::function<void(int)> began;
+
+private:
+    QTreeView& view_;
+};
+
 frmDynamicCrawl::Setup windowSetup(quint16 port)
 {
     frmDynamicCrawl::Setup setup;
@@ -160,53 +190,67 @@ frmDynamicCrawl::Setup windowSetup(quint16 port)
     return setup;
 }
 
-// The window as the explorer opens it for the unit, timed until its view shows the list;
-// seconds, or -1 when the list did not arrive whole. The window is made before the first
-// run's clock starts; that run pays its first showing.
+// The window as the explorer opens it for the unit, timed until its list view has painted the
+// whole list; seconds, or -1 when the list did not arrive whole. The window is made before the
+// first run's clock starts; that run pays its first showing.
 double windowFetch()
 {
     if (!shared->window) {
         shared->window = std::make_unique<frmDynamicCrawl>(windowSetup(shared->peer->port()));
         shared->window->resize(800, 600);
         shared->window->setIPAddress(shared->peer->host());
+        shared->windowPaints = std::make_unique<RowsAtPaint>(*shared->window->lvActiveCrawl);
     }
     frmDynamicCrawl& window = *shared->window;
+    auto& painted = static_cast<RowsAtPaint&>(*shared->windowPaints);
+    painted.rows = -1;
     QElapsedTimer t;
     t.start();
     window.show();
-    const bool came = turnUntil(
-        [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
+    const bool came = turnUntil([&] { return painted.rows == kCrawls || !window.statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
-    const bool whole = came && window.lvActiveCrawl->model()->rowCount() == kCrawls;
+    const bool whole = came && painted.rows == kCrawls;
     window.close(); // its settings and history are written outside the time
     if (!whole)
         std::fprintf(stderr, "the list did not arrive whole\n");
     return whole ? s : -1;
 }
 
-// The window's first open in a process of its own, as the explorer opens it the first time the
-// program runs: in the child (run with --first-open), the window made, shown and timed until its
-// view shows the list, every first use of the window's own (its icons, its fonts, the view's
-// first rows) paid in the time; the child prints the seconds (with FIRSTOPENDEBUG set, a line
-// before them of when the window was made, shown and filled, and the processor time it took).
-// The program's own start and its
-// main window, shown first with the application's font, are not the window's and are not
-// timed; socat's whole process is. Seconds, or -1 when the list did not arrive whole.
+// The window's first open in a process of its own, as the explorer opens it in a run of the
+// program (the folder holds what earlier runs left, or nothing): in the child (run with --first-open), the window made
+// over the program's main window, shown and timed until its list view has painted the whole list, every first use of
+// the window's own (its icons, its fonts, the view's first rows) paid in the time; the child
+// prints the seconds (with FIRSTOPENDEBUG set, a line before them of when the window was made,
+// shown and filled, and the processor time it took). The program's own start and its main
+// window (the application's style as the manager's main sets it, a menu bar, a tool bar, a
+// status bar and the explorer in a window of the main window's work area), shown and painted
+// first, are not the window's and are not timed; socat's whole process is. Seconds, or -1 when
+// the list did not arrive whole.
 int firstOpenChild(const QString& host, quint16 port, const QString& folder)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config"))); // a first start's settings
+    forms::readStylePicturesAsPng();                                                   // as the manager's main does
     frmDynamicCrawl::Setup setup;
     setup.settings = std::make_shared<orvanetalun::clsOrvansRegistry>();
     setup.settings->setAppName(QStringLiteral("DynamicCrawlsBench"));
     setup.appDataFolder = folder;
     setup.port = port;
     // The program's own window is up before the crawl window can be opened from it: the
-    // application's font and style are in use already, and so is what its tool bar loads (the
-    // bar's extension button reads its picture through the image plugins, all loaded then).
+    // application's font and style are in use already, and so is what its bars and the
+    // explorer's window in its work area load (the work area's window buttons read their
+    // pictures through the image plugins, all loaded then).
     QMainWindow main;
-    main.addToolBar(QStringLiteral("Toolbar1"))->addAction(QStringLiteral("Add New Unit"));
-    main.setCentralWidget(new QLabel(QStringLiteral("Orvane TALUN Vova")));
-    main.resize(800, 600);
+    for (const char* menu : {"&File", "&View", "&Tools", "&Windows", "&Help"})
+        main.menuBar()->addMenu(QString::fromLatin1(menu))->addAction(QStringLiteral("Exit"));
+    QToolBar* bar = main.addToolBar(QStringLiteral("Toolbar1"));
+    for (const QStyle::StandardPixmap p : {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_TrashIcon})
+        bar->addAction(forms::standardIcon(p), QStringLiteral("Add New Unit"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* explorer = new QTreeView;
+    area->addSubWindow(explorer)->setWindowTitle(QStringLiteral("Units Explorer"));
+    main.statusBar()->showMessage(QStringLiteral("Ready"));
+    main.resize(1366, 768);
     main.show();
     turnUntil([] { return false; }, 200);
     const double cpu0 = double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
@@ -225,58 +269,54 @@ int firstOpenChild(const QString& host, quint16 port, const QString& folder)
     const long faults0 = faults();
     QElapsedTimer t;
     t.start();
-    frmDynamicCrawl window(setup);
+    // Owned by the main window, as the program opens it.
+    auto* window = new frmDynamicCrawl(setup, &main);
     const double made = double(t.nsecsElapsed()) / 1e6;
-    // With FIRSTOPENDEBUG: when the list's view was painted, and with how many rows.
+    // The list view's paints: when each began, and with how many rows.
     QString paints;
-    struct PaintWatch : QObject {
-        std::function<void()> painted;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted();
-            return QObject::eventFilter(o, e);
-        }
-    } watch;
-    watch.painted = [&] {
-        paints += QStringLiteral(" %1 ms/%2")
-                      .arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1)
-                      .arg(window.lvActiveCrawl->model() ? window.lvActiveCrawl->model()->rowCount() : 0);
+    RowsAtPaint painted(*window->lvActiveCrawl);
+    painted.began = [&](int rows) {
+        paints += QStringLiteral(" %1 ms/%2").arg(double(t.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(rows);
     };
-    if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
-        window.lvActiveCrawl->viewport()->installEventFilter(&watch);
-    window.resize(800, 600);
-    window.setIPAddress(host);
-    window.show();
+    window->resize(800, 600);
+    window->setIPAddress(host);
+    window->show();
     const double shown = double(t.nsecsElapsed()) / 1e6;
-    const bool came = turnUntil(
-        [&] { return window.lvActiveCrawl->model()->rowCount() == kCrawls || !window.statusText().isEmpty(); }, 30000);
+    const bool came = turnUntil([&] { return painted.rows == kCrawls || !window->statusText().isEmpty(); }, 30000);
     const double s = double(t.nsecsElapsed()) / 1e9;
-    if (!came || window.lvActiveCrawl->model()->rowCount() != kCrawls)
+    if (!came || painted.rows != kCrawls)
         return 1;
     if (qEnvironmentVariableIsSet("FIRSTOPENDEBUG"))
         std::fprintf(
             stdout,
-            "made %.1f ms, shown %.1f ms, list %.1f ms, processor %.1f ms since start (user %.1f, system %.1f), "
-            "%ld page faults; "
-            "painted%s\n",
+            "made %.1f ms, shown %.1f ms, list painted %.1f ms, processor %.1f ms since start (user %.1f, system "
+            "%.1f), %ld page faults; painted%s\n",
             made, shown, s * 1e3, double(std::clock()) * 1e3 / CLOCKS_PER_SEC - cpu0, usage().first - usage0.first,
             usage().second - usage0.second, faults() - faults0, qPrintable(paints));
     std::printf("%.9f\n", s);
     std::fflush(stdout);
     if (const QString grab = qEnvironmentVariable("FIRSTOPENGRAB"); !grab.isEmpty()) {
         turnUntil([] { return false; }, 300); // the rows painted
-        window.grab().save(grab);
+        window->grab().save(grab);
     }
-    window.close();
+    window->close();
     return 0;
 }
 
-double firstOpen()
+// A first open in a fresh process: the program's first (no history nor settings of an earlier
+// run, so that the window writes its default history, on a thread of its own beside its first
+// painting) or a later one (the history an earlier run left, in place before the clock starts).
+double firstOpenRun(bool earlierRun)
 {
     const QString folder = shared->dir.filePath(QStringLiteral("first-open"));
-    QDir(folder).removeRecursively(); // no history nor settings of an earlier run
+    QDir(folder).removeRecursively();
     QDir().mkpath(folder);
+    if (earlierRun) {
+        crawls::clsDynamicCrawlHistory h;
+        h.setHistoryFilename(QDir(folder).filePath(crawls::clsDynamicCrawlHistory::kFileName));
+        if (!h.SaveHistoryCrawls(nullptr, crawls::clsDynamicCrawlHistory::SaveDefault))
+            return -1;
+    }
     QByteArray out;
     if (!benchsupport::runProgram(
             QCoreApplication::applicationFilePath(),
@@ -291,6 +331,16 @@ double firstOpen()
         std::fprintf(stderr, "%s\n", lines.front().constData());
     const double s = lines.back().toDouble(&ok);
     return ok ? s : -1;
+}
+
+double firstOpen()
+{
+    return firstOpenRun(false);
+}
+
+double laterFirstOpen()
+{
+    return firstOpenRun(true);
 }
 
 // socat as a user would fetch the list: the command on its input, which stays open, and its
@@ -482,7 +532,10 @@ void printStalls()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless the environment names a platform (a screen of a given size for a grab,
+    // "offscreen:configfile=screen.json"); the first opens' processes take the same.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 5 && std::string(argv[1]) == "--first-open")
         return firstOpenChild(QString::fromLocal8Bit(argv[2]), quint16(QByteArray(argv[3]).toUInt()),
@@ -498,6 +551,8 @@ int main(int argc, char** argv)
     shared->socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (!shared->socat.isEmpty()) {
         benchsupport::registerPaired("DynamicCrawlFirstOpen10000VsSocat", firstOpen, socatRun,
+                                     benchsupport::pairCount(9));
+        benchsupport::registerPaired("DynamicCrawlLaterFirstOpen10000VsSocat", laterFirstOpen, socatRun,
                                      benchsupport::pairCount(9));
         benchsupport::registerPaired("DynamicCrawlList10000VsSocat", windowFetch, socatRun, benchsupport::pairCount(9));
     } else
@@ -518,24 +573,36 @@ int main(int argc, char** argv)
                                  benchsupport::wallClock(blankReplyDecode), benchsupport::pairCount(5));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared->windowPaints.reset();
     shared->window.reset();
     if (benchsupport::pairedTimes().empty()) {
         delete shared;
         return 0; // listed only, or filtered out
     }
     std::printf("\nours / theirs, in alternating pairs\n");
-    benchsupport::printPaired("DynamicCrawlFirstOpen10000VsSocat", "first open, list in the view / socat's process");
-    const double firstRatio = benchsupport::medianRatio("DynamicCrawlFirstOpen10000VsSocat");
-    if (firstRatio >= 0)
-        std::printf("%-56s %.2f (limit 1.50: %s)\n", "first open / socat, median ratio", firstRatio,
-                    verdict(firstRatio <= 1.5));
-    benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list into the view / socat to the count, quiet gap");
+    const struct {
+        const char* name;
+        const char* what;
+        const char* ratio;
+    } firstOpens[] = {
+        {"DynamicCrawlFirstOpen10000VsSocat", "first open, list painted / socat's process",
+         "first open / socat, median ratio"},
+        {"DynamicCrawlLaterFirstOpen10000VsSocat", "a later run's first open (history kept) / socat",
+         "a later run's first open / socat, median ratio"},
+    };
+    for (const auto& f : firstOpens) {
+        benchsupport::printPaired(f.name, f.what);
+        const double firstRatio = benchsupport::medianRatio(f.name);
+        if (firstRatio >= 0)
+            std::printf("%-56s %.2f (limit 1.50: %s)\n", f.ratio, firstRatio, verdict(firstRatio <= 1.5));
+    }
+    benchsupport::printPaired("DynamicCrawlList10000VsSocat", "list painted again / socat to the count, quiet gap");
     const double socatRatio = benchsupport::medianRatio("DynamicCrawlList10000VsSocat");
     if (socatRatio >= 0)
         std::printf("%-56s %.2f (limit 1.50: %s; %d socat runs failed, run again)\n",
-                    "list into the view / socat, median ratio", socatRatio, verdict(socatRatio <= 1.5),
+                    "list painted again / socat, median ratio", socatRatio, verdict(socatRatio <= 1.5),
                     shared->socatCut);
-    benchsupport::printPaired("DynamicCrawlList10000VsPython", "list into the view / python fetch");
+    benchsupport::printPaired("DynamicCrawlList10000VsPython", "list painted again / python fetch");
     benchsupport::printPaired("HistorySave10000VsXmllint", "history save / xmllint --noout");
     benchsupport::printPaired("HistoryLoad10000VsXmllint", "history load / xmllint --noout");
     benchsupport::printPaired("BlankReply1MiBParseVsDecode", "1 MiB blank reply parse / decode");

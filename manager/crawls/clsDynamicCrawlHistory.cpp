@@ -82,7 +82,7 @@ QByteArray clsDynamicCrawlHistory::PrepareHistoryXML()
     return doc.toBytes();
 }
 
-QByteArray clsDynamicCrawlHistory::PrepareDefaultHistoryXML()
+QByteArray clsDynamicCrawlHistory::DefaultHistoryXML()
 {
     xml::Document doc;
     xml::Node basic = doc.create(kRoot).appendElement(QStringLiteral("Basic"));
@@ -98,7 +98,7 @@ bool clsDynamicCrawlHistory::SaveHistoryCrawls(clsDynamicCrawlsPtr crawls, int32
     if (mode == SaveCrawls)
         bytes = PrepareHistoryXML();
     else if (mode == SaveDefault)
-        bytes = PrepareDefaultHistoryXML();
+        bytes = DefaultHistoryXML();
     if (bytes.isEmpty()) {
         error_ = mode == SaveCrawls || mode == SaveDefault
                      ? QStringLiteral("The crawl history could not be put into XML.")
@@ -113,10 +113,23 @@ bool clsDynamicCrawlHistory::SaveHistoryCrawls(clsDynamicCrawlsPtr crawls, int32
 
 void clsDynamicCrawlHistory::GetHistoryCrawls()
 {
+    xml::Document doc;
+    if (!doc.loadFile(filename_))
+        throw vb::VbError(ErrHistoryRead, kSource, doc.errorString());
+    readCrawls(doc);
+}
+
+void clsDynamicCrawlHistory::GetHistoryCrawlsFrom(QByteArrayView bytes)
+{
+    xml::Document doc;
+    if (!doc.loadBytes(bytes))
+        throw vb::VbError(ErrHistoryRead, kSource, doc.errorString());
+    readCrawls(doc);
+}
+
+void clsDynamicCrawlHistory::readCrawls(const xml::Document& doc)
+{
     try {
-        xml::Document doc;
-        if (!doc.loadFile(filename_))
-            throw vb::VbError(ErrHistoryRead, kSource, doc.errorString());
         const xml::Node root = doc.documentElement();
         if (root.localName().toUpper() != kRoot.toUpper())
             return;

@@ -16,9 +16,14 @@
 // cannot be read); the entries read before the failure stay in HistoryCrawls.
 #include "manager/crawls/clsDynamicCrawls.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+
+namespace xml {
+class Document;
+}
 
 namespace crawls {
 
@@ -42,6 +47,11 @@ public:
     void setHistoryCrawls(clsDynamicCrawlsPtr value) { crawls_ = std::move(value); }
 
     void GetHistoryCrawls();
+    // Reads the crawls from a history's bytes, as GetHistoryCrawls reads the file's.
+    void GetHistoryCrawlsFrom(QByteArrayView bytes);
+
+    // The bytes of the default history (one crawl), as mode 2 writes them.
+    static QByteArray DefaultHistoryXML();
 
     const QString& HistoryFilename() const { return filename_; }
     void setHistoryFilename(const QString& value) { filename_ = value; }
@@ -51,7 +61,7 @@ public:
 
 private:
     QByteArray PrepareHistoryXML();
-    QByteArray PrepareDefaultHistoryXML();
+    void readCrawls(const xml::Document& doc);
 
     bool dirty_ = false;
     clsDynamicCrawlsPtr crawls_;

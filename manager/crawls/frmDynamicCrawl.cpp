@@ -11,13 +11,13 @@
 #include "platform/forms/StandardIcons.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbError.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -226,6 +226,7 @@ frmDynamicCrawl::~frmDynamicCrawl()
     // Destroyed while open (the program ends): the history is kept all the same.
     if (loaded_)
         saveHistory(false);
+    endDefaultWrite(false);
 }
 
 QString frmDynamicCrawl::HistoryFile() const
@@ -345,20 +346,54 @@ void frmDynamicCrawl::Form_Load()
     connect(historyCrawls_.get(), &clsDynamicCrawlList::ItemClicked, this,
             [this](const clsDynamicCrawlPtr& c) { ShowCrawl(c); });
 
-    EnsureHistoryFile();
-    LoadHistory();
+    if (QFileInfo::exists(HistoryFile()))
+        LoadHistory();
+    else
+        LoadDefaultHistory();
 
     createClient();
     tcpCrawl_->List();
 }
 
-void frmDynamicCrawl::EnsureHistoryFile()
+// The program's first run: the default history is shown from its bytes and written, atomically,
+// on a thread of its own, so that the window paints and reads the unit's list meanwhile (a sync
+// on a busy disk takes a tenth of a second and more).
+void frmDynamicCrawl::LoadDefaultHistory()
 {
-    if (QFileInfo::exists(HistoryFile()))
-        return;
+    const QByteArray bytes = clsDynamicCrawlHistory::DefaultHistoryXML();
     clsDynamicCrawlHistory history;
-    history.setHistoryFilename(HistoryFile());
-    history.SaveHistoryCrawls(nullptr, clsDynamicCrawlHistory::SaveDefault); // a failure shows in the read
+    history.GetHistoryCrawlsFrom(bytes);
+    if (const crawls::clsDynamicCrawlsPtr& read = history.HistoryCrawls(); read && read->Count() > 0)
+        defaultCrawl_ = read->Item(1);
+    historyCrawls_->AddCrawlGroup(history.HistoryCrawls());
+    endDefaultWrite(false); // (none is under way: the file would exist)
+    defaultWrite_ = std::async(std::launch::async, [this, path = HistoryFile(), bytes] {
+        QString error;
+        if (!fs::writeFileAtomically(path, bytes, &error) && error.isEmpty())
+            error = QStringLiteral("The file could not be written.");
+        // Waited for by the window before it goes, so it is here to take this.
+        QMetaObject::invokeMethod(
+            this, [this] { endDefaultWrite(true); }, Qt::QueuedConnection);
+        return error;
+    });
+}
+
+// Waits for the default history's write, when one is under way. When it failed, the
+// window's history starts empty, as it would with no file to read.
+void frmDynamicCrawl::endDefaultWrite(bool report)
+{
+    if (!defaultWrite_.valid())
+        return;
+    const QString error = defaultWrite_.get();
+    const crawls::clsDynamicCrawlPtr crawl = std::exchange(defaultCrawl_, nullptr);
+    if (error.isEmpty() || !report)
+        return;
+    if (historyCrawls_ && crawl)
+        historyCrawls_->RemoveCrawl(crawl);
+    const QString text =
+        QStringLiteral("The crawl history could not be written: %1\n\nThe history starts empty.").arg(error);
+    // Shown once the handler that took it has returned.
+    QTimer::singleShot(0, this, [text] { forms::MsgBox(text, forms::vbExclamation); });
 }
 
 void frmDynamicCrawl::LoadHistory()
@@ -617,11 +652,11 @@ void frmDynamicCrawl::fillActiveRows()
 {
     if (!activeCrawlList_)
         return;
-    // A slice at a time, so that a list of any length leaves the window free in between.
-    QElapsedTimer slice;
-    slice.start();
+    // A slice of rows at a time, so that a list of any length leaves the window free in between.
+    // The slice is counted in rows, not time: the view lays out every row it holds at each turn
+    // that brings it rows, so a slice cut short by a busy machine would cost a layout more.
     const size_t last = std::min(pendingRows_.size(), pendingAt_ + FillSliceRows);
-    while (pendingAt_ < last && slice.elapsed() < FillSliceMs) {
+    while (pendingAt_ < last) {
         const size_t end = std::min(last, pendingAt_ + FillChunkRows);
         activeCrawlList_->AddRows(pendingRows_.data() + pendingAt_, pendingRows_.data() + end);
         pendingAt_ = end;
@@ -654,6 +689,7 @@ void frmDynamicCrawl::Form_QueryUnload()
 
 void frmDynamicCrawl::saveHistory(bool report)
 {
+    endDefaultWrite(report); // the default goes first, so that this write comes after it
     clsDynamicCrawlHistory history;
     history.setHistoryFilename(HistoryFile());
     if (!history.SaveHistoryCrawls(historyCrawls_->DynamicCrawls(), clsDynamicCrawlHistory::SaveCrawls) && report)

@@ -7,10 +7,14 @@
 //
 // The opener sets IPAddress and shows the window; the first show loads it
 // (settings, lists, history, the client and a list request), closing unloads
-// it (position, history) and the next show loads it afresh. The window talks
-// to the unit it was last opened for, named in its title: opened for another
-// unit, it lets go of the connection to the one before, empties the active
-// list and asks the new unit for its list.
+// it (position, history) and the next show loads it afresh. With no history
+// file (the program's first run) the default history is shown at once and
+// written on a thread of its own beside the first painting; every later write
+// of the history (the close, the window's end) waits for that one first.
+//
+// The window talks to the unit it was last opened for, named in its title:
+// opened for another unit, it lets go of the connection to the one before,
+// empties the active list and asks the new unit for its list.
 #include "manager/crawls/clsDynamicCrawlList.h"
 #include "manager/crawls/clsTCPCrawl.h"
 
@@ -19,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -64,6 +69,8 @@ public:
     static constexpr int StatusTipChars = 1000;
     // The active list's rows are those of an earlier list: the last one was cut short.
     bool activeListStale() const { return activeListStale_; }
+    // The rows of a list that go into the active list's view at a turn, at most.
+    static constexpr size_t FillSliceRows = 32768;
 
     // Handlers.
     void Form_Load();
@@ -106,7 +113,8 @@ protected:
 
 private:
     void ShowCrawl(const crawls::clsDynamicCrawlPtr& crawl);
-    void EnsureHistoryFile();
+    void LoadDefaultHistory();
+    void endDefaultWrite(bool report);
     void LoadHistory();
     void Form_QueryUnload();
     // Writes the history list to the file; on failure tells the user when report is set.
@@ -140,10 +148,12 @@ private:
     Setup setup_;
     QString ipAddress_;
     bool loaded_ = false;
+    // The default history's write (a first run's), on a thread of its own; what it ends with
+    // (empty: written) is taken on the window's thread before any other write of the history.
+    std::future<QString> defaultWrite_;
+    crawls::clsDynamicCrawlPtr defaultCrawl_;
     bool activeListStale_ = false;
-    static constexpr int FillSliceMs = 12;
     static constexpr size_t FillChunkRows = 512;
-    static constexpr size_t FillSliceRows = 32768;        // a turn's rows at most, beside its time
     std::vector<crawls::clsDynamicCrawlPtr> pendingRows_; // of the last list, not in the view yet
     size_t pendingAt_ = 0;
     QTimer fillTimer_;

@@ -5,11 +5,13 @@
 #include "manager/crawls/clsDynamicCrawlHistory.h"
 #include "manager/crawls/frmDynamicCrawl.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/fs/CommitHook.h"
 #include "tests/peers/CrawlPeer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -19,15 +21,19 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -173,7 +179,9 @@ TEST_F(DynamicCrawlWindow, FirstOpeningShowsTheUnitsCrawlsAndTheDefaultHistory)
     EXPECT_EQ(w->txtID->text(), QStringLiteral("1"));
     EXPECT_EQ(w->txtGroup->text(), QStringLiteral("1"));
     EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
-    EXPECT_TRUE(QFile::exists(historyFile()));
+    // Written beside the window's first painting: it comes as an event.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(historyFile()); }));
+    EXPECT_EQ(savedHistory()->Item(1)->CrawlText(), QStringLiteral("This is Orvane Dynamic Crawl History List"));
 
     ASSERT_TRUE(waitUntil([&] { return rowCount(w->lvActiveCrawl) == 2; }));
     EXPECT_EQ(rowKeys(w->lvActiveCrawl), (QStringList{"I000005", "I000006"}));
@@ -392,6 +400,7 @@ TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
     w->show();
     ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }));
     EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
+    EXPECT_EQ(rowCount(w->lvHistoryCrawl), 0);
     w->close();
     ASSERT_EQ(box_.calls().size(), 2u);
     EXPECT_TRUE(box_.texts()[1].startsWith(QLatin1String("The crawl history could not be saved: ")));
@@ -409,6 +418,70 @@ TEST_F(DynamicCrawlWindow, AWindowDestroyedWhileOpenKeepsItsHistory)
     const auto saved = savedHistory();
     ASSERT_EQ(saved->Count(), 2);
     EXPECT_EQ(saved->Item(2)->CrawlText(), QStringLiteral("kept at the end"));
+}
+
+// A disk slow to take the default history (a busy machine's sync): its write is held, off the
+// window's thread, until the window is closed. The window paints and shows the default in the
+// meantime, and its close waits for that write, so the crawls added come after it in the file.
+namespace slowdisk {
+std::atomic<bool> painted{false};
+std::atomic<bool> closing{false};
+std::atomic<int> heldWrites{0};
+std::atomic<int> writesOnWindowThread{0};
+
+void commit(const QString& path)
+{
+    if (!path.endsWith(clsDynamicCrawlHistory::kFileName))
+        return; // the settings
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ++writesOnWindowThread; // holding it here would hold the window
+        return;
+    }
+    const QDeadlineTimer bound(testsupport::kEventWaitMs);
+    while (!closing && !bound.hasExpired())
+        QThread::msleep(1);
+    ++heldWrites;
+}
+
+class Watch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        if (event->type() == QEvent::Close)
+            closing = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace slowdisk
+
+TEST_F(DynamicCrawlWindow, TheFirstPaintingWaitsForNoWriteOfTheDefaultHistory)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    fs::setCommitHook(slowdisk::commit);
+    const auto unhook = qScopeGuard([] { fs::setCommitHook(nullptr); });
+    slowdisk::Watch watch;
+    auto w = std::make_unique<frmDynamicCrawl>(setup(peer.port()));
+    w->installEventFilter(&watch);
+    w->setIPAddress(peer.host());
+    w->show();
+    EXPECT_EQ(slowdisk::writesOnWindowThread, 0);
+    EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("This is Orvane Dynamic Crawl History List")});
+    ASSERT_TRUE(waitUntil([] { return slowdisk::painted.load(); }));
+    EXPECT_EQ(slowdisk::heldWrites, 0);
+
+    enter(*w, QStringLiteral("7"), QStringLiteral("News"), QStringLiteral("added while the disk was slow"));
+    w->cmdAdd->click();
+    w->close();
+    EXPECT_EQ(slowdisk::heldWrites, 1);
+    EXPECT_EQ(slowdisk::writesOnWindowThread, 1); // the crawls, as the window closed
+    const auto saved = savedHistory();
+    ASSERT_EQ(saved->Count(), 2);
+    EXPECT_EQ(saved->Item(1)->CrawlText(), QStringLiteral("This is Orvane Dynamic Crawl History List"));
+    EXPECT_EQ(saved->Item(2)->CrawlText(), QStringLiteral("added while the disk was slow"));
+    EXPECT_TRUE(box_.calls().empty());
 }
 
 TEST_F(DynamicCrawlWindow, RightClicksShowACrawlAndTheAddressFollowsTheOpener)
@@ -961,6 +1034,15 @@ QString rowKeyOf(int id)
         .arg(std::abs(id), 6, 10, QLatin1Char('0'));
 }
 
+// A unit's list of count crawls, as the client hands it on.
+crawls::clsDynamicCrawlsPtr listOf(int count)
+{
+    QByteArray bytes = "CRAWL\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += " " + QByteArray::number(i - 30000) + " G 4\r\n t" + QByteArray::number(i) + "\r\n\r\n";
+    return crawls::parseCrawlReply(bytes).crawls;
+}
+
 } // namespace
 
 // The client hands a list on again, whole, when late entries continue it: one that comes while
@@ -974,12 +1056,6 @@ TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
     frmDynamicCrawl::Setup s = setup(silent.port());
     s.replyTimeoutMs = 10 * testsupport::kEventWaitMs;
     auto w = open(silent.host(), s);
-    const auto listOf = [](int count) {
-        QByteArray bytes = "CRAWL\r\n";
-        for (int i = 0; i < count; ++i)
-            bytes += " " + QByteArray::number(i - 30000) + " G 4\r\n t" + QByteArray::number(i) + "\r\n\r\n";
-        return crawls::parseCrawlReply(bytes).crawls;
-    };
     const crawls::clsDynamicCrawlsPtr first = listOf(40000), more = listOf(60000);
     ASSERT_EQ(more->Count(), 60000);
     emit w->TCPCrawl()->ListRetreived(first);
@@ -1001,6 +1077,42 @@ TEST_F(DynamicCrawlWindow, AListThatGoesOnWhileItsRowsGoInEndsWithEveryRowOnce)
 // The largest list a unit can hold (every 16-bit ID, 11 MB) ends in the active list whole: as
 // many rows as entries another client read from the same peer, each with the ID, group, text,
 // key and tag of its entry, in the peer's order, and the view reaches and clicks the last.
+// The view lays out every row it holds at each turn that brings it rows, so a fill's turns are
+// counted by its rows alone, never by how long a busy machine takes over them: a list of a
+// turn's rows goes in at one turn and is laid out once, one row more takes a second turn.
+TEST_F(DynamicCrawlWindow, AListIsLaidOutOnceForEachTurnOfItsRows)
+{
+    CrawlPeerOptions o;
+    o.mode = QStringLiteral("silent"); // the window's own list request waits
+    CrawlPeer silent(o);
+    ASSERT_TRUE(silent.start());
+    frmDynamicCrawl::Setup s = setup(silent.port());
+    s.replyTimeoutMs = 10 * testsupport::kEventWaitMs;
+    auto w = open(silent.host(), s);
+    QTreeView* view = w->lvActiveCrawl;
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    constexpr int slice = int(frmDynamicCrawl::FillSliceRows);
+    const struct {
+        int rows;
+        int layouts;
+    } cases[] = {{slice, 1}, {slice + 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        emit w->TCPCrawl()->ListRetreived(crawls::clsDynamicCrawls::create());
+        ASSERT_EQ(rowCount(view), 0);
+        view->visualRect(QModelIndex()); // the empty list laid out
+        // Each layout of a count of rows sets the scroll bar's range for that count.
+        int layouts = 0;
+        const QMetaObject::Connection counted = QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged,
+                                                                 [&](int, int most) { layouts += most > 0; });
+        emit w->TCPCrawl()->ListRetreived(listOf(c.rows));
+        ASSERT_TRUE(waitUntil([&] { return rowCount(view) == c.rows; })) << rowCount(view) << " rows";
+        view->visualRect(view->model()->index(c.rows - 1, 0)); // the last layout, when it waits
+        QObject::disconnect(counted);
+        EXPECT_EQ(layouts, c.layouts);
+    }
+}
+
 TEST_F(DynamicCrawlWindow, TheLargestListEndsWithEveryRowAsThePeerSentIt)
 {
     const std::vector<testpeers::CrawlPeerEntry> store = everyId();
