@@ -130,6 +130,12 @@ private:
     void finishImage();
     // Loads and formats pair `index` of the list.
     void loadPair(std::vector<AnimFramePair>& pairs, std::size_t index);
+    // Asks the host to read pair `index`'s files ahead.
+    void readPairAhead(const std::vector<AnimFramePair>& pairs, std::size_t index) const
+    {
+        for (const QString& path : animationPairFiles(s, pairs, index, hd()))
+            host.readFrameAhead(path);
+    }
     QString checkedFile(const QString& path) const;
 
     WriterKind kind;
@@ -455,6 +461,12 @@ AnimationWriterResult AnimationWriter::run()
     f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
 
     result.pairs = animationwriter::AnimFramePairs(s.AnimSegments);
+    // Whatever way the write ends, the files read ahead and not loaded go.
+    struct DropReadAhead {
+        AnimationFrameHost& host;
+        ~DropReadAhead() { host.dropFramesReadAhead(); }
+    } dropReadAhead{host};
+    readPairAhead(result.pairs, 1);
     result.sequence = animationwriter::buildAnimationSequence(s.AnimSegments, s.AnimSegmentAttrs, result.pairs);
     f.placement = placementBlock(p);
     const QByteArray headBytes = head(f, result.sequence);
@@ -478,6 +490,7 @@ AnimationWriterResult AnimationWriter::run()
         } else {
             writeLastImage(file, p);
         }
+        readPairAhead(result.pairs, r + 2);
         if (r + 1 < pairCount)
             loadPair(result.pairs, r + 1);
     }
@@ -548,6 +561,23 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneG
     else
         lowerToMultipleOf4(p); // the reader's rectangle is one already
     return p;
+}
+
+QStringList animationPairFiles(const StudioState& s, const std::vector<AnimFramePair>& pairs, std::size_t index,
+                               bool libraryWriter)
+{
+    QStringList files;
+    if (index >= pairs.size())
+        return files;
+    const qint16 F = pairs[index].first;
+    const qint16 K = pairs[index].second;
+    if (F <= 0 || std::size_t(F) >= s.AnimFillFiles.size())
+        return files;
+    const AnimFileEntry& fill = s.AnimFillFiles[std::size_t(F)];
+    files << AnimFilePath(fill);
+    if (K > 1 && std::size_t(K) < s.AnimKeyFiles.size() && !(libraryWriter && fill.Is32Bit))
+        files << AnimFilePath(s.AnimKeyFiles[std::size_t(K)]);
+    return files;
 }
 
 AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host)
