@@ -157,7 +157,7 @@ void AnimationSave::run()
                              == animation::AnimationWriter::FromFilesWithLibrary;
         const std::vector<animationwriter::AnimFramePair> pairs = animationwriter::AnimFramePairs(s.AnimSegments);
         for (std::size_t index = 0; index < 2; ++index)
-            for (const QString& path : animationPairFiles(s, pairs, index, library))
+            for (const QString& path : animationPairFiles(s.AnimFillFiles, s.AnimKeyFiles, pairs, index, library))
                 host_.readFrameAhead(path);
     }
     if (s.VideoStandard == 2) {

@@ -12,7 +12,9 @@
 //   N images converted by the YCbCr layer; a thumbnail when thumbnails are on.
 //
 // On entry the formatted pictures hold the first frame of the first segment
-// (pair 0). Every further pair is loaded and formatted in the main window
+// (pair 0). The writer takes the segments and the fill and key file lists when
+// it starts: a change to them while it runs (a click served meanwhile) changes
+// nothing it writes. Every further pair is loaded and formatted in the main window
 // through AnimationFrameHost, so it gets the same formatting and key processing
 // as a still logo. The file goes through the atomic writer: any failure throws
 // vb::VbError and leaves the previous file of that name as it was. Every image
@@ -139,8 +141,9 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect reader, const 
 // its fill, then the key file it names (none for a 32-bit fill under the
 // library writer, which keeps the fill's own key); none for an index past the
 // list or an entry the lists do not hold.
-QStringList animationPairFiles(const StudioState& state, const std::vector<animationwriter::AnimFramePair>& pairs,
-                               std::size_t index, bool libraryWriter);
+QStringList animationPairFiles(const std::vector<AnimFileEntry>& fills, const std::vector<AnimFileEntry>& keys,
+                               const std::vector<animationwriter::AnimFramePair>& pairs, std::size_t index,
+                               bool libraryWriter);
 
 AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host);
 AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,
