@@ -9,6 +9,9 @@
 # outputs are checked equal, byte for byte, to those of two convert commands a
 # frame, whose single-threaded time is shown as well. Alternating, RUNS times
 # each (at least 3): medians and ratios, and the studio's minor page faults.
+# Each row is judged against its goal (at most 0.25 of single-threaded
+# ImageMagick's one-run form) in a plain build only, with the load average
+# before and after.
 #   bench/animation_road.sh [build dir]
 #   COUNTS="sd:10 525:30 hd:30" RUNS=3 bench/animation_road.sh build
 set -euo pipefail
@@ -18,6 +21,9 @@ runs=${RUNS:-5}
 (( runs < 3 )) && runs=3
 counts=${COUNTS:-"sd:10 sd:30 sd:100 525:30 hd:30"}
 [[ -x $road ]] || { echo "missing: $road (build it first)" >&2; exit 1; }
+plain=yes
+grep -qs '^ORVANE_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && plain=
+goal=0.25
 # ImageMagick's own programs: a wrapper script earlier on PATH would add its
 # interpreter's start to every run.
 imagemagick() {
@@ -104,8 +110,10 @@ for std in sd 525 hd; do
     || { echo "the one-run ImageMagick form writes other bytes than the per-frame form ($std)" >&2; exit 1; }
 done
 
-printf '%-10s %10s %10s %10s %9s %9s %12s %12s\n' "frames" "studio s" "IM 1 thr s" "IM s" "ratio/1" "ratio" \
-  "IM/frame 1t" "minor faults"
+load() { cut -d ' ' -f 1 /proc/loadavg; }
+load_before=$(load)
+printf '%-10s %10s %10s %10s %9s %9s %12s %12s  %s\n' "frames" "studio s" "IM 1 thr s" "IM s" "ratio/1" "ratio" \
+  "IM/frame 1t" "minor faults" "goal $goal"
 for c in $counts; do
   std=${c%%:*} n=${c##*:}
   size "$std"
@@ -121,10 +129,19 @@ for c in $counts; do
     echo "$s" >>"$work/frames"
   done
   st=$(median <"$work/studio"); si=$(median <"$work/single"); mu=$(median <"$work/multi")
-  printf '%-10s %10.2f %10.2f %10.2f %9.2f %9.2f %12.2f %12d\n' "$std $n" "$st" "$si" "$mu" \
-    "$(echo "$st / $si" | bc -l)" "$(echo "$st / $mu" | bc -l)" "$(median <"$work/frames")" \
-    "$(median <"$work/faults")"
+  ratio1=$(echo "$st / $si" | bc -l)
+  if [[ -z $plain ]]; then
+    kept="not judged (a sanitizer build)"
+  elif awk -v r="$ratio1" -v g="$goal" 'BEGIN { exit !(r <= g) }'; then
+    kept=kept
+  else
+    kept="NOT KEPT"
+  fi
+  printf '%-10s %10.2f %10.2f %10.2f %9.2f %9.2f %12.2f %12d  %s\n' "$std $n" "$st" "$si" "$mu" \
+    "$ratio1" "$(echo "$st / $mu" | bc -l)" "$(median <"$work/frames")" \
+    "$(median <"$work/faults")" "$kept"
 done
 echo "ImageMagick: one mogrify run for the keys and one for the fills over all the frames; 1 thr: OMP_NUM_THREADS=1"
 echo "ratio/1: studio / ImageMagick single-threaded; ratio: studio / ImageMagick default threads"
 echo "IM/frame 1t: two single-threaded convert commands a frame (extra information); medians of $runs"
+echo "goal: ratio/1 at most $goal (judged in a plain build only); load average $load_before before, $(load) after"

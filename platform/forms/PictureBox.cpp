@@ -20,6 +20,12 @@ std::vector<QPointer<PictureBox>>& heldBoxes()
     static std::vector<QPointer<PictureBox>> boxes;
     return boxes;
 }
+// The boxes' parents whose updates wait for the end of the hold.
+std::vector<QPointer<QWidget>>& heldParents()
+{
+    static std::vector<QPointer<QWidget>> parents;
+    return parents;
+}
 
 } // namespace
 
@@ -34,6 +40,12 @@ HeldPictures::~HeldPictures()
         return;
     std::vector<QPointer<PictureBox>> boxes;
     boxes.swap(heldBoxes());
+    std::vector<QPointer<QWidget>> parents;
+    parents.swap(heldParents());
+    // Each parent is painted once, with its boxes as they stand.
+    for (const QPointer<QWidget>& parent : parents)
+        if (parent)
+            parent->setUpdatesEnabled(true);
     for (const QPointer<PictureBox>& box : boxes)
         if (box && !box->isHidden())
             box->showPixels();
@@ -70,6 +82,12 @@ void PictureBox::showEvent(QShowEvent* event)
 
 void PictureBox::followGeometry()
 {
+    // While pictures are held, a box's moves, sizes and flips mark nothing of
+    // its parent for painting: the parent paints once when the hold ends.
+    if (QWidget* parent = parentWidget(); parent && heldScopes > 0 && parent->updatesEnabled()) {
+        parent->setUpdatesEnabled(false);
+        heldParents().emplace_back(parent);
+    }
     setGeometry(int(std::nearbyint(surface_.left())), int(std::nearbyint(surface_.top())), surface_.pixelWidth(),
                 surface_.pixelHeight());
     // A box without a parent would become a window of its own: it follows

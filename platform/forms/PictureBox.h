@@ -37,10 +37,13 @@ private:
     gdi::PictureSurface surface_;
 };
 
-// While one lives, picture boxes convert and show no new pixels: a command
-// that renews its pictures many times in one go (the frames of an animation
-// save) shows each box's last picture once, when the last one ends. Other
-// widgets paint as before.
+// While one lives, picture boxes convert and show no new pixels, and a box's
+// moves, sizes and flips mark nothing of its parent for painting (the parent
+// takes no updates): a command that renews its pictures many times in one go
+// (the frames of an animation save) shows each box's parent, and in it each
+// box's last picture, once, when the last one ends. Other widgets paint as
+// before. Callers: the main window's animation writers (Save Animation, and
+// Save Logo with the animation box ticked).
 class HeldPictures {
 public:
     HeldPictures();

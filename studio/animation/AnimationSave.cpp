@@ -63,6 +63,7 @@ public:
     explicit SaveEnd(AnimationSaveHost& host) : host_(host) {}
     ~SaveEnd()
     {
+        host_.dropFramesReadAhead();
         host_.setAnimationChecked(false);
         host_.setWindowEnabled(true);
         host_.setBusyPointer(false);
@@ -150,6 +151,15 @@ bool AnimationSave::loadFirstFrame()
 void AnimationSave::run()
 {
     StudioState& s = s_;
+    // The first frame's files and the next pair's are read while the first is loaded and formatted.
+    if (!s.AnimSegments.empty() && !s.AnimSegments[0].empty()) {
+        const bool library = animation::chooseAnimationWriter(s.VideoStandard, s.Platform)
+                             == animation::AnimationWriter::FromFilesWithLibrary;
+        const std::vector<animationwriter::AnimFramePair> pairs = animationwriter::AnimFramePairs(s.AnimSegments);
+        for (std::size_t index = 0; index < 2; ++index)
+            for (const QString& path : animationPairFiles(s.AnimFillFiles, s.AnimKeyFiles, pairs, index, library))
+                host_.readFrameAhead(path);
+    }
     if (s.VideoStandard == 2) {
         host_.saveSetting(QStringLiteral("File"), QStringLiteral("Zoom"), QStringLiteral("0"));
         host_.applyStandard();

@@ -6,8 +6,10 @@
 //
 // The writer writes the file once, through the atomic writer (padded to a
 // multiple of 8 for 1080i): nothing on disk changes before it has produced
-// the whole file. However the save ends, cAnni1 is unticked, the window enabled
-// and the pointer back to normal.
+// the whole file. The files of the first two frames are read ahead from the
+// save's start (AnimationSaveHost::readFrameAhead). However the save ends,
+// cAnni1 is unticked, the window enabled, the pointer back to normal and the
+// files read ahead and not imported let go.
 #include "studio/formatting/SaveLogo.h"
 
 #include <QString>
@@ -65,6 +67,11 @@ public:
     virtual void checkFrames() = 0;
     // CD1's file name becomes `path` and CheckFileType runs with `kind` ("Image", "Key").
     virtual void importPicture(const QString& path, const QString& kind) = 0;
+    // The picture file at `path` is imported soon: its read may start now, on
+    // another thread. Nothing by default.
+    virtual void readFrameAhead(const QString& path) { (void)path; }
+    // Lets go of every file read ahead and not imported. Nothing by default.
+    virtual void dropFramesReadAhead() {}
     // cDropShad unticked (its click handling runs when it changes).
     virtual void dropShadowOff() = 0;
     // A fill is loaded: mnuInvKey, mnuKeyOnly, mnuKeyFill enabled, mnuUndoForm disabled.

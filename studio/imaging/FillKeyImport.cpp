@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <limits>
+#include <optional>
 
 namespace imaging {
 
@@ -46,6 +48,47 @@ void ImportController::showKeyPane()
     host.PictCombo(element).setVisible(false);
 }
 
+void ImportController::readAhead(const QString& path)
+{
+    for (const PictureAhead& a : ahead)
+        if (a.path == path)
+            return;
+    std::unique_ptr<ImageDecoder> decoder = decoderFactory();
+    if (!decoder)
+        return;
+    if (ahead.size() >= kReadAhead)
+        ahead.pop_front(); // its future waits for the read to end
+    ahead.push_back({path, std::async(std::launch::async, [path, decoder = std::move(decoder)]() mutable {
+                         ReadPicture read;
+                         read.loaded = decoder->LoadFile(path);
+                         read.decoder = std::move(decoder);
+                         return read;
+                     })});
+}
+
+void ImportController::dropReadAhead()
+{
+    ahead.clear();
+}
+
+std::optional<ImportController::ReadPicture> ImportController::takeReadAhead(const QString& path)
+{
+    for (auto a = ahead.begin(); a != ahead.end(); ++a) {
+        if (a->path != path)
+            continue;
+        std::future<ReadPicture> read = std::move(a->read);
+        ahead.erase(a);
+        try {
+            return read.get();
+        } catch (const std::exception& e) {
+            // A read that threw (no memory) is made again here, where its failure is reported.
+            qCDebug(lcStudioImaging) << "ImportController: a picture read ahead failed:" << e.what();
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 void ImportController::ImportFillAndKey(const QString& loadKind)
 {
     try {
@@ -60,12 +103,19 @@ void ImportController::ImportFillAndKey(const QString& loadKind)
         if (cached != slatePictures.end() && cached->second.stamp == stamp) {
             decoded = cached->second;
         } else {
-            std::unique_ptr<ImageDecoder> decoder = decoderFactory();
+            std::optional<ReadPicture> read = slatePicture ? std::nullopt : takeReadAhead(path);
+            if (!read) {
+                read.emplace();
+                read->decoder = decoderFactory();
+                if (read->decoder)
+                    read->loaded = read->decoder->LoadFile(path);
+            }
+            const std::unique_ptr<ImageDecoder>& decoder = read->decoder;
             if (!decoder) {
                 failFillImport();
                 return;
             }
-            if (decoder->LoadFile(path) != 1) {
+            if (read->loaded != 1) {
                 message(refusalMessage(decoder->Refusal(), QSize(decoder->Width(), decoder->Height())));
                 failFillImport();
                 return;

@@ -5,6 +5,13 @@
 // window's file dialog (CD1), except for the preview loaders, which take a
 // path. A refused file shows its message and leaves the work pictures and
 // their sizes as they were.
+//
+// A picture read ahead (readAhead) is read and decoded on a thread of its own;
+// the next "Image" or "Key" import of that path takes that decode, the file as
+// it was opened and read then, in place of reading the file again, and shows
+// the same messages. Callers: the animation save (its first frames) and the
+// animation writers (each frame two ahead of the one loading), through the
+// main window's hosts.
 #include "studio/imaging/ImageDecoder.h"
 #include "studio/imaging/ImagingController.h"
 #include "studio/imaging/ImagingHost.h"
@@ -15,7 +22,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +36,9 @@ public:
     ImportController(StudioState& state, ImagingController& pictures, ImagingHost& host, ImportHost& window)
         : s(state), pictures(pictures), host(host), window(window)
     {}
+    ImportController(const ImportController&) = delete;
+    ImportController& operator=(const ImportController&) = delete;
+    ~ImportController() { dropReadAhead(); }
 
     // Replaces the picture decoder (tests).
     void setDecoderFactory(ImageDecoderFactory factory) { decoderFactory = std::move(factory); }
@@ -34,6 +47,15 @@ public:
     // logo; an alpha channel becomes its key), "Key" (the key of the current
     // fill), "Graphic" or "oGraphic" (a slate picture object). Never raises.
     void ImportFillAndKey(const QString& loadKind);
+
+    // Starts reading and decoding the picture file at `path` on a thread of its
+    // own for a later "Image" or "Key" import of it (see the head). A path
+    // already read ahead is not read again; at most kReadAhead pictures are
+    // held, the oldest dropped for a new one.
+    void readAhead(const QString& path);
+    // Drops every picture read ahead and not imported, once its read has ended.
+    void dropReadAhead();
+    static constexpr std::size_t kReadAhead = 4;
 
     // An uncompressed 24- or 32-bit TGA file as "Image" or a 24-bit TGA as
     // "Key". A file that cannot be opened or read, and a run-time failure of a
@@ -75,6 +97,20 @@ private:
         gdi::RowBytes alpha;
     };
     std::map<QString, DecodedPicture> slatePictures;
+
+    // A decoder that has read its file, and what its LoadFile returned.
+    struct ReadPicture {
+        std::unique_ptr<ImageDecoder> decoder;
+        std::int16_t loaded = 0;
+    };
+    struct PictureAhead {
+        QString path;
+        std::future<ReadPicture> read;
+    };
+    std::deque<PictureAhead> ahead;
+    // The decoder of path's picture read ahead, taken from the list; none when
+    // it was not read ahead.
+    std::optional<ReadPicture> takeReadAhead(const QString& path);
 
     struct FrameSize {
         double width = 0;

@@ -130,10 +130,19 @@ private:
     void finishImage();
     // Loads and formats pair `index` of the list.
     void loadPair(std::vector<AnimFramePair>& pairs, std::size_t index);
+    // Asks the host to read pair `index`'s files ahead.
+    void readPairAhead(const std::vector<AnimFramePair>& pairs, std::size_t index) const
+    {
+        for (const QString& path : animationPairFiles(fills, keys, pairs, index, hd()))
+            host.readFrameAhead(path);
+    }
     QString checkedFile(const QString& path) const;
 
     WriterKind kind;
     StudioState& s;
+    // The fill and key lists as the write found them: a change while it runs
+    // (a click served meanwhile) changes nothing it writes.
+    std::vector<AnimFileEntry> fills, keys;
     AnimationWriterInput& in;
     AnimationFrameHost& host;
     QString source;
@@ -396,21 +405,21 @@ void AnimationWriter::loadPair(std::vector<AnimFramePair>& pairs, std::size_t in
 {
     const qint16 F = pairs[index].first;
     qint16& K = pairs[index].second;
-    if (F <= 0 || std::size_t(F) >= s.AnimFillFiles.size())
+    if (F <= 0 || std::size_t(F) >= fills.size())
         frameFailed(QStringLiteral("Animation frame %1 has no fill picture. Save aborted.").arg(index + 1));
-    const QString fillPath = AnimFilePath(s.AnimFillFiles[std::size_t(F)]);
+    const QString fillPath = AnimFilePath(fills[std::size_t(F)]);
     if (!host.loadFrameFill(checkedFile(fillPath)))
         frameFailed(QStringLiteral("Animation frame file %1 could not be loaded. Save aborted.").arg(fillPath));
 
     // The library writer keeps a 32-bit fill's own key; the others load the key the frame names.
-    if (kind == WriterKind::WithLibrary && s.AnimFillFiles[std::size_t(F)].Is32Bit)
+    if (kind == WriterKind::WithLibrary && fills[std::size_t(F)].Is32Bit)
         K = 0;
 
     QString framePath = fillPath;
     if (K > 1) {
-        if (std::size_t(K) >= s.AnimKeyFiles.size())
+        if (std::size_t(K) >= keys.size())
             frameFailed(QStringLiteral("Animation frame %1 has no key picture. Save aborted.").arg(index + 1));
-        const QString keyPath = AnimFilePath(s.AnimKeyFiles[std::size_t(K)]);
+        const QString keyPath = AnimFilePath(keys[std::size_t(K)]);
         host.setStatus(QStringLiteral("Getting Key"), ImageBusy);
         if (!host.loadFrameKey(checkedFile(keyPath)))
             frameFailed(QStringLiteral("Animation frame file %1 could not be loaded. Save aborted.").arg(keyPath));
@@ -418,10 +427,15 @@ void AnimationWriter::loadPair(std::vector<AnimFramePair>& pairs, std::size_t in
         s.KeyLoaded = true;
         framePath = keyPath;
     } else if (K == 1) {
-        AnimFileEntry& entry = s.AnimFillFiles[std::size_t(F)];
-        entry.MaskRed = s.MaskColor.red;
-        entry.MaskGreen = s.MaskColor.green;
-        entry.MaskBlue = s.MaskColor.blue;
+        // The frame's mask colour is kept in the list the window holds, where its entry still stands.
+        for (AnimFileEntry* entry :
+             {&fills[std::size_t(F)],
+              std::size_t(F) < s.AnimFillFiles.size() ? &s.AnimFillFiles[std::size_t(F)] : nullptr})
+            if (entry) {
+                entry->MaskRed = s.MaskColor.red;
+                entry->MaskGreen = s.MaskColor.green;
+                entry->MaskBlue = s.MaskColor.blue;
+            }
         host.makeMaskKey();
     }
     if (!host.formatFrame())
@@ -455,6 +469,14 @@ AnimationWriterResult AnimationWriter::run()
     f.fad4 = fad4FromSliders(in.effects, logofile::maxLevelScale(2));
 
     result.pairs = animationwriter::AnimFramePairs(s.AnimSegments);
+    fills = s.AnimFillFiles;
+    keys = s.AnimKeyFiles;
+    // Whatever way the write ends, the files read ahead and not loaded go.
+    struct DropReadAhead {
+        AnimationFrameHost& host;
+        ~DropReadAhead() { host.dropFramesReadAhead(); }
+    } dropReadAhead{host};
+    readPairAhead(result.pairs, 1);
     result.sequence = animationwriter::buildAnimationSequence(s.AnimSegments, s.AnimSegmentAttrs, result.pairs);
     f.placement = placementBlock(p);
     const QByteArray headBytes = head(f, result.sequence);
@@ -478,6 +500,7 @@ AnimationWriterResult AnimationWriter::run()
         } else {
             writeLastImage(file, p);
         }
+        readPairAhead(result.pairs, r + 2);
         if (r + 1 < pairCount)
             loadPair(result.pairs, r + 1);
     }
@@ -548,6 +571,23 @@ LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect p, const PaneG
     else
         lowerToMultipleOf4(p); // the reader's rectangle is one already
     return p;
+}
+
+QStringList animationPairFiles(const std::vector<AnimFileEntry>& fills, const std::vector<AnimFileEntry>& keys,
+                               const std::vector<AnimFramePair>& pairs, std::size_t index, bool libraryWriter)
+{
+    QStringList files;
+    if (index >= pairs.size())
+        return files;
+    const qint16 F = pairs[index].first;
+    const qint16 K = pairs[index].second;
+    if (F <= 0 || std::size_t(F) >= fills.size())
+        return files;
+    const AnimFileEntry& fill = fills[std::size_t(F)];
+    files << AnimFilePath(fill);
+    if (K > 1 && std::size_t(K) < keys.size() && !(libraryWriter && fill.Is32Bit))
+        files << AnimFilePath(keys[std::size_t(K)]);
+    return files;
 }
 
 AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host)

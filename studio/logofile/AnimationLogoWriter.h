@@ -12,14 +12,18 @@
 //   N images converted by the YCbCr layer; a thumbnail when thumbnails are on.
 //
 // On entry the formatted pictures hold the first frame of the first segment
-// (pair 0). Every further pair is loaded and formatted in the main window
+// (pair 0). The writer takes the segments and the fill and key file lists when
+// it starts: a change to them while it runs (a click served meanwhile) changes
+// nothing it writes. Every further pair is loaded and formatted in the main window
 // through AnimationFrameHost, so it gets the same formatting and key processing
 // as a still logo. The file goes through the atomic writer: any failure throws
 // vb::VbError and leaves the previous file of that name as it was. Every image
 // but the last is made and appended on a second thread while the next pair is
 // loaded and formatted, from copies of the formatted pictures that share their
 // pixels: a write to those pictures meanwhile leaves the image as formatted.
-// The last image is made by both threads, half its lines each. A frame file
+// The last image is made by both threads, half its lines each. The files of
+// the frame after the next are read ahead (AnimationFrameHost::readFrameAhead)
+// while the next loads, and those not loaded are let go when the write ends. A frame file
 // that is missing or cannot be loaded, or a frame that cannot be formatted,
 // stops the write after a message naming the file (error AnimationFrameFailed).
 #include "studio/logofile/AnimationSequence.h"
@@ -33,6 +37,7 @@
 #include "platform/fs/ByteWriter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -67,6 +72,12 @@ public:
     // The formatted fill and key (FormattedFillDC, FormattedKeyDC); null when none.
     virtual gdi::DeviceContext* formattedFillDC() = 0;
     virtual gdi::DeviceContext* formattedKeyDC() = 0;
+
+    // The picture file at `path` is loaded soon, as a fill or a key: its read
+    // may start now, on another thread. Nothing by default.
+    virtual void readFrameAhead(const QString& path) { (void)path; }
+    // Lets go of every file read ahead and not loaded. Nothing by default.
+    virtual void dropFramesReadAhead() {}
 
     virtual void setCD1FileName(const QString& path) = 0;
     // Status bar: panel 3 text and image `image` of ImageList1 in panel 2, repainted.
@@ -125,6 +136,14 @@ LogoPlacementRect animationFromFilesPlacement(LogoPlacementRect reader, const Pa
 // `reader` is ignored (all zero) when `optimized` is set.
 LogoPlacementRect animationWithLibraryPlacement(LogoPlacementRect reader, const PaneGeometry& fillPane0, bool optimized,
                                                 double pictureWidth);
+
+// The picture files pair `index` of `pairs` loads, in the order it loads them:
+// its fill, then the key file it names (none for a 32-bit fill under the
+// library writer, which keeps the fill's own key); none for an index past the
+// list or an entry the lists do not hold.
+QStringList animationPairFiles(const std::vector<AnimFileEntry>& fills, const std::vector<AnimFileEntry>& keys,
+                               const std::vector<animationwriter::AnimFramePair>& pairs, std::size_t index,
+                               bool libraryWriter);
 
 AnimationWriterResult WriteAnimationLogo(StudioState& state, AnimationWriterInput& input, AnimationFrameHost& host);
 AnimationWriterResult WriteAnimationFromFiles(StudioState& state, AnimationWriterInput& input,

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegion>
 
 StatusPanels::StatusPanels(std::vector<int> widths, QWidget* parent) : QFrame(parent)
 {
@@ -20,6 +21,7 @@ StatusPanels::StatusPanels(std::vector<int> widths, QWidget* parent) : QFrame(pa
         inner->setContentsMargins(3, 0, 3, 0);
         inner->setSpacing(3);
         Panel p;
+        p.box = box;
         p.icon = new QLabel(box);
         p.icon->setFixedSize(16, 16);
         p.icon->hide();
@@ -49,8 +51,11 @@ QString StatusPanels::panelText(int number) const
 
 void StatusPanels::setPanelText(int number, const QString& text)
 {
-    if (const Panel* p = panel(number))
-        p->text->setText(text);
+    if (number < 1 || number > panelCount())
+        return;
+    Panel& p = panels_[static_cast<size_t>(number - 1)];
+    p.text->setText(text);
+    p.changed = true;
 }
 
 int StatusPanels::panelPicture(int number) const
@@ -65,6 +70,7 @@ void StatusPanels::setPanelPicture(int number, int image)
         return;
     Panel& p = panels_[static_cast<size_t>(number - 1)];
     p.picture = image;
+    p.changed = true;
     if (image >= 1 && image <= static_cast<int>(images_.size())) {
         p.icon->setPixmap(images_[static_cast<size_t>(image - 1)].pixmap(16, 16));
         p.icon->show();
@@ -79,7 +85,16 @@ void StatusPanels::Refresh()
     // The bar alone, at once: what else of the window waits to be painted
     // waits for the event loop, as it would without the bar's refresh.
     const forms::OnlyWidgetPaints barOnly(this);
-    repaint();
+    QRegion changed;
+    for (Panel& p : panels_) {
+        if (p.changed)
+            changed += p.box->geometry();
+        p.changed = false;
+    }
+    if (changed.isEmpty())
+        repaint();
+    else
+        repaint(changed);
 }
 
 QSize StatusPanels::sizeHint() const

@@ -22,16 +22,20 @@ public:
     // Number of the image shown (from 1), 0 for none.
     int panelPicture(int panel) const;
     void setPanelPicture(int panel, int image);
-    // Repaints the bar at once.
+    // Repaints the bar at once: the panels whose text or picture changed since
+    // the last refresh, or the whole bar when none did. The panels left out
+    // are on the screen as they stand.
     void Refresh();
 
     QSize sizeHint() const override;
 
 private:
     struct Panel {
+        QWidget* box = nullptr;
         QLabel* icon = nullptr;
         QLabel* text = nullptr;
         int picture = 0;
+        bool changed = false; // since the last refresh
     };
     const Panel* panel(int number) const;
 

@@ -113,6 +113,8 @@ public:
         pressButton(w.cbTrim);
         return w.state().LogoFormatted;
     }
+    void readFrameAhead(const QString& path) override { w.importer().readAhead(path); }
+    void dropFramesReadAhead() override { w.importer().dropReadAhead(); }
     gdi::DeviceContext* formattedFillDC() override { return w.state().FormattedFillDC.get(); }
     gdi::DeviceContext* formattedKeyDC() override { return w.state().FormattedKeyDC.get(); }
     void setCD1FileName(const QString& path) override { w.CD1.setFileName(path); }
@@ -303,6 +305,8 @@ public:
         w.CD1.setFileName(path);
         w.CheckFileType(kind);
     }
+    void readFrameAhead(const QString& path) override { save_.readFrameAhead(path); }
+    void dropFramesReadAhead() override { save_.dropFramesReadAhead(); }
     void dropShadowOff() override { w.cDropShad->setChecked(false); }
     void fillLoadedMenus() override
     {

@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
+
+#include "tests/support/EventWait.h"
 
 #include <cstdint>
 #include <functional>
@@ -122,6 +125,64 @@ TEST(PictureBox, HeldPicturesShowTheLastPixelsWhenTheLastHoldEnds)
     EXPECT_EQ(colourAt(0), QColor(0, 255, 0));
     EXPECT_EQ(colourAt(1), QColor(255, 0, 0));
     EXPECT_EQ(colourAt(2), QColor(0, 0, 255));
+}
+
+namespace {
+
+// Counts the paint events of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// While pictures are held, their boxes' flips, moves and sizes mark nothing of
+// the box's parent for painting, so a widget beside it repainted at once (a
+// status bar) paints alone; the parent paints once when the hold ends, with
+// the box where it last stood.
+TEST(PictureBox, HeldPicturesLeaveTheirParentUnpaintedUntilTheHoldEnds)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* canvas = new QWidget(&window);
+    canvas->setGeometry(0, 0, 200, 80);
+    canvas->setAutoFillBackground(true);
+    auto* bar = new QWidget(&window);
+    bar->setGeometry(0, 80, 200, 20);
+    auto* box = new forms::PictureBox(canvas);
+    box->surface().setWidth(40);
+    box->surface().setHeight(30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kEventWaitMs));
+    QCoreApplication::processEvents();
+    PaintCount canvasPaints(canvas), barPaints(bar);
+    {
+        const forms::HeldPictures held;
+        for (int i = 1; i <= 3; ++i) {
+            box->surface().setVisible(false);
+            box->surface().move(10 * i, 5);
+            box->surface().setWidth(40 + i);
+            box->surface().setVisible(true);
+            bar->repaint(); // paints what waits in the window at once
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(canvasPaints.paints, 0);
+        EXPECT_EQ(barPaints.paints, 3);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvasPaints.paints > 0; }, testsupport::kEventWaitMs));
+    EXPECT_TRUE(canvas->updatesEnabled());
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->geometry(), QRect(30, 5, 43, 30));
 }
 
 // A shown picture holds the surface's pixels without a copy of its own: every

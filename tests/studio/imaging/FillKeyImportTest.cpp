@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 using namespace importtest;
 
 namespace {
@@ -329,5 +333,61 @@ TEST_F(FillKeyImport, ACutPictureIsRefusedForEveryLoadKind)
         expectFailurePathFlags();
         expectUnchanged(before);
         EXPECT_EQ(window.slate.image(), slateBefore);
+    }
+}
+
+// A picture read ahead is read once, on a thread of its own, and imported as
+// that read found it: a picture put in the file's place after its open is not
+// the one imported, and a file that is no picture is refused with the message
+// a direct import shows. A key is taken the same way.
+TEST_F(FillKeyImport, APictureReadAheadIsImportedAsItsOneOpenReadIt)
+{
+    const QImage read = patternImage(6, 4, false);
+    const QImage later = read.mirrored(true, true);
+    ASSERT_NE(colourDifferences(read, later), 0);
+    const QString fill = writeImage(QStringLiteral("fill.png"), read);
+    const QString key = writeImage(QStringLiteral("key.png"), later);
+    const QString bad = writeFile(QStringLiteral("bad.png"), "no picture at all");
+    const struct {
+        const char* name;
+        QString path;
+        const char* kind;
+        bool refused;
+    } cases[] = {
+        {"fill", fill, "Image", false},
+        {"key of that fill", key, "Key", false},
+        {"no picture", bad, "Image", true},
+    };
+    const std::thread::id importing = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = shown(c.kind == QLatin1String("Key") ? s.KeyBitmap : s.FillBitmap);
+        // Once the file is open, another picture takes its name.
+        const QString other = writeImage(QStringLiteral("other.png"), c.refused ? read : later.mirrored(true, false));
+        std::atomic<int> reads{0};
+        std::atomic<bool> elsewhere{true};
+        imaging::setPictureReadHook([&](qint64 done, qint64) {
+            if (done == 0 && reads++ == 0)
+                std::rename(QFile::encodeName(other).constData(), QFile::encodeName(c.path).constData());
+            if (std::this_thread::get_id() == importing)
+                elsewhere = false;
+        });
+        box.clear();
+        importer.readAhead(c.path);
+        window.cd1 = c.path;
+        importer.ImportFillAndKey(QString::fromLatin1(c.kind));
+        imaging::setPictureReadHook({});
+        EXPECT_EQ(reads, 1);
+        EXPECT_TRUE(elsewhere);
+        if (c.refused) {
+            EXPECT_EQ(messages(), QStringList{NotValid});
+            EXPECT_FALSE(s.PictureLoaded);
+            EXPECT_EQ(colourDifferences(shown(s.FillBitmap), before), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_TRUE(s.PictureLoaded);
+        const QImage taken = shown(c.kind == QLatin1String("Key") ? s.KeyBitmap : s.FillBitmap);
+        EXPECT_EQ(colourDifferences(taken, c.kind == QLatin1String("Key") ? later : read), 0);
     }
 }

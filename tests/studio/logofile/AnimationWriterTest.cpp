@@ -20,7 +20,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -391,6 +393,70 @@ TEST_F(AnimationWriterTest, AFailedSaveLeavesThePreviousFileByteIdentical)
     animate({frames({{1, 0, 1}})}, {{1, 0}});
     in.outputPath = folder + QStringLiteral("no such folder/anim.ovl");
     EXPECT_EQ(testsupport::vbErrorNumber([&] { WriteAnimationLogo(s, in, host); }), SdWriteFailed);
+}
+
+// The writer takes the frames' fill and key lists when it starts: a change to
+// them while it runs (a click served while a frame is formatted) changes no
+// image it writes, and no frame of the list fails for it.
+TEST_F(AnimationWriterTest, TheFileListsAreTheSavesFromItsStart)
+{
+    struct ChangingHost : animtest::FakeAnimationHost {
+        using FakeAnimationHost::FakeAnimationHost;
+        std::function<void()> change;
+        bool formatFrame() override
+        {
+            if (change)
+                std::exchange(change, nullptr)();
+            return FakeAnimationHost::formatFrame();
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void(StudioState&)> change;
+    } cases[] = {
+        {"a fill renamed", [](StudioState& st) { st.AnimFillFiles[3].FileName = QStringLiteral("A.bmp"); }},
+        {"a key renamed", [](StudioState& st) { st.AnimKeyFiles[2].FileName = QStringLiteral("B.bmp"); }},
+        {"the lists cut short",
+         [](StudioState& st) {
+             st.AnimFillFiles.resize(2);
+             st.AnimKeyFiles.resize(2);
+         }},
+    };
+    const std::vector<AnimFileEntry> fills = s.AnimFillFiles, keys = s.AnimKeyFiles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.AnimFillFiles = fills;
+        s.AnimKeyFiles = keys;
+        ChangingHost changing(s, host.window);
+        s.AnimSegments = {frames({{1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {2, 2, 1}})};
+        s.AnimSegmentAttrs = {{1, 0}};
+        ASSERT_TRUE(changing.loadFirst(AnimFilePath(s.AnimFillFiles[1])));
+        changing.change = [&] { c.change(s); };
+        const AnimationWriterResult r = WriteAnimationLogo(s, in, changing);
+        ASSERT_EQ(r.pairs.size(), 4u);
+        // The images as frames made apart from the save give them, from the lists as they were.
+        const QByteArray file = read(in.outputPath);
+        const logofile::LogoLayout layout = logofile::walkLogoFile(file);
+        const LogoPlacementRect& p = r.placement;
+        const qsizetype image = qsizetype(p.LineCount) * p.PixelCount * 6;
+        ASSERT_EQ(file.size() - layout.pixelDataOffset, 5 * image);
+        const std::vector<AnimFramePair> shown{r.pairs[0], r.pairs[1], r.pairs[2], r.pairs[3], r.pairs[3]};
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            animtest::FakeAnimationHost other(s, host.window);
+            ASSERT_TRUE(other.loadFrameFill(AnimFilePath(fills[std::size_t(shown[i].first)])));
+            if (shown[i].second > 1)
+                ASSERT_TRUE(other.loadFrameKey(AnimFilePath(keys[std::size_t(shown[i].second)])));
+            ASSERT_TRUE(other.formatFrame());
+            if (i == 0)
+                ReadLogoPixels(*other.keyDC, in.reader);
+            EXPECT_EQ(file.mid(layout.pixelDataOffset + qsizetype(i) * image, image),
+                      sdreference::referenceEncode(*other.fillDC->bitmap(), *other.keyDC->bitmap(), p.FirstLine,
+                                                   p.LineCount, p.FirstPixel, p.PixelCount));
+        }
+    }
+    s.AnimFillFiles = fills;
+    s.AnimKeyFiles = keys;
 }
 
 // Every image of a saved animation of patterned frames, some shown twice, is

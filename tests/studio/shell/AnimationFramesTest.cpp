@@ -15,7 +15,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "studio/imaging/ImageDecoder.h"
+
+#include <atomic>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,6 +225,35 @@ TEST_F(AnimationFrames, EveryImageIsItsOwnFrame)
     };
     for (const FramesCase& c : cases)
         everyImageIsItsOwnFrame(c);
+}
+
+// Every frame's files, fills and key pictures, are read on threads of their
+// own ahead of their turn, while the window keys and formats the frames
+// before them; the images stay their own frames (above).
+TEST_F(AnimationFrames, EveryFramesFilesAreReadAheadOffTheWindowsThread)
+{
+    for (const char* standard : {"1", "2"}) {
+        SCOPED_TRACE(standard);
+        put("File", "Standard", standard);
+        auto w = start();
+        if (w->state().VideoStandard != QByteArray(standard).toInt())
+            w->selectStandard(QByteArray(standard).toInt());
+        ASSERT_EQ(w->state().VideoStandard, QByteArray(standard).toInt());
+        files(*w, 4, 1, 128, 64);
+        // Four fills keyed by the mask colour, the third by key picture 2 as well.
+        const std::vector<FramePair> frames{{1, 1}, {2, 1}, {3, 2}, {4, 1}, {3, 2}};
+        const int distinctFiles = 5;
+        const std::thread::id window = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        imaging::setPictureReadHook([&](qint64 done, qint64) {
+            if (done == 0 && std::this_thread::get_id() != window)
+                ++elsewhere;
+        });
+        const QByteArray saved = save(*w, frames, false, QStringLiteral("AHEAD.OVL"));
+        imaging::setPictureReadHook({});
+        ASSERT_FALSE(saved.isEmpty()) << box_.texts().join(" | ").toStdString();
+        EXPECT_EQ(elsewhere, distinctFiles);
+    }
 }
 
 // 1080i, on settings of its own: full frames in all boxes.

@@ -11,6 +11,10 @@
 #include <QScreen>
 #include <QStyleFactory>
 
+#include <map>
+#include <set>
+#include <vector>
+
 namespace {
 
 // The application's plain style, made again when the test ends.
@@ -120,6 +124,62 @@ TEST_F(PictureShellTest, TheBandedScreenEndsEachStepAsAFreshDrawingOfTheWindow)
     QApplication::processEvents();
     ASSERT_TRUE(w->state().LogoFormatted);
     EXPECT_TRUE(onScreen(*w) == w->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// A status bar refresh repaints the panels whose text or picture changed since the last
+// one, and leaves the others as the screen shows them; a refresh with nothing changed
+// repaints the whole bar. The screen then shows the bar as a fresh drawing of it does.
+TEST_F(PictureShellTest, AStatusRefreshRepaintsThePanelsThatChanged)
+{
+    put("File", "Standard", "1");
+    put("Settings", "NetworkDiagnosis", "0");
+    auto w = start();
+    ASSERT_FALSE(w->unloaded());
+    QApplication::processEvents();
+    StatusPanels& bar = *w->sbStatus;
+    struct Paints : QObject {
+        std::map<QObject*, int> of;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            of[watched] += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    std::vector<QWidget*> texts;
+    for (int i = 1; i <= bar.panelCount(); ++i) {
+        auto* text = bar.findChild<QWidget*>(QStringLiteral("sbStatus.Panels(%1)").arg(i));
+        ASSERT_NE(text, nullptr) << i;
+        text->installEventFilter(&paints);
+        texts.push_back(text);
+    }
+    const QRect onWindow(bar.mapTo(w.get(), QPoint(0, 0)), bar.size());
+    bar.Refresh(); // what the start changed
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        std::set<int> changed; // panel numbers
+        bool picture;
+    } cases[] = {
+        {"one text", {3}, false},
+        {"a text and a picture", {3, 2}, true},
+        {"nothing", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paints.of.clear();
+        for (const int panel : c.changed)
+            if (c.picture && panel == 2)
+                bar.setPanelPicture(2, bar.panelPicture(2) == 2 ? 3 : 2);
+            else
+                bar.setPanelText(panel, QStringLiteral("%1 %2").arg(c.name).arg(panel));
+        bar.Refresh();
+        for (int i = 1; i <= bar.panelCount(); ++i) {
+            const bool repainted = c.changed.empty() || c.changed.count(i) > 0;
+            const int count = paints.of[texts[std::size_t(i - 1)]];
+            EXPECT_EQ(count > 0, repainted) << "panel " << i << " painted " << count;
+        }
+        EXPECT_TRUE(onScreen(*w).copy(onWindow) == bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // A status bar refresh (each status a command sets on its way) paints the bar at once and
