@@ -426,3 +426,57 @@ TEST(XmlFile, WhatIsNotARegularFileOrChangesWhileReadIsRefused)
     });
     EXPECT_EQ(seen, 0) << "-2: the read faulted when the file was cut";
 }
+
+namespace {
+
+// Whether a library whose file name starts with `name` is mapped in this process.
+bool mapped(const char* name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + name);
+}
+
+} // namespace
+
+// The XML library is loaded with the first document a process reads or makes, on each of the
+// three roads in: the programs' starts read none. Each road in a process of its own, which has
+// touched no document yet, and each reads back what it was given.
+TEST(XmlDocument, TheParserLibraryIsLoadedWithTheFirstDocumentOnEachRoad)
+{
+    const char* const marker = "ORVANE_XML_FIRST_ROAD";
+    const std::function<QString()> roads[] = {
+        [] {
+            xml::Document d;
+            return d.loadBytes("<a><b x='1'/></a>") ? d.documentElement().firstChild().attribute(QStringLiteral("x"))
+                                                    : d.errorString();
+        },
+        [] {
+            CountingHandler counter;
+            QString error;
+            return xml::readStream("<a><b/><b/></a>", counter, &error) ? QString::number(counter.elements) : error;
+        },
+        [] {
+            xml::Document d;
+            d.create(QStringLiteral("a")).setAttribute(QStringLiteral("x"), QStringLiteral("1"));
+            return d.documentElement().attribute(QStringLiteral("x"));
+        },
+    };
+    const QString expected[] = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1")};
+    const QByteArray road = qgetenv(marker);
+    if (road.isEmpty()) {
+        for (std::size_t i = 0; i < std::size(roads); ++i) {
+            QString out;
+            EXPECT_TRUE(testsupport::passesAloneWith(
+                QStringLiteral("XmlDocument.TheParserLibraryIsLoadedWithTheFirstDocumentOnEachRoad"), marker,
+                QString::number(i), &out))
+                << "road " << i << ":\n"
+                << out.toStdString();
+        }
+        return;
+    }
+    const std::size_t i = road.toUInt();
+    ASSERT_LT(i, std::size(roads));
+    EXPECT_FALSE(mapped("libxml2.so"));
+    EXPECT_EQ(roads[i]().toStdString(), expected[i].toStdString());
+    EXPECT_TRUE(mapped("libxml2.so"));
+}
