@@ -1,4 +1,5 @@
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
@@ -41,11 +42,13 @@ struct LibXml2 {
     QString failure;                        // why it could not be loaded; empty when it was
 };
 
+const char* libraryFile = "libxml2.so.2";
+
 const LibXml2& loadLibXml2()
 {
     static const LibXml2 lib = [] {
         LibXml2 l;
-        void* handle = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(libraryFile, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             l.failure = QString::fromLocal8Bit(dlerror());
             return l;
@@ -902,6 +905,11 @@ bool readStreamFile(const QString& path, StreamHandler& handler, QString* error)
         return false;
     }
     return readStream(file.bytes, handler, error);
+}
+
+void setParserLibraryFile(const char* file)
+{
+    libraryFile = file;
 }
 
 QString fileReadError(const QString& path, const fs::WholeFile& file)

@@ -1,4 +1,5 @@
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include "platform/fs/BoundedRead.h"
 
@@ -479,4 +480,34 @@ TEST(XmlDocument, TheParserLibraryIsLoadedWithTheFirstDocumentOnEachRoad)
     EXPECT_FALSE(mapped("libxml2.so"));
     EXPECT_EQ(roads[i]().toStdString(), expected[i].toStdString());
     EXPECT_TRUE(mapped("libxml2.so"));
+}
+
+// Where the XML library cannot be loaded, each road in refuses its document with one reason that
+// says so, and nothing is built. In a process of its own, which has loaded no library yet.
+TEST(XmlDocument, WithoutTheParserLibraryEveryRoadRefusesAndSaysWhy)
+{
+    const char* const marker = "ORVANE_XML_NO_LIBRARY";
+    if (!qEnvironmentVariableIsSet(marker)) {
+        QString out;
+        EXPECT_TRUE(testsupport::passesAloneWith(
+            QStringLiteral("XmlDocument.WithoutTheParserLibraryEveryRoadRefusesAndSaysWhy"), marker,
+            QStringLiteral("1"), &out))
+            << out.toStdString();
+        return;
+    }
+    xml::setParserLibraryFile("liborvane-absent-xml-library.so");
+    const QLatin1String why("The XML reader cannot be loaded");
+    xml::Document read;
+    EXPECT_FALSE(read.loadBytes("<a/>"));
+    EXPECT_TRUE(read.errorString().startsWith(why)) << read.errorString().toStdString();
+    EXPECT_TRUE(read.documentElement().isNull());
+    CountingHandler counter;
+    QString error;
+    EXPECT_FALSE(xml::readStream("<a/>", counter, &error));
+    EXPECT_TRUE(error.startsWith(why)) << error.toStdString();
+    EXPECT_EQ(counter.elements, 0);
+    xml::Document made;
+    EXPECT_TRUE(made.create(QStringLiteral("a")).isNull());
+    EXPECT_TRUE(made.errorString().startsWith(why)) << made.errorString().toStdString();
+    EXPECT_FALSE(mapped("libxml2.so"));
 }
