@@ -2,6 +2,7 @@
 
 #include "library/SettingsAccess.h"
 
+#include <dlfcn.h>
 #include <nettle/gcm.h>
 #include <nettle/memops.h>
 #include <sys/random.h>
@@ -48,11 +49,44 @@ bool randomBytes(unsigned char* out, std::size_t size)
     return true;
 }
 
+// Nettle is loaded with the first key a cipher works out, not with the program: the manager's
+// start reads and protects no password before its main window is up. Null when it cannot be
+// loaded, and then no password is protected or read.
+struct Nettle {
+    decltype(&::nettle_gcm_aes256_set_key) setKey = nullptr;
+    decltype(&::nettle_gcm_aes256_set_iv) setIv = nullptr;
+    decltype(&::nettle_gcm_aes256_encrypt) encrypt = nullptr;
+    decltype(&::nettle_gcm_aes256_decrypt) decrypt = nullptr;
+    decltype(&::nettle_gcm_aes256_digest) digest = nullptr;
+    decltype(&::nettle_memeql_sec) equal = nullptr;
+};
+
+const Nettle* nettle()
+{
+    static const Nettle lib = [] {
+        Nettle n;
+        void* handle = dlopen("libnettle.so.8", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return n;
+        auto take = [handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (!take(n.setKey, "nettle_gcm_aes256_set_key") || !take(n.setIv, "nettle_gcm_aes256_set_iv")
+            || !take(n.encrypt, "nettle_gcm_aes256_encrypt") || !take(n.decrypt, "nettle_gcm_aes256_decrypt")
+            || !take(n.digest, "nettle_gcm_aes256_digest") || !take(n.equal, "nettle_memeql_sec"))
+            return Nettle{};
+        return n;
+    }();
+    return lib.setKey ? &lib : nullptr;
+}
+
 } // namespace
 
 // The key schedule and the hash key, worked out once; each message sets its nonce afresh.
 struct UnitPasswordCipher::Contexts {
     gcm_aes256_ctx keyed{};
+    const Nettle* lib = nullptr;
 };
 
 UnitPasswordCipher::Contexts* UnitPasswordCipher::contexts() const
@@ -60,8 +94,12 @@ UnitPasswordCipher::Contexts* UnitPasswordCipher::contexts() const
     if (!contexts_) {
         if (!hasKey())
             return nullptr;
+        const Nettle* lib = nettle();
+        if (!lib)
+            return nullptr;
         auto made = std::make_shared<Contexts>();
-        gcm_aes256_set_key(&made->keyed, U(key_));
+        made->lib = lib;
+        lib->setKey(&made->keyed, U(key_));
         contexts_ = std::move(made);
     }
     return contexts_.get();
@@ -105,9 +143,9 @@ std::optional<QString> UnitPasswordCipher::protect(const QString& plain) const
     Contexts* const c = contexts();
     if (!c || !randomBytes(nonce, NonceSize))
         return std::nullopt;
-    gcm_aes256_set_iv(&c->keyed, NonceSize, nonce);
-    gcm_aes256_encrypt(&c->keyed, std::size_t(in.size()), nonce + NonceSize, U(in));
-    gcm_aes256_digest(&c->keyed, TagSize, nonce + NonceSize + in.size());
+    c->lib->setIv(&c->keyed, NonceSize, nonce);
+    c->lib->encrypt(&c->keyed, std::size_t(in.size()), nonce + NonceSize, U(in));
+    c->lib->digest(&c->keyed, TagSize, nonce + NonceSize + in.size());
     return kProtectedPrefix + QString::fromLatin1(all.toBase64());
 }
 
@@ -195,11 +233,11 @@ std::optional<QString> UnitPasswordCipher::unprotectBase64(View base64) const
     if (!c)
         return std::nullopt;
     QVarLengthArray<unsigned char, 256> out(cipherSize);
-    gcm_aes256_set_iv(&c->keyed, NonceSize, nonce);
-    gcm_aes256_decrypt(&c->keyed, std::size_t(cipherSize), out.data(), cipher);
+    c->lib->setIv(&c->keyed, NonceSize, nonce);
+    c->lib->decrypt(&c->keyed, std::size_t(cipherSize), out.data(), cipher);
     std::array<unsigned char, TagSize> tag{};
-    gcm_aes256_digest(&c->keyed, TagSize, tag.data());
-    if (memeql_sec(tag.data(), cipher + cipherSize, TagSize) == 0)
+    c->lib->digest(&c->keyed, TagSize, tag.data());
+    if (c->lib->equal(tag.data(), cipher + cipherSize, TagSize) == 0)
         return std::nullopt; // wrong key or altered text
     const QByteArrayView bytes(out.data(), cipherSize);
     if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))

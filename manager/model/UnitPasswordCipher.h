@@ -3,6 +3,8 @@
 // per-user key, text-encoded as kProtectedPrefix followed by base64 of nonce, cipher text and
 // tag. The key lives in the current user's settings store, whose folder only that user can
 // read; it is made at first use. Passwords are never logged by this code.
+// Nettle is loaded with the first key a cipher works out, not with the program; where it cannot
+// be loaded, protect() and unprotect() fail as a cipher without a key does.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

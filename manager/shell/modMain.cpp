@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 
@@ -171,10 +170,9 @@ QString Startup::lockFilePath()
 bool Startup::Main(const QString& commandLine)
 {
     // 1. One instance per session: a second one ends at once, silently.
-    lock_ = std::make_unique<QLockFile>(lockFilePath());
-    // Held while the program runs; a lock left by a crashed run is known by its process id.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
+    // Held while the program runs; the kernel lets it go when the process ends, however it ends.
+    lock_ = std::make_unique<fs::InstanceLock>(lockFilePath());
+    if (!lock_->tryLock()) {
         lock_.reset();
         return false;
     }

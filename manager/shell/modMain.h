@@ -3,6 +3,7 @@
 // (only "/DEBUG" is accepted), the data folder, the splash, the settings store
 // with its one-time copy of the machine-wide settings, then the main window.
 #include "manager/shell/ShellLinks.h"
+#include "platform/fs/InstanceLock.h"
 
 #include <QPointer>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
 class frmMain;
 class frmSplash;
 namespace registry {
@@ -67,7 +67,7 @@ public:
 private:
     ManagerState& state_;
     ShellLinks links_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<fs::InstanceLock> lock_;
     QPointer<frmMain> mainWindow_;
     QPointer<frmSplash> splash_;
     // The settings the start-up stores, held until finishStart.

@@ -1,4 +1,5 @@
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include "platform/charset/Charset.h"
 #include "platform/fs/AtomicFile.h"
@@ -13,16 +14,77 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <mutex>
+#include <dlfcn.h>
 
 namespace xml {
 
 namespace {
 
-void initOnce()
+// libxml2 is loaded with the first document read or made, not with the program: neither
+// program reads one before its main window is up. The functions this file calls are looked
+// up once; a system without the library refuses every document with one reason.
+// clang-format off
+#define ORVANE_LIBXML2_FUNCTIONS(F) \
+    F(xmlInitParser) F(xmlFreeNode) F(xmlFreeDoc) F(xmlDocGetRootElement) F(xmlUnlinkNode) \
+    F(xmlStopParser) F(xmlAddChild) F(xmlXPathFreeObject) F(xmlNewParserCtxt) \
+    F(xmlFreeParserCtxt) F(xmlCtxtReadMemory) F(xmlXPathNewContext) F(xmlXPathFreeContext) \
+    F(xmlXPathEvalExpression) F(xmlValidateNCName) F(xmlSetProp) F(xmlNodeGetContent) \
+    F(xmlNewDocTextLen) F(xmlNewDocNode) F(xmlNewDocComment) F(xmlNewDoc) F(xmlNewChild) \
+    F(xmlHasNsProp) F(xmlGetNoNsProp) F(xmlDocSetRootElement)
+// clang-format on
+
+struct LibXml2 {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member; it is no expression
+#define ORVANE_LIBXML2_POINTER(name) decltype(&::name) name = nullptr;
+    ORVANE_LIBXML2_FUNCTIONS(ORVANE_LIBXML2_POINTER)
+#undef ORVANE_LIBXML2_POINTER
+    xmlFreeFunc* xmlFreeVariable = nullptr; // the library's deallocator, a variable of its own
+    QString failure;                        // why it could not be loaded; empty when it was
+};
+
+const char* libraryFile = "libxml2.so.2";
+
+const LibXml2& loadLibXml2()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    static const LibXml2 lib = [] {
+        LibXml2 l;
+        void* handle = dlopen(libraryFile, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            l.failure = QString::fromLocal8Bit(dlerror());
+            return l;
+        }
+        bool all = true;
+#define ORVANE_LIBXML2_LOOKUP(name)                                                                                    \
+    l.name = reinterpret_cast<decltype(l.name)>(dlsym(handle, #name));                                                 \
+    all = all && l.name;
+        ORVANE_LIBXML2_FUNCTIONS(ORVANE_LIBXML2_LOOKUP)
+#undef ORVANE_LIBXML2_LOOKUP
+        l.xmlFreeVariable = static_cast<xmlFreeFunc*>(dlsym(handle, "xmlFree"));
+        if (!all || !l.xmlFreeVariable || !*l.xmlFreeVariable) {
+            l = LibXml2{};
+            l.failure = QStringLiteral("libxml2.so.2 lacks a function this program needs");
+            return l;
+        }
+        l.xmlInitParser();
+        return l;
+    }();
+    return lib;
+}
+
+// The library's functions, where a document exists, and so the library was loaded.
+const LibXml2& lx()
+{
+    return loadLibXml2();
+}
+
+// Loads the library for a document's read or making; false with the reason when it cannot be.
+bool parserLoaded(QString& reason)
+{
+    const LibXml2& lib = loadLibXml2();
+    if (lib.failure.isEmpty())
+        return true;
+    reason = QStringLiteral("The XML reader cannot be loaded: %1").arg(lib.failure);
+    return false;
 }
 
 const xmlChar* X(const QByteArray& utf8)
@@ -40,7 +102,7 @@ QString takeX(xmlChar* s)
 {
     QString r = fromX(s);
     if (s)
-        xmlFree(s);
+        (*lx().xmlFreeVariable)(s);
     return r;
 }
 
@@ -49,7 +111,7 @@ bool validName(const QString& name)
     if (name.isEmpty())
         return false;
     const QByteArray u = name.toUtf8();
-    return xmlValidateNCName(X(u), 0) == 0;
+    return lx().xmlValidateNCName(X(u), 0) == 0;
 }
 
 bool isBlank(const xmlChar* s)
@@ -73,7 +135,7 @@ void refuseInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlCh
 {
     if (refusedDtd)
         *refusedDtd = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    lx().xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
 void refuseEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
@@ -148,8 +210,8 @@ void dropBlanksBetweenElements(xmlNodePtr root)
         for (xmlNodePtr c = el->children; c;) {
             xmlNodePtr next = c->next;
             if (c->type == XML_TEXT_NODE && isBlank(c->content)) {
-                xmlUnlinkNode(c);
-                xmlFreeNode(c);
+                lx().xmlUnlinkNode(c);
+                lx().xmlFreeNode(c);
             }
             c = next;
         }
@@ -325,16 +387,16 @@ xmlXPathObjectPtr evaluate(xmlDocPtr doc, xmlNodePtr context, const QString& xpa
 {
     if (!doc)
         return nullptr;
-    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+    xmlXPathContextPtr ctx = lx().xmlXPathNewContext(doc);
     if (!ctx)
         return nullptr;
     ctx->node = context;
     ctx->error = [](void*, xmlErrorPtr) {}; // an invalid expression just selects nothing
     const QByteArray expr = xpath.toUtf8();
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(X(expr), ctx);
-    xmlXPathFreeContext(ctx);
+    xmlXPathObjectPtr result = lx().xmlXPathEvalExpression(X(expr), ctx);
+    lx().xmlXPathFreeContext(ctx);
     if (result && result->type != XPATH_NODESET) {
-        xmlXPathFreeObject(result);
+        lx().xmlXPathFreeObject(result);
         return nullptr;
     }
     return result;
@@ -348,7 +410,7 @@ QList<Node> nodesOf(xmlXPathObjectPtr result, Make make)
         for (int i = 0; i < result->nodesetval->nodeNr; ++i)
             nodes.append(make(result->nodesetval->nodeTab[i]));
     if (result)
-        xmlXPathFreeObject(result);
+        lx().xmlXPathFreeObject(result);
     return nodes;
 }
 
@@ -391,7 +453,7 @@ QString Node::localName() const
 
 QString Node::text() const
 {
-    return node_ ? takeX(xmlNodeGetContent(node_)) : QString();
+    return node_ ? takeX(lx().xmlNodeGetContent(node_)) : QString();
 }
 
 Node Node::parent() const
@@ -433,7 +495,7 @@ bool Node::hasAttribute(const QString& name) const
     if (!node_ || node_->type != XML_ELEMENT_NODE)
         return false;
     const QByteArray n = name.toUtf8();
-    return xmlHasNsProp(node_, X(n), nullptr) != nullptr;
+    return lx().xmlHasNsProp(node_, X(n), nullptr) != nullptr;
 }
 
 QString Node::attribute(const QString& name) const
@@ -441,7 +503,7 @@ QString Node::attribute(const QString& name) const
     if (!node_ || node_->type != XML_ELEMENT_NODE)
         return {};
     const QByteArray n = name.toUtf8();
-    return takeX(xmlGetNoNsProp(node_, X(n)));
+    return takeX(lx().xmlGetNoNsProp(node_, X(n)));
 }
 
 Node Node::selectSingleNode(const QString& xpath) const
@@ -464,7 +526,7 @@ Node Node::appendElement(const QString& name)
     if (!node_ || node_->type != XML_ELEMENT_NODE || !validName(name))
         return {};
     const QByteArray n = name.toUtf8();
-    return Node(xmlNewChild(node_, nullptr, X(n), nullptr));
+    return Node(lx().xmlNewChild(node_, nullptr, X(n), nullptr));
 }
 
 void Node::appendText(const QString& text)
@@ -472,14 +534,14 @@ void Node::appendText(const QString& text)
     if (!node_ || node_->type != XML_ELEMENT_NODE || text.isEmpty())
         return;
     const QByteArray t = text.toUtf8();
-    xmlNodePtr textNode = xmlNewDocTextLen(node_->doc, X(t), int(t.size()));
+    xmlNodePtr textNode = lx().xmlNewDocTextLen(node_->doc, X(t), int(t.size()));
     markNul(textNode, text);
     // xmlAddChild merges a text node into a text last child; the mark goes with the merge
     const bool merges = node_->last && node_->last->type == XML_TEXT_NODE;
     if (merges && textNode && textNode->_private)
         node_->last->_private = textNode->_private;
-    if (textNode && !xmlAddChild(node_, textNode))
-        xmlFreeNode(textNode);
+    if (textNode && !lx().xmlAddChild(node_, textNode))
+        lx().xmlFreeNode(textNode);
 }
 
 void Node::setText(const QString& text)
@@ -487,8 +549,8 @@ void Node::setText(const QString& text)
     if (!node_ || node_->type != XML_ELEMENT_NODE)
         return;
     while (xmlNodePtr c = node_->children) {
-        xmlUnlinkNode(c);
-        xmlFreeNode(c);
+        lx().xmlUnlinkNode(c);
+        lx().xmlFreeNode(c);
     }
     appendText(text);
 }
@@ -499,7 +561,7 @@ void Node::setAttribute(const QString& name, const QString& value)
         return;
     const QByteArray n = name.toUtf8();
     const QByteArray v = value.toUtf8();
-    markNul(xmlSetProp(node_, X(n), X(v)), value); // the value is stored as text, never parsed for entities
+    markNul(lx().xmlSetProp(node_, X(n), X(v)), value); // the value is stored as text, never parsed for entities
 }
 
 void Node::appendComment(const QString& text)
@@ -507,18 +569,18 @@ void Node::appendComment(const QString& text)
     if (!node_ || node_->type != XML_ELEMENT_NODE)
         return;
     const QByteArray t = text.toUtf8();
-    xmlNodePtr c = xmlNewDocComment(node_->doc, X(t));
+    xmlNodePtr c = lx().xmlNewDocComment(node_->doc, X(t));
     markNul(c, text);
-    if (c && !xmlAddChild(node_, c))
-        xmlFreeNode(c);
+    if (c && !lx().xmlAddChild(node_, c))
+        lx().xmlFreeNode(c);
 }
 
 void Node::remove()
 {
     if (!node_)
         return;
-    xmlUnlinkNode(node_);
-    xmlFreeNode(node_);
+    lx().xmlUnlinkNode(node_);
+    lx().xmlFreeNode(node_);
     node_ = nullptr;
 }
 
@@ -526,13 +588,10 @@ void Node::remove()
 
 void Document::DocFree::operator()(_xmlDoc* doc) const
 {
-    xmlFreeDoc(doc);
+    lx().xmlFreeDoc(doc);
 }
 
-Document::Document()
-{
-    initOnce();
-}
+Document::Document() = default;
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
@@ -552,6 +611,8 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
 {
     doc_.reset();
     error_.clear();
+    if (!parserLoaded(error_))
+        return false;
     if (bytes.size() > MaxFileSize) {
         error_ = QStringLiteral("The document is too large to be read");
         return false;
@@ -560,7 +621,7 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
     QByteArray converted;
     const char* forced = settleEncoding(bytes, converted);
 
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    xmlParserCtxtPtr ctxt = lx().xmlNewParserCtxt();
     if (!ctxt) {
         error_ = QStringLiteral("Out of memory while reading the document");
         return false;
@@ -570,22 +631,22 @@ bool Document::loadBytes(QByteArrayView bytes, Blanks blanks)
     ctxt->sax->internalSubset = refuseInternalSubset;
     ctxt->sax->entityDecl = refuseEntityDecl;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
+    xmlDocPtr doc = lx().xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
     refusedDtd = nullptr;
     if (refused || !doc || !ctxt->wellFormed) {
         error_ = parseError(ctxt, refused);
-    } else if (!xmlDocGetRootElement(doc)) {
+    } else if (!lx().xmlDocGetRootElement(doc)) {
         error_ = QStringLiteral("the document has no document element");
     }
-    xmlFreeParserCtxt(ctxt);
+    lx().xmlFreeParserCtxt(ctxt);
     if (!error_.isEmpty()) {
         if (doc)
-            xmlFreeDoc(doc);
+            lx().xmlFreeDoc(doc);
         return false;
     }
     doc_.reset(doc);
     if (blanks == Blanks::DropBetweenElements)
-        dropBlanksBetweenElements(xmlDocGetRootElement(doc));
+        dropBlanksBetweenElements(lx().xmlDocGetRootElement(doc));
     return true;
 }
 
@@ -593,25 +654,27 @@ Node Document::create(const QString& rootName)
 {
     doc_.reset();
     error_.clear();
+    if (!parserLoaded(error_))
+        return {};
     if (!validName(rootName)) {
         error_ = QStringLiteral("\"%1\" is not a valid element name").arg(rootName);
         return {};
     }
-    doc_.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    doc_.reset(lx().xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     const QByteArray n = rootName.toUtf8();
-    xmlNodePtr root = xmlNewDocNode(doc_.get(), nullptr, X(n), nullptr);
-    xmlDocSetRootElement(doc_.get(), root);
+    xmlNodePtr root = lx().xmlNewDocNode(doc_.get(), nullptr, X(n), nullptr);
+    lx().xmlDocSetRootElement(doc_.get(), root);
     return Node(root);
 }
 
 bool Document::isEmpty() const
 {
-    return !doc_ || !xmlDocGetRootElement(doc_.get());
+    return !doc_ || !lx().xmlDocGetRootElement(doc_.get());
 }
 
 Node Document::documentElement() const
 {
-    return doc_ ? Node(xmlDocGetRootElement(doc_.get())) : Node();
+    return doc_ ? Node(lx().xmlDocGetRootElement(doc_.get())) : Node();
 }
 
 Node Document::selectSingleNode(const QString& xpath) const
@@ -695,7 +758,7 @@ void stopIf(StreamState& st, bool go)
 {
     if (!go && !st.stopped) {
         st.stopped = true;
-        xmlStopParser(st.ctxt);
+        lx().xmlStopParser(st.ctxt);
     }
 }
 
@@ -761,7 +824,7 @@ void streamRefuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     StreamState& st = stateOf(ctx);
     st.refused = true;
-    xmlStopParser(st.ctxt);
+    lx().xmlStopParser(st.ctxt);
 }
 
 void streamRefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
@@ -773,10 +836,11 @@ void streamRefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xm
 
 bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
 {
-    initOnce();
     QString ignored;
     QString& reason = error ? *error : ignored;
     reason.clear();
+    if (!parserLoaded(reason))
+        return false;
     if (bytes.size() > Document::MaxFileSize) {
         reason = QStringLiteral("The document is too large to be read");
         return false;
@@ -784,7 +848,7 @@ bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
     QByteArray converted;
     const char* forced = settleEncoding(bytes, converted);
 
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    xmlParserCtxtPtr ctxt = lx().xmlNewParserCtxt();
     if (!ctxt) {
         reason = QStringLiteral("Out of memory while reading the document");
         return false;
@@ -811,7 +875,7 @@ bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
     // document with a DTD is refused above, so only the predefined entities and character
     // references are substituted.
     const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
+    xmlDocPtr doc = lx().xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, forced, options);
     bool ok = false;
     if (st.stopped && !st.refused) {
         ok = false; // the handler's own reason
@@ -823,11 +887,11 @@ bool readStream(QByteArrayView bytes, StreamHandler& handler, QString* error)
         ok = true;
     }
     if (doc)
-        xmlFreeDoc(doc);
+        lx().xmlFreeDoc(doc);
     else if (ctxt->myDoc)
-        xmlFreeDoc(ctxt->myDoc);
+        lx().xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
-    xmlFreeParserCtxt(ctxt);
+    lx().xmlFreeParserCtxt(ctxt);
     return ok;
 }
 
@@ -841,6 +905,11 @@ bool readStreamFile(const QString& path, StreamHandler& handler, QString* error)
         return false;
     }
     return readStream(file.bytes, handler, error);
+}
+
+void setParserLibraryFile(const char* file)
+{
+    libraryFile = file;
 }
 
 QString fileReadError(const QString& path, const fs::WholeFile& file)

@@ -1,5 +1,7 @@
 #pragma once
 // An XML document held in memory, with XPath selection, built on libxml2.
+// libxml2 is loaded with the first document read or made, not with the program; where it
+// cannot be loaded, every read and every create fails with that reason in errorString().
 //
 // Reading is safe for files from outside: no network access, no DTD loading, and a
 // document that carries a DOCTYPE or declares an entity is refused at once, before any

@@ -181,6 +181,25 @@ QString runOnScreenOfSize(const QSize& size, const QString& filter, bool* passed
     return out;
 }
 
+bool passesAloneWith(const QString& test, const char* name, const QString& value, QString* output)
+{
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(name), value);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    if (!run.waitForFinished(2 * kEventWaitMs)) {
+        run.kill();
+        run.waitForFinished(kEventWaitMs);
+        *output = QStringLiteral("the run did not end within its limit");
+        return false;
+    }
+    *output = QString::fromLocal8Bit(run.readAll());
+    return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0
+           && output->contains(QLatin1String("[  PASSED  ] 1 test."));
+}
+
 QByteArray offscreenScreensJson()
 {
     QJsonArray screens;

@@ -34,6 +34,11 @@ bool underFileSizeLimit(long maxBytes, const std::function<void()>& body);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// Runs this test executable again with the one test `test` alone, with `name`=`value` in its
+// environment: a process of its own, which has loaded and touched nothing the test has not.
+// True when that test passed there; *output gets what it printed.
+bool passesAloneWith(const QString& test, const char* name, const QString& value, QString* output);
+
 // Runs the event loop until done() holds; false when ms milliseconds pass first. The pending
 // events run at least once, however late the call comes.
 bool pumpUntil(const std::function<bool()>& done, int ms = kEventWaitMs);

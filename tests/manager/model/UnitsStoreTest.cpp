@@ -1323,3 +1323,52 @@ TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
     const std::size_t emptyBytes = oldHeld();
     EXPECT_LE(emptyBytes, kEmpty * kBytesPerEmpty) << emptyBytes / kEmpty << " bytes an empty member";
 }
+
+// The cipher's library is loaded with the first password a process protects or reads, not with
+// the program, on each road in. Each road in a process of its own; the text read is made by
+// Python's own AES-GCM under the same key.
+TEST(UnitPasswordCipher, ItsLibraryIsLoadedWithTheFirstPasswordOnEachRoad)
+{
+    const char* const marker = "ORVANE_CIPHER_FIRST_ROAD";
+    const QString plain = QStringLiteral("p\u00e4ss");
+    const QByteArray given = qgetenv(marker);
+    if (given.isEmpty()) {
+        const ToolRun made = run(python(), {QStringLiteral("-c"), QStringLiteral(R"(
+import base64, os, sys
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+nonce = os.urandom(12)
+sealed = AESGCM(b"k" * 32).encrypt(nonce, "p\u00e4ss".encode(), None)
+print("AESGCM1:" + base64.b64encode(nonce + sealed).decode())
+)")});
+        ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
+        const QString text = QString::fromLatin1(made.out.trimmed());
+        for (int road = 0; road < 3; ++road) {
+            QString out;
+            EXPECT_TRUE(testsupport::passesAloneWith(
+                QStringLiteral("UnitPasswordCipher.ItsLibraryIsLoadedWithTheFirstPasswordOnEachRoad"), marker,
+                QStringLiteral("%1 %2").arg(road).arg(text), &out))
+                << "road " << road << ":\n"
+                << out.toStdString();
+        }
+        return;
+    }
+    const int road = given.at(0) - '0';
+    const QString text = QString::fromLatin1(given.mid(2));
+    auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libnettle.so");
+    };
+    const manager::UnitPasswordCipher cipher(kKey);
+    EXPECT_FALSE(mapped());
+    switch (road) {
+    case 0: EXPECT_EQ(cipher.unprotect(text), plain); break;
+    case 1: EXPECT_EQ(cipher.unprotect(QByteArrayView(text.toLatin1())), plain); break;
+    default: {
+        const auto sealed = cipher.protect(plain);
+        ASSERT_TRUE(sealed);
+        EXPECT_TRUE(mapped());
+        EXPECT_EQ(cipher.unprotect(*sealed), plain);
+    }
+    }
+    EXPECT_TRUE(mapped());
+}

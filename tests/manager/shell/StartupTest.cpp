@@ -16,6 +16,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/vb/VbError.h"
 #include "tests/manager/shell/ShellFixture.h"
+#include "tests/support/InChild.h"
+#include "tests/support/SyncTrap.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/platform/forms/FormsTestDoubles.h"
 
@@ -217,6 +219,22 @@ TEST_F(StartupFixture, ASecondInstanceEndsSilently)
     manager::ManagerState next;
     manager::Startup startup(next);
     EXPECT_TRUE(startup.Main(QString()));
+}
+
+// The start takes its one-instance lock and puts its window on the screen waiting for no
+// disk: in a child whose every sync call ends it, the window is shown.
+TEST_F(StartupFixture, TheWindowIsShownWithoutWaitingForTheDisk)
+{
+    const int result = testsupport::inChild([this] {
+        if (!testsupport::trapDiskSyncs())
+            return 3;
+        manager::Startup startup(state);
+        if (!startup.Main(QString()))
+            return 1;
+        // Ends here: the held settings are written once the window is on the screen.
+        ::_exit(startup.MainWindow() && startup.MainWindow()->isVisible() ? 0 : 2);
+    });
+    EXPECT_EQ(result, 0) << "-2: a sync call before the window was shown";
 }
 
 // One instance per user and display session: the same user on another display (X or

@@ -1,4 +1,5 @@
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include "platform/fs/BoundedRead.h"
 
@@ -425,4 +426,88 @@ TEST(XmlFile, WhatIsNotARegularFileOrChangesWhileReadIsRefused)
         return xml::readStreamFile(file, handler, &error) && handler.elements == kElements ? 0 : 1;
     });
     EXPECT_EQ(seen, 0) << "-2: the read faulted when the file was cut";
+}
+
+namespace {
+
+// Whether a library whose file name starts with `name` is mapped in this process.
+bool mapped(const char* name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + name);
+}
+
+} // namespace
+
+// The XML library is loaded with the first document a process reads or makes, on each of the
+// three roads in: the programs' starts read none. Each road in a process of its own, which has
+// touched no document yet, and each reads back what it was given.
+TEST(XmlDocument, TheParserLibraryIsLoadedWithTheFirstDocumentOnEachRoad)
+{
+    const char* const marker = "ORVANE_XML_FIRST_ROAD";
+    const std::function<QString()> roads[] = {
+        [] {
+            xml::Document d;
+            return d.loadBytes("<a><b x='1'/></a>") ? d.documentElement().firstChild().attribute(QStringLiteral("x"))
+                                                    : d.errorString();
+        },
+        [] {
+            CountingHandler counter;
+            QString error;
+            return xml::readStream("<a><b/><b/></a>", counter, &error) ? QString::number(counter.elements) : error;
+        },
+        [] {
+            xml::Document d;
+            d.create(QStringLiteral("a")).setAttribute(QStringLiteral("x"), QStringLiteral("1"));
+            return d.documentElement().attribute(QStringLiteral("x"));
+        },
+    };
+    const QString expected[] = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1")};
+    const QByteArray road = qgetenv(marker);
+    if (road.isEmpty()) {
+        for (std::size_t i = 0; i < std::size(roads); ++i) {
+            QString out;
+            EXPECT_TRUE(testsupport::passesAloneWith(
+                QStringLiteral("XmlDocument.TheParserLibraryIsLoadedWithTheFirstDocumentOnEachRoad"), marker,
+                QString::number(i), &out))
+                << "road " << i << ":\n"
+                << out.toStdString();
+        }
+        return;
+    }
+    const std::size_t i = road.toUInt();
+    ASSERT_LT(i, std::size(roads));
+    EXPECT_FALSE(mapped("libxml2.so"));
+    EXPECT_EQ(roads[i]().toStdString(), expected[i].toStdString());
+    EXPECT_TRUE(mapped("libxml2.so"));
+}
+
+// Where the XML library cannot be loaded, each road in refuses its document with one reason that
+// says so, and nothing is built. In a process of its own, which has loaded no library yet.
+TEST(XmlDocument, WithoutTheParserLibraryEveryRoadRefusesAndSaysWhy)
+{
+    const char* const marker = "ORVANE_XML_NO_LIBRARY";
+    if (!qEnvironmentVariableIsSet(marker)) {
+        QString out;
+        EXPECT_TRUE(testsupport::passesAloneWith(
+            QStringLiteral("XmlDocument.WithoutTheParserLibraryEveryRoadRefusesAndSaysWhy"), marker,
+            QStringLiteral("1"), &out))
+            << out.toStdString();
+        return;
+    }
+    xml::setParserLibraryFile("liborvane-absent-xml-library.so");
+    const QLatin1String why("The XML reader cannot be loaded");
+    xml::Document read;
+    EXPECT_FALSE(read.loadBytes("<a/>"));
+    EXPECT_TRUE(read.errorString().startsWith(why)) << read.errorString().toStdString();
+    EXPECT_TRUE(read.documentElement().isNull());
+    CountingHandler counter;
+    QString error;
+    EXPECT_FALSE(xml::readStream("<a/>", counter, &error));
+    EXPECT_TRUE(error.startsWith(why)) << error.toStdString();
+    EXPECT_EQ(counter.elements, 0);
+    xml::Document made;
+    EXPECT_TRUE(made.create(QStringLiteral("a")).isNull());
+    EXPECT_TRUE(made.errorString().startsWith(why)) << made.errorString().toStdString();
+    EXPECT_FALSE(mapped("libxml2.so"));
 }
