@@ -3,6 +3,7 @@
 // bounds the studio's time against the link's real timers then counts none of the
 // unit's work, which runs on its own however busy the studio's thread is.
 #include "tests/emulator/PeerProcess.h"
+#include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace emu {
 
@@ -108,6 +110,22 @@ public:
         r.unitAnswers = f[12].toInt();
         r.unitAnswerMedianMs = f[13].toDouble();
         return r;
+    }
+
+    // The paced line's spans of the PC's answers and its lateness toward the PC
+    // (PacedPtyLine::pcAnswerSpans, latenessNsToPc); nothing when the peer did not answer.
+    struct Spans {
+        qint64 latenessNs = 0;
+        std::vector<serialtest::PacedPtyLine::Span> spans;
+    };
+    std::optional<Spans> answerSpans()
+    {
+        process_.tell("spans");
+        Spans s;
+        const QByteArray line = process_.nextLine("SPANS ");
+        if (!serialtest::PacedPtyLine::readAnswerSpans(line.mid(6), &s.latenessNs, &s.spans))
+            return std::nullopt;
+        return s;
     }
 
 private:

@@ -224,6 +224,60 @@ INSTANTIATE_TEST_SUITE_P(
                + (i.param.farInProcess ? "_InProcess" : "_OverAPty");
     });
 
+// A benchmark splits the PC's answers at its own reads and writes by the line's spans, so each
+// span must hold them: it opens no later than the PC's read of the far end's answer and closes
+// no earlier than the PC's next write; the text a peer process prints reads back the same.
+TEST(PacedLineSpans, EachAnswerOfThePcLiesWithinItsSpanAndItsTextReadsBack)
+{
+    serialtest::PacedPtyLine line;
+    QString error;
+    ASSERT_TRUE(line.open(
+        [&line](const QByteArray& bytes) {
+            if (bytes.endsWith('!'))
+                line.fromFar("ok!");
+        },
+        &error))
+        << error.toStdString();
+    const int pc = ::open(line.pcPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(pc, 0);
+    makeRaw(pc, B115200);
+    std::vector<qint64> writes, reads; // the PC's, on the shared clock
+    QByteArray got;
+    QSocketNotifier notifier(pc, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        for (ssize_t n; (n = ::read(pc, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, qsizetype(n));
+        if (got.endsWith('!'))
+            reads.push_back(monotonicNs());
+    });
+    constexpr int kRounds = 4;
+    for (int i = 0; i < kRounds; ++i) {
+        got.clear();
+        writes.push_back(monotonicNs());
+        ASSERT_EQ(::write(pc, "burst!", 6), 6);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return got.endsWith('!'); }));
+    }
+
+    const std::vector<serialtest::PacedPtyLine::Span>& spans = line.pcAnswerSpans();
+    ASSERT_EQ(spans.size(), size_t(kRounds - 1)); // the first burst answers nothing
+    for (size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_LE(spans[i].handedNs, reads[i]) << i;
+        EXPECT_GE(spans[i].takenNs, writes[i + 1]) << i;
+    }
+    EXPECT_GE(line.latenessNsToPc(), 0);
+    qint64 late = -1;
+    std::vector<serialtest::PacedPtyLine::Span> read;
+    ASSERT_TRUE(serialtest::PacedPtyLine::readAnswerSpans(line.answerSpansText(), &late, &read));
+    EXPECT_EQ(late, line.latenessNsToPc());
+    ASSERT_EQ(read.size(), spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        EXPECT_TRUE(read[i].handedNs == spans[i].handedNs && read[i].takenNs == spans[i].takenNs) << i;
+    for (const char* broken : {"", "5", "0 2 1 2", "0 1 1 x", "x 0"})
+        EXPECT_FALSE(serialtest::PacedPtyLine::readAnswerSpans(broken, &late, &read)) << broken;
+    ::close(pc);
+}
+
 TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
 {
     const CleanLineCase c = GetParam();

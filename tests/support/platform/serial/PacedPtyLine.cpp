@@ -1,5 +1,6 @@
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
+#include <QList>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -255,6 +256,8 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
     const qint64 t = now();
     if (d.handedAt >= 0) {
         d.answers.push_back(t - d.handedAt);
+        if (&d == &toFar_)
+            pcSpans_.push_back({startNs_ + d.handedAt, startNs_ + t});
         d.handedAt = -1;
     }
     qint64 at = std::max(d.freeAt, t);
@@ -271,13 +274,44 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
     d.ends.push_back(at);
 }
 
+QByteArray PacedPtyLine::answerSpansText() const
+{
+    QByteArray text = QByteArray::number(toPc_.lateNs) + ' ' + QByteArray::number(qsizetype(pcSpans_.size()));
+    for (const Span& s : pcSpans_)
+        text += ' ' + QByteArray::number(s.handedNs) + ' ' + QByteArray::number(s.takenNs);
+    return text;
+}
+
+bool PacedPtyLine::readAnswerSpans(const QByteArray& text, qint64* latenessNs, std::vector<Span>* spans)
+{
+    const QList<QByteArray> f = text.simplified().split(' ');
+    bool ok = f.size() >= 2;
+    const qint64 late = ok ? f[0].toLongLong(&ok) : 0;
+    const qsizetype n = ok ? f[1].toLongLong(&ok) : 0;
+    if (!ok || n < 0 || f.size() != 2 + 2 * n)
+        return false;
+    std::vector<Span> read;
+    for (qsizetype i = 0; i < n && ok; ++i) {
+        bool taken = false;
+        read.push_back({f[2 + 2 * i].toLongLong(&ok), f[3 + 2 * i].toLongLong(&taken)});
+        ok = ok && taken;
+    }
+    if (!ok)
+        return false;
+    *latenessNs = late;
+    *spans = std::move(read);
+    return true;
+}
+
 void PacedPtyLine::pump()
 {
     const qint64 t = now();
     for (Direction* d : {&toFar_, &toPc_}) {
         QByteArray due;
+        qint64 lastDue = 0;
         while (!d->bytes.empty() && d->bytes.front().first <= t) {
             due.append(d->bytes.front().second);
+            lastDue = d->bytes.front().first;
             d->bytes.pop_front();
         }
         while (!d->ends.empty() && d->ends.front() <= t)
@@ -288,6 +322,8 @@ void PacedPtyLine::pump()
         // The end served answers in the other direction, from now.
         Direction& back = d == &toFar_ ? toPc_ : toFar_;
         back.handedAt = now();
+        if (d->bytes.empty()) // the end's answer waits for the last byte
+            d->lateNs += back.handedAt - lastDue;
         if (d->deliver)
             d->deliver(due);
         else if (d->to >= 0)

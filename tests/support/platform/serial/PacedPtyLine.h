@@ -69,6 +69,23 @@ public:
     // (nanoseconds, in order). The PC's include its waits of its own (the gap after an ACK).
     const std::vector<qint64>& pcAnswerNs() const { return toFar_.answers; }
     const std::vector<qint64>& farAnswerNs() const { return toPc_.answers; }
+    // The same answers of the PC on the system's monotonic clock (CLOCK_MONOTONIC, which every
+    // process shares): when the line handed the PC the last byte before it, and when the relay
+    // took the PC's first byte after it off its pseudo-terminal. A process that stamps its own
+    // reads and writes on that clock splits each answer into its parts.
+    struct Span {
+        qint64 handedNs = 0;
+        qint64 takenNs = 0;
+    };
+    const std::vector<Span>& pcAnswerSpans() const { return pcSpans_; }
+    // Nanoseconds, summed over every burst handed to the PC, from the moment its last byte had
+    // crossed to the relay's handing it over: the relay's own lateness, which a line's hardware
+    // does not have.
+    qint64 latenessNsToPc() const { return toPc_.lateNs; }
+    // Both as one line of text, "<lateness ns> <answers> <handed ns> <taken ns> ...", for a peer
+    // process to print, and read back; false when the text is not such a line.
+    QByteArray answerSpansText() const;
+    static bool readAnswerSpans(const QByteArray& text, qint64* latenessNs, std::vector<Span>* spans);
 
 private:
     struct Direction {
@@ -83,6 +100,7 @@ private:
         qint64 busyNs = 0;
         std::vector<qint64> answers; // of the end writing into this direction
         qint64 handedAt = -1;        // the last byte handed to the end writing into this direction
+        qint64 lateNs = 0;           // the relay's lateness handing this direction's pieces over
     };
     bool openPc(QString* error);
     void listen(Direction& d);
@@ -105,6 +123,7 @@ private:
     qint64 wakeAt_ = -1; // when the timer is set for; -1: not set
     qint64 eitherBusyNs_ = 0;
     qint64 eitherFreeAt_ = 0; // when neither direction carries a byte any more
+    std::vector<Span> pcSpans_;
 };
 
 } // namespace serialtest
