@@ -3,6 +3,7 @@
 // a panel can also show a picture of the window's status image list.
 #include <QFrame>
 #include <QIcon>
+#include <QPixmap>
 
 #include <vector>
 
@@ -14,7 +15,7 @@ public:
     // widths: the fixed width of each panel in pixels; 0 lets the panel take what is left.
     StatusPanels(std::vector<int> widths, QWidget* parent = nullptr);
 
-    void setImageList(std::vector<QIcon> images) { images_ = std::move(images); }
+    void setImageList(std::vector<QIcon> images);
 
     int panelCount() const { return static_cast<int>(panels_.size()); }
     QString panelText(int panel) const;
@@ -35,6 +36,11 @@ private:
     };
     const Panel* panel(int number) const;
 
+    // The picture of image n (from 1), made of its icon when first shown: a picture is set for
+    // every frame the link moves, and making it of the icon each time was most of the work.
+    const QPixmap& picture(int image);
+
     std::vector<Panel> panels_;
     std::vector<QIcon> images_;
+    std::vector<QPixmap> pictures_; // by image, empty until first shown
 };
