@@ -275,10 +275,10 @@ public:
         return process_.nextLine("REPORT ").split(' ');
     }
     // The line's spans of the PC's answers; false when the unit did not give them.
-    bool answerSpans(qint64* latenessNs, std::vector<serialtest::PacedPtyLine::Span>* spans)
+    bool answerSpans(serialtest::PacedPtyLine::AnswerSpans* spans)
     {
         tell("spans");
-        return serialtest::PacedPtyLine::readAnswerSpans(process_.nextLine("SPANS ").mid(6), latenessNs, spans);
+        return serialtest::PacedPtyLine::readAnswerSpans(process_.nextLine("SPANS ").mid(6), spans);
     }
     // The next line the unit prints that begins with prefix; empty when none came in time.
     QByteArray nextLine(const QByteArray& prefix, int timeoutMs = 30000)
@@ -529,7 +529,7 @@ struct PacedResult {
     double toReadMs = -1, turnMs = -1, intoLineMs = -1; // medians of each part
     double toReadSeconds = 0, turnSeconds = 0;          // the first two parts summed over the send
     double intoLineSeconds = -1;                        // the last part, summed over the send
-    double firstWriteMs = -1;                           // Send pressed to the port's first write
+    double firstByteMs = -1;                            // Send pressed to the line's first byte
 };
 
 // The monotonic clock every process shares (the line's spans are on it).
@@ -732,12 +732,11 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
                        r->pcAnswerMedianMs,
                        r->unitAnswerMedianMs,
                        r->pcAnswers};
-    if (const std::optional<emu::UnitPeer::Spans> spans = unit.answerSpans()) {
+    if (const auto spans = unit.answerSpans()) {
         result.lineLateSeconds = double(spans->latenessNs) / 1e9;
+        result.firstByteMs = double(spans->firstTakenNs - pressedNs) / 1e6;
         splitAnswers(spans->spans, device.reads, device.writes, result);
     }
-    if (!device.writes.empty())
-        result.firstWriteMs = double(device.writes.front() - pressedNs) / 1e6;
     return result;
 }
 
@@ -782,6 +781,7 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
 
     QElapsedTimer clock;
     clock.start();
+    const qint64 pressedNs = monotonicNs();
     w.btnSendCommand->click();
     unit.startSession();
     const bool ended = waitFor([&] { return !studio.box.calls().empty(); }, 300000);
@@ -804,8 +804,10 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
                        r->pcAnswers};
     // The window's port is its own: its answers are not split (the hop into the line is taken
     // from a PC that answers at once, after the send).
-    if (const std::optional<emu::UnitPeer::Spans> spans = unit.answerSpans())
+    if (const auto spans = unit.answerSpans()) {
         result.lineLateSeconds = double(spans->latenessNs) / 1e9;
+        result.firstByteMs = double(spans->firstTakenNs - pressedNs) / 1e6;
+    }
     return result;
 }
 
@@ -851,10 +853,10 @@ AtOnce answerAtOnce(int baud, int rounds)
     }
     ::close(fd);
     const QList<QByteArray> report = unit.report();
-    qint64 late = 0;
-    std::vector<serialtest::PacedPtyLine::Span> spans;
-    if (!whole || report.size() != 4 || !unit.answerSpans(&late, &spans))
+    serialtest::PacedPtyLine::AnswerSpans line;
+    if (!whole || report.size() != 4 || !unit.answerSpans(&line))
         return {};
+    const std::vector<serialtest::PacedPtyLine::Span>& spans = line.spans;
     // Every burst but the first answers one of the line's hand-overs.
     std::vector<double> intoLine;
     for (size_t i = 0; i < spans.size() && i + 1 < writes.size(); ++i)
@@ -882,7 +884,7 @@ struct PacedUse {
     std::vector<double> echoIntoLine;               // its mean hop into the line (ms)
     std::vector<double> toRead, turn, intoLine;     // each send's split answers (medians, ms)
     std::vector<double> toReadSeconds, turnSeconds; // and the first two parts in all (s)
-    std::vector<double> firstWriteMs;               // Send pressed to the first byte written
+    std::vector<double> firstByteMs;                // Send pressed to the line's first byte
     std::vector<double> intoLineSeconds;            // each send's hops into the line (measured or from the echo)
     std::vector<double> lineLate;                   // each send's relay lateness toward the PC (s)
     std::vector<double> overLineOfARealLine;        // each send less both / the PC's bytes on the wire
@@ -912,8 +914,9 @@ struct PacedUse {
             intoLine.push_back(r.intoLineMs);
             toReadSeconds.push_back(r.toReadSeconds);
             turnSeconds.push_back(r.turnSeconds);
-            firstWriteMs.push_back(r.firstWriteMs);
         }
+        if (r.firstByteMs >= 0)
+            firstByteMs.push_back(r.firstByteMs);
         double hops = r.intoLineSeconds;
         if (hops < 0 && echo.intoLineMeanMs >= 0) {
             hops = echo.intoLineMeanMs * r.pcAnswers / 1e3;
@@ -963,11 +966,13 @@ void printPacedUse(const std::string& name, int logoBytes, int baud)
             "%-56s the PC's answers split at its port: the line's hand-over to the PC's read %.3f ms (the "
             "pseudo-terminal's worker and the PC's waking, as a real line's receiver has them), the read to its "
             "write %.3f ms (the studio's own turn), the write to the relay's taking it %.3f ms (medians); in "
-            "all %.3f, %.3f (the protocol's gaps after its ACKs among them) and %.3f s; Send to the first byte "
-            "written %.3f ms (medians)\n",
+            "all %.3f, %.3f and %.3f s (medians)\n",
             "", benchsupport::median(u.toRead), benchsupport::median(u.turn), benchsupport::median(u.intoLine),
             benchsupport::median(u.toReadSeconds), benchsupport::median(u.turnSeconds),
-            benchsupport::median(u.intoLineSeconds), benchsupport::median(u.firstWriteMs));
+            benchsupport::median(u.intoLineSeconds));
+    if (!u.firstByteMs.empty())
+        std::printf("%-56s Send pressed to the first byte on the line %.3f ms (median)\n", "",
+                    benchsupport::median(u.firstByteMs));
     if (!u.echoMean.empty())
         std::printf("%-56s the send over the floor %.3f ms a PC's answer; a PC that answers at once over the same line "
                     "%.3f ms (median %.3f; medians of %zu runs): the pseudo-terminals' and the processes' waking\n",

@@ -112,18 +112,14 @@ public:
         return r;
     }
 
-    // The paced line's spans of the PC's answers and its lateness toward the PC
-    // (PacedPtyLine::pcAnswerSpans, latenessNsToPc); nothing when the peer did not answer.
-    struct Spans {
-        qint64 latenessNs = 0;
-        std::vector<serialtest::PacedPtyLine::Span> spans;
-    };
-    std::optional<Spans> answerSpans()
+    // The paced line's spans of the PC's answers, its lateness toward the PC and its first
+    // taking of the PC's bytes (PacedPtyLine::answerSpansText); nothing when the peer did not
+    // answer.
+    std::optional<serialtest::PacedPtyLine::AnswerSpans> answerSpans()
     {
         process_.tell("spans");
-        Spans s;
-        const QByteArray line = process_.nextLine("SPANS ");
-        if (!serialtest::PacedPtyLine::readAnswerSpans(line.mid(6), &s.latenessNs, &s.spans))
+        serialtest::PacedPtyLine::AnswerSpans s;
+        if (!serialtest::PacedPtyLine::readAnswerSpans(process_.nextLine("SPANS ").mid(6), &s))
             return std::nullopt;
         return s;
     }

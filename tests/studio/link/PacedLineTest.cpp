@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A benchmark splits the PC's answers at its own reads and writes by the line's spans, so each
 // span must hold them: it opens no later than the PC's read of the far end's answer and closes
-// no earlier than the PC's next write; the text a peer process prints reads back the same.
+// no earlier than the PC's next write; the line's first taking comes after the PC's first write;
+// the text a peer process prints reads back the same.
 TEST(PacedLineSpans, EachAnswerOfThePcLiesWithinItsSpanAndItsTextReadsBack)
 {
     serialtest::PacedPtyLine line;
@@ -266,15 +267,17 @@ TEST(PacedLineSpans, EachAnswerOfThePcLiesWithinItsSpanAndItsTextReadsBack)
         EXPECT_GE(spans[i].takenNs, writes[i + 1]) << i;
     }
     EXPECT_GE(line.latenessNsToPc(), 0);
-    qint64 late = -1;
-    std::vector<serialtest::PacedPtyLine::Span> read;
-    ASSERT_TRUE(serialtest::PacedPtyLine::readAnswerSpans(line.answerSpansText(), &late, &read));
-    EXPECT_EQ(late, line.latenessNsToPc());
-    ASSERT_EQ(read.size(), spans.size());
+    EXPECT_GE(line.firstTakenFromPcNs(), writes[0]);
+    EXPECT_LE(line.firstTakenFromPcNs(), spans[0].handedNs);
+    serialtest::PacedPtyLine::AnswerSpans read;
+    ASSERT_TRUE(serialtest::PacedPtyLine::readAnswerSpans(line.answerSpansText(), &read));
+    EXPECT_EQ(read.latenessNs, line.latenessNsToPc());
+    EXPECT_EQ(read.firstTakenNs, line.firstTakenFromPcNs());
+    ASSERT_EQ(read.spans.size(), spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
-        EXPECT_TRUE(read[i].handedNs == spans[i].handedNs && read[i].takenNs == spans[i].takenNs) << i;
-    for (const char* broken : {"", "5", "0 2 1 2", "0 1 1 x", "x 0"})
-        EXPECT_FALSE(serialtest::PacedPtyLine::readAnswerSpans(broken, &late, &read)) << broken;
+        EXPECT_TRUE(read.spans[i].handedNs == spans[i].handedNs && read.spans[i].takenNs == spans[i].takenNs) << i;
+    for (const char* broken : {"", "5", "0 7", "0 7 2 1 2", "0 7 1 1 x", "x 7 0"})
+        EXPECT_FALSE(serialtest::PacedPtyLine::readAnswerSpans(broken, &read)) << broken;
     ::close(pc);
 }
 

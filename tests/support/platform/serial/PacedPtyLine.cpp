@@ -254,6 +254,8 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
 {
     const qint64 step = characterNs();
     const qint64 t = now();
+    if (&d == &toFar_ && firstTakenNs_ < 0)
+        firstTakenNs_ = startNs_ + t;
     if (d.handedAt >= 0) {
         d.answers.push_back(t - d.handedAt);
         if (&d == &toFar_)
@@ -276,30 +278,31 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
 
 QByteArray PacedPtyLine::answerSpansText() const
 {
-    QByteArray text = QByteArray::number(toPc_.lateNs) + ' ' + QByteArray::number(qsizetype(pcSpans_.size()));
+    QByteArray text = QByteArray::number(toPc_.lateNs) + ' ' + QByteArray::number(firstTakenNs_) + ' '
+                      + QByteArray::number(qsizetype(pcSpans_.size()));
     for (const Span& s : pcSpans_)
         text += ' ' + QByteArray::number(s.handedNs) + ' ' + QByteArray::number(s.takenNs);
     return text;
 }
 
-bool PacedPtyLine::readAnswerSpans(const QByteArray& text, qint64* latenessNs, std::vector<Span>* spans)
+bool PacedPtyLine::readAnswerSpans(const QByteArray& text, AnswerSpans* out)
 {
     const QList<QByteArray> f = text.simplified().split(' ');
-    bool ok = f.size() >= 2;
-    const qint64 late = ok ? f[0].toLongLong(&ok) : 0;
-    const qsizetype n = ok ? f[1].toLongLong(&ok) : 0;
-    if (!ok || n < 0 || f.size() != 2 + 2 * n)
+    bool ok = f.size() >= 3;
+    AnswerSpans read;
+    read.latenessNs = ok ? f[0].toLongLong(&ok) : 0;
+    read.firstTakenNs = ok ? f[1].toLongLong(&ok) : 0;
+    const qsizetype n = ok ? f[2].toLongLong(&ok) : 0;
+    if (!ok || n < 0 || f.size() != 3 + 2 * n)
         return false;
-    std::vector<Span> read;
     for (qsizetype i = 0; i < n && ok; ++i) {
         bool taken = false;
-        read.push_back({f[2 + 2 * i].toLongLong(&ok), f[3 + 2 * i].toLongLong(&taken)});
+        read.spans.push_back({f[3 + 2 * i].toLongLong(&ok), f[4 + 2 * i].toLongLong(&taken)});
         ok = ok && taken;
     }
     if (!ok)
         return false;
-    *latenessNs = late;
-    *spans = std::move(read);
+    *out = std::move(read);
     return true;
 }
 

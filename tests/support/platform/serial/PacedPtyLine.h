@@ -82,10 +82,19 @@ public:
     // crossed to the relay's handing it over: the relay's own lateness, which a line's hardware
     // does not have.
     qint64 latenessNsToPc() const { return toPc_.lateNs; }
-    // Both as one line of text, "<lateness ns> <answers> <handed ns> <taken ns> ...", for a peer
-    // process to print, and read back; false when the text is not such a line.
+    // When the relay first took bytes of the PC's off its pseudo-terminal, on the same clock;
+    // -1 before.
+    qint64 firstTakenFromPcNs() const { return firstTakenNs_; }
+    // The three as one line of text, "<lateness ns> <first taken ns> <answers> <handed ns>
+    // <taken ns> ...", for a peer process to print, and read back; false when the text is not
+    // such a line.
+    struct AnswerSpans {
+        qint64 latenessNs = 0;
+        qint64 firstTakenNs = -1;
+        std::vector<Span> spans;
+    };
     QByteArray answerSpansText() const;
-    static bool readAnswerSpans(const QByteArray& text, qint64* latenessNs, std::vector<Span>* spans);
+    static bool readAnswerSpans(const QByteArray& text, AnswerSpans* out);
 
 private:
     struct Direction {
@@ -124,6 +133,7 @@ private:
     qint64 eitherBusyNs_ = 0;
     qint64 eitherFreeAt_ = 0; // when neither direction carries a byte any more
     std::vector<Span> pcSpans_;
+    qint64 firstTakenNs_ = -1;
 };
 
 } // namespace serialtest
