@@ -966,7 +966,7 @@ void printPacedUse(const std::string& name, int logoBytes, int baud)
             "%-56s the PC's answers split at its port: the line's hand-over to the PC's read %.3f ms (the "
             "pseudo-terminal's worker and the PC's waking, as a real line's receiver has them), the read to its "
             "write %.3f ms (the studio's own turn), the write to the relay's taking it %.3f ms (medians); in "
-            "all %.3f, %.3f and %.3f s (medians)\n",
+            "all %.3f, %.3f (the rest of the protocol's gaps after its ACKs among them) and %.3f s (medians)\n",
             "", benchsupport::median(u.toRead), benchsupport::median(u.turn), benchsupport::median(u.intoLine),
             benchsupport::median(u.toReadSeconds), benchsupport::median(u.turnSeconds),
             benchsupport::median(u.intoLineSeconds));
