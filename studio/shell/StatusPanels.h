@@ -1,6 +1,9 @@
 #pragma once
 // The main window's status bar: panels numbered from 1, each with a text;
-// a panel can also show a picture of the window's status image list.
+// a panel can also show a picture of the window's status image list, each
+// picture made of its icon once, when first shown (the link sets one for every
+// frame it moves). Callers of setPanelPicture: the link's view, Format, Keys,
+// the hosts' check and the start-up, all through frmStart.
 #include <QFrame>
 #include <QIcon>
 #include <QPixmap>

@@ -17,6 +17,13 @@
 // straight from the line and put its own on it, as a unit reads its receiver:
 // no second pseudo-terminal between them, whose kernel worker a real line does
 // not have.
+//
+// Each of the PC's answers is stamped on the system's monotonic clock (when the
+// line handed the PC its last byte, when the relay took the PC's next): the
+// PC's side of the relay's pseudo-terminal still has its worker, and a process
+// that stamps its own reads and writes measures that hop. Users: PacedLine,
+// PacedCleanLine and PacedLineSpans (test_studio_link), the paced cases of
+// OneSendAtATime (test_studio_shell), bench_unit_link's sends, raw dumps and echo.
 #include <QByteArray>
 #include <QString>
 
