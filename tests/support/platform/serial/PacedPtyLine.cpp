@@ -344,10 +344,12 @@ void PacedPtyLine::schedule()
     for (const Direction* d : {&toFar_, &toPc_}) {
         if (d->bytes.empty())
             continue;
-        // The next byte, or a millisecond on within a burst, but never past a piece's last.
+        // The next byte, or a millisecond on within a burst, but never past a piece's last. A
+        // far end in this process is handed each piece whole once its last byte has crossed, as
+        // a receiver hands a unit its frame: the line wakes no more often on the PC's cores.
         qint64 at = std::max(d->bytes.front().first, t + kBatchNs);
         if (!d->ends.empty())
-            at = std::min(at, d->ends.front());
+            at = d->deliver ? d->ends.front() : std::min(at, d->ends.front());
         if (next < 0 || at < next)
             next = at;
     }

@@ -16,7 +16,8 @@
 // end wrote. A far end in this process (a unit emulator) can take the bytes
 // straight from the line and put its own on it, as a unit reads its receiver:
 // no second pseudo-terminal between them, whose kernel worker a real line does
-// not have.
+// not have; it is handed each piece whole when its last byte has crossed, so
+// the line wakes once a piece, not once a millisecond, on the PC's cores.
 //
 // Each of the PC's answers is stamped on the system's monotonic clock (when the
 // line handed the PC its last byte, when the relay took the PC's next): the
