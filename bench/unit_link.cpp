@@ -19,6 +19,7 @@
 #include "common/logofile/LogoFile.h"
 #include "library/clsOrvansRegistry.h"
 #include "platform/serial/SerialComm.h"
+#include "platform/serial/TermiosSerialDevice.h"
 #include "studio/link/LinkFrame.h"
 #include "studio/link/LogoTransfer.h"
 #include "studio/link/PortCheck.h"
@@ -163,6 +164,7 @@ private:
 //   report   acking: "REPORT <bytes in> <bytes out>"; paced: "REPORT <logo bytes> <logo SHA-256>
 //            <packs sent again> <baud> <bits a character> <seconds the PC's bytes were on the wire>";
 //            echo: "REPORT <the PC's answers> <their median ms> <their mean ms>"
+//   spans    paced and echo: "SPANS " and the line's answer spans (PacedPtyLine::answerSpansText)
 // The echo unit is the paced line with a far end that answers every burst ending in ETX with an
 // acknowledgement's length of bytes at once: it measures what a PC that answers at once meets.
 // It ends when its input closes.
@@ -228,6 +230,8 @@ int unitPeer(int argc, char** argv, const QByteArray& mode)
             if (unit)
                 poll.start();
             checkRaw();
+        } else if (command == "spans" && line) {
+            say("SPANS " + line->answerSpansText());
         } else if (command == "report" && !unit && line) {
             std::vector<qint64> ns = line->pcAnswerNs();
             std::sort(ns.begin(), ns.end());
@@ -269,6 +273,12 @@ public:
     {
         tell("report");
         return process_.nextLine("REPORT ").split(' ');
+    }
+    // The line's spans of the PC's answers; false when the unit did not give them.
+    bool answerSpans(serialtest::PacedPtyLine::AnswerSpans* spans)
+    {
+        tell("spans");
+        return serialtest::PacedPtyLine::readAnswerSpans(process_.nextLine("SPANS ").mid(6), spans);
     }
     // The next line the unit prints that begins with prefix; empty when none came in time.
     QByteArray nextLine(const QByteArray& prefix, int timeoutMs = 30000)
@@ -513,7 +523,92 @@ struct PacedResult {
     double pcAnswerMs = 0;      // the median wait from the unit's last byte to the PC's next
     double unitAnswerMs = 0;    // and from the PC's last byte to the unit's next
     int pcAnswers = 0;          // the PC's answers
+    double lineLateSeconds = 0; // the relay's own lateness handing the unit's bytes to the PC
+    // The PC's answers split at the port's reads and writes (the link's road only: its port's
+    // device is stamped); below 0 where not split.
+    double toReadMs = -1, turnMs = -1, intoLineMs = -1; // medians of each part
+    double toReadSeconds = 0, turnSeconds = 0;          // the first two parts summed over the send
+    double intoLineSeconds = -1;                        // the last part, summed over the send
+    double firstByteMs = -1;                            // Send pressed to the line's first byte
 };
+
+// The monotonic clock every process shares (the line's spans are on it).
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// The port's own device, stamping each read that brought bytes and each write on the monotonic
+// clock; everything else is the device's.
+class StampedDevice : public serial::SerialDevice {
+public:
+    StampedDevice()
+    {
+        connect(&device_, &SerialDevice::readyRead, this, [this] {
+            reads.push_back(monotonicNs());
+            emit readyRead();
+        });
+        connect(&device_, &SerialDevice::outputDrained, this, &SerialDevice::outputDrained);
+        connect(&device_, &SerialDevice::ctsTimeout, this, &SerialDevice::ctsTimeout);
+        connect(&device_, &SerialDevice::lineFailed, this, &SerialDevice::lineFailed);
+    }
+    bool open(const QString& path, QString* error) override { return device_.open(path, error); }
+    void close() override { device_.close(); }
+    bool isOpen() const override { return device_.isOpen(); }
+    bool configure(const serial::SerialSettings& settings, serial::Handshaking handshaking, QString* error) override
+    {
+        return device_.configure(settings, handshaking, error);
+    }
+    void write(const QByteArray& bytes) override
+    {
+        writes.push_back(monotonicNs());
+        device_.write(bytes);
+    }
+    QByteArray readAll() override { return device_.readAll(); }
+    qint64 pendingOutput() const override { return device_.pendingOutput(); }
+    void takeWaiting() override { device_.takeWaiting(); }
+
+    std::vector<qint64> reads, writes;
+
+private:
+    serial::TermiosSerialDevice device_;
+};
+
+// Splits each of the PC's answers the line saw (from its handing the PC the unit's last byte to
+// its taking the PC's next off the pseudo-terminal) at the port's first read after the first and
+// its last write before the second: the pseudo-terminal's worker and the PC's waking, the PC's
+// own turn, and the worker again on the way into the line, which a real line does not have (a
+// UART shifts out what it is handed). Fills r's split; false when no answer could be split.
+bool splitAnswers(const std::vector<serialtest::PacedPtyLine::Span>& spans, const std::vector<qint64>& reads,
+                  const std::vector<qint64>& writes, PacedResult& r)
+{
+    std::vector<double> toRead, turn, intoLine;
+    double intoLineSum = 0;
+    for (const auto& span : spans) {
+        const auto read = std::lower_bound(reads.begin(), reads.end(), span.handedNs);
+        auto write = std::upper_bound(writes.begin(), writes.end(), span.takenNs);
+        if (read == reads.end() || write == writes.begin())
+            continue;
+        --write;
+        if (*read > *write)
+            continue;
+        toRead.push_back(double(*read - span.handedNs) / 1e6);
+        turn.push_back(double(*write - *read) / 1e6);
+        r.toReadSeconds += double(*read - span.handedNs) / 1e9;
+        r.turnSeconds += double(*write - *read) / 1e9;
+        intoLine.push_back(double(span.takenNs - *write) / 1e6);
+        intoLineSum += double(span.takenNs - *write) / 1e9;
+    }
+    if (intoLine.empty())
+        return false;
+    r.toReadMs = benchsupport::median(toRead);
+    r.turnMs = benchsupport::median(turn);
+    r.intoLineMs = benchsupport::median(intoLine);
+    r.intoLineSeconds = intoLineSum;
+    return true;
+}
 
 // Seconds the line takes to carry n bytes at baud.
 double wireSeconds(double bytes, int baud)
@@ -597,7 +692,9 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
     state.SerialBitsPart = QStringLiteral("8,2");
     state.CurrentFilePath = QStringLiteral("LOGO1.OVL");
     state.LogoFileLoaded = true;
-    serial::SerialComm comm;
+    auto stamped = std::make_unique<StampedDevice>();
+    StampedDevice& device = *stamped;
+    serial::SerialComm comm(std::move(stamped));
     LinkTimers timers = LinkTimers::qt();
     NullView view;
     NullRemote remote;
@@ -614,6 +711,7 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
 
     QElapsedTimer clock;
     clock.start();
+    const qint64 pressedNs = monotonicNs();
     send.btnSendCommand_Click();
     unit.startSession();
     const bool ended = waitFor([&] { return !box.calls().empty(); }, 300000);
@@ -625,15 +723,21 @@ PacedResult pacedSend(const QByteArray& logo, int baud)
     }
     if (!unitTookTheLogo(r, logo, baud))
         return {};
-    return {seconds,
-            r->pcLineSeconds,
-            pacedFloor(*r, baud),
-            r->packs - int((logo.size() + 255) / 256),
-            r->unitLineSeconds,
-            r->lineSeconds,
-            r->pcAnswerMedianMs,
-            r->unitAnswerMedianMs,
-            r->pcAnswers};
+    PacedResult result{seconds,
+                       r->pcLineSeconds,
+                       pacedFloor(*r, baud),
+                       r->packs - int((logo.size() + 255) / 256),
+                       r->unitLineSeconds,
+                       r->lineSeconds,
+                       r->pcAnswerMedianMs,
+                       r->unitAnswerMedianMs,
+                       r->pcAnswers};
+    if (const auto spans = unit.answerSpans()) {
+        result.lineLateSeconds = double(spans->latenessNs) / 1e9;
+        result.firstByteMs = double(spans->firstTakenNs - pressedNs) / 1e6;
+        splitAnswers(spans->spans, device.reads, device.writes, result);
+    }
+    return result;
 }
 
 // A logo file of about `bytes` bytes, as the studio writes it.
@@ -677,6 +781,7 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
 
     QElapsedTimer clock;
     clock.start();
+    const qint64 pressedNs = monotonicNs();
     w.btnSendCommand->click();
     unit.startSession();
     const bool ended = waitFor([&] { return !studio.box.calls().empty(); }, 300000);
@@ -688,30 +793,44 @@ PacedResult windowSend(const QByteArray& logo, bool turbo)
     }
     if (!unitTookTheLogo(r, logo, turbo ? 57600 : 9600))
         return {};
-    return {seconds,
-            r->pcLineSeconds,
-            pacedFloor(*r, 9600),
-            r->packs - int((logo.size() + 255) / 256),
-            r->unitLineSeconds,
-            r->lineSeconds,
-            r->pcAnswerMedianMs,
-            r->unitAnswerMedianMs,
-            r->pcAnswers};
+    PacedResult result{seconds,
+                       r->pcLineSeconds,
+                       pacedFloor(*r, 9600),
+                       r->packs - int((logo.size() + 255) / 256),
+                       r->unitLineSeconds,
+                       r->lineSeconds,
+                       r->pcAnswerMedianMs,
+                       r->unitAnswerMedianMs,
+                       r->pcAnswers};
+    // The window's port is its own: its answers are not split (the hop into the line is taken
+    // from a PC that answers at once, after the send).
+    if (const auto spans = unit.answerSpans()) {
+        result.lineLateSeconds = double(spans->latenessNs) / 1e9;
+        result.firstByteMs = double(spans->firstTakenNs - pressedNs) / 1e6;
+    }
+    return result;
 }
 
 // A PC that answers at once, over the same paced line at baud: a burst of about 10 ms of the
 // line, then, the moment the far end's answer has come whole, the next; the line's own count of
-// the time from its last byte to the PC's next (median and mean ms). What the studio's answers
+// the time from its last byte to the PC's next (median and mean ms), and the part of it from the
+// PC's write to the relay's taking the burst off the pseudo-terminal (the worker on the way into
+// the line, which a real line does not have; median and mean ms). What the studio's answers
 // take beyond it is the studio's; this much is the pseudo-terminals' and the waking of the
 // processes on these cores. Below 0 when the line did not answer.
-std::pair<double, double> answerAtOnce(int baud, int rounds)
+struct AtOnce {
+    double medianMs = -1, meanMs = -1;
+    double intoLineMedianMs = -1, intoLineMeanMs = -1;
+};
+
+AtOnce answerAtOnce(int baud, int rounds)
 {
     UnitProcess unit("echo");
     if (unit.path().isEmpty())
-        return {-1, -1};
+        return {};
     const int fd = ::open(unit.path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     if (fd < 0)
-        return {-1, -1};
+        return {};
     termios t{};
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
@@ -722,8 +841,10 @@ std::pair<double, double> answerAtOnce(int baud, int rounds)
     ::tcsetattr(fd, TCSANOW, &t);
     QByteArray burst(std::max(8, baud / 1100) - 1, 'x');
     burst.append(char(ETX));
+    std::vector<qint64> writes;
     bool whole = true;
     for (int i = 0; i < rounds && whole; ++i) {
+        writes.push_back(monotonicNs());
         whole = ::write(fd, burst.constData(), size_t(burst.size())) == burst.size();
         for (char got = 0; whole && got != char(ETX);) {
             pollfd p{fd, POLLIN, 0};
@@ -732,22 +853,44 @@ std::pair<double, double> answerAtOnce(int baud, int rounds)
     }
     ::close(fd);
     const QList<QByteArray> report = unit.report();
-    if (!whole || report.size() != 4)
-        return {-1, -1};
-    return {report[2].toDouble(), report[3].toDouble()};
+    serialtest::PacedPtyLine::AnswerSpans line;
+    if (!whole || report.size() != 4 || !unit.answerSpans(&line))
+        return {};
+    const std::vector<serialtest::PacedPtyLine::Span>& spans = line.spans;
+    // Every burst but the first answers one of the line's hand-overs.
+    std::vector<double> intoLine;
+    for (size_t i = 0; i < spans.size() && i + 1 < writes.size(); ++i)
+        intoLine.push_back(double(spans[i].takenNs - writes[i + 1]) / 1e6);
+    double sum = 0;
+    for (const double ms : intoLine)
+        sum += ms;
+    AtOnce a{report[2].toDouble(), report[3].toDouble(), -1, -1};
+    if (!intoLine.empty()) {
+        a.intoLineMedianMs = benchsupport::median(intoLine);
+        a.intoLineMeanMs = sum / double(intoLine.size());
+    }
+    return a;
 }
 
 struct PacedUse {
-    std::vector<double> line;                 // the PC's bytes on the wire, each send
-    std::vector<double> floor;                // the protocol's floor, each send
-    std::vector<double> unit;                 // the unit's bytes on the wire, each send
-    std::vector<double> either;               // the line carrying bytes either way, each send
-    std::vector<double> pcAnswer, unitAnswer; // each send's median answer of each end
-    std::vector<double> overLine, overFloor;  // each send's time over them
-    std::vector<double> overFloorMs;          // each send's time over the floor, a PC's answer
-    std::vector<double> echoMedian, echoMean; // a PC that answers at once, after each send
-    int resent = 0;                           // the most packs sent again in a send
-    void add(const PacedResult& r)
+    std::vector<double> line;                       // the PC's bytes on the wire, each send
+    std::vector<double> floor;                      // the protocol's floor, each send
+    std::vector<double> unit;                       // the unit's bytes on the wire, each send
+    std::vector<double> either;                     // the line carrying bytes either way, each send
+    std::vector<double> pcAnswer, unitAnswer;       // each send's median answer of each end
+    std::vector<double> overLine, overFloor;        // each send's time over them
+    std::vector<double> overFloorMs;                // each send's time over the floor, a PC's answer
+    std::vector<double> echoMedian, echoMean;       // a PC that answers at once, after each send
+    std::vector<double> echoIntoLine;               // its mean hop into the line (ms)
+    std::vector<double> toRead, turn, intoLine;     // each send's split answers (medians, ms)
+    std::vector<double> toReadSeconds, turnSeconds; // and the first two parts in all (s)
+    std::vector<double> firstByteMs;                // Send pressed to the line's first byte
+    std::vector<double> intoLineSeconds;            // each send's hops into the line (measured or from the echo)
+    std::vector<double> lineLate;                   // each send's relay lateness toward the PC (s)
+    std::vector<double> overLineOfARealLine;        // each send less both / the PC's bytes on the wire
+    int resent = 0;                                 // the most packs sent again in a send
+    bool estimated = false;                         // the hops into the line are the echo's
+    void add(const PacedResult& r, const AtOnce& echo)
     {
         overFloorMs.push_back(r.pcAnswers > 0 ? (r.seconds - r.floorSeconds) * 1e3 / r.pcAnswers : 0);
         line.push_back(r.pcLineSeconds);
@@ -759,19 +902,34 @@ struct PacedUse {
         overLine.push_back(r.seconds / r.pcLineSeconds);
         overFloor.push_back(r.seconds / r.floorSeconds);
         resent = std::max(resent, r.resentPacks);
+        if (echo.meanMs >= 0) {
+            echoMedian.push_back(echo.medianMs);
+            echoMean.push_back(echo.meanMs);
+        }
+        if (echo.intoLineMeanMs >= 0)
+            echoIntoLine.push_back(echo.intoLineMeanMs);
+        if (r.turnMs >= 0) {
+            toRead.push_back(r.toReadMs);
+            turn.push_back(r.turnMs);
+            intoLine.push_back(r.intoLineMs);
+            toReadSeconds.push_back(r.toReadSeconds);
+            turnSeconds.push_back(r.turnSeconds);
+        }
+        if (r.firstByteMs >= 0)
+            firstByteMs.push_back(r.firstByteMs);
+        double hops = r.intoLineSeconds;
+        if (hops < 0 && echo.intoLineMeanMs >= 0) {
+            hops = echo.intoLineMeanMs * r.pcAnswers / 1e3;
+            estimated = true;
+        }
+        if (hops >= 0) {
+            intoLineSeconds.push_back(hops);
+            lineLate.push_back(r.lineLateSeconds);
+            overLineOfARealLine.push_back((r.seconds - hops - r.lineLateSeconds) / r.pcLineSeconds);
+        }
     }
 };
 std::map<std::string, PacedUse> pacedUse;
-
-// After a send, what a PC that answers at once meets over the same line at the same moment.
-void addAnswerAtOnce(const std::string& name, int baud)
-{
-    const auto [median, mean] = answerAtOnce(baud, benchsupport::sized(40, 4));
-    if (mean >= 0) {
-        pacedUse[name].echoMedian.push_back(median);
-        pacedUse[name].echoMean.push_back(mean);
-    }
-}
 
 // The bytes a paced send takes in the once-over: eight packs.
 constexpr int kOncePacedBytes = 2 * 1024;
@@ -803,19 +961,52 @@ void printPacedUse(const std::string& name, int logoBytes, int baud)
     std::printf("%-56s from the unit's last byte to the PC's next %.3f ms, from the PC's last byte to the unit's "
                 "next %.3f ms (medians)\n",
                 "", benchsupport::median(u.pcAnswer), benchsupport::median(u.unitAnswer));
+    if (!u.turn.empty())
+        std::printf(
+            "%-56s the PC's answers split at its port: the line's hand-over to the PC's read %.3f ms (the "
+            "pseudo-terminal's worker and the PC's waking, as a real line's receiver has them), the read to its "
+            "write %.3f ms (the studio's own turn), the write to the relay's taking it %.3f ms (medians); in "
+            "all %.3f, %.3f (the rest of the protocol's gaps after its ACKs among them) and %.3f s (medians)\n",
+            "", benchsupport::median(u.toRead), benchsupport::median(u.turn), benchsupport::median(u.intoLine),
+            benchsupport::median(u.toReadSeconds), benchsupport::median(u.turnSeconds),
+            benchsupport::median(u.intoLineSeconds));
+    if (!u.firstByteMs.empty())
+        std::printf("%-56s Send pressed to the first byte on the line %.3f ms (median)\n", "",
+                    benchsupport::median(u.firstByteMs));
     if (!u.echoMean.empty())
         std::printf("%-56s the send over the floor %.3f ms a PC's answer; a PC that answers at once over the same line "
                     "%.3f ms (median %.3f; medians of %zu runs): the pseudo-terminals' and the processes' waking\n",
                     "", benchsupport::median(u.overFloorMs), benchsupport::median(u.echoMean),
                     benchsupport::median(u.echoMedian), u.echoMean.size());
+    if (!u.overLineOfARealLine.empty()) {
+        std::printf(
+            "%-56s what this line adds that a real one does not: the pseudo-terminal's hop into the line %.3f s "
+            "a send (%s), the relay's lateness toward the PC %.3f s (medians)\n",
+            "", benchsupport::median(u.intoLineSeconds),
+            u.estimated ? "a PC that answers at once meets it, times the send's answers" : "measured at the port",
+            benchsupport::median(u.lineLate));
+        if (!u.echoIntoLine.empty())
+            std::printf(
+                "%-56s (a PC that answers at once: its hop into the line %.3f ms an answer, mean; median of runs)\n",
+                "", benchsupport::median(u.echoIntoLine));
+    }
     const auto [lineLow, lineHigh] = spread(u.overLine);
     const auto [floorLow, floorHigh] = spread(u.overFloor);
     std::printf("%-56s the send / the PC's bytes on the wire %.3f (%.3f-%.3f), / the floor %.3f (%.3f-%.3f); the "
                 "floor / the PC's bytes %.3f\n",
                 "", benchsupport::median(u.overLine), lineLow, lineHigh, benchsupport::median(u.overFloor), floorLow,
                 floorHigh, benchsupport::median(u.floor) / benchsupport::median(u.line));
-    benchsupport::keepLimit("  the send / the PC's bytes on the wire", benchsupport::median(u.overLine), 1.05,
-                            "%.3f (limit %.2f: %s)");
+    if (u.overLineOfARealLine.empty()) {
+        benchsupport::keepLimit("  the send / the PC's bytes on the wire", benchsupport::median(u.overLine), 1.05,
+                                "%.3f (limit %.2f: %s)");
+        return;
+    }
+    // The goal is a real line's: the send less what this line adds to it.
+    const auto [realLow, realHigh] = spread(u.overLineOfARealLine);
+    std::printf("%-56s the send less what this line adds / the PC's bytes on the wire %.3f (%.3f-%.3f)\n", "",
+                benchsupport::median(u.overLineOfARealLine), realLow, realHigh);
+    benchsupport::keepLimit("  the send on a real line / the PC's bytes on the wire",
+                            benchsupport::median(u.overLineOfARealLine), 1.05, "%.3f (limit %.2f: %s)");
 }
 
 } // namespace
@@ -857,10 +1048,8 @@ int main(int argc, char** argv)
             name,
             [name, baud = baud, bytes] {
                 const PacedResult r = pacedSend(logos().logo(bytes), baud);
-                if (r.seconds >= 0) {
-                    pacedUse[name].add(r);
-                    addAnswerAtOnce(name, baud);
-                }
+                if (r.seconds >= 0)
+                    pacedUse[name].add(r, answerAtOnce(baud, benchsupport::sized(40, 4)));
                 return r.seconds;
             },
             [baud = baud, bytes] {
@@ -893,10 +1082,8 @@ int main(int argc, char** argv)
             name,
             [name, turbo = turbo, &logo] {
                 const PacedResult r = windowSend(logo, turbo);
-                if (r.seconds >= 0) {
-                    pacedUse[name].add(r);
-                    addAnswerAtOnce(name, turbo ? 57600 : 9600);
-                }
+                if (r.seconds >= 0)
+                    pacedUse[name].add(r, answerAtOnce(turbo ? 57600 : 9600, benchsupport::sized(40, 4)));
                 return r.seconds;
             },
             [turbo = turbo, &logo, &file] {

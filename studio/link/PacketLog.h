@@ -1,6 +1,7 @@
 #pragma once
-// The diagnostic packet log of the link: one record per frame sent, the reason
-// of each link close. Records are self-describing text values (a 2-byte type
+// The diagnostic packet log of the link: one record per frame sent, written by
+// UnitLink::writeSerialFrame once the frame has gone to the port; the reason of
+// each link close (LinkClose). Records are self-describing text values (a 2-byte type
 // tag 8, a 2-byte character count, the characters), little-endian.
 #include <QByteArray>
 #include <QString>

@@ -189,21 +189,24 @@ void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
     QByteArray frame;
     frame.reserve(stuffedBody_.size() + 8);
     frame.append(char(STX)).append(char(type));
-    const QString hexType = QString::number(type, 16).toUpper();
-    if (isData) {
-        if (packetLog_.isOpen() && stuffedBody_.size() >= 4)
-            packetLog_.writeRecord(QStringLiteral("%1 %2 %3 %4 %5")
-                                       .arg(p_.TxSequence)
-                                       .arg(int(kind))
-                                       .arg(QString::number(quint8(stuffedBody_[3]), 16).toUpper(), hexType)
-                                       .arg(p_.RetryCount));
-        frame.append(stuffedBody_);
-    } else {
-        if (packetLog_.isOpen())
-            packetLog_.writeRecord(
-                QStringLiteral("%1 %2 %3 %4B").arg(p_.TxSequence).arg(int(kind)).arg(hexType).arg(p_.RetryCount));
-        frame.append(char(p_.RxSequence)).append(char(0));
+    // The frame's log record, written once the frame has gone to the port: the unit's answer
+    // waits for no disk write.
+    QString record;
+    if (packetLog_.isOpen()) {
+        const QString hexType = QString::number(type, 16).toUpper();
+        if (!isData)
+            record = QStringLiteral("%1 %2 %3 %4B").arg(p_.TxSequence).arg(int(kind)).arg(hexType).arg(p_.RetryCount);
+        else if (stuffedBody_.size() >= 4)
+            record = QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(p_.TxSequence)
+                         .arg(int(kind))
+                         .arg(QString::number(quint8(stuffedBody_[3]), 16).toUpper(), hexType)
+                         .arg(p_.RetryCount);
     }
+    if (isData)
+        frame.append(stuffedBody_);
+    else
+        frame.append(char(p_.RxSequence)).append(char(0));
     StuffPacket(check, 1);
     frame.append(stuffedCheck_);
     frame.append(char(ETX));
@@ -212,6 +215,8 @@ void UnitLink::writeSerialFrame(const QByteArray& data, PacketKind kind)
     } catch (...) {
         qCDebug(lcStudioLink) << "UnitLink::writeSerialFrame: Output failed";
     }
+    if (!record.isEmpty())
+        packetLog_.writeRecord(record);
     p_.SendBusy = false;
 }
 

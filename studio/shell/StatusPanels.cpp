@@ -64,6 +64,20 @@ int StatusPanels::panelPicture(int number) const
     return p ? p->picture : 0;
 }
 
+void StatusPanels::setImageList(std::vector<QIcon> images)
+{
+    images_ = std::move(images);
+    pictures_.assign(images_.size(), QPixmap());
+}
+
+const QPixmap& StatusPanels::picture(int image)
+{
+    QPixmap& p = pictures_[static_cast<size_t>(image - 1)];
+    if (p.isNull())
+        p = images_[static_cast<size_t>(image - 1)].pixmap(16, 16);
+    return p;
+}
+
 void StatusPanels::setPanelPicture(int number, int image)
 {
     if (number < 1 || number > panelCount())
@@ -72,7 +86,7 @@ void StatusPanels::setPanelPicture(int number, int image)
     p.picture = image;
     p.changed = true;
     if (image >= 1 && image <= static_cast<int>(images_.size())) {
-        p.icon->setPixmap(images_[static_cast<size_t>(image - 1)].pixmap(16, 16));
+        p.icon->setPixmap(picture(image));
         p.icon->show();
     } else {
         p.icon->clear();

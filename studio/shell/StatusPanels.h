@@ -1,8 +1,12 @@
 #pragma once
 // The main window's status bar: panels numbered from 1, each with a text;
-// a panel can also show a picture of the window's status image list.
+// a panel can also show a picture of the window's status image list, each
+// picture made of its icon once, when first shown (the link sets one for every
+// frame it moves). Callers of setPanelPicture: the link's view, Format, Keys,
+// the hosts' check and the start-up, all through frmStart.
 #include <QFrame>
 #include <QIcon>
+#include <QPixmap>
 
 #include <vector>
 
@@ -14,7 +18,7 @@ public:
     // widths: the fixed width of each panel in pixels; 0 lets the panel take what is left.
     StatusPanels(std::vector<int> widths, QWidget* parent = nullptr);
 
-    void setImageList(std::vector<QIcon> images) { images_ = std::move(images); }
+    void setImageList(std::vector<QIcon> images);
 
     int panelCount() const { return static_cast<int>(panels_.size()); }
     QString panelText(int panel) const;
@@ -39,6 +43,11 @@ private:
     };
     const Panel* panel(int number) const;
 
+    // The picture of image n (from 1), made of its icon when first shown: a picture is set for
+    // every frame the link moves, and making it of the icon each time was most of the work.
+    const QPixmap& picture(int image);
+
     std::vector<Panel> panels_;
     std::vector<QIcon> images_;
+    std::vector<QPixmap> pictures_; // by image, empty until first shown
 };

@@ -3,6 +3,7 @@
 // bounds the studio's time against the link's real timers then counts none of the
 // unit's work, which runs on its own however busy the studio's thread is.
 #include "tests/emulator/PeerProcess.h"
+#include "tests/support/platform/serial/PacedPtyLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace emu {
 
@@ -108,6 +110,18 @@ public:
         r.unitAnswers = f[12].toInt();
         r.unitAnswerMedianMs = f[13].toDouble();
         return r;
+    }
+
+    // The paced line's spans of the PC's answers, its lateness toward the PC and its first
+    // taking of the PC's bytes (PacedPtyLine::answerSpansText); nothing when the peer did not
+    // answer.
+    std::optional<serialtest::PacedPtyLine::AnswerSpans> answerSpans()
+    {
+        process_.tell("spans");
+        serialtest::PacedPtyLine::AnswerSpans s;
+        if (!serialtest::PacedPtyLine::readAnswerSpans(process_.nextLine("SPANS ").mid(6), &s))
+            return std::nullopt;
+        return s;
     }
 
 private:

@@ -8,6 +8,7 @@
 //            <seconds the line carried bytes either way> <PC's answers> <their median ms>
 //            <unit's answers> <their median ms>" (hex fields, "-" when empty; the line's
 //            figures 0 when not paced): what has arrived
+//   spans    prints "SPANS " and the paced line's answer spans (PacedPtyLine::answerSpansText)
 //   result   sends the result held back by --hold-result; prints "RESULT SENT" or "RESULT NONE"
 //   noise N  writes N bytes of noise outside any frame (no STX among them), seeded by N
 //   garbage N  writes N bytes of noise with the frame bytes among them (STX, ETX, DLE):
@@ -115,6 +116,8 @@ int main(int argc, char** argv)
             }
             unit.sendRaw(noise);
             say("NOISE SENT");
+        } else if (command == "spans") {
+            say("SPANS " + line.answerSpansText());
         } else if (command == "report") {
             say("REPORT " + QByteArray::number(unit.logo.size()) + ' '
                 + hexOrDash(QCryptographicHash::hash(unit.logo, QCryptographicHash::Sha256)) + ' '

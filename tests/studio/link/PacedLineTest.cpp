@@ -224,6 +224,63 @@ INSTANTIATE_TEST_SUITE_P(
                + (i.param.farInProcess ? "_InProcess" : "_OverAPty");
     });
 
+// A benchmark splits the PC's answers at its own reads and writes by the line's spans, so each
+// span must hold them: it opens no later than the PC's read of the far end's answer and closes
+// no earlier than the PC's next write; the line's first taking comes after the PC's first write;
+// the text a peer process prints reads back the same.
+TEST(PacedLineSpans, EachAnswerOfThePcLiesWithinItsSpanAndItsTextReadsBack)
+{
+    serialtest::PacedPtyLine line;
+    QString error;
+    ASSERT_TRUE(line.open(
+        [&line](const QByteArray& bytes) {
+            if (bytes.endsWith('!'))
+                line.fromFar("ok!");
+        },
+        &error))
+        << error.toStdString();
+    const int pc = ::open(line.pcPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(pc, 0);
+    makeRaw(pc, B115200);
+    std::vector<qint64> writes, reads; // the PC's, on the shared clock
+    QByteArray got;
+    QSocketNotifier notifier(pc, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        for (ssize_t n; (n = ::read(pc, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, qsizetype(n));
+        if (got.endsWith('!'))
+            reads.push_back(monotonicNs());
+    });
+    constexpr int kRounds = 4;
+    for (int i = 0; i < kRounds; ++i) {
+        got.clear();
+        writes.push_back(monotonicNs());
+        ASSERT_EQ(::write(pc, "burst!", 6), 6);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return got.endsWith('!'); }));
+    }
+
+    const std::vector<serialtest::PacedPtyLine::Span>& spans = line.pcAnswerSpans();
+    ASSERT_EQ(spans.size(), size_t(kRounds - 1)); // the first burst answers nothing
+    for (size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_LE(spans[i].handedNs, reads[i]) << i;
+        EXPECT_GE(spans[i].takenNs, writes[i + 1]) << i;
+    }
+    EXPECT_GE(line.latenessNsToPc(), 0);
+    EXPECT_GE(line.firstTakenFromPcNs(), writes[0]);
+    EXPECT_LE(line.firstTakenFromPcNs(), spans[0].handedNs);
+    serialtest::PacedPtyLine::AnswerSpans read;
+    ASSERT_TRUE(serialtest::PacedPtyLine::readAnswerSpans(line.answerSpansText(), &read));
+    EXPECT_EQ(read.latenessNs, line.latenessNsToPc());
+    EXPECT_EQ(read.firstTakenNs, line.firstTakenFromPcNs());
+    ASSERT_EQ(read.spans.size(), spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        EXPECT_TRUE(read.spans[i].handedNs == spans[i].handedNs && read.spans[i].takenNs == spans[i].takenNs) << i;
+    for (const char* broken : {"", "5", "0 7", "0 7 2 1 2", "0 7 1 1 x", "x 7 0"})
+        EXPECT_FALSE(serialtest::PacedPtyLine::readAnswerSpans(broken, &read)) << broken;
+    ::close(pc);
+}
+
 TEST_P(PacedCleanLine, EveryPackGoesOutOnce)
 {
     const CleanLineCase c = GetParam();

@@ -2,6 +2,7 @@
 #include "tests/studio/link/LinkTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace linktest;
@@ -232,6 +233,27 @@ TEST_F(Sending, PacketLogRecords)
     EXPECT_EQ(f.readAll(), PacketLog::encodeRecord(QStringLiteral("1 0 2A C2 0"))
                                + PacketLog::encodeRecord(QStringLiteral("1 1 42 0B")) + hex("08 00"));
     EXPECT_EQ(PacketLog::encodeRecord(QStringLiteral("1 1 42 0B")), hex("0800 0900") + QByteArray("1 1 42 0B"));
+}
+
+// Between the unit's acknowledgement and the PC's next frame nothing but the frame is written:
+// each frame reaches the port before its packet log record goes to disk, data and ACKs alike.
+TEST_F(Sending, EachFrameReachesThePortBeforeItsPacketLogRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packets.bin"));
+    ASSERT_TRUE(link->packetLog().open(path));
+    link->protocol().TxSequence = 0;
+    QList<qint64> logAtWrite; // the log's size as each frame reaches the port
+    fake->onWrite = [&](const QByteArray&) { logAtWrite << QFileInfo(path).size(); };
+    link->SendPacket(hex("01 2A"), PacketKindData);
+    ack(1);
+    link->SendPacket(QByteArray(), PacketKindAck);
+    link->SendPacket(hex("01 2B"), PacketKindData);
+    fake->onWrite = nullptr;
+    const qint64 first = PacketLog::encodeRecord(QStringLiteral("1 0 2A C2 0")).size();
+    const qint64 second = PacketLog::encodeRecord(QStringLiteral("1 1 42 0B")).size();
+    EXPECT_EQ(logAtWrite, QList<qint64>({0, first, first + second}));
+    EXPECT_EQ(QFileInfo(path).size(), first + second + PacketLog::encodeRecord(QStringLiteral("0 0 2B C2 0")).size());
 }
 
 TEST_F(Sending, UsbPacketsGoOutBareWithoutWaiting)

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -23,7 +26,67 @@ struct RestoredStyle {
     ~RestoredStyle() { QApplication::setStyle(QStyleFactory::create(name)); }
 };
 
+// An icon of one colour that counts the pictures made of it.
+class CountingIconEngine : public QIconEngine {
+public:
+    CountingIconEngine(QColor colour, int* made) : colour_(colour), made_(made) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->fillRect(rect, colour_);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        ++*made_;
+        QPixmap p(size);
+        p.fill(colour_);
+        return p;
+    }
+    QIconEngine* clone() const override { return new CountingIconEngine(colour_, made_); }
+
+private:
+    QColor colour_;
+    int* made_;
+};
+
 } // namespace
+
+// A status picture is set for every frame the unit sends and every pack the studio sends, so
+// setting one makes no picture of its icon: each is made once, and the panel shows it as the
+// icon draws it.
+TEST(StatusPanelPictures, EachIconIsMadeIntoAPictureOnceHoweverOftenItIsShown)
+{
+    int made = 0;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    std::vector<QIcon> icons;
+    for (const QColor& c : colours)
+        icons.emplace_back(new CountingIconEngine(c, &made));
+    StatusPanels bar({140, 40, 0});
+    bar.setImageList(icons);
+    // The second panel's box, and its picture: the first label made in it.
+    const QList<QFrame*> boxes = bar.findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(boxes.size(), 3);
+    const QList<QLabel*> labels = boxes[1]->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    QLabel* icon = labels.isEmpty() ? nullptr : labels.first();
+    ASSERT_NE(icon, nullptr);
+    struct Case {
+        int image;
+        QColor shown; // invalid: no picture
+    };
+    const Case cases[] = {{2, Qt::green}, {1, Qt::red}, {3, Qt::blue}, {0, QColor()}, {2, Qt::green}};
+    for (int round = 0; round < 20; ++round) {
+        for (const Case& c : cases) {
+            bar.setPanelPicture(2, c.image);
+            ASSERT_EQ(bar.panelPicture(2), c.image);
+            ASSERT_EQ(icon->isVisibleTo(&bar), c.shown.isValid()) << c.image;
+            if (c.shown.isValid()) {
+                const QImage shown = icon->pixmap().toImage();
+                ASSERT_FALSE(shown.isNull());
+                ASSERT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.shown) << c.image;
+            }
+        }
+    }
+    EXPECT_LE(made, 3);
+}
 
 // The main window after Get Logo and Format of an SD picture, in every view a
 // user goes through on that road, looks the same pixel for pixel whether its

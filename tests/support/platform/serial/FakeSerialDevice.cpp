@@ -34,6 +34,8 @@ void FakeSerialDevice::write(const QByteArray& bytes)
 {
     if (!open_)
         return;
+    if (onWrite)
+        onWrite(bytes);
     written.append(bytes);
     writes.append(bytes);
     if (holdOutput_)

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace serial {
 
 class FakeSerialDevice : public SerialDevice {
@@ -27,6 +29,9 @@ public:
     void inject(const QByteArray& bytes);
     // While held, written bytes count as not yet sent; releasing drains them.
     void setHoldOutput(bool hold);
+
+    // Called with each write's bytes as it reaches the device, before they are recorded.
+    std::function<void(const QByteArray&)> onWrite;
 
     QString openedPath;
     QByteArray written;       // everything written since the last takeWritten()

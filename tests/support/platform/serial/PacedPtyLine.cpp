@@ -1,5 +1,6 @@
 #include "tests/support/platform/serial/PacedPtyLine.h"
 
+#include <QList>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -253,8 +254,12 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
 {
     const qint64 step = characterNs();
     const qint64 t = now();
+    if (&d == &toFar_ && firstTakenNs_ < 0)
+        firstTakenNs_ = startNs_ + t;
     if (d.handedAt >= 0) {
         d.answers.push_back(t - d.handedAt);
+        if (&d == &toFar_)
+            pcSpans_.push_back({startNs_ + d.handedAt, startNs_ + t});
         d.handedAt = -1;
     }
     qint64 at = std::max(d.freeAt, t);
@@ -271,13 +276,45 @@ void PacedPtyLine::enqueue(Direction& d, const char* bytes, qsizetype n)
     d.ends.push_back(at);
 }
 
+QByteArray PacedPtyLine::answerSpansText() const
+{
+    QByteArray text = QByteArray::number(toPc_.lateNs) + ' ' + QByteArray::number(firstTakenNs_) + ' '
+                      + QByteArray::number(qsizetype(pcSpans_.size()));
+    for (const Span& s : pcSpans_)
+        text += ' ' + QByteArray::number(s.handedNs) + ' ' + QByteArray::number(s.takenNs);
+    return text;
+}
+
+bool PacedPtyLine::readAnswerSpans(const QByteArray& text, AnswerSpans* out)
+{
+    const QList<QByteArray> f = text.simplified().split(' ');
+    bool ok = f.size() >= 3;
+    AnswerSpans read;
+    read.latenessNs = ok ? f[0].toLongLong(&ok) : 0;
+    read.firstTakenNs = ok ? f[1].toLongLong(&ok) : 0;
+    const qsizetype n = ok ? f[2].toLongLong(&ok) : 0;
+    if (!ok || n < 0 || f.size() != 3 + 2 * n)
+        return false;
+    for (qsizetype i = 0; i < n && ok; ++i) {
+        bool taken = false;
+        read.spans.push_back({f[3 + 2 * i].toLongLong(&ok), f[4 + 2 * i].toLongLong(&taken)});
+        ok = ok && taken;
+    }
+    if (!ok)
+        return false;
+    *out = std::move(read);
+    return true;
+}
+
 void PacedPtyLine::pump()
 {
     const qint64 t = now();
     for (Direction* d : {&toFar_, &toPc_}) {
         QByteArray due;
+        qint64 lastDue = 0;
         while (!d->bytes.empty() && d->bytes.front().first <= t) {
             due.append(d->bytes.front().second);
+            lastDue = d->bytes.front().first;
             d->bytes.pop_front();
         }
         while (!d->ends.empty() && d->ends.front() <= t)
@@ -288,6 +325,8 @@ void PacedPtyLine::pump()
         // The end served answers in the other direction, from now.
         Direction& back = d == &toFar_ ? toPc_ : toFar_;
         back.handedAt = now();
+        if (d->bytes.empty()) // the end's answer waits for the last byte
+            d->lateNs += back.handedAt - lastDue;
         if (d->deliver)
             d->deliver(due);
         else if (d->to >= 0)
@@ -305,10 +344,12 @@ void PacedPtyLine::schedule()
     for (const Direction* d : {&toFar_, &toPc_}) {
         if (d->bytes.empty())
             continue;
-        // The next byte, or a millisecond on within a burst, but never past a piece's last.
+        // The next byte, or a millisecond on within a burst, but never past a piece's last. A
+        // far end in this process is handed each piece whole once its last byte has crossed, as
+        // a receiver hands a unit its frame: the line wakes no more often on the PC's cores.
         qint64 at = std::max(d->bytes.front().first, t + kBatchNs);
         if (!d->ends.empty())
-            at = std::min(at, d->ends.front());
+            at = d->deliver ? d->ends.front() : std::min(at, d->ends.front());
         if (next < 0 || at < next)
             next = at;
     }

@@ -16,7 +16,15 @@
 // end wrote. A far end in this process (a unit emulator) can take the bytes
 // straight from the line and put its own on it, as a unit reads its receiver:
 // no second pseudo-terminal between them, whose kernel worker a real line does
-// not have.
+// not have; it is handed each piece whole when its last byte has crossed, so
+// the line wakes once a piece, not once a millisecond, on the PC's cores.
+//
+// Each of the PC's answers is stamped on the system's monotonic clock (when the
+// line handed the PC its last byte, when the relay took the PC's next): the
+// PC's side of the relay's pseudo-terminal still has its worker, and a process
+// that stamps its own reads and writes measures that hop. Users: PacedLine,
+// PacedCleanLine and PacedLineSpans (test_studio_link), the paced cases of
+// OneSendAtATime (test_studio_shell), bench_unit_link's sends, raw dumps and echo.
 #include <QByteArray>
 #include <QString>
 
@@ -69,6 +77,32 @@ public:
     // (nanoseconds, in order). The PC's include its waits of its own (the gap after an ACK).
     const std::vector<qint64>& pcAnswerNs() const { return toFar_.answers; }
     const std::vector<qint64>& farAnswerNs() const { return toPc_.answers; }
+    // The same answers of the PC on the system's monotonic clock (CLOCK_MONOTONIC, which every
+    // process shares): when the line handed the PC the last byte before it, and when the relay
+    // took the PC's first byte after it off its pseudo-terminal. A process that stamps its own
+    // reads and writes on that clock splits each answer into its parts.
+    struct Span {
+        qint64 handedNs = 0;
+        qint64 takenNs = 0;
+    };
+    const std::vector<Span>& pcAnswerSpans() const { return pcSpans_; }
+    // Nanoseconds, summed over every burst handed to the PC, from the moment its last byte had
+    // crossed to the relay's handing it over: the relay's own lateness, which a line's hardware
+    // does not have.
+    qint64 latenessNsToPc() const { return toPc_.lateNs; }
+    // When the relay first took bytes of the PC's off its pseudo-terminal, on the same clock;
+    // -1 before.
+    qint64 firstTakenFromPcNs() const { return firstTakenNs_; }
+    // The three as one line of text, "<lateness ns> <first taken ns> <answers> <handed ns>
+    // <taken ns> ...", for a peer process to print, and read back; false when the text is not
+    // such a line.
+    struct AnswerSpans {
+        qint64 latenessNs = 0;
+        qint64 firstTakenNs = -1;
+        std::vector<Span> spans;
+    };
+    QByteArray answerSpansText() const;
+    static bool readAnswerSpans(const QByteArray& text, AnswerSpans* out);
 
 private:
     struct Direction {
@@ -83,6 +117,7 @@ private:
         qint64 busyNs = 0;
         std::vector<qint64> answers; // of the end writing into this direction
         qint64 handedAt = -1;        // the last byte handed to the end writing into this direction
+        qint64 lateNs = 0;           // the relay's lateness handing this direction's pieces over
     };
     bool openPc(QString* error);
     void listen(Direction& d);
@@ -105,6 +140,8 @@ private:
     qint64 wakeAt_ = -1; // when the timer is set for; -1: not set
     qint64 eitherBusyNs_ = 0;
     qint64 eitherFreeAt_ = 0; // when neither direction carries a byte any more
+    std::vector<Span> pcSpans_;
+    qint64 firstTakenNs_ = -1;
 };
 
 } // namespace serialtest
