@@ -388,8 +388,13 @@ void frmDynamicCrawl::endDefaultWrite(bool report)
     const crawls::clsDynamicCrawlPtr crawl = std::exchange(defaultCrawl_, nullptr);
     if (error.isEmpty() || !report)
         return;
-    if (historyCrawls_ && crawl)
-        historyCrawls_->RemoveCrawl(crawl);
+    // The default alone: the user may have deleted it meanwhile, and a crawl added since may
+    // have taken its key.
+    if (historyCrawls_ && crawl) {
+        const crawls::clsDynamicCrawlsPtr list = historyCrawls_->DynamicCrawls();
+        if (list->ItemExists(crawl->InListKey()) && list->Item(crawl->InListKey()) == crawl)
+            historyCrawls_->RemoveCrawl(crawl);
+    }
     const QString text =
         QStringLiteral("The crawl history could not be written: %1\n\nThe history starts empty.").arg(error);
     // Shown once the handler that took it has returned.

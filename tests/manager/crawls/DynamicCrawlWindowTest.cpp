@@ -407,6 +407,38 @@ TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
     EXPECT_EQ(box_.last().request.icon, forms::vbCritical);
 }
 
+// The default history's write fails after the user has deleted the default and added a crawl
+// of their own, which took the default's key: the failure takes the default alone.
+TEST_F(DynamicCrawlWindow, AFailedDefaultWriteTakesTheDefaultAloneNotACrawlGivenItsKey)
+{
+    CrawlPeer peer;
+    ASSERT_TRUE(peer.start());
+    const QString notAFolder = dir_.filePath(QStringLiteral("plain-file"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    frmDynamicCrawl::Setup s;
+    s.settings = settings_;
+    s.appDataFolder = notAFolder;
+    s.port = peer.port();
+    auto w = std::make_unique<frmDynamicCrawl>(s);
+    w->setIPAddress(peer.host());
+    w->show();
+    // In the same turn, before the write's end is taken: the default goes, a crawl comes.
+    ASSERT_EQ(rowCount(w->lvHistoryCrawl), 1);
+    selectRow(w->lvHistoryCrawl, 0);
+    w->SSTab1->setCurrentIndex(0);
+    w->Toolbar1_ButtonClick(QStringLiteral("Delete"));
+    ASSERT_EQ(rowCount(w->lvHistoryCrawl), 0);
+    enter(*w, QStringLiteral("4"), QStringLiteral("Mine"), QStringLiteral("the user's own"));
+    w->cmdAdd->click();
+    ASSERT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("the user's own")});
+    ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }));
+    EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
+    EXPECT_EQ(texts(w->lvHistoryCrawl), QStringList{QStringLiteral("the user's own")});
+}
+
 TEST_F(DynamicCrawlWindow, AWindowDestroyedWhileOpenKeepsItsHistory)
 {
     CrawlPeer peer;

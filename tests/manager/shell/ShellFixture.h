@@ -142,7 +142,11 @@ protected:
         state.SettingsRegistry->setAppName(QStringLiteral("Orvane TALUN Vova"));
         manager::UnitsManager.reset();
     }
-    void TearDown() override { manager::UnitsManager.reset(); }
+    void TearDown() override
+    {
+        manager::UnitsManager.reset();
+        manager::releaseWhatWasLeft(); // a store a closed program left
+    }
 
     // The window, loaded, with the recording explorer (whose device manager writes
     // under the data folder) unless withExplorer is false.
