@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <nettle/gcm.h>
 #include <nettle/memops.h>
+#include <nettle/version.h>
 #include <sys/random.h>
 
 #include <QStringDecoder>
@@ -60,6 +61,9 @@ struct Nettle {
     decltype(&::nettle_gcm_aes256_digest) digest = nullptr;
     decltype(&::nettle_memeql_sec) equal = nullptr;
 };
+
+// The library file the headers built against: Nettle 3.6 and later are libnettle.so.8.
+static_assert(NETTLE_VERSION_MAJOR == 3 && NETTLE_VERSION_MINOR >= 6, "the headers are not libnettle.so.8's");
 
 const Nettle* nettle()
 {

@@ -29,7 +29,7 @@ bool InstanceLock::tryLock()
     // is only ours on the file that stands at the path.
     struct stat opened {};
     struct stat standing {};
-    if (rc != 0 || ::fstat(fd, &opened) != 0 || ::stat(path.constData(), &standing) != 0
+    if (rc != 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || ::stat(path.constData(), &standing) != 0
         || opened.st_ino != standing.st_ino || opened.st_dev != standing.st_dev) {
         ::close(fd);
         return false;
@@ -48,8 +48,15 @@ void InstanceLock::unlock()
 {
     if (fd_ < 0)
         return;
-    // Removed while still held, so that no one takes the lock of a file on its way out.
-    ::unlink(QFile::encodeName(path_).constData());
+    // Removed while still held, so that no one takes the lock of a file on its way out; only
+    // when the file at the path is still ours (a cleaner may have removed it, and a second
+    // program made and locked one of its own).
+    const QByteArray path = QFile::encodeName(path_);
+    struct stat held {};
+    struct stat standing {};
+    if (::fstat(fd_, &held) == 0 && ::stat(path.constData(), &standing) == 0 && held.st_ino == standing.st_ino
+        && held.st_dev == standing.st_dev)
+        ::unlink(path.constData());
     ::close(fd_);
     fd_ = -1;
 }

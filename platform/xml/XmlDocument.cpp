@@ -695,7 +695,8 @@ QByteArray Document::toBytes()
 {
     error_.clear();
     if (isEmpty()) {
-        error_ = QStringLiteral("the document is empty");
+        if (parserLoaded(error_))
+            error_ = QStringLiteral("the document is empty"); // else why it could not be made
         return {};
     }
     Writer w;

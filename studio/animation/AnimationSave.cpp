@@ -156,8 +156,10 @@ void AnimationSave::run()
         const bool library = animation::chooseAnimationWriter(s.VideoStandard, s.Platform)
                              == animation::AnimationWriter::FromFilesWithLibrary;
         const std::vector<animationwriter::AnimFramePair> pairs = animationwriter::AnimFramePairs(s.AnimSegments);
+        // The first frame's 32-bit fill keeps its own key whatever the writer (loadFirstFrame).
         for (std::size_t index = 0; index < 2; ++index)
-            for (const QString& path : animationPairFiles(s.AnimFillFiles, s.AnimKeyFiles, pairs, index, library))
+            for (const QString& path :
+                 animationPairFiles(s.AnimFillFiles, s.AnimKeyFiles, pairs, index, library || index == 0))
                 host_.readFrameAhead(path);
     }
     if (s.VideoStandard == 2) {

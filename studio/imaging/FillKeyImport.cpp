@@ -16,6 +16,7 @@
 #include <future>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace imaging {
 
@@ -58,12 +59,17 @@ void ImportController::readAhead(const QString& path)
         return;
     if (ahead.size() >= kReadAhead)
         ahead.pop_front(); // its future waits for the read to end
-    ahead.push_back({path, std::async(std::launch::async, [path, decoder = std::move(decoder)]() mutable {
-                         ReadPicture read;
-                         read.loaded = decoder->LoadFile(path);
-                         read.decoder = std::move(decoder);
-                         return read;
-                     })});
+    try {
+        ahead.push_back({path, std::async(std::launch::async, [path, decoder = std::move(decoder)]() mutable {
+                             ReadPicture read;
+                             read.loaded = decoder->LoadFile(path);
+                             read.decoder = std::move(decoder);
+                             return read;
+                         })});
+    } catch (const std::system_error& e) {
+        // No thread to be had: the import reads the file itself, as without reading ahead.
+        qCDebug(lcStudioImaging) << "ImportController: no thread to read a picture ahead:" << e.what();
+    }
 }
 
 void ImportController::dropReadAhead()

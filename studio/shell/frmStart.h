@@ -263,6 +263,9 @@ public:
     // --- files (frmStart_Files.cpp) ---
     // Loads the file named by CD1 by its extension as the load kind says.
     void CheckFileType(const QString& loadKind);
+    // True when CheckFileType imports the file by the picture road (a fill and its key), by
+    // the file name's extension as the dispatch reads it.
+    static bool ImportsAsPicture(const QString& fileName);
     // The slate reader of the slate editor; unset does nothing.
     std::function<void()> GoSlateCrazy;
     // Deletes the current slate object (slate editor); unset does nothing.

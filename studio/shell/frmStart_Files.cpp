@@ -70,6 +70,12 @@ void message(const QString& text)
 
 } // namespace
 
+bool frmStart::ImportsAsPicture(const QString& fileName)
+{
+    int number = 0;
+    return inPictureGroup(normalisedExtension(fileName, number));
+}
+
 void frmStart::CheckFileType(const QString& loadKind)
 {
     StudioState& s = state_;

@@ -113,7 +113,11 @@ public:
         pressButton(w.cbTrim);
         return w.state().LogoFormatted;
     }
-    void readFrameAhead(const QString& path) override { w.importer().readAhead(path); }
+    void readFrameAhead(const QString& path) override
+    {
+        if (frmStart::ImportsAsPicture(path)) // a TGA frame goes by a road of its own
+            w.importer().readAhead(path);
+    }
     void dropFramesReadAhead() override { w.importer().dropReadAhead(); }
     gdi::DeviceContext* formattedFillDC() override { return w.state().FormattedFillDC.get(); }
     gdi::DeviceContext* formattedKeyDC() override { return w.state().FormattedKeyDC.get(); }

@@ -4,14 +4,17 @@
 #include "tests/support/SyncTrap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Qt's own lock file is the other side: each refuses the lock the other holds, and Qt reads
@@ -42,6 +45,34 @@ TEST(InstanceLock, EachRefusesWhatTheOtherHoldsAndTheFileGoesWithTheLock)
 }
 
 // A holder killed with the lock held leaves its file; the next one takes the lock at once.
+// The file removed under a holder (a cleaner of the temporary folder) and a second program's
+// made and locked in its place: the first one's end leaves the second's file and lock alone.
+TEST(InstanceLock, AHolderEndingLeavesTheFileASecondMadeInPlaceOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one.lock"));
+    auto first = std::make_unique<fs::InstanceLock>(path);
+    ASSERT_TRUE(first->tryLock());
+    ASSERT_TRUE(QFile::remove(path));
+    fs::InstanceLock second(path);
+    ASSERT_TRUE(second.tryLock());
+    first.reset();
+    EXPECT_TRUE(QFile::exists(path));
+    fs::InstanceLock third(path);
+    EXPECT_FALSE(third.tryLock());
+}
+
+// A lock path that is no plain file is refused, and left as it was.
+TEST(InstanceLock, APathThatIsNoPlainFileIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.lock"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    fs::InstanceLock lock(fifo);
+    EXPECT_FALSE(lock.tryLock());
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+}
+
 TEST(InstanceLock, AFileLeftByAKilledHolderHoldsNothing)
 {
     QTemporaryDir dir;

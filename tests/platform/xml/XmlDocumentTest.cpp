@@ -509,5 +509,7 @@ TEST(XmlDocument, WithoutTheParserLibraryEveryRoadRefusesAndSaysWhy)
     xml::Document made;
     EXPECT_TRUE(made.create(QStringLiteral("a")).isNull());
     EXPECT_TRUE(made.errorString().startsWith(why)) << made.errorString().toStdString();
+    EXPECT_TRUE(made.toBytes().isEmpty()); // the write of what could not be made says why too
+    EXPECT_TRUE(made.errorString().startsWith(why)) << made.errorString().toStdString();
     EXPECT_FALSE(mapped("libxml2.so"));
 }

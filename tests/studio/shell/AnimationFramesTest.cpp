@@ -256,6 +256,26 @@ TEST_F(AnimationFrames, EveryFramesFilesAreReadAheadOffTheWindowsThread)
     }
 }
 
+// The first frame's fill carries its own key (32 bits): the key file it names is not imported,
+// so it is not read ahead either.
+TEST_F(AnimationFrames, TheKeyAFirstThirtyTwoBitFillNamesIsNotReadAhead)
+{
+    put("File", "Standard", "1");
+    auto w = start();
+    files(*w, 3, 1, 128, 64);
+    w->state().AnimFillFiles[1].Is32Bit = true;
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    imaging::setPictureReadHook([&](qint64 done, qint64) {
+        if (done == 0 && std::this_thread::get_id() != window)
+            ++elsewhere;
+    });
+    const QByteArray saved = save(*w, {{1, 2}, {2, 1}, {3, 1}}, false, QStringLiteral("OWNKEY.OVL"));
+    imaging::setPictureReadHook({});
+    ASSERT_FALSE(saved.isEmpty()) << box_.texts().join(" | ").toStdString();
+    EXPECT_EQ(elsewhere, 3); // the three fills
+}
+
 // 1080i, on settings of its own: full frames in all boxes.
 TEST_F(AnimationFrames, EveryImageIsItsOwnFrameAt1080i)
 {
