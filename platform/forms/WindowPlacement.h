@@ -19,6 +19,20 @@ namespace forms {
 // and frmAnalogClock's placement.
 void syncFrameMargins(const QWidget& window);
 
+// Where window's frame stands now, by the margins the window system gives it now; a window
+// not framed yet, its own place and size. Code outside this file reads a window's frame
+// only through this and frameMargins, and places one only through the functions here.
+// Callers: the studio's saved placements (main, clock and animation windows) and the clock
+// logo controls' title bar; the manager's saved main window place.
+QRect frameNow(const QWidget& window);
+
+// Moves window so that its frame is centred on `area`, then keeps it inside its work area
+// (keepInsideWorkArea). Until it is framed its owner's margins stand in for its own; a window
+// shown but not framed yet is centred again once it is (whenFramed).
+// Callers: the slate windows (the work area), the send progress and the insert frames
+// windows (the screen).
+void centreFrameOn(QWidget& window, const QRect& area);
+
 // Moves window so that its frame is centred on the owner's frame, kept on the
 // owner's screen. A window not yet shown is measured by its size hint, and
 // by the owner's frame margins.
