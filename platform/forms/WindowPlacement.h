@@ -48,7 +48,7 @@ void keepInsideWorkArea(QWidget& window);
 // is first made smaller, so that the whole frame lies inside it. The promise holds
 // for the frame the window manager makes: a window not framed yet is fitted again
 // once it is (whenFramed). Callers: the manager's main window (its load, show and
-// Arrange Windows).
+// Arrange Windows) and the studio's active window at a change of the work area.
 void fitInsideWorkArea(QWidget& window);
 
 // The margins of window's frame: its own once the window manager has framed it,
