@@ -416,6 +416,24 @@ TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
         EXPECT_TRUE(centred()) << text(serverFrame(x)).toStdString() << " on " << text(area).toStdString() << "; "
                                << testsupport::placementText(display, x).toStdString();
     };
+    // A main window whose frame is larger than the work area by the manager's margins, not by the
+    // stale ones, made to fit by `fit`: its frame, as the X server has it, ends inside the area.
+    const auto fitAfter = [&](frmStart& w, const std::function<void()>& fit) {
+        const QRect work = w.screen()->availableGeometry();
+        const QSize larger(work.width() - stale.left() - stale.right(), work.height() - stale.top() - stale.bottom());
+        w.resize(larger);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return settled(w) && w.size() == larger; }))
+            << testsupport::placementText(display, w).toStdString();
+        ASSERT_FALSE(work.contains(serverFrame(w)));
+        ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+        w.activateWindow();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == &w; }));
+        fit();
+        testsupport::pumpUntil([&] { return settled(w) && work.contains(serverFrame(w)); });
+        EXPECT_TRUE(work.contains(serverFrame(w)))
+            << text(serverFrame(w)).toStdString() << " outside " << text(work).toStdString() << "; "
+            << testsupport::placementText(display, w).toStdString();
+    };
     struct Road {
         const char* name;
         std::function<void(frmStart&)> run;
@@ -441,24 +459,14 @@ TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
              EXPECT_EQ(text(clear.front()).toStdString(),
                        text(QRect(frame.topLeft(), QPoint(frame.right(), inside.y() - 1))).toStdString());
          }},
-        {"display change",
+        {"display change", [&](frmStart& w) { fitAfter(w, [&] { w.SysInfo1_DisplayChanged(); }); }},
+        {"standard switch",
          [&](frmStart& w) {
-             // A frame larger than the work area by the manager's margins, not by the stale ones.
-             const QRect work = w.screen()->availableGeometry();
-             const QSize larger(work.width() - stale.left() - stale.right(),
-                                work.height() - stale.top() - stale.bottom());
-             w.resize(larger);
-             ASSERT_TRUE(testsupport::pumpUntil([&] { return settled(w) && w.size() == larger; }))
-                 << testsupport::placementText(display, w).toStdString();
-             ASSERT_FALSE(work.contains(serverFrame(w)));
-             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
-             w.activateWindow();
-             ASSERT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == &w; }));
-             w.SysInfo1_DisplayChanged();
-             testsupport::pumpUntil([&] { return settled(w) && work.contains(serverFrame(w)); });
-             EXPECT_TRUE(work.contains(serverFrame(w)))
-                 << text(serverFrame(w)).toStdString() << " outside " << text(work).toStdString() << "; "
-                 << testsupport::placementText(display, w).toStdString();
+             fitAfter(w, [&] {
+                 const int other = w.state().VideoStandard == 2 ? 1 : 2;
+                 w.selectStandard(other);
+                 ASSERT_EQ(w.state().VideoStandard, other);
+             });
          }},
         {"Map Overview beside the status bar",
          [&](frmStart& w) {
