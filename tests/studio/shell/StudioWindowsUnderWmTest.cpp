@@ -484,6 +484,7 @@ TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
              EXPECT_EQ(frame.right(), corner.x()) << testsupport::placementText(display, map).toStdString();
              EXPECT_EQ(frame.bottom(), corner.y()) << testsupport::placementText(display, map).toStdString();
              EXPECT_TRUE(w.screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
+             screenshot(w, QStringLiteral("map-overview"));
              map.close();
          }},
         {"slate wizard centred",
@@ -493,6 +494,7 @@ TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
              QWidget* wizard = w.windows[QStringLiteral("frmSlate")].data();
              ASSERT_TRUE(wizard);
              expectCentred(*wizard, w.screen()->availableGeometry());
+             screenshot(w, QStringLiteral("slate-wizard"));
              wizard->close();
          }},
         {"send progress centred",
