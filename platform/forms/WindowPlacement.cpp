@@ -56,7 +56,7 @@ void centreFrameOn(QWidget& window, const QRect& area)
         window.parentWidget());
     keepInsideWorkArea(window);
     // Centred by its owner's margins, it is centred again by its own once it is framed.
-    if (window.isVisible() && frameMargins(window, nullptr).isNull()) {
+    if (frameMargins(window, nullptr).isNull()) {
         QPointer<QWidget> guard(&window);
         whenFramed(window, [guard, area] {
             if (guard)

@@ -15,8 +15,8 @@ namespace forms {
 // Brings window's own record of its frame (frameGeometry, pos, the corner move takes) up
 // to the margins the window system gives it now: the widget reads them again only when
 // its native window moves or is resized, and a window manager may set them after the last
-// of those. Every function here that reads a frame does it first. Callers: those functions,
-// and frmAnalogClock's placement.
+// of those. Every function here that reads a frame does it first. Callers: those functions
+// (frameNow among them).
 void syncFrameMargins(const QWidget& window);
 
 // Where window's frame stands now, by the margins the window system gives it now; a window
@@ -27,8 +27,8 @@ void syncFrameMargins(const QWidget& window);
 QRect frameNow(const QWidget& window);
 
 // Moves window so that its frame is centred on `area`, then keeps it inside its work area
-// (keepInsideWorkArea). Until it is framed its owner's margins stand in for its own; a window
-// shown but not framed yet is centred again once it is (whenFramed).
+// (keepInsideWorkArea). Until it is framed its owner's margins stand in for its own, and it
+// is centred again once it is (whenFramed).
 // Callers: the slate windows (the work area), the send progress and the insert frames
 // windows (the screen).
 void centreFrameOn(QWidget& window, const QRect& area);

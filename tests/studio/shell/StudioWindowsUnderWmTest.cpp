@@ -8,6 +8,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/gdi/PictureSurface.h"
+#include "studio/animation/frmInsDel.h"
 #include "studio/clocks/frmAnalogClock.h"
 #include "studio/link/frmProgress.h"
 #include "studio/shell/Map.h"
@@ -503,6 +504,15 @@ TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
              unitlink::frmProgress progress(&w);
              progress.show();
              expectCentred(progress, w.screen()->geometry());
+         }},
+        {"insert and delete window centred",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             frmInsDel dialog(&w);
+             InsDelSetup setup;
+             setup.caption = QStringLiteral("Insert");
+             dialog.open(setup);
+             expectCentred(dialog, w.screen()->geometry());
          }},
         {"animation frames window's stored place",
          [&](frmStart& w) {
