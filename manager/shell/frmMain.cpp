@@ -546,7 +546,7 @@ void frmMain::Form_Unload()
     unloaded_ = true;
     ErrTimer->stop();
     if (!isMinimized()) {
-        const QRect twips = forms::pixelsToTwips(QRect(pos(), size()));
+        const QRect twips = forms::pixelsToTwips(QRect(forms::frameNow(*this).topLeft(), size()));
         saveSetting(kSettings, QStringLiteral("MainLeft"), QString::number(twips.x()));
         saveSetting(kSettings, QStringLiteral("MainTop"), QString::number(twips.y()));
         saveSetting(kSettings, QStringLiteral("MainWidth"), QString::number(twips.width()));

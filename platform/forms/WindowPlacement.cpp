@@ -38,6 +38,33 @@ void syncFrameMargins(const QWidget& window)
     QCoreApplication::sendEvent(native, &refresh);
 }
 
+QRect frameNow(const QWidget& window)
+{
+    syncFrameMargins(window);
+    return window.frameGeometry();
+}
+
+void centreFrameOn(QWidget& window, const QRect& area)
+{
+    if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const QMargins m = frameMargins(window, window.parentWidget());
+    const QSize outer = window.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    moveFrameTo(
+        window,
+        QPoint(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2),
+        window.parentWidget());
+    keepInsideWorkArea(window);
+    // Centred by its owner's margins, it is centred again by its own once it is framed.
+    if (frameMargins(window, nullptr).isNull()) {
+        QPointer<QWidget> guard(&window);
+        whenFramed(window, [guard, area] {
+            if (guard)
+                centreFrameOn(*guard, area);
+        });
+    }
+}
+
 void centreOnOwner(QWidget& window, const QWidget& owner)
 {
     syncFrameMargins(window);

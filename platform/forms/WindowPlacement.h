@@ -15,9 +15,23 @@ namespace forms {
 // Brings window's own record of its frame (frameGeometry, pos, the corner move takes) up
 // to the margins the window system gives it now: the widget reads them again only when
 // its native window moves or is resized, and a window manager may set them after the last
-// of those. Every function here that reads a frame does it first. Callers: those functions,
-// and frmAnalogClock's placement.
+// of those. Every function here that reads a frame does it first. Callers: those functions
+// (frameNow among them).
 void syncFrameMargins(const QWidget& window);
+
+// Where window's frame stands now, by the margins the window system gives it now; a window
+// not framed yet, its own place and size. Code outside this file reads a window's frame
+// only through this and frameMargins, and places one only through the functions here.
+// Callers: the studio's saved placements (main, clock and animation windows) and the clock
+// logo controls' title bar; the manager's saved main window place.
+QRect frameNow(const QWidget& window);
+
+// Moves window so that its frame is centred on `area`, then keeps it inside its work area
+// (keepInsideWorkArea). Until it is framed its owner's margins stand in for its own, and it
+// is centred again once it is (whenFramed).
+// Callers: the slate windows (the work area), the send progress and the insert frames
+// windows (the screen).
+void centreFrameOn(QWidget& window, const QRect& area);
 
 // Moves window so that its frame is centred on the owner's frame, kept on the
 // owner's screen. A window not yet shown is measured by its size hint, and
@@ -34,7 +48,7 @@ void keepInsideWorkArea(QWidget& window);
 // is first made smaller, so that the whole frame lies inside it. The promise holds
 // for the frame the window manager makes: a window not framed yet is fitted again
 // once it is (whenFramed). Callers: the manager's main window (its load, show and
-// Arrange Windows).
+// Arrange Windows) and the studio's active window at a change of the work area.
 void fitInsideWorkArea(QWidget& window);
 
 // The margins of window's frame: its own once the window manager has framed it,

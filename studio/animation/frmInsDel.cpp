@@ -2,6 +2,7 @@
 
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/vb/Vb.h"
 
 #include <QCheckBox>
@@ -120,10 +121,8 @@ void frmInsDel::open(const InsDelSetup& setup)
     upVar->setValue(setup.varValue);
     tVar->setText(vb::Str(upVar->value()));
     // In the middle of the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        forms::centreFrameOn(*this, screen->geometry());
     show();
 }
 

@@ -274,13 +274,15 @@ void frmMultiAnimation::placeWindow()
     const QRect work = forms::workAreaTwips();
     const int screenWidth = forms::pixelsToTwips(screen() ? screen()->geometry().width() : kClientWidth);
     const int screenHeight = forms::pixelsToTwips(screen() ? screen()->geometry().height() : kClientHeight);
-    const int width = forms::pixelsToTwips(frameGeometry().width());
-    const int height = forms::pixelsToTwips(frameGeometry().height());
+    const QMargins m = forms::frameMargins(*this, parentWidget());
+    const int width = forms::pixelsToTwips(this->width() + m.left() + m.right());
+    const int height = forms::pixelsToTwips(this->height() + m.top() + m.bottom());
     const QString left = setting(QStringLiteral("frmMultiAnimLeft"), QString::number(screenWidth / 2 - width / 2));
     const QString top = setting(QStringLiteral("frmMultiAnimTop"), QString::number(screenHeight / 2 - height / 2));
     const QRect stored(int(vb::Val(left)), int(vb::Val(top)), width, height);
     const QRect place = work.isEmpty() ? stored : forms::keepOnScreenTwips(stored);
-    move(forms::twipsToPixels(place.left()), forms::twipsToPixels(place.top()));
+    forms::moveFrameTo(*this, QPoint(forms::twipsToPixels(place.left()), forms::twipsToPixels(place.top())),
+                       parentWidget());
     // The default centres the window, whose top then lies above a screen lower than it.
     if (setting(QStringLiteral("frmMultiAnimTop"), QString()).isEmpty())
         forms::keepInsideWorkArea(*this);
@@ -492,8 +494,9 @@ void frmMultiAnimation::closeEvent(QCloseEvent* event)
     saveSetting(QStringLiteral("AnimFolder"), folder());
     saveSetting(QStringLiteral("AnimView"), QString::number(viewMode_));
     if (!isMinimized()) {
-        saveSetting(QStringLiteral("frmMultiAnimLeft"), QString::number(forms::pixelsToTwips(frameGeometry().left())));
-        saveSetting(QStringLiteral("frmMultiAnimTop"), QString::number(forms::pixelsToTwips(frameGeometry().top())));
+        const QRect frame = forms::frameNow(*this);
+        saveSetting(QStringLiteral("frmMultiAnimLeft"), QString::number(forms::pixelsToTwips(frame.left())));
+        saveSetting(QStringLiteral("frmMultiAnimTop"), QString::number(forms::pixelsToTwips(frame.top())));
     }
     event->accept();
 }

@@ -526,10 +526,8 @@ void frmAnalogClock::Form_Load()
     const QRect placed(int(left / kTwips), int(topEdge / kTwips), width(), height());
     for (const QScreen* screen : QGuiApplication::screens())
         onScreen = onScreen || screen->geometry().intersects(placed);
-    if (onScreen)
-        move(placed.topLeft());
-    else
-        move(int(defaultLeft / kTwips), int(defaultTop / kTwips));
+    forms::moveFrameTo(*this, onScreen ? placed.topLeft() : QPoint(int(defaultLeft / kTwips), int(defaultTop / kTwips)),
+                       parentWidget());
     // The default puts a tall window's top above a short screen.
     forms::keepInsideWorkArea(*this);
     // The window does not open over the main window's controls a clock logo
@@ -695,7 +693,7 @@ void frmAnalogClock::placeClearOfOwnerControls()
     const QMargins m = forms::frameMargins(*this, owner);
     const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     // A window framed after it was placed stands off its place by the frame's margins: not the user.
-    const QPoint corner = frameGeometry().topLeft();
+    const QPoint corner = forms::frameNow(*this).topLeft();
     if (!placedFrame_.isNull()) {
         const QPoint moved = corner - placedFrame_.topLeft();
         if (std::abs(moved.x()) > frame.width() || std::abs(moved.y()) > frame.height()) {
@@ -783,8 +781,9 @@ void frmAnalogClock::closeEvent(QCloseEvent* event)
         DateFormatManager = nullptr;
     }
     if (!isMinimized()) {
-        save(QStringLiteral("frmACLKLeft"), QString::number(x() * kTwips));
-        save(QStringLiteral("frmACLKTop"), QString::number(y() * kTwips));
+        const QPoint corner = forms::frameNow(*this).topLeft();
+        save(QStringLiteral("frmACLKLeft"), QString::number(corner.x() * kTwips));
+        save(QStringLiteral("frmACLKTop"), QString::number(corner.y() * kTwips));
     }
     event->accept();
 }

@@ -69,11 +69,8 @@ void frmProgress::placeTicks()
 
 void frmProgress::Form_Activate()
 {
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-        forms::keepInsideWorkArea(*this);
-    }
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        forms::centreFrameOn(*this, screen->geometry());
     placeTicks();
 }
 

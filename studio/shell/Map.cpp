@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -194,9 +195,11 @@ void Map::anchorToOwner()
     if (const QWidget* status = owner_.sbStatus; status && status->isVisible())
         client.setBottom(std::min(client.bottom(), status->mapToGlobal(QPoint(0, 0)).y() - 1));
     // Until the frame is known the main window's margins stand in for it.
-    const QWidget& framed = isVisible() ? static_cast<const QWidget&>(*this) : owner_;
-    const QSize outer = size() + (framed.frameGeometry().size() - framed.geometry().size());
-    move(client.x() + client.width() - outer.width(), client.y() + client.height() - outer.height());
+    const QMargins m = forms::frameMargins(*this, &owner_);
+    const QSize outer = size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    forms::moveFrameTo(
+        *this, QPoint(client.x() + client.width() - outer.width(), client.y() + client.height() - outer.height()),
+        &owner_);
     forms::keepInsideWorkArea(*this);
 }
 
@@ -207,6 +210,12 @@ void Map::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         anchorToOwner();
+        // Placed by the main window's margins until its own frame is made: anchored again by that.
+        QPointer<Map> self(this);
+        forms::whenFramed(*this, [self] {
+            if (self)
+                self->anchorToOwner();
+        });
     }
 }
 

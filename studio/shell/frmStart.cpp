@@ -971,7 +971,7 @@ QRect frmStart::placementTwips() const
 {
     if (pendingPlacement_ && !isVisible())
         return *pendingPlacement_;
-    return forms::pixelsToTwips(frameGeometry());
+    return forms::pixelsToTwips(forms::frameNow(*this));
 }
 
 void frmStart::setPlacementTwips(const QRect& twips)
@@ -980,14 +980,15 @@ void frmStart::setPlacementTwips(const QRect& twips)
     // The frame's own size: what the outer size has beyond the inner one. Until the
     // window is shown with its frame that is not known; the placement is kept and
     // applied again then.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    const QMargins m = forms::frameMargins(*this, nullptr);
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     if (!isVisible())
         pendingPlacement_ = twips;
     else if (!frame.isNull())
         pendingPlacement_.reset();
     const QSize inner(std::max(1, outer.width() - frame.width()), std::max(1, outer.height() - frame.height()));
     resize(inner);
-    move(outer.topLeft());
+    forms::moveFrameTo(*this, outer.topLeft(), nullptr);
 }
 
 void frmStart::showEvent(QShowEvent* event)
@@ -1002,8 +1003,9 @@ void frmStart::showEvent(QShowEvent* event)
 void frmStart::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    // The frame becomes known once the window system has placed the window.
-    if (pendingPlacement_ && isVisible() && !(frameGeometry().size() - geometry().size()).isNull()) {
+    // The frame becomes known once the window system has placed the window. Taking the
+    // margins may itself bring a move, which applies the placement first.
+    if (pendingPlacement_ && isVisible() && !forms::frameMargins(*this, nullptr).isNull() && pendingPlacement_) {
         const QRect pending = *pendingPlacement_;
         setPlacementTwips(pending);
     }

@@ -9,6 +9,7 @@
 #include "studio/shell/AppInfo.h"
 
 #include "common/HandlerGuard.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -95,7 +96,7 @@ QList<QRect> frmStart::clockLogoControls() const
     QList<QRect> places;
     // The title bar with its buttons; where the frame is not known yet, a
     // title bar's height at the window's top.
-    const QRect frame = frameGeometry();
+    const QRect frame = forms::frameNow(*this);
     int title = geometry().top() - frame.top();
     if (title <= 0)
         title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);

@@ -5,6 +5,7 @@
 
 #include "common/HandlerGuard.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/WindowPlacement.h"
 #include "platform/usb/UsbLibrary.h"
 #include "platform/vb/VbError.h"
 #include "studio/link/LogoTransfer.h"
@@ -353,19 +354,7 @@ void frmStart::bPreSel_Click()
 
 void frmStart::SysInfo1_DisplayChanged()
 {
-    QWidget* active = QApplication::activeWindow();
-    if (!active || !active->screen())
-        return;
-    const QRect work = active->screen()->availableGeometry();
-    QRect outer = active->frameGeometry();
-    const QSize frame = outer.size() - active->geometry().size();
-    if (outer.width() > work.width()) {
-        active->move(work.left(), outer.top());
-        active->resize(std::max(1, work.width() - frame.width()), active->height());
-        outer = active->frameGeometry();
-    }
-    if (outer.height() > work.height()) {
-        active->move(outer.left(), work.top());
-        active->resize(active->width(), std::max(1, work.height() - frame.height()));
-    }
+    // The active window made smaller and moved where its frame no longer fits the work area.
+    if (QWidget* active = QApplication::activeWindow(); active && active->screen())
+        forms::fitInsideWorkArea(*active);
 }

@@ -68,10 +68,7 @@ void centreOnScreen(QWidget& window)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    window.move(area.left() + (area.width() - window.frameGeometry().width()) / 2,
-                area.top() + (area.height() - window.frameGeometry().height()) / 2);
-    forms::keepInsideWorkArea(window);
+    forms::centreFrameOn(window, screen->availableGeometry());
 }
 
 } // namespace

@@ -255,10 +255,7 @@ void frmSlate::centre()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - frameGeometry().width()) / 2,
-         area.top() + (area.height() - frameGeometry().height()) / 2);
-    forms::keepInsideWorkArea(*this);
+    forms::centreFrameOn(*this, screen->availableGeometry());
 }
 
 void frmSlate::showWizard()

@@ -1,8 +1,11 @@
 #pragma once
 // What the tests of windows under a window manager read of a window.
 #include "tests/support/MapWatch.h"
+#include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QMargins>
+#include <QMoveEvent>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -54,6 +57,25 @@ inline QString placementText(const QString& display, const QWidget& w)
              mapwatch::viewable(display, id) ? QStringLiteral("viewable") : QStringLiteral("not viewable"),
              w.windowHandle() && w.windowHandle()->isExposed() ? QStringLiteral("exposed")
                                                                : QStringLiteral("not exposed"));
+}
+
+// Leaves w's own record of its frame's margins at `held` while the window system and the X
+// server have the window manager's own, as a manager that changes a frame after the window's
+// last move or resize leaves it: the extents set to held, taken by the widget at a move of its
+// native window where it stands, then the manager's own set back. False when a step does not come.
+inline bool holdStaleMargins(const QString& display, QWidget& w, const QMargins& held)
+{
+    const auto id = std::uint32_t(w.winId());
+    const QMargins real = mapwatch::frameExtents(display, id);
+    if (real.left() < 0 || real == held || !w.windowHandle())
+        return false;
+    if (!mapwatch::setFrameExtents(display, id, held) || !pumpUntil([&] { return marginsNow(w) == held; }))
+        return false;
+    QMoveEvent here(w.windowHandle()->position(), w.windowHandle()->position());
+    QCoreApplication::sendEvent(w.windowHandle(), &here);
+    if (!pumpUntil([&] { return w.frameGeometry() == w.geometry().marginsAdded(held); }))
+        return false;
+    return mapwatch::setFrameExtents(display, id, real) && pumpUntil([&] { return marginsNow(w) == real; });
 }
 
 } // namespace testsupport

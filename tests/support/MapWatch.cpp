@@ -185,6 +185,43 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
             std::free(event);
     }
+    // Named, it is still starting: a window mapped then may be left unmanaged. Ready is when its
+    // event loop answers a request for the frame extents of a window of ours, as it answers only
+    // there; a request that comes while it starts goes unanswered, so it is sent again at each wake.
+    const xcb_window_t probe = xcb_generate_id(x.c);
+    const std::uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &probeMask);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = atom(x.c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(x.c, "_NET_FRAME_EXTENTS");
+    for (;;) {
+        xcb_send_event(x.c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(x.c);
+        if (hasProperty(x.c, probe, extents))
+            break;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            *error = QStringLiteral("openbox ended at its start");
+            return false;
+        }
+        if (clock.elapsed() >= limitMs || xcb_connection_has_error(x.c)) {
+            *error = QStringLiteral("openbox took the screen but did not come to serve it");
+            return false;
+        }
+        // Woken by the probe's property changes; a tenth of a second at most, to see it end.
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, int(std::min<qint64>(100, limitMs - clock.elapsed())));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
+            std::free(event);
+    }
+    xcb_destroy_window(x.c, probe);
+    xcb_flush(x.c);
     return true;
 }
 

@@ -52,7 +52,9 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
     // Starts it and waits, at most limitMs, until it manages the screen (it names itself on
-    // the root window); false with a reason when it is not installed or does not come.
+    // the root window) and has ended its start (its event loop answers a request); false with
+    // a reason when it is not installed or does not come. A window mapped while it starts may
+    // be left unmanaged.
     bool start(const QString& display, int limitMs, QString* error);
 
 private:

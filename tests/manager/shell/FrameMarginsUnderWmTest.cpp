@@ -20,9 +20,7 @@ constexpr char kChild[] = "ORVANE_TEST_MARGINS_UNDER_WM";
 
 } // namespace
 
-// Off for now: a window shown as soon as the run under the window manager starts is, now and
-// then under load, never managed (not mapped, no frame) within the wait.
-TEST(FrameMarginsUnderAWindowManager, DISABLED_PlacementTakesTheMarginsSetLast)
+TEST(FrameMarginsUnderAWindowManager, PlacementTakesTheMarginsSetLast)
 {
     testsupport::expectPassesUnderWindowManager(QStringLiteral("FrameMarginsUnderWm.MarginsSetLate"), kChild);
 }

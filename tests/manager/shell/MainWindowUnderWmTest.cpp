@@ -44,6 +44,11 @@ TEST(MainWindowUnderAWindowManager, WholeFrameInsideTheWorkArea)
     testsupport::expectPassesUnderWindowManager(QStringLiteral("MainWindowUnderWm.FrameInsideTheWorkArea"), kChild);
 }
 
+TEST(MainWindowUnderAWindowManager, StoresThePlaceOfTheFrameTheManagerGivesNow)
+{
+    testsupport::expectPassesUnderWindowManager(QStringLiteral("MainWindowUnderWm.StoredPlaceIsTheFrameOfNow"), kChild);
+}
+
 TEST_F(MainWindowUnderWm, FrameInsideTheWorkArea)
 {
     const QString height = qEnvironmentVariable(kChild);
@@ -99,4 +104,32 @@ TEST_F(MainWindowUnderWm, FrameInsideTheWorkArea)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The place the window leaves in the settings is its frame's corner as the X server has it,
+// while the window's own record of its margins is stale (the manager changed them after its
+// last move or resize).
+TEST_F(MainWindowUnderWm, StoredPlaceIsTheFrameOfNow)
+{
+    if (qEnvironmentVariable(kChild).isEmpty())
+        GTEST_SKIP() << "runs on the virtual screen its parent test starts";
+    const QString display = qEnvironmentVariable("DISPLAY");
+    put(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QString::number(forms::pixelsToTwips(60)));
+    put(QStringLiteral("Settings"), QStringLiteral("MainTop"), QString::number(forms::pixelsToTwips(40)));
+    put(QStringLiteral("Settings"), QStringLiteral("MainWidth"), QString::number(forms::pixelsToTwips(900)));
+    put(QStringLiteral("Settings"), QStringLiteral("MainHeight"), QString::number(forms::pixelsToTwips(600)));
+    window = load(manager::programLinks());
+    frmMain& w = *window;
+    w.show();
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        return framed(w) && mapwatch::frameOnScreen(display, std::uint32_t(w.winId())) == testsupport::frameOf(w);
+    })) << testsupport::placementText(display, w).toStdString();
+    ASSERT_TRUE(testsupport::holdStaleMargins(display, w, QMargins(0, 3, 0, 0)));
+    const QRect frame = mapwatch::frameOnScreen(display, std::uint32_t(w.winId()));
+    // The unload lets go of the settings; the test reads them after it.
+    const auto settings = state.SettingsRegistry;
+    EXPECT_TRUE(w.close());
+    state.SettingsRegistry = settings;
+    EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("MainLeft")).toInt(), forms::pixelsToTwips(frame.left()));
+    EXPECT_EQ(get(QStringLiteral("Settings"), QStringLiteral("MainTop")).toInt(), forms::pixelsToTwips(frame.top()));
 }

@@ -6,8 +6,12 @@
 #include "tests/studio/shell/ShellFixture.h"
 
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Twips.h"
 #include "platform/gdi/PictureSurface.h"
+#include "studio/animation/frmInsDel.h"
 #include "studio/clocks/frmAnalogClock.h"
+#include "studio/link/frmProgress.h"
+#include "studio/shell/Map.h"
 #include "studio/shell/StatusPanels.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/FramedWindow.h"
@@ -106,6 +110,11 @@ protected:
 TEST(StudioWindowsUnderAWindowManager, ClockWindowKeepsClearInEveryView)
 {
     runUnderWm("StudioUnderWm.ClockWindowInEveryView");
+}
+
+TEST(StudioWindowsUnderAWindowManager, WindowsArePlacedByTheMarginsTheManagerGivesNow)
+{
+    runUnderWm("StudioUnderWm.PlacedByTheMarginsOfNow");
 }
 
 TEST(StudioWindowsUnderAWindowManager, WizardSlateReadableInTheQuarterView)
@@ -378,4 +387,182 @@ TEST_F(StudioUnderWm, AnimationFieldCaptions)
     }
     EXPECT_EQ(testsupport::layoutFaults(*w->findChild<QGroupBox*>(QStringLiteral("fAnniFields"))), QStringList());
     w->close();
+}
+
+// Every road that places a window by a frame or reads one, taken while a window's own record
+// of its margins is stale (the window manager changed them after the window's last move or
+// resize): each road works from the margins the manager gives now, and its result is judged
+// by the frames as the X server has them.
+TEST_F(StudioUnderWm, PlacedByTheMarginsOfNow)
+{
+    if (qEnvironmentVariable(kChild).isEmpty())
+        GTEST_SKIP() << "runs on the virtual screen its parent test starts";
+    // Narrower than any frame the manager draws, so that a frame measured by them fits where the
+    // real one does not.
+    const QMargins stale(0, 3, 0, 0);
+    const auto settled = [&](const QWidget& x) {
+        return framed(x) && mapwatch::frameOnScreen(display, std::uint32_t(x.winId())) == testsupport::frameOf(x);
+    };
+    const auto serverFrame = [&](const QWidget& x) {
+        return mapwatch::frameOnScreen(display, std::uint32_t(x.winId()));
+    };
+    const auto twips = [](int pixels) { return double(forms::pixelsToTwips(pixels)); };
+    // Framed and centred on area, to a pixel, once it has settled.
+    const auto expectCentred = [&](const QWidget& x, const QRect& area) {
+        const auto centred = [&] {
+            const QPoint off = serverFrame(x).center() - area.center();
+            return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+        };
+        testsupport::pumpUntil([&] { return settled(x) && centred(); });
+        EXPECT_TRUE(centred()) << text(serverFrame(x)).toStdString() << " on " << text(area).toStdString() << "; "
+                               << testsupport::placementText(display, x).toStdString();
+    };
+    // A main window whose frame is larger than the work area by the manager's margins, not by the
+    // stale ones, made to fit by `fit`: its frame, as the X server has it, ends inside the area.
+    const auto fitAfter = [&](frmStart& w, const std::function<void()>& fit) {
+        const QRect work = w.screen()->availableGeometry();
+        const QSize larger(work.width() - stale.left() - stale.right(), work.height() - stale.top() - stale.bottom());
+        w.resize(larger);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return settled(w) && w.size() == larger; }))
+            << testsupport::placementText(display, w).toStdString();
+        ASSERT_FALSE(work.contains(serverFrame(w)));
+        ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+        w.activateWindow();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == &w; }));
+        fit();
+        testsupport::pumpUntil([&] { return settled(w) && work.contains(serverFrame(w)); });
+        EXPECT_TRUE(work.contains(serverFrame(w)))
+            << text(serverFrame(w)).toStdString() << " outside " << text(work).toStdString() << "; "
+            << testsupport::placementText(display, w).toStdString();
+    };
+    struct Road {
+        const char* name;
+        std::function<void(frmStart&)> run;
+    };
+    const Road roads[] = {
+        {"main window's stored place",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             const QRect frame = serverFrame(w);
+             w.close();
+             EXPECT_EQ(get("Settings", "frmLeft").toDouble(), twips(frame.left()));
+             EXPECT_EQ(get("Settings", "frmTop").toDouble(), twips(frame.top()));
+             EXPECT_EQ(get("Settings", "frmWidth").toDouble(), twips(frame.width()));
+             EXPECT_EQ(get("Settings", "frmHeight").toDouble(), twips(frame.height()));
+         }},
+        {"main window's title bar kept clear of",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             const QRect frame = serverFrame(w);
+             const QPoint inside = mapwatch::originOnScreen(display, std::uint32_t(w.winId()));
+             const QList<QRect> clear = w.clockLogoControls();
+             ASSERT_FALSE(clear.isEmpty());
+             EXPECT_EQ(text(clear.front()).toStdString(),
+                       text(QRect(frame.topLeft(), QPoint(frame.right(), inside.y() - 1))).toStdString());
+         }},
+        {"display change", [&](frmStart& w) { fitAfter(w, [&] { w.SysInfo1_DisplayChanged(); }); }},
+        {"standard switch",
+         [&](frmStart& w) {
+             fitAfter(w, [&] {
+                 const int other = w.state().VideoStandard == 2 ? 1 : 2;
+                 w.selectStandard(other);
+                 ASSERT_EQ(w.state().VideoStandard, other);
+             });
+         }},
+        {"Map Overview beside the status bar",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             Map& map = Map::load(w);
+             map.showOwned();
+             // Its frame's right and bottom edges at the main window's inner right edge and above its status bar.
+             const QPoint inside = mapwatch::originOnScreen(display, std::uint32_t(w.winId()));
+             const QWidget* central = w.centralWidget();
+             const QRect client(inside + central->mapTo(&w, QPoint(0, 0)), central->size());
+             const int statusTop = inside.y() + w.sbStatus->mapTo(&w, QPoint(0, 0)).y();
+             const QPoint corner(client.right(), std::min(client.bottom(), statusTop - 1));
+             testsupport::pumpUntil([&] { return settled(map) && serverFrame(map).bottomRight() == corner; });
+             const QRect frame = serverFrame(map);
+             EXPECT_EQ(frame.right(), corner.x()) << testsupport::placementText(display, map).toStdString();
+             EXPECT_EQ(frame.bottom(), corner.y()) << testsupport::placementText(display, map).toStdString();
+             EXPECT_TRUE(w.screen()->availableGeometry().contains(frame)) << text(frame).toStdString();
+             screenshot(w, QStringLiteral("map-overview"));
+             map.close();
+         }},
+        {"slate wizard centred",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             w.mnuSlate->trigger();
+             QWidget* wizard = w.windows[QStringLiteral("frmSlate")].data();
+             ASSERT_TRUE(wizard);
+             expectCentred(*wizard, w.screen()->availableGeometry());
+             screenshot(w, QStringLiteral("slate-wizard"));
+             wizard->close();
+         }},
+        {"send progress centred",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             unitlink::frmProgress progress(&w);
+             progress.show();
+             expectCentred(progress, w.screen()->geometry());
+         }},
+        {"insert and delete window centred",
+         [&](frmStart& w) {
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, w, stale));
+             frmInsDel dialog(&w);
+             InsDelSetup setup;
+             setup.caption = QStringLiteral("Insert");
+             dialog.open(setup);
+             expectCentred(dialog, w.screen()->geometry());
+         }},
+        {"animation frames window's stored place",
+         [&](frmStart& w) {
+             w.selectView(2);
+             w.cmdAutoLoad_Click(0);
+             QWidget* frames = nullptr;
+             ASSERT_TRUE(testsupport::pumpUntil([&] {
+                 frames = w.findChild<QWidget*>(QStringLiteral("frmMultiAnimation"));
+                 return frames && settled(*frames);
+             }));
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, *frames, stale));
+             const QRect frame = serverFrame(*frames);
+             frames->close();
+             EXPECT_EQ(get("Anim", "frmMultiAnimLeft").toDouble(), twips(frame.left()));
+             EXPECT_EQ(get("Anim", "frmMultiAnimTop").toDouble(), twips(frame.top()));
+         }},
+        {"clock window's stored place",
+         [&](frmStart& w) {
+             w.selectView(4);
+             w.ChkText[2]->setChecked(true); // "Analog Clock" opens the window
+             frmAnalogClock* clock = nullptr;
+             ASSERT_TRUE(testsupport::pumpUntil([&] {
+                 clock = frmAnalogClock::loaded(w);
+                 return clock && settled(*clock);
+             }));
+             testsupport::pumpUntil([] { return false; }, 300);
+             ASSERT_TRUE(testsupport::pumpUntil([&] { return settled(*clock); }));
+             ASSERT_TRUE(testsupport::holdStaleMargins(display, *clock, stale));
+             const QRect frame = serverFrame(*clock);
+             clock->close();
+             EXPECT_EQ(get("ACLK", "frmACLKLeft").toDouble(), twips(frame.left()));
+             EXPECT_EQ(get("ACLK", "frmACLKTop").toDouble(), twips(frame.top()));
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // A stored place that fits the smaller screen: the window opens at it, not maximised.
+        put("Settings", "frmLeft", QByteArray::number(forms::pixelsToTwips(40)).constData());
+        put("Settings", "frmTop", QByteArray::number(forms::pixelsToTwips(30)).constData());
+        put("Settings", "frmWidth", QByteArray::number(forms::pixelsToTwips(1100)).constData());
+        put("Settings", "frmHeight", QByteArray::number(forms::pixelsToTwips(700)).constData());
+        auto w = std::make_unique<frmStart>();
+        w->Form_Load();
+        ASSERT_FALSE(w->unloaded());
+        w->show();
+        w->finishStart();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return settled(*w); }))
+            << testsupport::placementText(display, *w).toStdString();
+        road.run(*w);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
