@@ -1765,8 +1765,10 @@ TEST_F(Connection, AConfirmedUploadEndsItsProgressAtTheWholeFile)
 TEST_F(Connection, AnUploadsProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
 {
     constexpr qint64 held = 384 * 1024; // well within what the unit's buffer takes
-    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < StallBuffer)
-        GTEST_SKIP() << "the system does not let a receive buffer be set to " << StallBuffer << " bytes";
+    if (const qint64 most = testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong();
+        most < StallBuffer)
+        GTEST_SKIP() << "this machine lets a receive buffer be set to at most " << most
+                     << " bytes (net.core.rmem_max), below the " << StallBuffer << " this test's unit needs";
     const QString ip = QStringLiteral("127.0.0.93");
     const QString file = writeFile(local.filePath(QStringLiteral("HELD16.OVL")), randomBytes(16 * 1024 * 1024, 93));
     struct Figure {

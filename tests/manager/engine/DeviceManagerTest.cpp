@@ -632,8 +632,10 @@ namespace {
 TEST_F(Roads, UploadProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
 {
     constexpr qint64 held = 384 * 1024; // well within what the unit's buffer takes
-    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < StallBuffer)
-        GTEST_SKIP() << "the system does not let a receive buffer be set to " << StallBuffer << " bytes";
+    if (const qint64 most = testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong();
+        most < StallBuffer)
+        GTEST_SKIP() << "this machine lets a receive buffer be set to at most " << most
+                     << " bytes (net.core.rmem_max), below the " << StallBuffer << " this test's unit needs";
     const QString ip = QStringLiteral("127.0.0.61");
     QTemporaryDir local;
     const QString name = QStringLiteral("HELD16.OVL");

@@ -885,8 +885,10 @@ TEST(FtpClientFaults, StoreProgressLeavesOutWhatTheUnitsSystemHoldsUnread)
     constexpr qint64 stall = 1024 * 1024; // read before it stops
     constexpr qint64 rate = 2000 * 1000;  // its pace until then, at which its window stays open
     constexpr qint64 held = 384 * 1024;   // unread at its end, well within what its buffer takes
-    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < rcvbuf)
-        GTEST_SKIP() << "the system does not let a receive buffer be set to " << rcvbuf << " bytes";
+    if (const qint64 most = testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong();
+        most < rcvbuf)
+        GTEST_SKIP() << "this machine lets a receive buffer be set to at most " << most
+                     << " bytes (net.core.rmem_max), below the " << rcvbuf << " this test's unit needs";
     const struct {
         const char* road;
         bool fromFile;

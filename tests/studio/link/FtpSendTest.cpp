@@ -587,8 +587,10 @@ TEST_F(FtpSendTest, TheProgressShownLeavesOutWhatTheUnitsSystemHoldsUnread)
     constexpr qint64 size = 16 * 1024 * 1024;
     constexpr qint64 rcvbuf = 512 * 1024; // the system keeps twice this
     constexpr qint64 held = 384 * 1024;   // well within what the unit's buffer takes
-    if (testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong() < rcvbuf)
-        GTEST_SKIP() << "the system does not let a receive buffer be set to " << rcvbuf << " bytes";
+    if (const qint64 most = testsupport::readFile(QStringLiteral("/proc/sys/net/core/rmem_max")).trimmed().toLongLong();
+        most < rcvbuf)
+        GTEST_SKIP() << "this machine lets a receive buffer be set to at most " << most
+                     << " bytes (net.core.rmem_max), below the " << rcvbuf << " this test's unit needs";
     FtpPeerOptions o;
     o.banner = QStringLiteral("ORVANE logo inserter ready.");
     testpeers::FtpUnit unit;
