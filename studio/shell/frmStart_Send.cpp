@@ -354,7 +354,13 @@ void frmStart::bPreSel_Click()
 
 void frmStart::SysInfo1_DisplayChanged()
 {
-    // The active window made smaller and moved where its frame no longer fits the work area.
-    if (QWidget* active = QApplication::activeWindow(); active && active->screen())
+    // The active window made smaller and moved where its frame no longer fits the work area;
+    // one that fits stays where the user put it (partly off an edge, on two screens).
+    QWidget* active = QApplication::activeWindow();
+    if (!active || !active->screen())
+        return;
+    const QSize frame = forms::frameNow(*active).size();
+    const QSize work = active->screen()->availableGeometry().size();
+    if (frame.width() > work.width() || frame.height() > work.height())
         forms::fitInsideWorkArea(*active);
 }

@@ -181,7 +181,7 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
         }
         // Woken by the root window's property changes; a tenth of a second at most, to see it end.
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(std::min<qint64>(100, limitMs - clock.elapsed())));
+        poll(&p, 1, int(std::clamp<qint64>(limitMs - clock.elapsed(), 0, 100)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
             std::free(event);
     }
@@ -216,7 +216,7 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
         }
         // Woken by the probe's property changes; a tenth of a second at most, to see it end.
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(std::min<qint64>(100, limitMs - clock.elapsed())));
+        poll(&p, 1, int(std::clamp<qint64>(limitMs - clock.elapsed(), 0, 100)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
             std::free(event);
     }
@@ -386,7 +386,7 @@ bool VirtualScreen::start(QSize screen, int limitMs, QString* error)
     clock.start();
     while (clock.elapsed() < limitMs) {
         pollfd p{ready[0], POLLIN, 0};
-        if (poll(&p, 1, int(limitMs - clock.elapsed())) <= 0)
+        if (poll(&p, 1, int(std::max<qint64>(limitMs - clock.elapsed(), 0))) <= 0)
             break;
         char buffer[16];
         const ssize_t n = read(ready[0], buffer, sizeof buffer);
@@ -442,7 +442,7 @@ std::vector<MappedWindow> watchMaps(const QString& display, const QString& progr
     bool finished = false;
     while (!finished && clock.elapsed() < limitMs && run.state() != QProcess::NotRunning) {
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(std::min<qint64>(50, limitMs - clock.elapsed())));
+        poll(&p, 1, int(std::clamp<qint64>(limitMs - clock.elapsed(), 0, 50)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) {
             if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
