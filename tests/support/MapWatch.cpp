@@ -168,23 +168,29 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
     const int fd = xcb_get_file_descriptor(x.c);
     QElapsedTimer clock;
     clock.start();
-    while (!hasProperty(x.c, root, named)) {
+    // One wait of a start loop: false, with why, when openbox has ended or the limit has come;
+    // else woken by a property change, a tenth of a second at most, to see it end.
+    const auto waitOnce = [&](const QString& unserved) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             *error = QStringLiteral("openbox ended at its start");
             return false;
         }
-        if (clock.elapsed() >= limitMs || xcb_connection_has_error(x.c)) {
-            *error = QStringLiteral("openbox did not take the screen");
+        const qint64 left = limitMs - clock.elapsed();
+        if (left <= 0 || xcb_connection_has_error(x.c)) {
+            *error = unserved;
             return false;
         }
-        // Woken by the root window's property changes; a tenth of a second at most, to see it end.
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(std::clamp<qint64>(limitMs - clock.elapsed(), 0, 100)));
+        poll(&p, 1, int(std::min<qint64>(left, 100)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
             std::free(event);
-    }
+        return true;
+    };
+    while (!hasProperty(x.c, root, named))
+        if (!waitOnce(QStringLiteral("openbox did not take the screen")))
+            return false;
     // Named, it is still starting: a window mapped then may be left unmanaged. Ready is when its
     // event loop answers a request for the frame extents of a window of ours, as it answers only
     // there; a request that comes while it starts goes unanswered, so it is sent again at each wake.
@@ -204,21 +210,8 @@ bool WindowManager::start(const QString& display, int limitMs, QString* error)
         xcb_flush(x.c);
         if (hasProperty(x.c, probe, extents))
             break;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            *error = QStringLiteral("openbox ended at its start");
+        if (!waitOnce(QStringLiteral("openbox took the screen but did not come to serve it")))
             return false;
-        }
-        if (clock.elapsed() >= limitMs || xcb_connection_has_error(x.c)) {
-            *error = QStringLiteral("openbox took the screen but did not come to serve it");
-            return false;
-        }
-        // Woken by the probe's property changes; a tenth of a second at most, to see it end.
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, int(std::clamp<qint64>(limitMs - clock.elapsed(), 0, 100)));
-        while (xcb_generic_event_t* event = xcb_poll_for_event(x.c))
-            std::free(event);
     }
     xcb_destroy_window(x.c, probe);
     xcb_flush(x.c);

@@ -101,6 +101,17 @@ protected:
         return w;
     }
 
+    // Opened with a data "folder" that is a plain file: nothing can be written below it.
+    std::unique_ptr<frmDynamicCrawl> openOverAPlainFile(const CrawlPeer& peer) const
+    {
+        const QString notAFolder = dir_.filePath(QStringLiteral("plain-file"));
+        if (QFile f(notAFolder); !f.open(QIODevice::WriteOnly))
+            return nullptr;
+        frmDynamicCrawl::Setup s = setup(peer.port());
+        s.appDataFolder = notAFolder;
+        return open(peer.host(), s);
+    }
+
     QString historyFile() const { return dir_.filePath(clsDynamicCrawlHistory::kFileName); }
 
     // The crawls the history file holds now.
@@ -385,19 +396,8 @@ TEST_F(DynamicCrawlWindow, AHistoryThatCannotBeWrittenIsReported)
 {
     CrawlPeer peer;
     ASSERT_TRUE(peer.start());
-    // A data "folder" that is a file: nothing can be written below it.
-    const QString notAFolder = dir_.filePath(QStringLiteral("plain-file"));
-    {
-        QFile f(notAFolder);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    frmDynamicCrawl::Setup s;
-    s.settings = settings_;
-    s.appDataFolder = notAFolder;
-    s.port = peer.port();
-    auto w = std::make_unique<frmDynamicCrawl>(s);
-    w->setIPAddress(peer.host());
-    w->show();
+    auto w = openOverAPlainFile(peer);
+    ASSERT_TRUE(w);
     ASSERT_TRUE(waitUntil([&] { return box_.calls().size() == 1; }));
     EXPECT_TRUE(box_.texts()[0].contains(QLatin1String("starts empty")));
     EXPECT_EQ(rowCount(w->lvHistoryCrawl), 0);
@@ -413,18 +413,8 @@ TEST_F(DynamicCrawlWindow, AFailedDefaultWriteTakesTheDefaultAloneNotACrawlGiven
 {
     CrawlPeer peer;
     ASSERT_TRUE(peer.start());
-    const QString notAFolder = dir_.filePath(QStringLiteral("plain-file"));
-    {
-        QFile f(notAFolder);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    frmDynamicCrawl::Setup s;
-    s.settings = settings_;
-    s.appDataFolder = notAFolder;
-    s.port = peer.port();
-    auto w = std::make_unique<frmDynamicCrawl>(s);
-    w->setIPAddress(peer.host());
-    w->show();
+    auto w = openOverAPlainFile(peer);
+    ASSERT_TRUE(w);
     // In the same turn, before the write's end is taken: the default goes, a crawl comes.
     ASSERT_EQ(rowCount(w->lvHistoryCrawl), 1);
     selectRow(w->lvHistoryCrawl, 0);
