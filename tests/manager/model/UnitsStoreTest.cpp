@@ -41,6 +41,17 @@ namespace {
 
 const QByteArray kKey(32, 'k');
 
+// The heap a units list holds once read into a store of its own.
+std::size_t heapHeldReading(const QString& file)
+{
+    clsVirudeUnitsManager s;
+    s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
+    s.setFileName(file);
+    const std::size_t before = testsupport::heapInUse();
+    s.GetHardwareList();
+    return testsupport::heapInUse() - before;
+}
+
 struct ToolRun {
     int exitCode = -1;
     QByteArray out;
@@ -1260,21 +1271,13 @@ TEST_F(UnitsStore, AUnitHoldsItsTextsInOneBlock)
         }
         return text + "</Units><Groups></Groups></TalunData>";
     };
-    const auto heldBy = [&](const QString& file) {
-        clsVirudeUnitsManager s;
-        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-        s.setFileName(file);
-        const std::size_t before = heapInUse();
-        s.GetHardwareList();
-        return heapInUse() - before;
-    };
     const QString addresses = write(QStringLiteral("addresses.xml"), list(false));
     const QString named = write(QStringLiteral("named.xml"), list(true));
-    heldBy(named); // the allocator's own first growth, once
+    heapHeldReading(named); // the allocator's own first growth, once
     std::size_t texts = 0;
     for (int i = 0; i < kUnits; ++i) // "Inserter i" and "pw i", each with its end
         texts += 2 * (9 + QString::number(i).size() + 1 + 2 + QString::number(i).size() + 1);
-    const std::size_t more = heldBy(named) - heldBy(addresses);
+    const std::size_t more = heapHeldReading(named) - heapHeldReading(addresses);
     EXPECT_LE(more, texts + kUnits * kRounding) << (more - texts) / kUnits << " bytes a unit beside the texts";
 }
 
@@ -1286,17 +1289,9 @@ TEST_F(UnitsStore, AGroupMemberHoldsItsAddressAndLittleMore)
     constexpr std::size_t kBytesPerMember = 128;
     const QString units = write(QStringLiteral("units.xml"), bigUnitsList(5000, 0, 0));
     const QString grouped = write(QStringLiteral("grouped.xml"), bigUnitsList(5000, 4, 5000));
-    const auto heldBy = [&](const QString& file) {
-        clsVirudeUnitsManager s;
-        s.setPasswordCipher(manager::UnitPasswordCipher(kKey));
-        s.setFileName(file);
-        const std::size_t before = heapInUse();
-        s.GetHardwareList();
-        return heapInUse() - before;
-    };
-    heldBy(grouped); // the allocator's own first growth, once
-    const std::size_t unitsAlone = heldBy(units);
-    const std::size_t withMembers = heldBy(grouped);
+    heapHeldReading(grouped); // the allocator's own first growth, once
+    const std::size_t unitsAlone = heapHeldReading(units);
+    const std::size_t withMembers = heapHeldReading(grouped);
     EXPECT_LE(withMembers - unitsAlone, kMembers * kBytesPerMember)
         << (withMembers - unitsAlone) / kMembers << " bytes a member in Units.xml";
 
